@@ -2,9 +2,12 @@
 // blocks (16 B to 4 KB), on one thread, on eight and on every core.
 //   Pair:  allocate one block and free it at once.
 //   Batch: allocate 64 blocks of mixed sizes, then free them newest first (scratch-memory use).
+//   Burst: allocate 4096 blocks of mixed small sizes, then free them oldest first (objects made
+//          by a load and destroyed by an unload: more blocks than any thread keeps for reuse).
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <vector>
 #include "Runtime/Utilities/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -109,26 +112,39 @@ void Pair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-template <Peer peer>
-void Batch(benchmark::State& state)
+// Allocates `count` blocks of the sizes `sizeOf` gives, then frees them newest or oldest first.
+template <Peer peer, class SizeOf>
+void AllocateAllThenFree(benchmark::State& state, int count, SizeOf sizeOf, bool newestFirst)
 {
     if (!Available(peer, state))
         return;
     ThreadScope scope(state);
-    constexpr int kCount = 64;
-    size_t sizes[kCount];
-    for (int i = 0; i < kCount; ++i)
-        sizes[i] = size_t(16) << ((i * 7) % 9); // 16 B .. 4 KB
-    void* blocks[kCount];
+    std::vector<size_t> sizes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        sizes[i] = sizeOf(i);
+    std::vector<void*> blocks(static_cast<size_t>(count));
     for (auto _ : state)
     {
-        for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < count; ++i)
             blocks[i] = Allocate(peer, sizes[i]);
-        benchmark::DoNotOptimize(blocks);
-        for (int i = kCount - 1; i >= 0; --i)
-            Free(peer, blocks[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (int i = 0; i < count; ++i)
+            Free(peer, blocks[newestFirst ? count - 1 - i : i]);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+template <Peer peer>
+void Batch(benchmark::State& state)
+{
+    AllocateAllThenFree<peer>(state, 64, [](int i) { return size_t(16) << ((i * 7) % 9); }, true); // 16 B .. 4 KB
+}
+
+template <Peer peer>
+void Burst(benchmark::State& state)
+{
+    static constexpr size_t kSizes[] = {24, 40, 64, 96, 136, 200, 48, 320};
+    AllocateAllThenFree<peer>(state, 4096, [](int i) { return kSizes[i % 8]; }, false);
 }
 
 // One thread, eight (the count the frame allocator's goal names, whatever this machine has),
@@ -158,6 +174,9 @@ BENCHMARK_TEMPLATE(Batch, kMimalloc)->Apply(Configure)->Name("Batch/mimalloc");
 BENCHMARK_TEMPLATE(Batch, kDefault)->Apply(Configure)->Name("Batch/ALLOC_DEFAULT");
 BENCHMARK_TEMPLATE(Batch, kStack)->Apply(Configure)->Name("Batch/ALLOC_TEMP_THREAD");
 BENCHMARK_TEMPLATE(Batch, kFrame)->Apply(Configure)->Name("Batch/ALLOC_TEMP_JOB_4_FRAMES");
+BENCHMARK_TEMPLATE(Burst, kGlibc)->Apply(Configure)->Name("Burst/glibc");
+BENCHMARK_TEMPLATE(Burst, kMimalloc)->Apply(Configure)->Name("Burst/mimalloc");
+BENCHMARK_TEMPLATE(Burst, kDefault)->Apply(Configure)->Name("Burst/ALLOC_DEFAULT");
 
 int main(int argc, char** argv)
 {

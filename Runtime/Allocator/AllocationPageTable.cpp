@@ -9,16 +9,6 @@ namespace
 {
 using Index = AllocationPageTable::Index;
 
-// Values written only under a lock that the writer holds: a load and a store, no locked
-// instruction.
-template <class T>
-inline T Add(std::atomic<T>& value, T delta)
-{
-    const T result = value.load(std::memory_order_relaxed) + delta;
-    value.store(result, std::memory_order_relaxed);
-    return result;
-}
-
 template <class T>
 inline T Load(const std::atomic<T>& value)
 {
@@ -75,7 +65,8 @@ AllocationPageTable::~AllocationPageTable()
             free(pool.nodes[i]);
         free(pool.nodes);
     }
-    free(m_EmptiedPlaces.load(std::memory_order_relaxed));
+    for (Stripe& stripe : m_Stripes)
+        free(stripe.emptied.places);
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
@@ -221,69 +212,45 @@ void AllocationPageTable::ReportRegionOverflow()
     TEVRA_LOG_ERROR("Using memoryadresses from more than 16GB of memory");
 }
 
-// Inlined into both registration paths: it is most of the common one.
-__attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Stripe& stripe, Level2Node* l2,
-                                                                             Level3Node* l3, LeafNode* leaf,
-                                                                             const Index& ix, size_t bytes)
-{
-    const uint32_t word = Load(leaf->words[ix.word]);
-    if ((word & ix.bit) != 0)
-        return false;
-    leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
-    // Leaves count their bits, the nodes above count their children that hold bits: most
-    // registrations touch the leaf alone.
-    if (Add(leaf->count, 1u) == 1)
-        FillAncestors(stripe, l2, l3);
-    Add(stripe.liveBlocks, int64_t(1));
-    const uint64_t live = Add(stripe.liveBytes, static_cast<uint64_t>(bytes));
-    if (live <= stripe.peakCheckpoint)
-        return false;
-    // This stripe holds more than ever: the total may be a new peak.
-    stripe.peakCheckpoint = live + kPeakGranularity;
-    return true;
-}
-
 void AllocationPageTable::FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3)
 {
     // A node that gets its first bit counts as overhead again.
     int filled = 1;
     int64_t bytesFilled = sizeof(LeafNode);
-    if (Add(l3->count, int64_t(1)) == 1)
+    if (AddLocked(l3->count, int64_t(1)) == 1)
     {
         ++filled;
         bytesFilled += sizeof(Level3Node);
-        if (Add(l2->count, int64_t(1)) == 1)
+        if (AddLocked(l2->count, int64_t(1)) == 1)
         {
             ++filled;
             bytesFilled += sizeof(Level2Node);
         }
     }
-    Add(stripe.nodeBytes, bytesFilled);
-    stripe.emptyNodes -= filled;
+    AddLocked(stripe.nodeBytes, bytesFilled);
+    CountEmpty(stripe, -filled, -bytesFilled);
+}
+
+void AllocationPageTable::FillAncestorsOf(Stripe& stripe, const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const Index ix = Split(a);
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    Level2Node* l2 = Load(root->children[ix.l1]);
+    FillAncestors(stripe, l2, Load(l2->children[ix.l2]));
+}
+
+void AllocationPageTable::CountEmpty(Stripe& stripe, int nodes, int64_t bytes)
+{
+    stripe.emptyNodes += nodes;
+    stripe.emptyBytes += bytes;
+    // Nodes empty and fill far less often than blocks come and go: a shared total is cheap.
+    m_EmptyNodeBytes.fetch_add(static_cast<size_t>(bytes), std::memory_order_relaxed);
 }
 
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    Stripe& stripe = StripeFor(a);
-    stripe.lock.Lock();
-    // The common case: the stripe's region and every node on the way are there already. The
-    // indices are taken under the lock, so that little stays live across it.
-    const Index ix = Split(a);
-    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
-    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    if (leaf == nullptr)
-    {
-        stripe.lock.Unlock();
-        return RegisterCreatingNodes(ptr, bytes);
-    }
-    const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
-    stripe.lock.Unlock();
-    if (peak)
-        UpdatePeak();
-    return true;
+    return RegisterInline(ptr, bytes);
 }
 
 bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
@@ -328,7 +295,7 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
                 return fail();
             root->children[ix.l1].store(l2, std::memory_order_release);
             root->count.fetch_add(1, std::memory_order_relaxed);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(Level2Node));
             newL2 = true;
         }
         Level3Node* l3 = Load(l2->children[ix.l2]);
@@ -337,7 +304,7 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
             if ((l3 = static_cast<Level3Node*>(TakeNode(kLevel3Kind, sizeof(Level3Node)))) == nullptr)
                 return fail();
             l2->children[ix.l2].store(l3, std::memory_order_release);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(Level3Node));
             newL3 = true;
         }
         LeafNode* leaf = Load(l3->children[ix.l3]);
@@ -346,9 +313,11 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
             if ((leaf = static_cast<LeafNode*>(TakeNode(kLeafKind, sizeof(LeafNode)))) == nullptr)
                 return fail();
             l3->children[ix.l3].store(leaf, std::memory_order_release);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(LeafNode));
         }
-        const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
+        stripe.lastLeafKey = a >> 13;
+        stripe.lastLeaf = leaf;
+        const bool peak = SetBitLocked(stripe, leaf, ptr, bytes);
         stripe.lock.Unlock();
         if (peak)
             UpdatePeak();
@@ -358,13 +327,16 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
 
 bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 {
+    return UnregisterInline(ptr, bytes);
+}
+
+bool AllocationPageTable::UnregisterSearching(const void* ptr, size_t bytes)
+{
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     Stripe& stripe = StripeFor(a);
     SpinLock::AutoLock lock(stripe.lock);
     const Index ix = Split(a);
-    RootNode* root = stripe.lastHighWord == HighWord(a) && stripe.lastRoot != nullptr
-                         ? stripe.lastRoot
-                         : FindRootLocked(stripe, HighWord(a));
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
@@ -372,11 +344,20 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     if ((word & ix.bit) == 0)
         return false;
     leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
-    Add(stripe.liveBlocks, int64_t(-1));
-    Add(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
-    if (Add(leaf->count, 0u - 1u) == 0)
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    if (AddLocked(leaf->count, 0u - 1u) == 0)
         EmptyAncestors(stripe, root, l2, l3, ix);
     return true;
+}
+
+void AllocationPageTable::EmptyAncestorsOf(Stripe& stripe, const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const Index ix = Split(a);
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    Level2Node* l2 = Load(root->children[ix.l1]);
+    EmptyAncestors(stripe, root, l2, Load(l2->children[ix.l2]), ix);
 }
 
 void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2Node* l2, Level3Node* l3,
@@ -386,22 +367,34 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2N
     int emptied = 1;
     int64_t bytesEmptied = sizeof(LeafNode);
     NoteEmptied(stripe, kLeafKind, l3, ix.l3);
-    if (Add(l3->count, int64_t(-1)) == 0)
+    if (AddLocked(l3->count, int64_t(-1)) == 0)
     {
         ++emptied;
         bytesEmptied += sizeof(Level3Node);
         NoteEmptied(stripe, kLevel3Kind, l2, ix.l2);
-        if (Add(l2->count, int64_t(-1)) == 0)
+        if (AddLocked(l2->count, int64_t(-1)) == 0)
         {
             ++emptied;
             bytesEmptied += sizeof(Level2Node);
             NoteEmptied(stripe, kLevel2Kind, root, ix.l1);
         }
     }
-    Add(stripe.nodeBytes, -bytesEmptied);
-    stripe.emptyNodes += emptied;
-    if (stripe.emptyNodes > kEmptyNodesPerStripe)
+    AddLocked(stripe.nodeBytes, -bytesEmptied);
+    CountEmpty(stripe, emptied, bytesEmptied);
+    if (m_EmptyNodeBytes.load(std::memory_order_relaxed) > kEmptyNodeBudget)
         ReleaseEmptyNodes(stripe);
+}
+
+void AllocationPageTable::SetNodeCount(const EmptiedPlace& place, int64_t count)
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (place.kind == kLeafKind)
+        Load(static_cast<Level3Node*>(place.parent)->children[place.index])
+            ->count.store(static_cast<uint32_t>(count), relaxed);
+    else if (place.kind == kLevel3Kind)
+        Load(static_cast<Level2Node*>(place.parent)->children[place.index])->count.store(count, relaxed);
+    else
+        Load(static_cast<RootNode*>(place.parent)->children[place.index])->count.store(count, relaxed);
 }
 
 void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
@@ -426,55 +419,56 @@ void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
     }
 }
 
-AllocationPageTable::EmptiedPlaces* AllocationPageTable::PlacesFor(const Stripe& stripe)
+bool AllocationPageTable::RoomForPlace(EmptiedPlaces& list)
 {
-    EmptiedPlaces* all = m_EmptiedPlaces.load(std::memory_order_acquire);
-    if (all == nullptr)
-    {
-        if (m_WalkOnRelease.load(std::memory_order_relaxed))
-            return nullptr;
-        // From the system heap, like the nodes.
-        void* memory = aligned_alloc(alignof(EmptiedPlaces), sizeof(EmptiedPlaces) * kStripeCount);
-        if (memory == nullptr)
+    // Forget the places whose nodes filled again, and the repeats (a node listed twice leaves the
+    // tree once all the same, but takes room): each empty node kept is marked through its count
+    // meanwhile, so that its other places find it taken. Counts below the roots are read under
+    // the stripe lock, but for the region count's, to which an empty node is empty either way.
+    int kept = 0;
+    for (int i = 0; i < list.count; ++i)
+        if (EmptyNodeAt(list.places[i]) != nullptr)
         {
-            m_WalkOnRelease.store(true, std::memory_order_relaxed);
-            return nullptr;
+            SetNodeCount(list.places[i], -1);
+            list.places[kept++] = list.places[i];
         }
-        memset(memory, 0, sizeof(EmptiedPlaces) * kStripeCount);
-        EmptiedPlaces* made = static_cast<EmptiedPlaces*>(memory);
-        if (m_EmptiedPlaces.compare_exchange_strong(all, made, std::memory_order_acq_rel))
-            all = made;
-        else
-            free(memory); // another stripe made it first
+    for (int i = 0; i < kept; ++i)
+        SetNodeCount(list.places[i], 0);
+    list.count = kept;
+    // Grown while more than half of it still holds emptied nodes, so that pruning stays rare.
+    if (list.capacity == 0 || list.count > list.capacity / 2)
+    {
+        // A list of the most places kept this full would be pruned again after a few more: the
+        // stripe's release walks instead.
+        if (list.capacity >= kMostEmptiedPlaces)
+            return list.count <= list.capacity / 4 * 3;
+        const int capacity = list.capacity == 0 ? kFirstEmptiedPlaces : list.capacity * 2;
+        // From the system heap, like the nodes.
+        void* places = realloc(list.places, sizeof(EmptiedPlace) * static_cast<size_t>(capacity));
+        if (places == nullptr)
+            return list.count < list.capacity;
+        list.places = static_cast<EmptiedPlace*>(places);
+        list.capacity = capacity;
     }
-    return &all[&stripe - m_Stripes];
+    return true;
 }
 
 void AllocationPageTable::NoteEmptied(Stripe& stripe, NodeKind kind, void* parent, uint32_t index)
 {
-    EmptiedPlaces* places = PlacesFor(stripe);
-    if (places == nullptr || places->overflowed)
+    EmptiedPlaces& list = stripe.emptied;
+    if (list.overflowed)
         return;
-    // A node that emptied, filled and emptied again is listed once: it leaves the tree once.
-    for (int i = 0; i < places->count; ++i)
-        if (places->places[i].parent == parent && places->places[i].index == index)
+    // A block allocated and freed again and again empties the same node each time.
+    for (int i = list.count > 4 ? list.count - 4 : 0; i < list.count; ++i)
+        if (list.places[i].parent == parent && list.places[i].index == index)
             return;
-    if (places->count == kEmptiedPlaces)
+    if (list.count == list.capacity && !RoomForPlace(list))
     {
-        // Forget the places whose nodes filled again.
-        int kept = 0;
-        for (int i = 0; i < places->count; ++i)
-            if (EmptyNodeAt(places->places[i]) != nullptr)
-                places->places[kept++] = places->places[i];
-        places->count = kept;
-        if (kept == kEmptiedPlaces)
-        {
-            // Only when registrations failed and left many empty nodes: walk the stripe instead.
-            places->overflowed = true;
-            return;
-        }
+        // No memory, or nodes emptied in more places than a list holds: walk the stripe instead.
+        list.overflowed = true;
+        return;
     }
-    places->places[places->count++] = EmptiedPlace{parent, index, static_cast<uint32_t>(kind)};
+    list.places[list.count++] = EmptiedPlace{parent, index, static_cast<uint32_t>(kind)};
 }
 
 void AllocationPageTable::ReleaseLeafIfEmpty(Level3Node* parent, uint32_t index)
@@ -543,10 +537,9 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
     const uint32_t sequence = Load(stripe.sequence);
     stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    // A table that never had the lists, or lost them, knows no places; nor does a stripe whose
-    // list ran over.
-    EmptiedPlaces* places = m_WalkOnRelease.load(std::memory_order_relaxed) ? nullptr : PlacesFor(stripe);
-    if (places == nullptr || places->overflowed)
+    // A stripe whose list could not hold every place walks its subtrees.
+    EmptiedPlaces* places = &stripe.emptied;
+    if (places->overflowed)
         ReleaseEmptyNodesByWalking(static_cast<size_t>(&stripe - m_Stripes));
     else
     {
@@ -566,12 +559,12 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
                     ReleaseLevel2IfEmpty(static_cast<RootNode*>(place.parent), place.index);
             }
     }
-    if (places != nullptr)
-    {
-        places->count = 0;
-        places->overflowed = false;
-    }
-    stripe.emptyNodes = 0;
+    places->count = 0;
+    places->overflowed = false;
+    stripe.lastLeafKey = ~uintptr_t(0);
+    stripe.lastLeaf = nullptr;
+    // Every emptied node of the stripe has left the tree.
+    CountEmpty(stripe, -stripe.emptyNodes, -stripe.emptyBytes);
     stripe.sequence.store(sequence + 2, std::memory_order_release);
 }
 

@@ -11,13 +11,14 @@
 // of the address space do not share.
 //
 // Nodes are created on demand. A node whose last bit clears stops counting as overhead at once
-// but stays in place, so that a block allocated and freed again and again does not take and
-// give nodes each time; emptied nodes leave the tree when a stripe holds many of them and at
-// frame maintenance. Each stripe keeps a short list of the places where its nodes emptied, so
-// that taking them out costs in proportion to those nodes, not to the stripe's 32 MB subtrees
-// (a stripe whose list ran over, or a table that could not get memory for the lists, walks the
-// subtrees instead). Nodes that left the tree are kept for reuse (a lookup may still be reading
-// one) and go back to the system with the table. A region's root stays with its slot.
+// but stays in place, so that blocks freed and allocated again (an unload and the next load, a
+// block allocated and freed again and again) find their nodes there: emptied nodes leave the
+// tree at frame maintenance, or when the table's emptied nodes pass kEmptyNodeBudget bytes (the
+// stripe that empties one then takes its own out). Each stripe keeps a list of the places where
+// its nodes emptied, so that taking them out costs in proportion to those nodes, not to the
+// stripe's 32 MB subtrees (a stripe whose list could not grow walks the subtrees instead).
+// Nodes that left the tree are kept for reuse (a lookup may still be reading one) and go back to
+// the system with the table. A region's root stays with its slot.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +46,21 @@ public:
     bool Register(const void* ptr, size_t bytes = 0);
     // Clears the bit and takes `bytes` off the live count; false when the bit was not set.
     bool Unregister(const void* ptr, size_t bytes = 0);
+    // The same, inline (AllocationPageTableLookup.h): the allocators' per-block paths. A
+    // constant `bytes` of 0 leaves the byte count and the peak out.
+    bool RegisterInline(const void* ptr, size_t bytes = 0);
+    bool UnregisterInline(const void* ptr, size_t bytes = 0);
     bool Contains(const void* ptr) const;
     // The same, inline (AllocationPageTableLookup.h).
     bool ContainsInline(const void* ptr) const;
     // The lookup without the lock: 1 when the bit is set, 0 when not, -1 when nodes were leaving
     // the tree meanwhile (Contains then answers).
     int LookUpWithoutLock(const void* ptr) const;
+    // Where a lookup without the lock found a block, for unregistering it without a second walk.
+    struct Found;
+    int LookUpWithoutLock(const void* ptr, Found& found) const;
+    // Unregister for a block the lookup found set (AllocationPageTableLookup.h): the same result.
+    bool UnregisterFound(const void* ptr, const Found& found);
 
     // Live blocks and bytes, kept per stripe under the stripe locks the bits already take, so
     // that an allocator's statistics cost no further synchronisation.
@@ -68,6 +78,11 @@ public:
     int GetRegionCount() const;
     // Takes the emptied nodes out of the tree (kept for reuse).
     void ReleaseEmptyNodes();
+    // Bytes of the nodes that are empty and still in the tree.
+    size_t GetEmptyNodeBytes() const { return m_EmptyNodeBytes.load(std::memory_order_relaxed); }
+    // The most that emptied nodes may hold in the tree before they leave it (one node more at
+    // most): about 15,000 leaves, enough for the blocks of 120 MB of heap.
+    static constexpr size_t kEmptyNodeBudget = 1024 * 1024;
 
     // An address's indices at each level (internal).
     struct Index;
@@ -96,11 +111,10 @@ private:
     };
     enum
     {
-        // Emptied nodes a stripe keeps in place before it takes them out of the tree.
-        kEmptyNodesPerStripe = 16,
-        // Places of emptied nodes a stripe remembers: room for those it keeps and for nodes that
-        // emptied and filled again since.
-        kEmptiedPlaces = 32
+        // A stripe's list of emptied places starts with room for this many and doubles as
+        // needed, up to the most a stripe may list (beyond it, the stripe's release walks).
+        kFirstEmptiedPlaces = 32,
+        kMostEmptiedPlaces = 16384
     };
     // Where an emptied node hangs: its parent (a root, level-2 or level-3 node) and its index.
     struct EmptiedPlace
@@ -110,32 +124,40 @@ private:
         uint32_t kind; // NodeKind of the node
     };
     // A stripe's list, guarded by its lock. Every node of the stripe that is in the tree and
-    // empty has its place here unless `overflowed`; places of nodes that filled again stay until
-    // the list is pruned.
-    struct alignas(64) EmptiedPlaces
+    // empty has its place here unless `overflowed`; places of nodes that filled again, and
+    // repeats, stay until the list is pruned.
+    struct EmptiedPlaces
     {
-        int count;
-        bool overflowed;
-        EmptiedPlace places[kEmptiedPlaces];
+        EmptiedPlace* places = nullptr;
+        int count = 0;
+        int capacity = 0;
+        bool overflowed = false;
     };
+    // What every registration and free touches comes first, in one cache line.
     struct alignas(64) Stripe
     {
         mutable SpinLock lock;
         // Odd while nodes are being taken out of the stripe's subtrees; changes each time.
         std::atomic<uint32_t> sequence{0};
-        // Guarded by the lock.
-        int emptyNodes = 0;
         // The region root the stripe's last registration used (roots stay with their slots).
         uint32_t lastHighWord = 0;
         RootNode* lastRoot = nullptr;
+        // The leaf the last registration walked to, by its address >> 13 (until nodes leave the
+        // stripe's tree): blocks allocated one after the other mostly share it.
+        uintptr_t lastLeafKey = ~uintptr_t(0);
+        LeafNode* lastLeaf = nullptr;
         // The same for lookups without the lock: the region's high word in the upper half, its
         // primary slot + 1 in the lower (0: none yet).
         std::atomic<uint64_t> regionHint{0};
-        uint64_t peakCheckpoint = 0;
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
-        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
         std::atomic<uint64_t> liveBytes{0};
+        uint64_t peakCheckpoint = 0;
+        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
+        // Guarded by the lock: the stripe's nodes that are empty and in the tree, and their bytes.
+        int emptyNodes = 0;
+        int64_t emptyBytes = 0;
+        EmptiedPlaces emptied;
     };
     struct NodePool
     {
@@ -159,18 +181,30 @@ private:
     // Nodes below the roots come from the pool of nodes that left the tree, else the system.
     void* TakeNode(NodeKind kind, size_t size);
     void PoolNode(NodeKind kind, void* node);
+    template <class T>
+    static T AddLocked(std::atomic<T>& value, T delta);
     // Registration when the region or a node on the way is missing: creates them.
-    bool RegisterCreatingNodes(const void* ptr, size_t bytes);
+    __attribute__((noinline)) bool RegisterCreatingNodes(const void* ptr, size_t bytes);
+    // Unregistration when the block is not under the stripe's last region: searches the regions.
+    __attribute__((noinline)) bool UnregisterSearching(const void* ptr, size_t bytes);
+    // The leaf of `ptr` lost its last bit (stripe lock held): the nodes above it count it.
+    __attribute__((noinline)) void EmptyAncestorsOf(Stripe& stripe, const void* ptr);
     // Sets the bit and counts the block (stripe lock held); true when the total may be a new
     // peak.
-    bool SetBitLocked(Stripe& stripe, Level2Node* l2, Level3Node* l3, LeafNode* leaf, const Index& ix, size_t bytes);
+    bool SetBitLocked(Stripe& stripe, LeafNode* leaf, const void* ptr, size_t bytes);
+    // Nodes of the stripe became empty (or, with negative figures, held bits again).
+    void CountEmpty(Stripe& stripe, int nodes, int64_t bytes);
     // A leaf got its first bit, or lost its last: the nodes above count it (stripe lock held).
     void FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
+    __attribute__((noinline)) void FillAncestorsOf(Stripe& stripe, const void* ptr);
     void EmptyAncestors(Stripe& stripe, RootNode* root, Level2Node* l2, Level3Node* l3, const Index& ix);
     // Remembers where a node of the stripe emptied (stripe lock held).
     void NoteEmptied(Stripe& stripe, NodeKind kind, void* parent, uint32_t index);
-    // The stripe's list, made with the first one; null when there was no memory for them.
-    EmptiedPlaces* PlacesFor(const Stripe& stripe);
+    // Makes room for one more place in the stripe's list: forgets the places of nodes that
+    // filled again and the repeats, then grows the list; false when it cannot.
+    bool RoomForPlace(EmptiedPlaces& list);
+    // Sets the count of the node at a place that holds one (stripe lock held).
+    void SetNodeCount(const EmptiedPlace& place, int64_t count);
     // The node at an emptied place, null when the place holds none or a node with bits.
     void* EmptyNodeAt(const EmptiedPlace& place) const;
     // Take the node at a place out of the tree when its subtree holds no bit (stripe lock held).
@@ -182,6 +216,7 @@ private:
     // Whether the bit of `a` is set; without the stripe lock, the caller checks the stripe's
     // sequence around it.
     bool IsSet(const Stripe& stripe, uintptr_t a) const;
+    LeafNode* FindLeaf(const Stripe& stripe, uintptr_t a) const;
     bool ContainsLocked(const Stripe& stripe, uintptr_t a) const;
     // Takes the stripe's emptied nodes out of the tree (stripe lock held).
     void ReleaseEmptyNodes(Stripe& stripe);
@@ -197,9 +232,7 @@ private:
     SpinLock m_StructureLock;
     SpinLock m_PoolLock;
     NodePool m_Pools[kNodeKinds];
-    // The stripes' lists of emptied places, one block for all of them, made on first need.
-    std::atomic<EmptiedPlaces*> m_EmptiedPlaces{nullptr};
-    // Set for good when the block could not be made: every release walks its stripe.
-    std::atomic<bool> m_WalkOnRelease{false};
+    // Bytes of all stripes' emptied nodes in the tree (changed as nodes empty and fill).
+    std::atomic<size_t> m_EmptyNodeBytes{0};
     mutable Stripe m_Stripes[kStripeCount];
 };

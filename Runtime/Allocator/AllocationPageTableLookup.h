@@ -2,6 +2,7 @@
 // The page table's nodes and its lock-free lookup, inline for the allocators whose free path is
 // an ownership test (AllocationPageTable.h describes the table).
 #include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Threads/SpinLock.h"
 
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
 // leaves: 16 words of 32 bits and a count. A leaf counts its bits, level-2 and level-3 nodes
@@ -34,6 +35,14 @@ struct AllocationPageTable::RootNode
 struct AllocationPageTable::Index
 {
     uint32_t l1, l2, l3, word, bit;
+};
+
+struct AllocationPageTable::Found
+{
+    Stripe* stripe;
+    LeafNode* leaf;
+    // The stripe's sequence the lookup saw: while it holds, no node has left the stripe's tree.
+    uint32_t sequence;
 };
 
 inline AllocationPageTable::Index AllocationPageTable::Split(uintptr_t a)
@@ -71,6 +80,13 @@ AllocationPageTable::FindRoot(uint32_t highWord) const
 
 __attribute__((always_inline)) inline bool AllocationPageTable::IsSet(const Stripe& stripe, uintptr_t a) const
 {
+    return FindLeaf(stripe, a) != nullptr;
+}
+
+// The leaf whose bit of `a` is set, or null (as IsSet).
+__attribute__((always_inline)) inline AllocationPageTable::LeafNode*
+AllocationPageTable::FindLeaf(const Stripe& stripe, uintptr_t a) const
+{
     const Index ix = Split(a);
     // A region's root stays with its slot: the stripe's hint names it without a search.
     const uint64_t hint = stripe.regionHint.load(std::memory_order_relaxed);
@@ -80,23 +96,60 @@ __attribute__((always_inline)) inline bool AllocationPageTable::IsSet(const Stri
     Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_acquire) : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_acquire) : nullptr;
     LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_acquire) : nullptr;
-    return leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0;
+    return leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0 ? leaf : nullptr;
 }
 
 __attribute__((always_inline)) inline int AllocationPageTable::LookUpWithoutLock(const void* ptr) const
 {
+    Found found;
+    return LookUpWithoutLock(ptr, found);
+}
+
+__attribute__((always_inline)) inline int AllocationPageTable::LookUpWithoutLock(const void* ptr, Found& found) const
+{
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     if (ptr == nullptr || (a & 15) != 0)
         return 0;
-    const Stripe& stripe = StripeFor(a);
+    Stripe& stripe = StripeFor(a);
     const uint32_t sequence = stripe.sequence.load(std::memory_order_acquire);
     if ((sequence & 1) != 0)
         return -1;
-    const bool set = IsSet(stripe, a);
+    LeafNode* leaf = FindLeaf(stripe, a);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (stripe.sequence.load(std::memory_order_relaxed) != sequence)
         return -1;
-    return set ? 1 : 0;
+    found = Found{&stripe, leaf, sequence};
+    return leaf != nullptr ? 1 : 0;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::UnregisterFound(const void* ptr, const Found& found)
+{
+    Stripe& stripe = *found.stripe;
+    stripe.lock.Lock();
+    // Nodes leave the tree only under the lock, and change the sequence when they do: while it
+    // holds, the leaf the lookup found is the block's.
+    if (__builtin_expect(stripe.sequence.load(std::memory_order_relaxed) != found.sequence, 0))
+    {
+        stripe.lock.Unlock();
+        return Unregister(ptr);
+    }
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    LeafNode* leaf = found.leaf;
+    std::atomic<uint32_t>& slot = leaf->words[(a >> 9) & 15];
+    const uint32_t bit = 1u << ((a >> 4) & 31);
+    const uint32_t word = slot.load(std::memory_order_relaxed);
+    if ((word & bit) == 0)
+    {
+        // Another thread freed it first.
+        stripe.lock.Unlock();
+        return false;
+    }
+    slot.store(word & ~bit, std::memory_order_relaxed);
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
+        EmptyAncestorsOf(stripe, ptr);
+    stripe.lock.Unlock();
+    return true;
 }
 
 __attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(const void* ptr) const
@@ -106,4 +159,101 @@ __attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(c
         return found != 0;
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     return ContainsLocked(StripeFor(a), a);
+}
+
+// Values below the roots are written only under the stripe lock that the writer holds: a load
+// and a store, no locked instruction.
+template <class T>
+__attribute__((always_inline)) inline T AllocationPageTable::AddLocked(std::atomic<T>& value, T delta)
+{
+    const T result = value.load(std::memory_order_relaxed) + delta;
+    value.store(result, std::memory_order_relaxed);
+    return result;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Stripe& stripe, LeafNode* leaf,
+                                                                             const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    std::atomic<uint32_t>& slot = leaf->words[(a >> 9) & 15];
+    const uint32_t bit = 1u << ((a >> 4) & 31);
+    const uint32_t word = slot.load(std::memory_order_relaxed);
+    if ((word & bit) != 0)
+        return false;
+    slot.store(word | bit, std::memory_order_relaxed);
+    // Leaves count their bits, the nodes above count their children that hold bits: most
+    // registrations touch the leaf alone.
+    if (__builtin_expect(AddLocked(leaf->count, 1u) == 1, 0))
+        FillAncestorsOf(stripe, ptr);
+    AddLocked(stripe.liveBlocks, int64_t(1));
+    if (bytes == 0)
+        return false;
+    const uint64_t live = AddLocked(stripe.liveBytes, static_cast<uint64_t>(bytes));
+    if (live <= stripe.peakCheckpoint)
+        return false;
+    // This stripe holds more than ever: the total may be a new peak.
+    stripe.peakCheckpoint = live + kPeakGranularity;
+    return true;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::RegisterInline(const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    Stripe& stripe = StripeFor(a);
+    stripe.lock.Lock();
+    // The common case: the leaf of the stripe's last registration, or every node on the way is
+    // there already.
+    LeafNode* leaf = stripe.lastLeaf;
+    if (__builtin_expect(stripe.lastLeafKey != (a >> 13), 0))
+    {
+        const Index ix = Split(a);
+        RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+        Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
+        Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
+        leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+        if (__builtin_expect(leaf == nullptr, 0))
+        {
+            stripe.lock.Unlock();
+            return RegisterCreatingNodes(ptr, bytes);
+        }
+        stripe.lastLeafKey = a >> 13;
+        stripe.lastLeaf = leaf;
+    }
+    const bool peak = SetBitLocked(stripe, leaf, ptr, bytes);
+    stripe.lock.Unlock();
+    if (__builtin_expect(peak, 0))
+        UpdatePeak();
+    return true;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::UnregisterInline(const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    Stripe& stripe = StripeFor(a);
+    stripe.lock.Lock();
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+    if (__builtin_expect(leaf == nullptr, 0))
+    {
+        // Another region than the stripe's last, or no such block.
+        stripe.lock.Unlock();
+        return UnregisterSearching(ptr, bytes);
+    }
+    const uint32_t word = leaf->words[ix.word].load(std::memory_order_relaxed);
+    if ((word & ix.bit) == 0)
+    {
+        stripe.lock.Unlock();
+        return false;
+    }
+    leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    if (bytes != 0)
+        AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
+        EmptyAncestors(stripe, root, l2, l3, ix);
+    stripe.lock.Unlock();
+    return true;
 }

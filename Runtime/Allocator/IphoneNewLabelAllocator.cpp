@@ -77,6 +77,11 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocat
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
+void IphoneNewLabelAllocator::FrameMaintenance(bool)
+{
+    SharedBlocks().ReleaseEmptyNodes();
+}
+
 size_t IphoneNewLabelAllocator::TrackedBlockSize(const void* ptr)
 {
     return SharedBlocks().Contains(ptr) ? HeaderOf(ptr)->size : 0;

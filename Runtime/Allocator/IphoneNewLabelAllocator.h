@@ -20,6 +20,8 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
+    // Page-table nodes of the shared table emptied since the last frame leave it.
+    void FrameMaintenance(bool cleanup) override;
 
     // The tracked size of a live block from any instance; 0 for any other pointer.
     static size_t TrackedBlockSize(const void* ptr);

@@ -12,7 +12,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/TevraDefaultAllocator.h"
+#include "Runtime/Allocator/TevraDefaultAllocatorImpl.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -103,7 +103,7 @@ MemoryManager::MemoryManager(void* arena, size_t arenaSize)
         m_CustomSlots[slot] = static_cast<uintptr_t>(slot + 1);
     m_BootstrapAllocator = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
     for (LabelEntry& entry : m_Labels)
-        entry = LabelEntry{m_BootstrapAllocator, 0};
+        entry = LabelEntry{m_BootstrapAllocator, 0, nullptr};
 }
 
 MemoryManager::~MemoryManager()
@@ -146,7 +146,10 @@ void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
 void MemoryManager::PointFixedLabelsAt(BaseAllocator* allocator)
 {
     for (LabelEntry& entry : m_Labels)
+    {
         entry.allocator = allocator;
+        entry.defaultAllocator = nullptr;
+    }
 }
 
 bool MemoryManager::IsMainThread() const
@@ -170,6 +173,7 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
         return;
     m_MainThread = pthread_self();
     m_HasMainThread = true;
+    DefaultAllocator* defaultAllocators[3] = {};
 
     if (options.debugAllocator)
     {
@@ -181,7 +185,7 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
     else
     {
         KeepLargeBlocksMapped();
-        BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+        DefaultAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
         RegisterAllocator(defaultAllocator);
         PointFixedLabelsAt(defaultAllocator);
 
@@ -210,25 +214,35 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
         RegisterAllocator(newDelete);
         m_Labels[kMemNewDeleteId].allocator = newDelete;
 
-        BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+        DefaultAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
         RegisterAllocator(gameObject);
         m_Labels[kMemBaseObjectId].allocator = gameObject;
 
-        BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+        DefaultAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
         RegisterAllocator(gfx);
         for (int id : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
                        kMemBatchedGeometryId, kMemTextureId})
             m_Labels[id].allocator = gfx;
 
         m_Labels[kMemBootstrapId].allocator = m_BootstrapAllocator;
+        defaultAllocators[0] = defaultAllocator;
+        defaultAllocators[1] = gameObject;
+        defaultAllocators[2] = gfx;
     }
 
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD", this);
-    m_Labels[kMemTempAllocId] = LabelEntry{m_TempAllocator, kMemTempJobAllocId};
+    m_Labels[kMemTempAllocId] = LabelEntry{m_TempAllocator, kMemTempJobAllocId, nullptr};
     RegisterAllocator(m_TempAllocator);
 
     m_Initialized = true;
     m_Active.store(true, std::memory_order_release);
+
+    // Now that the manager is active, the labels of 9 and above that the default allocators
+    // serve skip the virtual call and the checks of its state (no other engine thread runs yet).
+    for (int id = kMemTempJobAsyncId + 1; id < kMemLabelCount; ++id)
+        for (DefaultAllocator* allocator : defaultAllocators)
+            if (allocator != nullptr && m_Labels[id].allocator == allocator)
+                m_Labels[id].defaultAllocator = allocator;
 }
 
 void MemoryManager::ThreadInitialize(size_t tempBlockSize)
@@ -266,6 +280,9 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::ShutdownAllocators()
 {
+    // Before the allocators go: the entry points' inline path stops reaching them.
+    for (LabelEntry& entry : m_Labels)
+        entry.defaultAllocator = nullptr;
     m_TempAllocator = nullptr;
     m_Active.store(false, std::memory_order_release);
     for (int i = m_NumAllocators - 1; i >= 0; --i)
@@ -691,9 +708,17 @@ __attribute__((always_inline)) inline void* Dispatch(size_t size, size_t alignme
         if (void* ptr = TryTempAllocate(manager, size, alignment))
             return ptr;
     }
-    else if (id > kMemTempAllocId && id < kMemLabelCount && size - 1 < kPlainRequestLimit && alignment <= 16 &&
-             manager.IsActive())
+    else if (id > kMemTempAllocId && id < kMemLabelCount && size - 1 < kPlainRequestLimit && alignment <= 16)
     {
+        // The label's default allocator, inline: a label has one only while the manager is active.
+        if (DefaultAllocator* allocator = manager.GetFixedLabelDefaultAllocator(id))
+        {
+            if (void* ptr = allocator->AllocateInline(size, 16))
+                return ptr;
+            return ReportOutOfMemory(manager, size, label, options, file, line);
+        }
+        if (!manager.IsActive())
+            return AllocateThroughManager(manager, size, alignment, label, options, file, line);
         if (BaseAllocator* allocator = manager.GetFixedLabelAllocator(id))
         {
             if (void* ptr = allocator->Allocate(size, 16))
@@ -733,8 +758,16 @@ __attribute__((flatten)) void FreeWithLabel(void* ptr, MemLabelId label)
         if (TryTempFree(manager, ptr))
             return;
     }
-    else if (id > kMemTempAllocId && id < kMemLabelCount && ptr != nullptr && manager.IsActive())
+    else if (id > kMemTempAllocId && id < kMemLabelCount && ptr != nullptr)
     {
+        if (DefaultAllocator* allocator = manager.GetFixedLabelDefaultAllocator(id))
+        {
+            if (!allocator->TryDeallocateInline(ptr))
+                FreeUnowned(manager, ptr);
+            return;
+        }
+        if (!manager.IsActive())
+            return FreeThroughManager(manager, ptr, label);
         if (BaseAllocator* allocator = manager.GetFixedLabelAllocator(id))
         {
             // The frame allocators free by the block's own header, without an ownership test.

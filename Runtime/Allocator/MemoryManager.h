@@ -13,6 +13,9 @@ class BaseAllocator;
 class StackAllocator;
 template <class T>
 class TLSAllocator;
+template <class LLAlloc>
+class TevraDefaultAllocator;
+struct LowLevelAllocator;
 
 class MemoryManager
 {
@@ -49,6 +52,12 @@ public:
     BaseAllocator* GetFixedLabelAllocator(int32_t id) const
     {
         return m_DebugAllocatorOnly ? m_Allocators[0] : m_Labels[id].allocator;
+    }
+    // The default allocator behind a fixed label of identifier 9 or above, while the manager is
+    // active; null for a label served by any other allocator. The entry points call it inline.
+    TevraDefaultAllocator<LowLevelAllocator>* GetFixedLabelDefaultAllocator(int32_t id) const
+    {
+        return m_Labels[id].defaultAllocator;
     }
     BaseAllocator* GetAllocatorContainingPtr(const void* ptr);
     void FreeWithoutLabel(void* ptr);
@@ -95,6 +104,8 @@ private:
     {
         BaseAllocator* allocator;
         int32_t substitute;
+        // `allocator` as a default allocator, for the labels that have one (see above).
+        TevraDefaultAllocator<LowLevelAllocator>* defaultAllocator;
     };
 
     void* ArenaAllocate(size_t size, size_t alignment);

@@ -41,19 +41,28 @@ public:
     void FrameMaintenance(bool cleanup) override;
     int GetNumberOfAllocations() const override;
 
+    // Allocate and TryDeallocate, inline for the memory manager's entry points, which know the
+    // allocator behind a label is this one (TevraDefaultAllocatorImpl.h).
+    inline void* AllocateInline(size_t size, size_t alignment);
+    inline bool TryDeallocateInline(void* ptr);
+
     // Block header inspection (reports and tests).
     static bool HasGap(const void* ptr);
     static size_t GetGap(const void* ptr);
     const AllocationPageTable& GetPageTable() const { return m_PageTable; }
 
 private:
-    static void* WriteHeader(void* systemBlock, size_t size, size_t alignment);
+    static inline void* WriteHeader(void* systemBlock, size_t size, size_t alignment);
     void ReleaseBlock(void* ptr);
-    // The paths through the system heap and the page table, apart from the kept blocks' paths.
-    __attribute__((noinline)) void* AllocateFromSystem(size_t size, size_t alignment);
-    __attribute__((noinline)) bool FreeToSystem(void* ptr, size_t size);
-    // Frees a block the page table vouched for: kept by the thread, or given back to the system.
-    bool FreeOwned(void* ptr);
+    // The path through the system heap and the page table, counted in `cache` (the calling
+    // thread's, or null for the shared counters).
+    inline void* AllocateFromSystem(DefaultAllocatorThreadCaches::ThreadCache* cache, size_t size, size_t alignment);
+    // Allocation by a thread that has no cache yet.
+    __attribute__((noinline)) void* AllocateWithoutCache(size_t size, size_t alignment);
+    // Frees a block the page table vouched for: kept by the thread, or given back to the system
+    // (unregistered first, under the table's lock).
+    // `found`: where the page table's lookup found it (null: not known).
+    inline bool FreeOwned(void* ptr, const AllocationPageTable::Found* found);
     // TryDeallocate when the lookup without the lock met nodes leaving the tree.
     __attribute__((noinline)) bool TryDeallocateLocked(void* ptr);
     // Unregisters a kept block and gives it back to the system.

@@ -29,6 +29,11 @@ inline uint32_t& GapWord(const void* ptr)
 {
     return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 12);
 }
+// The gap of a block whose header word is `header`.
+inline size_t GapOf(const void* ptr, uint64_t header)
+{
+    return (header & 1) != 0 ? (GapWord(ptr) >> 1) : 0;
+}
 // What each block counts as overhead in the statistics: header, gap and slack as the
 // system block is sized for the common 16-byte alignment.
 constexpr size_t kBlockOverhead = 23;
@@ -74,7 +79,8 @@ void TevraDefaultAllocator<LLAlloc>::ReleaseKept(void* allocator, void* ptr)
 }
 
 template <class LLAlloc>
-void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size, size_t alignment)
+__attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size,
+                                                                                        size_t alignment)
 {
     uint8_t* start = static_cast<uint8_t*>(systemBlock);
     size_t gap = DefaultAllocatorBlock::GapFor(reinterpret_cast<uintptr_t>(start), alignment);
@@ -99,8 +105,17 @@ void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size
 template <class LLAlloc>
 void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
 {
+    return AllocateInline(size, alignment);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::AllocateInline(size_t size,
+                                                                                           size_t alignment)
+{
     DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
-    if (cache != nullptr && alignment == 16 && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
+    if (__builtin_expect(cache == nullptr, 0))
+        return AllocateWithoutCache(size, alignment);
+    if (alignment == 16 && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
         if (void* ptr = DefaultAllocatorThreadCaches::Take(*cache, size))
         {
             // Same system block and gap; the new size, and live again.
@@ -109,25 +124,34 @@ void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
             m_Caches.CountAllocation(cache, static_cast<int64_t>(size));
             return ptr;
         }
-    return AllocateFromSystem(size, alignment);
+    return AllocateFromSystem(cache, size, alignment);
 }
 
 template <class LLAlloc>
-void* TevraDefaultAllocator<LLAlloc>::AllocateFromSystem(size_t size, size_t alignment)
+void* TevraDefaultAllocator<LLAlloc>::AllocateWithoutCache(size_t size, size_t alignment)
+{
+    // The thread's first request (its cache is made now), or a thread without a slot.
+    return AllocateFromSystem(m_Caches.Current(), size, alignment);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline void*
+TevraDefaultAllocator<LLAlloc>::AllocateFromSystem(DefaultAllocatorThreadCaches::ThreadCache* cache, size_t size,
+                                                   size_t alignment)
 {
     size_t total;
     if (!DefaultAllocatorBlock::SystemSize(size, alignment, total))
         return nullptr;
     void* block = LLAlloc::Malloc(total);
-    if (block == nullptr)
+    if (__builtin_expect(block == nullptr, 0))
         return nullptr;
     void* ptr = WriteHeader(block, size, alignment);
-    if (!m_PageTable.Register(ptr))
+    if (__builtin_expect(!m_PageTable.RegisterInline(ptr), 0))
     {
         LLAlloc::Free(block);
         return nullptr;
     }
-    m_Caches.CountAllocation(m_Caches.Current(), static_cast<int64_t>(size));
+    m_Caches.CountAllocation(cache, static_cast<int64_t>(size));
     return ptr;
 }
 
@@ -196,52 +220,53 @@ void TevraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
+    return TryDeallocateInline(ptr);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::TryDeallocateInline(void* ptr)
+{
     // The header is read only once the page table has vouched for the block (null and
     // misaligned pointers never are).
-    const int found = m_PageTable.LookUpWithoutLock(ptr);
-    if (found < 0)
+    AllocationPageTable::Found found;
+    const int set = m_PageTable.LookUpWithoutLock(ptr, found);
+    if (set < 0)
         return TryDeallocateLocked(ptr);
-    return found != 0 && FreeOwned(ptr);
+    return set != 0 && FreeOwned(ptr, &found);
 }
 
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocateLocked(void* ptr)
 {
-    return m_PageTable.Contains(ptr) && FreeOwned(ptr);
+    return m_PageTable.Contains(ptr) && FreeOwned(ptr, nullptr);
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr)
+__attribute__((always_inline)) inline bool
+TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr, const AllocationPageTable::Found* found)
 {
     // A kept block's header says it is free already.
     const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
     if ((header & DefaultAllocatorBlock::kKeptBit) != 0)
         return false;
     const size_t size = static_cast<size_t>(header >> 1);
+    const size_t gap = DefaultAllocatorBlock::GapOf(ptr, header);
     DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
-    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
+    // The room from the user pointer to the system block's end is at least what a 16-byte
+    // alignment gave it: size + 16 + 7 - 8 - gap (gaps below 16).
+    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize && gap < 16 &&
+        DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 15 - gap))
     {
-        // The room from the user pointer to the system block's end is at least what a 16-byte
-        // alignment gave it: size + 16 + 7 - 8 - gap (gaps below 16).
-        const size_t gap = (header & 1) != 0 ? (DefaultAllocatorBlock::GapWord(ptr) >> 1) : 0;
-        if (gap < 16 && DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 15 - gap))
-        {
-            DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
-            m_Caches.CountFree(cache, static_cast<int64_t>(size));
-            return true;
-        }
+        DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
+        m_Caches.CountFree(cache, static_cast<int64_t>(size));
+        return true;
     }
-    return FreeToSystem(ptr, size);
-}
-
-template <class LLAlloc>
-bool TevraDefaultAllocator<LLAlloc>::FreeToSystem(void* ptr, size_t size)
-{
     // Cleared under the page table's lock: of two threads freeing the block, one does.
-    if (!m_PageTable.Unregister(ptr))
+    if (!(found != nullptr ? m_PageTable.UnregisterFound(ptr, *found) : m_PageTable.UnregisterInline(ptr)))
         return false;
-    m_Caches.CountFree(m_Caches.Current(), static_cast<int64_t>(size));
-    ReleaseBlock(ptr);
+    // A thread without its cache counts in the shared counters (the totals add both up).
+    m_Caches.CountFree(cache, static_cast<int64_t>(size));
+    LLAlloc::Free(static_cast<uint8_t*>(ptr) - 8 - gap);
     return true;
 }
 

@@ -77,22 +77,33 @@ public:
     const T* find(int32_t key) const
     {
         const Place place = PlaceOf(key);
-        const Directory& directory = m_Directories[place.directory];
-        if (place.group >= directory.capacity)
-            return nullptr;
-        const Node* group = directory.groups[place.group];
-        if (group == nullptr)
-            return nullptr;
-        const Node* block = static_cast<const Node*>(group->children[place.block]);
-        if (block == nullptr)
-            return nullptr;
-        const Page* page = static_cast<const Page*>(block->children[place.page]);
+        const Page* page = FindPage(place);
         if (page == nullptr || page->slots[place.slot] == T())
             return nullptr;
         return &page->slots[place.slot];
     }
 
     bool contains(int32_t key) const { return find(key) != nullptr; }
+
+    // find, for a map that one thread uses at a time (no look-up beside it): it starts from the
+    // page the last insert or locate found, and remembers the page it finds. Runs of
+    // neighbouring keys then walk the tree once per page.
+    T* locate(int32_t key)
+    {
+        const Place place = PlaceOf(key);
+        const uint32_t identity = place.pageIdentity;
+        Page* page = m_LastPage != nullptr && m_LastPageIdentity == identity ? m_LastPage : nullptr;
+        if (page == nullptr)
+        {
+            page = FindPage(place);
+            if (page == nullptr)
+                return nullptr;
+            m_LastPage = page;
+            m_LastPageIdentity = identity;
+        }
+        T& slot = page->slots[place.slot];
+        return slot == T() ? nullptr : &slot;
+    }
 
     // Stores the value under the key unless the key has one already: the stored value and
     // whether it was this call's. T() is refused: (null, false).
@@ -282,6 +293,9 @@ private:
         uint32_t block;
         uint32_t page;
         uint32_t slot;
+        // The page among all of the map's pages: its magnitude bits above the slot, then the
+        // directory.
+        uint32_t pageIdentity;
     };
 
     static Place PlaceOf(int32_t key)
@@ -295,6 +309,7 @@ private:
         place.block = (magnitude >> (kPageBits + kNodeBits)) & (kNodeEntries - 1);
         place.page = (magnitude >> kPageBits) & (kNodeEntries - 1);
         place.slot = magnitude & (kPageSlots - 1);
+        place.pageIdentity = ((magnitude >> kPageBits) << 2) | place.directory;
         return place;
     }
 
@@ -305,7 +320,36 @@ private:
         return static_cast<int32_t>(directory < 2 ? bits : ~(bits ^ 1u));
     }
 
+    // The page of a place, null when it has none.
+    Page* FindPage(const Place& place) const
+    {
+        const Directory& directory = m_Directories[place.directory];
+        if (place.group >= directory.capacity)
+            return nullptr;
+        const Node* group = directory.groups[place.group];
+        if (group == nullptr)
+            return nullptr;
+        const Node* block = static_cast<const Node*>(group->children[place.block]);
+        if (block == nullptr)
+            return nullptr;
+        return static_cast<Page*>(block->children[place.page]);
+    }
+
+
     Page& PageFor(const Place& place)
+    {
+        // Keys are added in runs (a load registers its objects in ID order): most land on the
+        // page the last one did.
+        const uint32_t identity = place.pageIdentity;
+        if (m_LastPage != nullptr && m_LastPageIdentity == identity)
+            return *m_LastPage;
+        Page& page = WalkToPage(place);
+        m_LastPage = &page;
+        m_LastPageIdentity = identity;
+        return page;
+    }
+
+    Page& WalkToPage(const Place& place)
     {
         Directory& directory = m_Directories[place.directory];
         if (place.group >= directory.capacity)
@@ -377,6 +421,8 @@ private:
 
     void ReleasePage(void*& page)
     {
+        if (page == m_LastPage)
+            m_LastPage = nullptr;
         if (m_SparePage == nullptr)
             m_SparePage = static_cast<Page*>(page);
         else
@@ -396,6 +442,10 @@ private:
 
     MemLabelId m_Label;
     size_t m_Size = 0;
+    // The page the last insert or locate found, and its identity (find neither reads nor
+    // writes them, so finds beside one another stay free of writes).
+    Page* m_LastPage = nullptr;
+    uint32_t m_LastPageIdentity = 0;
     // By sign and parity: [0] even keys from 0, [1] odd ones, [2] and [3] the negative ones.
     Directory m_Directories[4];
     Page* m_SparePage = nullptr;

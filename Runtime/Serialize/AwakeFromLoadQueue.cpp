@@ -102,12 +102,62 @@ int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const TypeRecord* type = object.GetType();
-    m_Buckets[BucketOf(type)].push_back(Item{&object, object.GetInstanceID(), type, false});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, type, object.GetInstanceID(), false});
 }
 
 void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
 {
-    m_Buckets[BucketOf(type)].push_back(Item{&object, instanceID, type, true});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, type, instanceID, true});
+}
+
+void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
+{
+    // A load makes its objects class by class: neighbours of one class form a run, whose bucket
+    // is found once (nothing runs between two objects of one call that could change the table).
+    struct Run
+    {
+        size_t first;
+        size_t end;
+        int bucket;
+    };
+    dynamic_array<Run> runs(kMemTempAlloc);
+    size_t added[kBucketCount] = {};
+    for (size_t i = 0; i < count;)
+    {
+        const TypeRecord* type = objects[i].type;
+        size_t end = i + 1;
+        if (type != nullptr)
+        {
+            while (end < count && objects[end].type == type)
+                ++end;
+        }
+        else
+            type = objects[i].object->GetType();
+        const int bucket = BucketOf(type);
+        runs.push_back(Run{i, end, bucket});
+        added[bucket] += end - i;
+        i = end;
+    }
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        if (added[bucket] != 0)
+            m_Buckets[bucket].reserve(m_Buckets[bucket].size() + added[bucket]);
+    }
+    for (const Run& run : runs)
+    {
+        dynamic_array<Item>& items = m_Buckets[run.bucket];
+        const size_t at = items.size();
+        items.resize_uninitialized(at + (run.end - run.first));
+        Item* item = items.data() + at;
+        for (size_t i = run.first; i < run.end; ++i, ++item)
+        {
+            const CreatedObject& created = objects[i];
+            if (created.type != nullptr)
+                *item = Item{created.object, created.type, created.instanceID, true};
+            else
+                *item = Item{created.object, created.object->GetType(), created.object->GetInstanceID(), false};
+        }
+    }
 }
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()

@@ -33,15 +33,17 @@ public:
         kScriptHostBucket = 20,
     };
 
+    // 24 bytes: a load queues one for each of its objects, and the walks read them all.
     struct Item
     {
         Object* object;
-        int32_t instanceID;
         const TypeRecord* type;
+        int32_t instanceID;
         // Made by Object::CreateByType under instanceID as a type: its runtime type index is
         // stored, and registering it need not read the object.
         bool created = false;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Item) == 24, "an item is three words");
 
     explicit AwakeFromLoadQueue(MemLabelId label);
     AwakeFromLoadQueue(const AwakeFromLoadQueue&) = delete;
@@ -57,6 +59,16 @@ public:
     // knows both): the object itself is not read, which for a large load is a cache miss per
     // object saved.
     void AddCreated(Object& object, int32_t instanceID, const TypeRecord* type);
+    // An object the loader made, with the ID and class it made it with (type null: not known).
+    struct CreatedObject
+    {
+        Object* object;
+        int32_t instanceID;
+        const TypeRecord* type;
+    };
+    // AddCreated (Add where the type is not known) for each, in order, every bucket grown once
+    // for all of them: a file's load queues thousands of objects.
+    void AddCreated(const CreatedObject* objects, size_t count);
     // Under the object-table lock, every queued object in bucket order gets its runtime type
     // index and enters the instance-ID table.
     void RegisterObjectInstanceIDs();

@@ -25,11 +25,6 @@ BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
 {
 }
 
-BinaryRead::BinaryRead(CachedReader& reader, uint32_t options)
-    : m_Options(options), m_Reader(&reader), m_Start(reader.GetPosition())
-{
-}
-
 void BinaryRead::Fail()
 {
     // After the first failure the rest of the stream is unusable: every later read gives zeros.
@@ -37,20 +32,15 @@ void BinaryRead::Fail()
     m_Reader->SetPosition(m_Reader->GetEnd());
 }
 
-bool BinaryRead::ValidateCount(int64_t count, size_t minimumElementSize)
+bool BinaryRead::RefuseCount(int64_t count)
 {
     if (HasError())
         return false;
-    const uint64_t remaining = m_Reader->GetRemaining();
-    const bool fits =
-        count >= 0 && (minimumElementSize == 0 || static_cast<uint64_t>(count) <= remaining / minimumElementSize);
-    if (!fits)
-    {
-        TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%llu bytes remain)",
-                        static_cast<long long>(count), GetPosition(), static_cast<unsigned long long>(remaining));
-        Fail();
-    }
-    return fits;
+    TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%llu bytes remain)",
+                    static_cast<long long>(count), GetPosition(),
+                    static_cast<unsigned long long>(m_Reader->GetRemaining()));
+    Fail();
+    return false;
 }
 
 void BinaryRead::TransferObjectReference(int32_t& instanceID)

@@ -20,7 +20,10 @@ public:
     BinaryRead(const void* data, size_t size, uint32_t options = kTransferNoOptions);
     // Reads the stream that a cache reader's cursor gives, from its current position to the end
     // of its range.
-    explicit BinaryRead(CachedReader& reader, uint32_t options = kTransferNoOptions);
+    explicit BinaryRead(CachedReader& reader, uint32_t options = kTransferNoOptions)
+        : m_Options(options), m_Reader(&reader), m_Start(reader.GetPosition())
+    {
+    }
     BinaryRead(const BinaryRead&) = delete;
     BinaryRead& operator=(const BinaryRead&) = delete;
 
@@ -45,9 +48,11 @@ public:
         {
             // Any stored byte but 0 is true; the byte is never copied into a bool as it is.
             uint8_t stored = 0;
-            m_Reader->Read(&stored, 1);
+            m_Reader->ReadValue(stored);
             data = stored != 0;
         }
+        else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+            m_Reader->ReadValue(data);
         else
             m_Reader->Read(&data, sizeof(T));
     }
@@ -72,7 +77,13 @@ public:
     // Checks an element count just read from the stream before a container is sized with
     // it: a negative count, or one whose elements could not fit in the bytes that remain,
     // fails the read.
-    bool ValidateCount(int64_t count, size_t minimumElementSize);
+    bool ValidateCount(int64_t count, size_t minimumElementSize)
+    {
+        if (!HasError() && count >= 0 &&
+            (minimumElementSize == 0 || static_cast<uint64_t>(count) <= m_Reader->GetRemaining() / minimumElementSize))
+            return true;
+        return RefuseCount(count);
+    }
 
     size_t GetPosition() const { return static_cast<size_t>(m_Reader->GetPosition() - m_Start); }
     size_t GetSize() const { return static_cast<size_t>(m_Reader->GetEnd() - m_Start); }
@@ -86,6 +97,8 @@ public:
 
 private:
     void Fail();
+    // Logs a count that ValidateCount refused and fails the read; false.
+    bool RefuseCount(int64_t count);
 
     // The stream over one piece of memory; a read over a caller's reader (every object a file
     // load reads) makes none.

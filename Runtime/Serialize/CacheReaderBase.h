@@ -1,6 +1,8 @@
 #pragma once
 // CacheReaderBase: the source of a cached stream reader. The stream is handed out as numbered
-// blocks of GetCacheSize() bytes (a multiple of 4); the last block may be shorter.
+// blocks of GetCacheSize() bytes (a multiple of 4); the last block may be shorter. Neither the
+// block size nor the stream's length changes while one of its blocks is locked: a cached reader
+// that keeps a block locked from one reading to the next does not ask again.
 #include <cstddef>
 #include <cstdint>
 

@@ -12,7 +12,7 @@ void CachedReader::InitRead(CacheReaderBase& cache)
     InitRead(cache, 0, cache.GetStreamLength());
 }
 
-void CachedReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
+void CachedReader::InitReadSlow(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
     const bool keepBlock = m_BlockIndex >= 0 && m_Cache == &cache && m_BlockSize == cache.GetCacheSize() &&
                            m_BlockSize != 0 && position / m_BlockSize == static_cast<uint64_t>(m_BlockIndex);
@@ -33,11 +33,12 @@ void CachedReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t 
         TEVRA_LOG_ERROR("Stream \"%s\" has blocks of %llu bytes: not a multiple of 4", cache.GetPathName(),
                         static_cast<unsigned long long>(m_BlockSize));
         End();
-        m_OutOfBounds = true;
+        MarkOutOfBounds();
         return;
     }
     if (CheckPosition(position, 0) && m_BlockIndex >= 0)
         ClipLockedBlock();
+    SyncWindow();
 }
 
 void CachedReader::End()
@@ -46,11 +47,19 @@ void CachedReader::End()
         return;
     m_Cache->UnlockCacheBlock(static_cast<size_t>(m_BlockIndex));
     m_BlockIndex = -1;
+    m_LockedBegin = 0;
     m_BlockData = nullptr;
     m_BlockBegin = 0;
     m_BlockLength = 0;
     m_LockedStart = nullptr;
     m_LockedLength = 0;
+    SyncWindow();
+}
+
+void CachedReader::MarkOutOfBounds()
+{
+    m_OutOfBounds = true;
+    SyncWindow();
 }
 
 bool CachedReader::CheckPosition(uint64_t position, uint64_t size)
@@ -63,7 +72,7 @@ bool CachedReader::CheckPosition(uint64_t position, uint64_t size)
         return true;
     TEVRA_LOG_ERROR("The file '%s' is corrupted! Remove it and launch tevra again!\n[Position out of bounds!]",
                     m_Cache != nullptr ? m_Cache->GetPathName() : "");
-    m_OutOfBounds = true;
+    MarkOutOfBounds();
     return false;
 }
 
@@ -84,14 +93,17 @@ bool CachedReader::LockBlockAt(uint64_t position)
     const uint8_t* end = nullptr;
     const bool locked = m_Cache->LockCacheBlock(static_cast<size_t>(block), &start, &end);
     if (locked)
+    {
         m_BlockIndex = static_cast<int64_t>(block);
+        m_LockedBegin = block * m_BlockSize;
+    }
     // A block the source cannot give is never read from, whatever the source left behind.
     if (!locked || start == nullptr || end <= start)
     {
         TEVRA_LOG_ERROR("Stream \"%s\" cannot give block %llu", m_Cache->GetPathName(),
                         static_cast<unsigned long long>(block));
         End();
-        m_OutOfBounds = true;
+        MarkOutOfBounds();
         return false;
     }
     m_LockedStart = start;
@@ -103,7 +115,7 @@ bool CachedReader::LockBlockAt(uint64_t position)
 void CachedReader::ClipLockedBlock()
 {
     const uint8_t* start = m_LockedStart;
-    uint64_t begin = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+    uint64_t begin = m_LockedBegin;
     uint64_t length = m_LockedLength;
     // Bytes outside the range are never served by the inline path.
     if (begin + length > m_RangeEnd)
@@ -118,10 +130,13 @@ void CachedReader::ClipLockedBlock()
     m_BlockData = start;
     m_BlockBegin = begin;
     m_BlockLength = length;
+    SyncWindow();
 }
 
 bool CachedReader::ReadSlow(void* data, size_t size)
 {
+    if (EmptyRequestInWindow(size))
+        return true;
     if (m_Cache == nullptr)
     {
         TEVRA_LOG_ERROR("Stream read before it was initialised");
@@ -142,7 +157,7 @@ bool CachedReader::ReadSlow(void* data, size_t size)
         {
             TEVRA_LOG_ERROR("Stream \"%s\" gave a short block at %llu", m_Cache->GetPathName(),
                             static_cast<unsigned long long>(position));
-            m_OutOfBounds = true;
+            MarkOutOfBounds();
             return Refuse(data, size);
         }
         const size_t chunk = left < available ? left : static_cast<size_t>(available);
@@ -155,14 +170,14 @@ bool CachedReader::ReadSlow(void* data, size_t size)
         left -= chunk;
     }
     m_Position = position;
+    SyncWindow();
     return true;
 }
 
-bool CachedReader::ReadLarge(void* data, uint64_t size)
+bool CachedReader::ReadLargeSlow(void* data, uint64_t size)
 {
-    const uint64_t offset = m_Position - m_BlockBegin;
-    if (!m_OutOfBounds && offset <= m_BlockLength && size <= m_BlockLength - offset)
-        return Read(data, static_cast<size_t>(size));
+    if (EmptyRequestInWindow(size))
+        return true;
     if (m_Cache == nullptr || size > SIZE_MAX || !CheckPosition(m_Position, size))
         return size <= SIZE_MAX ? Refuse(data, static_cast<size_t>(size)) : false;
     uint8_t* out = static_cast<uint8_t*>(data);
@@ -188,10 +203,11 @@ bool CachedReader::ReadLarge(void* data, uint64_t size)
         {
             TEVRA_LOG_ERROR("Stream \"%s\" cannot give %llu bytes at %llu", m_Cache->GetPathName(),
                             static_cast<unsigned long long>(whole), static_cast<unsigned long long>(m_Position));
-            m_OutOfBounds = true;
+            MarkOutOfBounds();
             return Refuse(data, static_cast<size_t>(size));
         }
         m_Position += whole;
+        SyncWindow();
         if (out != nullptr)
             out += whole;
         left -= whole;
@@ -206,13 +222,8 @@ bool CachedReader::Skip(uint64_t size)
     if (m_Cache == nullptr || !CheckPosition(m_Position, size))
         return false;
     m_Position += size;
+    SyncWindow();
     return true;
-}
-
-bool CachedReader::Align()
-{
-    const uint64_t padding = (4 - ((m_Position - m_RangeStart) & 3)) & 3;
-    return padding == 0 || Skip(padding);
 }
 
 bool CachedReader::SetPosition(uint64_t position)
@@ -220,6 +231,7 @@ bool CachedReader::SetPosition(uint64_t position)
     if (m_Cache == nullptr || !CheckPosition(position, 0))
         return false;
     m_Position = position;
+    SyncWindow();
     return true;
 }
 
@@ -231,7 +243,7 @@ uint64_t CachedReader::EndRead()
     return m_Position;
 }
 
-uint64_t CachedReader::EndReadKeepingBlock()
+uint64_t CachedReader::EndReadKeepingBlockSlow()
 {
     if (m_Cache != nullptr)
         CheckPosition(m_Position, 0);

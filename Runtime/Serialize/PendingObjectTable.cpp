@@ -7,8 +7,9 @@ PendingObjectTable::Entry* PendingObjectTable::Find(int32_t instanceID)
     // Most loads ask about IDs while nothing is pending: no probe then.
     if (m_Index.empty())
         return nullptr;
-    const uint32_t place = m_Index.get(instanceID);
-    return place != 0 ? &m_Entries[place - 1] : nullptr;
+    // Under the integration lock alone: the index may remember where it looked.
+    const uint32_t* place = m_Index.locate(instanceID);
+    return place != nullptr ? &m_Entries[*place - 1] : nullptr;
 }
 
 PendingObjectTable::Entry* PendingObjectTable::FindAt(uint32_t place, int32_t instanceID)

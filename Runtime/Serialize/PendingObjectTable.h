@@ -15,15 +15,17 @@ struct TypeRecord;
 class PendingObjectTable
 {
 public:
+    // 24 bytes: a load has one for each of its objects.
     struct Entry
     {
-        int32_t instanceID = 0; // 0: removed
         Object* object = nullptr;
         // The class the object was made as (null when not known).
         const TypeRecord* type = nullptr;
+        int32_t instanceID = 0; // 0: removed
         bool ready = false;
         bool dataRead = false;
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Entry) == 24, "an entry is three words");
 
     explicit PendingObjectTable(MemLabelId label);
 

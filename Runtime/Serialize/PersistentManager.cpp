@@ -288,16 +288,22 @@ void PersistentManager::MarkLocalIDDeleted(int32_t fileIndex, int64_t localID)
 
 // --- Producing and reading ---
 
-Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t fileIndex,
+PersistentManager::ProduceData PersistentManager::GetProduceData(const SerializedFile& file, int64_t localID)
+{
+    ProduceData data;
+    data.found = file.GetProduceData(localID, data.type, data.script, data.label);
+    return data;
+}
+
+Object* PersistentManager::ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex,
                                          int lockFlags)
 {
-    const TypeRecord* type = nullptr;
-    LocalSerializedObjectIdentifier script;
-    MemLabelId label = kMemBaseObject;
-    if (!file.GetProduceData(localID, type, script, label))
+    if (!data.found)
         return nullptr;
+    const TypeRecord* type = data.type;
     FAIL_IF_V(type == nullptr, nullptr, "Could not produce class with NULL type.");
-    Object* object = Object::CreateByType(TypeOf<Object>(), type, instanceID, label, kCreateObjectFromLoadingThread);
+    Object* object =
+        Object::CreateByType(TypeOf<Object>(), type, instanceID, data.label, kCreateObjectFromLoadingThread);
     FAIL_IF_V(object == nullptr, nullptr,
               "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
               "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
@@ -306,11 +312,12 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, 
     // instance to compare stored layouts with) before it is read, and so that a reference to it
     // read meanwhile (a field of another object being read) finds an object of that class. A
     // script asset on disk is read here: it holds no references, so reading it reads nothing else.
-    const IManagedObjectHost* host = script.localIdentifierInFile != 0 ? GetManagedObjectHostInterface(type) : nullptr;
+    const IManagedObjectHost* host =
+        data.script.localIdentifierInFile != 0 ? GetManagedObjectHostInterface(type) : nullptr;
     if (host != nullptr)
     {
-        ReadScriptOfHost(file, fileIndex, localID, lockFlags);
-        const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
+        ReadScriptOfHost(data, fileIndex, lockFlags);
+        const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, data.script, lockFlags);
         Object* scriptObject = nullptr;
         if (const PendingObject* pending = m_PendingObjects.Find(scriptID))
             scriptObject = pending->object;
@@ -326,17 +333,14 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, 
     return object;
 }
 
-void PersistentManager::ReadScriptOfHost(SerializedFile& file, int32_t fileIndex, int64_t localID, int lockFlags)
+void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIndex, int lockFlags)
 {
-    const TypeRecord* type = nullptr;
-    LocalSerializedObjectIdentifier script;
-    MemLabelId label = kMemBaseObject;
-    if (!file.GetProduceData(localID, type, script, label) || script.localIdentifierInFile == 0)
+    if (!data.found || data.script.localIdentifierInFile == 0)
         return;
-    const IManagedObjectHost* host = GetManagedObjectHostInterface(type);
+    const IManagedObjectHost* host = GetManagedObjectHostInterface(data.type);
     if (host == nullptr)
         return;
-    const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
+    const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, data.script, lockFlags);
     {
         ObjectTableLock tableLock;
         if (scriptID == 0 || Object::IDToPointer(scriptID) != nullptr)
@@ -354,19 +358,19 @@ void PersistentManager::ReadScriptOfHost(SerializedFile& file, int32_t fileIndex
     if (!m_Remapper->InstanceIDToIdentifier(scriptID, identifier))
         return;
     SerializedFile* scriptFile = GetFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
-    const TypeRecord* scriptType = nullptr;
-    if (scriptFile == nullptr ||
-        !scriptFile->GetProduceData(identifier.localIdentifierInFile, scriptType, script, label) ||
-        !host->IsScriptType(scriptType))
+    if (scriptFile == nullptr)
+        return;
+    const ProduceData scriptData = GetProduceData(*scriptFile, identifier.localIdentifierInFile);
+    if (!scriptData.found || !host->IsScriptType(scriptData.type))
         return;
     // Script assets hold no references: reading one here reads nothing else.
     ReadObjectFromFile(scriptID, identifier.serializedFileIndex, identifier.localIdentifierInFile, scriptFile, true,
                        lockFlags);
 }
 
-PersistentManager::PendingObject* PersistentManager::FindOrProducePending(SerializedFile& file, int32_t fileIndex,
-                                                                          int64_t localID, int32_t instanceID,
-                                                                          bool markRead, int lockFlags, bool* produced)
+PersistentManager::PendingObject* PersistentManager::FindOrProducePending(const ProduceData& data, int32_t fileIndex,
+                                                                          int32_t instanceID, bool markRead,
+                                                                          int lockFlags, bool* produced)
 {
     const int taken = Lock(kIntegrationLock, lockFlags);
     PendingObject* result = nullptr;
@@ -378,7 +382,7 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePending(Serial
             found->dataRead = true;
         result = found;
     }
-    else if (Object* object = ProduceObject(file, localID, instanceID, fileIndex, lockFlags | kIntegrationLock))
+    else if (Object* object = ProduceObject(data, instanceID, fileIndex, lockFlags | kIntegrationLock))
     {
         PendingObject entry;
         entry.instanceID = instanceID;
@@ -408,11 +412,12 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
     {
         // A behaviour read before its script asset would find no class for its stored fields (the
         // asset may come later in the same file): the asset is read first.
-        ReadScriptOfHost(*file, fileIndex, localID, lockFlags);
+        const ProduceData data = GetProduceData(*file, localID);
+        if (data.script.localIdentifierInFile != 0)
+            ReadScriptOfHost(data, fileIndex, lockFlags);
         // The entry may move when the table grows while the object is read: keep the object and
         // the entry's place.
-        PendingObject* pending =
-            FindOrProducePending(*file, fileIndex, localID, instanceID, true, lockFlags, &produced);
+        PendingObject* pending = FindOrProducePending(data, fileIndex, instanceID, true, lockFlags, &produced);
         object = pending != nullptr ? pending->object : nullptr;
         pendingPlace = pending != nullptr ? m_PendingObjects.PlaceOf(*pending) : 0;
     }
@@ -590,8 +595,8 @@ Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, int lockF
             if (file != nullptr)
             {
                 PendingObject* pending =
-                    FindOrProducePending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
-                                         instanceID, false, lockFlags, nullptr);
+                    FindOrProducePending(GetProduceData(*file, identifier.localIdentifierInFile),
+                                         identifier.serializedFileIndex, instanceID, false, lockFlags, nullptr);
                 object = pending != nullptr ? pending->object : nullptr;
             }
             else
@@ -717,8 +722,7 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
     }
     if (!preallocated)
     {
-        for (size_t i = 0; i < objectCount; ++i)
-            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localIDs[i]});
+        m_Remapper->GetOrCreateInstanceIDs(fileIndex, localIDs, objectCount, instanceIDs);
         DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
     }
     {
@@ -822,19 +826,20 @@ void PersistentManager::AwakePendingObjects()
         Mutex::AutoLock lock(m_IntegrationMutex);
         // Queued in instance-ID order, so that queuing and registering walk the objects through
         // memory in order. A whole-file load makes its objects in that order already.
-        dynamic_array<const PendingObject*> objects(kMemTempAlloc);
+        // Objects the loader made carry the ID and class it made them with; the others are read.
+        dynamic_array<AwakeFromLoadQueue::CreatedObject> objects(kMemTempAlloc);
         objects.reserve(m_PendingObjects.Size());
         m_PendingObjects.ForEach(
             [&objects](const PendingObject& entry)
             {
                 if (entry.object != nullptr)
-                    objects.push_back(&entry);
+                    objects.push_back(AwakeFromLoadQueue::CreatedObject{entry.object, entry.instanceID, entry.type});
             });
-        const auto byID = [](const PendingObject* a, const PendingObject* b) { return a->instanceID < b->instanceID; };
+        const auto byID = [](const AwakeFromLoadQueue::CreatedObject& a, const AwakeFromLoadQueue::CreatedObject& b)
+        { return a.instanceID < b.instanceID; };
         if (!std::is_sorted(objects.begin(), objects.end(), byID))
             std::sort(objects.begin(), objects.end(), byID);
-        for (const PendingObject* entry : objects)
-            QueueToAwake(*entry, queue);
+        queue.AddCreated(objects.data(), objects.size());
         m_PendingObjects.Clear();
     }
     queue.RegisterObjectInstanceIDs();

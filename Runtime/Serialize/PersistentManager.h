@@ -224,14 +224,24 @@ private:
     SerializedFile* GetFileIfObjectAvailable(int32_t fileIndex, int64_t localID);
     void MarkLocalIDDeleted(int32_t fileIndex, int64_t localID);
 
-    Object* ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t fileIndex, int lockFlags);
+    // What the file says of making one of its objects, looked up once for every step of its read.
+    struct ProduceData
+    {
+        bool found = false; // false: the file has no such object
+        const TypeRecord* type = nullptr;
+        LocalSerializedObjectIdentifier script; // localIdentifierInFile 0: no script
+        MemLabelId label = kMemBaseObject;
+    };
+    static ProduceData GetProduceData(const SerializedFile& file, int64_t localID);
+
+    Object* ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex, int lockFlags);
     // Reads the script asset of a script-hosting object before the object itself, unless it is
     // in memory or read already.
-    void ReadScriptOfHost(SerializedFile& file, int32_t fileIndex, int64_t localID, int lockFlags);
+    void ReadScriptOfHost(const ProduceData& data, int32_t fileIndex, int lockFlags);
     // Logs why a stored reference to the object cannot be produced (not for a destroyed one).
     void ReportMissingReference(int32_t fileIndex, int64_t localID);
     // produced: whether this call made the object.
-    PendingObject* FindOrProducePending(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID,
+    PendingObject* FindOrProducePending(const ProduceData& data, int32_t fileIndex, int32_t instanceID,
                                         bool markRead, int lockFlags, bool* produced);
     Object* ReadObjectFromFile(int32_t instanceID, int32_t fileIndex, int64_t localID, SerializedFile* file,
                                bool isPersistent, int lockFlags);

@@ -63,18 +63,48 @@ int32_t Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identi
         return 0;
     // Only local IDs inside the range take its IDs: one beyond it would collide with IDs handed
     // out after the range.
-    if (m_PreallocatedFileIndex != -1 && identifier.serializedFileIndex == m_PreallocatedFileIndex &&
-        identifier.localIdentifierInFile >= 0 &&
-        identifier.localIdentifierInFile <= (int64_t(m_PreallocatedLast) - m_PreallocatedFirst) / 2)
+    if (IsPreallocated(identifier.serializedFileIndex, identifier.localIdentifierInFile))
         return m_PreallocatedFirst + static_cast<int32_t>(identifier.localIdentifierInFile) * 2;
 
     if (const int32_t found = FindInstanceID(identifier))
         return found;
+    return CreateInstanceID(identifier, nullptr);
+}
+
+void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs)
+{
+    LocalIDToInstanceIDMap* map = fileIndex != -1 ? FileLocalIDs(fileIndex, false) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int64_t localID = localIDs[i];
+        if (fileIndex == -1 || !IsSmallLocalID(localID) || IsPreallocated(fileIndex, localID))
+        {
+            instanceIDs[i] = GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
+            continue;
+        }
+        // The Remapper is used under the file mutex alone: its maps may remember where they looked.
+        const int32_t* found = map != nullptr ? map->locate(static_cast<int32_t>(localID)) : nullptr;
+        if (found != nullptr)
+        {
+            instanceIDs[i] = *found;
+            continue;
+        }
+        if (map == nullptr)
+            map = FileLocalIDs(fileIndex, true);
+        instanceIDs[i] = CreateInstanceID(SerializedObjectIdentifier{fileIndex, localID}, map);
+    }
+}
+
+int32_t Remapper::CreateInstanceID(const SerializedObjectIdentifier& identifier, LocalIDToInstanceIDMap* fileLocalIDs)
+{
     if (!IncreaseHighestID(2))
         return 0;
     if (IsSmallLocalID(identifier.localIdentifierInFile))
-        FileLocalIDs(identifier.serializedFileIndex, true)
-            ->insert(static_cast<int32_t>(identifier.localIdentifierInFile), m_HighestID);
+    {
+        if (fileLocalIDs == nullptr)
+            fileLocalIDs = FileLocalIDs(identifier.serializedFileIndex, true);
+        fileLocalIDs->insert(static_cast<int32_t>(identifier.localIdentifierInFile), m_HighestID);
+    }
     else
         m_IdentifierToInstanceID.insert(identifier, m_HighestID);
     m_InstanceIDToIdentifier.insert(m_HighestID, identifier);

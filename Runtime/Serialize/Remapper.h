@@ -9,6 +9,7 @@
 //
 //   Remapper remapper;
 //   int32_t id = remapper.GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
+#include <cstddef>
 #include <cstdint>
 #include <climits>
 #include "Runtime/Containers/DenseIDMap.h"
@@ -58,6 +59,9 @@ public:
 
     // 0 for file index -1, and 0 (logged) when the ID space is exhausted.
     int32_t GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // GetOrCreateInstanceID for each of a file's local IDs, in order (a whole-file load asks for
+    // all of them at once): the same IDs, the file's map found once.
+    void GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs);
     // False and (-1, 0) when the ID is not known.
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     // Forgets the ID; the ID is never handed out again. IDs of an active range are ignored.
@@ -94,6 +98,14 @@ private:
     LocalIDToInstanceIDMap* FileLocalIDs(int32_t fileIndex, bool create);
     // 0 when the identifier has no ID.
     int32_t FindInstanceID(const SerializedObjectIdentifier& identifier);
+    // Whether the local ID of the file takes its ID from the active preallocated range.
+    bool IsPreallocated(int32_t fileIndex, int64_t localID) const
+    {
+        return m_PreallocatedFileIndex != -1 && fileIndex == m_PreallocatedFileIndex && localID >= 0 &&
+               localID <= (int64_t(m_PreallocatedLast) - m_PreallocatedFirst) / 2;
+    }
+    // Gives the next ID to an identifier that has none; 0 when the ID space is exhausted.
+    int32_t CreateInstanceID(const SerializedObjectIdentifier& identifier, LocalIDToInstanceIDMap* fileLocalIDs);
 
     IdentifierToInstanceIDMap m_IdentifierToInstanceID;
     core::hash_map<int32_t, LocalIDToInstanceIDMap*> m_FileLocalIDs;

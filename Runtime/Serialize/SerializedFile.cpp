@@ -1,7 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <new>
 #include <set>
@@ -249,6 +248,7 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
     // Handed over whatever the result: the file frees them when it goes.
     m_Images = images;
     m_PlainCursor.End();
+    m_PlainCursor.SetResourceImageGroup(m_Images);
     TEVRA_DELETE(m_Reader, m_MemLabel);
     m_Reader = TEVRA_NEW(FileCacherRead, m_MemLabel)(m_MemLabel, path, cacheBlockSize, readAhead);
 
@@ -779,33 +779,38 @@ bool SerializedFile::SortObjects()
     return true;
 }
 
+int32_t SerializedFile::SubstituteClassID(const StoredType& record) const
+{
+    const TypeRecord* type = record.type;
+    if (type == nullptr || IsManagedObjectHostType(type))
+    {
+        if (record.scriptTypeIndex < 0)
+            return -1;
+        const LocalSerializedObjectIdentifier& script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
+        if (script.localSerializedFileIndex < 1)
+            return -1;
+        return BuiltinScriptSubstitute(GetExternal(static_cast<size_t>(script.localSerializedFileIndex - 1)),
+                                       script.localIdentifierInFile);
+    }
+    const int32_t candidate = RemapClassID(type->persistentTypeID);
+    return candidate == type->persistentTypeID ? -1 : candidate;
+}
+
 void SerializedFile::ApplyClassSubstitutions()
 {
+    // The substitute follows from the stored type alone: found once per type, not per object.
+    // Types added below (the variants of substitutes) are never an object's type before it.
+    constexpr int32_t kNotLookedAt = -2;
+    dynamic_array<int32_t> substitutes(kMemTempAlloc);
+    substitutes.resize_initialized(m_Types.size(), kNotLookedAt, true);
     for (ObjectEntry& object : m_Objects)
     {
-        const StoredType& record = m_Types[object.typeIndex];
-        const TypeRecord* type = record.type;
-        const uint8_t stripped = record.stripped;
-        int32_t candidate = -1;
-        if (type == nullptr || IsManagedObjectHostType(type))
-        {
-            if (record.scriptTypeIndex < 0)
-                continue;
-            const LocalSerializedObjectIdentifier& script =
-                m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
-            if (script.localSerializedFileIndex < 1)
-                continue;
-            candidate = BuiltinScriptSubstitute(GetExternal(static_cast<size_t>(script.localSerializedFileIndex - 1)),
-                                                script.localIdentifierInFile);
-            if (candidate == -1)
-                continue;
-        }
-        else
-        {
-            candidate = RemapClassID(type->persistentTypeID);
-            if (candidate == type->persistentTypeID)
-                continue;
-        }
+        int32_t candidate = substitutes[object.typeIndex];
+        if (candidate == kNotLookedAt)
+            candidate = substitutes[object.typeIndex] = SubstituteClassID(m_Types[object.typeIndex]);
+        if (candidate == -1)
+            continue;
+        const uint8_t stripped = m_Types[object.typeIndex].stripped;
         object.typeIndex = static_cast<uint32_t>(
             FindOrAddTypeVariant(TypeForClassID(candidate), stripped, -1, static_cast<int>(object.typeIndex)));
     }
@@ -869,7 +874,7 @@ const FileIdentifier& SerializedFile::AddExternal(const FileIdentifier& identifi
 
 // --- Object table ---
 
-const SerializedFile::ObjectEntry* SerializedFile::FindEntry(int64_t localID) const
+const SerializedFile::ObjectEntry* SerializedFile::FindEntryBySearch(int64_t localID) const
 {
     const size_t count = m_Objects.size();
     const size_t hint = m_LookupHint.load(std::memory_order_relaxed);
@@ -898,27 +903,6 @@ const TypeRecord* SerializedFile::GetStoredClass(int64_t localID) const
 {
     const ObjectEntry* entry = FindEntry(localID);
     return entry != nullptr ? m_Types[entry->typeIndex].type : nullptr;
-}
-
-bool SerializedFile::GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
-                                    MemLabelId& label) const
-{
-    const ObjectEntry* entry = FindEntry(localID);
-    if (entry == nullptr)
-        return false;
-    const StoredType& record = m_Types[entry->typeIndex];
-    type = record.type;
-    if (record.scriptTypeIndex >= 0)
-    {
-        script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
-    }
-    else
-    {
-        script.localSerializedFileIndex = -1;
-        script.localIdentifierInFile = 0;
-    }
-    label = m_ObjectMemLabel;
-    return true;
 }
 
 void SerializedFile::GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const
@@ -995,6 +979,59 @@ bool HoldsReferenceRegistry(const TypeTree& tree)
 }
 } // namespace
 
+// Inline into both callers: on the path of every object of a whole-file load, a call's cost is
+// a share of the read.
+__attribute__((always_inline)) inline bool SerializedFile::ReadPlainObject(CachedReader& cache, bool keepBlock,
+                                                                           int64_t localID, const StoredType& record,
+                                                                           uint64_t start, uint64_t size,
+                                                                           uint32_t options, Object& object)
+{
+    cache.InitRead(*m_Reader, start, size);
+    // The shared cursor was given the file's images when the file opened.
+    if (!keepBlock)
+        cache.SetResourceImageGroup(m_Images);
+    bool failed = false;
+    {
+        BinaryRead read(cache, options);
+        object.VirtualTransfer(read);
+        failed = read.HasError();
+    }
+    const uint64_t consumed = (keepBlock ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
+    if (failed)
+    {
+        // The reader stops at the end of the stored bytes, so the counts would agree: say what
+        // went wrong instead.
+        TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
+                        "bytes stored for it (the file is damaged or was written by another layout)",
+                        static_cast<long long>(localID), GetReaderPath(),
+                        record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
+        return false;
+    }
+    if (consumed != size)
+    {
+        ReportSizeMismatch(record.type, size, consumed, object);
+        return false;
+    }
+    return true;
+}
+
+void SerializedFile::ChooseReadPath(StoredType& record, Object& object)
+{
+    if (m_HasTypeTrees && record.needsComparison && record.comparisonState == -1)
+    {
+        TypeTree current(kMemTypeTree);
+        GenerateTypeTreeCached(&object, m_Options | kTransferGeneratedTypeTree, current);
+        record.comparisonState = record.tree != nullptr && IsTypeTreeEqual(record.tree->Root(), current.Root()) ? 0 : 1;
+    }
+    if (record.tree != nullptr && record.holdsReferences == -1)
+        record.holdsReferences = HoldsReferenceRegistry(*record.tree) ? 1 : 0;
+    const bool heldLayouts = record.holdsReferences == 1 && !m_RefTypes.empty();
+    if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian || heldLayouts))
+        record.readPath = StoredType::kReadChecked;
+    else
+        record.readPath = m_SwapEndian ? StoredType::kReadRefused : StoredType::kReadPlain;
+}
+
 bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree,
                                 bool* outChecked, Object& object)
 {
@@ -1006,12 +1043,8 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     if (entry == nullptr)
         return false;
     StoredType& record = m_Types[entry->typeIndex];
-    if (m_HasTypeTrees && record.needsComparison && record.comparisonState == -1)
-    {
-        TypeTree current(kMemTypeTree);
-        GenerateTypeTreeCached(&object, m_Options | kTransferGeneratedTypeTree, current);
-        record.comparisonState = record.tree != nullptr && IsTypeTreeEqual(record.tree->Root(), current.Root()) ? 0 : 1;
-    }
+    if (record.readPath == StoredType::kReadPathUnknown)
+        ChooseReadPath(record, object);
 
     uint32_t options = m_Options | kTransferFileReferences;
     if (m_SwapEndian)
@@ -1021,83 +1054,67 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     object.SetIsPersistent(isPersistent);
 
     bool complete = true;
-    if (entry->byteSize == 0)
-    {
+    const uint64_t start = uint64_t(m_StartOffset) + entry->start;
+    const uint64_t size = entry->byteSize;
+    if (size == 0)
         object.Reset();
+    else if (record.readPath == StoredType::kReadPlain)
+    {
+        if (!m_PlainCursorInUse)
+        {
+            m_PlainCursorInUse = true;
+            complete = ReadPlainObject(m_PlainCursor, true, localID, record, start, size, options, object);
+            m_PlainCursorInUse = false;
+        }
+        else
+            complete = ReadNestedPlainObject(localID, record, start, size, options, object);
+    }
+    else if (record.readPath == StoredType::kReadChecked)
+    {
+        complete = ReadCheckedObject(record, start, size, options, object);
+        if (outChecked != nullptr)
+            *outChecked = true;
     }
     else
     {
-        const uint64_t start = uint64_t(m_StartOffset) + entry->start;
-        const uint64_t size = entry->byteSize;
-        if (record.tree != nullptr && record.holdsReferences == -1)
-            record.holdsReferences = HoldsReferenceRegistry(*record.tree) ? 1 : 0;
-        const bool heldLayouts = record.holdsReferences == 1 && !m_RefTypes.empty();
-        if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian || heldLayouts))
-        {
-            SafeBinaryRead read;
-            CachedReader& cache = read.Open(*record.tree, start, size, options, object.GetMemoryLabel());
-            read.SetReferenceTypeLayouts(this);
-            cache.InitRead(*m_Reader, start, size);
-            object.Reset();
-            object.VirtualTransfer(read);
-            const uint64_t consumed = cache.EndRead() - start;
-            if (consumed > size)
-            {
-                ReportSizeMismatch(record.type, size, consumed, object);
-                complete = false;
-            }
-            if (read.HasError())
-                complete = false;
-            if (outChecked != nullptr)
-                *outChecked = true;
-        }
-        else if (!m_SwapEndian)
-        {
-            // Made only for a nested read: a reader is cleared on construction, which costs a
-            // load of small objects a share of its time.
-            std::optional<CachedReader> nestedCursor;
-            const bool shared = !m_PlainCursorInUse;
-            CachedReader& cache = shared ? m_PlainCursor : nestedCursor.emplace();
-            m_PlainCursorInUse = true;
-            cache.InitRead(*m_Reader, start, size);
-            cache.SetResourceImageGroup(m_Images);
-            bool failed = false;
-            {
-                BinaryRead read(cache, options);
-                object.VirtualTransfer(read);
-                failed = read.HasError();
-            }
-            const uint64_t consumed = (shared ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
-            if (shared)
-                m_PlainCursorInUse = false;
-            if (failed)
-            {
-                // The reader stops at the end of the stored bytes, so the counts would agree:
-                // say what went wrong instead.
-                TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
-                                "bytes stored for it (the file is damaged or was written by another layout)",
-                                static_cast<long long>(localID), GetReaderPath(),
-                                record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
-                complete = false;
-            }
-            else if (consumed != size)
-            {
-                ReportSizeMismatch(record.type, size, consumed, object);
-                complete = false;
-            }
-        }
-        else
-        {
-            TEVRA_LOG_ERROR("Object %lld of '%s' is big-endian and has no type tree to read it by; it is not read",
-                            static_cast<long long>(localID), GetReaderPath());
-            complete = false;
-        }
+        TEVRA_LOG_ERROR("Object %lld of '%s' is big-endian and has no type tree to read it by; it is not read",
+                        static_cast<long long>(localID), GetReaderPath());
+        complete = false;
     }
     if (outTree != nullptr)
         *outTree = record.tree;
     if (m_Options & kTransferBuiltinResourceFile)
         object.SetHideFlags(kHideFlagsBuiltinResource);
     return complete;
+}
+
+bool SerializedFile::ReadCheckedObject(const StoredType& record, uint64_t start, uint64_t size, uint32_t options,
+                                       Object& object)
+{
+    SafeBinaryRead read;
+    CachedReader& cache = read.Open(*record.tree, start, size, options, object.GetMemoryLabel());
+    read.SetReferenceTypeLayouts(this);
+    cache.InitRead(*m_Reader, start, size);
+    object.Reset();
+    object.VirtualTransfer(read);
+    const uint64_t consumed = cache.EndRead() - start;
+    bool complete = true;
+    if (consumed > size)
+    {
+        ReportSizeMismatch(record.type, size, consumed, object);
+        complete = false;
+    }
+    if (read.HasError())
+        complete = false;
+    return complete;
+}
+
+bool SerializedFile::ReadNestedPlainObject(int64_t localID, const StoredType& record, uint64_t start, uint64_t size,
+                                           uint32_t options, Object& object)
+{
+    // A plain read under way keeps the shared cursor: this one has its own.
+    CachedReader cursor;
+    return ReadPlainObject(cursor, false, localID, record, start, size, options, object);
 }
 
 void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const

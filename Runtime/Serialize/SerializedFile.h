@@ -91,6 +91,17 @@ public:
         int32_t comparisonState = -1; // -1 not compared, 0 equal to the class's tree, 1 differs
         // -1 not looked at, 1 the tree stores a registry of objects held by reference, 0 not.
         int8_t holdsReferences = -1;
+        // How its objects read, chosen when the first of them is read (from the comparison and
+        // the references held above, which never change after): the plain reader, the checked
+        // one, or not at all (big-endian without a tree).
+        enum : int8_t
+        {
+            kReadPathUnknown = -1,
+            kReadPlain = 0,
+            kReadChecked = 1,
+            kReadRefused = 2,
+        };
+        int8_t readPath = kReadPathUnknown;
     };
 
     struct ObjectEntry
@@ -115,9 +126,25 @@ public:
     // The class of the object's stored type; null when the ID is absent.
     const TypeRecord* GetStoredClass(int64_t localID) const;
     // The class, script reference ((-1, 0) when none) and memory label of the object; false when
-    // the ID is absent.
+    // the ID is absent. Inline: a load asks for each object's, more than once.
     bool GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
-                        MemLabelId& label) const;
+                        MemLabelId& label) const
+    {
+        const ObjectEntry* entry = FindEntry(localID);
+        if (entry == nullptr)
+            return false;
+        const StoredType& record = m_Types[entry->typeIndex];
+        type = record.type;
+        if (record.scriptTypeIndex >= 0)
+            script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
+        else
+        {
+            script.localSerializedFileIndex = -1;
+            script.localIdentifierInFile = 0;
+        }
+        label = m_ObjectMemLabel;
+        return true;
+    }
     // Appends, in object-table order, the local IDs whose stored class has a factory.
     void GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const;
     // The local ID of the last object record; 0 when there is none.
@@ -174,8 +201,22 @@ public:
 
 private:
     ~SerializedFile();
-    // The entry stored under the local ID, null when there is none.
-    const ObjectEntry* FindEntry(int64_t localID) const;
+    // The entry stored under the local ID, null when there is none. The table is sorted and holds
+    // each ID once: where the IDs run without gaps from the first (most files number their
+    // objects 1, 2, 3, ...), an ID's distance from the first is its place. Elsewhere that guess
+    // misses and the search finds the entry.
+    const ObjectEntry* FindEntry(int64_t localID) const
+    {
+        const size_t count = m_Objects.size();
+        if (count == 0)
+            return nullptr;
+        const uint64_t place = static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
+        if (place < count && m_Objects[place].localID == localID)
+            return &m_Objects[place];
+        return FindEntryBySearch(localID);
+    }
+    // The same where the IDs have gaps: near the last lookup's place, else a binary search.
+    const ObjectEntry* FindEntryBySearch(int64_t localID) const;
 
     class MetadataReader;
     struct TypeVariantIndex;
@@ -191,7 +232,21 @@ private:
                                 LocalSerializedObjectIdentifier& script);
     bool CheckIndices();
     bool SortObjects();
+    // The class that replaces a stored type's on reading (a renumbered class, a built-in script
+    // replaced by an engine class); -1 for none.
+    int32_t SubstituteClassID(const StoredType& record) const;
     void ApplyClassSubstitutions();
+    // Compares the stored type's tree with its class's (the object's) and chooses its read path.
+    void ChooseReadPath(StoredType& record, Object& object);
+    // Reads an object through SafeBinaryRead by its stored tree.
+    bool ReadCheckedObject(const StoredType& record, uint64_t start, uint64_t size, uint32_t options,
+                           Object& object);
+    bool ReadNestedPlainObject(int64_t localID, const StoredType& record, uint64_t start, uint64_t size,
+                               uint32_t options, Object& object);
+    // Reads an object through the plain BinaryRead with the cursor given; keepBlock leaves its
+    // block locked for the next object. False (logged) when the data did not read whole.
+    bool ReadPlainObject(CachedReader& cache, bool keepBlock, int64_t localID, const StoredType& record,
+                         uint64_t start, uint64_t size, uint32_t options, Object& object);
     void ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const;
     void IndexReferenceTypes();
     const char* GetReaderPath() const;
@@ -215,8 +270,9 @@ private:
     uint32_t m_StartOffset = 0;
     uint32_t m_Extent = 0;
     dynamic_array<ObjectEntry> m_Objects;
-    // Where the last object lookup ended: a load asks for each object several times and for the
-    // objects in file order, so the next lookup is mostly here or one further.
+    // Where the last search for an object ended (IDs with gaps): a load asks for each object
+    // several times and for the objects in file order, so the next lookup is mostly here or one
+    // further.
     mutable std::atomic<uint32_t> m_LookupHint{0};
     uint8_t m_SwapEndian = 0;
     uint32_t m_Options = 0;

@@ -469,21 +469,27 @@ TEST_F(SerializedFileTest, FormerClassIDsLoadAsTheirCurrentClass)
     CloseFile();
     DeleteObjectWithoutUnregister(source);
 
-    // Stored under a former ID: loads as the class that names it.
+    // Stored under a former ID: loads as the class that names it, every object of that ID.
     SerializedFileWriter writer(SerializedFileWriter::Settings{});
     writer.AddRawObject(4, kRenamedObjectFormerIDs[1], &tree, stream.data(), stream.size());
     writer.AddRawObject(5, kSerializedFileTestObjectClassID, nullptr, nullptr, 0);
+    writer.AddRawObject(6, kRenamedObjectFormerIDs[1], &tree, stream.data(), stream.size());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
     EXPECT_EQ(SerializedFileRenamedObject::GetTypeStatic(), m_File->GetStoredClass(4));
     EXPECT_EQ(SerializedFileTestObject::GetTypeStatic(), m_File->GetStoredClass(5));
-    SerializedFileRenamedObject* object = NewObjectUnregistered<SerializedFileRenamedObject>();
+    EXPECT_EQ(SerializedFileRenamedObject::GetTypeStatic(), m_File->GetStoredClass(6));
+    SerializedFileRenamedObject* object = nullptr;
     bool checked = true;
-    EXPECT_TRUE(m_File->ReadObject(4, 1, true, nullptr, &checked, *object));
-    EXPECT_FALSE(checked);
-    EXPECT_EQ(55, object->m_Number);
-    DeleteObjectWithoutUnregister(object);
+    for (int64_t localID : {4, 6})
+    {
+        object = NewObjectUnregistered<SerializedFileRenamedObject>();
+        EXPECT_TRUE(m_File->ReadObject(localID, 1, true, nullptr, &checked, *object));
+        EXPECT_FALSE(checked);
+        EXPECT_EQ(55, object->m_Number);
+        DeleteObjectWithoutUnregister(object);
+    }
     CloseFile();
 
     // The tree as the former class stored it: its root names that class, and it ends with a field

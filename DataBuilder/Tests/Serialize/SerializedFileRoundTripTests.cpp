@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/Tests/Serialize/SerializedFileTestSupport.h"
@@ -118,6 +120,53 @@ TEST_F(SerializedFileTest, WrittenFilesOpenAndReadBackInEveryLayout)
                 CloseFile();
             }
         }
+    }
+}
+
+// IDs that run without gaps are found by their distance from the first; IDs with gaps by a
+// search. Either way every stored ID finds its own object and no other ID finds one.
+TEST_F(SerializedFileTest, EveryStoredIDAndNoOtherFindsAnObject)
+{
+    const std::vector<std::vector<int64_t>> tables = {
+        {1, 2, 3}, {3, 1, 2}, {-3, -2, -1}, {7, 2, 40}, {INT64_MIN, 0, INT64_MAX}, {5}};
+    for (const std::vector<int64_t>& ids : tables)
+    {
+        SCOPED_TRACE(::testing::PrintToString(ids));
+        ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(WriteThreeObjects({20, true, false}, ids)));
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            EXPECT_TRUE(m_File->HasObject(ids[i]));
+            const TypeRecord* type = nullptr;
+            LocalSerializedObjectIdentifier script;
+            MemLabelId label = kMemTempAlloc;
+            EXPECT_TRUE(m_File->GetProduceData(ids[i], type, script, label));
+            EXPECT_NE(nullptr, type);
+            SerializedFileTestObject* object = NewReadTarget();
+            EXPECT_TRUE(ReadInto(*m_File, ids[i], *object).complete);
+            EXPECT_TRUE(HoldsFill(*object, static_cast<int>(i))) << ids[i];
+            DeleteReadTarget(object);
+        }
+        const int64_t lowest = *std::min_element(ids.begin(), ids.end());
+        const int64_t highest = *std::max_element(ids.begin(), ids.end());
+        std::vector<int64_t> absent = {4, 6, 41, -4, INT64_MIN + 1, INT64_MAX - 1};
+        if (lowest != INT64_MIN)
+            absent.push_back(lowest - 1);
+        if (highest != INT64_MAX)
+            absent.push_back(highest + 1);
+        for (int64_t id : absent)
+        {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                continue;
+            EXPECT_FALSE(m_File->HasObject(id)) << id;
+            const TypeRecord* type = nullptr;
+            LocalSerializedObjectIdentifier script;
+            MemLabelId label = kMemTempAlloc;
+            EXPECT_FALSE(m_File->GetProduceData(id, type, script, label)) << id;
+            SerializedFileTestObject* object = NewReadTarget();
+            EXPECT_FALSE(ReadInto(*m_File, id, *object).complete) << id;
+            DeleteReadTarget(object);
+        }
+        CloseFile();
     }
 }
 

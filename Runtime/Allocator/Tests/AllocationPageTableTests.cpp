@@ -232,9 +232,9 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
 }
 
-// Lookups take no lock while another thread empties many leaves of the same subtree, so that
-// emptied nodes keep leaving the table under them: a live block is always found, and a granule
-// that never held a block never is.
+// Lookups take no lock while another thread empties many leaves of the same subtree and takes
+// them out of the table (as frame maintenance does), so that emptied nodes keep leaving the table
+// under them: a live block is always found, and a granule that never held a block never is.
 TEST(AllocationPageTable, LookupsStayRightWhileEmptiedNodesLeave)
 {
     AllocationPageTable table;
@@ -255,6 +255,7 @@ TEST(AllocationPageTable, LookupsStayRightWhileEmptiedNodesLeave)
                 for (uint64_t leaf = 1; leaf <= 40; ++leaf)
                     if (!table.Unregister(Address(InRegion(region, leaf << 13))))
                         failures++;
+                table.ReleaseEmptyNodes();
             }
             done = true;
         });
@@ -277,9 +278,9 @@ TEST(AllocationPageTable, LookupsStayRightWhileEmptiedNodesLeave)
 }
 
 // Leaves of one stripe that empty and fill again many times between releases, more of them
-// than a stripe keeps in place, then all emptied: each node leaves the tree once, so the nodes
-// taken again afterwards are distinct (a node handed out twice would show one leaf's blocks in
-// another and count its overhead once).
+// than a stripe's list of emptied places first holds, then all emptied: each node leaves the
+// tree once, so the nodes taken again afterwards are distinct (a node handed out twice would
+// show one leaf's blocks in another and count its overhead once).
 TEST(AllocationPageTable, NodesEmptiedManyTimesLeaveOnceAndAreReusedApart)
 {
     AllocationPageTable table;
@@ -289,13 +290,13 @@ TEST(AllocationPageTable, NodesEmptiedManyTimesLeaveOnceAndAreReusedApart)
     { return Address(InRegion(region, (leaf << 13) | (granule % 512) * 16)); };
     for (int round = 0; round < 4; ++round)
     {
-        // Below the stripe's threshold: they stay in place, listed again and again.
+        // Emptied again and again: they stay in place, listed once.
         for (uint64_t leaf = 1; leaf <= 10; ++leaf)
         {
             ASSERT_TRUE(table.Register(block(leaf, 0)));
             ASSERT_TRUE(table.Unregister(block(leaf, 0)));
         }
-        // Emptied and filled again: more places than a stripe remembers.
+        // Emptied and filled again: more places than the list first has room for.
         for (uint64_t leaf = 11; leaf <= 90; ++leaf)
         {
             ASSERT_TRUE(table.Register(block(leaf, 0)));
@@ -326,4 +327,72 @@ TEST(AllocationPageTable, NodesEmptiedManyTimesLeaveOnceAndAreReusedApart)
     table.ReleaseEmptyNodes();
     EXPECT_EQ(0, table.GetRegionCount());
     EXPECT_EQ(0u, table.GetOverhead());
+}
+
+// Emptied nodes stay in the table, counted apart from the overhead, until the table is told to
+// release them (frame maintenance); a block registered again after the release gets a node of
+// its own again, not the one that left.
+TEST(AllocationPageTable, EmptiedNodesStayUntilReleasedAndLeaveForGood)
+{
+    AllocationPageTable table;
+    const uint32_t region = 0x6400;
+    const void* first = Address(InRegion(region, 0x2000));
+    const void* neighbour = Address(InRegion(region, 0x2010));
+    ASSERT_TRUE(table.Register(first));
+    const size_t withOneBlock = table.GetOverhead();
+    ASSERT_TRUE(table.Unregister(first));
+    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(1032u + 264u + 68u, table.GetEmptyNodeBytes());
+    // In place: the next block under them takes no node.
+    ASSERT_TRUE(table.Register(neighbour));
+    EXPECT_EQ(withOneBlock, table.GetOverhead());
+    EXPECT_EQ(0u, table.GetEmptyNodeBytes());
+    ASSERT_TRUE(table.Unregister(neighbour));
+
+    table.ReleaseEmptyNodes();
+    EXPECT_EQ(0u, table.GetEmptyNodeBytes());
+    EXPECT_EQ(0u, table.GetOverhead());
+    ASSERT_TRUE(table.Register(first));
+    EXPECT_TRUE(table.Contains(first));
+    EXPECT_FALSE(table.Contains(neighbour));
+    EXPECT_EQ(withOneBlock, table.GetOverhead());
+    ASSERT_TRUE(table.Unregister(first));
+    EXPECT_FALSE(table.Contains(first));
+}
+
+// Freeing the blocks of more leaves than the table keeps emptied: the emptied nodes in the table
+// never pass the budget by more than a node, every lookup stays right, and the release empties
+// the table.
+TEST(AllocationPageTable, EmptiedNodesStayWithinTheBudget)
+{
+    AllocationPageTable table;
+    const uint32_t region = 0x6500;
+    const uint64_t leaves = AllocationPageTable::kEmptyNodeBudget / 68 + 4000;
+    for (uint64_t leaf = 0; leaf < leaves; ++leaf)
+        ASSERT_TRUE(table.Register(Address(InRegion(region, leaf << 13))));
+    size_t mostEmpty = 0;
+    for (uint64_t leaf = 0; leaf < leaves; ++leaf)
+    {
+        ASSERT_TRUE(table.Unregister(Address(InRegion(region, leaf << 13))));
+        mostEmpty = std::max(mostEmpty, table.GetEmptyNodeBytes());
+    }
+    EXPECT_LE(mostEmpty, AllocationPageTable::kEmptyNodeBudget + 1032u);
+    EXPECT_GT(mostEmpty, AllocationPageTable::kEmptyNodeBudget / 2);
+    EXPECT_EQ(0u, table.GetOverhead());
+    for (uint64_t leaf = 0; leaf < leaves; leaf += 97)
+        EXPECT_FALSE(table.Contains(Address(InRegion(region, leaf << 13)))) << leaf;
+    // Registered again (some in place, some in nodes taken anew), then freed and released.
+    for (uint64_t leaf = 0; leaf < leaves; leaf += 3)
+        ASSERT_TRUE(table.Register(Address(InRegion(region, (leaf << 13) | 0x40))));
+    for (uint64_t leaf = 0; leaf < leaves; ++leaf)
+    {
+        EXPECT_EQ(leaf % 3 == 0, table.Contains(Address(InRegion(region, (leaf << 13) | 0x40)))) << leaf;
+        EXPECT_FALSE(table.Contains(Address(InRegion(region, leaf << 13)))) << leaf;
+    }
+    for (uint64_t leaf = 0; leaf < leaves; leaf += 3)
+        ASSERT_TRUE(table.Unregister(Address(InRegion(region, (leaf << 13) | 0x40))));
+    table.ReleaseEmptyNodes();
+    EXPECT_EQ(0u, table.GetEmptyNodeBytes());
+    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
 }

@@ -81,3 +81,24 @@ TEST(IphoneNewLabelAllocator, FailedAlignedReallocationLeavesTheBlock)
     EXPECT_EQ(0x5A, static_cast<uint8_t*>(p)[31]);
     allocator.Deallocate(p);
 }
+
+// Frame maintenance takes the shared table's emptied nodes out; the blocks still live stay
+// known to every instance.
+TEST(IphoneNewLabelAllocator, FrameMaintenanceKeepsLiveBlocksKnown)
+{
+    IphoneNewLabelAllocator first("FIRST");
+    IphoneNewLabelAllocator second("SECOND");
+    void* kept = first.Allocate(48, 16);
+    void* freed[64];
+    for (void*& p : freed)
+        p = first.Allocate(3000, 16); // spread over several of the table's leaves
+    for (void* p : freed)
+        ASSERT_TRUE(first.TryDeallocate(p));
+    second.FrameMaintenance(false);
+    EXPECT_TRUE(first.Contains(kept));
+    EXPECT_TRUE(second.Contains(kept));
+    for (void* p : freed)
+        EXPECT_FALSE(second.Contains(p));
+    EXPECT_TRUE(second.TryDeallocate(kept));
+    EXPECT_FALSE(first.Contains(kept));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -222,6 +223,36 @@ TEST_F(MemoryManagerTest, FreeUnderAWrongRegularLabelStillFreesThroughTheOwner)
     ASSERT_TRUE(gameObjects->Contains(p));
     TEVRA_FREE(kMemDefault, p);
     EXPECT_FALSE(gameObjects->Contains(p));
+}
+
+// The entry points reach the labels' default allocators without the manager's dispatch: the
+// label's own allocator serves and frees, with its books, and a pointer it does not own still
+// goes to its owner or back to the system.
+TEST_F(MemoryManagerTest, DefaultAllocatorLabelsThroughTheEntryPointsKeepTheirBooks)
+{
+    for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemTexture})
+    {
+        BaseAllocator* allocator = Manager().GetAllocator(label);
+        const int countBefore = allocator->GetNumberOfAllocations();
+        const size_t bytesBefore = allocator->GetAllocatedMemorySize();
+        void* plain = TEVRA_MALLOC(label, 100);
+        void* aligned = TEVRA_MALLOC_ALIGNED(label, 100, 64);
+        EXPECT_TRUE(allocator->Contains(plain)) << label.identifier;
+        EXPECT_TRUE(allocator->Contains(aligned)) << label.identifier;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(aligned) % 64);
+        EXPECT_EQ(countBefore + 2, allocator->GetNumberOfAllocations());
+        EXPECT_EQ(bytesBefore + 200, allocator->GetAllocatedMemorySize());
+        TEVRA_FREE(label, plain);
+        TEVRA_FREE(label, aligned);
+        EXPECT_FALSE(allocator->Contains(plain));
+        EXPECT_EQ(countBefore, allocator->GetNumberOfAllocations());
+        EXPECT_EQ(bytesBefore, allocator->GetAllocatedMemorySize());
+    }
+    // Of another default allocator, and of the system heap.
+    void* texture = TEVRA_MALLOC(kMemTexture, 48);
+    TEVRA_FREE(kMemDefault, texture);
+    EXPECT_FALSE(Manager().GetAllocator(kMemTexture)->Contains(texture));
+    TEVRA_FREE(kMemDefault, malloc(48));
 }
 
 TEST_F(MemoryManagerTest, MainThreadTempOverflowGoesToTheFourFrameAllocator)

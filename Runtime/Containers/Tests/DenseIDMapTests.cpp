@@ -190,3 +190,59 @@ TEST(DenseIDMapTests, AKeyAddedAndErasedAgainAndAgainAllocatesNothingMore)
     }
     EXPECT_EQ(allocations, counted.Allocations());
 }
+
+TEST(DenseIDMapTests, APageGivenBackAndTakenForOtherKeysIsNotWrittenForItsOldKeys)
+{
+    // Inserts remember the page they found. Here that page empties and goes back, then takes a
+    // key again; it empties once more and comes back (the spare) for keys of another page, and
+    // the old keys then get a page of their own.
+    core::dense_id_map<int32_t> map(kMemDefault);
+    const int32_t first = 2;
+    const int32_t other = first + 2 * 128 * 5; // five pages on
+    ASSERT_TRUE(map.insert(first, DenseMapValueOf(first)).second);
+    ASSERT_TRUE(map.insert(first + 2, DenseMapValueOf(first + 2)).second);
+    ASSERT_TRUE(map.erase(first));
+    ASSERT_TRUE(map.erase(first + 2)); // the page goes back
+    ASSERT_TRUE(map.insert(first + 8, DenseMapValueOf(first + 8)).second);
+    EXPECT_EQ(DenseMapValueOf(first + 8), map.get(first + 8)) << "the key went to the page given back";
+    ASSERT_TRUE(map.erase(first + 8));
+    ASSERT_TRUE(map.insert(other, DenseMapValueOf(other)).second);
+    ASSERT_TRUE(map.insert(first + 4, DenseMapValueOf(first + 4)).second);
+    EXPECT_EQ(DenseMapValueOf(other), map.get(other));
+    EXPECT_EQ(DenseMapValueOf(first + 4), map.get(first + 4));
+    EXPECT_EQ(0, map.get(other + 4)) << "the old keys' insert landed in the other page";
+    EXPECT_EQ((std::vector<int32_t>{first + 4, other}), DenseMapKeysInOrder(map));
+    map.clear();
+    ASSERT_TRUE(map.insert(first + 6, DenseMapValueOf(first + 6)).second) << "clear forgets the page";
+    EXPECT_EQ((std::vector<int32_t>{first + 6}), DenseMapKeysInOrder(map));
+}
+
+TEST(DenseIDMapTests, LocateFindsWhatFindFindsThroughInsertsAndErases)
+{
+    // locate starts from the page it or an insert remembered: over runs of neighbouring keys,
+    // pages emptied and given back, and keys far apart, it must answer as find does.
+    core::dense_id_map<int32_t> map(kMemDefault);
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int32_t> nearby(-1200, 1200);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const int32_t key = step % 97 == 0 ? static_cast<int32_t>(random()) : nearby(random);
+        switch (random() % 4)
+        {
+        case 0:
+            map.erase(key);
+            break;
+        case 1:
+            map.insert(key, DenseMapValueOf(key));
+            break;
+        default:
+            break;
+        }
+        for (const int32_t probe : {key, key + 2, key - 256, key + 1})
+        {
+            const int32_t* located = map.locate(probe);
+            const int32_t* found = map.find(probe);
+            ASSERT_EQ(found, located) << "key " << probe << " at step " << step;
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include <vector>
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/StringTransfer.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -93,8 +95,40 @@ TEST(BinaryTransferTests, CountsAreCheckedAgainstTheRemainingBytes)
     for (const auto& c : cases)
     {
         BinaryRead reader(data, sizeof(data));
+        LogCapture capture;
         EXPECT_EQ(c.accepted, reader.ValidateCount(c.count, c.elementSize)) << c.count << " x " << c.elementSize;
         EXPECT_EQ(!c.accepted, reader.HasError());
+        EXPECT_EQ(!c.accepted, capture.Contains("Binary stream holds an invalid element count " +
+                                                std::to_string(c.count) + " at offset 0 (16 bytes remain)"))
+            << capture.Text();
+        // After a failure every count is refused, without another message.
+        const size_t messages = capture.Prints().size();
+        EXPECT_EQ(c.accepted, reader.ValidateCount(0, 1));
+        EXPECT_EQ(messages, capture.Prints().size());
+    }
+}
+
+TEST(BinaryTransferTests, AStringLongerThanItsStreamIsRefusedBeforeItIsSized)
+{
+    // Lengths 3 and 4 fit the four bytes after the length; 5 does not, nor does a negative one.
+    const struct
+    {
+        int32_t length;
+        bool accepted;
+    } cases[] = {{3, true}, {4, true}, {5, false}, {-1, false}, {0x7FFFFFFF, false}};
+    for (const auto& c : cases)
+    {
+        uint8_t data[8] = {0, 0, 0, 0, 'u', 'n', 'i', 't'};
+        memcpy(data, &c.length, 4);
+        BinaryRead reader(data, sizeof(data));
+        core::string name("before");
+        LogCapture capture;
+        reader.Transfer(name, "m_Name");
+        EXPECT_EQ(!c.accepted, reader.HasError()) << c.length;
+        EXPECT_EQ(c.accepted ? std::string("unit").substr(0, static_cast<size_t>(c.length)) : "before",
+                  std::string(name.c_str()))
+            << c.length;
+        EXPECT_EQ(!c.accepted, capture.Contains("invalid element count " + std::to_string(c.length))) << capture.Text();
     }
 }
 

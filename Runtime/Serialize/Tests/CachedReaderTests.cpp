@@ -251,3 +251,153 @@ TEST(CachedReaderTests, WriterCrossesBlocksOfTheMemoryStream)
     ASSERT_TRUE(reader.ReadLarge(back.data(), 1000));
     EXPECT_EQ(pattern, back);
 }
+
+namespace
+{
+// What one object of the small-object shape reads, starting at a stream position: a byte, the
+// padding to 4, a 16-bit number, a name of nameLength bytes, the padding to 4.
+struct ObjectRead
+{
+    uint8_t flag = 0;
+    uint16_t number = 0;
+    uint8_t name[9] = {};
+    uint64_t end = 0;
+    bool outOfBounds = true;
+};
+
+uint64_t ObjectSize(size_t nameLength)
+{
+    return (6 + nameLength + 3) & ~uint64_t(3);
+}
+
+ObjectRead ReadObjectShape(CachedReader& reader, CacheReaderBase& source, uint64_t start, size_t nameLength,
+                           bool keepBlock)
+{
+    ObjectRead read;
+    reader.InitRead(source, start, ObjectSize(nameLength));
+    reader.ReadValue(read.flag);
+    reader.Align();
+    reader.ReadValue(read.number);
+    reader.ReadLarge(read.name, nameLength);
+    reader.Align();
+    read.outOfBounds = reader.IsOutOfBounds();
+    read.end = keepBlock ? reader.EndReadKeepingBlock() : reader.EndRead();
+    return read;
+}
+} // namespace
+
+// Objects laid one after another over blocks of 8 bytes: each starts, ends and has fields at
+// every place relative to a block edge. A reader that keeps its block from one object to the
+// next (the inline paths) and fresh readers (the checked paths) read the same bytes.
+TEST(CachedReaderTests, KeptAndFreshReadersGiveTheSameBytesAtEveryBlockEdge)
+{
+    Blocks b;
+    CountingBlocks source(b.pointers.data(), b.pointers.size(), b.bytes.size());
+    for (size_t nameLength = 1; nameLength <= 9; ++nameLength)
+    {
+        for (uint64_t first = 0; first < 8; ++first)
+        {
+            SCOPED_TRACE("name of " + std::to_string(nameLength) + " bytes, first object at " + std::to_string(first));
+            CachedReader kept;
+            for (uint64_t start = first; start + ObjectSize(nameLength) <= b.bytes.size();
+                 start += ObjectSize(nameLength))
+            {
+                const ObjectRead inline_ = ReadObjectShape(kept, source, start, nameLength, true);
+                CachedReader fresh;
+                const ObjectRead checked = ReadObjectShape(fresh, source, start, nameLength, false);
+                for (const ObjectRead* read : {&inline_, &checked})
+                {
+                    EXPECT_FALSE(read->outOfBounds) << start;
+                    EXPECT_EQ(start, read->flag);
+                    EXPECT_EQ(uint16_t((start + 4) | (start + 5) << 8), read->number) << start;
+                    for (size_t i = 0; i < nameLength; ++i)
+                        EXPECT_EQ(start + 6 + i, read->name[i]) << start << " byte " << i;
+                    EXPECT_EQ(start + ObjectSize(nameLength), read->end);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, source.held);
+}
+
+TEST(CachedReaderTests, AnObjectThatIsTheStreamsLastBytesReadsWholeAndNoFurther)
+{
+    Blocks b;
+    MemoryCacherReadBlocks source(b.pointers.data(), b.pointers.size(), 8, b.bytes.size());
+    CachedReader reader;
+    // The objects before it leave their block locked: the last one starts in the short last block.
+    for (uint64_t start = 88; start < 100; start += 4)
+    {
+        reader.InitRead(source, start, 100 - start);
+        uint32_t value = 0;
+        ASSERT_TRUE(reader.ReadValue(value));
+        EXPECT_EQ(uint32_t(start | (start + 1) << 8 | (start + 2) << 16 | (start + 3) << 24), value);
+        EXPECT_EQ(start + 4, reader.EndReadKeepingBlock());
+    }
+    EXPECT_EQ(100u, reader.GetPosition());
+    LogCapture capture;
+    uint8_t past = 0xAB;
+    EXPECT_FALSE(reader.ReadValue(past)) << "the stream ends here";
+    EXPECT_EQ(0, past);
+    EXPECT_TRUE(capture.Contains("is corrupted!")) << capture.Text();
+}
+
+// Every inline path refuses bytes past the range as the checked path does: zeros, the error
+// state, one message, and nothing more from this reading; the next reading starts clean.
+TEST(CachedReaderTests, InlineReadsPastTheRangeAreRefused)
+{
+    Blocks b;
+    MemoryCacherReadBlocks source(b.pointers.data(), b.pointers.size(), 8, b.bytes.size());
+    enum class Step
+    {
+        Value,
+        Large,
+        Align
+    };
+    struct Case
+    {
+        uint64_t position;
+        Step step;
+    };
+    // The range is [10, 15): all inside block 1.
+    const Case cases[] = {{12, Step::Value}, {13, Step::Large}, {15, Step::Align}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        CachedReader reader;
+        reader.InitRead(source, 8, 4);
+        uint8_t byte = 0;
+        ASSERT_TRUE(reader.ReadValue(byte)) << "block 1 is locked and kept";
+        reader.EndReadKeepingBlock();
+        reader.InitRead(source, 10, 5);
+        ASSERT_TRUE(reader.SetPosition(c.position));
+        LogCapture capture;
+        uint32_t value = 0xFFFFFFFF;
+        uint8_t bytes[3] = {0xAB, 0xAB, 0xAB};
+        bool read = true;
+        if (c.step == Step::Value)
+            read = reader.ReadValue(value);
+        else if (c.step == Step::Large)
+            read = reader.ReadLarge(bytes, 3);
+        else
+            read = reader.Align();
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_TRUE(c.step != Step::Value || value == 0);
+        EXPECT_TRUE(c.step != Step::Large || (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0));
+        EXPECT_TRUE(capture.Contains("is corrupted!")) << capture.Text();
+        const size_t messages = capture.Prints().size();
+        EXPECT_FALSE(reader.ReadAt(10, &byte, 1)) << "bytes inside the range are not given either";
+        EXPECT_EQ(0, byte);
+        EXPECT_FALSE(reader.Read(&byte, 0)) << "nor nothing";
+        EXPECT_EQ(messages, capture.Prints().size());
+        reader.EndReadKeepingBlock();
+
+        reader.InitRead(source, 10, 5);
+        EXPECT_FALSE(reader.IsOutOfBounds());
+        ASSERT_TRUE(reader.ReadValue(value));
+        EXPECT_EQ(0x0D0C0B0Au, value);
+        EXPECT_TRUE(reader.Read(&byte, 0));
+        EXPECT_EQ(messages, capture.Prints().size());
+    }
+}

@@ -207,3 +207,48 @@ TEST(Remapper, ManyObjectsOfSeveralFilesMapBothWaysThroughGrowthAndRemoval)
     }
     EXPECT_EQ(made.size(), remapper.GetMappedCount());
 }
+
+TEST(Remapper, AFilesIDsAskedForAtOnceAreTheIDsAskedForOneByOne)
+{
+    // Two remappers with the same history; one is asked per identifier, the other per file. The
+    // local IDs mix known and new ones, a repeat within the call, 64-bit ones, negative ones and
+    // ones inside and beyond a preallocated range of another file and of this one.
+    const int64_t big = int64_t(1) << 40;
+    const std::vector<int64_t> locals = {1, 2, 2, 9, big, big + 3, -4, 0, 3, 4, 100000, 1};
+    for (const int32_t rangeFile : {-1, 3, 5})
+    {
+        Remapper single;
+        Remapper bulk;
+        for (Remapper* remapper : {&single, &bulk})
+        {
+            remapper->GetOrCreateInstanceID(Id(5, 2));
+            remapper->GetOrCreateInstanceID(Id(5, big));
+            remapper->GetOrCreateInstanceID(Id(4, 9));
+            int32_t first = 0, last = 0;
+            if (rangeFile != -1)
+            {
+                ASSERT_TRUE(remapper->PreallocateRange(3, rangeFile, first, last));
+            }
+        }
+        std::vector<int32_t> expected;
+        for (const int64_t local : locals)
+            expected.push_back(single.GetOrCreateInstanceID(Id(5, local)));
+        std::vector<int32_t> got(locals.size(), -1);
+        bulk.GetOrCreateInstanceIDs(5, locals.data(), locals.size(), got.data());
+        EXPECT_EQ(expected, got) << "range of file " << rangeFile;
+        EXPECT_EQ(single.GetHighestID(), bulk.GetHighestID());
+        EXPECT_EQ(single.GetMappedCount(), bulk.GetMappedCount());
+        for (const int32_t id : got)
+        {
+            SerializedObjectIdentifier a, b;
+            EXPECT_EQ(single.InstanceIDToIdentifier(id, a), bulk.InstanceIDToIdentifier(id, b));
+            EXPECT_EQ(a, b);
+        }
+    }
+    // File index -1 gives zeros and creates nothing.
+    Remapper remapper;
+    std::vector<int32_t> none(3, -1);
+    remapper.GetOrCreateInstanceIDs(-1, locals.data(), none.size(), none.data());
+    EXPECT_EQ(std::vector<int32_t>(3, 0), none);
+    EXPECT_EQ(0u, remapper.GetMappedCount());
+}
