@@ -340,15 +340,7 @@ bool AllocationPageTable::UnregisterSearching(const void* ptr, size_t bytes)
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    const uint32_t word = leaf != nullptr ? Load(leaf->words[ix.word]) : 0;
-    if ((word & ix.bit) == 0)
-        return false;
-    leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
-    AddLocked(stripe.liveBlocks, int64_t(-1));
-    AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
-    if (AddLocked(leaf->count, 0u - 1u) == 0)
-        EmptyAncestors(stripe, root, l2, l3, ix);
-    return true;
+    return leaf != nullptr && ClearBitLocked(stripe, leaf, ptr, bytes);
 }
 
 void AllocationPageTable::EmptyAncestorsOf(Stripe& stripe, const void* ptr)

@@ -192,6 +192,9 @@ private:
     // Sets the bit and counts the block (stripe lock held); true when the total may be a new
     // peak.
     bool SetBitLocked(Stripe& stripe, LeafNode* leaf, const void* ptr, size_t bytes);
+    // Clears the block's bit in its leaf and uncounts it, the nodes above too when the leaf lost
+    // its last (stripe lock held); false when the bit was not set.
+    bool ClearBitLocked(Stripe& stripe, LeafNode* leaf, const void* ptr, size_t bytes);
     // Nodes of the stripe became empty (or, with negative figures, held bits again).
     void CountEmpty(Stripe& stripe, int nodes, int64_t bytes);
     // A leaf got its first bit, or lost its last: the nodes above count it (stripe lock held).

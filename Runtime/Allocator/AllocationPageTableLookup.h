@@ -133,23 +133,10 @@ __attribute__((always_inline)) inline bool AllocationPageTable::UnregisterFound(
         stripe.lock.Unlock();
         return Unregister(ptr);
     }
-    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    LeafNode* leaf = found.leaf;
-    std::atomic<uint32_t>& slot = leaf->words[(a >> 9) & 15];
-    const uint32_t bit = 1u << ((a >> 4) & 31);
-    const uint32_t word = slot.load(std::memory_order_relaxed);
-    if ((word & bit) == 0)
-    {
-        // Another thread freed it first.
-        stripe.lock.Unlock();
-        return false;
-    }
-    slot.store(word & ~bit, std::memory_order_relaxed);
-    AddLocked(stripe.liveBlocks, int64_t(-1));
-    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
-        EmptyAncestorsOf(stripe, ptr);
+    // False when another thread freed it first.
+    const bool cleared = ClearBitLocked(stripe, found.leaf, ptr, 0);
     stripe.lock.Unlock();
-    return true;
+    return cleared;
 }
 
 __attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(const void* ptr) const
@@ -193,6 +180,24 @@ __attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Str
         return false;
     // This stripe holds more than ever: the total may be a new peak.
     stripe.peakCheckpoint = live + kPeakGranularity;
+    return true;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::ClearBitLocked(Stripe& stripe, LeafNode* leaf,
+                                                                               const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    std::atomic<uint32_t>& slot = leaf->words[(a >> 9) & 15];
+    const uint32_t bit = 1u << ((a >> 4) & 31);
+    const uint32_t word = slot.load(std::memory_order_relaxed);
+    if ((word & bit) == 0)
+        return false;
+    slot.store(word & ~bit, std::memory_order_relaxed);
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    if (bytes != 0)
+        AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
+        EmptyAncestorsOf(stripe, ptr);
     return true;
 }
 
@@ -242,18 +247,7 @@ __attribute__((always_inline)) inline bool AllocationPageTable::UnregisterInline
         stripe.lock.Unlock();
         return UnregisterSearching(ptr, bytes);
     }
-    const uint32_t word = leaf->words[ix.word].load(std::memory_order_relaxed);
-    if ((word & ix.bit) == 0)
-    {
-        stripe.lock.Unlock();
-        return false;
-    }
-    leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
-    AddLocked(stripe.liveBlocks, int64_t(-1));
-    if (bytes != 0)
-        AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
-    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
-        EmptyAncestors(stripe, root, l2, l3, ix);
+    const bool cleared = ClearBitLocked(stripe, leaf, ptr, bytes);
     stripe.lock.Unlock();
-    return true;
+    return cleared;
 }

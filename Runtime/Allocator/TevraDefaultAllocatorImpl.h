@@ -66,7 +66,7 @@ bool TevraDefaultAllocator<LLAlloc>::HasGap(const void* ptr)
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetGap(const void* ptr)
 {
-    return HasGap(ptr) ? (DefaultAllocatorBlock::GapWord(ptr) >> 1) : 0;
+    return DefaultAllocatorBlock::GapOf(ptr, DefaultAllocatorBlock::HeaderWord(ptr));
 }
 
 // The page table holds the blocks' bits alone: their sizes are counted by the threads.
