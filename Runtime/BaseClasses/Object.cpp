@@ -33,7 +33,13 @@ public:
     // only to report a failure.
     static bool Insert(Object* object, int32_t instanceID, uint32_t typeIndex);
     static void Remove(Object* object);
+
+    // Objects taken out of the instance-ID table so far: while it stays the same, every object
+    // found in the table earlier is still there, under the same ID.
+    static std::atomic<uint64_t> s_Removals;
 };
+
+std::atomic<uint64_t> ObjectTables::s_Removals{0};
 
 ObjectTables::IDTable* ObjectTables::s_IDToObject = nullptr;
 ObjectTables::ClassSet* ObjectTables::s_ClassSets = nullptr;
@@ -127,7 +133,10 @@ void ObjectTables::Remove(Object* object)
         return;
     const int32_t instanceID = object->GetInstanceID();
     if (s_IDToObject->get(instanceID) == object)
+    {
         s_IDToObject->erase(instanceID);
+        s_Removals.fetch_add(1, std::memory_order_release);
+    }
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount && s_ClassSets[typeIndex].get(instanceID) == object)
         s_ClassSets[typeIndex].erase(instanceID);
@@ -307,11 +316,11 @@ void Object::AllocateInstanceIDAndRegisterNoLock(Object* object)
         object->m_InstanceID = 0;
 }
 
-void Object::RegisterInstanceID(Object* object)
+bool Object::RegisterInstanceID(Object* object)
 {
-    FAIL_IF(object == nullptr, "Cannot register a null object");
+    FAIL_IF_V(object == nullptr, false, "Cannot register a null object");
     StoreRuntimeTypeIndex(object, object->m_Flags);
-    ObjectTables::Insert(object);
+    return ObjectTables::Insert(object);
 }
 
 void Object::RegisterInstanceIDLocked(Object* object)
@@ -320,15 +329,20 @@ void Object::RegisterInstanceIDLocked(Object* object)
     RegisterInstanceID(object);
 }
 
-void Object::RegisterLoadedObject(Object* object)
+bool Object::RegisterLoadedObject(Object* object)
 {
-    RegisterInstanceID(object);
+    return RegisterInstanceID(object);
 }
 
-void Object::RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type)
+bool Object::RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type)
 {
-    FAIL_IF(object == nullptr || type == nullptr, "Cannot register a null object");
-    ObjectTables::Insert(object, instanceID, type->runtimeTypeIndex);
+    FAIL_IF_V(object == nullptr || type == nullptr, false, "Cannot register a null object");
+    return ObjectTables::Insert(object, instanceID, type->runtimeTypeIndex);
+}
+
+uint64_t Object::GetUnregistrationCount()
+{
+    return ObjectTables::s_Removals.load(std::memory_order_acquire);
 }
 
 void Object::UnregisterForDestruction(Object* object)

@@ -168,14 +168,14 @@ public:
                                 MemLabelId label, ObjectCreationMode mode);
     static void AllocateInstanceIDAndRegister(Object* object);
     static void AllocateInstanceIDAndRegisterNoLock(Object* object); // caller holds the lock
-    // Insert into both tables; the caller holds the object-table lock.
-    static void RegisterInstanceID(Object* object);
+    // Insert into both tables; the caller holds the object-table lock. False when refused.
+    static bool RegisterInstanceID(Object* object);
     static void RegisterInstanceIDLocked(Object* object);
     // Stores the runtime type index, then inserts; the caller holds the lock.
-    static void RegisterLoadedObject(Object* object);
+    static bool RegisterLoadedObject(Object* object);
     // Inserts an object CreateByType made under instanceID as type (its runtime type index is
     // stored) without reading it; the caller holds the lock.
-    static void RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type);
+    static bool RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type);
     // Main-thread part of a deferred destruction (batch deletion); the caller holds the lock:
     // the will-destroy event, both tables, CleanupBeforeDestroy, ID 0, wrapper detached. The
     // object is then freed with DeleteObjectWithoutUnregister, on any thread.
@@ -194,6 +194,10 @@ public:
     static void FindAllInstanceIDsOfType(const TypeRecord* type, dynamic_array<int32_t>& result, bool sort);
     static void FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& result, bool sort);
     static size_t GetLoadedObjectCount();
+    // How many objects have left the instance-ID table so far. While it has not changed, an
+    // object found registered earlier is still registered under the same ID (an ID names one
+    // object for good), so its pointer can be used without looking it up again.
+    static uint64_t GetUnregistrationCount();
 
 protected:
     friend class ObjectTables;

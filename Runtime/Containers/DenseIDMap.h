@@ -92,14 +92,15 @@ public:
     {
         const Place place = PlaceOf(key);
         const uint32_t identity = place.pageIdentity;
-        Page* page = m_LastPage != nullptr && m_LastPageIdentity == identity ? m_LastPage : nullptr;
+        Remembered& last = m_LastPages[place.directory];
+        Page* page = last.page != nullptr && last.identity == identity ? last.page : nullptr;
         if (page == nullptr)
         {
             page = FindPage(place);
             if (page == nullptr)
                 return nullptr;
-            m_LastPage = page;
-            m_LastPageIdentity = identity;
+            last.page = page;
+            last.identity = identity;
         }
         T& slot = page->slots[place.slot];
         return slot == T() ? nullptr : &slot;
@@ -341,11 +342,12 @@ private:
         // Keys are added in runs (a load registers its objects in ID order): most land on the
         // page the last one did.
         const uint32_t identity = place.pageIdentity;
-        if (m_LastPage != nullptr && m_LastPageIdentity == identity)
-            return *m_LastPage;
+        Remembered& last = m_LastPages[place.directory];
+        if (last.page != nullptr && last.identity == identity)
+            return *last.page;
         Page& page = WalkToPage(place);
-        m_LastPage = &page;
-        m_LastPageIdentity = identity;
+        last.page = &page;
+        last.identity = identity;
         return page;
     }
 
@@ -421,8 +423,11 @@ private:
 
     void ReleasePage(void*& page)
     {
-        if (page == m_LastPage)
-            m_LastPage = nullptr;
+        for (Remembered& last : m_LastPages)
+        {
+            if (last.page == page)
+                last.page = nullptr;
+        }
         if (m_SparePage == nullptr)
             m_SparePage = static_cast<Page*>(page);
         else
@@ -443,9 +448,15 @@ private:
     MemLabelId m_Label;
     size_t m_Size = 0;
     // The page the last insert or locate found, and its identity (find neither reads nor
-    // writes them, so finds beside one another stay free of writes).
-    Page* m_LastPage = nullptr;
-    uint32_t m_LastPageIdentity = 0;
+    // writes them, so finds beside one another stay free of writes). One for each directory:
+    // local IDs in a file count 1, 2, 3..., so a run of them alternates between the odd and
+    // the even keys' pages.
+    struct Remembered
+    {
+        Page* page = nullptr;
+        uint32_t identity = 0;
+    };
+    Remembered m_LastPages[4];
     // By sign and parity: [0] even keys from 0, [1] odd ones, [2] and [3] the negative ones.
     Directory m_Directories[4];
     Page* m_SparePage = nullptr;

@@ -22,12 +22,14 @@ bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
 // The scripting host's execution context is saved and cleared while objects wake, so that script
 // code run by an awake call does not see the context of whoever triggered the load.
 using AwakeScope = ScriptExecutionContextScope;
+} // namespace
 
-Object* Resolve(const AwakeFromLoadQueue::Item& item)
+Object* AwakeFromLoadQueue::Resolve(const Item& item) const
 {
+    if (m_Registered && Object::GetUnregistrationCount() == m_UnregistrationsAtRegistration)
+        return item.object;
     return PPtr<Object>::FromInstanceID(item.instanceID);
 }
-} // namespace
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
@@ -101,17 +103,20 @@ int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
 
 void AwakeFromLoadQueue::Add(Object& object)
 {
+    ForgetRegistration();
     const TypeRecord* type = object.GetType();
     m_Buckets[BucketOf(type)].push_back(Item{&object, type, object.GetInstanceID(), false});
 }
 
 void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
 {
+    ForgetRegistration();
     m_Buckets[BucketOf(type)].push_back(Item{&object, type, instanceID, true});
 }
 
 void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
 {
+    ForgetRegistration();
     // A load makes its objects class by class: neighbours of one class form a run, whose bucket
     // is found once (nothing runs between two objects of one call that could change the table).
     struct Run
@@ -163,16 +168,21 @@ void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     ObjectTableLock lock;
+    bool all = true;
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         for (const Item& item : bucket)
         {
             if (item.created)
-                Object::RegisterCreatedObject(item.object, item.instanceID, item.type);
+                all &= Object::RegisterCreatedObject(item.object, item.instanceID, item.type);
             else
-                Object::RegisterLoadedObject(item.object);
+                all &= Object::RegisterLoadedObject(item.object);
         }
     }
+    // A refused object (its ID taken by another) resolves to the other one: every item is then
+    // looked up.
+    m_Registered = all;
+    m_UnregistrationsAtRegistration = Object::GetUnregistrationCount();
 }
 
 void AwakeFromLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
@@ -281,6 +291,7 @@ void AwakeFromLoadQueue::CompleteTransformHierarchies()
 
 void AwakeFromLoadQueue::Clear()
 {
+    ForgetRegistration();
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         bucket.clear_dealloc();

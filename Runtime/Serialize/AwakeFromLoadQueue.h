@@ -94,12 +94,21 @@ public:
 
 private:
     void AwakeBucket(int bucket, AwakeFromLoadMode mode);
+    // The item's object when its ID still resolves, else null. Objects this queue registered are
+    // not looked up again while no object has left the instance-ID table since.
+    Object* Resolve(const Item& item) const;
+    // Something was queued after the registration, or nothing is registered by this queue.
+    void ForgetRegistration() { m_Registered = false; }
     // GetBucket, with the part found by base-class names remembered per class.
     int BucketOf(const TypeRecord* type);
 
     dynamic_array<Item> m_Buckets[kBucketCount];
     // By runtime type index: the bucket that follows from the class hierarchy, -1 not yet known.
     int8_t m_ClassBuckets[kMaxRuntimeTypeCount];
+    // RegisterObjectInstanceIDs entered every queued object, when the table's unregistration
+    // count was m_UnregistrationsAtRegistration.
+    bool m_Registered = false;
+    uint64_t m_UnregistrationsAtRegistration = 0;
 };
 
 // Registers the fixed buckets of engine classes with the execution-order table (engine start).

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 
@@ -248,6 +249,51 @@ TEST_F(AwakeFromLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeIsSkipped)
     };
     queue.AwakeFromLoad();
     EXPECT_EQ((std::vector<int32_t>{1000020, 1000024}), GetTestAwakeOrder());
+}
+
+// Registered objects wake without being looked up again until an object leaves the table: one
+// destroyed after the registration, before any awake, must still be skipped, and the objects
+// around it woken.
+TEST_F(AwakeFromLoadQueueTest, AnObjectDestroyedBetweenRegistrationAndAwakeIsSkipped)
+{
+    TestObjectA* first = Keep(ProduceWithID<TestObjectA>(1000040));
+    TestObjectA* second = ProduceWithID<TestObjectA>(1000042);
+    TestObjectA* third = Keep(ProduceWithID<TestObjectA>(1000044));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.AddCreated(*first, 1000040, TypeOf<TestObjectA>());
+    queue.AddCreated(*second, 1000042, TypeOf<TestObjectA>());
+    queue.AddCreated(*third, 1000044, TypeOf<TestObjectA>());
+    queue.RegisterObjectInstanceIDs();
+    DestroySingleObject(second);
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000040, 1000044}), GetTestAwakeOrder());
+}
+
+// An object the table refuses (its ID is another object's) is not woken: the ID resolves to the
+// object that holds it, which wakes as before.
+TEST_F(AwakeFromLoadQueueTest, AnObjectTheTableRefusesIsNotWoken)
+{
+    TestObjectA* holder = Keep(ProduceWithID<TestObjectA>(1000050));
+    {
+        ObjectTableLock lock;
+        ASSERT_TRUE(Object::RegisterCreatedObject(holder, 1000050, TypeOf<TestObjectA>()));
+    }
+    TestObjectA* refused = ProduceWithID<TestObjectA>(1000050);
+    TestObjectA* other = Keep(ProduceWithID<TestObjectA>(1000052));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.AddCreated(*refused, 1000050, TypeOf<TestObjectA>());
+    queue.AddCreated(*other, 1000052, TypeOf<TestObjectA>());
+    LogCapture capture;
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_TRUE(capture.Contains("is already used by another object")) << capture.Text();
+    GetTestAwakeHook() = [holder, refused](Object& woken)
+    {
+        EXPECT_NE(refused, &woken);
+        EXPECT_EQ(holder, Object::IDToPointer(1000050));
+    };
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000050, 1000052}), GetTestAwakeOrder());
+    DeleteObjectWithoutUnregister(refused);
 }
 
 TEST_F(AwakeFromLoadQueueTest, GameObjectBucketWakesUnderTheDestroyGuard)

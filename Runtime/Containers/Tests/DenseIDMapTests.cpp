@@ -217,6 +217,29 @@ TEST(DenseIDMapTests, APageGivenBackAndTakenForOtherKeysIsNotWrittenForItsOldKey
     EXPECT_EQ((std::vector<int32_t>{first + 6}), DenseMapKeysInOrder(map));
 }
 
+TEST(DenseIDMapTests, EachParityRemembersItsOwnPageAndForgetsItWhenItGoesBack)
+{
+    // Keys counting 1, 2, 3... alternate between the odd and the even keys' pages, and each
+    // parity remembers its own. The odd page empties and goes back (the spare) while the even
+    // one stays remembered; the spare then takes a far odd key, and the next near odd key must
+    // get a page of its own rather than the one its parity remembered.
+    core::dense_id_map<int32_t> map(kMemDefault);
+    for (int32_t key = 1; key <= 6; ++key)
+        ASSERT_TRUE(map.insert(key, DenseMapValueOf(key)).second);
+    for (int32_t key : {1, 3, 5})
+        ASSERT_TRUE(map.erase(key));
+    const int32_t farOdd = 1 + 2 * 128 * 7;
+    ASSERT_TRUE(map.insert(farOdd, DenseMapValueOf(farOdd)).second);
+    ASSERT_TRUE(map.insert(7, DenseMapValueOf(7)).second);
+    ASSERT_TRUE(map.insert(8, DenseMapValueOf(8)).second);
+    EXPECT_EQ(0, map.get(farOdd + 6)) << "the near odd key landed in the far key's page";
+    EXPECT_EQ(DenseMapValueOf(farOdd), map.get(farOdd));
+    EXPECT_EQ((std::vector<int32_t>{2, 4, 6, 8, 7, farOdd}), DenseMapKeysInOrder(map));
+    for (int32_t key : {2, 4, 6, 7, 8, farOdd})
+        EXPECT_EQ(map.find(key), map.locate(key)) << key;
+    EXPECT_EQ(nullptr, map.locate(3));
+}
+
 TEST(DenseIDMapTests, LocateFindsWhatFindFindsThroughInsertsAndErases)
 {
     // locate starts from the page it or an insert remembered: over runs of neighbouring keys,
