@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PendingObjectTable.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -114,55 +115,65 @@ void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const Ty
     m_Buckets[BucketOf(type)].push_back(Item{&object, type, instanceID, true});
 }
 
-void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
+void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
 {
     ForgetRegistration();
     // A load makes its objects class by class: neighbours of one class form a run, whose bucket
     // is found once (nothing runs between two objects of one call that could change the table).
+    // The table is walked twice: once for the runs and their sizes, once to fill the buckets.
     struct Run
     {
-        size_t first;
-        size_t end;
+        size_t count;
         int bucket;
     };
     dynamic_array<Run> runs(kMemTempAlloc);
     size_t added[kBucketCount] = {};
-    for (size_t i = 0; i < count;)
-    {
-        const TypeRecord* type = objects[i].type;
-        size_t end = i + 1;
-        if (type != nullptr)
+    const TypeRecord* runType = nullptr;
+    pending.ForEach(
+        [&](const PendingObjectTable::Entry& entry)
         {
-            while (end < count && objects[end].type == type)
-                ++end;
-        }
-        else
-            type = objects[i].object->GetType();
-        const int bucket = BucketOf(type);
-        runs.push_back(Run{i, end, bucket});
-        added[bucket] += end - i;
-        i = end;
-    }
+            if (entry.object == nullptr)
+                return;
+            if (entry.type != nullptr && entry.type == runType)
+            {
+                ++runs.back().count;
+                return;
+            }
+            // An object of unknown class is a run of its own.
+            runType = entry.type;
+            runs.push_back(Run{1, BucketOf(entry.type != nullptr ? entry.type : entry.object->GetType())});
+        });
+    for (const Run& run : runs)
+        added[run.bucket] += run.count;
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         if (added[bucket] != 0)
             m_Buckets[bucket].reserve(m_Buckets[bucket].size() + added[bucket]);
     }
-    for (const Run& run : runs)
-    {
-        dynamic_array<Item>& items = m_Buckets[run.bucket];
-        const size_t at = items.size();
-        items.resize_uninitialized(at + (run.end - run.first));
-        Item* item = items.data() + at;
-        for (size_t i = run.first; i < run.end; ++i, ++item)
+    const Run* run = runs.data();
+    size_t left = 0;
+    Item* item = nullptr;
+    pending.ForEach(
+        [&](const PendingObjectTable::Entry& entry)
         {
-            const CreatedObject& created = objects[i];
-            if (created.type != nullptr)
-                *item = Item{created.object, created.type, created.instanceID, true};
+            if (entry.object == nullptr)
+                return;
+            if (left == 0)
+            {
+                dynamic_array<Item>& items = m_Buckets[run->bucket];
+                const size_t at = items.size();
+                items.resize_uninitialized(at + run->count);
+                item = items.data() + at;
+                left = run->count;
+                ++run;
+            }
+            if (entry.type != nullptr)
+                *item = Item{entry.object, entry.type, entry.instanceID, true};
             else
-                *item = Item{created.object, created.object->GetType(), created.object->GetInstanceID(), false};
-        }
-    }
+                *item = Item{entry.object, entry.object->GetType(), entry.object->GetInstanceID(), false};
+            ++item;
+            --left;
+        });
 }
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()

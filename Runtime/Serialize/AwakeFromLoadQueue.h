@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/DynamicArray.h"
 
+class PendingObjectTable;
+
 class AwakeFromLoadQueue
 {
 public:
@@ -59,16 +61,10 @@ public:
     // knows both): the object itself is not read, which for a large load is a cache miss per
     // object saved.
     void AddCreated(Object& object, int32_t instanceID, const TypeRecord* type);
-    // An object the loader made, with the ID and class it made it with (type null: not known).
-    struct CreatedObject
-    {
-        Object* object;
-        int32_t instanceID;
-        const TypeRecord* type;
-    };
-    // AddCreated (Add where the type is not known) for each, in order, every bucket grown once
-    // for all of them: a file's load queues thousands of objects.
-    void AddCreated(const CreatedObject* objects, size_t count);
+    // AddCreated (Add where the class is not known) for every object of the loader's pending
+    // table, in the table's order, every bucket grown once for all of them: a file's load
+    // queues thousands of objects.
+    void AddPending(const PendingObjectTable& pending);
     // Under the object-table lock, every queued object in bucket order gets its runtime type
     // index and enters the instance-ID table.
     void RegisterObjectInstanceIDs();

@@ -57,6 +57,15 @@ public:
                 visit(entry);
         }
     }
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (const Entry& entry : m_Entries)
+        {
+            if (entry.instanceID != 0)
+                visit(entry);
+        }
+    }
 
 private:
     // Drops the removed entries once they outnumber the live ones, keeping the order.

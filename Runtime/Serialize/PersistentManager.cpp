@@ -824,22 +824,10 @@ void PersistentManager::AwakePendingObjects()
     AwakeFromLoadQueue queue(kMemTempAlloc);
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
-        // Queued in instance-ID order, so that queuing and registering walk the objects through
-        // memory in order. A whole-file load makes its objects in that order already.
-        // Objects the loader made carry the ID and class it made them with; the others are read.
-        dynamic_array<AwakeFromLoadQueue::CreatedObject> objects(kMemTempAlloc);
-        objects.reserve(m_PendingObjects.Size());
-        m_PendingObjects.ForEach(
-            [&objects](const PendingObject& entry)
-            {
-                if (entry.object != nullptr)
-                    objects.push_back(AwakeFromLoadQueue::CreatedObject{entry.object, entry.instanceID, entry.type});
-            });
-        const auto byID = [](const AwakeFromLoadQueue::CreatedObject& a, const AwakeFromLoadQueue::CreatedObject& b)
-        { return a.instanceID < b.instanceID; };
-        if (!std::is_sorted(objects.begin(), objects.end(), byID))
-            std::sort(objects.begin(), objects.end(), byID);
-        queue.AddCreated(objects.data(), objects.size());
+        // Queued in the order the loader made them (a whole-file load makes them in instance-ID
+        // order); each bucket is sorted by ID before anything wakes. Objects the loader made
+        // carry the ID and class it made them with; the others are read.
+        queue.AddPending(m_PendingObjects);
         m_PendingObjects.Clear();
     }
     queue.RegisterObjectInstanceIDs();

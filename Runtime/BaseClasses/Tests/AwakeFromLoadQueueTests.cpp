@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PendingObjectTable.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -294,6 +295,75 @@ TEST_F(AwakeFromLoadQueueTest, AnObjectTheTableRefusesIsNotWoken)
     queue.AwakeFromLoad();
     EXPECT_EQ((std::vector<int32_t>{1000050, 1000052}), GetTestAwakeOrder());
     DeleteObjectWithoutUnregister(refused);
+}
+
+// A load's pending objects go to the queue in the table's order, run by run of one class: each
+// run lands in its class's bucket, an object of unknown class is read for its class and ID, and
+// erased entries and entries without an object are left out.
+TEST_F(AwakeFromLoadQueueTest, PendingObjectsGoToTheirBucketsInTheTablesOrder)
+{
+    ScopedAwakeBuckets buckets;
+    buckets.Set(TypeOf<TestObjectB>(), AwakeFromLoadQueue::kMaterialBucket);
+    TestObjectA* a1 = Keep(ProduceWithID<TestObjectA>(1000064));
+    TestObjectA* a2 = Keep(ProduceWithID<TestObjectA>(1000060));
+    TestObjectB* b1 = Keep(ProduceWithID<TestObjectB>(1000062));
+    TestObjectB* unknown = Keep(ProduceWithID<TestObjectB>(1000066));
+    TestObjectA* erased = ProduceWithID<TestObjectA>(1000068); // never registered
+    TestObjectA* a3 = Keep(ProduceWithID<TestObjectA>(1000070));
+
+    PendingObjectTable pending(kMemTempAlloc);
+    auto add = [&pending](Object* object, int32_t id, const TypeRecord* type)
+    {
+        PendingObjectTable::Entry entry;
+        entry.object = object;
+        entry.type = type;
+        entry.instanceID = id;
+        ASSERT_NE(nullptr, pending.Add(entry));
+    };
+    add(a1, 1000064, TypeOf<TestObjectA>());
+    add(a2, 1000060, TypeOf<TestObjectA>());
+    add(b1, 1000062, TypeOf<TestObjectB>());
+    add(unknown, 1000066, nullptr);
+    add(erased, 1000068, TypeOf<TestObjectA>());
+    add(nullptr, 1000072, TypeOf<TestObjectA>());
+    add(a3, 1000070, TypeOf<TestObjectA>());
+    pending.Erase(1000068);
+
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.AddPending(pending);
+    struct Expected
+    {
+        int bucket;
+        size_t index;
+        Object* object;
+        const TypeRecord* type;
+        int32_t instanceID;
+        bool created;
+    };
+    const Expected expected[] = {
+        {AwakeFromLoadQueue::kDefaultBucket, 0, a1, TypeOf<TestObjectA>(), 1000064, true},
+        {AwakeFromLoadQueue::kDefaultBucket, 1, a2, TypeOf<TestObjectA>(), 1000060, true},
+        {AwakeFromLoadQueue::kDefaultBucket, 2, a3, TypeOf<TestObjectA>(), 1000070, true},
+        {AwakeFromLoadQueue::kMaterialBucket, 0, b1, TypeOf<TestObjectB>(), 1000062, true},
+        {AwakeFromLoadQueue::kMaterialBucket, 1, unknown, TypeOf<TestObjectB>(), 1000066, false},
+    };
+    EXPECT_EQ(3u, queue.GetBucketSize(AwakeFromLoadQueue::kDefaultBucket));
+    EXPECT_EQ(2u, queue.GetBucketSize(AwakeFromLoadQueue::kMaterialBucket));
+    for (const Expected& e : expected)
+    {
+        ASSERT_LT(e.index, queue.GetBucketSize(e.bucket));
+        const AwakeFromLoadQueue::Item& item = queue.GetItem(e.bucket, e.index);
+        EXPECT_EQ(e.object, item.object) << e.instanceID;
+        EXPECT_EQ(e.type, item.type) << e.instanceID;
+        EXPECT_EQ(e.instanceID, item.instanceID);
+        EXPECT_EQ(e.created, item.created) << e.instanceID;
+    }
+
+    // Registered and woken: every bucket in instance-ID order, the materials' bucket first.
+    queue.RegisterObjectInstanceIDs();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000062, 1000066, 1000060, 1000064, 1000070}), GetTestAwakeOrder());
+    DeleteObjectWithoutUnregister(erased);
 }
 
 TEST_F(AwakeFromLoadQueueTest, GameObjectBucketWakesUnderTheDestroyGuard)
