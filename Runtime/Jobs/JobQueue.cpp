@@ -501,11 +501,14 @@ AtomicNode* JobQueue::PopReady()
         if (isWorker && index == workers)
         {
             // Everything other threads made ready at once: one locked instruction on their
-            // line however many there are; the rest goes where the other workers look.
+            // line however many there are; the rest goes where the other workers look. Only
+            // this worker pushes onto its own stack, which it just found empty, so the chain is
+            // put there whole, however long it is; walking it would keep it from the others.
             AtomicNode* node = stack.PopAll();
             if (node == nullptr)
                 continue;
-            if (AtomicNode* rest = node->Next())
+            AtomicNode* rest = node->Next();
+            if (rest != nullptr && !m_ReadyStacks[own].PushAllIfEmpty(rest))
             {
                 AtomicNode* last = rest;
                 while (last->Next() != nullptr)
