@@ -66,9 +66,6 @@ thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
-// The worker stack on which a thread that is not a worker of the queue last put jobs it made
-// ready: it goes round them.
-thread_local unsigned int t_ReadyCursor = 0;
 // Set while a wait that does not help releases a held group and runs its first job: a for-each
 // runner then takes one share of the items and leaves the rest to the workers.
 thread_local bool t_RunnerTakesOneShare = false;
@@ -317,8 +314,8 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get() > 0 ? s_MaxLoopsWithoutJob.Get() : 0;
     AcquirePools();
     m_ReadyStacks = static_cast<AtomicStack*>(
-        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack) * m_WorkerCount, alignof(AtomicStack)));
-    for (int i = 0; i < m_WorkerCount; ++i)
+        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack) * (m_WorkerCount + 1), alignof(AtomicStack)));
+    for (int i = 0; i <= m_WorkerCount; ++i)
         new (&m_ReadyStacks[i]) AtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
 
@@ -388,7 +385,7 @@ JobQueue::~JobQueue()
     TEVRA_FREE(kMemThread, m_DefaultDependency.group);
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
-    for (int i = 0; i < m_WorkerCount; ++i)
+    for (int i = 0; i <= m_WorkerCount; ++i)
         m_ReadyStacks[i].~AtomicStack();
     TEVRA_FREE(kMemThread, m_ReadyStacks);
     m_ReadyStacks = nullptr;
@@ -478,30 +475,48 @@ void JobQueue::SignalWorkers(unsigned int jobs)
 
 AtomicStack& JobQueue::ReadyStackForPush()
 {
-    if (t_WorkerQueue == this)
-        return m_ReadyStacks[t_WorkerIndex];
-    // The cursor is shared by every queue the thread schedules on: kept in range, not divided.
-    unsigned int next = t_ReadyCursor + 1;
-    if (next >= static_cast<unsigned int>(m_WorkerCount))
-        next = 0;
-    t_ReadyCursor = next;
-    return m_ReadyStacks[next];
+    return m_ReadyStacks[t_WorkerQueue == this ? t_WorkerIndex : m_WorkerCount];
 }
 
 AtomicNode* JobQueue::PopReady()
 {
-    // A worker takes from its own stack first, then from the others' in turn; another thread
-    // starts with the stack it last put jobs on, whose top it still has in its cache. An empty
-    // stack is passed over without a locked instruction.
-    const unsigned int count = static_cast<unsigned int>(m_WorkerCount);
-    const unsigned int start = t_WorkerQueue == this ? static_cast<unsigned int>(t_WorkerIndex)
-                               : t_ReadyCursor < count ? t_ReadyCursor
-                                                       : 0;
-    for (unsigned int i = 0; i < count; ++i)
+    // A worker takes from its own stack first, then from the other threads' stack, then from
+    // the other workers' in turn; another thread starts with the stack it puts jobs on, whose
+    // top it still has in its cache. An empty stack is passed over without a locked instruction.
+    const unsigned int workers = static_cast<unsigned int>(m_WorkerCount);
+    const bool isWorker = t_WorkerQueue == this;
+    const unsigned int own = isWorker ? static_cast<unsigned int>(t_WorkerIndex) : workers;
+    for (unsigned int i = 0; i <= workers; ++i)
     {
-        AtomicStack& stack = m_ReadyStacks[start + i < count ? start + i : start + i - count];
+        unsigned int index;
+        if (!isWorker)
+            index = i == 0 ? workers : i - 1;
+        else if (i < 2)
+            index = i == 0 ? own : workers;
+        else
+            index = own + i - 1 < workers ? own + i - 1 : own + i - 1 - workers;
+        AtomicStack& stack = m_ReadyStacks[index];
         if (stack.IsEmpty())
             continue;
+        if (isWorker && index == workers)
+        {
+            // Everything other threads made ready at once: one locked instruction on their
+            // line however many there are; the rest goes where the other workers look. Only
+            // this worker pushes onto its own stack, which it just found empty, so the chain is
+            // put there whole, however long it is; walking it would keep it from the others.
+            AtomicNode* node = stack.PopAll();
+            if (node == nullptr)
+                continue;
+            AtomicNode* rest = node->Next();
+            if (rest != nullptr && !m_ReadyStacks[own].PushAllIfEmpty(rest))
+            {
+                AtomicNode* last = rest;
+                while (last->Next() != nullptr)
+                    last = last->Next();
+                m_ReadyStacks[own].PushAll(rest, last);
+            }
+            return node;
+        }
         if (AtomicNode* node = stack.Pop())
             return node;
     }

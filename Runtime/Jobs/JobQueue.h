@@ -146,9 +146,10 @@ private:
     static bool IsRealDependency(const JobGroup* group);
 
     // Read by every worker on every loop: kept apart from the words that change per job.
-    // One ready stack per worker, each on its own cache line: a worker puts the jobs it makes
-    // ready on its own and takes from it first, other threads spread theirs over all of them,
-    // and a thread that finds its first choice empty takes from the others.
+    // One ready stack per worker and one more for every other thread, each on its own cache
+    // line: a thread puts the jobs it makes ready on its own and takes from it first, so a
+    // scheduling thread's pushes stay in its cache while workers take from the top, and a thread
+    // that finds its own empty takes from the others.
     AtomicStack* m_ReadyStacks;
     AtomicQueue* m_PendingQueue;
     JobFence m_DefaultDependency;

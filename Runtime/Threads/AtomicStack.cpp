@@ -64,6 +64,19 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
     }
 }
 
+bool AtomicStack::PushAllIfEmpty(AtomicNode* first)
+{
+    AtomicWord2 current = ReadHead(&m_Top);
+    for (;;)
+    {
+        if (current.lo != 0)
+            return false;
+        AtomicWord2 desired{reinterpret_cast<uint64_t>(first), current.hi + 1};
+        if (AtomicCompareExchange128(&m_Top, &current, desired))
+            return true;
+    }
+}
+
 AtomicNode* AtomicStack::Pop()
 {
     AtomicWord2 current = ReadHead(&m_Top);

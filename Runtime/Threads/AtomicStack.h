@@ -18,6 +18,9 @@ public:
     void Push(AtomicNode* node);
     // Pushes a chain already linked from first to last in one step.
     void PushAll(AtomicNode* first, AtomicNode* last);
+    // Installs a whole chain ending in a null link, without walking it, when the stack is
+    // empty; false, pushing nothing, when it is not.
+    bool PushAllIfEmpty(AtomicNode* first);
     // The top node, or null when the stack is empty.
     AtomicNode* Pop();
     // Takes the whole chain, newest first.

@@ -691,6 +691,76 @@ TEST_P(JobQueueTest, JobsMadeReadyByABusyWorkerAreTakenByOthers)
     EXPECT_EQ(Workers() * kChildren, data.children.load());
 }
 
+// Jobs another thread scheduled while every worker was busy are taken by the first worker free,
+// all at once; the first of them to run holds that worker until all the others have run, so the
+// rest must reach the other workers and the thread that waits for their fences.
+TEST_P(JobQueueTest, JobsAWorkerTookTogetherAreLeftToOthersWhileItIsBusy)
+{
+    constexpr int kJobs = 24;
+    struct Data
+    {
+        std::atomic<int> gatesHeld{0};
+        std::atomic<bool> openGates{false};
+        std::atomic<int> started{0};
+        std::atomic<int> others{0};
+        std::atomic<int> firstSawAll{0};
+        std::atomic<int> calls[kJobs];
+    } data;
+    for (std::atomic<int>& calls : data.calls)
+        calls = 0;
+    std::vector<JobFence> gates(static_cast<size_t>(Workers()));
+    for (JobFence& gate : gates)
+        ScheduleJob(
+            gate,
+            [](void* p)
+            {
+                Data* d = static_cast<Data*>(p);
+                d->gatesHeld.fetch_add(1);
+                while (!d->openGates.load())
+                    std::this_thread::yield();
+            },
+            &data);
+    ASSERT_TRUE(Eventually([&] { return data.gatesHeld.load() == Workers(); }));
+
+    struct Job
+    {
+        Data* data;
+        int index;
+    } jobs[kJobs];
+    JobFence fences[kJobs];
+    for (int i = 0; i < kJobs; ++i)
+    {
+        jobs[i] = Job{&data, i};
+        ScheduleJob(
+            fences[i],
+            [](void* p)
+            {
+                Job* job = static_cast<Job*>(p);
+                Data* d = job->data;
+                d->calls[job->index].fetch_add(1);
+                if (d->started.fetch_add(1) != 0)
+                {
+                    d->others.fetch_add(1);
+                    return;
+                }
+                if (Eventually([&] { return d->others.load() == kJobs - 1; }))
+                    d->firstSawAll.fetch_add(1);
+            },
+            &jobs[i]);
+    }
+    // This thread helps only once a worker has taken the jobs.
+    data.openGates = true;
+    ASSERT_TRUE(Eventually([&] { return data.started.load() > 0; }));
+    for (JobFence& fence : fences)
+        SyncFence(fence);
+    EXPECT_EQ(1, data.firstSawAll.load());
+    EXPECT_EQ(kJobs - 1, data.others.load());
+    for (int i = 0; i < kJobs; ++i)
+        EXPECT_EQ(1, data.calls[i].load()) << "job " << i;
+    for (JobFence& gate : gates)
+        SyncFence(gate);
+}
+
 // Dependents released on one thread's stack while others schedule, steal and wait: each runs
 // once and after its own dependency, and a fence combining them all completes after all.
 TEST_P(JobQueueTest, DependenciesAcrossThreadsUnderContention)

@@ -44,6 +44,26 @@ TEST_F(StackFixture, PushAllPutsChainOnTopInOrder)
     EXPECT_EQ(nullptr, stack->Pop());
 }
 
+TEST_F(StackFixture, PushAllIfEmptyInstallsAWholeChainOnlyOnAnEmptyStack)
+{
+    AtomicNode a = {}, b = {}, c = {}, other = {};
+    a.Link(&b);
+    b.Link(&c);
+    ASSERT_TRUE(stack->PushAllIfEmpty(&a));
+    stack->Push(&other);
+    AtomicNode d = {};
+    EXPECT_FALSE(stack->PushAllIfEmpty(&d));
+    EXPECT_EQ(&other, stack->Pop());
+    EXPECT_EQ(&a, stack->Pop());
+    EXPECT_EQ(&b, stack->Pop());
+    EXPECT_EQ(&c, stack->Pop());
+    EXPECT_EQ(nullptr, stack->Pop());
+    // Emptied again, it takes a chain again.
+    EXPECT_TRUE(stack->PushAllIfEmpty(&d));
+    EXPECT_EQ(&d, stack->Pop());
+    EXPECT_TRUE(stack->IsEmpty());
+}
+
 TEST_F(StackFixture, HeadHasItsOwnCacheLine)
 {
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(stack) % 64);
