@@ -81,6 +81,9 @@ private:
     void MakeCurrentIfEmpty(int index, uint64_t usedAndLive);
     // Under the mutex: takes back every thread's reservation in block `index`.
     void TakeBackReservations(int index);
+    // Takes back the reservation in `state` (a word of a thread's record) if it is in block
+    // `index`, once its thread cannot be changing it with a plain store.
+    void TakeBackReservation(std::atomic<uint64_t>& state, int index);
     // Gives a reservation's tokens and uncarved bytes back to its block.
     void ReturnReservation(uint64_t reservation);
     // Adds the tokens threads' reservations hold to each block's entry (256 entries).
