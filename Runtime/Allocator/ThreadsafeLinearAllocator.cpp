@@ -329,15 +329,19 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         ReleaseCounterSlot(m_CounterSlot);
 }
 
-inline void ThreadsafeLinearAllocator::CountFrameAllocation(int frame, int delta)
+inline void* ThreadsafeLinearAllocator::CountingRecord() const
 {
-    ThreadFrameCounts* record = m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
-    if (record == nullptr)
+    return m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
+}
+
+inline void ThreadsafeLinearAllocator::CountFrameAllocation(void* threadRecord, int frame, int delta)
+{
+    if (threadRecord == nullptr)
     {
         m_FrameAllocations[frame].fetch_add(delta, std::memory_order_relaxed);
         return;
     }
-    std::atomic<int>& count = record->counts[m_CounterSlot][frame];
+    std::atomic<int>& count = static_cast<ThreadFrameCounts*>(threadRecord)->counts[m_CounterSlot][frame];
     count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
@@ -452,8 +456,8 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
     return false;
 }
 
-void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment,
-                                                  uint64_t blockBits, uint64_t reservationEnd)
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::FinishAllocation(
+    void* threadRecord, uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits, uint64_t reservationEnd)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
     uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
@@ -462,7 +466,7 @@ void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t s
     header->sizeAndEnd = size | (reservationEnd << kTagSizeBits);
     header->tag = blockBits | (static_cast<uint64_t>(ptr - reservation) << 9) | (kLiveMagic << 32) |
                   (static_cast<uint64_t>(frame) << 56) | (static_cast<uint64_t>(m_LifetimeFrames & 15) << 60);
-    CountFrameAllocation(frame, 1);
+    CountFrameAllocation(threadRecord, frame, 1);
     return ptr;
 }
 
@@ -492,7 +496,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             const uint64_t before = block.usedAndLive.fetch_add(request + kLiveUnit);
             const uint64_t used = (before & kUsedMask) + request;
             if (used <= static_cast<uint64_t>(block.size.load()))
-                return FinishAllocation(block.memory.load() + used - request, size, alignment,
+                return FinishAllocation(CountingRecord(), block.memory.load() + used - request, size, alignment,
                                         static_cast<uint64_t>(index));
 
             Mutex::AutoLock lock(m_Mutex);
@@ -522,7 +526,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         m_OverflowCount.fetch_sub(1);
         return nullptr;
     }
-    return FinishAllocation(reservation, size, alignment, kOverflowBit);
+    return FinishAllocation(CountingRecord(), reservation, size, alignment, kOverflowBit);
 }
 
 void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
@@ -574,7 +578,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
                 m_LifetimeFrames, now - frame);
     }
     header->tag = (tag & ~(uint64_t(0xFFFFFF) << 32)) | (kFreedMagic << 32);
-    CountFrameAllocation(frame, -1);
+    ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(CountingRecord());
+    CountFrameAllocation(record, frame, -1);
 
     if (tag & kOverflowBit)
     {
@@ -584,8 +589,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
     }
 
     const int index = static_cast<int>(TagBlock(tag));
-    if (m_ReservationSize > 0)
-        if (ThreadFrameCounts* record = ThreadCounts())
+    if (m_ReservationSize > 0 && record != nullptr)
         {
             // A block this thread holds a reservation in keeps its live count: the count
             // becomes a token of the reservation. Not while no block is current: then the
@@ -653,8 +657,10 @@ void ThreadsafeLinearAllocator::MakeCurrentIfEmpty(int index, uint64_t usedAndLi
         m_CurrentBlock.store(index);
 }
 
-void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size,
-                                                         size_t alignment)
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord,
+                                                                                               uint64_t request,
+                                                                                               size_t size,
+                                                                                               size_t alignment)
 {
     ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(threadRecord);
     std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
@@ -668,13 +674,17 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
                                                         return 0;
                                                     return word + request - kTokenUnit;
                                                 });
-    if (value != 0)
-    {
-        const int index = ReservationBlock(value);
-        return FinishAllocation(m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value), size,
-                                alignment, static_cast<uint64_t>(index),
-                                alignment <= kMaxReusableAlignment ? ReservationEnd(value) : 0);
-    }
+    if (__builtin_expect(value == 0, 0))
+        return AllocateFromNewReservation(threadRecord, request, size, alignment);
+    const int index = ReservationBlock(value);
+    return FinishAllocation(record, m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value),
+                            size, alignment, static_cast<uint64_t>(index),
+                            alignment <= kMaxReusableAlignment ? ReservationEnd(value) : 0);
+}
+
+void* ThreadsafeLinearAllocator::AllocateFromNewReservation(void* threadRecord, uint64_t request, size_t size,
+                                                            size_t alignment)
+{
     ReleaseThreadReservation();
 
     // A new reservation in the current block, in one add like any allocation. When the block
@@ -699,8 +709,10 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
     // A plain store needs no handshake here: the word is empty, takers only ever empty it, and
     // the tokens just added keep the block from being reset under the new reservation.
     const uint64_t start = used - bytes;
-    state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
-    return FinishAllocation(block.memory.load() + start, size, alignment, static_cast<uint64_t>(index),
+    static_cast<ThreadFrameCounts*>(threadRecord)
+        ->reservations[m_CounterSlot]
+        .state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
+    return FinishAllocation(threadRecord, block.memory.load() + start, size, alignment, static_cast<uint64_t>(index),
                             alignment <= kMaxReusableAlignment ? used : 0);
 }
 

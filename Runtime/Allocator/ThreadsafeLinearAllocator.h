@@ -63,13 +63,16 @@ private:
 
     bool AcquireBlock(uint64_t request);
     bool TryResetBlock(int index);
-    // `reservationEnd`: the end offset of the thread reservation the bytes were carved from, when
-    // a free may give them back to it (0: never).
-    void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits,
-                           uint64_t reservationEnd = 0);
+    // `threadRecord`: the calling thread's counts (CountingRecord). `reservationEnd`: the end
+    // offset of the thread reservation the bytes were carved from, when a free may give them
+    // back to it (0: never).
+    void* FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment,
+                           uint64_t blockBits, uint64_t reservationEnd = 0);
     // Small requests are carved from the calling thread's reservation, without a locked
     // instruction; null when the current block has no room for a new reservation.
     void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // When the reservation has no room or was taken back: hands it back and carves from a new one.
+    void* AllocateFromNewReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
     // The bytes a free by the reserving thread gives back to its `reservation` (a word of its
     // state): the whole carve of `ptr` when it was the reservation's last, otherwise 0.
     uint64_t ReusableBytes(uint64_t reservation, const void* ptr, const void* header, uint64_t tag, int index) const;
@@ -92,7 +95,10 @@ private:
     void HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const;
     // The per-frame live counts are kept per thread (each thread writes only its own, so
     // counting an allocation or a free takes no locked instruction) and summed when asked.
-    void CountFrameAllocation(int frame, int delta);
+    // The calling thread's record of counts, or null when this allocator counts only in its own
+    // shared counters.
+    void* CountingRecord() const;
+    void CountFrameAllocation(void* threadRecord, int frame, int delta);
     int SumFrameAllocations(int frame) const;
 
     Block* m_Blocks;
