@@ -152,7 +152,8 @@ inline uint64_t ChangeOwnReservation(ThreadFrameCounts* record, std::atomic<uint
     record->ownerChanging.store(false, std::memory_order_release);
     uint64_t value = state.load(std::memory_order_relaxed);
     const uint64_t desired = change(value);
-    if (desired != 0 && state.compare_exchange_strong(value, desired, std::memory_order_acq_rel, std::memory_order_relaxed))
+    if (desired != 0 &&
+        state.compare_exchange_strong(value, desired, std::memory_order_acq_rel, std::memory_order_relaxed))
         return value;
     return 0;
 }
@@ -456,8 +457,9 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
     return false;
 }
 
-__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::FinishAllocation(
-    void* threadRecord, uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits, uint64_t reservationEnd)
+__attribute__((always_inline)) inline void*
+ThreadsafeLinearAllocator::FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment,
+                                            uint64_t blockBits, uint64_t reservationEnd)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
     uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
@@ -590,28 +592,28 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
 
     const int index = static_cast<int>(TagBlock(tag));
     if (m_ReservationSize > 0 && record != nullptr)
-        {
-            // A block this thread holds a reservation in keeps its live count: the count
-            // becomes a token of the reservation. Not while no block is current: then the
-            // count goes back to the block, so that an emptied block is found and reused.
-            const uint64_t changed = ChangeOwnReservation(
-                record, record->reservations[m_CounterSlot].state,
-                [&](uint64_t value) -> uint64_t
-                {
-                    if (ReservationTokens(value) == 0 || ReservationBlock(value) != index ||
-                        ReservationTokens(value) >= 2 * kReservationTokens ||
-                        m_CurrentBlock.load(std::memory_order_relaxed) < 0)
-                        return 0;
-                    return value + kTokenUnit - ReusableBytes(value, ptr, header, tag, index);
-                });
-            if (changed != 0)
-                return;
-        }
+    {
+        // A block this thread holds a reservation in keeps its live count: the count
+        // becomes a token of the reservation. Not while no block is current: then the
+        // count goes back to the block, so that an emptied block is found and reused.
+        const uint64_t changed =
+            ChangeOwnReservation(record, record->reservations[m_CounterSlot].state,
+                                 [&](uint64_t value) -> uint64_t
+                                 {
+                                     if (ReservationTokens(value) == 0 || ReservationBlock(value) != index ||
+                                         ReservationTokens(value) >= 2 * kReservationTokens ||
+                                         m_CurrentBlock.load(std::memory_order_relaxed) < 0)
+                                         return 0;
+                                     return value + kTokenUnit - ReusableBytes(value, ptr, header, tag, index);
+                                 });
+        if (changed != 0)
+            return;
+    }
     ReleaseLiveCounts(index, 1);
 }
 
 uint64_t ThreadsafeLinearAllocator::ReusableBytes(uint64_t reservation, const void* ptr, const void* header,
-                                                 uint64_t tag, int index) const
+                                                  uint64_t tag, int index) const
 {
     // Carved from this very reservation (ends are unique within a block's life), with an
     // alignment of at most 16: then the reservation's cursor is less than 16 bytes past the
@@ -657,10 +659,8 @@ void ThreadsafeLinearAllocator::MakeCurrentIfEmpty(int index, uint64_t usedAndLi
         m_CurrentBlock.store(index);
 }
 
-__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord,
-                                                                                               uint64_t request,
-                                                                                               size_t size,
-                                                                                               size_t alignment)
+__attribute__((always_inline)) inline void*
+ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment)
 {
     ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(threadRecord);
     std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;

@@ -66,8 +66,8 @@ private:
     // `threadRecord`: the calling thread's counts (CountingRecord). `reservationEnd`: the end
     // offset of the thread reservation the bytes were carved from, when a free may give them
     // back to it (0: never).
-    void* FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment,
-                           uint64_t blockBits, uint64_t reservationEnd = 0);
+    void* FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits,
+                           uint64_t reservationEnd = 0);
     // Small requests are carved from the calling thread's reservation, without a locked
     // instruction; null when the current block has no room for a new reservation.
     void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
@@ -93,11 +93,11 @@ private:
     void TokensHeldByThreads(int64_t* tokensByBlock) const;
     // Tokens and uncarved bytes that threads' reservations hold in a block.
     void HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const;
-    // The per-frame live counts are kept per thread (each thread writes only its own, so
-    // counting an allocation or a free takes no locked instruction) and summed when asked.
     // The calling thread's record of counts, or null when this allocator counts only in its own
     // shared counters.
     void* CountingRecord() const;
+    // The per-frame live counts are kept per thread (each thread writes only its own, so
+    // counting an allocation or a free takes no locked instruction) and summed when asked.
     void CountFrameAllocation(void* threadRecord, int frame, int delta);
     int SumFrameAllocations(int frame) const;
 
