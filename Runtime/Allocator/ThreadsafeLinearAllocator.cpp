@@ -486,7 +486,11 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         if (ThreadFrameCounts* record = ThreadCounts())
             if (void* ptr = AllocateFromReservation(record, request, size, alignment))
                 return ptr;
+    return AllocateFromBlocks(request, size, alignment);
+}
 
+void* ThreadsafeLinearAllocator::AllocateFromBlocks(uint64_t request, size_t size, size_t alignment)
+{
     if (request <= static_cast<uint64_t>(m_LargestBlockSize))
     {
         for (;;)

@@ -73,6 +73,10 @@ private:
     void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
     // When the reservation has no room or was taken back: hands it back and carves from a new one.
     void* AllocateFromNewReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // The shared path: one add on the current block's word, moving on to another block when it
+    // is full, and the "TempOverflow" label when none has room. Kept out of Allocate so that
+    // the path through a reservation saves and restores few registers.
+    void* AllocateFromBlocks(uint64_t request, size_t size, size_t alignment);
     // The bytes a free by the reserving thread gives back to its `reservation` (a word of its
     // state): the whole carve of `ptr` when it was the reservation's last, otherwise 0.
     uint64_t ReusableBytes(uint64_t reservation, const void* ptr, const void* header, uint64_t tag, int index) const;
