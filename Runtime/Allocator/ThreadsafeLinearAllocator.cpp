@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AsymmetricFence.h"
+#include "Runtime/Threads/SpinWait.h"
 
 namespace
 {
@@ -77,9 +79,11 @@ constexpr int kCounterSlots = 16;
 // while a thread still carves from it. An allocation spends a token and a free by the same
 // thread in the same block gives one back, without touching the block's shared word.
 //
-// The reservation is one word, changed by its thread with a compare-and-swap on a line no other
-// thread writes, so that the allocator can take it back whole (under its mutex) when the block
-// holds no allocation any more: a reservation never keeps an emptied block from being reused.
+// The reservation is one word on a line no other thread writes, so that the allocator can take
+// it back whole (under its mutex) when the block holds no allocation any more: a reservation
+// never keeps an emptied block from being reused. Its thread changes it with plain stores inside
+// a handshake with the threads that take reservations back (see ChangeOwnReservation), so that
+// an allocation or a free takes no locked instruction.
 //   bits 0-23: cursor (offset in the block); 24-47: end offset; 48-55: tokens; 56-63: block.
 // No tokens: no reservation.
 struct ThreadReservation
@@ -115,9 +119,44 @@ struct alignas(64) ThreadFrameCounts
 {
     std::atomic<int> counts[kCounterSlots][16];
     ThreadReservation reservations[kCounterSlots];
+    // Set by the owning thread while it changes one of its reservations with plain stores.
+    std::atomic<bool> ownerChanging;
+    // Threads taking one of this record's reservations back right now.
+    std::atomic<uint32_t> takers;
     std::atomic<bool> inUse;
     ThreadFrameCounts* next;
 };
+
+// The owning thread's change of one of its reservations: `change` maps the word to its new
+// value, or to 0 to leave it. Returns the word changed, or 0 when it was left.
+//
+// The owner announces the change, then looks for takers; a taker announces itself, then waits
+// for the owner's change to end. The asymmetric fences make at least one of them see the
+// other: either the owner sees no taker, and the taker that comes meanwhile waits until the
+// plain store is visible before it reads the word, or the owner sees a taker and changes the
+// word with a compare-and-swap, which the taker's own compare-and-swap is ordered with.
+template <class Change>
+inline uint64_t ChangeOwnReservation(ThreadFrameCounts* record, std::atomic<uint64_t>& state, Change change)
+{
+    record->ownerChanging.store(true, std::memory_order_relaxed);
+    AsymmetricLightFence();
+    if (__builtin_expect(record->takers.load(std::memory_order_acquire) == 0, 1))
+    {
+        const uint64_t value = state.load(std::memory_order_relaxed);
+        const uint64_t desired = change(value);
+        if (desired != 0)
+            state.store(desired, std::memory_order_release);
+        record->ownerChanging.store(false, std::memory_order_release);
+        return desired != 0 ? value : 0;
+    }
+    record->ownerChanging.store(false, std::memory_order_release);
+    uint64_t value = state.load(std::memory_order_relaxed);
+    const uint64_t desired = change(value);
+    if (desired != 0 &&
+        state.compare_exchange_strong(value, desired, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return value;
+    return 0;
+}
 
 std::atomic<ThreadFrameCounts*> s_CountRecords{nullptr};
 std::atomic<uint32_t> s_UsedCounterSlots{0};
@@ -291,15 +330,19 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         ReleaseCounterSlot(m_CounterSlot);
 }
 
-inline void ThreadsafeLinearAllocator::CountFrameAllocation(int frame, int delta)
+inline void* ThreadsafeLinearAllocator::CountingRecord() const
 {
-    ThreadFrameCounts* record = m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
-    if (record == nullptr)
+    return m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
+}
+
+inline void ThreadsafeLinearAllocator::CountFrameAllocation(void* threadRecord, int frame, int delta)
+{
+    if (threadRecord == nullptr)
     {
         m_FrameAllocations[frame].fetch_add(delta, std::memory_order_relaxed);
         return;
     }
-    std::atomic<int>& count = record->counts[m_CounterSlot][frame];
+    std::atomic<int>& count = static_cast<ThreadFrameCounts*>(threadRecord)->counts[m_CounterSlot][frame];
     count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
@@ -414,8 +457,9 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
     return false;
 }
 
-void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment,
-                                                  uint64_t blockBits, uint64_t reservationEnd)
+__attribute__((always_inline)) inline void*
+ThreadsafeLinearAllocator::FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment,
+                                            uint64_t blockBits, uint64_t reservationEnd)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
     uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
@@ -424,7 +468,7 @@ void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t s
     header->sizeAndEnd = size | (reservationEnd << kTagSizeBits);
     header->tag = blockBits | (static_cast<uint64_t>(ptr - reservation) << 9) | (kLiveMagic << 32) |
                   (static_cast<uint64_t>(frame) << 56) | (static_cast<uint64_t>(m_LifetimeFrames & 15) << 60);
-    CountFrameAllocation(frame, 1);
+    CountFrameAllocation(threadRecord, frame, 1);
     return ptr;
 }
 
@@ -442,7 +486,11 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         if (ThreadFrameCounts* record = ThreadCounts())
             if (void* ptr = AllocateFromReservation(record, request, size, alignment))
                 return ptr;
+    return AllocateFromBlocks(request, size, alignment);
+}
 
+void* ThreadsafeLinearAllocator::AllocateFromBlocks(uint64_t request, size_t size, size_t alignment)
+{
     if (request <= static_cast<uint64_t>(m_LargestBlockSize))
     {
         for (;;)
@@ -454,7 +502,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             const uint64_t before = block.usedAndLive.fetch_add(request + kLiveUnit);
             const uint64_t used = (before & kUsedMask) + request;
             if (used <= static_cast<uint64_t>(block.size.load()))
-                return FinishAllocation(block.memory.load() + used - request, size, alignment,
+                return FinishAllocation(CountingRecord(), block.memory.load() + used - request, size, alignment,
                                         static_cast<uint64_t>(index));
 
             Mutex::AutoLock lock(m_Mutex);
@@ -484,7 +532,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         m_OverflowCount.fetch_sub(1);
         return nullptr;
     }
-    return FinishAllocation(reservation, size, alignment, kOverflowBit);
+    return FinishAllocation(CountingRecord(), reservation, size, alignment, kOverflowBit);
 }
 
 void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
@@ -536,7 +584,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
                 m_LifetimeFrames, now - frame);
     }
     header->tag = (tag & ~(uint64_t(0xFFFFFF) << 32)) | (kFreedMagic << 32);
-    CountFrameAllocation(frame, -1);
+    ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(CountingRecord());
+    CountFrameAllocation(record, frame, -1);
 
     if (tag & kOverflowBit)
     {
@@ -546,27 +595,29 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
     }
 
     const int index = static_cast<int>(TagBlock(tag));
-    if (m_ReservationSize > 0)
-        if (ThreadFrameCounts* record = ThreadCounts())
-        {
-            // A block this thread holds a reservation in keeps its live count: the count
-            // becomes a token of the reservation. Not while no block is current: then the
-            // count goes back to the block, so that an emptied block is found and reused.
-            std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
-            uint64_t value = state.load(std::memory_order_relaxed);
-            if (ReservationTokens(value) != 0 && ReservationBlock(value) == index &&
-                ReservationTokens(value) < 2 * kReservationTokens && m_CurrentBlock.load(std::memory_order_relaxed) >= 0)
-            {
-                const uint64_t desired = value + kTokenUnit - ReusableBytes(value, ptr, header, tag, index);
-                if (state.compare_exchange_strong(value, desired, std::memory_order_acq_rel, std::memory_order_relaxed))
-                    return;
-            }
-        }
+    if (m_ReservationSize > 0 && record != nullptr)
+    {
+        // A block this thread holds a reservation in keeps its live count: the count
+        // becomes a token of the reservation. Not while no block is current: then the
+        // count goes back to the block, so that an emptied block is found and reused.
+        const uint64_t changed =
+            ChangeOwnReservation(record, record->reservations[m_CounterSlot].state,
+                                 [&](uint64_t value) -> uint64_t
+                                 {
+                                     if (ReservationTokens(value) == 0 || ReservationBlock(value) != index ||
+                                         ReservationTokens(value) >= 2 * kReservationTokens ||
+                                         m_CurrentBlock.load(std::memory_order_relaxed) < 0)
+                                         return 0;
+                                     return value + kTokenUnit - ReusableBytes(value, ptr, header, tag, index);
+                                 });
+        if (changed != 0)
+            return;
+    }
     ReleaseLiveCounts(index, 1);
 }
 
 uint64_t ThreadsafeLinearAllocator::ReusableBytes(uint64_t reservation, const void* ptr, const void* header,
-                                                 uint64_t tag, int index) const
+                                                  uint64_t tag, int index) const
 {
     // Carved from this very reservation (ends are unique within a block's life), with an
     // alignment of at most 16: then the reservation's cursor is less than 16 bytes past the
@@ -612,23 +663,32 @@ void ThreadsafeLinearAllocator::MakeCurrentIfEmpty(int index, uint64_t usedAndLi
         m_CurrentBlock.store(index);
 }
 
-void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size,
-                                                         size_t alignment)
+__attribute__((always_inline)) inline void*
+ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment)
 {
-    std::atomic<uint64_t>& state = static_cast<ThreadFrameCounts*>(threadRecord)->reservations[m_CounterSlot].state;
-    uint64_t value = state.load(std::memory_order_relaxed);
+    ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(threadRecord);
+    std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
     // The last token stays with the reservation until it is handed back, so that a held
-    // reservation always pins its block. The swap fails only when the allocator took the
-    // reservation back.
-    if (ReservationTokens(value) > 1 && ReservationEnd(value) - ReservationCursor(value) >= request &&
-        state.compare_exchange_strong(value, value + request - kTokenUnit, std::memory_order_acq_rel,
-                                      std::memory_order_relaxed))
-    {
-        const int index = ReservationBlock(value);
-        return FinishAllocation(m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value), size,
-                                alignment, static_cast<uint64_t>(index),
-                                alignment <= kMaxReusableAlignment ? ReservationEnd(value) : 0);
-    }
+    // reservation always pins its block.
+    const uint64_t value = ChangeOwnReservation(record, state,
+                                                [request](uint64_t word) -> uint64_t
+                                                {
+                                                    if (ReservationTokens(word) <= 1 ||
+                                                        ReservationEnd(word) - ReservationCursor(word) < request)
+                                                        return 0;
+                                                    return word + request - kTokenUnit;
+                                                });
+    if (__builtin_expect(value == 0, 0))
+        return AllocateFromNewReservation(threadRecord, request, size, alignment);
+    const int index = ReservationBlock(value);
+    return FinishAllocation(record, m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value),
+                            size, alignment, static_cast<uint64_t>(index),
+                            alignment <= kMaxReusableAlignment ? ReservationEnd(value) : 0);
+}
+
+void* ThreadsafeLinearAllocator::AllocateFromNewReservation(void* threadRecord, uint64_t request, size_t size,
+                                                            size_t alignment)
+{
     ReleaseThreadReservation();
 
     // A new reservation in the current block, in one add like any allocation. When the block
@@ -650,9 +710,13 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
         MakeCurrentIfEmpty(static_cast<int>(index), block.usedAndLive.fetch_sub(add) - add);
         return nullptr;
     }
+    // A plain store needs no handshake here: the word is empty, takers only ever empty it, and
+    // the tokens just added keep the block from being reset under the new reservation.
     const uint64_t start = used - bytes;
-    state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
-    return FinishAllocation(block.memory.load() + start, size, alignment, static_cast<uint64_t>(index),
+    static_cast<ThreadFrameCounts*>(threadRecord)
+        ->reservations[m_CounterSlot]
+        .state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
+    return FinishAllocation(threadRecord, block.memory.load() + start, size, alignment, static_cast<uint64_t>(index),
                             alignment <= kMaxReusableAlignment ? used : 0);
 }
 
@@ -682,18 +746,58 @@ void ThreadsafeLinearAllocator::TakeBackReservations(int index)
 {
     if (m_ReservationSize <= 0)
         return;
+    // Records whose reservation seems to be in the block are taken back in batches, one heavy
+    // fence for each. A reservation missed by that first look was made after it: its tokens
+    // are already in the block's word, so the block is not reset under it.
+    constexpr int kBatch = 32;
+    ThreadFrameCounts* batch[kBatch];
+    int count = 0;
+    const auto takeBatch = [&]
+    {
+        AsymmetricHeavyFence();
+        for (int i = 0; i < count; ++i)
+        {
+            ThreadFrameCounts* record = batch[i];
+            SpinWait wait;
+            while (record->ownerChanging.load(std::memory_order_acquire))
+                wait.Spin();
+            TakeBackReservation(record->reservations[m_CounterSlot].state, index);
+            record->takers.fetch_sub(1, std::memory_order_release);
+        }
+        count = 0;
+    };
+    ThreadFrameCounts* own = t_Counts;
     for (ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
          record = record->next)
     {
         std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
-        uint64_t value = state.load(std::memory_order_acquire);
-        while (ReservationTokens(value) != 0 && ReservationBlock(value) == index)
-            if (state.compare_exchange_weak(value, 0, std::memory_order_acq_rel, std::memory_order_acquire))
-            {
-                ReturnReservation(value);
-                break;
-            }
+        const uint64_t value = state.load(std::memory_order_acquire);
+        if (ReservationTokens(value) == 0 || ReservationBlock(value) != index)
+            continue;
+        // This thread is not inside a change of its own reservations.
+        if (record == own)
+        {
+            TakeBackReservation(state, index);
+            continue;
+        }
+        record->takers.fetch_add(1, std::memory_order_acq_rel);
+        batch[count++] = record;
+        if (count == kBatch)
+            takeBatch();
     }
+    if (count != 0)
+        takeBatch();
+}
+
+void ThreadsafeLinearAllocator::TakeBackReservation(std::atomic<uint64_t>& state, int index)
+{
+    uint64_t value = state.load(std::memory_order_acquire);
+    while (ReservationTokens(value) != 0 && ReservationBlock(value) == index)
+        if (state.compare_exchange_weak(value, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            ReturnReservation(value);
+            return;
+        }
 }
 
 void ThreadsafeLinearAllocator::TokensHeldByThreads(int64_t* tokensByBlock) const

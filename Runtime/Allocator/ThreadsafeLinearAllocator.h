@@ -63,13 +63,20 @@ private:
 
     bool AcquireBlock(uint64_t request);
     bool TryResetBlock(int index);
-    // `reservationEnd`: the end offset of the thread reservation the bytes were carved from, when
-    // a free may give them back to it (0: never).
-    void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits,
+    // `threadRecord`: the calling thread's counts (CountingRecord). `reservationEnd`: the end
+    // offset of the thread reservation the bytes were carved from, when a free may give them
+    // back to it (0: never).
+    void* FinishAllocation(void* threadRecord, uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits,
                            uint64_t reservationEnd = 0);
     // Small requests are carved from the calling thread's reservation, without a locked
     // instruction; null when the current block has no room for a new reservation.
     void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // When the reservation has no room or was taken back: hands it back and carves from a new one.
+    void* AllocateFromNewReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // The shared path: one add on the current block's word, moving on to another block when it
+    // is full, and the "TempOverflow" label when none has room. Kept out of Allocate so that
+    // the path through a reservation saves and restores few registers.
+    void* AllocateFromBlocks(uint64_t request, size_t size, size_t alignment);
     // The bytes a free by the reserving thread gives back to its `reservation` (a word of its
     // state): the whole carve of `ptr` when it was the reservation's last, otherwise 0.
     uint64_t ReusableBytes(uint64_t reservation, const void* ptr, const void* header, uint64_t tag, int index) const;
@@ -81,15 +88,21 @@ private:
     void MakeCurrentIfEmpty(int index, uint64_t usedAndLive);
     // Under the mutex: takes back every thread's reservation in block `index`.
     void TakeBackReservations(int index);
+    // Takes back the reservation in `state` (a word of a thread's record) if it is in block
+    // `index`, once its thread cannot be changing it with a plain store.
+    void TakeBackReservation(std::atomic<uint64_t>& state, int index);
     // Gives a reservation's tokens and uncarved bytes back to its block.
     void ReturnReservation(uint64_t reservation);
     // Adds the tokens threads' reservations hold to each block's entry (256 entries).
     void TokensHeldByThreads(int64_t* tokensByBlock) const;
     // Tokens and uncarved bytes that threads' reservations hold in a block.
     void HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const;
+    // The calling thread's record of counts, or null when this allocator counts only in its own
+    // shared counters.
+    void* CountingRecord() const;
     // The per-frame live counts are kept per thread (each thread writes only its own, so
     // counting an allocation or a free takes no locked instruction) and summed when asked.
-    void CountFrameAllocation(int frame, int delta);
+    void CountFrameAllocation(void* threadRecord, int frame, int delta);
     int SumFrameAllocations(int frame) const;
 
     Block* m_Blocks;

@@ -285,6 +285,119 @@ TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
     }
 }
 
+// Threads that allocate and free pairs from their reservations all the time, newest first, so
+// that the reservations never move on by themselves, while another thread fills the two blocks
+// with large allocations over and over: every block is reused only after the pairing threads'
+// reservations in it were taken back in the middle of their allocations and frees. No bytes are
+// handed out twice and every count comes back to zero.
+TEST_F(ThreadsafeLinearAllocatorTest, ReservationsTakenBackWhileTheirThreadsAllocateAndFree)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(2, 15, false, kReservingBlockSize));
+    constexpr int kPairingThreads = 6;
+    constexpr int kFillRounds = 2000;
+    constexpr size_t kLargeSize = kReservingBlockSize / 4 - 200;
+    std::atomic<bool> filled{false};
+    std::atomic<int> corrupted{0};
+    std::atomic<int64_t> pairs{0};
+    const auto intact = [](const void* ptr, size_t size, uint8_t fill)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(ptr);
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] != fill)
+                return false;
+        return true;
+    };
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPairingThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                std::mt19937 random(977 + t);
+                const auto allocate = [&](size_t& size, uint8_t fill)
+                {
+                    size = 16 + random() % 112;
+                    void* ptr = allocator->Allocate(size, 16);
+                    memset(ptr, fill, size);
+                    return ptr;
+                };
+                const auto release = [&](void* ptr, size_t size, uint8_t fill)
+                {
+                    if (!intact(ptr, size, fill))
+                        corrupted++;
+                    allocator->Deallocate(ptr);
+                };
+                const uint8_t outerFill = static_cast<uint8_t>(1 + t * 2);
+                const uint8_t innerFill = static_cast<uint8_t>(2 + t * 2);
+                int64_t count = 0;
+                while (!filled.load(std::memory_order_relaxed))
+                {
+                    // Frees newest first, one pair at a time or one pair inside another: the
+                    // bytes go back to the reservation each time, so it never fills up.
+                    size_t outerSize = 0;
+                    void* outer = allocate(outerSize, outerFill);
+                    if (count++ == 0)
+                        started++;
+                    if (random() % 4 == 0)
+                    {
+                        size_t innerSize = 0;
+                        void* inner = allocate(innerSize, innerFill);
+                        release(inner, innerSize, innerFill);
+                    }
+                    release(outer, outerSize, outerFill);
+                }
+                pairs += count;
+            });
+    while (started.load() != kPairingThreads)
+        std::this_thread::yield();
+
+    // Three large allocations stay alive: the fourth of each block moves on to the other one,
+    // which is reset only once the pairing threads' reservations in it are taken back. While a
+    // pairing thread keeps an allocation in it, large ones overflow for a moment.
+    int inBlocks = 0;
+    {
+        void* live[3] = {};
+        for (int round = 0; inBlocks < kFillRounds && round < 100 * kFillRounds; ++round)
+        {
+            void*& slot = live[round % 3];
+            if (slot != nullptr)
+            {
+                if (!intact(slot, kLargeSize, 0xEE))
+                    corrupted++;
+                allocator->Deallocate(slot);
+            }
+            slot = allocator->Allocate(kLargeSize, 16);
+            ASSERT_NE(nullptr, slot);
+            if (!ThreadsafeLinearAllocator::IsOverflowAllocation(slot))
+                ++inBlocks;
+            else
+                std::this_thread::yield();
+            memset(slot, 0xEE, kLargeSize);
+        }
+        for (void* ptr : live)
+        {
+            if (!intact(ptr, kLargeSize, 0xEE))
+                corrupted++;
+            allocator->Deallocate(ptr);
+        }
+    }
+    filled = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    allocator->ReleaseThreadReservation();
+
+    EXPECT_EQ(0, corrupted.load());
+    EXPECT_GT(pairs.load(), 0);
+    // Far more than two blocks' worth found room in the two blocks.
+    EXPECT_EQ(kFillRounds, inBlocks);
+    EXPECT_EQ(2, allocator->GetBlockCount());
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+    EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
+    EXPECT_EQ(0u, allocator->GetAllocatedMemorySize());
+    for (int i = 0; i < allocator->GetBlockCount(); ++i)
+        EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
+}
+
 // A thread's scratch freed newest first is carved again from the same bytes, and freeing in
 // any other order never hands out bytes that are still live: a random run of allocations of
 // mixed sizes and alignments and frees of the newest or of any live one keeps every live
