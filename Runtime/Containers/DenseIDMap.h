@@ -91,16 +91,13 @@ public:
     T* locate(int32_t key)
     {
         const Place place = PlaceOf(key);
-        const uint32_t identity = place.pageIdentity;
-        Remembered& last = m_LastPages[place.directory];
-        Page* page = last.page != nullptr && last.identity == identity ? last.page : nullptr;
+        Page* page = RememberedPage(place);
         if (page == nullptr)
         {
             page = FindPage(place);
             if (page == nullptr)
                 return nullptr;
-            last.page = page;
-            last.identity = identity;
+            Remember(place, *page);
         }
         T& slot = page->slots[place.slot];
         return slot == T() ? nullptr : &slot;
@@ -336,18 +333,25 @@ private:
         return static_cast<Page*>(block->children[place.page]);
     }
 
+    // The page its directory remembers when it is the place's, else null.
+    Page* RememberedPage(const Place& place) const
+    {
+        const Remembered& last = m_LastPages[place.directory];
+        return last.page != nullptr && last.identity == place.pageIdentity ? last.page : nullptr;
+    }
+    void Remember(const Place& place, Page& page)
+    {
+        m_LastPages[place.directory] = Remembered{&page, place.pageIdentity};
+    }
 
     Page& PageFor(const Place& place)
     {
         // Keys are added in runs (a load registers its objects in ID order): most land on the
         // page the last one did.
-        const uint32_t identity = place.pageIdentity;
-        Remembered& last = m_LastPages[place.directory];
-        if (last.page != nullptr && last.identity == identity)
-            return *last.page;
+        if (Page* page = RememberedPage(place))
+            return *page;
         Page& page = WalkToPage(place);
-        last.page = &page;
-        last.identity = identity;
+        Remember(place, page);
         return page;
     }
 
@@ -395,8 +399,8 @@ private:
     // three every time.
     Page* TakePage()
     {
-        Page* page = m_SparePage != nullptr ? m_SparePage
-                                            : static_cast<Page*>(TEVRA_MALLOC_ALIGNED(m_Label, sizeof(Page), 64));
+        Page* page =
+            m_SparePage != nullptr ? m_SparePage : static_cast<Page*>(TEVRA_MALLOC_ALIGNED(m_Label, sizeof(Page), 64));
         m_SparePage = nullptr;
         page->live = 0;
         for (T& slot : page->slots)

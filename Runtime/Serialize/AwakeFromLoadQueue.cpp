@@ -102,11 +102,16 @@ int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
     return known;
 }
 
+AwakeFromLoadQueue::Item AwakeFromLoadQueue::ItemOf(Object& object)
+{
+    return Item{&object, object.GetType(), object.GetInstanceID(), false};
+}
+
 void AwakeFromLoadQueue::Add(Object& object)
 {
     ForgetRegistration();
-    const TypeRecord* type = object.GetType();
-    m_Buckets[BucketOf(type)].push_back(Item{&object, type, object.GetInstanceID(), false});
+    const Item item = ItemOf(object);
+    m_Buckets[BucketOf(item.type)].push_back(item);
 }
 
 void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
@@ -167,10 +172,8 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
                 left = run->count;
                 ++run;
             }
-            if (entry.type != nullptr)
-                *item = Item{entry.object, entry.type, entry.instanceID, true};
-            else
-                *item = Item{entry.object, entry.object->GetType(), entry.object->GetInstanceID(), false};
+            *item =
+                entry.type != nullptr ? Item{entry.object, entry.type, entry.instanceID, true} : ItemOf(*entry.object);
             ++item;
             --left;
         });

@@ -95,6 +95,8 @@ private:
     Object* Resolve(const Item& item) const;
     // Something was queued after the registration, or nothing is registered by this queue.
     void ForgetRegistration() { m_Registered = false; }
+    // The item of an object whose ID and class are read from it.
+    static Item ItemOf(Object& object);
     // GetBucket, with the part found by base-class names remembered per class.
     int BucketOf(const TypeRecord* type);
 

@@ -51,23 +51,24 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit)
     {
-        for (Entry& entry : m_Entries)
-        {
-            if (entry.instanceID != 0)
-                visit(entry);
-        }
+        ForEachIn(*this, visit);
     }
     template <class Visit>
     void ForEach(Visit&& visit) const
     {
-        for (const Entry& entry : m_Entries)
+        ForEachIn(*this, visit);
+    }
+
+private:
+    template <class Table, class Visit>
+    static void ForEachIn(Table& table, Visit& visit)
+    {
+        for (auto& entry : table.m_Entries)
         {
             if (entry.instanceID != 0)
                 visit(entry);
         }
     }
-
-private:
     // Drops the removed entries once they outnumber the live ones, keeping the order.
     void Compact();
 
