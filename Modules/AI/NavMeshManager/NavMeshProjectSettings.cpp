@@ -25,14 +25,6 @@ const core::string& EmptyName()
 }
 } // namespace
 
-template <class TransferFunction>
-void NavMeshAreaData::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(name, "name");
-    transfer.Align();
-    transfer.Transfer(cost, "cost");
-}
-
 NavMeshProjectSettings::NavMeshProjectSettings(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 NavMeshProjectSettings::~NavMeshProjectSettings() = default;

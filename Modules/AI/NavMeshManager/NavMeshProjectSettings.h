@@ -25,8 +25,14 @@ struct NavMeshAreaData
     float cost = 1.0f;
 
     static const char* GetTypeString() { return "NavMeshAreaData"; }
+    // In the header: tools and tests that store the settings' areas themselves transfer them too.
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Align();
+        transfer.Transfer(cost, "cost");
+    }
 };
 
 class NavMeshProjectSettings : public GlobalGameManager
