@@ -21,20 +21,39 @@ Reference* NewHolder(size_t count)
     return static_cast<Reference*>(osk::AllocateMemory(count * sizeof(Reference), false));
 }
 
-// Starts a collection now, so that the stores that follow happen while it marks in steps.
-void StartIncrementalCollection()
+// Live strings for a collection to mark. With little else in the heap (an optimised build, one
+// test alone) a collection may end in its first step, before the stores a test makes during one:
+// a test keeps these alive from before it starts the collection to after it has finished.
+constexpr int32_t kBallastCount = 200000;
+ScriptingStringPtr* MakeBallast()
 {
-    GC_start_incremental_collection();
-    ASSERT_TRUE(Scripting::GCCollectALittle()) << "the collection ends in one step: nothing is tested";
+    ScriptingStringPtr* ballast = NewHolder<ScriptingStringPtr>(kBallastCount);
+    for (int32_t i = 0; i < kBallastCount; ++i)
+        ballast[i] = Scripting::NewStringUtf8("ballast").Get();
+    return ballast;
+}
+void ExpectBallastWhole(ScriptingStringPtr* ballast)
+{
+    EXPECT_EQ(Scripting::ScriptingStringToCoreString(ballast[kBallastCount - 1]), "ballast");
 }
 
-// Runs the collection under way to its end in small steps.
+// Runs the collection under way, if any, to its end in small steps.
 void FinishCollection()
 {
     int32_t steps = 0;
     while (Scripting::GCCollectALittle() && steps < 1000000)
         ++steps;
     ASSERT_LT(steps, 1000000) << "the collection never finished";
+}
+
+// Starts a collection now, so that the stores that follow happen while it marks in steps. One that
+// the allocations before it began ends first: started afresh, the collection marks everything
+// live (the ballast) in steps.
+void StartIncrementalCollection()
+{
+    FinishCollection();
+    GC_start_incremental_collection();
+    ASSERT_TRUE(Scripting::GCCollectALittle()) << "the collection ends in one step: nothing is tested";
 }
 
 // Weak handles on the stored objects: the collector clears one when it frees its object.
@@ -106,6 +125,7 @@ int32_t LostWhenMovedDuringIncrementalCollection(const std::function<void(int32_
 {
     TimeSliceScope slice(250000);
     ScriptingStringPtr* source = NewHolder<ScriptingStringPtr>(static_cast<size_t>(count));
+    ScriptingStringPtr* ballast = MakeBallast();
     WeakWatch watch;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -121,6 +141,7 @@ int32_t LostWhenMovedDuringIncrementalCollection(const std::function<void(int32_
             Scripting::GCCollectALittle();
     }
     FinishCollection();
+    ExpectBallastWhole(ballast);
 
     int32_t lost = watch.CountCollected();
     for (int32_t i = 0; i < count; ++i)
@@ -166,6 +187,7 @@ TEST(ScriptingReference, ResultsHandedOutThroughAnOutParameterSurviveIncremental
     ASSERT_NE(nullptr, fail);
     constexpr int32_t kCount = 2000;
     ScriptingExceptionPtr* exceptions = NewHolder<ScriptingExceptionPtr>(kCount);
+    ScriptingStringPtr* ballast = MakeBallast();
     WeakWatch watch;
     StartIncrementalCollection();
     for (int32_t i = 0; i < kCount; ++i)
@@ -178,6 +200,7 @@ TEST(ScriptingReference, ResultsHandedOutThroughAnOutParameterSurviveIncremental
     }
     FinishCollection();
     EXPECT_EQ(0, watch.CountCollected());
+    ExpectBallastWhole(ballast);
 
     int32_t broken = 0;
     for (int32_t i = 0; i < kCount; ++i)
