@@ -183,6 +183,9 @@ private:
     void PoolNode(NodeKind kind, void* node);
     template <class T>
     static T AddLocked(std::atomic<T>& value, T delta);
+    // The leaf of `a` under the stripe's last region, null when the address is in another
+    // region or a node on the way is missing (stripe lock held).
+    LeafNode* LeafUnderLastRegion(const Stripe& stripe, uintptr_t a) const;
     // Registration when the region or a node on the way is missing: creates them.
     __attribute__((noinline)) bool RegisterCreatingNodes(const void* ptr, size_t bytes);
     // Unregistration when the block is not under the stripe's last region: searches the regions.

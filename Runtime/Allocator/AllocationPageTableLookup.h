@@ -201,6 +201,16 @@ __attribute__((always_inline)) inline bool AllocationPageTable::ClearBitLocked(S
     return true;
 }
 
+__attribute__((always_inline)) inline AllocationPageTable::LeafNode*
+AllocationPageTable::LeafUnderLastRegion(const Stripe& stripe, uintptr_t a) const
+{
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
+    return l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+}
+
 __attribute__((always_inline)) inline bool AllocationPageTable::RegisterInline(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
@@ -211,11 +221,7 @@ __attribute__((always_inline)) inline bool AllocationPageTable::RegisterInline(c
     LeafNode* leaf = stripe.lastLeaf;
     if (__builtin_expect(stripe.lastLeafKey != (a >> 13), 0))
     {
-        const Index ix = Split(a);
-        RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
-        Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
-        Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
-        leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+        leaf = LeafUnderLastRegion(stripe, a);
         if (__builtin_expect(leaf == nullptr, 0))
         {
             stripe.lock.Unlock();
@@ -236,11 +242,7 @@ __attribute__((always_inline)) inline bool AllocationPageTable::UnregisterInline
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     Stripe& stripe = StripeFor(a);
     stripe.lock.Lock();
-    const Index ix = Split(a);
-    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
-    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+    LeafNode* leaf = LeafUnderLastRegion(stripe, a);
     if (__builtin_expect(leaf == nullptr, 0))
     {
         // Another region than the stripe's last, or no such block.
