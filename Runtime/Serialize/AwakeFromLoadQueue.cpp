@@ -12,7 +12,7 @@
 namespace
 {
 // How many entries ahead the awake walk fetches objects.
-const size_t kAwakePrefetchDistance = 8;
+const size_t kAwakePrefetchDistance = 32;
 
 bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
 {
@@ -107,17 +107,31 @@ AwakeFromLoadQueue::Item AwakeFromLoadQueue::ItemOf(Object& object)
     return Item{&object, object.GetType(), object.GetInstanceID(), false};
 }
 
+void AwakeFromLoadQueue::NoteClass(BucketTraits& traits, const TypeRecord* type)
+{
+    traits.mayHoldTransforms |= type == nullptr || type->IsDerivedFrom(TypeOf<Transform>());
+    traits.mayHoldGameObjects |= type == nullptr || type->IsDerivedFrom(TypeOf<GameObject>());
+}
+
+void AwakeFromLoadQueue::Append(int bucket, const Item& item)
+{
+    BucketTraits& traits = m_Traits[bucket];
+    NoteClass(traits, item.type);
+    NoteID(traits, item.instanceID);
+    m_Buckets[bucket].push_back(item);
+}
+
 void AwakeFromLoadQueue::Add(Object& object)
 {
     ForgetRegistration();
     const Item item = ItemOf(object);
-    m_Buckets[BucketOf(item.type)].push_back(item);
+    Append(BucketOf(item.type), item);
 }
 
 void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
 {
     ForgetRegistration();
-    m_Buckets[BucketOf(type)].push_back(Item{&object, type, instanceID, true});
+    Append(BucketOf(type), Item{&object, type, instanceID, true});
 }
 
 void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
@@ -158,6 +172,8 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
     const Run* run = runs.data();
     size_t left = 0;
     Item* item = nullptr;
+    BucketTraits* traits = nullptr;
+    bool runStart = false;
     pending.ForEach(
         [&](const PendingObjectTable::Entry& entry)
         {
@@ -166,14 +182,21 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
             if (left == 0)
             {
                 dynamic_array<Item>& items = m_Buckets[run->bucket];
+                traits = &m_Traits[run->bucket];
                 const size_t at = items.size();
                 items.resize_uninitialized(at + run->count);
                 item = items.data() + at;
                 left = run->count;
+                runStart = true;
                 ++run;
             }
             *item =
                 entry.type != nullptr ? Item{entry.object, entry.type, entry.instanceID, true} : ItemOf(*entry.object);
+            // A run's objects share a class (a run of unknown class has one object).
+            if (runStart)
+                NoteClass(*traits, item->type);
+            runStart = false;
+            NoteID(*traits, item->instanceID);
             ++item;
             --left;
         });
@@ -218,9 +241,11 @@ void AwakeFromLoadQueue::RepairTransformLinks()
 {
     const TypeRecord* transformType = TypeOf<Transform>();
     dynamic_array<Transform*> transforms(kMemTempAlloc);
-    for (const dynamic_array<Item>& items : m_Buckets)
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
-        for (const Item& item : items)
+        if (!m_Traits[bucket].mayHoldTransforms)
+            continue;
+        for (const Item& item : m_Buckets[bucket])
         {
             if (item.type == nullptr || !item.type->IsDerivedFrom(transformType))
                 continue;
@@ -234,11 +259,15 @@ void AwakeFromLoadQueue::RepairTransformLinks()
 void AwakeFromLoadQueue::AwakeFromLoad()
 {
     const auto byID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
-    for (dynamic_array<Item>& items : m_Buckets)
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         // Queues filled in ID order (whole-file loads) are already sorted.
-        if (!std::is_sorted(items.begin(), items.end(), byID))
-            std::sort(items.begin(), items.end(), byID);
+        if (m_Traits[bucket].inIDOrder)
+            continue;
+        dynamic_array<Item>& items = m_Buckets[bucket];
+        std::sort(items.begin(), items.end(), byID);
+        m_Traits[bucket].inIDOrder = true;
+        m_Traits[bucket].lastID = items.empty() ? 0 : items.back().instanceID;
     }
     // No object may wake, nor any hierarchy be built, on links that disagree.
     RepairTransformLinks();
@@ -254,6 +283,8 @@ void AwakeFromLoadQueue::AwakeFromLoad()
         // names the same object for good, so only entries queued as game objects are looked up.
         for (const Item& item : items)
         {
+            if (!m_Traits[bucket].mayHoldGameObjects)
+                break;
             if (item.type != nullptr && !item.type->IsDerivedFrom(gameObjectType))
                 continue;
             Object* object = Resolve(item);
@@ -281,6 +312,7 @@ void AwakeFromLoadQueue::AwakeInOrder(AwakeFromLoadMode mode)
                              return orderA < orderB;
                          return a.instanceID > b.instanceID;
                      });
+    m_Traits[kScriptHostBucket].inIDOrder = false;
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         if (m_Buckets[bucket].empty())
@@ -310,6 +342,8 @@ void AwakeFromLoadQueue::Clear()
     {
         bucket.clear_dealloc();
     }
+    for (BucketTraits& traits : m_Traits)
+        traits = BucketTraits{};
 }
 
 bool AwakeFromLoadQueue::IsEmpty() const

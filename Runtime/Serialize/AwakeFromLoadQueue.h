@@ -100,7 +100,28 @@ private:
     // GetBucket, with the part found by base-class names remembered per class.
     int BucketOf(const TypeRecord* type);
 
+    // What the additions to a bucket told of its items, so that the walks after loading skip
+    // the buckets they have nothing to do in: a large load's buckets do not fit the cache, and
+    // each walk of one reads it all again.
+    struct BucketTraits
+    {
+        bool inIDOrder = true;
+        // An item without a class may be either.
+        bool mayHoldTransforms = false;
+        bool mayHoldGameObjects = false;
+        int32_t lastID = 0;
+    };
+    // The traits of items of this class (inIDOrder and lastID are left alone).
+    static void NoteClass(BucketTraits& traits, const TypeRecord* type);
+    static void NoteID(BucketTraits& traits, int32_t instanceID)
+    {
+        traits.inIDOrder &= !(instanceID < traits.lastID);
+        traits.lastID = instanceID;
+    }
+    void Append(int bucket, const Item& item);
+
     dynamic_array<Item> m_Buckets[kBucketCount];
+    BucketTraits m_Traits[kBucketCount];
     // By runtime type index: the bucket that follows from the class hierarchy, -1 not yet known.
     int8_t m_ClassBuckets[kMaxRuntimeTypeCount];
     // RegisterObjectInstanceIDs entered every queued object, when the table's unregistration

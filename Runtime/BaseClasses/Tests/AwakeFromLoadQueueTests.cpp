@@ -11,6 +11,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
 {
@@ -364,6 +365,84 @@ TEST_F(AwakeFromLoadQueueTest, PendingObjectsGoToTheirBucketsInTheTablesOrder)
     queue.AwakeFromLoad();
     EXPECT_EQ((std::vector<int32_t>{1000062, 1000066, 1000060, 1000064, 1000070}), GetTestAwakeOrder());
     DeleteObjectWithoutUnregister(erased);
+}
+
+// The queue remembers whether each bucket was filled in instance-ID order: one filled out of
+// order, woken, then given more out of order, wakes sorted both times.
+TEST_F(AwakeFromLoadQueueTest, ObjectsQueuedOutOfIDOrderWakeSortedEachTime)
+{
+    TestObjectA* first = Keep(ProduceWithID<TestObjectA>(1000088));
+    TestObjectA* a = Keep(ProduceWithID<TestObjectA>(1000090));
+    TestObjectA* b = Keep(ProduceWithID<TestObjectA>(1000092));
+    TestObjectA* c = Keep(ProduceWithID<TestObjectA>(1000094));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.AddCreated(*c, 1000094, TypeOf<TestObjectA>());
+    queue.Add(*a);
+    queue.RegisterObjectInstanceIDs();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000090, 1000094}), GetTestAwakeOrder());
+
+    // Below the last of the sorted bucket, above the last added before sorting.
+    GetTestAwakeOrder().clear();
+    queue.Add(*b);
+    queue.RegisterObjectInstanceIDs();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000090, 1000092, 1000094}), GetTestAwakeOrder());
+
+    GetTestAwakeOrder().clear();
+    queue.Add(*first);
+    queue.RegisterObjectInstanceIDs();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000088, 1000090, 1000092, 1000094}), GetTestAwakeOrder());
+}
+
+// The table may give transforms and game objects any bucket: the repair of transform links and
+// the fresh look at game objects' activity before waking find them there.
+TEST_F(AwakeFromLoadQueueTest, TransformsAndGameObjectsInOtherBucketsAreRepairedAndLookedAtAfresh)
+{
+    ScopedAwakeBuckets buckets;
+    buckets.Set(TypeOf<Transform>(), AwakeFromLoadQueue::kComponentBucket);
+    buckets.Set(TypeOf<GameObject>(), AwakeFromLoadQueue::kDefaultBucket);
+    GameObject* lister = CreateGameObject("lister", "Transform", nullptr);
+    GameObject* stray = CreateGameObject("stray", "Transform", nullptr);
+    // Runtime IDs count down: the watcher, made last, wakes before the game objects of its bucket.
+    TestObjectA* watcher = Keep(CreateObjectFromCode<TestObjectA>());
+    ASSERT_NE(nullptr, lister);
+    ASSERT_NE(nullptr, stray);
+    lister->QueryTransform()->GetChildrenInternal().push_back(stray->QueryTransform());
+    // The activity is cached, then changes behind the cache: only a fresh look sees it.
+    ASSERT_TRUE(stray->IsActive());
+    stray->SetIsPersistent(true);
+    ASSERT_TRUE(stray->IsActive());
+
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*lister->QueryTransform());
+    queue.Add(*stray->QueryTransform());
+    queue.Add(*lister);
+    queue.Add(*stray);
+    queue.Add(*watcher);
+    ASSERT_EQ(2u, queue.GetBucketSize(AwakeFromLoadQueue::kComponentBucket));
+    ASSERT_EQ(3u, queue.GetBucketSize(AwakeFromLoadQueue::kDefaultBucket));
+    queue.RegisterObjectInstanceIDs();
+    int strayActiveSeen = -1;
+    GetTestAwakeHook() = [&](Object& object)
+    {
+        if (&object == watcher)
+            strayActiveSeen = stray->IsActive() ? 1 : 0;
+    };
+    {
+        LogCapture capture;
+        queue.AwakeFromLoad();
+        EXPECT_TRUE(capture.Contains("Transform 'lister' lists child 'stray', which does not name it as its parent"))
+            << capture.Text();
+    }
+    EXPECT_EQ(0, lister->QueryTransform()->GetChildCount());
+    EXPECT_EQ(0, strayActiveSeen);
+
+    GetTestAwakeHook() = nullptr;
+    stray->SetIsPersistent(false);
+    DestroyObjectHighLevel(stray);
+    DestroyObjectHighLevel(lister);
 }
 
 TEST_F(AwakeFromLoadQueueTest, GameObjectBucketWakesUnderTheDestroyGuard)
