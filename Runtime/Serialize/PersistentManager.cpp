@@ -341,15 +341,21 @@ void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIn
     if (host == nullptr)
         return;
     const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, data.script, lockFlags);
+    if (scriptID == 0)
+        return;
     {
-        ObjectTableLock tableLock;
-        if (scriptID == 0 || Object::IDToPointer(scriptID) != nullptr)
-            return;
-    }
-    {
+        // Both looks under the integration lock, which the main thread holds while it moves a
+        // ready object from the pending objects into the object table: looked for in one and then
+        // the other without it, the asset could be missed in both and read again as a second
+        // object under its ID.
         const int taken = Lock(kIntegrationLock, lockFlags);
         const PendingObject* pending = m_PendingObjects.Find(scriptID);
-        const bool read = pending != nullptr && pending->ready;
+        bool read = pending != nullptr && pending->ready;
+        if (!read)
+        {
+            ObjectTableLock tableLock;
+            read = Object::IDToPointer(scriptID) != nullptr;
+        }
         Unlock(taken);
         if (read)
             return;

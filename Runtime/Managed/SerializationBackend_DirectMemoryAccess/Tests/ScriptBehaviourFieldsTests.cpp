@@ -1,9 +1,13 @@
 // Script behaviours carry their script object's fields through every transfer of the engine
 // object: serialized files (plain and checked reading), copies, clones and bad data.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -479,6 +483,77 @@ TEST_F(ScriptBehaviourFieldsTest, ABehaviourReadBeforeItsScriptKeepsItsStoredFie
             m_Loaded.push_back(loaded->GetManagedReference().GetScriptInstanceID());
         }
     }
+}
+
+// The loading thread reads a behaviour while the main thread integrates the behaviour's script
+// asset (moves it from the pending objects into the object table): the asset is found where it
+// is, not read again as a second object under its ID.
+TEST_F(ScriptBehaviourFieldsTest, ABehaviourReadWhileItsScriptIsIntegratedFindsTheIntegratedScript)
+{
+    ScriptAsset& script = Script("FieldBehaviour");
+    // Read before the behaviour, so that the load stops between the two (its progress callback).
+    ScriptAsset& before = Script("EvolvedFieldBehaviour");
+    ScriptBehaviour& behaviour = Behaviour(script);
+    const std::string scripts = MakeTestFilePath("integrated-scripts.assets");
+    const std::string path = MakeTestFilePath("integrated-behaviour.assets");
+    ASSERT_TRUE(WriteTestFile(scripts, {{&script, 2}}));
+    ASSERT_TRUE(WriteTestFile(path, {{&before, 1}, {&behaviour, 3}}, {{script.GetInstanceID(), scripts, 2}}));
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t scriptID = manager.PathAndLocalIDToInstanceID(core::string(scripts.c_str()), 2);
+    m_Loaded.push_back(scriptID);
+
+    // The asset is read and ready, not yet integrated.
+    LoadProgress first;
+    manager.LoadObjects(&scriptID, 1, first, true, PersistentManager::kLockFlagNone);
+    ASSERT_NE(nullptr, manager.FindReadyPendingObject(scriptID));
+
+    struct Handshake
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int stage = 0; // 1: the first object is read; 2: the main thread holds the integration lock
+    } handshake;
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object*, void* userData)
+                                  {
+                                      Handshake& shake = *static_cast<Handshake*>(userData);
+                                      std::unique_lock<std::mutex> lock(shake.mutex);
+                                      if (shake.stage != 0)
+                                          return;
+                                      shake.stage = 1;
+                                      shake.changed.notify_all();
+                                      shake.changed.wait(lock, [&shake] { return shake.stage == 2; });
+                                  },
+                                  &handshake});
+    LogCapture log;
+    std::thread loader(
+        [&]
+        {
+            manager.LoadFileObjects(core::string(path.c_str()), nullptr, nullptr, -1, PersistentManager::kLoadFlagNone,
+                                    progress, PersistentManager::kLockFlagNone);
+        });
+    {
+        std::unique_lock<std::mutex> lock(handshake.mutex);
+        handshake.changed.wait(lock, [&handshake] { return handshake.stage == 1; });
+        ASSERT_TRUE(manager.TryLockIntegration());
+        handshake.stage = 2;
+        handshake.changed.notify_all();
+    }
+    // Time for the loader to reach the behaviour's script; the asset then moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Object* integrated = manager.IntegrateReadyObject(scriptID);
+    loader.join();
+
+    ASSERT_NE(nullptr, integrated);
+    EXPECT_EQ(integrated, Object::IDToPointer(scriptID));
+    EXPECT_EQ(nullptr, manager.FindReadyPendingObject(scriptID)) << "the asset was read again";
+    // The two read by the loader are integrated as they are asked for.
+    EXPECT_NE(nullptr, Load<ScriptAsset>(path, 1));
+    ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 3);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(scriptID, loaded->GetManagedReference().GetScriptInstanceID());
+    EXPECT_EQ(integrated, Object::IDToPointer(scriptID));
+    EXPECT_FALSE(log.Contains("is already used by another object")) << log.Text();
 }
 
 TEST_F(ScriptBehaviourFieldsTest, AProducedBehaviourHasItsScriptBeforeItIsRead)
