@@ -815,8 +815,10 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
 
 void PersistentManager::IntegrateAllPendingObjects(int lockFlags)
 {
-    const int taken = Lock(kIntegrationLock, lockFlags);
-    lockFlags |= kIntegrationLock;
+    // Reading the produced objects needs the file lock: a caller without it has it taken here
+    // first, in the order every path takes the two (the file lock, then the integration lock).
+    const int taken = Lock(kFileLock | kIntegrationLock, lockFlags);
+    lockFlags |= kFileLock | kIntegrationLock;
     while (!m_PendingObjects.Empty())
     {
         ReadProducedObjects(lockFlags);
