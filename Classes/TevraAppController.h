@@ -5,6 +5,7 @@
 // first activation schedules on the main run loop. Main thread only.
 //
 // Console lines ("-> applicationDidFinishLaunching()" and the others) go to standard output.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -247,7 +248,8 @@ private:
     int m_StatusBarOrientationMask = 0;
     bool m_GraphicsInitialized = false;
     bool m_GameViewsShown = false;
-    bool m_ForcedFrame = false;
+    // Read by the present callback on the graphics worker thread.
+    std::atomic<bool> m_ForcedFrame{false};
     CADisplayLink* m_DisplayLink = nullptr;
     QuitHandler m_QuitHandler = nullptr;
     void* m_QuitUserData = nullptr;
@@ -262,7 +264,8 @@ private:
     uint64_t m_StartTimer = 0;
     bool m_EngineReady = false;
     bool m_StartScheduled = false;
-    bool m_ApplicationResigned = false;
+    // Read by the present callback on the graphics worker thread.
+    std::atomic<bool> m_ApplicationResigned{false};
     bool m_WasPausedAtResign = false;
     bool m_TerminationRequested = false;
     bool m_PumpTouches = false;
