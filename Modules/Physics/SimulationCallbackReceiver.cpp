@@ -173,10 +173,11 @@ void SimulationCallbackReceiver::onTrigger(PxTriggerPair* pairs, uint32_t count)
 
 // --- Trigger pair maps ---
 
-void SimulationCallbackReceiver::TriggerPairMap::Insert(const TriggerKey& key, Collider& trigger, Collider& other)
+void SimulationCallbackReceiver::TriggerPairMap::Insert(const TriggerKey& key, Collider& trigger, Collider& other,
+                                                        uint64_t found)
 {
     TriggerEntry& entry = entries[key];
-    entry = {false, &trigger, &other};
+    entry = {false, &trigger, &other, found};
     for (const Collider* collider : {static_cast<const Collider*>(&trigger), static_cast<const Collider*>(&other)})
     {
         std::vector<TriggerKey>& keys = index[collider];
@@ -203,7 +204,7 @@ void SimulationCallbackReceiver::TriggerPairMap::Forget(const Collider& collider
         return;
     for (const TriggerKey& key : listed->second)
     {
-        auto inserted = entries.try_emplace(key, TriggerEntry{true, nullptr, nullptr});
+        auto inserted = entries.try_emplace(key, TriggerEntry{true, nullptr, nullptr, 0});
         inserted.first->second.removed = true;
         removals.push_back(key);
     }
@@ -260,7 +261,7 @@ void SimulationCallbackReceiver::StartTriggerStay(bool (*involved)(const Trigger
             continue;
         auto staying = m_Stay.entries.find(key);
         if (staying == m_Stay.entries.end() || staying->second.removed)
-            m_Stay.Insert(key, *entry.trigger, *entry.other);
+            m_Stay.Insert(key, *entry.trigger, *entry.other, entry.found);
     }
 }
 
@@ -304,7 +305,7 @@ void SimulationCallbackReceiver::DeliverTriggerEvents()
                                  ListensToTriggerStay(event.other->GetGameObjectPtr()) ||
                                  ListensToTriggerStay(ReceiverOf(*event.trigger, event.trigger->GetAttachedRigidbody())) ||
                                  ListensToTriggerStay(ReceiverOf(*event.other, event.other->GetAttachedRigidbody()));
-            (listens ? m_Stay : m_Quiet).Insert(key, *event.trigger, *event.other);
+            (listens ? m_Stay : m_Quiet).Insert(key, *event.trigger, *event.other, ++m_TriggerPairsFound);
             SendTriggerMessage(kOnTriggerEnter, *event.trigger, *event.other);
         }
     }
@@ -313,9 +314,24 @@ void SimulationCallbackReceiver::DeliverTriggerEvents()
 
 void SimulationCallbackReceiver::DeliverTriggerStays()
 {
-    // A std::map keeps its iterators while handlers add or mark entries.
-    for (auto& [key, entry] : m_Stay.entries)
+    // In the order the pairs were found: the map's own order follows the shapes' addresses,
+    // and which of two triggers a body stays in hears of it first must not depend on where the
+    // heap put them. A std::map keeps its iterators while handlers add or mark entries; pairs
+    // added meanwhile stay from the next delivery on.
+    using Iterator = std::map<TriggerKey, TriggerEntry>::iterator;
+    dynamic_array<Iterator> staying(kMemTempAlloc);
+    staying.reserve(m_Stay.entries.size());
+    for (Iterator it = m_Stay.entries.begin(); it != m_Stay.entries.end(); ++it)
     {
+        if (!it->second.removed)
+            staying.push_back(it);
+    }
+    std::sort(staying.begin(), staying.end(),
+              [](const Iterator& a, const Iterator& b) { return a->second.found < b->second.found; });
+    for (const Iterator& it : staying)
+    {
+        const TriggerKey& key = it->first;
+        TriggerEntry& entry = it->second;
         if (entry.removed)
             continue;
         if (entry.trigger->GetShape() == key.trigger && entry.other->GetShape() == key.other)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
@@ -334,6 +335,39 @@ TEST_F(PhysicsMessageTest, StaysStartOnceSomeoneListens)
     AddRunner(zone.GetGameObject(), "TriggerStayRecorder");
     RunFrames(3);
     EXPECT_EQ(Lines({"Zone OnTriggerStay Ball"}), Received("Zone"));
+}
+
+// A body inside two triggers hears its stays in the order it entered them, whatever the order of
+// the triggers' shapes in memory: the ball starts in the trigger whose shape lies higher in memory
+// and then moves into the overlap of both.
+TEST_F(PhysicsMessageTest, StaysInTwoTriggersComeInTheOrderTheyWereEntered)
+{
+    BoxCollider& left = MakeBox("Left", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
+    BoxCollider& right = MakeBox("Right", Vector3f(3.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
+    left.SetIsTrigger(true);
+    right.SetIsTrigger(true);
+    const bool leftFirst = std::less<const void*>()(right.GetShape(), left.GetShape());
+    const char* first = leftFirst ? "Left" : "Right";
+    const char* second = leftFirst ? "Right" : "Left";
+    // Left spans x -2 to 2, right 1 to 5; the ball's radius is 0.5.
+    Rigidbody& ball = MakeBall("Ball", Vector3f(leftFirst ? -1.0f : 4.0f, 0.0f, 0.0f));
+    ball.SetUseGravity(false);
+    AddRunner(ball.GetGameObject(), "TriggerStayRecorder");
+    RunFrames(3);
+    ASSERT_EQ(Lines({std::string("Ball OnTriggerEnter ") + first, std::string("Ball OnTriggerStay ") + first}),
+              Received("Ball"));
+
+    ball.SetPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    RunFrames(2);
+    Messages().clear();
+    RunFrames(3);
+    Lines stays;
+    for (const std::string& line : Messages())
+        if (line.compare(0, 19, "Ball OnTriggerStay ") == 0)
+            stays.push_back(line);
+    const std::string firstStay = std::string("Ball OnTriggerStay ") + first;
+    const std::string secondStay = std::string("Ball OnTriggerStay ") + second;
+    EXPECT_EQ(Lines({firstStay, secondStay, firstStay, secondStay, firstStay, secondStay}), stays);
 }
 
 // A ball dropped on a static ground: each party's Collision names the other party and its body

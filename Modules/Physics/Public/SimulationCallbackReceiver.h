@@ -72,6 +72,9 @@ private:
         bool removed;
         Collider* trigger;
         Collider* other;
+        // When the pair's touch was found (the receiver's count of pairs found then): stays go
+        // out in this order, not in the map's order of shape addresses.
+        uint64_t found;
     };
     struct TriggerPairMap
     {
@@ -80,7 +83,7 @@ private:
         dynamic_array<TriggerKey> removals{kMemPhysics};
 
         // Inserts or revives the entry and lists the key for both colliders.
-        void Insert(const TriggerKey& key, Collider& trigger, Collider& other);
+        void Insert(const TriggerKey& key, Collider& trigger, Collider& other, uint64_t found);
         // Marks an unmarked entry removed; false when there was none.
         bool Mark(const TriggerKey& key);
         void Forget(const Collider& collider);
@@ -96,6 +99,7 @@ private:
     std::vector<PhysicsContactPair> m_ContactPairs;
     TriggerPairMap m_Stay;
     TriggerPairMap m_Quiet;
+    uint64_t m_TriggerPairsFound = 0;
 };
 
 // The receiver of the collider's (or body's) physics scene does the work; nothing outside one.
