@@ -102,8 +102,13 @@ StaticCallbackNode s_ObjectTablesNode(&InitializeObjectTables, &CleanupObjectTab
 void StoreRuntimeTypeIndex(Object* object, uint32_t& flags)
 {
     const uint32_t index = object->GetType()->runtimeTypeIndex;
-    flags = (flags & ~(Object::kRuntimeTypeIndexMask << Object::kRuntimeTypeIndexShift)) |
-            ((index & Object::kRuntimeTypeIndexMask) << Object::kRuntimeTypeIndexShift);
+    const uint32_t stored = (flags & ~(Object::kRuntimeTypeIndexMask << Object::kRuntimeTypeIndexShift)) |
+                            ((index & Object::kRuntimeTypeIndexMask) << Object::kRuntimeTypeIndexShift);
+    // An object the loader made carries its index from then on, and the loading thread may read
+    // it (a type test) while the main thread registers the object: the word is written only when
+    // it changes, so that registering it is no write under the loader's reads.
+    if (stored != flags)
+        flags = stored;
 }
 } // namespace
 
