@@ -64,13 +64,18 @@ void QueueGameCenterCallback(const char* methodName, GcCallbackHold callback, st
 void ExecuteGameCenterCallbacks()
 {
     GcDeferredCallQueue& queue = Queue();
-    // Held while the script method runs: a result made meanwhile on another thread waits, one
-    // made by the method itself on this thread joins the queue.
-    std::lock_guard<std::recursive_mutex> lock(queue.mutex);
-    if (queue.calls.empty())
-        return;
-    GcDeferredCall call = std::move(queue.calls.front());
-    queue.calls.pop_front();
+    GcDeferredCall call;
+    {
+        // Not held while the script method runs: the method takes the Game Center state's lock
+        // (showing the banner, say), which a completion on another thread holds while it queues
+        // its result here; holding both in opposite orders could deadlock. A result made
+        // meanwhile joins the queue's end.
+        std::lock_guard<std::recursive_mutex> lock(queue.mutex);
+        if (queue.calls.empty())
+            return;
+        call = std::move(queue.calls.front());
+        queue.calls.pop_front();
+    }
 
     ScriptingThreadAttachScope attach(Scripting::GetDomain());
     ScriptingArguments arguments;
