@@ -173,7 +173,6 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
     size_t left = 0;
     Item* item = nullptr;
     BucketTraits* traits = nullptr;
-    bool runStart = false;
     pending.ForEach(
         [&](const PendingObjectTable::Entry& entry)
         {
@@ -187,15 +186,12 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
                 items.resize_uninitialized(at + run->count);
                 item = items.data() + at;
                 left = run->count;
-                runStart = true;
                 ++run;
+                // A run's objects share a class (a run of unknown class has one object).
+                NoteClass(*traits, entry.type != nullptr ? entry.type : entry.object->GetType());
             }
             *item =
                 entry.type != nullptr ? Item{entry.object, entry.type, entry.instanceID, true} : ItemOf(*entry.object);
-            // A run's objects share a class (a run of unknown class has one object).
-            if (runStart)
-                NoteClass(*traits, item->type);
-            runStart = false;
             NoteID(*traits, item->instanceID);
             ++item;
             --left;
@@ -281,15 +277,16 @@ void AwakeFromLoadQueue::AwakeFromLoad()
         AwakeScope scope;
         // Loaded game objects derive their activity afresh once their components are in. An ID
         // names the same object for good, so only entries queued as game objects are looked up.
-        for (const Item& item : items)
+        if (m_Traits[bucket].mayHoldGameObjects)
         {
-            if (!m_Traits[bucket].mayHoldGameObjects)
-                break;
-            if (item.type != nullptr && !item.type->IsDerivedFrom(gameObjectType))
-                continue;
-            Object* object = Resolve(item);
-            if (object != nullptr && object->IsDerivedFrom(gameObjectType))
-                static_cast<GameObject*>(object)->ClearCachedActiveState();
+            for (const Item& item : items)
+            {
+                if (item.type != nullptr && !item.type->IsDerivedFrom(gameObjectType))
+                    continue;
+                Object* object = Resolve(item);
+                if (object != nullptr && object->IsDerivedFrom(gameObjectType))
+                    static_cast<GameObject*>(object)->ClearCachedActiveState();
+            }
         }
         const bool guard = bucket == kGameObjectBucket;
         const int32_t previous = guard ? SetDestroyImmediateForbidden(kInsideAwakeOrValidate) : 0;
