@@ -328,12 +328,6 @@ bool Object::RegisterInstanceID(Object* object)
     return ObjectTables::Insert(object);
 }
 
-void Object::RegisterInstanceIDLocked(Object* object)
-{
-    ObjectTableLock lock;
-    RegisterInstanceID(object);
-}
-
 bool Object::RegisterLoadedObject(Object* object)
 {
     return RegisterInstanceID(object);

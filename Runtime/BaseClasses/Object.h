@@ -170,7 +170,6 @@ public:
     static void AllocateInstanceIDAndRegisterNoLock(Object* object); // caller holds the lock
     // Insert into both tables; the caller holds the object-table lock. False when refused.
     static bool RegisterInstanceID(Object* object);
-    static void RegisterInstanceIDLocked(Object* object);
     // Stores the runtime type index, then inserts; the caller holds the lock.
     static bool RegisterLoadedObject(Object* object);
     // Inserts an object CreateByType made under instanceID as type (its runtime type index is

@@ -514,17 +514,24 @@ void PersistentManager::ReadProducedObjects(int lockFlags)
 
 // --- Loading ---
 
-Object* PersistentManager::TakeReadyObject(int32_t instanceID)
+Object* PersistentManager::TakeReadyObject(int32_t instanceID, bool& awaken)
 {
-    Object* object = nullptr;
+    awaken = false;
     PendingObject* found = m_PendingObjects.Find(instanceID);
-    if (found != nullptr && found->ready)
+    if (found == nullptr || !found->ready)
+        return nullptr;
+    Object* object = found->object;
+    m_PendingObjects.Erase(instanceID);
+    ObjectTableLock lock;
+    if (Object::RegisterInstanceID(object))
     {
-        object = found->object;
-        m_PendingObjects.Erase(instanceID);
-        Object::RegisterInstanceIDLocked(object);
+        awaken = true;
+        return object;
     }
-    return object;
+    // Another object holds the ID (registration reported it): the ID is that object's, awake
+    // already. The copy read for it was never handed out and is dropped.
+    DeleteObjectWithoutUnregister(object);
+    return Object::IDToPointer(instanceID);
 }
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
@@ -532,13 +539,15 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     if (instanceID == 0)
         return nullptr;
     Object* ready;
+    bool awaken;
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
-        ready = TakeReadyObject(instanceID);
+        ready = TakeReadyObject(instanceID, awaken);
     }
     if (ready != nullptr)
     {
-        AwakeObjectFromLoad(*ready, kAwakeFromLoadFromFile);
+        if (awaken)
+            AwakeObjectFromLoad(*ready, kAwakeFromLoadFromFile);
         return ready;
     }
 
@@ -897,9 +906,10 @@ bool PersistentManager::TryLockIntegration()
 
 Object* PersistentManager::IntegrateReadyObject(int32_t instanceID)
 {
-    Object* object = TakeReadyObject(instanceID);
+    bool awaken;
+    Object* object = TakeReadyObject(instanceID, awaken);
     m_IntegrationMutex.Unlock();
-    if (object != nullptr)
+    if (awaken)
         AwakeObjectFromLoad(*object, kAwakeFromLoadFromFile);
     return object;
 }

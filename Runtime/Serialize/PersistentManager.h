@@ -130,6 +130,7 @@ public:
     bool TryLockIntegration();
     // The caller holds the integration mutex (TryLockIntegration); this releases it. A ready
     // pending object is registered and awakened outside the lock; null when it is not ready.
+    // When another object holds its ID already, that object is returned, not awoken again.
     Object* IntegrateReadyObject(int32_t instanceID);
     // A ready pending object, under the integration mutex only; null when none.
     Object* FindReadyPendingObject(int32_t instanceID);
@@ -248,8 +249,10 @@ private:
     void ReadProducedObjects(int lockFlags);
     // Zeroes the IDs already pending or in the object table.
     void DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t count, int lockFlags);
-    // Removes a ready entry and registers its object; null when the ID is not ready.
-    Object* TakeReadyObject(int32_t instanceID);
+    // Removes a ready entry and registers its object; null when the ID is not ready. `awaken`:
+    // the object is the entry's and waits for its AwakeFromLoad. When another object holds the
+    // ID already, the entry's object is deleted and the other one returned, not to be awoken.
+    Object* TakeReadyObject(int32_t instanceID, bool& awaken);
     void RemovePending(int32_t instanceID);
     // Adds a pending entry's object to the queue, with the ID and class it was made with.
     static void QueueToAwake(const PendingObject& entry, AwakeFromLoadQueue& queue);

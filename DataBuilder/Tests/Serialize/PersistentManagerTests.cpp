@@ -40,6 +40,13 @@ std::vector<AwakeRecord>& AwakeRecords()
     static std::vector<AwakeRecord> records;
     return records;
 }
+
+// Recorders made and not yet freed, registered or not.
+int& LiveRecorders()
+{
+    static int count = 0;
+    return count;
+}
 } // namespace
 
 // Records every AwakeFromLoad; carries a value and a reference.
@@ -47,8 +54,8 @@ class AwakeRecorder : public NamedObject
 {
     DECLARE_OBJECT_CLASS(AwakeRecorder, NamedObject)
 public:
-    AwakeRecorder(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    ~AwakeRecorder() override = default;
+    AwakeRecorder(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) { ++LiveRecorders(); }
+    ~AwakeRecorder() override { --LiveRecorders(); }
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {
         Super::AwakeFromLoad(mode);
@@ -473,6 +480,39 @@ TEST_F(PersistentManagerTest, LoadingThreadReadsIntegrateOnTheMainThread)
     EXPECT_EQ(3u, AwakeRecords().size());
     for (const AwakeRecord& record : AwakeRecords())
         EXPECT_EQ(kAwakeFromLoadFromFile, record.mode);
+}
+
+// A ready object whose ID another object took meanwhile: asking for the ID gives the object that
+// holds it, not awoken again, and the copy read for it is freed (it was never handed out).
+TEST_F(PersistentManagerTest, AReadyObjectWhoseIDIsTakenGivesWayToTheObjectHoldingIt)
+{
+    const std::string path = PathOf("taken.assets");
+    Write(path, {{Make<AwakeRecorder>(1), 1}, {Make<AwakeRecorder>(2), 2}});
+    const int32_t ids[2] = {IDOf(path, 1), IDOf(path, 2)};
+    LoadProgress progress;
+    Manager().LoadObjects(ids, 2, progress, true, PersistentManager::kLockFlagNone);
+    ASSERT_EQ(2u, Manager().GetPendingObjectCount());
+
+    Object* holders[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        holders[i] = Object::CreateByType(TypeOf<Object>(), TypeOf<AwakeRecorder>(), ids[i], kMemBaseObject,
+                                          kCreateObjectDefault);
+        ASSERT_NE(nullptr, holders[i]);
+        ASSERT_EQ(holders[i], Object::IDToPointer(ids[i]));
+    }
+    const int live = LiveRecorders();
+
+    // Through a main-thread load, then through the time-sliced integration.
+    EXPECT_EQ(holders[0], Manager().LoadObject(ids[0]));
+    ASSERT_TRUE(Manager().TryLockIntegration());
+    EXPECT_EQ(holders[1], Manager().IntegrateReadyObject(ids[1]));
+
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
+    EXPECT_TRUE(AwakeRecords().empty());
+    EXPECT_EQ(live - 2, LiveRecorders());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(holders[i], Object::IDToPointer(ids[i]));
 }
 
 TEST_F(PersistentManagerTest, TimeSlicedQueueKeepsTheOrderObjectsWereReadInWithinABucket)
