@@ -798,21 +798,27 @@ int32_t SerializedFile::SubstituteClassID(const StoredType& record) const
 
 void SerializedFile::ApplyClassSubstitutions()
 {
-    // The substitute follows from the stored type alone: found once per type, not per object.
-    // Types added below (the variants of substitutes) are never an object's type before it.
+    // The substitute follows from the stored type alone: found once per type, not per object,
+    // and so is its stored type, which the type's objects share (the variant search would not
+    // find it again: it looks only at types of the base's class). Types added below are never
+    // an object's type before it.
     constexpr int32_t kNotLookedAt = -2;
     dynamic_array<int32_t> substitutes(kMemTempAlloc);
     substitutes.resize_initialized(m_Types.size(), kNotLookedAt, true);
+    dynamic_array<int32_t> variants(kMemTempAlloc);
+    variants.resize_initialized(m_Types.size(), -1, true);
     for (ObjectEntry& object : m_Objects)
     {
-        int32_t candidate = substitutes[object.typeIndex];
+        const uint32_t stored = object.typeIndex;
+        int32_t candidate = substitutes[stored];
         if (candidate == kNotLookedAt)
-            candidate = substitutes[object.typeIndex] = SubstituteClassID(m_Types[object.typeIndex]);
+            candidate = substitutes[stored] = SubstituteClassID(m_Types[stored]);
         if (candidate == -1)
             continue;
-        const uint8_t stripped = m_Types[object.typeIndex].stripped;
-        object.typeIndex = static_cast<uint32_t>(
-            FindOrAddTypeVariant(TypeForClassID(candidate), stripped, -1, static_cast<int>(object.typeIndex)));
+        if (variants[stored] < 0)
+            variants[stored] = FindOrAddTypeVariant(TypeForClassID(candidate), m_Types[stored].stripped, -1,
+                                                    static_cast<int>(stored));
+        object.typeIndex = static_cast<uint32_t>(variants[stored]);
     }
 }
 

@@ -480,6 +480,8 @@ TEST_F(SerializedFileTest, FormerClassIDsLoadAsTheirCurrentClass)
     EXPECT_EQ(SerializedFileRenamedObject::GetTypeStatic(), m_File->GetStoredClass(4));
     EXPECT_EQ(SerializedFileTestObject::GetTypeStatic(), m_File->GetStoredClass(5));
     EXPECT_EQ(SerializedFileRenamedObject::GetTypeStatic(), m_File->GetStoredClass(6));
+    // One stored type more for the substitute, shared by both objects of the former ID.
+    EXPECT_EQ(3u, m_File->GetStoredTypes().size());
     SerializedFileRenamedObject* object = nullptr;
     bool checked = true;
     for (int64_t localID : {4, 6})
