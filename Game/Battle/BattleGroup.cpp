@@ -32,12 +32,6 @@ Vector3 Scale3(Vector3 v, float s)
     return Vector3{v.x * s, v.y * s, v.z * s};
 }
 
-float SquaredDistance(Vector3 a, Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 Vector3 MemberPosition(UnitAI* member)
 {
     Mech* unit = member->GetUnit();
@@ -263,7 +257,7 @@ CombatUnit* BattleGroup::BestTargetNear(Vector3 point, float radius)
         const Vector3 position = enemy->GetPosition();
         if (!NavUtility::IsWithinDistance(position, point, radius))
             continue;
-        const float distance = SquaredDistance(position, point);
+        const float distance = Vector3::op_Subtraction(position, point).get_sqrMagnitude();
         if (best == nullptr || enemy->targetPriority > best->targetPriority ||
             (enemy->targetPriority == best->targetPriority && distance < bestDistance))
         {
@@ -340,10 +334,10 @@ void BattleGroup::GiveOrders(TaskManager* manager)
                 if (member->GetTarget() != enemy)
                     member->Attack(enemy);
             }
-            else if (SquaredDistance(member->MovingTo(), enemy->GetPosition()) > nearSquared)
+            else if (Vector3::op_Subtraction(member->MovingTo(), enemy->GetPosition()).get_sqrMagnitude() > nearSquared)
                 member->MoveTo(enemy->GetPosition());
         }
-        else if (SquaredDistance(member->MovingTo(), target) > nearSquared)
+        else if (Vector3::op_Subtraction(member->MovingTo(), target).get_sqrMagnitude() > nearSquared)
         {
             const Vector3 place = osk::ArrayElements<Vector3>(formation.Get())[i % kFormationPlaces];
             member->MoveTo(Add3(target, Scale3(place, kFormationSpread)));

@@ -47,12 +47,6 @@ void PrintDistanceMenu(osk::Object* attribute)
     NameMenu(attribute, "Print distance from main control area");
 }
 
-float SquaredDistance(Vector3 a, Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 std::string NameOf(te::Object* object)
 {
     return te::Object::op_Implicit(object) ? osk::ToUtf8(te::Object::get_name(object)) : "(none)";
@@ -77,7 +71,7 @@ const char* ModeName(int32_t mode)
 
 bool SameTarget(Vector3 a, Vector3 b)
 {
-    return SquaredDistance(a, b) < 0.01f;
+    return Vector3::op_Subtraction(a, b).get_sqrMagnitude() < 0.01f;
 }
 } // namespace
 
@@ -284,7 +278,7 @@ Vector3 Commander::GatherPoint(Vector3 point)
             ControlArea* area = At<ControlArea>(areas, i);
             if (!te::Object::op_Implicit(area) || area->owner.Get() == enemy || !HasNeighbour(area, enemy, true))
                 continue;
-            const float distance = SquaredDistance(area->GetPosition(), point);
+            const float distance = Vector3::op_Subtraction(area->GetPosition(), point).get_sqrMagnitude();
             if (chosen == nullptr || distance < chosenDistance)
             {
                 chosen = area;

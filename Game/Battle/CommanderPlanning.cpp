@@ -29,12 +29,6 @@ namespace
 {
 constexpr int32_t kMobileKind = 2;
 
-float SquaredDistance(Vector3 a, Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 bool Present(te::Object* object)
 {
     return te::Object::op_Implicit(object);
@@ -188,7 +182,7 @@ Vector3 NearestPosition(osk::ListObject* units, Vector3 point)
         if (!Present(unit))
             continue;
         const Vector3 at = unit->GetPosition();
-        const float distance = SquaredDistance(at, point);
+        const float distance = Vector3::op_Subtraction(at, point).get_sqrMagnitude();
         if (!found || distance < bestDistance)
         {
             best = at;
@@ -266,7 +260,7 @@ ControlArea* FrontArea(osk::ListObject* areas, TeamInfo* side, Vector3 point)
             return area;
         if (area->owner.Get() != side || !HasNeighbour(area, side, false))
             continue;
-        const float distance = SquaredDistance(area->GetPosition(), point);
+        const float distance = Vector3::op_Subtraction(area->GetPosition(), point).get_sqrMagnitude();
         if (chosen == nullptr || distance < chosenDistance)
         {
             chosen = area;

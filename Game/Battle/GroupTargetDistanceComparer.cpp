@@ -3,15 +3,6 @@
 
 namespace Game
 {
-namespace
-{
-float SquaredDistance(TevraEngine::Vector3 a, TevraEngine::Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-} // namespace
-
 void GroupTargetDistanceComparer::Ctor(TevraEngine::Vector3 value)
 {
     point = value;
@@ -26,8 +17,8 @@ GroupTargetDistanceComparer* GroupTargetDistanceComparer::New(TevraEngine::Vecto
 
 int32_t GroupTargetDistanceComparer::Compare(BattleGroup* a, BattleGroup* b)
 {
-    const float da = SquaredDistance(a->target, point);
-    const float db = SquaredDistance(b->target, point);
+    const float da = TevraEngine::Vector3::op_Subtraction(a->target, point).get_sqrMagnitude();
+    const float db = TevraEngine::Vector3::op_Subtraction(b->target, point).get_sqrMagnitude();
     if (da < db)
         return -1;
     return da > db ? 1 : 0;

@@ -13,12 +13,6 @@ using TevraEngine::Vector3;
 
 namespace
 {
-float SquaredDistance(Vector3 a, Vector3 b)
-{
-    const Vector3 d = Vector3::op_Subtraction(a, b);
-    return d.get_sqrMagnitude();
-}
-
 osk::Class* VectorArrayClass()
 {
     return osk::GetArrayClass(Vector3::GetClass(), 1);
@@ -67,12 +61,12 @@ float NavUtility::PathLengthSampled(Vector3 from, Vector3 to, float sampleDistan
 
 bool NavUtility::IsWithinDistance(Vector3 a, Vector3 b, float radius)
 {
-    return SquaredDistance(a, b) < radius * radius;
+    return Vector3::op_Subtraction(a, b).get_sqrMagnitude() < radius * radius;
 }
 
 bool NavUtility::IsFartherThan(Vector3 a, Vector3 b, float radius)
 {
-    return SquaredDistance(a, b) > radius * radius;
+    return Vector3::op_Subtraction(a, b).get_sqrMagnitude() > radius * radius;
 }
 
 bool NavUtility::WithinSquareXZ(Vector3 a, Vector3 b, float half)

@@ -19,12 +19,6 @@ osk::Class* SiteListClass()
     return osk::GetListClass(BuildSite::GetClass());
 }
 
-float SquaredDistance(Vector3 a, Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 // The area's sites, or none for a missing area.
 osk::Array* SitesOf(ControlArea* area)
 {
@@ -145,7 +139,7 @@ BuildSite* SiteReservations::NearestFreeSiteOf(ControlArea* area, Vector3 point,
                 {
                     if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
                     {
-                        const float d = SquaredDistance(site->GetPosition(), point);
+                        const float d = Vector3::op_Subtraction(site->GetPosition(), point).get_sqrMagnitude();
                         if (best == nullptr || d < bestDistance)
                         {
                             best = site;

@@ -13,12 +13,6 @@ namespace te = TevraEngine;
 
 namespace
 {
-float SquaredDistance(te::Vector3 a, te::Vector3 b)
-{
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
-
 te::Vector3 PositionOf(te::Component* component)
 {
     return te::Transform::get_position(te::Component::get_transform(component));
@@ -79,7 +73,7 @@ T* Nearest(osk::Array* items, te::Vector3 point)
         T* item = osk::ArrayElements<T*>(items)[i];
         if (!te::Object::op_Implicit(item))
             continue;
-        const float distance = SquaredDistance(PositionOf(item), point);
+        const float distance = te::Vector3::op_Subtraction(PositionOf(item), point).get_sqrMagnitude();
         if (nearest == nullptr || distance < nearestDistance)
         {
             nearest = item;
