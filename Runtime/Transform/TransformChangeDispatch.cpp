@@ -405,35 +405,20 @@ void CollectChangedBatchJob(void* userData)
     range.count = survivors;
 }
 
-// Every batch left its survivors at the front of its range. Fill the gaps after each range,
-// in batch order, with entries taken from the ends of later ranges, until the survivors form
-// one run from position 0; returns their number.
+// Every batch left its survivors at the front of its range, in queue order. The runs are moved
+// together in batch order, so that the survivors keep their order in the queue: the next system
+// to collect walks them in it, and the batches' ranges depend on the number of workers. Returns
+// their number.
 uint32_t CloseUpQueue(TransformHierarchy** queue, const BatchRange* batches, int batchCount)
 {
     uint32_t total = 0;
     for (int b = 0; b < batchCount; ++b)
-        total += batches[b].count;
-
-    int source = batchCount - 1;
-    uint32_t sourceLeft = source >= 0 ? batches[source].count : 0;
-    for (int b = 0; b < batchCount; ++b)
     {
-        const uint32_t gapEnd = b + 1 < batchCount ? batches[b + 1].start : batches[b].start + batches[b].count;
-        for (uint32_t hole = batches[b].start + batches[b].count; hole < gapEnd && hole < total; ++hole)
-        {
-            // The last survivor at or beyond the final run's end.
-            while (source > b && sourceLeft == 0)
-            {
-                --source;
-                sourceLeft = batches[source].count;
-            }
-            if (source <= b)
-                return total;
-            const uint32_t from = batches[source].start + --sourceLeft;
-            if (from < total)
-                return total; // everything beyond the holes is already in place
-            queue[hole] = queue[from];
-        }
+        const BatchRange& range = batches[b];
+        // A run never lands past its own start: the runs before it hold at most their ranges.
+        if (total != range.start && range.count != 0)
+            memmove(queue + total, queue + range.start, sizeof(TransformHierarchy*) * range.count);
+        total += range.count;
     }
     return total;
 }

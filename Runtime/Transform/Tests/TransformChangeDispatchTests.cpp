@@ -864,6 +864,29 @@ TEST_P(TransformChangeDispatchJobsTest, ChangedTransformsFollowTheQueueWhichever
     }
 }
 
+// A pass for one system leaves the hierarchies with changes for others queued in the order they
+// had, however many batches the pass was cut into: the next system hears of them in that order.
+TEST_P(TransformChangeDispatchJobsTest, HierarchiesLeftQueuedKeepTheirOrderHoweverThePassWasSplit)
+{
+    const int32_t a = m_Dispatch.RegisterSystem("A", kTransformChangePosition);
+    const int32_t b = m_Dispatch.RegisterSystem("B", kTransformChangeRotation);
+    const auto hierarchies = QueueChangedHierarchies(m_Dispatch, Bit(a), Bit(b));
+    ASSERT_GT(CalculateJobCount(m_Dispatch.GetQueue().size(), 1), 1) << "the pass needs several batches";
+    std::vector<TransformHierarchy*> survivors;
+    for (TransformHierarchy* h : m_Dispatch.GetQueue())
+        if ((h->changedSystems & Bit(b)) != 0)
+            survivors.push_back(h);
+    const std::vector<TransformAccess> expected = ChangedInQueueOrder(m_Dispatch, Bit(b));
+
+    dynamic_array<TransformAccess> out(kMemTempAlloc);
+    m_Dispatch.GetChangedTransforms(a, out);
+    const dynamic_array<TransformHierarchy*>& queue = m_Dispatch.GetQueue();
+    EXPECT_EQ(std::vector<TransformHierarchy*>(queue.begin(), queue.end()), survivors);
+    ExpectQueueConsistent(m_Dispatch);
+    m_Dispatch.GetChangedTransforms(b, out);
+    EXPECT_EQ(AccessList(out), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, TransformChangeDispatchJobsTest, ::testing::Values(1, 7));
 
 // ---- the global instance -----------------------------------------------------------------------
