@@ -1,4 +1,5 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -404,35 +405,20 @@ void CollectChangedBatchJob(void* userData)
     range.count = survivors;
 }
 
-// Every batch left its survivors at the front of its range. Fill the gaps after each range,
-// in batch order, with entries taken from the ends of later ranges, until the survivors form
-// one run from position 0; returns their number.
+// Every batch left its survivors at the front of its range, in queue order. The runs are moved
+// together in batch order, so that the survivors keep their order in the queue: the next system
+// to collect walks them in it, and the batches' ranges depend on the number of workers. Returns
+// their number.
 uint32_t CloseUpQueue(TransformHierarchy** queue, const BatchRange* batches, int batchCount)
 {
     uint32_t total = 0;
     for (int b = 0; b < batchCount; ++b)
-        total += batches[b].count;
-
-    int source = batchCount - 1;
-    uint32_t sourceLeft = source >= 0 ? batches[source].count : 0;
-    for (int b = 0; b < batchCount; ++b)
     {
-        const uint32_t gapEnd = b + 1 < batchCount ? batches[b + 1].start : batches[b].start + batches[b].count;
-        for (uint32_t hole = batches[b].start + batches[b].count; hole < gapEnd && hole < total; ++hole)
-        {
-            // The last survivor at or beyond the final run's end.
-            while (source > b && sourceLeft == 0)
-            {
-                --source;
-                sourceLeft = batches[source].count;
-            }
-            if (source <= b)
-                return total;
-            const uint32_t from = batches[source].start + --sourceLeft;
-            if (from < total)
-                return total; // everything beyond the holes is already in place
-            queue[hole] = queue[from];
-        }
+        const BatchRange& range = batches[b];
+        // A run never lands past its own start: the runs before it hold at most their ranges.
+        if (total != range.start && range.count != 0)
+            memmove(queue + total, queue + range.start, sizeof(TransformHierarchy*) * range.count);
+        total += range.count;
     }
     return total;
 }
@@ -531,17 +517,38 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
 
 namespace
 {
+// Where the pairs of one callback went in the output, and which call of which batch it was.
+struct ChangedChunk
+{
+    uint32_t first;
+    uint32_t count;
+    uint32_t batch;
+    uint32_t call;
+};
+
+// The batches run on several workers at once and finish in any order, and each callback puts its
+// pairs at the next free place of the output. The chunks are put back in batch order afterwards
+// (see CollectChanged), so that the result follows the queue (the batches are consecutive ranges
+// of it, each walked in order) whichever batch finished first.
 struct ChangedOutput
 {
     TransformAccess* transforms;
     uint64_t* masks;
     uint32_t capacity;
     std::atomic<uint32_t> count{0};
+    ChangedChunk* chunks;
+    uint32_t chunkCapacity;
+    std::atomic<uint32_t> chunkCount{0};
+    // Per batch, counted by the batch's own job alone.
+    uint32_t calls[kMaxJobRanges] = {};
 };
 
-void CopyChangedCallback(void* userData, int, const TransformAccess* transforms, const uint64_t* masks, uint32_t count)
+void CopyChangedCallback(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks,
+                         uint32_t count)
 {
     ChangedOutput& output = *static_cast<ChangedOutput*>(userData);
+    FAIL_IF(batchIndex < 0 || batchIndex >= kMaxJobRanges, "TransformChangeDispatch: no batch %d", batchIndex);
+    const uint32_t call = output.calls[batchIndex]++;
     const uint32_t first = output.count.fetch_add(count, std::memory_order_relaxed);
     // The upper bound sizes the output; never write past it.
     if (first >= output.capacity)
@@ -550,6 +557,45 @@ void CopyChangedCallback(void* userData, int, const TransformAccess* transforms,
     memcpy(output.transforms + first, transforms, sizeof(TransformAccess) * fitting);
     if (output.masks != nullptr)
         memcpy(output.masks + first, masks, sizeof(uint64_t) * fitting);
+    const uint32_t chunk = output.chunkCount.fetch_add(1, std::memory_order_relaxed);
+    if (chunk < output.chunkCapacity)
+        output.chunks[chunk] = ChangedChunk{first, fitting, static_cast<uint32_t>(batchIndex), call};
+}
+
+// Puts the chunks of the output in batch order, each batch's calls in the order they were made.
+// Nothing moves when the batches happened to finish in order.
+void PutChunksInBatchOrder(ChangedChunk* chunks, uint32_t chunkCount, TransformAccess* transforms, uint64_t* masks,
+                           uint32_t count)
+{
+    std::sort(chunks, chunks + chunkCount,
+              [](const ChangedChunk& a, const ChangedChunk& b)
+              { return a.batch != b.batch ? a.batch < b.batch : a.call < b.call; });
+    uint32_t next = 0;
+    bool inPlace = true;
+    for (uint32_t c = 0; c < chunkCount && inPlace; ++c)
+    {
+        inPlace = chunks[c].first == next;
+        next += chunks[c].count;
+    }
+    if (inPlace)
+        return;
+    dynamic_array<TransformAccess> orderedTransforms(kMemTempAlloc);
+    dynamic_array<uint64_t> orderedMasks(kMemTempAlloc);
+    orderedTransforms.resize_uninitialized(count);
+    if (masks != nullptr)
+        orderedMasks.resize_uninitialized(count);
+    next = 0;
+    for (uint32_t c = 0; c < chunkCount; ++c)
+    {
+        const ChangedChunk& chunk = chunks[c];
+        memcpy(orderedTransforms.data() + next, transforms + chunk.first, sizeof(TransformAccess) * chunk.count);
+        if (masks != nullptr)
+            memcpy(orderedMasks.data() + next, masks + chunk.first, sizeof(uint64_t) * chunk.count);
+        next += chunk.count;
+    }
+    memcpy(transforms, orderedTransforms.data(), sizeof(TransformAccess) * next);
+    if (masks != nullptr)
+        memcpy(masks, orderedMasks.data(), sizeof(uint64_t) * next);
 }
 
 void CountCallsCallback(void* userData, int, const TransformAccess*, const uint64_t*, uint32_t)
@@ -560,14 +606,24 @@ void CountCallsCallback(void* userData, int, const TransformAccess*, const uint6
 uint32_t CollectChanged(TransformChangeDispatch& dispatch, uint64_t systems, dynamic_array<TransformAccess>& out,
                         uint64_t* masks, uint32_t capacity)
 {
+    // A batch calls back once per 32 pairs and once more for the rest.
+    const uint32_t chunkCapacity = capacity / TransformChangeDispatch::kBatchSize + kMaxJobRanges + 1;
+    dynamic_array<ChangedChunk> chunks(kMemTempAlloc);
+    chunks.resize_uninitialized(chunkCapacity);
     ChangedOutput output;
     output.transforms = out.data();
     output.masks = masks;
     output.capacity = capacity;
+    output.chunks = chunks.data();
+    output.chunkCapacity = chunkCapacity;
     dispatch.GetAndClearChangedAsBatchedJobs(systems, &CopyChangedCallback, &output);
-    uint32_t count = output.count.load(std::memory_order_relaxed);
+    const uint32_t count = output.count.load(std::memory_order_relaxed);
     WARN_IF(count > capacity, "TransformChangeDispatch: %u changed transforms exceed the bound of %u", count, capacity);
-    return count < capacity ? count : capacity;
+    const uint32_t kept = count < capacity ? count : capacity;
+    const uint32_t chunkCount = output.chunkCount.load(std::memory_order_relaxed);
+    if (chunkCount <= chunkCapacity)
+        PutChunksInBatchOrder(output.chunks, chunkCount, out.data(), masks, kept);
+    return kept;
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Runtime/Transform/TransformHierarchy.h"
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -63,6 +64,8 @@ inline T* ArrayAt(TransformHierarchy* hierarchy, size_t offset)
     return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(hierarchy) + offset);
 }
 
+std::atomic<uint64_t> s_NextSerial{1};
+
 inline bool IsSlotInRange(const TransformHierarchy& hierarchy, int32_t slot)
 {
     return slot >= 0 && static_cast<uint32_t>(slot) < hierarchy.capacity;
@@ -117,6 +120,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId lab
     hierarchy->scaleSystems = 0;
     hierarchy->interestedSystems = 0;
     hierarchy->label = label;
+    hierarchy->serial = s_NextSerial.fetch_add(1, std::memory_order_relaxed);
     GetTransformChangeDispatch().RegisterHierarchy(*hierarchy);
     return hierarchy;
 }

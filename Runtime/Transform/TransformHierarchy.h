@@ -73,6 +73,9 @@ struct TransformHierarchy
     int32_t* previousIndices;
 
     MemLabelId label;
+    // Ascends in the order the blocks were made: an order of hierarchies that repeats from run
+    // to run, which their addresses do not.
+    uint64_t serial;
 
     // --- Storage (main thread) ---
     // A new block with all slots free and chained 0..n-1, not queued, masks 0, the interest-mask

@@ -119,8 +119,10 @@ void NavMeshManager::UpdateAgentTransforms(float deltaTime)
         accesses[i] = transform != nullptr ? transform->GetTransformAccess() : TransformAccess::Null();
         order[i] = static_cast<int32_t>(i);
     }
-    // In (hierarchy, slot) order, so that each hierarchy's agents are neighbours.
-    TransformAccess::SortIndices(order, accesses);
+    // In (hierarchy, slot) order, so that each hierarchy's agents are neighbours; the hierarchies
+    // in the order they were made, so that the change queue below gets them in an order that
+    // repeats from run to run.
+    SortAgentTransformIndices(order, accesses);
     dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
     dynamic_array<TransformAccess> sorted(kMemTempAlloc);
     dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);

@@ -784,6 +784,109 @@ TEST_P(TransformChangeDispatchJobsTest, RepeatedFramesOfMarkingAndCollecting)
     }
 }
 
+namespace
+{
+std::vector<TransformAccess> AccessList(const dynamic_array<TransformAccess>& accesses)
+{
+    return std::vector<TransformAccess>(accesses.begin(), accesses.end());
+}
+
+// Queues 60 hierarchies of 1 to 5 slots, all interested in both systems; every slot changed for
+// first, and in every third hierarchy each slot also changed for second.
+std::vector<std::unique_ptr<TestHierarchy>> QueueChangedHierarchies(TransformChangeDispatch& dispatch, uint64_t first,
+                                                                    uint64_t second)
+{
+    std::vector<std::unique_ptr<TestHierarchy>> hierarchies;
+    for (int i = 0; i < 60; ++i)
+    {
+        hierarchies.push_back(
+            std::make_unique<TestHierarchy>(i % 2 ? TestHierarchy::Chain(1 + i % 4) : TestHierarchy::Flat(1 + i % 5)));
+        TestHierarchy& h = *hierarchies.back();
+        h.SetInterestAll(first | second);
+        for (int32_t slot = 0; slot < static_cast<int32_t>(h->capacity); ++slot)
+            h.MarkChanged(slot, i % 3 == 0 ? first | second : first);
+        dispatch.QueueHierarchyIfChanged(*h);
+    }
+    return hierarchies;
+}
+
+// Every slot of the queued hierarchies with a change for the system, in queue order, each
+// hierarchy's slots in chain order (all test hierarchies chain their slots 0, 1, ...).
+std::vector<TransformAccess> ChangedInQueueOrder(const TransformChangeDispatch& dispatch, uint64_t system)
+{
+    std::vector<TransformAccess> changed;
+    for (TransformHierarchy* h : dispatch.GetQueue())
+        for (uint32_t slot = 0; slot < h->capacity; ++slot)
+            if ((h->changed[slot] & system) != 0)
+                changed.push_back({h, slot});
+    return changed;
+}
+} // namespace
+
+// The batches of a pass finish in whatever order the threads get to them; the changed transforms
+// still come out in queue order. The first batch is held back behind a job writing its first
+// hierarchy (one only another system watches, so the collection does not wait for that job
+// before the pass), which lets the workers finish later batches first.
+TEST_P(TransformChangeDispatchJobsTest, ChangedTransformsFollowTheQueueWhicheverBatchFinishesFirst)
+{
+    const int32_t a = m_Dispatch.RegisterSystem("A", kTransformChangePosition);
+    const int32_t b = m_Dispatch.RegisterSystem("B", kTransformChangeRotation);
+    const int32_t c = m_Dispatch.RegisterSystem("C", kTransformChangeScale);
+    TestHierarchy written(TestHierarchy::Flat(2));
+    written.SetInterestAll(Bit(c));
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        written.MarkChanged(1, Bit(c));
+        m_Dispatch.QueueHierarchyIfChanged(*written);
+        const auto hierarchies = QueueChangedHierarchies(m_Dispatch, Bit(a), Bit(b));
+        ASSERT_GT(CalculateJobCount(m_Dispatch.GetQueue().size(), 1), 1) << "the pass needs several batches";
+        const std::vector<TransformAccess> expected = ChangedInQueueOrder(m_Dispatch, Bit(a));
+        std::vector<uint64_t> expectedMasks;
+        for (const TransformAccess& access : expected)
+            expectedMasks.push_back(access.hierarchy->changed[access.index]);
+
+        MarkingJob writer{{written.get()}, Bit(c)};
+        JobFence fence;
+        ScheduleJob(fence, &MarkingJob::Run, &writer);
+        written->fence = fence;
+        dynamic_array<TransformAccess> out(kMemTempAlloc);
+        dynamic_array<uint64_t> masks(kMemTempAlloc);
+        m_Dispatch.GetChangedTransformsAndMasks(Bit(a) | Bit(b), out, masks);
+        EXPECT_FALSE(written->fence.HasGroup()) << "the writing job ran before the pass read its hierarchy";
+        ASSERT_EQ(AccessList(out), expected);
+        ASSERT_EQ(std::vector<uint64_t>(masks.begin(), masks.end()), expectedMasks);
+
+        // Empty the queue for the next round.
+        m_Dispatch.GetChangedTransforms(b, out);
+        m_Dispatch.GetChangedTransforms(c, out);
+        ASSERT_TRUE(m_Dispatch.GetQueue().empty());
+    }
+}
+
+// A pass for one system leaves the hierarchies with changes for others queued in the order they
+// had, however many batches the pass was cut into: the next system hears of them in that order.
+TEST_P(TransformChangeDispatchJobsTest, HierarchiesLeftQueuedKeepTheirOrderHoweverThePassWasSplit)
+{
+    const int32_t a = m_Dispatch.RegisterSystem("A", kTransformChangePosition);
+    const int32_t b = m_Dispatch.RegisterSystem("B", kTransformChangeRotation);
+    const auto hierarchies = QueueChangedHierarchies(m_Dispatch, Bit(a), Bit(b));
+    ASSERT_GT(CalculateJobCount(m_Dispatch.GetQueue().size(), 1), 1) << "the pass needs several batches";
+    std::vector<TransformHierarchy*> survivors;
+    for (TransformHierarchy* h : m_Dispatch.GetQueue())
+        if ((h->changedSystems & Bit(b)) != 0)
+            survivors.push_back(h);
+    const std::vector<TransformAccess> expected = ChangedInQueueOrder(m_Dispatch, Bit(b));
+
+    dynamic_array<TransformAccess> out(kMemTempAlloc);
+    m_Dispatch.GetChangedTransforms(a, out);
+    const dynamic_array<TransformHierarchy*>& queue = m_Dispatch.GetQueue();
+    EXPECT_EQ(std::vector<TransformHierarchy*>(queue.begin(), queue.end()), survivors);
+    ExpectQueueConsistent(m_Dispatch);
+    m_Dispatch.GetChangedTransforms(b, out);
+    EXPECT_EQ(AccessList(out), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, TransformChangeDispatchJobsTest, ::testing::Values(1, 7));
 
 // ---- the global instance -----------------------------------------------------------------------

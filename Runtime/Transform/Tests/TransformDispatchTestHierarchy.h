@@ -54,6 +54,7 @@ public:
         h.nextIndices = m_Next.data();
         h.previousIndices = m_Previous.data();
         h.label = kMemTransform;
+        h.serial = 0;
     }
     TestHierarchy(const TestHierarchy&) = delete;
     TestHierarchy& operator=(const TestHierarchy&) = delete;
