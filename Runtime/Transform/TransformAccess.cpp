@@ -1,9 +1,9 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 void TransformAccess::PermuteByIndex(const int32_t* indices, void* records, uint32_t count)
 {
@@ -41,8 +41,10 @@ void TransformAccess::SortIndices(dynamic_array<int32_t>& indices, const dynamic
               {
                   const TransformAccess& left = data[a];
                   const TransformAccess& right = data[b];
-                  if (left.hierarchy != right.hierarchy)
-                      return std::less<const TransformHierarchy*>()(left.hierarchy, right.hierarchy);
+                  const uint64_t leftSerial = left.hierarchy != nullptr ? left.hierarchy->serial : 0;
+                  const uint64_t rightSerial = right.hierarchy != nullptr ? right.hierarchy->serial : 0;
+                  if (leftSerial != rightSerial)
+                      return leftSerial < rightSerial;
                   if (left.index != right.index)
                       return left.index < right.index;
                   return a < b; // equal accesses keep a fixed order

@@ -17,7 +17,6 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -368,43 +367,4 @@ TEST(AgentTransformBatches, BatchesAreEvenAndNeverShareAHierarchy)
     for (size_t b = 0; b + 1 < ends.size(); ++b)
         EXPECT_EQ(0, ends[b] % 2) << "batch " << b << " ends inside a pair";
     EXPECT_EQ(25, ends.back());
-}
-
-TEST(AgentTransformBatches, AgentsGoInTheOrderTheirHierarchiesWereMadeNotByAddress)
-{
-    // Three hierarchies whose addresses ascend while their serials do not: the block made last
-    // sits lowest, as a block the heap reuses may.
-    TransformHierarchy blocks[3] = {};
-    blocks[0].serial = 30;
-    blocks[1].serial = 10;
-    blocks[2].serial = 20;
-    dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    accesses.push_back({&blocks[0], 2});         // 0
-    accesses.push_back({&blocks[1], 5});         // 1
-    accesses.push_back(TransformAccess::Null()); // 2
-    accesses.push_back({&blocks[0], 1});         // 3
-    accesses.push_back({&blocks[2], 0});         // 4
-    accesses.push_back({&blocks[1], 5});         // 5: the same transform as 1
-    accesses.push_back({&blocks[1], 3});         // 6
-    dynamic_array<int32_t> order(kMemTempAlloc);
-    for (int32_t i = 0; i < int32_t(accesses.size()); ++i)
-        order.push_back(i);
-    SortAgentTransformIndices(order, accesses);
-    EXPECT_EQ((std::vector<int32_t>{2, 6, 1, 5, 4, 3, 0}), std::vector<int32_t>(order.begin(), order.end()));
-
-    // A part of the list sorts the same way.
-    dynamic_array<int32_t> some(kMemTempAlloc);
-    for (int32_t i : {0, 4, 6})
-        some.push_back(i);
-    SortAgentTransformIndices(some, accesses);
-    EXPECT_EQ((std::vector<int32_t>{6, 4, 0}), std::vector<int32_t>(some.begin(), some.end()));
-
-    // An index outside the accesses is refused with the list left as it was.
-    LogCapture capture;
-    dynamic_array<int32_t> bad(kMemTempAlloc);
-    for (int32_t i : {3, 7, 0})
-        bad.push_back(i);
-    SortAgentTransformIndices(bad, accesses);
-    EXPECT_EQ((std::vector<int32_t>{3, 7, 0}), std::vector<int32_t>(bad.begin(), bad.end()));
-    EXPECT_TRUE(capture.Contains("outside 7 accesses"));
 }

@@ -122,7 +122,7 @@ void NavMeshManager::UpdateAgentTransforms(float deltaTime)
     // In (hierarchy, slot) order, so that each hierarchy's agents are neighbours; the hierarchies
     // in the order they were made, so that the change queue below gets them in an order that
     // repeats from run to run.
-    SortAgentTransformIndices(order, accesses);
+    TransformAccess::SortIndices(order, accesses);
     dynamic_array<NavMeshAgent*> agents(kMemTempAlloc);
     dynamic_array<TransformAccess> sorted(kMemTempAlloc);
     dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);

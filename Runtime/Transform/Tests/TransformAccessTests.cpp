@@ -67,35 +67,41 @@ TEST(TransformAccessPermute, BadIndexLeavesTheRecordsAlone)
     EXPECT_EQ(capture.Prints().size(), 2u);
 }
 
-TEST(TransformAccessSort, IndicesAscendByHierarchyThenSlot)
+TEST(TransformAccessSort, IndicesAscendByTheOrderTheHierarchiesWereMadeThenBySlot)
 {
+    // Three hierarchies whose addresses ascend while their serials do not: the block made last
+    // sits lowest, as a block the heap reuses may.
+    TransformHierarchy blocks[3] = {};
+    blocks[0].serial = 30;
+    blocks[1].serial = 10;
+    blocks[2].serial = 20;
     dynamic_array<TransformAccess> accesses(kMemTempAlloc);
-    accesses.push_back({FakeHierarchy(0x3000), 4});
-    accesses.push_back({FakeHierarchy(0x1000), 9});
-    accesses.push_back({FakeHierarchy(0x3000), 1});
-    accesses.push_back({FakeHierarchy(0x1000), 2});
-    accesses.push_back({FakeHierarchy(0x2000), 0});
-    accesses.push_back({FakeHierarchy(0x1000), 2});
+    accesses.push_back({&blocks[0], 2});         // 0
+    accesses.push_back({&blocks[1], 5});         // 1
+    accesses.push_back(TransformAccess::Null()); // 2
+    accesses.push_back({&blocks[0], 1});         // 3
+    accesses.push_back({&blocks[2], 0});         // 4
+    accesses.push_back({&blocks[1], 5});         // 5: the same transform as 1
+    accesses.push_back({&blocks[1], 3});         // 6
     dynamic_array<int32_t> indices(kMemTempAlloc);
-    for (int32_t i = 0; i < 6; ++i)
+    for (int32_t i = 0; i < int32_t(accesses.size()); ++i)
         indices.push_back(i);
     TransformAccess::SortIndices(indices, accesses);
-    EXPECT_EQ(std::vector<int32_t>(indices.begin(), indices.end()), (std::vector<int32_t>{3, 5, 1, 4, 2, 0}));
-
-    // Sorting then permuting puts the accesses of one hierarchy together, as navigation does.
-    TransformAccess::PermuteByIndex(indices.data(), accesses.data(), static_cast<uint32_t>(accesses.size()));
-    const std::vector<TransformAccess> expected = {{FakeHierarchy(0x1000), 2}, {FakeHierarchy(0x1000), 2},
-                                                   {FakeHierarchy(0x1000), 9}, {FakeHierarchy(0x2000), 0},
-                                                   {FakeHierarchy(0x3000), 1}, {FakeHierarchy(0x3000), 4}};
-    EXPECT_EQ(ToVector(accesses), expected);
+    EXPECT_EQ(std::vector<int32_t>(indices.begin(), indices.end()), (std::vector<int32_t>{2, 6, 1, 5, 4, 3, 0}));
 
     // A subset of the accesses sorts the same way.
     dynamic_array<int32_t> some(kMemTempAlloc);
-    some.push_back(5);
-    some.push_back(0);
-    some.push_back(3);
+    for (int32_t i : {0, 4, 6})
+        some.push_back(i);
     TransformAccess::SortIndices(some, accesses);
-    EXPECT_EQ(std::vector<int32_t>(some.begin(), some.end()), (std::vector<int32_t>{0, 3, 5}));
+    EXPECT_EQ(std::vector<int32_t>(some.begin(), some.end()), (std::vector<int32_t>{6, 4, 0}));
+
+    // Sorting then permuting puts the accesses of one hierarchy together, as navigation does.
+    TransformAccess::PermuteByIndex(indices.data(), accesses.data(), static_cast<uint32_t>(accesses.size()));
+    const std::vector<TransformAccess> expected = {TransformAccess::Null(), {&blocks[1], 3}, {&blocks[1], 5},
+                                                   {&blocks[1], 5},         {&blocks[2], 0}, {&blocks[0], 1},
+                                                   {&blocks[0], 2}};
+    EXPECT_EQ(ToVector(accesses), expected);
 }
 
 TEST(TransformAccessSort, IndexOutsideTheAccessesIsRefused)
