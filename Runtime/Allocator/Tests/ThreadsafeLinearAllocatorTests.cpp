@@ -308,6 +308,8 @@ TEST_F(ThreadsafeLinearAllocatorTest, ReservationsTakenBackWhileTheirThreadsAllo
         return true;
     };
     std::atomic<int> started{0};
+    // Pairs each pairing thread has finished so far.
+    std::atomic<int64_t> progress[kPairingThreads] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < kPairingThreads; ++t)
         threads.emplace_back(
@@ -345,6 +347,7 @@ TEST_F(ThreadsafeLinearAllocatorTest, ReservationsTakenBackWhileTheirThreadsAllo
                         release(inner, innerSize, innerFill);
                     }
                     release(outer, outerSize, outerFill);
+                    progress[t].store(count, std::memory_order_release);
                 }
                 pairs += count;
             });
@@ -353,7 +356,19 @@ TEST_F(ThreadsafeLinearAllocatorTest, ReservationsTakenBackWhileTheirThreadsAllo
 
     // Three large allocations stay alive: the fourth of each block moves on to the other one,
     // which is reset only once the pairing threads' reservations in it are taken back. While a
-    // pairing thread keeps an allocation in it, large ones overflow for a moment.
+    // pairing thread keeps an allocation in it, large ones overflow for a moment: after an
+    // overflow the filler waits until every pairing thread has finished a pair since, so that
+    // the rounds are not used up while a descheduled thread holds its allocation (a loaded
+    // machine).
+    const auto waitForEveryPairingThread = [&]
+    {
+        int64_t seen[kPairingThreads];
+        for (int t = 0; t < kPairingThreads; ++t)
+            seen[t] = progress[t].load(std::memory_order_acquire);
+        for (int t = 0; t < kPairingThreads; ++t)
+            while (progress[t].load(std::memory_order_acquire) == seen[t])
+                std::this_thread::yield();
+    };
     int inBlocks = 0;
     {
         void* live[3] = {};
@@ -368,11 +383,11 @@ TEST_F(ThreadsafeLinearAllocatorTest, ReservationsTakenBackWhileTheirThreadsAllo
             }
             slot = allocator->Allocate(kLargeSize, 16);
             ASSERT_NE(nullptr, slot);
+            memset(slot, 0xEE, kLargeSize);
             if (!ThreadsafeLinearAllocator::IsOverflowAllocation(slot))
                 ++inBlocks;
             else
-                std::this_thread::yield();
-            memset(slot, 0xEE, kLargeSize);
+                waitForEveryPairingThread();
         }
         for (void* ptr : live)
         {
