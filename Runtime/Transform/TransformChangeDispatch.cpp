@@ -517,13 +517,13 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
 
 namespace
 {
-// Where the pairs of one callback went in the output, and which call of which batch it was.
+// Where the pairs of one callback went in the output, and the batch that made them. A batch's
+// callbacks come one after the other from its one job, so their places in the output ascend.
 struct ChangedChunk
 {
     uint32_t first;
     uint32_t count;
     uint32_t batch;
-    uint32_t call;
 };
 
 // The batches run on several workers at once and finish in any order, and each callback puts its
@@ -539,16 +539,12 @@ struct ChangedOutput
     ChangedChunk* chunks;
     uint32_t chunkCapacity;
     std::atomic<uint32_t> chunkCount{0};
-    // Per batch, counted by the batch's own job alone.
-    uint32_t calls[kMaxJobRanges] = {};
 };
 
 void CopyChangedCallback(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks,
                          uint32_t count)
 {
     ChangedOutput& output = *static_cast<ChangedOutput*>(userData);
-    FAIL_IF(batchIndex < 0 || batchIndex >= kMaxJobRanges, "TransformChangeDispatch: no batch %d", batchIndex);
-    const uint32_t call = output.calls[batchIndex]++;
     const uint32_t first = output.count.fetch_add(count, std::memory_order_relaxed);
     // The upper bound sizes the output; never write past it.
     if (first >= output.capacity)
@@ -559,17 +555,17 @@ void CopyChangedCallback(void* userData, int batchIndex, const TransformAccess* 
         memcpy(output.masks + first, masks, sizeof(uint64_t) * fitting);
     const uint32_t chunk = output.chunkCount.fetch_add(1, std::memory_order_relaxed);
     if (chunk < output.chunkCapacity)
-        output.chunks[chunk] = ChangedChunk{first, fitting, static_cast<uint32_t>(batchIndex), call};
+        output.chunks[chunk] = ChangedChunk{first, fitting, static_cast<uint32_t>(batchIndex)};
 }
 
-// Puts the chunks of the output in batch order, each batch's calls in the order they were made.
-// Nothing moves when the batches happened to finish in order.
+// Puts the chunks of the output in batch order, each batch's in the order it made them. Nothing
+// moves when the batches happened to finish in order.
 void PutChunksInBatchOrder(ChangedChunk* chunks, uint32_t chunkCount, TransformAccess* transforms, uint64_t* masks,
                            uint32_t count)
 {
     std::sort(chunks, chunks + chunkCount,
               [](const ChangedChunk& a, const ChangedChunk& b)
-              { return a.batch != b.batch ? a.batch < b.batch : a.call < b.call; });
+              { return a.batch != b.batch ? a.batch < b.batch : a.first < b.first; });
     uint32_t next = 0;
     bool inPlace = true;
     for (uint32_t c = 0; c < chunkCount && inPlace; ++c)
