@@ -1,12 +1,67 @@
 #pragma once
-// The system heap beneath the default allocator. Inline: each call is the system's own, with
-// no further call in between on the allocator's common path.
+// The heap beneath the default allocator: blocks of up to 1 KB from the small-block heap, larger
+// ones (and small ones it cannot serve) from the system heap. Inline, so that the common path
+// makes no call the allocator does not need.
+//
+// Builds with AddressSanitizer take every block from the system heap, whose blocks the sanitizer
+// watches one by one.
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include "Runtime/Allocator/SmallBlockHeap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVRA_SMALL_BLOCK_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVRA_SMALL_BLOCK_HEAP 0
+#endif
+#endif
+#ifndef TEVRA_SMALL_BLOCK_HEAP
+#define TEVRA_SMALL_BLOCK_HEAP 1
+#endif
 
 struct LowLevelAllocator
 {
-    static void* Malloc(size_t size) { return malloc(size); }
-    static void* Realloc(void* ptr, size_t size) { return realloc(ptr, size); }
-    static void Free(void* ptr) { free(ptr); }
+    static void* Malloc(size_t size)
+    {
+#if TEVRA_SMALL_BLOCK_HEAP
+        if (size - 1 < SmallBlockHeap::kMaxBlockSize)
+            if (void* ptr = SmallBlockHeap::Shared().Allocate(size))
+                return ptr;
+#endif
+        return malloc(size);
+    }
+    static void* Realloc(void* ptr, size_t size)
+    {
+#if TEVRA_SMALL_BLOCK_HEAP
+        SmallBlockHeap& heap = SmallBlockHeap::Shared();
+        if (heap.Owns(ptr))
+        {
+            const size_t room = SmallBlockHeap::BlockSize(ptr);
+            if (size <= room && size != 0)
+                return ptr;
+            void* moved = Malloc(size);
+            if (moved == nullptr)
+                return nullptr;
+            memcpy(moved, ptr, size < room ? size : room);
+            heap.Free(ptr);
+            return moved;
+        }
+        // A system block that shrinks stays in the system heap.
+#endif
+        return realloc(ptr, size);
+    }
+    static void Free(void* ptr)
+    {
+#if TEVRA_SMALL_BLOCK_HEAP
+        SmallBlockHeap& heap = SmallBlockHeap::Shared();
+        if (heap.Owns(ptr))
+        {
+            heap.Free(ptr);
+            return;
+        }
+#endif
+        free(ptr);
+    }
 };
