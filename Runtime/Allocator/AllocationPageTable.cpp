@@ -243,9 +243,21 @@ void AllocationPageTable::FillAncestorsOf(Stripe& stripe, const void* ptr)
 void AllocationPageTable::CountEmpty(Stripe& stripe, int nodes, int64_t bytes)
 {
     stripe.emptyNodes += nodes;
-    stripe.emptyBytes += bytes;
-    // Nodes empty and fill far less often than blocks come and go: a shared total is cheap.
-    m_EmptyNodeBytes.fetch_add(static_cast<size_t>(bytes), std::memory_order_relaxed);
+    AddLocked(stripe.emptyBytes, bytes);
+    stripe.unpublished += bytes;
+    if (stripe.unpublished >= kEmptyNodePublishStep || stripe.unpublished <= -kEmptyNodePublishStep)
+    {
+        m_EmptyNodeBytes.fetch_add(stripe.unpublished, std::memory_order_relaxed);
+        stripe.unpublished = 0;
+    }
+}
+
+size_t AllocationPageTable::GetEmptyNodeBytes() const
+{
+    int64_t total = 0;
+    for (const Stripe& stripe : m_Stripes)
+        total += stripe.emptyBytes.load(std::memory_order_relaxed);
+    return total > 0 ? static_cast<size_t>(total) : 0;
 }
 
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
@@ -373,7 +385,7 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2N
     }
     AddLocked(stripe.nodeBytes, -bytesEmptied);
     CountEmpty(stripe, emptied, bytesEmptied);
-    if (m_EmptyNodeBytes.load(std::memory_order_relaxed) > kEmptyNodeBudget)
+    if (m_EmptyNodeBytes.load(std::memory_order_relaxed) + stripe.unpublished > int64_t(kEmptyNodeBudget))
         ReleaseEmptyNodes(stripe);
 }
 
@@ -393,21 +405,21 @@ void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
 {
     switch (place.kind)
     {
-    case kLeafKind:
-    {
-        LeafNode* leaf = Load(static_cast<Level3Node*>(place.parent)->children[place.index]);
-        return leaf != nullptr && Load(leaf->count) == 0 ? leaf : nullptr;
-    }
-    case kLevel3Kind:
-    {
-        Level3Node* l3 = Load(static_cast<Level2Node*>(place.parent)->children[place.index]);
-        return l3 != nullptr && Load(l3->count) == 0 ? l3 : nullptr;
-    }
-    default:
-    {
-        Level2Node* l2 = Load(static_cast<RootNode*>(place.parent)->children[place.index]);
-        return l2 != nullptr && Load(l2->count) == 0 ? l2 : nullptr;
-    }
+        case kLeafKind:
+        {
+            LeafNode* leaf = Load(static_cast<Level3Node*>(place.parent)->children[place.index]);
+            return leaf != nullptr && Load(leaf->count) == 0 ? leaf : nullptr;
+        }
+        case kLevel3Kind:
+        {
+            Level3Node* l3 = Load(static_cast<Level2Node*>(place.parent)->children[place.index]);
+            return l3 != nullptr && Load(l3->count) == 0 ? l3 : nullptr;
+        }
+        default:
+        {
+            Level2Node* l2 = Load(static_cast<RootNode*>(place.parent)->children[place.index]);
+            return l2 != nullptr && Load(l2->count) == 0 ? l2 : nullptr;
+        }
     }
 }
 
@@ -555,8 +567,10 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
     places->overflowed = false;
     stripe.lastLeafKey = ~uintptr_t(0);
     stripe.lastLeaf = nullptr;
-    // Every emptied node of the stripe has left the tree.
-    CountEmpty(stripe, -stripe.emptyNodes, -stripe.emptyBytes);
+    // Every emptied node of the stripe has left the tree, and the shared total knows it at once.
+    CountEmpty(stripe, -stripe.emptyNodes, -stripe.emptyBytes.load(std::memory_order_relaxed));
+    m_EmptyNodeBytes.fetch_add(stripe.unpublished, std::memory_order_relaxed);
+    stripe.unpublished = 0;
     stripe.sequence.store(sequence + 2, std::memory_order_release);
 }
 

@@ -79,10 +79,15 @@ public:
     // Takes the emptied nodes out of the tree (kept for reuse).
     void ReleaseEmptyNodes();
     // Bytes of the nodes that are empty and still in the tree.
-    size_t GetEmptyNodeBytes() const { return m_EmptyNodeBytes.load(std::memory_order_relaxed); }
-    // The most that emptied nodes may hold in the tree before they leave it (one node more at
-    // most): about 15,000 leaves, enough for the blocks of 120 MB of heap.
+    size_t GetEmptyNodeBytes() const;
+    // The most that emptied nodes may hold in the tree before they leave it: about 15,000 leaves,
+    // enough for the blocks of 120 MB of heap. Each stripe adds its emptied bytes to the shared
+    // total kEmptyNodePublishStep at a time (a leaf that empties and fills again and again, as
+    // the blocks of a thread's scratch work come and go, then writes nothing other threads
+    // write), so the total may pass the budget by one node and what the other stripes have not
+    // added yet.
     static constexpr size_t kEmptyNodeBudget = 1024 * 1024;
+    static constexpr int64_t kEmptyNodePublishStep = 4096;
 
     // An address's indices at each level (internal).
     struct Index;
@@ -154,9 +159,11 @@ private:
         std::atomic<uint64_t> liveBytes{0};
         uint64_t peakCheckpoint = 0;
         std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
-        // Guarded by the lock: the stripe's nodes that are empty and in the tree, and their bytes.
+        // Guarded by the lock: the stripe's nodes that are empty and in the tree, and their bytes
+        // (read by the statistics without it), of which `unpublished` are not in the shared total.
         int emptyNodes = 0;
-        int64_t emptyBytes = 0;
+        std::atomic<int64_t> emptyBytes{0};
+        int64_t unpublished = 0;
         EmptiedPlaces emptied;
     };
     struct NodePool
@@ -239,6 +246,7 @@ private:
     SpinLock m_PoolLock;
     NodePool m_Pools[kNodeKinds];
     // Bytes of all stripes' emptied nodes in the tree (changed as nodes empty and fill).
-    std::atomic<size_t> m_EmptyNodeBytes{0};
+    // The stripes' emptied bytes, less what each has not added yet.
+    std::atomic<int64_t> m_EmptyNodeBytes{0};
     mutable Stripe m_Stripes[kStripeCount];
 };

@@ -6,8 +6,6 @@
 
 namespace
 {
-// Address space is made accessible this much at a time.
-constexpr size_t kCommitStep = size_t(4) << 20;
 // A cold span keeps its first page (its header, and the pool's link in it).
 constexpr size_t kHeaderPage = 4096;
 // Reservations that the system refuses are retried at half the size down to this.
@@ -88,18 +86,6 @@ SmallBlockHeap::~SmallBlockHeap()
         munmap(reinterpret_cast<void*>(base), m_Size.load(std::memory_order_relaxed));
 }
 
-size_t SmallBlockHeap::GetKeptEmptySpans() const
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return m_WarmCount;
-}
-
-size_t SmallBlockHeap::GetCommittedBytes() const
-{
-    std::lock_guard<std::mutex> lock(m_Lock);
-    return static_cast<size_t>(m_Committed - reinterpret_cast<uint8_t*>(m_Base.load(std::memory_order_relaxed)));
-}
-
 void* SmallBlockHeap::AllocateWithoutHeap(size_t size)
 {
     if (m_Index < 0 || SmallBlockHeapThreadEnd::s_Ending)
@@ -143,7 +129,7 @@ void SmallBlockHeap::Abandon(ThreadHeap& heap)
         if (span != nullptr && span->used == 0)
         {
             heap.current[sizeClass] = nullptr;
-            ReleaseSpan(*span);
+            ReleaseSpan(heap, *span);
         }
     }
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -169,7 +155,7 @@ void* SmallBlockHeap::Refill(ThreadHeap& heap, size_t sizeClass)
             UnlinkPartial(heap, *span);
         else
         {
-            span = AcquireSpan();
+            span = AcquireSpan(heap);
             if (span == nullptr)
                 return nullptr;
             const uint32_t blockSize = static_cast<uint32_t>((sizeClass + 1) * 16);
@@ -266,30 +252,31 @@ void SmallBlockHeap::ReleaseEmpty(ThreadHeap& heap, Span& span)
 {
     if (span.state == kPartial)
         UnlinkPartial(heap, span);
-    ReleaseSpan(span);
+    ReleaseSpan(heap, span);
 }
 
 bool SmallBlockHeap::ReserveLocked()
 {
     if (m_ReservationFailed)
         return false;
-    for (size_t size = m_Reservation & ~(kCommitStep - 1); size >= kSmallestReservation; size /= 2)
+    for (size_t size = m_Reservation & ~(kSegmentSize - 1); size >= kSmallestReservation; size /= 2)
     {
-        // Room to align the start to a span; no page is charged before it is made accessible.
-        void* mapped = mmap(nullptr, size + kSpanSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // Room to align the start to a segment; no page is charged before it is made accessible.
+        void* mapped =
+            mmap(nullptr, size + kSegmentSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (mapped == MAP_FAILED)
             continue;
         const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-        const uintptr_t base = (start + kSpanSize - 1) & ~(uintptr_t(kSpanSize) - 1);
+        const uintptr_t base = (start + kSegmentSize - 1) & ~(uintptr_t(kSegmentSize) - 1);
         if (base != start)
             munmap(mapped, base - start);
-        const uintptr_t end = start + size + kSpanSize;
+        const uintptr_t end = start + size + kSegmentSize;
         if (end != base + size)
             munmap(reinterpret_cast<void*>(base + size), end - (base + size));
         if (m_Index == 0)
             pthread_atfork(&SmallBlockHeap::LockBeforeFork, &SmallBlockHeap::UnlockAfterFork,
                            &SmallBlockHeap::UnlockAfterFork);
-        m_Committed = m_Fresh = reinterpret_cast<uint8_t*>(base);
+        m_NextSegment = reinterpret_cast<uint8_t*>(base);
         m_Base.store(base, std::memory_order_relaxed);
         m_Size.store(size, std::memory_order_release);
         return true;
@@ -308,35 +295,63 @@ void SmallBlockHeap::UnlockAfterFork()
     s_Shared.m_Lock.unlock();
 }
 
-SmallBlockHeap::Span* SmallBlockHeap::AcquireSpan()
+SmallBlockHeap::Span* SmallBlockHeap::TakePooledLocked()
 {
-    Span* span = nullptr;
+    Span* span = m_Warm;
+    if (span != nullptr)
+    {
+        m_Warm = span->next;
+        --m_WarmCount;
+        m_KeptSpans.fetch_sub(1, std::memory_order_relaxed);
+    }
+    else if ((span = m_Cold) != nullptr)
+        m_Cold = span->next;
+    if (span != nullptr)
+        m_PooledSpans.fetch_sub(1, std::memory_order_relaxed);
+    return span;
+}
+
+uint8_t* SmallBlockHeap::TakeSegmentLocked()
+{
+    if (m_Base.load(std::memory_order_relaxed) == 0 && !ReserveLocked())
+        return nullptr;
+    const uint8_t* end =
+        reinterpret_cast<uint8_t*>(m_Base.load(std::memory_order_relaxed)) + m_Size.load(std::memory_order_relaxed);
+    if (m_NextSegment == end || mprotect(m_NextSegment, kSegmentSize, PROT_READ | PROT_WRITE) != 0)
+        return nullptr;
+    uint8_t* segment = m_NextSegment;
+    m_NextSegment += kSegmentSize;
+    return segment;
+}
+
+SmallBlockHeap::Span* SmallBlockHeap::AcquireSpan(ThreadHeap& heap)
+{
+    // The thread's own first, without a lock; then the pool's, before any fresh address space.
+    Span* span = heap.kept;
+    if (span != nullptr)
+    {
+        heap.kept = span->next;
+        --heap.keptCount;
+        m_KeptSpans.fetch_sub(1, std::memory_order_relaxed);
+    }
+    else if (m_PooledSpans.load(std::memory_order_relaxed) != 0 || heap.segmentFresh == heap.segmentEnd)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        if ((span = m_Warm) != nullptr)
+        span = TakePooledLocked();
+        if (span == nullptr && heap.segmentFresh == heap.segmentEnd)
         {
-            m_Warm = span->next;
-            --m_WarmCount;
-        }
-        else if ((span = m_Cold) != nullptr)
-            m_Cold = span->next;
-        else
-        {
-            if (m_Base.load(std::memory_order_relaxed) == 0 && !ReserveLocked())
+            uint8_t* segment = TakeSegmentLocked();
+            if (segment == nullptr)
                 return nullptr;
-            const uint8_t* end = reinterpret_cast<uint8_t*>(m_Base.load(std::memory_order_relaxed)) +
-                                 m_Size.load(std::memory_order_relaxed);
-            if (m_Fresh == end)
-                return nullptr;
-            if (m_Fresh == m_Committed)
-            {
-                if (mprotect(m_Committed, kCommitStep, PROT_READ | PROT_WRITE) != 0)
-                    return nullptr;
-                m_Committed += kCommitStep;
-            }
-            span = new (m_Fresh) Span();
-            m_Fresh += kSpanSize;
+            heap.segmentFresh = segment;
+            heap.segmentEnd = segment + kSegmentSize;
         }
+    }
+    if (span == nullptr)
+    {
+        span = new (heap.segmentFresh) Span();
+        heap.segmentFresh += kSpanSize;
+        m_SpansMade.fetch_add(1, std::memory_order_relaxed);
     }
     span->previous = span->next = nullptr;
     span->nextQueued = nullptr;
@@ -344,15 +359,25 @@ SmallBlockHeap::Span* SmallBlockHeap::AcquireSpan()
     return span;
 }
 
-void SmallBlockHeap::ReleaseSpan(Span& span)
+void SmallBlockHeap::ReleaseSpan(ThreadHeap& heap, Span& span)
 {
     m_SpansInUse.fetch_sub(1, std::memory_order_relaxed);
+    if (heap.keptCount < kKeptSpansPerThread)
+    {
+        span.next = heap.kept;
+        heap.kept = &span;
+        ++heap.keptCount;
+        m_KeptSpans.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_Lock);
+    m_PooledSpans.fetch_add(1, std::memory_order_relaxed);
     if (m_WarmCount < m_KeptEmptySpans)
     {
         span.next = m_Warm;
         m_Warm = &span;
         ++m_WarmCount;
+        m_KeptSpans.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     // Its pages go back to the system; the header page keeps the link.

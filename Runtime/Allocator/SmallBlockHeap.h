@@ -8,9 +8,12 @@
 //   compare-and-swap. The first such block since the owner last looked also queues the span with
 //   the owner, who takes the queued spans' blocks back when it runs out of room in a size class,
 //   so that a span emptied from other threads is found without the owner searching for it.
-// - A span whose last block is freed goes back to the heap's pool of empty spans, for any thread
-//   and size class. The pool keeps the pages of its most recent spans; beyond that it gives them
-//   back to the system (the address range stays reserved, the pages come back zeroed on reuse).
+// - Each thread heap carves its new spans from a 32 MB segment of its own, so that threads do
+//   not share the page table's stripes (one per 32 MB) for the blocks they register.
+// - A span whose last block is freed stays with its thread heap for its next span of any size
+//   class, up to kKeptSpansPerThread; beyond that it goes to the heap's shared pool of empty
+//   spans. The pool keeps the pages of its most recent spans; beyond that it gives them back to
+//   the system (the address range stays reserved, the pages come back zeroed on reuse).
 // - A thread that ends leaves its spans with its thread heap, which the next new thread adopts:
 //   blocks still live in them are freed into them as remote frees meanwhile.
 //
@@ -29,8 +32,12 @@ public:
     static constexpr size_t kSpanSize = 64 * 1024;
     // Each span's header comes before its blocks.
     static constexpr size_t kSpanHeaderSize = 128;
+    // A thread heap's own range of new spans.
+    static constexpr size_t kSegmentSize = size_t(32) << 20;
+    // Empty spans a thread heap keeps for itself (1 MB).
+    static constexpr size_t kKeptSpansPerThread = 16;
     static constexpr size_t kDefaultReservation = size_t(16) << 30;
-    // Empty spans whose pages the shared heap keeps (16 MB).
+    // Empty spans whose pages the shared heap's pool keeps (16 MB).
     static constexpr size_t kDefaultKeptEmptySpans = 256;
 
     // The heap the default allocators share: made at compile time, never torn down (blocks are
@@ -94,11 +101,11 @@ public:
     // The usable size of a live block (its size class).
     static size_t BlockSize(const void* ptr) { return SpanOf(ptr)->blockSize; }
 
-    // Statistics: spans holding blocks or serving a thread, empty spans kept with their pages,
-    // and bytes of address space made accessible so far.
+    // Statistics: spans holding blocks or serving a thread, empty spans kept with their pages (by
+    // the thread heaps and the pool), and spans made from fresh address space so far.
     size_t GetSpansInUse() const { return m_SpansInUse.load(std::memory_order_relaxed); }
-    size_t GetKeptEmptySpans() const;
-    size_t GetCommittedBytes() const;
+    size_t GetKeptEmptySpans() const { return m_KeptSpans.load(std::memory_order_relaxed); }
+    size_t GetSpansMade() const { return m_SpansMade.load(std::memory_order_relaxed); }
 
 private:
     enum
@@ -144,6 +151,11 @@ private:
         std::atomic<Span*> queued{nullptr};
         Span* current[kSizeClasses] = {};
         Span* partial[kSizeClasses] = {};
+        // Empty spans kept for the next ones, and the rest of the heap's segment.
+        Span* kept = nullptr;
+        size_t keptCount = 0;
+        uint8_t* segmentFresh = nullptr;
+        uint8_t* segmentEnd = nullptr;
         ThreadHeap* nextAbandoned = nullptr;
         ThreadHeap* nextMade = nullptr;
     };
@@ -180,8 +192,12 @@ private:
     void UnlinkPartial(ThreadHeap& heap, Span& span);
     // A span without live blocks leaves its thread heap for the pool.
     void ReleaseEmpty(ThreadHeap& heap, Span& span);
-    Span* AcquireSpan();
-    void ReleaseSpan(Span& span);
+    Span* AcquireSpan(ThreadHeap& heap);
+    void ReleaseSpan(ThreadHeap& heap, Span& span);
+    // A span from the pool, or null (lock held).
+    Span* TakePooledLocked();
+    // The next unused segment made accessible, or null (lock held).
+    uint8_t* TakeSegmentLocked();
     bool ReserveLocked();
     // A child process made while another thread takes a span must not inherit the pool's lock
     // taken: the shared heap's lock is held across fork.
@@ -200,12 +216,15 @@ private:
     std::atomic<uintptr_t> m_Base{0};
     std::atomic<uintptr_t> m_Size{0};
     std::atomic<size_t> m_SpansInUse{0};
+    std::atomic<size_t> m_KeptSpans{0};
+    std::atomic<size_t> m_SpansMade{0};
+    // Spans in the pool: a thread looks there under the lock only when there are some.
+    std::atomic<size_t> m_PooledSpans{0};
 
     // Guards what follows.
     mutable std::mutex m_Lock;
     bool m_ReservationFailed = false;
-    uint8_t* m_Committed = nullptr; // accessible up to here
-    uint8_t* m_Fresh = nullptr;     // never handed out from here
+    uint8_t* m_NextSegment = nullptr;
     // Empty spans with their pages (most recent first), and without.
     Span* m_Warm = nullptr;
     Span* m_Cold = nullptr;

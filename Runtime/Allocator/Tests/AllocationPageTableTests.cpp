@@ -361,8 +361,8 @@ TEST(AllocationPageTable, EmptiedNodesStayUntilReleasedAndLeaveForGood)
 }
 
 // Freeing the blocks of more leaves than the table keeps emptied: the emptied nodes in the table
-// never pass the budget by more than a node, every lookup stays right, and the release empties
-// the table.
+// never pass the budget by more than a node and what the other stripes have not added to the
+// shared total, every lookup stays right, and the release empties the table.
 TEST(AllocationPageTable, EmptiedNodesStayWithinTheBudget)
 {
     AllocationPageTable table;
@@ -376,7 +376,10 @@ TEST(AllocationPageTable, EmptiedNodesStayWithinTheBudget)
         ASSERT_TRUE(table.Unregister(Address(InRegion(region, leaf << 13))));
         mostEmpty = std::max(mostEmpty, table.GetEmptyNodeBytes());
     }
-    EXPECT_LE(mostEmpty, AllocationPageTable::kEmptyNodeBudget + 1032u);
+    // The leaves lie in this many 32 MB subtrees, each with its stripe.
+    const uint64_t stripes = ((leaves << 13) + (uint64_t(32) << 20) - 1) >> 25;
+    EXPECT_LE(mostEmpty, AllocationPageTable::kEmptyNodeBudget + 1032u +
+                             (stripes - 1) * AllocationPageTable::kEmptyNodePublishStep);
     EXPECT_GT(mostEmpty, AllocationPageTable::kEmptyNodeBudget / 2);
     EXPECT_EQ(0u, table.GetOverhead());
     for (uint64_t leaf = 0; leaf < leaves; leaf += 97)

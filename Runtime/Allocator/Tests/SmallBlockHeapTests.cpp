@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -87,8 +88,8 @@ TEST(SmallBlockHeap, BlocksOfEverySizeAreAlignedAndSeparateAndTheirSpansComeBack
     EXPECT_LE(heap.GetSpansInUse(), std::size(sizes));
     EXPECT_GT(heap.GetKeptEmptySpans(), 0u);
 
-    // The same load again takes no more address space.
-    const size_t committed = heap.GetCommittedBytes();
+    // The same load again makes no new span.
+    const size_t made = heap.GetSpansMade();
     std::vector<void*> again;
     for (size_t size : sizes)
     {
@@ -96,7 +97,7 @@ TEST(SmallBlockHeap, BlocksOfEverySizeAreAlignedAndSeparateAndTheirSpansComeBack
         ASSERT_EQ(3000u, blocks.size());
         again.insert(again.end(), blocks.begin(), blocks.end());
     }
-    EXPECT_EQ(committed, heap.GetCommittedBytes());
+    EXPECT_EQ(made, heap.GetSpansMade());
     for (void* ptr : again)
         heap.Free(ptr);
 }
@@ -108,7 +109,7 @@ TEST(SmallBlockHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner)
     std::vector<void*> blocks = AllocateBlocks(heap, 64, kCount);
     ASSERT_EQ(kCount, blocks.size());
     const size_t spans = heap.GetSpansInUse();
-    const size_t committed = heap.GetCommittedBytes();
+    const size_t made = heap.GetSpansMade();
 
     std::thread(
         [&]
@@ -134,14 +135,15 @@ TEST(SmallBlockHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner)
             })
             .join();
     }
-    EXPECT_EQ(committed, heap.GetCommittedBytes());
+    EXPECT_EQ(made, heap.GetSpansMade());
     // Spans emptied from another thread go back to the pool once the owner takes their blocks
-    // back, and serve another size class.
-    std::vector<void*> other = AllocateBlocks(heap, 512, kCount / 8);
-    ASSERT_EQ(kCount / 8, other.size());
-    const size_t otherSpans = (kCount / 8 + 126) / 127;
+    // back, and serve another size class (fewer spans of it than the emptied ones).
+    constexpr size_t kOther = 2000;
+    std::vector<void*> other = AllocateBlocks(heap, 512, kOther);
+    ASSERT_EQ(kOther, other.size());
+    const size_t otherSpans = (kOther + 126) / 127;
     EXPECT_LE(heap.GetSpansInUse(), otherSpans + 2);
-    EXPECT_EQ(committed, heap.GetCommittedBytes());
+    EXPECT_EQ(made, heap.GetSpansMade());
     for (void* ptr : other)
         heap.Free(ptr);
     EXPECT_LE(heap.GetSpansInUse(), 2u);
@@ -156,7 +158,7 @@ TEST(SmallBlockHeap, AThreadThatEndsLeavesItsSpansToTheNextThread)
     std::thread([&] { blocks = AllocateBlocks(heap, 200, kCount); }).join();
     ASSERT_EQ(kCount, blocks.size());
     const size_t spans = heap.GetSpansInUse();
-    const size_t committed = heap.GetCommittedBytes();
+    const size_t made = heap.GetSpansMade();
 
     // Freed while no thread has the heap.
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -168,7 +170,7 @@ TEST(SmallBlockHeap, AThreadThatEndsLeavesItsSpansToTheNextThread)
     std::thread([&] { next = AllocateBlocks(heap, 200, kCount / 2); }).join();
     ASSERT_EQ(kCount / 2, next.size());
     EXPECT_EQ(spans, heap.GetSpansInUse());
-    EXPECT_EQ(committed, heap.GetCommittedBytes());
+    EXPECT_EQ(made, heap.GetSpansMade());
     std::vector<void*> sorted = blocks;
     std::sort(sorted.begin(), sorted.end());
     for (void* ptr : next)
@@ -189,15 +191,18 @@ TEST(SmallBlockHeap, AThreadThatEndsLeavesItsSpansToTheNextThread)
         })
         .join();
     EXPECT_LE(heap.GetSpansInUse(), 1u);
-    EXPECT_EQ(committed, heap.GetCommittedBytes());
+    EXPECT_EQ(made, heap.GetSpansMade());
 }
 
 TEST(SmallBlockHeap, EmptySpansBeyondTheKeptOnesGiveTheirPagesBack)
 {
-    SmallBlockHeap heap(kTestReservation, 2);
+    constexpr size_t kPooled = 2;
+    constexpr size_t kSpans = SmallBlockHeap::kKeptSpansPerThread + kPooled + 20;
+    SmallBlockHeap heap(kTestReservation, kPooled);
     const long page = sysconf(_SC_PAGESIZE);
-    std::vector<void*> blocks = AllocateBlocks(heap, 1024, 63 * 40);
-    ASSERT_EQ(63u * 40, blocks.size());
+    const size_t perSpan = (SmallBlockHeap::kSpanSize - SmallBlockHeap::kSpanHeaderSize) / 1024;
+    std::vector<void*> blocks = AllocateBlocks(heap, 1024, perSpan * kSpans);
+    ASSERT_EQ(perSpan * kSpans, blocks.size());
     std::vector<uintptr_t> spans;
     for (void* ptr : blocks)
     {
@@ -206,13 +211,14 @@ TEST(SmallBlockHeap, EmptySpansBeyondTheKeptOnesGiveTheirPagesBack)
     }
     std::sort(spans.begin(), spans.end());
     spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-    ASSERT_EQ(40u, spans.size());
+    ASSERT_EQ(kSpans, spans.size());
     const uintptr_t current = SpanOfBlock(blocks.back());
     for (void* ptr : blocks)
         heap.Free(ptr);
-    EXPECT_EQ(2u, heap.GetKeptEmptySpans());
+    // The thread keeps some, the pool a few more.
+    EXPECT_EQ(SmallBlockHeap::kKeptSpansPerThread + kPooled, heap.GetKeptEmptySpans());
 
-    // Every span but the two kept and the one still serving has only its first page resident.
+    // The other spans, but for the one still serving, have only their first page resident.
     const size_t pages = SmallBlockHeap::kSpanSize / static_cast<size_t>(page);
     size_t returned = 0, kept = 0;
     for (uintptr_t span : spans)
@@ -226,14 +232,51 @@ TEST(SmallBlockHeap, EmptySpansBeyondTheKeptOnesGiveTheirPagesBack)
         else if (span != current)
             ++kept;
     }
-    EXPECT_EQ(spans.size() - 3, returned);
-    EXPECT_EQ(2u, kept);
+    EXPECT_EQ(kSpans - 1 - SmallBlockHeap::kKeptSpansPerThread - kPooled, returned);
+    EXPECT_EQ(SmallBlockHeap::kKeptSpansPerThread + kPooled, kept);
 
-    // They serve again, zeroed.
-    blocks = AllocateBlocks(heap, 1024, 63 * 40);
-    ASSERT_EQ(63u * 40, blocks.size());
+    // They serve again, and no new span is made for them.
+    const size_t made = heap.GetSpansMade();
+    blocks = AllocateBlocks(heap, 1024, perSpan * kSpans);
+    ASSERT_EQ(perSpan * kSpans, blocks.size());
+    EXPECT_EQ(made, heap.GetSpansMade());
     for (void* ptr : blocks)
         heap.Free(ptr);
+}
+
+// Threads allocating at once carve their spans from segments of their own.
+TEST(SmallBlockHeap, ThreadsTakeTheirNewSpansFromSegmentsOfTheirOwn)
+{
+    SmallBlockHeap heap(kTestReservation, 16);
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    std::vector<std::vector<void*>> blocks(kThreads);
+    // All are alive together: none adopts the heap of one that ended.
+    std::barrier together(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                together.arrive_and_wait();
+                blocks[t] = AllocateBlocks(heap, 64, 3000);
+                together.arrive_and_wait();
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<uintptr_t> segments;
+    for (const std::vector<void*>& own : blocks)
+    {
+        ASSERT_EQ(3000u, own.size());
+        const uintptr_t segment = reinterpret_cast<uintptr_t>(own.front()) & ~(SmallBlockHeap::kSegmentSize - 1);
+        for (void* ptr : own)
+            EXPECT_EQ(segment, reinterpret_cast<uintptr_t>(ptr) & ~(SmallBlockHeap::kSegmentSize - 1));
+        segments.push_back(segment);
+    }
+    std::sort(segments.begin(), segments.end());
+    EXPECT_EQ(segments.end(), std::adjacent_find(segments.begin(), segments.end()));
+    for (const std::vector<void*>& own : blocks)
+        for (void* ptr : own)
+            heap.Free(ptr);
 }
 
 TEST(SmallBlockHeap, AUsedUpRangeAnswersNullUntilABlockIsFreed)
