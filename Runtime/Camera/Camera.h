@@ -38,10 +38,11 @@ class Camera : public Behaviour
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
 
-    // Every existing camera, in creation order.
+    // Every camera that is enabled on an active game object, in the order they became so.
     static const dynamic_array<Camera*>& GetAllCameras();
 
     void Reset() override;
+    void CleanupBeforeDestroy() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
@@ -101,6 +102,7 @@ class Camera : public Behaviour
     void ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f& direction) const;
 
 private:
+    void LeaveCameraList();
     bool UnprojectScreenPoint(const Vector3f& screen, const Rectf& pixels, Vector3f& world) const;
     Vector3f GetCameraPosition() const;
 

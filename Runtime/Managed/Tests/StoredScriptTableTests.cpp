@@ -54,7 +54,7 @@ std::vector<int32_t> IDs(const ScriptList& scripts)
     return ids;
 }
 
-dynamic_array<core::string> Names(std::initializer_list<const char*> names)
+dynamic_array<core::string> AssemblyNameList(std::initializer_list<const char*> names)
 {
     dynamic_array<core::string> result(kMemTempAlloc);
     for (const char* name : names)
@@ -87,7 +87,7 @@ protected:
         dynamic_array<int32_t> types(kMemTempAlloc);
         types.push_back(2);
         types.push_back(2);
-        table->SetAssemblies(Names({"TevraEngine.dll", "TevraEngine.CoreModule.dll", "Game.dll"}), types);
+        table->SetAssemblies(AssemblyNameList({"TevraEngine.dll", "TevraEngine.CoreModule.dll", "Game.dll"}), types);
         return table;
     }
     void ExpectReadBack(const ManagedCodeManager& read)
@@ -315,7 +315,7 @@ TEST_F(ScriptListTest, WithoutLoadedAssembliesNoScriptHasAClass)
 {
     ScriptAsset* walker = MakeScript("Walker", "Mechs");
     DestroySingleObject(m_Manager);
-    m_Manager = MakeManager(Names({}), dynamic_array<int32_t>(kMemTempAlloc));
+    m_Manager = MakeManager(AssemblyNameList({}), dynamic_array<int32_t>(kMemTempAlloc));
     EXPECT_EQ(nullptr, walker->GetClass());
 }
 

@@ -1,0 +1,75 @@
+// The list of cameras the renderers and the camera queries walk: cameras that are enabled on
+// active game objects, kept on the main thread as cameras are added to and removed from the
+// managers, and left by a camera before it is handed to another thread for deletion.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace
+{
+bool Listed(const Camera* camera)
+{
+    const dynamic_array<Camera*>& cameras = Camera::GetAllCameras();
+    return std::find(cameras.begin(), cameras.end(), camera) != cameras.end();
+}
+
+class CameraList : public BehaviourSceneTest
+{
+protected:
+    Camera& AddCamera(GameObject& gameObject)
+    {
+        Component* component = AddComponent(gameObject, TypeOf<Camera>(), nullptr, nullptr);
+        EXPECT_NE(nullptr, component);
+        return *static_cast<Camera*>(component);
+    }
+};
+} // namespace
+
+TEST_F(CameraList, HoldsTheEnabledCamerasOfActiveObjectsInTheOrderTheyBecameSo)
+{
+    const size_t before = Camera::GetAllCameras().size();
+    GameObject* first = &MakeGameObject("First");
+    GameObject* second = &MakeGameObject("Second");
+    Camera* a = &AddCamera(*first);
+    Camera* b = &AddCamera(*second);
+    ASSERT_EQ(before + 2, Camera::GetAllCameras().size());
+    EXPECT_EQ(a, Camera::GetAllCameras()[before]);
+    EXPECT_EQ(b, Camera::GetAllCameras()[before + 1]);
+
+    a->SetEnabled(false);
+    EXPECT_FALSE(Listed(a));
+    a->SetEnabled(true);
+    ASSERT_EQ(before + 2, Camera::GetAllCameras().size());
+    EXPECT_EQ(a, Camera::GetAllCameras()[before + 1]);
+
+    second->SetActive(false);
+    EXPECT_FALSE(Listed(b));
+    second->SetActive(true);
+    EXPECT_TRUE(Listed(b));
+
+    DestroyObjectHighLevel(a);
+    DestroyObjectHighLevel(b);
+    EXPECT_EQ(before, Camera::GetAllCameras().size());
+}
+
+// A camera destroyed without being removed from the managers first (its game object untouched)
+// leaves the list on the main thread, when it is unregistered, not when the batch deleter runs
+// its destructor on its own thread.
+TEST_F(CameraList, ACameraDestroyedInABatchLeavesTheListWhenItIsUnregistered)
+{
+    CreateBatchDeleteThread();
+    Camera* camera = &AddCamera(MakeGameObject("Owner"));
+    ASSERT_TRUE(Listed(camera));
+    BatchDelete batch = CreateBatchDelete(1);
+    batch.objects[batch.objectCount++] = camera;
+    CommitBatchDelete(batch);
+    EXPECT_FALSE(Listed(camera));
+    // A camera made while the deleter frees the other one.
+    Camera& next = AddCamera(MakeGameObject("Next"));
+    EXPECT_TRUE(Listed(&next));
+    StopBatchDeleteThread();
+}
