@@ -10,6 +10,7 @@
 #include <vector>
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DebugAllocator.h"
+#include "Runtime/Allocator/Tests/BlockPattern.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -49,21 +50,6 @@ const char* OwnerName(MemoryManager& manager, const void* ptr)
 {
     BaseAllocator* owner = manager.GetAllocatorContainingPtr(ptr);
     return owner != nullptr ? owner->GetName() : "(none)";
-}
-
-void Fill(void* ptr, size_t size, uint32_t seed)
-{
-    uint8_t* bytes = static_cast<uint8_t*>(ptr);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(seed * 131 + i);
-}
-bool Check(const void* ptr, size_t size, uint32_t seed)
-{
-    const uint8_t* bytes = static_cast<const uint8_t*>(ptr);
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] != static_cast<uint8_t>(seed * 131 + i))
-            return false;
-    return true;
 }
 
 // An allocator that never has memory: drives the out-of-memory paths.
@@ -194,16 +180,16 @@ TEST_F(MemoryManagerTest, ReallocateOfNullAllocatesAndToZeroFrees)
 TEST_F(MemoryManagerTest, ReallocateUnderAnotherLabelMovesAndCopiesTheSmallerSize)
 {
     void* p = TEVRA_MALLOC(kMemDefault, 100);
-    Fill(p, 100, 1);
+    FillPattern(p, 100, 1);
     // Shrinking into another allocator copies only what fits.
     void* q = TEVRA_REALLOC(kMemBaseObject, p, 40);
     EXPECT_STREQ("ALLOC_GAMEOBJECT", OwnerName(Manager(), q));
-    EXPECT_TRUE(Check(q, 40, 1));
+    EXPECT_TRUE(HoldsPattern(q, 40, 1));
     EXPECT_FALSE(Manager().GetAllocator(kMemDefault)->Contains(p));
     // Growing copies all of the old block.
     void* r = TEVRA_REALLOC(kMemNewDelete, q, 3000);
     EXPECT_STREQ("IOS new_delete", OwnerName(Manager(), r));
-    EXPECT_TRUE(Check(r, 40, 1));
+    EXPECT_TRUE(HoldsPattern(r, 40, 1));
     EXPECT_FALSE(Manager().GetAllocator(kMemBaseObject)->Contains(q));
     TEVRA_FREE(kMemNewDelete, r);
 }
@@ -321,10 +307,10 @@ TEST_F(MemoryManagerTest, WorkerThreadsTempMemoryOverflowsToLabel2)
                 TEVRA_FREE(kMemTempAlloc, big);
                 bigFreed = !overflow->Contains(big);
 
-                Fill(small, 100, 9);
+                FillPattern(small, 100, 9);
                 void* grown = TEVRA_REALLOC(kMemTempAlloc, small, 100000);
                 grownOwner = OwnerName(manager, grown);
-                contentKept = Check(grown, 100, 9);
+                contentKept = HoldsPattern(grown, 100, 9);
                 TEVRA_FREE(kMemTempAlloc, grown);
                 smallFreed = manager.GetAllocatorContainingPtr(grown) == nullptr;
                 if (c.initialize)
@@ -345,7 +331,7 @@ TEST_F(MemoryManagerTest, FailedTempReallocationMovesTheBlockToLabel2)
     // The frame allocator refuses an 8 MB alignment; the retry must not hand its block to
     // the default allocator's realloc, but move it.
     void* p = TEVRA_MALLOC(kMemTempJob1Frame, 300);
-    Fill(p, 300, 4);
+    FillPattern(p, 300, 4);
     BaseAllocator* job1 = Manager().GetAllocator(kMemTempJob1Frame);
     const int liveBefore = job1->GetNumberOfAllocations();
     void* q;
@@ -356,7 +342,7 @@ TEST_F(MemoryManagerTest, FailedTempReallocationMovesTheBlockToLabel2)
     ASSERT_NE(nullptr, q);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % (8 * 1024 * 1024));
     EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(Manager(), q));
-    EXPECT_TRUE(Check(q, 300, 4));
+    EXPECT_TRUE(HoldsPattern(q, 300, 4));
     EXPECT_EQ(liveBefore - 1, job1->GetNumberOfAllocations());
     // Freed with the label the caller knows, it still reaches its owner.
     LogCapture capture;
@@ -603,7 +589,7 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateReallocateFree)
                 for (int op = 0; op < kOperations; ++op)
                 {
                     Block& block = blocks[next() % kSlots];
-                    if (block.ptr != nullptr && !Check(block.ptr, block.size, block.seed))
+                    if (block.ptr != nullptr && !HoldsPattern(block.ptr, block.size, block.seed))
                         corrupted++;
                     const uint32_t action = next() % 3;
                     const size_t size = 16 + next() % 4080;
@@ -617,7 +603,7 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateReallocateFree)
                     else if (action == 1)
                     {
                         void* moved = TEVRA_REALLOC(block.label, block.ptr, size);
-                        if (moved == nullptr || !Check(moved, std::min(size, block.size), block.seed))
+                        if (moved == nullptr || !HoldsPattern(moved, std::min(size, block.size), block.seed))
                             corrupted++;
                         block.ptr = moved;
                     }
@@ -634,13 +620,13 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateReallocateFree)
                     }
                     block.size = size;
                     block.seed = next();
-                    Fill(block.ptr, block.size, block.seed);
+                    FillPattern(block.ptr, block.size, block.seed);
                 }
                 for (Block& block : blocks)
                 {
                     if (block.ptr == nullptr)
                         continue;
-                    if (!Check(block.ptr, block.size, block.seed))
+                    if (!HoldsPattern(block.ptr, block.size, block.seed))
                         corrupted++;
                     TEVRA_FREE(block.label, block.ptr);
                 }

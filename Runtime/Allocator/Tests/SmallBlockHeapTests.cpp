@@ -13,6 +13,7 @@
 #include <vector>
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/SmallBlockHeap.h"
+#include "Runtime/Allocator/Tests/BlockPattern.h"
 
 namespace
 {
@@ -21,22 +22,6 @@ constexpr size_t kTestReservation = size_t(256) << 20;
 uintptr_t SpanOfBlock(const void* ptr)
 {
     return reinterpret_cast<uintptr_t>(ptr) & ~(uintptr_t(SmallBlockHeap::kSpanSize) - 1);
-}
-
-// Fills a block with a pattern of its own, and checks it is still there.
-void FillPattern(void* ptr, size_t size, uint32_t seed)
-{
-    auto* bytes = static_cast<uint8_t*>(ptr);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(seed * 31 + i);
-}
-bool HoldsPattern(const void* ptr, size_t size, uint32_t seed)
-{
-    const auto* bytes = static_cast<const uint8_t*>(ptr);
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] != static_cast<uint8_t>(seed * 31 + i))
-            return false;
-    return true;
 }
 
 std::vector<void*> AllocateBlocks(SmallBlockHeap& heap, size_t size, size_t count)

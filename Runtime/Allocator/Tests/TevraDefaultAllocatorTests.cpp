@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Allocator/TevraDefaultAllocatorImpl.h"
+#include "Runtime/Allocator/Tests/BlockPattern.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -63,19 +64,6 @@ struct ShiftedHeap
 using ShiftedAllocator = TevraDefaultAllocator<ShiftedHeap>;
 using SystemAllocator = TevraDefaultAllocator<LowLevelAllocator>;
 
-void Fill(void* ptr, size_t size, uint8_t seed)
-{
-    for (size_t i = 0; i < size; ++i)
-        static_cast<uint8_t*>(ptr)[i] = static_cast<uint8_t>(seed + i * 7);
-}
-bool Check(const void* ptr, size_t size, uint8_t seed)
-{
-    for (size_t i = 0; i < size; ++i)
-        if (static_cast<const uint8_t*>(ptr)[i] != static_cast<uint8_t>(seed + i * 7))
-            return false;
-    return true;
-}
-
 class TevraDefaultAllocatorTest : public testing::Test
 {
 protected:
@@ -130,12 +118,12 @@ TEST_F(TevraDefaultAllocatorTest, ReallocateToLargerAlignmentMovesDataToTheAlign
     ShiftedAllocator allocator("TEST");
     void* p = allocator.Allocate(200, 16);
     ASSERT_FALSE(ShiftedAllocator::HasGap(p));
-    Fill(p, 200, 3);
+    FillPattern(p, 200, 3);
     void* q = allocator.Reallocate(p, 300, 128);
     ASSERT_NE(nullptr, q);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % 128);
     EXPECT_TRUE(ShiftedAllocator::HasGap(q));
-    EXPECT_TRUE(Check(q, 200, 3));
+    EXPECT_TRUE(HoldsPattern(q, 200, 3));
     EXPECT_EQ(300u, allocator.GetPtrSize(q));
     EXPECT_TRUE(allocator.Contains(q));
     allocator.Deallocate(q);
@@ -151,11 +139,11 @@ TEST_F(TevraDefaultAllocatorTest, ReallocateToSmallerAlignmentKeepsTheWholeBlock
     ShiftedAllocator allocator("TEST");
     void* p = allocator.Allocate(1000, 256);
     ASSERT_GE(ShiftedAllocator::GetGap(p), 200u);
-    Fill(p, 1000, 11);
+    FillPattern(p, 1000, 11);
     void* q = allocator.Reallocate(p, 1000, 16);
     ASSERT_NE(nullptr, q);
     EXPECT_FALSE(ShiftedAllocator::HasGap(q));
-    EXPECT_TRUE(Check(q, 1000, 11));
+    EXPECT_TRUE(HoldsPattern(q, 1000, 11));
     allocator.Deallocate(q);
 }
 
@@ -165,7 +153,7 @@ TEST_F(TevraDefaultAllocatorTest, ReallocateAcrossChangingGapsPreservesContents)
     ShiftedAllocator allocator("TEST");
     size_t size = 64;
     void* p = allocator.Allocate(size, 32);
-    Fill(p, size, 5);
+    FillPattern(p, size, 5);
     const size_t sizes[] = {96, 40, 500, 500, 20, 1000};
     const size_t alignments[] = {64, 16, 32, 128, 16, 64};
     for (int i = 0; i < 6; ++i)
@@ -174,8 +162,8 @@ TEST_F(TevraDefaultAllocatorTest, ReallocateAcrossChangingGapsPreservesContents)
         ASSERT_NE(nullptr, q);
         EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(q) % alignments[i]);
         const size_t kept = std::min(size, sizes[i]);
-        EXPECT_TRUE(Check(q, kept, 5)) << "step " << i;
-        Fill(q, sizes[i], 5);
+        EXPECT_TRUE(HoldsPattern(q, kept, 5)) << "step " << i;
+        FillPattern(q, sizes[i], 5);
         p = q;
         size = sizes[i];
     }
