@@ -405,21 +405,21 @@ void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
 {
     switch (place.kind)
     {
-        case kLeafKind:
-        {
-            LeafNode* leaf = Load(static_cast<Level3Node*>(place.parent)->children[place.index]);
-            return leaf != nullptr && Load(leaf->count) == 0 ? leaf : nullptr;
-        }
-        case kLevel3Kind:
-        {
-            Level3Node* l3 = Load(static_cast<Level2Node*>(place.parent)->children[place.index]);
-            return l3 != nullptr && Load(l3->count) == 0 ? l3 : nullptr;
-        }
-        default:
-        {
-            Level2Node* l2 = Load(static_cast<RootNode*>(place.parent)->children[place.index]);
-            return l2 != nullptr && Load(l2->count) == 0 ? l2 : nullptr;
-        }
+    case kLeafKind:
+    {
+        LeafNode* leaf = Load(static_cast<Level3Node*>(place.parent)->children[place.index]);
+        return leaf != nullptr && Load(leaf->count) == 0 ? leaf : nullptr;
+    }
+    case kLevel3Kind:
+    {
+        Level3Node* l3 = Load(static_cast<Level2Node*>(place.parent)->children[place.index]);
+        return l3 != nullptr && Load(l3->count) == 0 ? l3 : nullptr;
+    }
+    default:
+    {
+        Level2Node* l2 = Load(static_cast<RootNode*>(place.parent)->children[place.index]);
+        return l2 != nullptr && Load(l2->count) == 0 ? l2 : nullptr;
+    }
     }
 }
 

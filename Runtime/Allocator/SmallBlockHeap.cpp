@@ -55,6 +55,7 @@ SmallBlockHeap::SmallBlockHeap(size_t reservation, size_t keptEmptySpans)
       m_Reservation(reservation),
       m_KeptEmptySpans(keptEmptySpans)
 {
+    static_assert(sizeof(s_Registry) / sizeof(s_Registry[0]) == kMaxHeaps, "a registry slot for every heap");
     if (m_Index >= kMaxHeaps)
     {
         // Out of slots: every request goes to the system heap.

@@ -72,35 +72,13 @@ const dynamic_array<Camera*>& Camera::GetAllCameras()
 }
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      m_ClearFlags(0),
-      m_BackGroundColor(0.0f, 0.0f, 0.0f, 0.0f),
-      m_ProjectionMatrixMode(1),
-      m_GateFitMode(2),
-      m_SensorSize(36.0f, 24.0f),
-      m_LensShift(0.0f, 0.0f),
-      m_FocalLength(50.0f),
-      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f),
-      m_NearClip(0.0f),
-      m_FarClip(0.0f),
-      m_FieldOfView(0.0f),
-      m_Orthographic(false),
-      m_OrthographicSize(0.0f),
-      m_Depth(0.0f),
-      m_CullingMask(~0u),
-      m_EventMask(~0u),
-      m_RenderingPath(0),
-      m_TargetDisplay(0),
-      m_TargetEye(3),
-      m_HDR(true),
-      m_AllowMSAA(true),
-      m_AllowDynamicResolution(false),
-      m_ForceIntoRT(false),
-      m_OcclusionCulling(true),
-      m_StereoConvergence(10.0f),
-      m_StereoSeparation(0.022f),
-      m_Aspect(1.0f),
-      m_ImplicitAspect(true)
+    : Super(label, mode), m_ClearFlags(0), m_BackGroundColor(0.0f, 0.0f, 0.0f, 0.0f), m_ProjectionMatrixMode(1),
+      m_GateFitMode(2), m_SensorSize(36.0f, 24.0f), m_LensShift(0.0f, 0.0f), m_FocalLength(50.0f),
+      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_NearClip(0.0f), m_FarClip(0.0f), m_FieldOfView(0.0f),
+      m_Orthographic(false), m_OrthographicSize(0.0f), m_Depth(0.0f), m_CullingMask(~0u), m_EventMask(~0u),
+      m_RenderingPath(0), m_TargetDisplay(0), m_TargetEye(3), m_HDR(true), m_AllowMSAA(true),
+      m_AllowDynamicResolution(false), m_ForceIntoRT(false), m_OcclusionCulling(true), m_StereoConvergence(10.0f),
+      m_StereoSeparation(0.022f), m_Aspect(1.0f), m_ImplicitAspect(true)
 {
 }
 
@@ -383,8 +361,8 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& world) const
     const Vector3f eye = cameraToWorld.GetPosition();
     const Vector3f forward = Normalized(Vector3f(-cameraToWorld[8], -cameraToWorld[9], -cameraToWorld[10]));
     const float depth = Dot(Vector3f(world.x - eye.x, world.y - eye.y, world.z - eye.z), forward);
-    return Vector3f(pixels.x + (x / w + 1.0f) * 0.5f * pixels.width, pixels.y + (y / w + 1.0f) * 0.5f * pixels.height,
-                    depth);
+    return Vector3f(pixels.x + (x / w + 1.0f) * 0.5f * pixels.width,
+                    pixels.y + (y / w + 1.0f) * 0.5f * pixels.height, depth);
 }
 
 void Camera::ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f& direction) const
@@ -392,16 +370,16 @@ void Camera::ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f
     const Rectf pixels = GetPixelRect();
     Vector3f start;
     Vector3f far;
-    const bool found =
-        UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip), pixels, start) &&
-        (m_Orthographic || UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), pixels, far));
+    const bool found = UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip), pixels, start) &&
+                       (m_Orthographic || UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f),
+                                                               pixels, far));
     if (!found)
     {
         if (pixels.x > 0.0f || pixels.y > 0.0f || pixels.width > 0.0f || pixels.height > 0.0f)
-            TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                                   "Screen position out of view frustum (screen pos %f, %f) (Camera rect %d %d %d %d)",
-                                   screen.x, screen.y, static_cast<int>(pixels.x), static_cast<int>(pixels.y),
-                                   static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+            TEVRA_LOG_ERROR_OBJECT(
+                GetInstanceID(), "Screen position out of view frustum (screen pos %f, %f) (Camera rect %d %d %d %d)",
+                screen.x, screen.y, static_cast<int>(pixels.x), static_cast<int>(pixels.y),
+                static_cast<int>(pixels.width), static_cast<int>(pixels.height));
         origin = GetCameraPosition();
         direction = Vector3f(0.0f, 0.0f, 1.0f);
         return;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 namespace
