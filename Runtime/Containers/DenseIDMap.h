@@ -90,16 +90,16 @@ public:
     // neighbouring keys then walk the tree once per page.
     T* locate(int32_t key)
     {
-        const Place place = PlaceOf(key);
-        Page* page = RememberedPage(place);
+        const Short at = ShortOf(key);
+        Page* page = RememberedPage(at);
         if (page == nullptr)
         {
-            page = FindPage(place);
+            page = FindPage(PlaceOf(key));
             if (page == nullptr)
                 return nullptr;
-            Remember(place, *page);
+            Remember(at, *page);
         }
-        T& slot = page->slots[place.slot];
+        T& slot = page->slots[at.slot];
         return slot == T() ? nullptr : &slot;
     }
 
@@ -109,9 +109,9 @@ public:
     {
         if (value == T())
             return std::pair<T*, bool>(nullptr, false);
-        const Place place = PlaceOf(key);
-        Page& page = PageFor(place);
-        T& slot = page.slots[place.slot];
+        const Short at = ShortOf(key);
+        Page& page = PageFor(key, at);
+        T& slot = page.slots[at.slot];
         if (!(slot == T()))
             return std::pair<T*, bool>(&slot, false);
         slot = value;
@@ -284,6 +284,15 @@ private:
         Node** groups = nullptr;
         uint32_t capacity = 0;
     };
+    // What the remembered pages need of a key: its directory, its slot and its page's identity
+    // (the page among all of the map's pages: its magnitude bits above the slot, then the
+    // directory). Runs of neighbouring keys find their page from these alone.
+    struct Short
+    {
+        uint32_t directory;
+        uint32_t slot;
+        uint32_t pageIdentity;
+    };
     struct Place
     {
         uint32_t directory;
@@ -291,23 +300,29 @@ private:
         uint32_t block;
         uint32_t page;
         uint32_t slot;
-        // The page among all of the map's pages: its magnitude bits above the slot, then the
-        // directory.
-        uint32_t pageIdentity;
     };
 
-    static Place PlaceOf(int32_t key)
+    static uint32_t MagnitudeOf(int32_t key)
     {
         const uint32_t bits = static_cast<uint32_t>(key);
         // A negative key's complement is not negative: its magnitude counts from -1 downwards.
-        const uint32_t magnitude = (key >= 0 ? bits : ~bits) >> 1;
+        return (key >= 0 ? bits : ~bits) >> 1;
+    }
+    static Short ShortOf(int32_t key)
+    {
+        const uint32_t magnitude = MagnitudeOf(key);
+        const uint32_t directory = (key < 0 ? 2u : 0u) | (static_cast<uint32_t>(key) & 1u);
+        return Short{directory, magnitude & (kPageSlots - 1), ((magnitude >> kPageBits) << 2) | directory};
+    }
+    static Place PlaceOf(int32_t key)
+    {
+        const uint32_t magnitude = MagnitudeOf(key);
         Place place;
-        place.directory = (key < 0 ? 2u : 0u) | (bits & 1u);
+        place.directory = (key < 0 ? 2u : 0u) | (static_cast<uint32_t>(key) & 1u);
         place.group = magnitude >> (kPageBits + 2 * kNodeBits);
         place.block = (magnitude >> (kPageBits + kNodeBits)) & (kNodeEntries - 1);
         place.page = (magnitude >> kPageBits) & (kNodeEntries - 1);
         place.slot = magnitude & (kPageSlots - 1);
-        place.pageIdentity = ((magnitude >> kPageBits) << 2) | place.directory;
         return place;
     }
 
@@ -334,24 +349,21 @@ private:
     }
 
     // The page its directory remembers when it is the place's, else null.
-    Page* RememberedPage(const Place& place) const
+    Page* RememberedPage(const Short& at) const
     {
-        const Remembered& last = m_LastPages[place.directory];
-        return last.page != nullptr && last.identity == place.pageIdentity ? last.page : nullptr;
+        const Remembered& last = m_LastPages[at.directory];
+        return last.page != nullptr && last.identity == at.pageIdentity ? last.page : nullptr;
     }
-    void Remember(const Place& place, Page& page)
-    {
-        m_LastPages[place.directory] = Remembered{&page, place.pageIdentity};
-    }
+    void Remember(const Short& at, Page& page) { m_LastPages[at.directory] = Remembered{&page, at.pageIdentity}; }
 
-    Page& PageFor(const Place& place)
+    Page& PageFor(int32_t key, const Short& at)
     {
         // Keys are added in runs (a load registers its objects in ID order): most land on the
-        // page the last one did.
-        if (Page* page = RememberedPage(place))
+        // page the last one did, which the short form of the key finds.
+        if (Page* page = RememberedPage(at))
             return *page;
-        Page& page = WalkToPage(place);
-        Remember(place, page);
+        Page& page = WalkToPage(PlaceOf(key));
+        Remember(at, page);
         return page;
     }
 
