@@ -3,6 +3,11 @@
 // were made. Walks (reading the produced objects, queuing them to wake, the time-sliced queue)
 // follow that order, which a load fixes, instead of a hash table's slot order, which depends on
 // the table's capacity. The entries live in one array; an index by instance ID finds them.
+//
+// A load that knows the IDs it will make (a whole file's objects have neighbouring even IDs)
+// reserves them: entries under those IDs are found through a flat array of places over the IDs'
+// range, one indexed step each, and only the others (objects of other files the load's
+// references make) go through the index.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -42,9 +47,13 @@ public:
     void Clear();
     // Room for count more entries without growing.
     void Reserve(size_t count);
+    // The same for entries under the given IDs (0s skipped), which the table then finds through a
+    // flat array over their range when the range is dense enough and no other load's reserved
+    // entries are pending (otherwise through the index, as any other).
+    void Reserve(const int32_t* instanceIDs, size_t count);
 
-    size_t Size() const { return m_Index.size(); }
-    bool Empty() const { return m_Index.empty(); }
+    size_t Size() const { return m_Index.size() + m_RangeLive; }
+    bool Empty() const { return Size() == 0; }
 
     // Calls visit(Entry&) for every entry in the order they were added. visit must not add or
     // erase entries.
@@ -71,10 +80,26 @@ private:
     }
     // Drops the removed entries once they outnumber the live ones, keeping the order.
     void Compact();
+    // The slot of an ID in the reserved range, null when the ID is outside it.
+    uint32_t* RangeSlot(int32_t instanceID)
+    {
+        const uint64_t offset = static_cast<uint64_t>(int64_t(instanceID) - int64_t(m_RangeFirst));
+        if ((offset & 1) != 0 || (offset >> 1) >= m_RangeSlots.size())
+            return nullptr;
+        return &m_RangeSlots[offset >> 1];
+    }
+    // The place plus one stored for an ID (0: not pending), and storing it.
+    uint32_t PlaceOfID(int32_t instanceID);
+    void SetPlace(int32_t instanceID, uint32_t placePlusOne);
 
     // The entry's place in m_Entries plus one, by instance ID (0: not pending).
     using Index = core::dense_id_map<uint32_t>;
 
     dynamic_array<Entry> m_Entries;
     Index m_Index;
+    // The reserved IDs' places plus one: slot i is the ID m_RangeFirst + 2 * i. m_RangeLive of
+    // them hold an entry.
+    dynamic_array<uint32_t> m_RangeSlots;
+    int32_t m_RangeFirst = 0;
+    size_t m_RangeLive = 0;
 };

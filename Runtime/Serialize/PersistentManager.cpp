@@ -741,9 +741,9 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
         DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
     }
     {
-        // Sized once for the file's objects: the table does not rehash while they are read.
+        // Sized once for the file's objects, whose IDs it then finds in one indexed step.
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
-        m_PendingObjects.Reserve(objectCount);
+        m_PendingObjects.Reserve(instanceIDs, objectCount);
         Unlock(integrationTaken);
     }
 

@@ -140,3 +140,84 @@ TEST(PendingObjectTable, FindAtFindsTheEntryThroughGrowthErasureCompactionAndCle
     ASSERT_NE(nullptr, table.FindAt(placeOf(20), 20)) << "added again after clearing, at place 0";
     EXPECT_EQ(0u, table.PlaceOf(*table.FindAt(placeOf(20), 20)));
 }
+
+// A load's reserved IDs are found through their range, beside entries under other IDs (made
+// before the reserve, odd, far off, or a second load's while the first's are pending), through
+// erasure and compaction, and each is refused a second time.
+TEST(PendingObjectTable, ReservedIDsAreFoundBesideOthersThroughErasureAndCompaction)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    ASSERT_NE(nullptr, table.Add(Pending(100))); // pending before the load reserves its IDs
+    ASSERT_NE(nullptr, table.Add(Pending(-8)));
+    std::vector<int32_t> reserved;
+    for (int32_t id = 2; id <= 400; id += 2)
+        reserved.push_back(id % 50 == 0 ? 0 : id); // dropped IDs are 0
+    table.Reserve(reserved.data(), reserved.size());
+
+    std::vector<int32_t> added = {100, -8};
+    for (int32_t id : reserved)
+    {
+        if (id == 0 || id == 100)
+            continue;
+        ASSERT_NE(nullptr, table.Add(Pending(id))) << id;
+        added.push_back(id);
+    }
+    for (int32_t id : {7, 100000, 50})
+    {
+        ASSERT_NE(nullptr, table.Add(Pending(id))) << id;
+        added.push_back(id);
+    }
+    EXPECT_EQ(nullptr, table.Add(Pending(100))) << "moved into the range, still pending";
+    EXPECT_EQ(nullptr, table.Add(Pending(202)));
+    EXPECT_EQ(nullptr, table.Add(Pending(50)));
+    EXPECT_EQ(added, WalkOrder(table));
+    EXPECT_EQ(added.size(), table.Size());
+    for (int32_t id : added)
+    {
+        ASSERT_NE(nullptr, table.Find(id)) << id;
+        EXPECT_EQ(Pending(id).object, table.Find(id)->object) << id;
+    }
+    EXPECT_EQ(nullptr, table.Find(150)) << "in the range, dropped from the load";
+    EXPECT_EQ(nullptr, table.Find(3));
+
+    // A second load reserves while the first's entries are pending: its IDs go through the index.
+    const std::vector<int32_t> second = {1000, 1002, 1004};
+    table.Reserve(second.data(), second.size());
+    for (int32_t id : second)
+    {
+        ASSERT_NE(nullptr, table.Add(Pending(id)));
+        added.push_back(id);
+    }
+
+    // Three in four go, so that the array compacts: the rest are found where they moved.
+    std::vector<int32_t> kept;
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        if (i % 4 != 0)
+            table.Erase(added[i]);
+        else
+            kept.push_back(added[i]);
+    }
+    EXPECT_EQ(kept, WalkOrder(table));
+    EXPECT_EQ(kept.size(), table.Size());
+    for (int32_t id : kept)
+    {
+        ASSERT_NE(nullptr, table.Find(id)) << id;
+        EXPECT_EQ(id, table.Find(id)->instanceID);
+    }
+    for (size_t i = 1; i < added.size(); i += 4)
+        EXPECT_EQ(nullptr, table.Find(added[i])) << added[i];
+
+    // Emptied, the table takes the next load's range.
+    for (int32_t id : kept)
+        table.Erase(id);
+    EXPECT_TRUE(table.Empty());
+    table.Reserve(second.data(), second.size());
+    for (int32_t id : second)
+        ASSERT_NE(nullptr, table.Add(Pending(id)));
+    EXPECT_EQ(second, WalkOrder(table));
+    ASSERT_NE(nullptr, table.Find(1002));
+    table.Clear();
+    EXPECT_EQ(nullptr, table.Find(1002));
+    EXPECT_TRUE(table.Empty());
+}
