@@ -33,6 +33,8 @@ public:
     // only to report a failure.
     static bool Insert(Object* object, int32_t instanceID, uint32_t typeIndex);
     static void Remove(Object* object);
+    // Insert for records of CreateByType's objects (each under its ID as its class) and others.
+    static bool InsertRecords(const Object::LoadedRecord* records, size_t count);
 
     // Objects taken out of the instance-ID table so far: while it stays the same, every object
     // found in the table earlier is still there, under the same ID.
@@ -130,6 +132,47 @@ bool ObjectTables::Insert(Object* object, int32_t instanceID, uint32_t typeIndex
               (*entry.first)->GetClassName(), object->GetClassName());
     s_ClassSets[typeIndex].insert(instanceID, object);
     return true;
+}
+
+bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t count)
+{
+    FAIL_IF_V(s_IDToObject == nullptr, false, "Object registered before the object tables exist");
+    bool all = true;
+    // A load's records come in runs of one class: its index is checked once per run.
+    const TypeRecord* checkedType = nullptr;
+    ClassSet* classSet = nullptr;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Object::LoadedRecord& record = records[i];
+        if (!record.created || record.object == nullptr || record.type == nullptr || record.instanceID == 0)
+        {
+            all &= record.created ? Object::RegisterCreatedObject(record.object, record.instanceID, record.type)
+                                  : Object::RegisterLoadedObject(record.object);
+            continue;
+        }
+        if (record.type != checkedType)
+        {
+            const uint32_t typeIndex = record.type->runtimeTypeIndex;
+            if (typeIndex >= kMaxRuntimeTypeCount || typeIndex >= GetRuntimeTypes().count)
+            {
+                // Reported, as a single insert reports it.
+                all &= Insert(record.object, record.instanceID, typeIndex);
+                continue;
+            }
+            checkedType = record.type;
+            classSet = &s_ClassSets[typeIndex];
+        }
+        const auto entry = s_IDToObject->insert(record.instanceID, record.object);
+        if (!entry.second && *entry.first != record.object)
+        {
+            TEVRA_LOG_ERROR("Instance ID %d is already used by another object (%s); the %s is not registered",
+                            record.instanceID, (*entry.first)->GetClassName(), record.object->GetClassName());
+            all = false;
+            continue;
+        }
+        classSet->insert(record.instanceID, record.object);
+    }
+    return all;
 }
 
 void ObjectTables::Remove(Object* object)
@@ -337,6 +380,11 @@ bool Object::RegisterCreatedObject(Object* object, int32_t instanceID, const Typ
 {
     FAIL_IF_V(object == nullptr || type == nullptr, false, "Cannot register a null object");
     return ObjectTables::Insert(object, instanceID, type->runtimeTypeIndex);
+}
+
+bool Object::RegisterLoadedRecords(const LoadedRecord* records, size_t count)
+{
+    return ObjectTables::InsertRecords(records, count);
 }
 
 uint64_t Object::GetUnregistrationCount()

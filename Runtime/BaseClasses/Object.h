@@ -175,6 +175,19 @@ public:
     // Inserts an object CreateByType made under instanceID as type (its runtime type index is
     // stored) without reading it; the caller holds the lock.
     static bool RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type);
+    // An object a load queues, with the ID and class it goes into the tables under. `created`:
+    // made by CreateByType under that ID as that class (its runtime type index is stored, and
+    // registering it need not read the object); otherwise both are read from the object.
+    struct LoadedRecord
+    {
+        Object* object;
+        const TypeRecord* type;
+        int32_t instanceID;
+        bool created = false;
+    };
+    // Registers each record as RegisterCreatedObject or RegisterLoadedObject would, the checks
+    // that hold for a whole run made once; the caller holds the lock. False when any was refused.
+    static bool RegisterLoadedRecords(const LoadedRecord* records, size_t count);
     // Main-thread part of a deferred destruction (batch deletion); the caller holds the lock:
     // the will-destroy event, both tables, CleanupBeforeDestroy, ID 0, wrapper detached. The
     // object is then freed with DeleteObjectWithoutUnregister, on any thread.

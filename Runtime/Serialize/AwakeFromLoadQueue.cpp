@@ -203,15 +203,7 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
     ObjectTableLock lock;
     bool all = true;
     for (dynamic_array<Item>& bucket : m_Buckets)
-    {
-        for (const Item& item : bucket)
-        {
-            if (item.created)
-                all &= Object::RegisterCreatedObject(item.object, item.instanceID, item.type);
-            else
-                all &= Object::RegisterLoadedObject(item.object);
-        }
-    }
+        all &= Object::RegisterLoadedRecords(bucket.data(), bucket.size());
     // A refused object (its ID taken by another) resolves to the other one: every item is then
     // looked up.
     m_Registered = all;

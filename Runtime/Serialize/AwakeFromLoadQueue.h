@@ -36,15 +36,9 @@ public:
     };
 
     // 24 bytes: a load queues one for each of its objects, and the walks read them all.
-    struct Item
-    {
-        Object* object;
-        const TypeRecord* type;
-        int32_t instanceID;
-        // Made by Object::CreateByType under instanceID as a type: its runtime type index is
-        // stored, and registering it need not read the object.
-        bool created = false;
-    };
+    // created: made by Object::CreateByType under instanceID as a type (its runtime type index
+    // is stored, and registering it need not read the object).
+    using Item = Object::LoadedRecord;
     static_assert(sizeof(void*) != 8 || sizeof(Item) == 24, "an item is three words");
 
     explicit AwakeFromLoadQueue(MemLabelId label);
