@@ -52,6 +52,18 @@ struct LowLevelAllocator
 #endif
         return realloc(ptr, size);
     }
+    // Whether the 16 bytes before `ptr` may be read whatever `ptr` is: pointers into the
+    // small-block heap's blocks, whose headers may then carry their allocator's tag instead of
+    // its page table's bit.
+    static bool BlockHeaderReadable(const void* ptr)
+    {
+#if TEVRA_SMALL_BLOCK_HEAP
+        return SmallBlockHeap::Shared().BlockHeaderReadable(ptr);
+#else
+        (void)ptr;
+        return false;
+#endif
+    }
     static void Free(void* ptr)
     {
 #if TEVRA_SMALL_BLOCK_HEAP

@@ -322,6 +322,7 @@ uint8_t* SmallBlockHeap::TakeSegmentLocked()
         return nullptr;
     uint8_t* segment = m_NextSegment;
     m_NextSegment += kSegmentSize;
+    m_AccessibleEnd.store(reinterpret_cast<uintptr_t>(m_NextSegment), std::memory_order_release);
     return segment;
 }
 

@@ -86,6 +86,18 @@ public:
         return reinterpret_cast<uintptr_t>(ptr) - m_Base.load(std::memory_order_relaxed) < size;
     }
 
+    // Whether the 16 bytes before `ptr` lie in the block area of a span that has been made
+    // accessible, so that they may be read whatever `ptr` is (the header of a block handed out
+    // with a 16-byte alignment, if it is one). Never undone once true.
+    bool BlockHeaderReadable(const void* ptr) const
+    {
+        // The end is published after its segment was made accessible, and after the base.
+        const uintptr_t end = m_AccessibleEnd.load(std::memory_order_acquire);
+        const uintptr_t base = m_Base.load(std::memory_order_relaxed);
+        const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+        return a - base < end - base && (a & (kSpanSize - 1)) >= kSpanHeaderSize + 16;
+    }
+
     // Frees a live block of the heap, on any thread.
     void Free(void* ptr)
     {
@@ -215,6 +227,8 @@ private:
     const size_t m_KeptEmptySpans;
     std::atomic<uintptr_t> m_Base{0};
     std::atomic<uintptr_t> m_Size{0};
+    // The end of the segments made accessible so far (0: none).
+    std::atomic<uintptr_t> m_AccessibleEnd{0};
     std::atomic<size_t> m_SpansInUse{0};
     std::atomic<size_t> m_KeptSpans{0};
     std::atomic<size_t> m_SpansMade{0};

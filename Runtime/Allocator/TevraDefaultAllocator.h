@@ -11,10 +11,35 @@
 // A small block freed with a 16-byte alignment's room is kept by the freeing thread for its next
 // request of that size (see DefaultAllocatorThreadCaches): it is then neither contained nor live,
 // its header word has bit 63 set, and freeing it again is refused.
+//
+// A block of the small-block heap whose user pointer is 16 bytes past its start (a gap of 8, as
+// a 16-byte alignment gives) is not in the page table: its header carries the allocator's tag in
+// bits 48-62 while it is live or kept, and the gap word before it reads 17. The heap's blocks can
+// be read 16 bytes before any pointer into them, so that a pointer is told to be such a block of
+// this allocator from its header alone; freeing one clears the header with one compare-and-swap.
+// Tags are numbered 1 to 255; a number comes back when its allocator is destroyed, and an
+// allocator made while all are taken has no tag and registers every block.
 #include "Runtime/Allocator/AllocationPageTable.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DefaultAllocatorThreadCache.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+
+// The allocators' tag numbers (TevraDefaultAllocator.cpp).
+namespace DefaultAllocatorTags
+{
+// A free number from 1 to 255, 0 when none is left.
+uint32_t Take();
+void Give(uint32_t number);
+// Holds a number for its owner's life.
+struct Held
+{
+    explicit Held(bool wanted) : number(wanted ? Take() : 0) {}
+    ~Held() { Give(number); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    const uint32_t number;
+};
+} // namespace DefaultAllocatorTags
 
 template <class LLAlloc>
 class TevraDefaultAllocator : public BaseAllocator
@@ -52,7 +77,15 @@ public:
     const AllocationPageTable& GetPageTable() const { return m_PageTable; }
 
 private:
-    static inline void* WriteHeader(void* systemBlock, size_t size, size_t alignment);
+    static inline void* WriteHeader(void* systemBlock, size_t size, size_t alignment, uint64_t tag);
+    // The tag a block at `systemBlock` would carry for this alignment (0: it goes into the page
+    // table).
+    inline uint64_t TagFor(const void* systemBlock, size_t alignment) const;
+    // Whether `ptr` is a live (not kept) tagged block of this allocator, and its header then.
+    inline bool IsLiveTagged(const void* ptr, uint64_t& header) const;
+    // Frees a live tagged block whose header read `header`: kept by the thread, or its header
+    // cleared (one of two threads freeing it does) and the block given back.
+    inline bool FreeTagged(void* ptr, uint64_t header);
     void ReleaseBlock(void* ptr);
     // The path through the system heap and the page table, counted in `cache` (the calling
     // thread's, or null for the shared counters).
@@ -65,9 +98,13 @@ private:
     inline bool FreeOwned(void* ptr, const AllocationPageTable::Found* found);
     // TryDeallocate when the lookup without the lock met nodes leaving the tree.
     __attribute__((noinline)) bool TryDeallocateLocked(void* ptr);
-    // Unregisters a kept block and gives it back to the system.
+    // Unregisters a kept block (or clears its tag) and gives it back to the system.
     static void ReleaseKept(void* allocator, void* ptr);
 
+    // The tag's number, given back once the caches below have released their blocks; the tag in
+    // a header's bits 48-62 (0: none).
+    DefaultAllocatorTags::Held m_TagNumber;
+    const uint64_t m_Tag;
     AllocationPageTable m_PageTable;
     // After the page table: the caches give their blocks back through it when destroyed.
     mutable DefaultAllocatorThreadCaches m_Caches;

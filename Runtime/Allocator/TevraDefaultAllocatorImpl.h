@@ -3,6 +3,7 @@
 // (the engine's own instance, and tests that run it over a controlled system heap).
 #include "Runtime/Allocator/TevraDefaultAllocator.h"
 #include "Runtime/Allocator/AllocationPageTableLookup.h"
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
@@ -25,9 +26,31 @@ inline void StoreHeader(void* ptr, uint64_t header)
     __atomic_store_n(&HeaderWord(ptr), header, __ATOMIC_RELAXED);
 }
 constexpr uint64_t kKeptBit = DefaultAllocatorThreadCaches::kKeptBit;
+// A tagged block's header: the allocator's tag in bits 48-62, the size in bits 1-47 (no block
+// comes near 2^47 bytes, so an untagged header never has a bit of the tag's set).
+constexpr uint64_t kTagMask = uint64_t(0x7FFF) << 48;
+constexpr uint64_t kSizeMask = (uint64_t(1) << 48) - 1;
+// The tags: a fixed pattern in the upper bits, the allocator's number (1 to 255) in the lower.
+constexpr uint64_t kTagPattern = uint64_t(0x5B) << 56;
 inline uint32_t& GapWord(const void* ptr)
 {
     return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 12);
+}
+// A tagged block's gap word: a gap of 8 bytes.
+constexpr uint32_t kTaggedGapWord = 8 * 2 + 1;
+inline uint32_t LoadGapWord(const void* ptr)
+{
+    return __atomic_load_n(&GapWord(ptr), __ATOMIC_RELAXED);
+}
+// Whether the heap's blocks can be read before any pointer into them, so that they may carry tags.
+template <class LLAlloc>
+constexpr bool kHeapTakesTags = requires(const void* ptr)
+{
+    LLAlloc::BlockHeaderReadable(ptr);
+};
+inline uint64_t TagOf(uint32_t number)
+{
+    return number != 0 ? kTagPattern | (uint64_t(number) << 48) : 0;
 }
 // The gap of a block whose header word is `header`.
 inline size_t GapOf(const void* ptr, uint64_t header)
@@ -50,7 +73,10 @@ inline bool SystemSize(size_t size, size_t alignment, size_t& total)
 
 template <class LLAlloc>
 TevraDefaultAllocator<LLAlloc>::TevraDefaultAllocator(const char* name)
-    : BaseAllocator(name, false), m_Caches(this, &TevraDefaultAllocator::ReleaseKept)
+    : BaseAllocator(name, false),
+      m_TagNumber(DefaultAllocatorBlock::kHeapTakesTags<LLAlloc>),
+      m_Tag(DefaultAllocatorBlock::TagOf(m_TagNumber.number)),
+      m_Caches(this, &TevraDefaultAllocator::ReleaseKept)
 {
 }
 
@@ -74,21 +100,89 @@ template <class LLAlloc>
 void TevraDefaultAllocator<LLAlloc>::ReleaseKept(void* allocator, void* ptr)
 {
     TevraDefaultAllocator& self = *static_cast<TevraDefaultAllocator*>(allocator);
+    if (self.m_Tag != 0 && (DefaultAllocatorBlock::LoadHeader(ptr) & DefaultAllocatorBlock::kTagMask) == self.m_Tag)
+    {
+        DefaultAllocatorBlock::StoreHeader(ptr, 0);
+        LLAlloc::Free(static_cast<uint8_t*>(ptr) - 16);
+        return;
+    }
     self.m_PageTable.Unregister(ptr);
     self.ReleaseBlock(ptr);
 }
 
 template <class LLAlloc>
+__attribute__((always_inline)) inline uint64_t TevraDefaultAllocator<LLAlloc>::TagFor(const void* systemBlock,
+                                                                                      size_t alignment) const
+{
+    if constexpr (DefaultAllocatorBlock::kHeapTakesTags<LLAlloc>)
+    {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(systemBlock);
+        if (m_Tag != 0 && DefaultAllocatorBlock::GapFor(start, alignment) == 8 &&
+            LLAlloc::BlockHeaderReadable(static_cast<const uint8_t*>(systemBlock) + 16))
+            return m_Tag;
+    }
+    (void)systemBlock;
+    (void)alignment;
+    return 0;
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::IsLiveTagged(const void* ptr,
+                                                                                        uint64_t& header) const
+{
+    if constexpr (DefaultAllocatorBlock::kHeapTakesTags<LLAlloc>)
+    {
+        // The header is read only where the heap vouches that it can be: any pointer into its
+        // blocks. Before a pointer that is not a live block of this allocator lies another tag (a
+        // block of another allocator), none (an untagged, freed or kept block), or data, which
+        // would have to hold this allocator's tag and a gap word of 17 in those two words.
+        if (m_Tag != 0 && (reinterpret_cast<uintptr_t>(ptr) & 15) == 0 && LLAlloc::BlockHeaderReadable(ptr))
+        {
+            header = DefaultAllocatorBlock::LoadHeader(ptr);
+            return (header & (DefaultAllocatorBlock::kTagMask | DefaultAllocatorBlock::kKeptBit)) == m_Tag &&
+                   DefaultAllocatorBlock::LoadGapWord(ptr) == DefaultAllocatorBlock::kTaggedGapWord;
+        }
+    }
+    (void)ptr;
+    (void)header;
+    return false;
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeTagged(void* ptr, uint64_t header)
+{
+    const size_t size = static_cast<size_t>((header & DefaultAllocatorBlock::kSizeMask) >> 1);
+    DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
+    // The room from the user pointer to the system block's end: size + 16 + 7 - 16.
+    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize &&
+        DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 7))
+    {
+        DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
+        m_Caches.CountFree(cache, static_cast<int64_t>(size));
+        return true;
+    }
+    // Of two threads freeing the block, the one whose exchange clears the header frees it.
+    uint64_t expected = header;
+    if (!__atomic_compare_exchange_n(&DefaultAllocatorBlock::HeaderWord(ptr), &expected, uint64_t(0), false,
+                                     __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+        return false;
+    m_Caches.CountFree(cache, static_cast<int64_t>(size));
+    LLAlloc::Free(static_cast<uint8_t*>(ptr) - 16);
+    return true;
+}
+
+template <class LLAlloc>
 __attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size,
-                                                                                        size_t alignment)
+                                                                                        size_t alignment, uint64_t tag)
 {
     uint8_t* start = static_cast<uint8_t*>(systemBlock);
     size_t gap = DefaultAllocatorBlock::GapFor(reinterpret_cast<uintptr_t>(start), alignment);
     uint8_t* ptr = start + 8 + gap;
-    DefaultAllocatorBlock::HeaderWord(ptr) = (static_cast<uint64_t>(size) << 1) | (gap != 0 ? 1 : 0);
+    // Whole-word stores: another thread may test a pointer to the block's place meanwhile.
+    DefaultAllocatorBlock::StoreHeader(ptr, tag | (static_cast<uint64_t>(size) << 1) | (gap != 0 ? 1 : 0));
     if (gap != 0)
     {
-        DefaultAllocatorBlock::GapWord(ptr) = static_cast<uint32_t>(gap * 2 + 1);
+        __atomic_store_n(&DefaultAllocatorBlock::GapWord(ptr), static_cast<uint32_t>(gap * 2 + 1), __ATOMIC_RELAXED);
         // The usual gap (8 bytes, for a 16-byte alignment of a system block aligned to 8) is
         // filled with one store rather than a call.
         if (gap == 8)
@@ -118,9 +212,10 @@ __attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::Allo
     if (alignment == 16 && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
         if (void* ptr = DefaultAllocatorThreadCaches::Take(*cache, size))
         {
-            // Same system block and gap; the new size, and live again.
+            // Same system block, gap and tag; the new size, and live again.
             const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
-            DefaultAllocatorBlock::StoreHeader(ptr, (static_cast<uint64_t>(size) << 1) | (header & 1));
+            DefaultAllocatorBlock::StoreHeader(ptr, (static_cast<uint64_t>(size) << 1) |
+                                                        (header & (DefaultAllocatorBlock::kTagMask | 1)));
             m_Caches.CountAllocation(cache, static_cast<int64_t>(size));
             return ptr;
         }
@@ -145,8 +240,9 @@ TevraDefaultAllocator<LLAlloc>::AllocateFromSystem(DefaultAllocatorThreadCaches:
     void* block = LLAlloc::Malloc(total);
     if (__builtin_expect(block == nullptr, 0))
         return nullptr;
-    void* ptr = WriteHeader(block, size, alignment);
-    if (__builtin_expect(!m_PageTable.RegisterInline(ptr), 0))
+    const uint64_t tag = TagFor(block, alignment);
+    void* ptr = WriteHeader(block, size, alignment, tag);
+    if (tag == 0 && __builtin_expect(!m_PageTable.RegisterInline(ptr), 0))
     {
         LLAlloc::Free(block);
         return nullptr;
@@ -161,6 +257,19 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
     if (ptr == nullptr)
         return Allocate(size, alignment);
     FAIL_IF_V(!Contains(ptr), nullptr, "%s: reallocating a block it does not own", GetName());
+    uint64_t tagged = 0;
+    if (IsLiveTagged(ptr, tagged))
+    {
+        // A tagged block moves to a block of the new size and alignment (tagged or registered as
+        // it comes), its contents with it.
+        const size_t oldSize = static_cast<size_t>((tagged & DefaultAllocatorBlock::kSizeMask) >> 1);
+        void* moved = Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        memcpy(moved, ptr, size < oldSize ? size : oldSize);
+        FreeTagged(ptr, tagged);
+        return moved;
+    }
 
     const size_t oldSize = GetPtrSize(ptr);
     const size_t oldGap = GetGap(ptr);
@@ -190,7 +299,7 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
     uint8_t* newPtr = newStart + 8 + newGap;
     if (newGap != oldGap)
         memmove(newPtr, newStart + 8 + oldGap, keep);
-    WriteHeader(newStart, size, alignment);
+    WriteHeader(newStart, size, alignment, 0);
 
     if (!m_PageTable.Register(newPtr))
     {
@@ -226,6 +335,9 @@ bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 template <class LLAlloc>
 __attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::TryDeallocateInline(void* ptr)
 {
+    uint64_t header;
+    if (IsLiveTagged(ptr, header))
+        return FreeTagged(ptr, header);
     // The header is read only once the page table has vouched for the block (null and
     // misaligned pointers never are).
     AllocationPageTable::Found found;
@@ -249,7 +361,7 @@ TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr, const AllocationPageTable::
     const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
     if ((header & DefaultAllocatorBlock::kKeptBit) != 0)
         return false;
-    const size_t size = static_cast<size_t>(header >> 1);
+    const size_t size = static_cast<size_t>((header & DefaultAllocatorBlock::kSizeMask) >> 1);
     const size_t gap = DefaultAllocatorBlock::GapOf(ptr, header);
     DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
     // The room from the user pointer to the system block's end is at least what a 16-byte
@@ -273,6 +385,9 @@ TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr, const AllocationPageTable::
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 {
+    uint64_t header;
+    if (IsLiveTagged(ptr, header))
+        return true;
     return m_PageTable.ContainsInline(ptr) &&
            (DefaultAllocatorBlock::LoadHeader(ptr) & DefaultAllocatorBlock::kKeptBit) == 0;
 }
@@ -280,7 +395,7 @@ bool TevraDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 {
-    return static_cast<size_t>((DefaultAllocatorBlock::LoadHeader(ptr) & ~DefaultAllocatorBlock::kKeptBit) >> 1);
+    return static_cast<size_t>((DefaultAllocatorBlock::LoadHeader(ptr) & DefaultAllocatorBlock::kSizeMask) >> 1);
 }
 
 template <class LLAlloc>

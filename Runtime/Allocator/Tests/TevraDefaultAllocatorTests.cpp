@@ -197,9 +197,9 @@ TEST_F(TevraDefaultAllocatorTest, FreeingTheOnlyBlockReturnsTheOverhead)
 {
     SystemAllocator allocator("TEST");
     const size_t before = allocator.GetAllocatorOverhead();
-    void* p = allocator.Allocate(64, 16);
+    // A system-heap block: header and four page-table nodes.
+    void* p = allocator.Allocate(8192, 16);
     ASSERT_NE(nullptr, p);
-    // Header and four page-table nodes.
     EXPECT_GE(allocator.GetAllocatorOverhead(), before + 1032u + 1032u + 264u + 68u);
     allocator.Deallocate(p);
     EXPECT_EQ(before, allocator.GetAllocatorOverhead());
