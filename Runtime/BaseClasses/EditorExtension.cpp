@@ -2,8 +2,6 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-EditorExtension::EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
-
 EditorExtension::~EditorExtension() = default;
 
 template <class TransferFunction>

@@ -7,6 +7,6 @@ class EditorExtension : public Object
 {
     DECLARE_OBJECT_CLASS(EditorExtension, Object)
 
-    EditorExtension(MemLabelId label, ObjectCreationMode mode);
+    EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
     ~EditorExtension() override;
 };

@@ -3,8 +3,6 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_Name(label) {}
-
 NamedObject::~NamedObject() = default;
 
 void NamedObject::SetName(const char* name)

@@ -8,7 +8,7 @@ class NamedObject : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(NamedObject, EditorExtension)
 
-    NamedObject(MemLabelId label, ObjectCreationMode mode);
+    NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_Name(label) {}
     ~NamedObject() override;
 
     const char* GetName() const override { return m_Name.c_str(); }

@@ -192,14 +192,9 @@ void ObjectTables::Remove(Object* object)
 
 // --- Object ---
 
-Object::Object(MemLabelId label, ObjectCreationMode)
-    : m_InstanceID(0),
-      m_Flags((static_cast<uint32_t>(label.identifier) & kMemLabelMask) |
-              (kRuntimeTypeIndexMask << kRuntimeTypeIndexShift)),
-      m_EventList(nullptr)
+void Object::ReportLabelOutOfRange(MemLabelId label)
 {
-    if (TEVRA_UNLIKELY(static_cast<uint32_t>(label.identifier) > kMemLabelMask))
-        TEVRA_LOG_ERROR("Memory label %d does not fit the object's flag word", label.identifier);
+    TEVRA_LOG_ERROR("Memory label %d does not fit the object's flag word", label.identifier);
 }
 
 Object::~Object()
@@ -244,14 +239,6 @@ bool Object::NeedsPerObjectTypeTree() const
 void Object::SetHideFlags(uint32_t hideFlags)
 {
     m_Flags = (m_Flags & ~(kHideFlagsMask << kHideFlagsShift)) | ((hideFlags & kHideFlagsMask) << kHideFlagsShift);
-}
-
-void Object::SetIsPersistent(bool persistent)
-{
-    if (persistent)
-        m_Flags |= kPersistentBit;
-    else
-        m_Flags &= ~kPersistentBit;
 }
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)

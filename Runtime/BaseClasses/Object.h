@@ -86,7 +86,16 @@ public:
     static constexpr uint32_t kHideFlag4 = 4; // the hide-flag value kept out of scene collections
 
     // Not registered, instance ID 0; the flag word holds the label and an all-ones type index.
-    Object(MemLabelId label, ObjectCreationMode mode);
+    // Inline: a load makes thousands, each through its class's constructors.
+    Object(MemLabelId label, ObjectCreationMode)
+        : m_InstanceID(0),
+          m_Flags((static_cast<uint32_t>(label.identifier) & kMemLabelMask) |
+                  (kRuntimeTypeIndexMask << kRuntimeTypeIndexShift)),
+          m_EventList(nullptr)
+    {
+        if (__builtin_expect(static_cast<uint32_t>(label.identifier) > kMemLabelMask, 0))
+            ReportLabelOutOfRange(label);
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -132,7 +141,10 @@ public:
     uint32_t GetHideFlags() const { return (m_Flags >> kHideFlagsShift) & kHideFlagsMask; }
     bool HasHideFlag4() const { return (GetHideFlags() & kHideFlag4) != 0; }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
-    void SetIsPersistent(bool persistent);
+    void SetIsPersistent(bool persistent)
+    {
+        m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~kPersistentBit);
+    }
     // The index stored at registration; all ones (0x7FF) before.
     uint32_t GetRuntimeTypeIndex() const { return m_Flags >> kRuntimeTypeIndexShift; }
     // Type tests on the flag word's runtime type index: one unsigned compare.
@@ -216,6 +228,7 @@ protected:
 
     // Gives every event entry back (the list's own references).
     void ReleaseAllEvents();
+    static void ReportLabelOutOfRange(MemLabelId label);
 
     int32_t m_InstanceID;
     uint32_t m_Flags;

@@ -5,13 +5,8 @@
 
 PendingObjectTable::PendingObjectTable(MemLabelId label) : m_Entries(label), m_Index(label), m_RangeSlots(label) {}
 
-uint32_t PendingObjectTable::PlaceOfID(int32_t instanceID)
+uint32_t PendingObjectTable::PlaceInIndex(int32_t instanceID)
 {
-    if (const uint32_t* slot = RangeSlot(instanceID))
-        return *slot;
-    // Most loads ask about IDs while nothing is pending: no probe then.
-    if (m_Index.empty())
-        return 0;
     // Under the integration lock alone: the index may remember where it looked.
     const uint32_t* place = m_Index.locate(instanceID);
     return place != nullptr ? *place : 0;
@@ -23,21 +18,6 @@ void PendingObjectTable::SetPlace(int32_t instanceID, uint32_t placePlusOne)
         *slot = placePlusOne;
     else
         m_Index.assign(instanceID, placePlusOne);
-}
-
-PendingObjectTable::Entry* PendingObjectTable::Find(int32_t instanceID)
-{
-    const uint32_t place = PlaceOfID(instanceID);
-    return place != 0 ? &m_Entries[place - 1] : nullptr;
-}
-
-PendingObjectTable::Entry* PendingObjectTable::FindAt(uint32_t place, int32_t instanceID)
-{
-    // A live entry is indexed under its ID and IDs are unique, so an entry of this ID at the
-    // place is the one the index would give.
-    if (instanceID != 0 && place < m_Entries.size() && m_Entries[place].instanceID == instanceID)
-        return &m_Entries[place];
-    return Find(instanceID);
 }
 
 PendingObjectTable::Entry* PendingObjectTable::Add(const Entry& entry)

@@ -35,12 +35,23 @@ public:
     explicit PendingObjectTable(MemLabelId label);
 
     // Null when the ID is not pending. The pointer is good until the next Add, Erase or Clear.
-    Entry* Find(int32_t instanceID);
+    Entry* Find(int32_t instanceID)
+    {
+        const uint32_t place = PlaceOfID(instanceID);
+        return place != 0 ? &m_Entries[place - 1] : nullptr;
+    }
     // Where an entry is, for FindAt: good until the entry is erased or the table compacted.
     uint32_t PlaceOf(const Entry& entry) const { return static_cast<uint32_t>(&entry - m_Entries.data()); }
     // Find, trying first the place the entry had (adds may move the array, not the places): no
     // probe while it is still there; the index answers when an erase or compaction moved it.
-    Entry* FindAt(uint32_t place, int32_t instanceID);
+    Entry* FindAt(uint32_t place, int32_t instanceID)
+    {
+        // A live entry is indexed under its ID and IDs are unique, so an entry of this ID at the
+        // place is the one the index would give.
+        if (instanceID != 0 && place < m_Entries.size() && m_Entries[place].instanceID == instanceID)
+            return &m_Entries[place];
+        return Find(instanceID);
+    }
     // Adds an entry for an ID that is not pending (0 is refused: null).
     Entry* Add(const Entry& entry);
     void Erase(int32_t instanceID);
@@ -89,7 +100,14 @@ private:
         return &m_RangeSlots[offset >> 1];
     }
     // The place plus one stored for an ID (0: not pending), and storing it.
-    uint32_t PlaceOfID(int32_t instanceID);
+    uint32_t PlaceOfID(int32_t instanceID)
+    {
+        if (const uint32_t* slot = RangeSlot(instanceID))
+            return *slot;
+        // Most loads ask about IDs while nothing is pending: no probe then.
+        return m_Index.empty() ? 0 : PlaceInIndex(instanceID);
+    }
+    uint32_t PlaceInIndex(int32_t instanceID);
     void SetPlace(int32_t instanceID, uint32_t placePlusOne);
 
     // The entry's place in m_Entries plus one, by instance ID (0: not pending).

@@ -295,42 +295,47 @@ PersistentManager::ProduceData PersistentManager::GetProduceData(const Serialize
     return data;
 }
 
-Object* PersistentManager::ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex,
-                                         int lockFlags)
+// Inline into FindOrProducePending: on the path of every object a load makes.
+__attribute__((always_inline)) inline Object*
+PersistentManager::ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex, int lockFlags)
 {
     if (!data.found)
         return nullptr;
     const TypeRecord* type = data.type;
     FAIL_IF_V(type == nullptr, nullptr, "Could not produce class with NULL type.");
-    Object* object =
-        Object::CreateByType(TypeOf<Object>(), type, instanceID, data.label, kCreateObjectFromLoadingThread);
+    // Every class derives from Object: no base to check.
+    Object* object = Object::CreateByType(nullptr, type, instanceID, data.label, kCreateObjectFromLoadingThread);
     FAIL_IF_V(object == nullptr, nullptr,
               "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
               "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
               type->persistentTypeID);
     // An object that hosts a script gets it now, so that it has its script's class (and an
     // instance to compare stored layouts with) before it is read, and so that a reference to it
-    // read meanwhile (a field of another object being read) finds an object of that class. A
-    // script asset on disk is read here: it holds no references, so reading it reads nothing else.
-    const IManagedObjectHost* host =
-        data.script.localIdentifierInFile != 0 ? GetManagedObjectHostInterface(type) : nullptr;
-    if (host != nullptr)
-    {
-        ReadScriptOfHost(data, fileIndex, lockFlags);
-        const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, data.script, lockFlags);
-        Object* scriptObject = nullptr;
-        if (const PendingObject* pending = m_PendingObjects.Find(scriptID))
-            scriptObject = pending->object;
-        else
-        {
-            ObjectTableLock tableLock;
-            scriptObject = Object::IDToPointer(scriptID);
-        }
-        if (scriptObject != nullptr && !host->IsScriptType(scriptObject->GetType()))
-            scriptObject = nullptr;
-        host->SetupScript(*object, scriptID, scriptObject);
-    }
+    // read meanwhile (a field of another object being read) finds an object of that class.
+    if (data.script.localIdentifierInFile != 0)
+        if (const IManagedObjectHost* host = GetManagedObjectHostInterface(type))
+            SetUpHostedScript(*object, *host, data, fileIndex, lockFlags);
     return object;
+}
+
+void PersistentManager::SetUpHostedScript(Object& object, const IManagedObjectHost& host, const ProduceData& data,
+                                          int32_t fileIndex, int lockFlags)
+{
+    // A script asset on disk is read here: it holds no references, so reading it reads nothing
+    // else.
+    ReadScriptOfHost(data, fileIndex, lockFlags);
+    const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, data.script, lockFlags);
+    Object* scriptObject = nullptr;
+    if (const PendingObject* pending = m_PendingObjects.Find(scriptID))
+        scriptObject = pending->object;
+    else
+    {
+        ObjectTableLock tableLock;
+        scriptObject = Object::IDToPointer(scriptID);
+    }
+    if (scriptObject != nullptr && !host.IsScriptType(scriptObject->GetType()))
+        scriptObject = nullptr;
+    host.SetupScript(object, scriptID, scriptObject);
 }
 
 void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIndex, int lockFlags)
@@ -374,9 +379,10 @@ void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIn
                        lockFlags);
 }
 
-PersistentManager::PendingObject* PersistentManager::FindOrProducePending(const ProduceData& data, int32_t fileIndex,
-                                                                          int32_t instanceID, bool markRead,
-                                                                          int lockFlags, bool* produced)
+// Inline into its callers: the read of every object of a load and of every reference it makes.
+__attribute__((always_inline)) inline PersistentManager::PendingObject*
+PersistentManager::FindOrProducePending(const ProduceData& data, int32_t fileIndex, int32_t instanceID, bool markRead,
+                                        int lockFlags, bool* produced)
 {
     const int taken = Lock(kIntegrationLock, lockFlags);
     PendingObject* result = nullptr;
@@ -406,6 +412,13 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePending(const 
 
 Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIndex, int64_t localID,
                                               SerializedFile* file, bool isPersistent, int lockFlags)
+{
+    return ReadObjectFromFileInline(instanceID, fileIndex, localID, file, isPersistent, lockFlags);
+}
+
+__attribute__((always_inline)) inline Object*
+PersistentManager::ReadObjectFromFileInline(int32_t instanceID, int32_t fileIndex, int64_t localID,
+                                            SerializedFile* file, bool isPersistent, int lockFlags)
 {
     const int taken = Lock(kFileLock, lockFlags);
     lockFlags |= kFileLock;
@@ -762,7 +775,7 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
             if (instanceIDs[i] == 0)
                 continue;
             Object* object =
-                ReadObjectFromFile(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, readLockFlags);
+                ReadObjectFromFileInline(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, readLockFlags);
             progress.ObjectLoaded(object);
         }
         Unlock(integrationTaken);

@@ -34,6 +34,7 @@
 #include "Runtime/Threads/Mutex.h"
 
 class AwakeFromLoadQueue;
+class IManagedObjectHost;
 class Object;
 class Remapper;
 struct TypeRecord;
@@ -236,6 +237,9 @@ private:
     static ProduceData GetProduceData(const SerializedFile& file, int64_t localID);
 
     Object* ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex, int lockFlags);
+    // The produced object hosts a script: it gets its script's class.
+    void SetUpHostedScript(Object& object, const IManagedObjectHost& host, const ProduceData& data, int32_t fileIndex,
+                           int lockFlags);
     // Reads the script asset of a script-hosting object before the object itself, unless it is
     // in memory or read already.
     void ReadScriptOfHost(const ProduceData& data, int32_t fileIndex, int lockFlags);
@@ -246,6 +250,9 @@ private:
                                         bool markRead, int lockFlags, bool* produced);
     Object* ReadObjectFromFile(int32_t instanceID, int32_t fileIndex, int64_t localID, SerializedFile* file,
                                bool isPersistent, int lockFlags);
+    // The same, inline into a file's load loop.
+    inline Object* ReadObjectFromFileInline(int32_t instanceID, int32_t fileIndex, int64_t localID,
+                                            SerializedFile* file, bool isPersistent, int lockFlags);
     void ReadProducedObjects(int lockFlags);
     // Zeroes the IDs already pending or in the object table.
     void DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t count, int lockFlags);
