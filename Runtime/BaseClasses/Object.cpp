@@ -141,6 +141,9 @@ bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t cou
     // A load's records come in runs of one class: its index is checked once per run.
     const TypeRecord* checkedType = nullptr;
     ClassSet* classSet = nullptr;
+    // The records of a load come in ID order: each insert starts where the last one left off.
+    IDTable::run_hint idHint;
+    ClassSet::run_hint classHint;
     for (size_t i = 0; i < count; ++i)
     {
         const Object::LoadedRecord& record = records[i];
@@ -161,8 +164,9 @@ bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t cou
             }
             checkedType = record.type;
             classSet = &s_ClassSets[typeIndex];
+            classHint = ClassSet::run_hint{};
         }
-        const auto entry = s_IDToObject->insert(record.instanceID, record.object);
+        const auto entry = s_IDToObject->insert(record.instanceID, record.object, idHint);
         if (!entry.second && *entry.first != record.object)
         {
             TEVRA_LOG_ERROR("Instance ID %d is already used by another object (%s); the %s is not registered",
@@ -170,7 +174,7 @@ bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t cou
             all = false;
             continue;
         }
-        classSet->insert(record.instanceID, record.object);
+        classSet->insert(record.instanceID, record.object, classHint);
     }
     return all;
 }

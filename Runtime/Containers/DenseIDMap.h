@@ -120,6 +120,42 @@ public:
         return std::pair<T*, bool>(&slot, true);
     }
 
+    // Where a run of inserts left off: a key two above the last one inserted through the hint (a
+    // load's even instance IDs, in order) goes to the next slot of the hint's page without a
+    // look-up. Good while no key is erased.
+    struct run_hint
+    {
+        void* page = nullptr;
+        int32_t lastKey = 0;
+        uint32_t slot = 0;
+    };
+    // insert, through a hint.
+    __attribute__((always_inline)) std::pair<T*, bool> insert(int32_t key, const T& value, run_hint& hint)
+    {
+        if (value == T())
+            return std::pair<T*, bool>(nullptr, false);
+        Page* page = static_cast<Page*>(hint.page);
+        uint32_t slotIndex;
+        // Non-negative keys of one parity: two above is the next magnitude, the next slot.
+        if (page != nullptr && key > 0 && hint.lastKey >= 0 && int64_t(key) == int64_t(hint.lastKey) + 2 &&
+            hint.slot + 1 < kPageSlots)
+            slotIndex = hint.slot + 1;
+        else
+        {
+            const Short at = ShortOf(key);
+            page = &PageFor(key, at);
+            slotIndex = at.slot;
+        }
+        hint = run_hint{page, key, slotIndex};
+        T& slot = page->slots[slotIndex];
+        if (!(slot == T()))
+            return std::pair<T*, bool>(&slot, false);
+        slot = value;
+        ++page->live;
+        ++m_Size;
+        return std::pair<T*, bool>(&slot, true);
+    }
+
     // Stores the value under the key, replacing any; T() erases the key.
     void assign(int32_t key, const T& value)
     {

@@ -269,3 +269,45 @@ TEST(DenseIDMapTests, LocateFindsWhatFindFindsThroughInsertsAndErases)
         }
     }
 }
+
+// Inserts through a run hint agree with plain inserts: runs of even keys two apart across page
+// edges, broken by gaps, repeats, odd and negative keys, near INT32_MAX, and keys inserted
+// beside the hint without it.
+TEST(DenseIDMapTests, InsertsThroughARunHintStoreWhatPlainInsertsStore)
+{
+    core::dense_id_map<int32_t> hinted(kMemDefault);
+    std::map<int32_t, int32_t> expected;
+    core::dense_id_map<int32_t>::run_hint hint;
+    std::vector<int32_t> keys;
+    for (int32_t key = 2; key <= 1000; key += 2)
+        keys.push_back(key); // across several pages
+    for (int32_t key : {1000, 2000, 2002, 255, 257, -8, -6, 0, 1002, 1004})
+        keys.push_back(key); // a repeat, a gap, odd and negative keys, zero, the run again
+    for (int32_t key : {INT32_MAX - 7, INT32_MAX - 5, INT32_MAX - 3, INT32_MAX - 1})
+        keys.push_back(key);
+    for (int32_t key : keys)
+    {
+        if (key % 7 == 3)
+        {
+            // Inserted without the hint: the hint's next insert must still see it.
+            hinted.insert(key, DenseMapValueOf(key));
+            expected.emplace(key, DenseMapValueOf(key));
+            continue;
+        }
+        const auto result = hinted.insert(key, DenseMapValueOf(key), hint);
+        const bool inserted = expected.emplace(key, DenseMapValueOf(key)).second;
+        ASSERT_EQ(inserted, result.second) << key;
+        ASSERT_NE(nullptr, result.first) << key;
+        EXPECT_EQ(DenseMapValueOf(key), *result.first) << key;
+        EXPECT_EQ(result.first, hinted.find(key)) << key;
+    }
+    // A key already stored through the hint's next slot is refused, not overwritten.
+    core::dense_id_map<int32_t>::run_hint again;
+    ASSERT_TRUE(hinted.insert(4, 99, again).first != nullptr);
+    EXPECT_FALSE(hinted.insert(6, 98, again).second);
+    EXPECT_EQ(DenseMapValueOf(6), hinted.get(6));
+    EXPECT_FALSE(hinted.insert(8, 0, again).second) << "the empty value is never stored";
+    ASSERT_EQ(expected.size(), hinted.size());
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(value, hinted.get(key)) << key;
+}
