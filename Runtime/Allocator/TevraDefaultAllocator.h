@@ -83,6 +83,10 @@ private:
     inline uint64_t TagFor(const void* systemBlock, size_t alignment) const;
     // Whether `ptr` is a live (not kept) tagged block of this allocator, and its header then.
     inline bool IsLiveTagged(const void* ptr, uint64_t& header) const;
+    // Keeps a freed block (header `header`, `size` bytes, gap `gap`) in the thread's cache when
+    // it has room: marked kept and counted free; false when it is not kept.
+    inline bool KeepFreed(DefaultAllocatorThreadCaches::ThreadCache* cache, void* ptr, uint64_t header, size_t size,
+                          size_t gap);
     // Frees a live tagged block whose header read `header`: kept by the thread, or its header
     // cleared (one of two threads freeing it does) and the block given back.
     inline bool FreeTagged(void* ptr, uint64_t header);

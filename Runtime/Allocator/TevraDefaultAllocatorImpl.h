@@ -149,18 +149,27 @@ __attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::IsLiv
 }
 
 template <class LLAlloc>
+__attribute__((always_inline)) inline bool
+TevraDefaultAllocator<LLAlloc>::KeepFreed(DefaultAllocatorThreadCaches::ThreadCache* cache, void* ptr, uint64_t header,
+                                          size_t size, size_t gap)
+{
+    // The room from the user pointer to the system block's end is at least what a 16-byte
+    // alignment gave it: size + 16 + 7 - 8 - gap (gaps below 16).
+    if (cache == nullptr || size > DefaultAllocatorThreadCaches::kMaxKeptSize || gap >= 16 ||
+        !DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 15 - gap))
+        return false;
+    DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
+    m_Caches.CountFree(cache, static_cast<int64_t>(size));
+    return true;
+}
+
+template <class LLAlloc>
 __attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeTagged(void* ptr, uint64_t header)
 {
     const size_t size = static_cast<size_t>((header & DefaultAllocatorBlock::kSizeMask) >> 1);
     DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
-    // The room from the user pointer to the system block's end: size + 16 + 7 - 16.
-    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize &&
-        DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 7))
-    {
-        DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
-        m_Caches.CountFree(cache, static_cast<int64_t>(size));
+    if (KeepFreed(cache, ptr, header, size, 8))
         return true;
-    }
     // Of two threads freeing the block, the one whose exchange clears the header frees it.
     uint64_t expected = header;
     if (!__atomic_compare_exchange_n(&DefaultAllocatorBlock::HeaderWord(ptr), &expected, uint64_t(0), false,
@@ -256,7 +265,6 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
-    FAIL_IF_V(!Contains(ptr), nullptr, "%s: reallocating a block it does not own", GetName());
     uint64_t tagged = 0;
     if (IsLiveTagged(ptr, tagged))
     {
@@ -270,6 +278,7 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
         FreeTagged(ptr, tagged);
         return moved;
     }
+    FAIL_IF_V(!Contains(ptr), nullptr, "%s: reallocating a block it does not own", GetName());
 
     const size_t oldSize = GetPtrSize(ptr);
     const size_t oldGap = GetGap(ptr);
@@ -364,15 +373,8 @@ TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr, const AllocationPageTable::
     const size_t size = static_cast<size_t>((header & DefaultAllocatorBlock::kSizeMask) >> 1);
     const size_t gap = DefaultAllocatorBlock::GapOf(ptr, header);
     DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
-    // The room from the user pointer to the system block's end is at least what a 16-byte
-    // alignment gave it: size + 16 + 7 - 8 - gap (gaps below 16).
-    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize && gap < 16 &&
-        DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 15 - gap))
-    {
-        DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
-        m_Caches.CountFree(cache, static_cast<int64_t>(size));
+    if (KeepFreed(cache, ptr, header, size, gap))
         return true;
-    }
     // Cleared under the page table's lock: of two threads freeing the block, one does.
     if (!(found != nullptr ? m_PageTable.UnregisterFound(ptr, *found) : m_PageTable.UnregisterInline(ptr)))
         return false;

@@ -107,17 +107,8 @@ public:
     // whether it was this call's. T() is refused: (null, false).
     std::pair<T*, bool> insert(int32_t key, const T& value)
     {
-        if (value == T())
-            return std::pair<T*, bool>(nullptr, false);
-        const Short at = ShortOf(key);
-        Page& page = PageFor(key, at);
-        T& slot = page.slots[at.slot];
-        if (!(slot == T()))
-            return std::pair<T*, bool>(&slot, false);
-        slot = value;
-        ++page.live;
-        ++m_Size;
-        return std::pair<T*, bool>(&slot, true);
+        run_hint none;
+        return insert(key, value, none);
     }
 
     // Where a run of inserts left off: a key two above the last one inserted through the hint (a
