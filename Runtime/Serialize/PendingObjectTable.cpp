@@ -20,22 +20,12 @@ void PendingObjectTable::SetPlace(int32_t instanceID, uint32_t placePlusOne)
         m_Index.assign(instanceID, placePlusOne);
 }
 
-PendingObjectTable::Entry* PendingObjectTable::Add(const Entry& entry)
+PendingObjectTable::Entry* PendingObjectTable::AddToIndex(Object* object, const TypeRecord* type, int32_t instanceID,
+                                                          bool dataRead)
 {
-    if (entry.instanceID == 0)
+    if (instanceID == 0 || !m_Index.insert(instanceID, static_cast<uint32_t>(m_Entries.size()) + 1).second)
         return nullptr;
-    const uint32_t placePlusOne = static_cast<uint32_t>(m_Entries.size()) + 1;
-    if (uint32_t* slot = RangeSlot(entry.instanceID))
-    {
-        if (*slot != 0)
-            return nullptr;
-        *slot = placePlusOne;
-        ++m_RangeLive;
-    }
-    else if (!m_Index.insert(entry.instanceID, placePlusOne).second)
-        return nullptr;
-    m_Entries.push_back(entry);
-    return &m_Entries.back();
+    return &Append(object, type, instanceID, dataRead);
 }
 
 void PendingObjectTable::Erase(int32_t instanceID)

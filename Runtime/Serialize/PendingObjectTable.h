@@ -52,8 +52,21 @@ public:
             return &m_Entries[place];
         return Find(instanceID);
     }
-    // Adds an entry for an ID that is not pending (0 is refused: null).
-    Entry* Add(const Entry& entry);
+    // Adds an entry, not ready, for an ID that is not pending (0 is refused: null). An ID of the
+    // reserved range (a whole-file load adds one for each of its objects) is added here, inline.
+    // The fields come one by one, not as an Entry: a caller's entry just made field by field
+    // would be read back through memory as a whole, which waits for its stores to drain.
+    Entry* Add(Object* object, const TypeRecord* type, int32_t instanceID, bool dataRead)
+    {
+        uint32_t* slot = instanceID != 0 ? RangeSlot(instanceID) : nullptr;
+        if (slot == nullptr)
+            return AddToIndex(object, type, instanceID, dataRead);
+        if (*slot != 0)
+            return nullptr;
+        *slot = static_cast<uint32_t>(m_Entries.size()) + 1;
+        ++m_RangeLive;
+        return &Append(object, type, instanceID, dataRead);
+    }
     void Erase(int32_t instanceID);
     void Clear();
     // Room for count more entries without growing.
@@ -108,6 +121,17 @@ private:
         return m_Index.empty() ? 0 : PlaceInIndex(instanceID);
     }
     uint32_t PlaceInIndex(int32_t instanceID);
+    // Add for an ID outside the reserved range.
+    Entry* AddToIndex(Object* object, const TypeRecord* type, int32_t instanceID, bool dataRead);
+    Entry& Append(Object* object, const TypeRecord* type, int32_t instanceID, bool dataRead)
+    {
+        Entry& added = m_Entries.emplace_back();
+        added.object = object;
+        added.type = type;
+        added.instanceID = instanceID;
+        added.dataRead = dataRead;
+        return added;
+    }
     void SetPlace(int32_t instanceID, uint32_t placePlusOne);
 
     // The entry's place in m_Entries plus one, by instance ID (0: not pending).

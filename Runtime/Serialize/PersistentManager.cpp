@@ -291,7 +291,8 @@ void PersistentManager::MarkLocalIDDeleted(int32_t fileIndex, int64_t localID)
 PersistentManager::ProduceData PersistentManager::GetProduceData(const SerializedFile& file, int64_t localID)
 {
     ProduceData data;
-    data.found = file.GetProduceData(localID, data.type, data.script, data.label);
+    data.entry = file.GetProduceData(localID, data.type, data.script, data.label);
+    data.found = data.entry != nullptr;
     return data;
 }
 
@@ -396,13 +397,7 @@ PersistentManager::FindOrProducePending(const ProduceData& data, int32_t fileInd
     }
     else if (Object* object = ProduceObject(data, instanceID, fileIndex, lockFlags | kIntegrationLock))
     {
-        PendingObject entry;
-        entry.instanceID = instanceID;
-        entry.object = object;
-        entry.type = object->GetType();
-        entry.ready = false;
-        entry.dataRead = markRead;
-        result = m_PendingObjects.Add(entry);
+        result = m_PendingObjects.Add(object, object->GetType(), instanceID, markRead);
         if (produced != nullptr)
             *produced = true;
     }
@@ -427,11 +422,13 @@ PersistentManager::ReadObjectFromFileInline(int32_t instanceID, int32_t fileInde
     Object* object = nullptr;
     bool produced = false;
     uint32_t pendingPlace = 0;
+    const SerializedFile::ObjectEntry* entry = nullptr;
     if (file != nullptr)
     {
         // A behaviour read before its script asset would find no class for its stored fields (the
         // asset may come later in the same file): the asset is read first.
         const ProduceData data = GetProduceData(*file, localID);
+        entry = data.entry;
         if (data.script.localIdentifierInFile != 0)
             ReadScriptOfHost(data, fileIndex, lockFlags);
         // The entry may move when the table grows while the object is read: keep the object and
@@ -447,7 +444,7 @@ PersistentManager::ReadObjectFromFileInline(int32_t instanceID, int32_t fileInde
         // produced): that read's file is back in place after it.
         const int32_t outerReadingFileIndex = m_ReadingFileIndex;
         m_ReadingFileIndex = fileIndex;
-        const bool complete = file->ReadObject(localID, 1, isPersistent, nullptr, nullptr, *object);
+        const bool complete = file->ReadObjectAt(*entry, 1, isPersistent, nullptr, nullptr, *object);
         m_ReadingFileIndex = outerReadingFileIndex;
 
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
@@ -655,10 +652,13 @@ void PersistentManager::ReportMissingReference(int32_t fileIndex, int64_t localI
 void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t count, int lockFlags)
 {
     const int taken = Lock(kIntegrationLock, lockFlags);
-    for (size_t i = 0; i < count; ++i)
+    if (!m_PendingObjects.Empty())
     {
-        if (instanceIDs[i] != 0 && m_PendingObjects.Find(instanceIDs[i]) != nullptr)
-            instanceIDs[i] = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (instanceIDs[i] != 0 && m_PendingObjects.Find(instanceIDs[i]) != nullptr)
+                instanceIDs[i] = 0;
+        }
     }
     Unlock(taken);
     ObjectTableLock tableLock;
@@ -750,8 +750,10 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
     }
     if (!preallocated)
     {
-        m_Remapper->GetOrCreateInstanceIDs(fileIndex, localIDs, objectCount, instanceIDs);
-        DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
+        // IDs made new for this load are neither loaded nor queued: instance IDs are never
+        // reused, and positive ones come from the Remapper alone.
+        if (m_Remapper->GetOrCreateInstanceIDs(fileIndex, localIDs, objectCount, instanceIDs) != 0)
+            DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
     }
     {
         // Sized once for the file's objects, whose IDs it then finds in one indexed step.

@@ -230,6 +230,7 @@ private:
     struct ProduceData
     {
         bool found = false; // false: the file has no such object
+        const SerializedFile::ObjectEntry* entry = nullptr; // the object's, while the file is open
         const TypeRecord* type = nullptr;
         LocalSerializedObjectIdentifier script; // localIdentifierInFile 0: no script
         MemLabelId label = kMemBaseObject;

@@ -71,15 +71,19 @@ int32_t Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identi
     return CreateInstanceID(identifier, nullptr);
 }
 
-void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs)
+size_t Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs)
 {
     LocalIDToInstanceIDMap* map = fileIndex != -1 ? FileLocalIDs(fileIndex, false) : nullptr;
+    // Only an ID made here, above every ID handed out before, is known to be new; the others
+    // (found, preallocated, or through the general path) count as old.
+    size_t old = 0;
     for (size_t i = 0; i < count; ++i)
     {
         const int64_t localID = localIDs[i];
         if (fileIndex == -1 || !IsSmallLocalID(localID) || IsPreallocated(fileIndex, localID))
         {
             instanceIDs[i] = GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
+            ++old;
             continue;
         }
         // The Remapper is used under the file mutex alone: its maps may remember where they looked.
@@ -87,12 +91,14 @@ void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs
         if (found != nullptr)
         {
             instanceIDs[i] = *found;
+            ++old;
             continue;
         }
         if (map == nullptr)
             map = FileLocalIDs(fileIndex, true);
         instanceIDs[i] = CreateInstanceID(SerializedObjectIdentifier{fileIndex, localID}, map);
     }
+    return old;
 }
 
 int32_t Remapper::CreateInstanceID(const SerializedObjectIdentifier& identifier, LocalIDToInstanceIDMap* fileLocalIDs)

@@ -60,8 +60,9 @@ public:
     // 0 for file index -1, and 0 (logged) when the ID space is exhausted.
     int32_t GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
     // GetOrCreateInstanceID for each of a file's local IDs, in order (a whole-file load asks for
-    // all of them at once): the same IDs, the file's map found once.
-    void GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs);
+    // all of them at once): the same IDs, the file's map found once. Returns how many of the IDs
+    // may have been handed out before; the others are new, so no object or load holds them yet.
+    size_t GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs, size_t count, int32_t* instanceIDs);
     // False and (-1, 0) when the ID is not known.
     bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
     // Forgets the ID; the ID is never handed out again. IDs of an active range are ignored.

@@ -1038,17 +1038,12 @@ void SerializedFile::ChooseReadPath(StoredType& record, Object& object)
         record.readPath = m_SwapEndian ? StoredType::kReadRefused : StoredType::kReadPlain;
 }
 
-bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree,
-                                bool* outChecked, Object& object)
+bool SerializedFile::ReadObjectAt(const ObjectEntry& entry, int mode, bool isPersistent, const TypeTree** outTree,
+                                  bool* outChecked, Object& object)
 {
-    if (outChecked != nullptr)
-        *outChecked = false;
-    if (outTree != nullptr)
-        *outTree = nullptr;
-    const ObjectEntry* entry = FindEntry(localID);
-    if (entry == nullptr)
-        return false;
-    StoredType& record = m_Types[entry->typeIndex];
+    ClearReadResults(outTree, outChecked);
+    const int64_t localID = entry.localID;
+    StoredType& record = m_Types[entry.typeIndex];
     if (record.readPath == StoredType::kReadPathUnknown)
         ChooseReadPath(record, object);
 
@@ -1060,8 +1055,8 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     object.SetIsPersistent(isPersistent);
 
     bool complete = true;
-    const uint64_t start = uint64_t(m_StartOffset) + entry->start;
-    const uint64_t size = entry->byteSize;
+    const uint64_t start = uint64_t(m_StartOffset) + entry.start;
+    const uint64_t size = entry.byteSize;
     if (size == 0)
         object.Reset();
     else if (record.readPath == StoredType::kReadPlain)

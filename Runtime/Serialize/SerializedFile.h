@@ -125,14 +125,14 @@ public:
     bool HasObject(int64_t localID) const;
     // The class of the object's stored type; null when the ID is absent.
     const TypeRecord* GetStoredClass(int64_t localID) const;
-    // The class, script reference ((-1, 0) when none) and memory label of the object; false when
-    // the ID is absent. Inline: a load asks for each object's, more than once.
-    bool GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
-                        MemLabelId& label) const
+    // The class, script reference ((-1, 0) when none) and memory label of the object, and its
+    // entry (null when the ID is absent). Inline: a load asks for each object's.
+    const ObjectEntry* GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
+                                      MemLabelId& label) const
     {
         const ObjectEntry* entry = FindEntry(localID);
         if (entry == nullptr)
-            return false;
+            return nullptr;
         const StoredType& record = m_Types[entry->typeIndex];
         type = record.type;
         if (record.scriptTypeIndex >= 0)
@@ -143,7 +143,7 @@ public:
             script.localIdentifierInFile = 0;
         }
         label = m_ObjectMemLabel;
-        return true;
+        return entry;
     }
     // Appends, in object-table order, the local IDs whose stored class has a factory.
     void GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const;
@@ -158,7 +158,20 @@ public:
     // False (logged) when the object is absent, when its data did not read whole (the object
     // keeps what was read) or when a big-endian object has no tree to read it by.
     bool ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
-                    Object& object);
+                    Object& object)
+    {
+        const ObjectEntry* entry = FindEntry(localID);
+        if (entry == nullptr)
+        {
+            ClearReadResults(outTree, outChecked);
+            return false;
+        }
+        return ReadObjectAt(*entry, mode, isPersistent, outTree, outChecked, object);
+    }
+    // ReadObject for an entry of this file's object table (GetProduceData gives it): a load
+    // that has just found the entry does not look it up again.
+    bool ReadObjectAt(const ObjectEntry& entry, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
+                      Object& object);
 
     // Appends an external; returns the stored copy, which stays where it is while the file lives.
     const FileIdentifier& AddExternal(const FileIdentifier& identifier);
@@ -217,6 +230,13 @@ private:
     }
     // The same where the IDs have gaps: near the last lookup's place, else a binary search.
     const ObjectEntry* FindEntryBySearch(int64_t localID) const;
+    static void ClearReadResults(const TypeTree** outTree, bool* outChecked)
+    {
+        if (outChecked != nullptr)
+            *outChecked = false;
+        if (outTree != nullptr)
+            *outTree = nullptr;
+    }
 
     class MetadataReader;
     struct TypeVariantIndex;

@@ -314,13 +314,7 @@ TEST_F(AwakeFromLoadQueueTest, PendingObjectsGoToTheirBucketsInTheTablesOrder)
 
     PendingObjectTable pending(kMemTempAlloc);
     auto add = [&pending](Object* object, int32_t id, const TypeRecord* type)
-    {
-        PendingObjectTable::Entry entry;
-        entry.object = object;
-        entry.type = type;
-        entry.instanceID = id;
-        ASSERT_NE(nullptr, pending.Add(entry));
-    };
+    { ASSERT_NE(nullptr, pending.Add(object, type, id, false)); };
     add(a1, 1000064, TypeOf<TestObjectA>());
     add(a2, 1000060, TypeOf<TestObjectA>());
     add(b1, 1000062, TypeOf<TestObjectB>());

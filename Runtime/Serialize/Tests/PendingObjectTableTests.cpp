@@ -15,6 +15,12 @@ PendingObjectTable::Entry Pending(int32_t id)
     return entry;
 }
 
+PendingObjectTable::Entry* AddPending(PendingObjectTable& table, int32_t id)
+{
+    const PendingObjectTable::Entry entry = Pending(id);
+    return table.Add(entry.object, entry.type, entry.instanceID, entry.dataRead);
+}
+
 std::vector<int32_t> WalkOrder(PendingObjectTable& table)
 {
     std::vector<int32_t> ids;
@@ -28,7 +34,7 @@ TEST(PendingObjectTable, WalksInTheOrderEntriesWereAddedNotByID)
     PendingObjectTable table(kMemTempAlloc);
     const std::vector<int32_t> added = {40, 2, 1000002, 6, -8, 4};
     for (int32_t id : added)
-        ASSERT_NE(nullptr, table.Add(Pending(id)));
+        ASSERT_NE(nullptr, AddPending(table, id));
     EXPECT_EQ(added, WalkOrder(table));
     EXPECT_EQ(added.size(), table.Size());
     ASSERT_NE(nullptr, table.Find(-8));
@@ -39,12 +45,12 @@ TEST(PendingObjectTable, WalksInTheOrderEntriesWereAddedNotByID)
 TEST(PendingObjectTable, RefusesAnIDAlreadyPendingAndIDZero)
 {
     PendingObjectTable table(kMemTempAlloc);
-    ASSERT_NE(nullptr, table.Add(Pending(2)));
+    ASSERT_NE(nullptr, AddPending(table, 2));
     table.Find(2)->ready = true;
     PendingObjectTable::Entry again = Pending(2);
     again.object = nullptr;
-    EXPECT_EQ(nullptr, table.Add(again));
-    EXPECT_EQ(nullptr, table.Add(Pending(0)));
+    EXPECT_EQ(nullptr, table.Add(again.object, again.type, again.instanceID, again.dataRead));
+    EXPECT_EQ(nullptr, AddPending(table, 0));
     EXPECT_EQ(1u, table.Size());
     EXPECT_TRUE(table.Find(2)->ready) << "the first entry is kept";
     EXPECT_EQ(Pending(2).object, table.Find(2)->object);
@@ -56,7 +62,7 @@ TEST(PendingObjectTable, ErasingKeepsTheOthersFoundAndInOrderThroughCompaction)
     table.Reserve(10); // grows far past its reserve
     std::vector<int32_t> kept;
     for (int32_t id = 2; id <= 2000; id += 2)
-        table.Add(Pending(id));
+        AddPending(table, id);
     // Erase three in four, from both ends and the middle, so that the array compacts repeatedly.
     for (int32_t id = 2; id <= 2000; id += 2)
     {
@@ -77,7 +83,7 @@ TEST(PendingObjectTable, ErasingKeepsTheOthersFoundAndInOrderThroughCompaction)
     }
     EXPECT_EQ(nullptr, table.Find(10));
     // Added after the compaction: last in the walk, and an erased ID may come back.
-    table.Add(Pending(10));
+    AddPending(table, 10);
     kept.push_back(10);
     EXPECT_EQ(kept, WalkOrder(table));
 }
@@ -85,14 +91,14 @@ TEST(PendingObjectTable, ErasingKeepsTheOthersFoundAndInOrderThroughCompaction)
 TEST(PendingObjectTable, EmptiedOrClearedTableStartsAfresh)
 {
     PendingObjectTable table(kMemTempAlloc);
-    table.Add(Pending(2));
-    table.Add(Pending(4));
+    AddPending(table, 2);
+    AddPending(table, 4);
     table.Erase(2);
     table.Erase(4);
     EXPECT_TRUE(table.Empty());
     EXPECT_TRUE(WalkOrder(table).empty());
-    table.Add(Pending(6));
-    table.Add(Pending(2));
+    AddPending(table, 6);
+    AddPending(table, 2);
     EXPECT_EQ((std::vector<int32_t>{6, 2}), WalkOrder(table));
     table.Clear();
     EXPECT_TRUE(table.Empty());
@@ -107,7 +113,7 @@ TEST(PendingObjectTable, FindAtFindsTheEntryThroughGrowthErasureCompactionAndCle
     PendingObjectTable table(kMemTempAlloc);
     std::vector<uint32_t> places;
     for (int32_t id = 2; id <= 400; id += 2)
-        places.push_back(table.PlaceOf(*table.Add(Pending(id)))); // grows past any reserve
+        places.push_back(table.PlaceOf(*AddPending(table, id))); // grows past any reserve
     auto placeOf = [&places](int32_t id) { return places[static_cast<size_t>(id / 2 - 1)]; };
     ASSERT_NE(nullptr, table.FindAt(placeOf(398), 398));
     EXPECT_EQ(Pending(398).object, table.FindAt(placeOf(398), 398)->object);
@@ -135,7 +141,7 @@ TEST(PendingObjectTable, FindAtFindsTheEntryThroughGrowthErasureCompactionAndCle
         }
     }
     table.Clear();
-    table.Add(Pending(20));
+    AddPending(table, 20);
     EXPECT_EQ(nullptr, table.FindAt(placeOf(40), 40));
     ASSERT_NE(nullptr, table.FindAt(placeOf(20), 20)) << "added again after clearing, at place 0";
     EXPECT_EQ(0u, table.PlaceOf(*table.FindAt(placeOf(20), 20)));
@@ -147,8 +153,8 @@ TEST(PendingObjectTable, FindAtFindsTheEntryThroughGrowthErasureCompactionAndCle
 TEST(PendingObjectTable, ReservedIDsAreFoundBesideOthersThroughErasureAndCompaction)
 {
     PendingObjectTable table(kMemTempAlloc);
-    ASSERT_NE(nullptr, table.Add(Pending(100))); // pending before the load reserves its IDs
-    ASSERT_NE(nullptr, table.Add(Pending(-8)));
+    ASSERT_NE(nullptr, AddPending(table, 100)); // pending before the load reserves its IDs
+    ASSERT_NE(nullptr, AddPending(table, -8));
     std::vector<int32_t> reserved;
     for (int32_t id = 2; id <= 400; id += 2)
         reserved.push_back(id % 50 == 0 ? 0 : id); // dropped IDs are 0
@@ -159,17 +165,17 @@ TEST(PendingObjectTable, ReservedIDsAreFoundBesideOthersThroughErasureAndCompact
     {
         if (id == 0 || id == 100)
             continue;
-        ASSERT_NE(nullptr, table.Add(Pending(id))) << id;
+        ASSERT_NE(nullptr, AddPending(table, id)) << id;
         added.push_back(id);
     }
     for (int32_t id : {7, 100000, 50})
     {
-        ASSERT_NE(nullptr, table.Add(Pending(id))) << id;
+        ASSERT_NE(nullptr, AddPending(table, id)) << id;
         added.push_back(id);
     }
-    EXPECT_EQ(nullptr, table.Add(Pending(100))) << "moved into the range, still pending";
-    EXPECT_EQ(nullptr, table.Add(Pending(202)));
-    EXPECT_EQ(nullptr, table.Add(Pending(50)));
+    EXPECT_EQ(nullptr, AddPending(table, 100)) << "moved into the range, still pending";
+    EXPECT_EQ(nullptr, AddPending(table, 202));
+    EXPECT_EQ(nullptr, AddPending(table, 50));
     EXPECT_EQ(added, WalkOrder(table));
     EXPECT_EQ(added.size(), table.Size());
     for (int32_t id : added)
@@ -185,7 +191,7 @@ TEST(PendingObjectTable, ReservedIDsAreFoundBesideOthersThroughErasureAndCompact
     table.Reserve(second.data(), second.size());
     for (int32_t id : second)
     {
-        ASSERT_NE(nullptr, table.Add(Pending(id)));
+        ASSERT_NE(nullptr, AddPending(table, id));
         added.push_back(id);
     }
 
@@ -214,7 +220,7 @@ TEST(PendingObjectTable, ReservedIDsAreFoundBesideOthersThroughErasureAndCompact
     EXPECT_TRUE(table.Empty());
     table.Reserve(second.data(), second.size());
     for (int32_t id : second)
-        ASSERT_NE(nullptr, table.Add(Pending(id)));
+        ASSERT_NE(nullptr, AddPending(table, id));
     EXPECT_EQ(second, WalkOrder(table));
     ASSERT_NE(nullptr, table.Find(1002));
     table.Clear();

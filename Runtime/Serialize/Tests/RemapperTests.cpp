@@ -1,5 +1,6 @@
 // Instance IDs of objects stored in files: handed out, looked up, preallocated, exhausted.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include "Runtime/Serialize/Remapper.h"
@@ -234,8 +235,15 @@ TEST(Remapper, AFilesIDsAskedForAtOnceAreTheIDsAskedForOneByOne)
         for (const int64_t local : locals)
             expected.push_back(single.GetOrCreateInstanceID(Id(5, local)));
         std::vector<int32_t> got(locals.size(), -1);
-        bulk.GetOrCreateInstanceIDs(5, locals.data(), locals.size(), got.data());
+        const int32_t highestBefore = bulk.GetHighestID();
+        const size_t old = bulk.GetOrCreateInstanceIDs(5, locals.data(), locals.size(), got.data());
         EXPECT_EQ(expected, got) << "range of file " << rangeFile;
+        // Every ID that existed before the call is counted as old: the loader skips its check
+        // for loaded and queued objects only when none is.
+        const size_t existed = static_cast<size_t>(
+            std::count_if(got.begin(), got.end(), [&](int32_t id) { return id != 0 && id <= highestBefore; }));
+        EXPECT_LE(existed, old) << "range of file " << rangeFile;
+        EXPECT_LE(old, locals.size());
         EXPECT_EQ(single.GetHighestID(), bulk.GetHighestID());
         EXPECT_EQ(single.GetMappedCount(), bulk.GetMappedCount());
         for (const int32_t id : got)
@@ -244,6 +252,14 @@ TEST(Remapper, AFilesIDsAskedForAtOnceAreTheIDsAskedForOneByOne)
             EXPECT_EQ(single.InstanceIDToIdentifier(id, a), bulk.InstanceIDToIdentifier(id, b));
             EXPECT_EQ(a, b);
         }
+    }
+    // A file's first load makes every ID new, and says so.
+    {
+        Remapper fresh;
+        const std::vector<int64_t> plain = {1, 2, 3, 7};
+        std::vector<int32_t> ids(plain.size(), 0);
+        EXPECT_EQ(0u, fresh.GetOrCreateInstanceIDs(5, plain.data(), plain.size(), ids.data()));
+        EXPECT_EQ(plain.size(), fresh.GetOrCreateInstanceIDs(5, plain.data(), plain.size(), ids.data()));
     }
     // File index -1 gives zeros and creates nothing.
     Remapper remapper;
