@@ -25,11 +25,22 @@ struct LowLevelAllocator
 {
     static void* Malloc(size_t size)
     {
+        bool inHeap;
+        return Malloc(size, inHeap);
+    }
+    // Malloc, saying whether the block is the small-block heap's: BlockHeaderReadable then holds
+    // for the pointer 16 bytes into it without being asked.
+    static void* Malloc(size_t size, bool& inHeap)
+    {
 #if TEVRA_SMALL_BLOCK_HEAP
         if (size - 1 < SmallBlockHeap::kMaxBlockSize)
             if (void* ptr = SmallBlockHeap::Shared().Allocate(size))
+            {
+                inHeap = true;
                 return ptr;
+            }
 #endif
+        inHeap = false;
         return malloc(size);
     }
     static void* Realloc(void* ptr, size_t size)

@@ -79,8 +79,8 @@ public:
 private:
     static inline void* WriteHeader(void* systemBlock, size_t size, size_t alignment, uint64_t tag);
     // The tag a block at `systemBlock` would carry for this alignment (0: it goes into the page
-    // table).
-    inline uint64_t TagFor(const void* systemBlock, size_t alignment) const;
+    // table); inHeap: the block is the small-block heap's.
+    inline uint64_t TagFor(const void* systemBlock, size_t alignment, bool inHeap) const;
     // Whether `ptr` is a live (not kept) tagged block of this allocator, and its header then.
     inline bool IsLiveTagged(const void* ptr, uint64_t& header) const;
     // Keeps a freed block (header `header`, `size` bytes, gap `gap`) in the thread's cache when

@@ -111,18 +111,19 @@ void TevraDefaultAllocator<LLAlloc>::ReleaseKept(void* allocator, void* ptr)
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline uint64_t TevraDefaultAllocator<LLAlloc>::TagFor(const void* systemBlock,
-                                                                                      size_t alignment) const
+__attribute__((always_inline)) inline uint64_t
+TevraDefaultAllocator<LLAlloc>::TagFor(const void* systemBlock, size_t alignment, bool inHeap) const
 {
+    // A block of the heap (its header readable) whose user pointer is 16 bytes in.
     if constexpr (DefaultAllocatorBlock::kHeapTakesTags<LLAlloc>)
     {
         const uintptr_t start = reinterpret_cast<uintptr_t>(systemBlock);
-        if (m_Tag != 0 && DefaultAllocatorBlock::GapFor(start, alignment) == 8 &&
-            LLAlloc::BlockHeaderReadable(static_cast<const uint8_t*>(systemBlock) + 16))
+        if (m_Tag != 0 && inHeap && DefaultAllocatorBlock::GapFor(start, alignment) == 8)
             return m_Tag;
     }
     (void)systemBlock;
     (void)alignment;
+    (void)inHeap;
     return 0;
 }
 
@@ -246,10 +247,15 @@ TevraDefaultAllocator<LLAlloc>::AllocateFromSystem(DefaultAllocatorThreadCaches:
     size_t total;
     if (!DefaultAllocatorBlock::SystemSize(size, alignment, total))
         return nullptr;
-    void* block = LLAlloc::Malloc(total);
+    bool inHeap = false;
+    void* block;
+    if constexpr (DefaultAllocatorBlock::kHeapTakesTags<LLAlloc>)
+        block = LLAlloc::Malloc(total, inHeap);
+    else
+        block = LLAlloc::Malloc(total);
     if (__builtin_expect(block == nullptr, 0))
         return nullptr;
-    const uint64_t tag = TagFor(block, alignment);
+    const uint64_t tag = TagFor(block, alignment, inHeap);
     void* ptr = WriteHeader(block, size, alignment, tag);
     if (tag == 0 && __builtin_expect(!m_PageTable.RegisterInline(ptr), 0))
     {

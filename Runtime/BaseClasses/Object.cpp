@@ -436,11 +436,13 @@ bool Object::IsObjectAvailable(int32_t instanceID)
 
 void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
 {
-    if (instanceIDs == nullptr)
+    if (instanceIDs == nullptr || ObjectTables::s_IDToObject == nullptr)
         return;
+    // A file's IDs come in runs: neighbours are found on the page of the last one.
+    ObjectTables::IDTable::find_hint hint;
     for (size_t i = 0; i < count; ++i)
     {
-        if (instanceIDs[i] != 0 && IDToPointer(instanceIDs[i]) != nullptr)
+        if (instanceIDs[i] != 0 && ObjectTables::s_IDToObject->find(instanceIDs[i], hint) != nullptr)
             instanceIDs[i] = 0;
     }
 }

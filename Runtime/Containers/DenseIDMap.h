@@ -85,6 +85,41 @@ public:
 
     bool contains(int32_t key) const { return find(key) != nullptr; }
 
+    // The page a run of finds last walked to (or found absent), held by the caller: the map is
+    // not written, so finds beside one another stay free of writes. Good while no key is added
+    // or erased.
+    struct find_hint
+    {
+        const void* page = nullptr;
+        uint32_t identity = ~0u; // no page's identity: nothing walked to yet
+        int32_t lastKey = -1;
+        uint32_t slot = 0;
+    };
+    // find, through a hint: a key on the page of the last one (a run of neighbouring IDs) takes
+    // no walk, and a key two above it (a load's even instance IDs, in order) not even its place.
+    const T* find(int32_t key, find_hint& hint) const
+    {
+        uint32_t slot;
+        if (key > 0 && hint.lastKey >= 0 && int64_t(key) == int64_t(hint.lastKey) + 2 && hint.slot + 1 < kPageSlots)
+            slot = hint.slot + 1;
+        else
+        {
+            const Short at = ShortOf(key);
+            if (at.pageIdentity != hint.identity)
+            {
+                hint.page = FindPage(PlaceOf(key));
+                hint.identity = at.pageIdentity;
+            }
+            slot = at.slot;
+        }
+        hint.lastKey = key;
+        hint.slot = slot;
+        const Page* page = static_cast<const Page*>(hint.page);
+        if (page == nullptr || page->slots[slot] == T())
+            return nullptr;
+        return &page->slots[slot];
+    }
+
     // find, for a map that one thread uses at a time (no look-up beside it): it starts from the
     // page the last insert or locate found, and remembers the page it finds. Runs of
     // neighbouring keys then walk the tree once per page.

@@ -913,13 +913,17 @@ const TypeRecord* SerializedFile::GetStoredClass(int64_t localID) const
 
 void SerializedFile::GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const
 {
-    localIDs.reserve(localIDs.size() + m_Objects.size());
+    // Written in place and cut to what was written: one store for each ID.
+    const size_t first = localIDs.size();
+    localIDs.resize_uninitialized(first + m_Objects.size());
+    int64_t* out = localIDs.data() + first;
     for (const ObjectEntry& entry : m_Objects)
     {
         const TypeRecord* type = m_Types[entry.typeIndex].type;
-        if (type != nullptr && type->factory != nullptr)
-            localIDs.push_back(entry.localID);
+        *out = entry.localID;
+        out += type != nullptr && type->factory != nullptr ? 1 : 0;
     }
+    localIDs.resize_uninitialized(static_cast<size_t>(out - localIDs.data()));
 }
 
 int64_t SerializedFile::GetHighestLocalID() const

@@ -273,6 +273,35 @@ TEST(DenseIDMapTests, LocateFindsWhatFindFindsThroughInsertsAndErases)
 // Inserts through a run hint agree with plain inserts: runs of even keys two apart across page
 // edges, broken by gaps, repeats, odd and negative keys, near INT32_MAX, and keys inserted
 // beside the hint without it.
+TEST(DenseIDMapTests, FindsThroughAHintFindWhatPlainFindsFind)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    // Stored: a run over several pages with holes, odd and negative keys, keys near the limits.
+    for (int32_t key = 2; key <= 900; key += 2)
+    {
+        if (key % 10 != 0)
+            map.insert(key, DenseMapValueOf(key));
+    }
+    for (int32_t key : {3, 5, 257, -2, -4, -300, INT32_MAX - 1, INT32_MIN})
+        map.insert(key, DenseMapValueOf(key));
+    // Asked for: runs across stored and absent pages, pages that were never made (beyond 900, past
+    // the directory), and jumps back to pages the hint has left.
+    std::vector<int32_t> asked;
+    for (int32_t key = 0; key <= 1400; key += 2)
+        asked.push_back(key);
+    for (int32_t key :
+         {3, 4, 5, 6, 257, 256, -2, -4, -6, -300, 2, INT32_MAX - 1, INT32_MAX - 3, INT32_MIN, 1 << 29, 900})
+        asked.push_back(key);
+    core::dense_id_map<int32_t>::find_hint hint;
+    for (int32_t key : asked)
+        EXPECT_EQ(map.find(key), map.find(key, hint)) << key;
+    // A fresh hint on an empty map finds nothing.
+    core::dense_id_map<int32_t> empty(kMemDefault);
+    core::dense_id_map<int32_t>::find_hint none;
+    EXPECT_EQ(nullptr, empty.find(2, none));
+    EXPECT_EQ(nullptr, empty.find(-1, none));
+}
+
 TEST(DenseIDMapTests, InsertsThroughARunHintStoreWhatPlainInsertsStore)
 {
     core::dense_id_map<int32_t> hinted(kMemDefault);
