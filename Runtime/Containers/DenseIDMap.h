@@ -1,18 +1,18 @@
 #pragma once
 // core::dense_id_map: a map from 32-bit keys handed out in sequence (instance IDs: even, counting
 // up from 2 for loaded objects and down from -12 for objects made at run time) to small values,
-// kept directly by key in pages of 128 slots instead of hashed. A load registers and looks up
-// thousands of neighbouring keys: they fill one page after another, eight or more slots to a
-// cache line, where a hash table scatters them over its whole width in runs; no look-up
+// kept directly by key in pages of 512 bytes of slots instead of hashed. A load registers and
+// looks up thousands of neighbouring keys: they fill one page after another, eight or more slots
+// to a cache line, where a hash table scatters them over its whole width in runs; no look-up
 // probes, and erasing leaves nothing behind for later look-ups to walk.
 //
 // Any key works: each sign and parity has pages of its own, so the even keys of a sequence lie
 // side by side. A key's place is found in four indexed steps: a directory (per sign and parity,
-// grown with the largest key, at most 2048 entries) of groups of 64 blocks, each block of 64
-// pages. Pages, blocks and groups are allocated with their first key and given back with their
-// last, so memory follows the live keys: a slot for a key among neighbours, about 3 KiB (for
-// 8-byte values) for a key far from any other, and at most 16 KiB of directory for each sign
-// and parity whatever the keys.
+// grown with the largest key, at most 2048 entries, 4096 for 8-byte values) of groups of 64
+// blocks, each block of 64 pages. Pages, blocks and groups are allocated with their first key
+// and given back with their last, so memory follows the live keys: a slot for a key among
+// neighbours, about 1.5 KiB for a key far from any other, and at most 32 KiB of directory for
+// each sign and parity whatever the keys.
 //
 // T is trivially copyable and compared with ==; T() is the empty value and is never stored.
 // Not locked.
@@ -36,14 +36,16 @@ class dense_id_map
     static_assert(std::is_trivially_copyable<T>::value, "values are copied as bytes");
 
 public:
-    // A key's magnitude within its sign and parity has 30 bits: 7 for the slot in its page, 6
-    // for the page in its block, 6 for the block in its group and 11 for the group.
-    static constexpr uint32_t kPageBits = 7;
+    // A key's magnitude within its sign and parity has 30 bits: 7 for the slot in its page (6
+    // for values of 8 bytes), 6 for the page in its block, 6 for the block in its group and the
+    // rest for the group. A page holds 512 bytes of values: with its count it is a block of the
+    // small-block heap, which a load that makes thousands of pages takes and gives back cheaply.
+    static constexpr uint32_t kPageBits = sizeof(T) > 4 ? 6 : 7;
     static constexpr uint32_t kPageSlots = 1u << kPageBits;
     static constexpr uint32_t kNodeBits = 6;
     static constexpr uint32_t kNodeEntries = 1u << kNodeBits;
     static constexpr uint32_t kMaxGroups = 1u << (30 - kPageBits - 2 * kNodeBits);
-    static_assert(kMaxGroups * sizeof(void*) <= 16384, "a directory stays within 16 KiB");
+    static_assert(kMaxGroups * sizeof(void*) <= 32768, "a directory stays within 32 KiB");
 
     explicit dense_id_map(MemLabelId label) : m_Label(label) {}
     ~dense_id_map()
@@ -473,8 +475,7 @@ private:
     // three every time.
     Page* TakePage()
     {
-        Page* page =
-            m_SparePage != nullptr ? m_SparePage : static_cast<Page*>(TEVRA_MALLOC_ALIGNED(m_Label, sizeof(Page), 64));
+        Page* page = m_SparePage != nullptr ? m_SparePage : static_cast<Page*>(TEVRA_MALLOC(m_Label, sizeof(Page)));
         m_SparePage = nullptr;
         page->live = 0;
         for (T& slot : page->slots)

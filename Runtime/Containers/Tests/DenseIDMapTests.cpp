@@ -102,10 +102,13 @@ TEST(DenseIDMapTests, ForEachVisitsEveryKeyOnceInItsOrder)
     EXPECT_EQ(expected, DenseMapKeysInOrder(map));
 }
 
-TEST(DenseIDMapTests, AgreesWithAnOrderedMapOverRandomWork)
+// Random inserts and erases, checked against an ordered map: values of type V (their width
+// sets the page's slot count).
+template <class V>
+void AgreeWithAnOrderedMapOverRandomWork()
 {
-    core::dense_id_map<int32_t> map(kMemDefault);
-    std::map<int32_t, int32_t> reference;
+    core::dense_id_map<V> map(kMemDefault);
+    std::map<int32_t, V> reference;
     std::mt19937 random(17);
     // Keys near the two ends of the instance-ID sequences, and a few anywhere.
     std::uniform_int_distribution<int32_t> nearby(-3000, 3000);
@@ -113,7 +116,7 @@ TEST(DenseIDMapTests, AgreesWithAnOrderedMapOverRandomWork)
     for (int step = 0; step < 20000; ++step)
     {
         const int32_t key = step % 50 == 0 ? anywhere(random) : nearby(random);
-        const int32_t value = DenseMapValueOf(key);
+        const V value = static_cast<V>(DenseMapValueOf(key));
         if (random() % 3 == 0)
         {
             EXPECT_EQ(reference.erase(key) == 1, map.erase(key)) << key;
@@ -128,12 +131,22 @@ TEST(DenseIDMapTests, AgreesWithAnOrderedMapOverRandomWork)
     for (const auto& [key, value] : reference)
         EXPECT_EQ(value, map.get(key)) << key;
     size_t visited = 0;
-    map.for_each([&](int32_t key, int32_t value) {
-        ++visited;
-        EXPECT_EQ(reference.count(key), 1u) << key;
-        EXPECT_EQ(reference[key], value) << key;
-    });
+    map.for_each(
+        [&](int32_t key, V value)
+        {
+            ++visited;
+            EXPECT_EQ(reference.count(key), 1u) << key;
+            EXPECT_EQ(reference[key], value) << key;
+        });
     EXPECT_EQ(reference.size(), visited);
+}
+
+TEST(DenseIDMapTests, AgreesWithAnOrderedMapOverRandomWork)
+{
+    static_assert(core::dense_id_map<int32_t>::kPageSlots != core::dense_id_map<int64_t>::kPageSlots,
+                  "both page shapes are tried");
+    AgreeWithAnOrderedMapOverRandomWork<int32_t>();
+    AgreeWithAnOrderedMapOverRandomWork<int64_t>();
 }
 
 TEST(DenseIDMapTests, MemoryFollowsTheLiveKeys)
@@ -151,8 +164,8 @@ TEST(DenseIDMapTests, MemoryFollowsTheLiveKeys)
     EXPECT_LT(map.allocated_bytes(), 4096u);
     EXPECT_LE(counted.Allocations(), 4);
 
-    // A key far from any other costs a page, a block, a group and at most 16 KiB of directory,
-    // not pages for the keys between.
+    // A key far from any other costs a page, a block, a group and a directory that grows with
+    // the key (16 KiB at most for these values), not pages for the keys between.
     map.insert(1 << 29, 1);
     map.insert(-(1 << 29), 1);
     map.insert(INT_MAX, 1);
