@@ -767,19 +767,27 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
     // the load's caller) never run under it.
     const size_t readsPerLock = progress.callbacks.empty() ? kObjectsReadPerIntegrationLock : 1;
     const int readLockFlags = readsPerLock > 1 ? lockFlags | kIntegrationLock : lockFlags;
+    // Without callbacks no code of the caller watches each object: the progress output moves a
+    // batch at a time.
+    const bool batched = readsPerLock > 1;
     for (size_t i = 0; i < objectCount;)
     {
+        const size_t first = i;
         const size_t end = std::min(objectCount, i + readsPerLock);
-        const int integrationTaken = readsPerLock > 1 ? Lock(kIntegrationLock, lockFlags) : 0;
+        const int integrationTaken = batched ? Lock(kIntegrationLock, lockFlags) : 0;
         for (; i < end; ++i)
         {
-            progress.ItemsDone(1.0f);
+            if (!batched)
+                progress.ItemsDone(1.0f);
             if (instanceIDs[i] == 0)
                 continue;
             Object* object =
                 ReadObjectFromFileInline(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, readLockFlags);
-            progress.ObjectLoaded(object);
+            if (!batched)
+                progress.ObjectLoaded(object);
         }
+        if (batched)
+            progress.ItemsDone(static_cast<float>(end - first));
         Unlock(integrationTaken);
     }
     ReadProducedObjects(lockFlags);

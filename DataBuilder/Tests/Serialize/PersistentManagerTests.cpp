@@ -589,18 +589,23 @@ TEST_F(PersistentManagerTest, AFileOfManyObjectsLoadsWholeWithOrWithoutProgressC
 
     // A caller's progress callback sees every object, and runs while other threads can take the
     // integration lock (it is the caller's code: it must not run under the loader's lock).
+    // With callbacks the progress moves an object at a time: each callback sees its own.
+    LoadProgress progress;
     struct Seen
     {
         PersistentManager* manager;
+        const LoadProgress* progress;
         int objects = 0;
         int blocked = 0;
-    } seen{&Manager()};
-    LoadProgress progress;
+        int progressBehind = 0;
+    } seen{&Manager(), &progress};
+    progress.totalItems = kCount;
     progress.callbacks.push_back(LoadProgress::CallbackEntry{
         [](Object* object, void* data)
         {
             Seen& into = *static_cast<Seen*>(data);
             into.objects += object != nullptr ? 1 : 0;
+            into.progressBehind += into.progress->doneItems == static_cast<float>(into.objects) ? 0 : 1;
             PersistentManager* manager = into.manager;
             bool taken = false;
             std::thread other(
@@ -622,7 +627,26 @@ TEST_F(PersistentManagerTest, AFileOfManyObjectsLoadsWholeWithOrWithoutProgressC
                                            PersistentManager::kLockFlagNone));
     EXPECT_EQ(kCount, seen.objects);
     EXPECT_EQ(0, seen.blocked) << "callbacks ran under the integration lock";
+    EXPECT_EQ(0, seen.progressBehind);
     EXPECT_EQ(static_cast<size_t>(kCount), Manager().GetPendingObjectCount());
+    Manager().IntegrateAllPendingObjects(PersistentManager::kLockFlagNone);
+    EXPECT_EQ(expected, AwakenedIDs());
+    for (int32_t id : expected)
+        DestroySingleObjectKeepFileEntry(Object::IDToPointer(id));
+    AwakeRecords().clear();
+
+    // Without callbacks the progress output moves a run at a time and ends whole, the last
+    // short run counted.
+    LoadProgress quiet;
+    float output = -1;
+    quiet.progressOutput = &output;
+    quiet.totalItems = kCount;
+    for (int32_t& id : ids)
+        id = 0;
+    ASSERT_EQ(0, Manager().LoadFileObjects(core::string(path.c_str()), localIDs.data(), ids, kCount, 0, quiet,
+                                           PersistentManager::kLockFlagNone));
+    EXPECT_EQ(static_cast<float>(kCount), quiet.doneItems);
+    EXPECT_EQ(1.0f, output);
     Manager().IntegrateAllPendingObjects(PersistentManager::kLockFlagNone);
     EXPECT_EQ(expected, AwakenedIDs());
 }
