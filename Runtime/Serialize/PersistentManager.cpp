@@ -444,7 +444,9 @@ PersistentManager::ReadObjectFromFileInline(int32_t instanceID, int32_t fileInde
         // produced): that read's file is back in place after it.
         const int32_t outerReadingFileIndex = m_ReadingFileIndex;
         m_ReadingFileIndex = fileIndex;
-        const bool complete = file->ReadObjectAt(*entry, 1, isPersistent, nullptr, nullptr, *object);
+        // A pending object whose entry the file does not hold (null) reads as not found.
+        const bool complete =
+            entry != nullptr && file->ReadObjectAt(*entry, 1, isPersistent, nullptr, nullptr, *object);
         m_ReadingFileIndex = outerReadingFileIndex;
 
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
