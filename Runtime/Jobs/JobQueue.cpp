@@ -306,6 +306,8 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
       m_WorkerLines(nullptr),
       m_PendingJobCount(0),
       m_DequeueLock(0),
+      m_ReadyMovesStarted(0),
+      m_ReadyMovesFinished(0),
       m_WakeSemaphore(m_WorkerCount),
       m_ParkSemaphore(m_WorkerCount)
 {
@@ -504,9 +506,13 @@ AtomicNode* JobQueue::PopReady()
             // line however many there are; the rest goes where the other workers look. Only
             // this worker pushes onto its own stack, which it just found empty, so the chain is
             // put there whole, however long it is; walking it would keep it from the others.
+            AtomicIncrement(&m_ReadyMovesStarted);
             AtomicNode* node = stack.PopAll();
             if (node == nullptr)
+            {
+                AtomicIncrement(&m_ReadyMovesFinished);
                 continue;
+            }
             AtomicNode* rest = node->Next();
             if (rest != nullptr && !m_ReadyStacks[own].PushAllIfEmpty(rest))
             {
@@ -515,6 +521,7 @@ AtomicNode* JobQueue::PopReady()
                     last = last->Next();
                 m_ReadyStacks[own].PushAll(rest, last);
             }
+            AtomicIncrement(&m_ReadyMovesFinished);
             return node;
         }
         if (AtomicNode* node = stack.Pop())
@@ -562,6 +569,11 @@ void JobQueue::WorkerLoop()
             AtomicAdd(&m_WorkerCounts, 1ull);
             continue;
         }
+        // The last look before sleeping counts only if no move of ready jobs between stacks
+        // overlapped it: the jobs of such a move are on neither stack for a moment, and the
+        // wake-ups their scheduling gave may have gone to workers that looked then.
+        const bool lastLook = emptyLoops >= idleLimit;
+        const uint64_t movesFinished = lastLook ? AtomicLoad(&m_ReadyMovesFinished) : 0;
         if (ExecuteOneJob())
         {
             RunHandOffJobs();
@@ -573,7 +585,9 @@ void JobQueue::WorkerLoop()
         // Waking a sleeping worker costs the scheduling thread a system call (several
         // microseconds on a virtual machine), so an idle worker looks for work a few more times
         // before it sleeps, even when fewer jobs are pending than workers are awake.
-        if (emptyLoops >= idleLimit)
+        if (lastLook && AtomicLoad(&m_ReadyMovesStarted) != movesFinished)
+            Thread::Yield();
+        else if (lastLook)
         {
             AtomicSub(&m_WorkerCounts, 1ull);
             m_WakeSemaphore.WaitForSignal();

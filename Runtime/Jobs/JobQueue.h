@@ -162,6 +162,10 @@ private:
     WorkerLine* m_WorkerLines;             // each worker's share of the pending count and hand-off slot
     alignas(64) int32_t m_PendingJobCount; // what threads other than the workers scheduled or started
     alignas(64) int32_t m_DequeueLock;
+    // Moves of the other threads' ready jobs onto a worker's stack, started and finished: a
+    // worker that scanned meanwhile may have missed jobs in transit, and does not sleep on them.
+    alignas(64) uint64_t m_ReadyMovesStarted;
+    uint64_t m_ReadyMovesFinished;
     alignas(64) CappedSemaphore m_WakeSemaphore;
     CappedSemaphore m_ParkSemaphore;
     char m_Name[32];
