@@ -102,7 +102,7 @@ public:
     const T* find(int32_t key, find_hint& hint) const
     {
         uint32_t slot;
-        if (key > 0 && hint.lastKey >= 0 && int64_t(key) == int64_t(hint.lastKey) + 2 && hint.slot + 1 < kPageSlots)
+        if (NextInRun(key, hint.lastKey, hint.slot))
             slot = hint.slot + 1;
         else
         {
@@ -164,9 +164,7 @@ public:
             return std::pair<T*, bool>(nullptr, false);
         Page* page = static_cast<Page*>(hint.page);
         uint32_t slotIndex;
-        // Non-negative keys of one parity: two above is the next magnitude, the next slot.
-        if (page != nullptr && key > 0 && hint.lastKey >= 0 && int64_t(key) == int64_t(hint.lastKey) + 2 &&
-            hint.slot + 1 < kPageSlots)
+        if (page != nullptr && NextInRun(key, hint.lastKey, hint.slot))
             slotIndex = hint.slot + 1;
         else
         {
@@ -366,6 +364,12 @@ private:
         uint32_t slot;
     };
 
+    // Whether a key lies in the slot after the last one's on the same page: non-negative keys of
+    // one parity, two above is the next magnitude, the next slot.
+    static bool NextInRun(int32_t key, int32_t lastKey, uint32_t lastSlot)
+    {
+        return key > 0 && lastKey >= 0 && int64_t(key) == int64_t(lastKey) + 2 && lastSlot + 1 < kPageSlots;
+    }
     static uint32_t MagnitudeOf(int32_t key)
     {
         const uint32_t bits = static_cast<uint32_t>(key);

@@ -292,7 +292,6 @@ PersistentManager::ProduceData PersistentManager::GetProduceData(const Serialize
 {
     ProduceData data;
     data.entry = file.GetProduceData(localID, data.type, data.script, data.label);
-    data.found = data.entry != nullptr;
     return data;
 }
 
@@ -300,7 +299,7 @@ PersistentManager::ProduceData PersistentManager::GetProduceData(const Serialize
 __attribute__((always_inline)) inline Object*
 PersistentManager::ProduceObject(const ProduceData& data, int32_t instanceID, int32_t fileIndex, int lockFlags)
 {
-    if (!data.found)
+    if (data.entry == nullptr)
         return nullptr;
     const TypeRecord* type = data.type;
     FAIL_IF_V(type == nullptr, nullptr, "Could not produce class with NULL type.");
@@ -341,7 +340,7 @@ void PersistentManager::SetUpHostedScript(Object& object, const IManagedObjectHo
 
 void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIndex, int lockFlags)
 {
-    if (!data.found || data.script.localIdentifierInFile == 0)
+    if (data.entry == nullptr || data.script.localIdentifierInFile == 0)
         return;
     const IManagedObjectHost* host = GetManagedObjectHostInterface(data.type);
     if (host == nullptr)
@@ -373,7 +372,7 @@ void PersistentManager::ReadScriptOfHost(const ProduceData& data, int32_t fileIn
     if (scriptFile == nullptr)
         return;
     const ProduceData scriptData = GetProduceData(*scriptFile, identifier.localIdentifierInFile);
-    if (!scriptData.found || !host->IsScriptType(scriptData.type))
+    if (scriptData.entry == nullptr || !host->IsScriptType(scriptData.type))
         return;
     // Script assets hold no references: reading one here reads nothing else.
     ReadObjectFromFile(scriptID, identifier.serializedFileIndex, identifier.localIdentifierInFile, scriptFile, true,

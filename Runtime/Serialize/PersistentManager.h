@@ -229,8 +229,8 @@ private:
     // What the file says of making one of its objects, looked up once for every step of its read.
     struct ProduceData
     {
-        bool found = false; // false: the file has no such object
-        const SerializedFile::ObjectEntry* entry = nullptr; // the object's, while the file is open
+        // The object's entry, while the file is open; null: the file has no such object.
+        const SerializedFile::ObjectEntry* entry = nullptr;
         const TypeRecord* type = nullptr;
         LocalSerializedObjectIdentifier script; // localIdentifierInFile 0: no script
         MemLabelId label = kMemBaseObject;
