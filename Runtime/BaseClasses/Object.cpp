@@ -134,6 +134,33 @@ bool ObjectTables::Insert(Object* object, int32_t instanceID, uint32_t typeIndex
     return true;
 }
 
+namespace
+{
+// Whether the record after another continues its run: made by the loader, of the same class,
+// under the next even ID.
+bool ContinuesRun(const Object::LoadedRecord& last, const Object::LoadedRecord& next)
+{
+    return next.created && next.object != nullptr && next.type == last.type &&
+           int64_t(next.instanceID) == int64_t(last.instanceID) + 2;
+}
+
+// Adds a run's objects to their class's set. An ID the set holds already keeps its object, as a
+// single insert keeps it.
+void InsertIntoClassSet(ObjectTables::ClassSet& set, const Object::LoadedRecord* run, size_t count)
+{
+    for (size_t done = 0; done < count;)
+    {
+        const Object::LoadedRecord* at = run + done;
+        done += set.insert_run(at->instanceID, count - done, [at](size_t k) { return at[k].object; });
+        if (done < count)
+        {
+            set.insert(run[done].instanceID, run[done].object);
+            ++done;
+        }
+    }
+}
+} // namespace
+
 bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t count)
 {
     FAIL_IF_V(s_IDToObject == nullptr, false, "Object registered before the object tables exist");
@@ -141,16 +168,14 @@ bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t cou
     // A load's records come in runs of one class: its index is checked once per run.
     const TypeRecord* checkedType = nullptr;
     ClassSet* classSet = nullptr;
-    // The records of a load come in ID order: each insert starts where the last one left off.
-    IDTable::run_hint idHint;
-    ClassSet::run_hint classHint;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count;)
     {
         const Object::LoadedRecord& record = records[i];
         if (!record.created || record.object == nullptr || record.type == nullptr || record.instanceID == 0)
         {
             all &= record.created ? Object::RegisterCreatedObject(record.object, record.instanceID, record.type)
                                   : Object::RegisterLoadedObject(record.object);
+            ++i;
             continue;
         }
         if (record.type != checkedType)
@@ -160,21 +185,44 @@ bool ObjectTables::InsertRecords(const Object::LoadedRecord* records, size_t cou
             {
                 // Reported, as a single insert reports it.
                 all &= Insert(record.object, record.instanceID, typeIndex);
+                ++i;
                 continue;
             }
             checkedType = record.type;
             classSet = &s_ClassSets[typeIndex];
-            classHint = ClassSet::run_hint{};
         }
-        const auto entry = s_IDToObject->insert(record.instanceID, record.object, idHint);
-        if (!entry.second && *entry.first != record.object)
+        // The records of a load come in ID order: a run of them goes into both tables a page at a
+        // time. Negative IDs make runs of one, stored singly.
+        size_t run = 1;
+        if (record.instanceID > 0)
         {
-            TEVRA_LOG_ERROR("Instance ID %d is already used by another object (%s); the %s is not registered",
-                            record.instanceID, (*entry.first)->GetClassName(), record.object->GetClassName());
-            all = false;
-            continue;
+            while (i + run < count && ContinuesRun(records[i + run - 1], records[i + run]))
+                ++run;
         }
-        classSet->insert(record.instanceID, record.object, classHint);
+        for (size_t done = 0; done < run;)
+        {
+            const Object::LoadedRecord* at = records + i + done;
+            const size_t stored =
+                s_IDToObject->insert_run(at->instanceID, run - done, [at](size_t k) { return at[k].object; });
+            InsertIntoClassSet(*classSet, at, stored);
+            done += stored;
+            if (done == run)
+                break;
+            // The record the run stopped at: its ID is taken, by this object or another (or it is
+            // no run's).
+            const Object::LoadedRecord& stopped = records[i + done];
+            const auto entry = s_IDToObject->insert(stopped.instanceID, stopped.object);
+            if (!entry.second && *entry.first != stopped.object)
+            {
+                TEVRA_LOG_ERROR("Instance ID %d is already used by another object (%s); the %s is not registered",
+                                stopped.instanceID, (*entry.first)->GetClassName(), stopped.object->GetClassName());
+                all = false;
+            }
+            else
+                classSet->insert(stopped.instanceID, stopped.object);
+            ++done;
+        }
+        i += run;
     }
     return all;
 }

@@ -144,42 +144,57 @@ public:
     // whether it was this call's. T() is refused: (null, false).
     std::pair<T*, bool> insert(int32_t key, const T& value)
     {
-        run_hint none;
-        return insert(key, value, none);
-    }
-
-    // Where a run of inserts left off: a key two above the last one inserted through the hint (a
-    // load's even instance IDs, in order) goes to the next slot of the hint's page without a
-    // look-up. Good while no key is erased.
-    struct run_hint
-    {
-        void* page = nullptr;
-        int32_t lastKey = 0;
-        uint32_t slot = 0;
-    };
-    // insert, through a hint.
-    __attribute__((always_inline)) std::pair<T*, bool> insert(int32_t key, const T& value, run_hint& hint)
-    {
         if (value == T())
             return std::pair<T*, bool>(nullptr, false);
-        Page* page = static_cast<Page*>(hint.page);
-        uint32_t slotIndex;
-        if (page != nullptr && NextInRun(key, hint.lastKey, hint.slot))
-            slotIndex = hint.slot + 1;
-        else
-        {
-            const Short at = ShortOf(key);
-            page = &PageFor(key, at);
-            slotIndex = at.slot;
-        }
-        hint = run_hint{page, key, slotIndex};
-        T& slot = page->slots[slotIndex];
+        const Short at = ShortOf(key);
+        Page& page = PageFor(key, at);
+        T& slot = page.slots[at.slot];
         if (!(slot == T()))
             return std::pair<T*, bool>(&slot, false);
         slot = value;
-        ++page->live;
+        ++page.live;
         ++m_Size;
         return std::pair<T*, bool>(&slot, true);
+    }
+
+    // Stores valueAt(i) under key + 2 * i for i = 0, 1, ... up to count (a run of a load's even
+    // instance IDs, in order), stopping at the first key that has a value already and at the
+    // first T(): the number stored, the keys before that stop. A page is looked up once for all
+    // of its keys. Runs are of positive keys: none is stored for key <= 0, nor past INT32_MAX.
+    template <class ValueAt>
+    size_t insert_run(int32_t key, size_t count, ValueAt&& valueAt)
+    {
+        if (key <= 0)
+            return 0;
+        const size_t room = (size_t(INT32_MAX) - size_t(key)) / 2 + 1;
+        if (count > room)
+            count = room;
+        size_t stored = 0;
+        while (stored < count)
+        {
+            // A page is made only for a value that goes into it.
+            if (valueAt(stored) == T())
+                break;
+            const int32_t first = static_cast<int32_t>(size_t(key) + 2 * stored);
+            const Short at = ShortOf(first);
+            Page& page = PageFor(first, at);
+            const size_t end = count - stored < kPageSlots - at.slot ? count - stored : kPageSlots - at.slot;
+            size_t i = 0;
+            for (; i < end; ++i)
+            {
+                const T value = valueAt(stored + i);
+                T& slot = page.slots[at.slot + i];
+                if (value == T() || !(slot == T()))
+                    break;
+                slot = value;
+            }
+            page.live += static_cast<uint32_t>(i);
+            m_Size += i;
+            stored += i;
+            if (i < end)
+                break;
+        }
+        return stored;
     }
 
     // Stores the value under the key, replacing any; T() erases the key.

@@ -569,3 +569,59 @@ TEST_F(AwakeFromLoadQueueTest, ObjectsStayFindableWhenABatchFollowsALargerDestro
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, foundSorted);
 }
+
+// A load registers its objects a run (one class, neighbouring IDs) at a time. A refused ID, one
+// already registered to its own object, and a change of class in the middle of a run end the
+// run there; the objects after them still get both tables.
+TEST_F(AwakeFromLoadQueueTest, ARunRegistersWholeAroundARefusedIDAndAChangeOfClass)
+{
+    const int32_t firstID = 1100000;
+    const size_t count = 300; // several pages of the tables
+    const size_t refusedAt = 70;
+    const size_t registeredAt = 130;
+    const size_t otherClassAt = 200;
+    std::vector<Object*> objects;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t id = firstID + 2 * static_cast<int32_t>(i);
+        objects.push_back(i == otherClassAt ? static_cast<Object*>(ProduceWithID<TestObjectB>(id))
+                                            : static_cast<Object*>(ProduceWithID<TestObjectA>(id)));
+        if (i != refusedAt)
+            Keep(objects.back());
+    }
+    TestObjectA* holder = Keep(ProduceWithID<TestObjectA>(firstID + 2 * int32_t(refusedAt)));
+    {
+        ObjectTableLock lock;
+        ASSERT_TRUE(Object::RegisterCreatedObject(holder, holder->GetInstanceID(), TypeOf<TestObjectA>()));
+        ASSERT_TRUE(Object::RegisterCreatedObject(objects[registeredAt], objects[registeredAt]->GetInstanceID(),
+                                                  TypeOf<TestObjectA>()));
+    }
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (Object* object : objects)
+        queue.AddCreated(*object, object->GetInstanceID(), object->GetType());
+    LogCapture capture;
+    queue.RegisterObjectInstanceIDs();
+    const std::vector<LogCapture::Print> prints = capture.Prints();
+    EXPECT_EQ(1, std::count_if(prints.begin(), prints.end(),
+                               [](const LogCapture::Print& print)
+                               { return print.text.find("is already used by another object") != std::string::npos; }))
+        << capture.Text();
+
+    dynamic_array<Object*> ofA(kMemTempAlloc);
+    dynamic_array<Object*> ofB(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<TestObjectA>(), ofA, false);
+    Object::FindObjectsOfType(TypeOf<TestObjectB>(), ofB, false);
+    const auto holds = [](const dynamic_array<Object*>& set, Object* object)
+    { return std::find(set.begin(), set.end(), object) != set.end(); };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t id = firstID + 2 * static_cast<int32_t>(i);
+        Object* expected = i == refusedAt ? holder : objects[i];
+        EXPECT_EQ(expected, Object::IDToPointer(id)) << "object " << i;
+        EXPECT_EQ(i != refusedAt && i != otherClassAt, holds(ofA, objects[i])) << "object " << i;
+        EXPECT_EQ(i == otherClassAt, holds(ofB, objects[i])) << "object " << i;
+    }
+    EXPECT_TRUE(holds(ofA, holder));
+    EXPECT_EQ(1, std::count(ofA.begin(), ofA.end(), objects[registeredAt])) << "registered once";
+    DeleteObjectWithoutUnregister(objects[refusedAt]);
+}

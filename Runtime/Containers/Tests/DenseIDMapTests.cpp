@@ -315,41 +315,63 @@ TEST(DenseIDMapTests, FindsThroughAHintFindWhatPlainFindsFind)
     EXPECT_EQ(nullptr, empty.find(-1, none));
 }
 
-TEST(DenseIDMapTests, InsertsThroughARunHintStoreWhatPlainInsertsStore)
+TEST(DenseIDMapTests, AnInsertedRunStoresUpToItsFirstTakenKeyOrEmptyValue)
 {
-    core::dense_id_map<int32_t> hinted(kMemDefault);
-    std::map<int32_t, int32_t> expected;
-    core::dense_id_map<int32_t>::run_hint hint;
-    std::vector<int32_t> keys;
-    for (int32_t key = 2; key <= 1000; key += 2)
-        keys.push_back(key); // across several pages
-    for (int32_t key : {1000, 2000, 2002, 255, 257, -8, -6, 0, 1002, 1004})
-        keys.push_back(key); // a repeat, a gap, odd and negative keys, zero, the run again
-    for (int32_t key : {INT32_MAX - 7, INT32_MAX - 5, INT32_MAX - 3, INT32_MAX - 1})
-        keys.push_back(key);
-    for (int32_t key : keys)
+    struct Case
     {
-        if (key % 7 == 3)
+        const char* what;
+        std::vector<int32_t> stored; // keys in the map before the run
+        int32_t first;
+        size_t count;
+        int32_t emptyAt; // the run's value at this index is the empty 0; -1: none
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"one page", {}, 2, 10, -1, 10},
+        {"from the middle of a page across three", {}, 100, 200, -1, 200},
+        {"stops at a key already taken", {2, 40}, 10, 100, -1, 15},
+        {"a taken first key stores nothing", {10}, 10, 5, -1, 0},
+        {"stops at the empty value", {}, 2, 300, 130, 130},
+        {"an empty first value makes no page", {}, 1000, 8, 0, 0},
+        {"the empty value on a page's first key", {}, 2, 300, 127, 127},
+        {"no room past INT32_MAX", {}, INT32_MAX - 5, 10, -1, 3},
+        {"zero is no run", {}, 0, 4, -1, 0},
+        {"negative keys are no run", {}, -10, 4, -1, 0},
+        {"nothing asked", {}, 2, 0, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        core::dense_id_map<int32_t> map(kMemDefault);
+        std::map<int32_t, int32_t> expected;
+        for (int32_t key : c.stored)
         {
-            // Inserted without the hint: the hint's next insert must still see it.
-            hinted.insert(key, DenseMapValueOf(key));
+            map.insert(key, DenseMapValueOf(key));
             expected.emplace(key, DenseMapValueOf(key));
-            continue;
         }
-        const auto result = hinted.insert(key, DenseMapValueOf(key), hint);
-        const bool inserted = expected.emplace(key, DenseMapValueOf(key)).second;
-        ASSERT_EQ(inserted, result.second) << key;
-        ASSERT_NE(nullptr, result.first) << key;
-        EXPECT_EQ(DenseMapValueOf(key), *result.first) << key;
-        EXPECT_EQ(result.first, hinted.find(key)) << key;
+        const auto valueAt = [&](size_t i) {
+            return static_cast<int64_t>(i) == c.emptyAt
+                       ? 0
+                       : DenseMapValueOf(static_cast<int32_t>(c.first + 2 * int64_t(i)));
+        };
+        const size_t stored = map.insert_run(c.first, c.count, valueAt);
+        EXPECT_EQ(c.expected, stored) << c.what;
+        for (size_t i = 0; i < stored; ++i)
+        {
+            const int32_t key = static_cast<int32_t>(c.first + 2 * int64_t(i));
+            expected.emplace(key, DenseMapValueOf(key));
+        }
+        EXPECT_EQ(expected.size(), map.size()) << c.what;
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(value, map.get(key)) << c.what << ": key " << key;
+        map.for_each([&](int32_t key, int32_t) { EXPECT_EQ(1u, expected.count(key)) << c.what << ": key " << key; });
+        // Pages for the keys stored and no more: as much memory as plain inserts of them take.
+        core::dense_id_map<int32_t> plain(kMemDefault);
+        for (const auto& [key, value] : expected)
+            plain.insert(key, value);
+        EXPECT_EQ(plain.allocated_bytes(), map.allocated_bytes()) << c.what;
+        // What the run stored erases as any key does.
+        for (const auto& [key, value] : expected)
+            EXPECT_TRUE(map.erase(key)) << c.what << ": key " << key;
+        EXPECT_TRUE(map.empty()) << c.what;
     }
-    // A key already stored through the hint's next slot is refused, not overwritten.
-    core::dense_id_map<int32_t>::run_hint again;
-    ASSERT_TRUE(hinted.insert(4, 99, again).first != nullptr);
-    EXPECT_FALSE(hinted.insert(6, 98, again).second);
-    EXPECT_EQ(DenseMapValueOf(6), hinted.get(6));
-    EXPECT_FALSE(hinted.insert(8, 0, again).second) << "the empty value is never stored";
-    ASSERT_EQ(expected.size(), hinted.size());
-    for (const auto& [key, value] : expected)
-        EXPECT_EQ(value, hinted.get(key)) << key;
 }
