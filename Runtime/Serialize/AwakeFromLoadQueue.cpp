@@ -138,63 +138,37 @@ void AwakeFromLoadQueue::AddPending(const PendingObjectTable& pending)
 {
     ForgetRegistration();
     // A load makes its objects class by class: neighbours of one class form a run, whose bucket
-    // is found once (nothing runs between two objects of one call that could change the table).
-    // The table is walked twice: once for the runs and their sizes, once to fill the buckets.
-    struct Run
-    {
-        size_t count;
-        int bucket;
-    };
-    dynamic_array<Run> runs(kMemTempAlloc);
-    size_t added[kBucketCount] = {};
-    const TypeRecord* runType = nullptr;
-    pending.ForEach(
-        [&](const PendingObjectTable::Entry& entry)
+    // is found once and whose items go in together (nothing runs between two objects of one call
+    // that could change the table).
+    pending.ForEachRun(
+        [this](const PendingObjectTable::Entry* run, size_t count)
         {
-            if (entry.object == nullptr)
-                return;
-            if (entry.type != nullptr && entry.type == runType)
+            const TypeRecord* type = run->type != nullptr ? run->type : run->object->GetType();
+            const int bucket = BucketOf(type);
+            BucketTraits& traits = m_Traits[bucket];
+            NoteClass(traits, type);
+            dynamic_array<Item>& items = m_Buckets[bucket];
+            const size_t at = items.size();
+            items.resize_uninitialized(at + count);
+            Item* item = items.data() + at;
+            // Noted in a copy, which stays in registers while the items are written.
+            BucketTraits noted = traits;
+            if (run->type == nullptr)
             {
-                ++runs.back().count;
-                return;
+                // A run of one, of unknown class: the object says what it is.
+                item[0] = ItemOf(*run->object);
+                NoteID(noted, item[0].instanceID);
             }
-            // An object of unknown class is a run of its own.
-            runType = entry.type;
-            runs.push_back(Run{1, BucketOf(entry.type != nullptr ? entry.type : entry.object->GetType())});
-        });
-    for (const Run& run : runs)
-        added[run.bucket] += run.count;
-    for (int bucket = 0; bucket < kBucketCount; ++bucket)
-    {
-        if (added[bucket] != 0)
-            m_Buckets[bucket].reserve(m_Buckets[bucket].size() + added[bucket]);
-    }
-    const Run* run = runs.data();
-    size_t left = 0;
-    Item* item = nullptr;
-    BucketTraits* traits = nullptr;
-    pending.ForEach(
-        [&](const PendingObjectTable::Entry& entry)
-        {
-            if (entry.object == nullptr)
-                return;
-            if (left == 0)
+            else
             {
-                dynamic_array<Item>& items = m_Buckets[run->bucket];
-                traits = &m_Traits[run->bucket];
-                const size_t at = items.size();
-                items.resize_uninitialized(at + run->count);
-                item = items.data() + at;
-                left = run->count;
-                ++run;
-                // A run's objects share a class (a run of unknown class has one object).
-                NoteClass(*traits, entry.type != nullptr ? entry.type : entry.object->GetType());
+                // The loader made each object under its entry's ID as the run's class.
+                for (size_t i = 0; i < count; ++i)
+                {
+                    item[i] = Item{run[i].object, type, run[i].instanceID, true};
+                    NoteID(noted, run[i].instanceID);
+                }
             }
-            *item =
-                entry.type != nullptr ? Item{entry.object, entry.type, entry.instanceID, true} : ItemOf(*entry.object);
-            NoteID(*traits, item->instanceID);
-            ++item;
-            --left;
+            traits = noted;
         });
 }
 

@@ -92,6 +92,35 @@ public:
         ForEachIn(*this, visit);
     }
 
+    // Calls visit(const Entry* first, size_t count) for each run of entries, in the order they
+    // were added: neighbours with objects, of one known class. An entry of unknown class is a run
+    // of its own; removed entries and entries without an object belong to none. visit must not
+    // add or erase entries.
+    template <class Visit>
+    void ForEachRun(Visit&& visit) const
+    {
+        const Entry* entries = m_Entries.data();
+        const size_t size = m_Entries.size();
+        for (size_t i = 0; i < size;)
+        {
+            const Entry& first = entries[i];
+            if (first.instanceID == 0 || first.object == nullptr)
+            {
+                ++i;
+                continue;
+            }
+            size_t end = i + 1;
+            if (first.type != nullptr)
+            {
+                while (end < size && entries[end].type == first.type && entries[end].instanceID != 0 &&
+                       entries[end].object != nullptr)
+                    ++end;
+            }
+            visit(entries + i, end - i);
+            i = end;
+        }
+    }
+
 private:
     template <class Table, class Visit>
     static void ForEachIn(Table& table, Visit& visit)
