@@ -241,7 +241,7 @@ void basic_string<TChar, TStorage>::reserve(size_type n)
 }
 
 template <typename TChar, typename TStorage>
-void basic_string<TChar, TStorage>::resize(size_type n, bool allowGrow)
+void basic_string<TChar, TStorage>::resize_beyond_storage(size_type n, bool allowGrow)
 {
     if (this->is_external() && n <= this->m_size)
     {

@@ -100,7 +100,17 @@ public:
     }
 
     // Sets the size to n; new characters are not initialised. allowGrow selects doubling growth.
-    void resize(size_type n, bool allowGrow = false);
+    void resize(size_type n, bool allowGrow = false)
+    {
+        // Within owned storage (a short text read into a new string): no call.
+        if (this->owns_data() && n <= this->capacity())
+        {
+            this->m_size = n;
+            this->mutable_data()[n] = TChar();
+            return;
+        }
+        resize_beyond_storage(n, allowGrow);
+    }
     // The same, with new characters set to c.
     void resize(size_type n, TChar c, bool allowGrow = false);
     // Sets the storage to hold at least max(n, size) characters; a heap string whose text fits
@@ -213,6 +223,8 @@ public:
     friend void swap(basic_string& a, basic_string& b) noexcept { a.swap(b); }
 
 private:
+    // resize of a view, or beyond the storage the string owns.
+    void resize_beyond_storage(size_type n, bool allowGrow);
     using TStorage::kInlineCapacity;
 
     // Copies a view's characters into owned storage; nothing for owned strings.

@@ -77,10 +77,12 @@ size_t Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localI
     // Only an ID made here, above every ID handed out before, is known to be new; the others
     // (found, preallocated, or through the general path) count as old.
     size_t old = 0;
+    // Nothing below preallocates: whether this file has preallocated IDs holds for the whole call.
+    const bool mayBePreallocated = fileIndex != -1 && fileIndex == m_PreallocatedFileIndex;
     for (size_t i = 0; i < count; ++i)
     {
         const int64_t localID = localIDs[i];
-        if (fileIndex == -1 || !IsSmallLocalID(localID) || IsPreallocated(fileIndex, localID))
+        if (fileIndex == -1 || !IsSmallLocalID(localID) || (mayBePreallocated && IsPreallocated(fileIndex, localID)))
         {
             instanceIDs[i] = GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
             ++old;
