@@ -46,6 +46,8 @@ public:
     static constexpr uint32_t kNodeEntries = 1u << kNodeBits;
     static constexpr uint32_t kMaxGroups = 1u << (30 - kPageBits - 2 * kNodeBits);
     static_assert(kMaxGroups * sizeof(void*) <= 32768, "a directory stays within 32 KiB");
+    // No 32-bit key: what a hint holds when no key follows on.
+    static constexpr int64_t kNoKey = INT64_MIN;
 
     explicit dense_id_map(MemLabelId label) : m_Label(label) {}
     ~dense_id_map()
@@ -94,15 +96,17 @@ public:
     {
         const void* page = nullptr;
         uint32_t identity = ~0u; // no page's identity: nothing walked to yet
-        int32_t lastKey = -1;
         uint32_t slot = 0;
+        // The key of the slot after the last one found, on the same page; no key when there is
+        // none (the last key was negative, or in its page's last slot).
+        int64_t nextKey = kNoKey;
     };
     // find, through a hint: a key on the page of the last one (a run of neighbouring IDs) takes
     // no walk, and a key two above it (a load's even instance IDs, in order) not even its place.
     const T* find(int32_t key, find_hint& hint) const
     {
         uint32_t slot;
-        if (NextInRun(key, hint.lastKey, hint.slot))
+        if (int64_t(key) == hint.nextKey)
             slot = hint.slot + 1;
         else
         {
@@ -114,7 +118,8 @@ public:
             }
             slot = at.slot;
         }
-        hint.lastKey = key;
+        // Non-negative keys of one parity: two above is the next magnitude, the next slot.
+        hint.nextKey = key >= 0 && slot + 1 < kPageSlots ? int64_t(key) + 2 : kNoKey;
         hint.slot = slot;
         const Page* page = static_cast<const Page*>(hint.page);
         if (page == nullptr || page->slots[slot] == T())
@@ -379,12 +384,6 @@ private:
         uint32_t slot;
     };
 
-    // Whether a key lies in the slot after the last one's on the same page: non-negative keys of
-    // one parity, two above is the next magnitude, the next slot.
-    static bool NextInRun(int32_t key, int32_t lastKey, uint32_t lastSlot)
-    {
-        return key > 0 && lastKey >= 0 && int64_t(key) == int64_t(lastKey) + 2 && lastSlot + 1 < kPageSlots;
-    }
     static uint32_t MagnitudeOf(int32_t key)
     {
         const uint32_t bits = static_cast<uint32_t>(key);

@@ -44,7 +44,7 @@ int32_t Remapper::FindInstanceID(const SerializedObjectIdentifier& identifier)
         return found != m_IdentifierToInstanceID.end() ? found->second : 0;
     }
     const LocalIDToInstanceIDMap* map = FileLocalIDs(identifier.serializedFileIndex, false);
-    return map != nullptr ? map->get(static_cast<int32_t>(identifier.localIdentifierInFile)) : 0;
+    return map != nullptr ? map->get(SmallLocalKey(identifier.localIdentifierInFile)) : 0;
 }
 
 bool Remapper::IncreaseHighestID(int32_t step)
@@ -79,6 +79,8 @@ size_t Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localI
     size_t old = 0;
     // Nothing below preallocates: whether this file has preallocated IDs holds for the whole call.
     const bool mayBePreallocated = fileIndex != -1 && fileIndex == m_PreallocatedFileIndex;
+    // A file's local IDs come in order: each look-up starts from the slot of the one before.
+    LocalIDToInstanceIDMap::find_hint hint;
     for (size_t i = 0; i < count; ++i)
     {
         const int64_t localID = localIDs[i];
@@ -86,10 +88,10 @@ size_t Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localI
         {
             instanceIDs[i] = GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
             ++old;
+            hint = LocalIDToInstanceIDMap::find_hint{};
             continue;
         }
-        // The Remapper is used under the file mutex alone: its maps may remember where they looked.
-        const int32_t* found = map != nullptr ? map->locate(static_cast<int32_t>(localID)) : nullptr;
+        const int32_t* found = map != nullptr ? map->find(SmallLocalKey(localID), hint) : nullptr;
         if (found != nullptr)
         {
             instanceIDs[i] = *found;
@@ -99,6 +101,8 @@ size_t Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localI
         if (map == nullptr)
             map = FileLocalIDs(fileIndex, true);
         instanceIDs[i] = CreateInstanceID(SerializedObjectIdentifier{fileIndex, localID}, map);
+        // The map took a key: the hint is good only while it takes none.
+        hint = LocalIDToInstanceIDMap::find_hint{};
     }
     return old;
 }
@@ -111,7 +115,7 @@ int32_t Remapper::CreateInstanceID(const SerializedObjectIdentifier& identifier,
     {
         if (fileLocalIDs == nullptr)
             fileLocalIDs = FileLocalIDs(identifier.serializedFileIndex, true);
-        fileLocalIDs->insert(static_cast<int32_t>(identifier.localIdentifierInFile), m_HighestID);
+        fileLocalIDs->insert(SmallLocalKey(identifier.localIdentifierInFile), m_HighestID);
     }
     else
         m_IdentifierToInstanceID.insert(identifier, m_HighestID);
@@ -152,7 +156,7 @@ void Remapper::Remove(int32_t instanceID)
     LocalIDToInstanceIDMap* map = FileLocalIDs(identifier.serializedFileIndex, false);
     if (map == nullptr)
         return;
-    map->erase(static_cast<int32_t>(identifier.localIdentifierInFile));
+    map->erase(SmallLocalKey(identifier.localIdentifierInFile));
     if (!map->empty())
         return;
     // A file whose objects are all forgotten gives its map back.

@@ -83,7 +83,7 @@ public:
 private:
     // Every object a file load reads is looked up here, and an ordered map's cost per look-up
     // grows with the number of objects ever loaded. IDs are handed out in sequence and kept by
-    // ID (an identifier of file index -1 is never stored). Local IDs that fit 32 bits (what
+    // ID (an identifier of file index -1 is never stored). Local IDs that fit 31 bits (what
     // files number their objects with) are kept by local ID in a map per file, so that a file's
     // load, which asks for its local IDs in order, walks its map in order; larger ones (sparse
     // hashes) are hashed. Not iterated, except to free the per-file maps.
@@ -94,7 +94,14 @@ private:
 
     static_assert(IdentifierToInstanceIDMap::kMaskUnit == 32, "identifier slots are 32 bytes");
 
-    static bool IsSmallLocalID(int64_t localID) { return localID >= INT32_MIN && localID <= INT32_MAX; }
+    // A small local ID is kept under twice its value: a file numbers its objects 1, 2, 3..., and
+    // their keys then lie side by side in the map's even keys, where a run of look-ups in order
+    // steps from one slot to the next.
+    static bool IsSmallLocalID(int64_t localID)
+    {
+        return localID >= -(int64_t(1) << 30) && localID < (int64_t(1) << 30);
+    }
+    static int32_t SmallLocalKey(int64_t localID) { return static_cast<int32_t>(localID * 2); }
     // The file's map of small local IDs; null when it has none and create is false.
     LocalIDToInstanceIDMap* FileLocalIDs(int32_t fileIndex, bool create);
     // 0 when the identifier has no ID.

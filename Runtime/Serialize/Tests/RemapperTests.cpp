@@ -215,7 +215,21 @@ TEST(Remapper, AFilesIDsAskedForAtOnceAreTheIDsAskedForOneByOne)
     // local IDs mix known and new ones, a repeat within the call, 64-bit ones, negative ones and
     // ones inside and beyond a preallocated range of another file and of this one.
     const int64_t big = int64_t(1) << 40;
-    const std::vector<int64_t> locals = {1, 2, 2, 9, big, big + 3, -4, 0, 3, 4, 100000, 1};
+    const std::vector<int64_t> locals = {1,
+                                         2,
+                                         2,
+                                         9,
+                                         big,
+                                         big + 3,
+                                         -4,
+                                         0,
+                                         3,
+                                         4,
+                                         100000,
+                                         (int64_t(1) << 30) - 1,
+                                         int64_t(1) << 30,
+                                         -(int64_t(1) << 30) - 1,
+                                         1};
     for (const int32_t rangeFile : {-1, 3, 5})
     {
         Remapper single;
@@ -267,4 +281,40 @@ TEST(Remapper, AFilesIDsAskedForAtOnceAreTheIDsAskedForOneByOne)
     remapper.GetOrCreateInstanceIDs(-1, locals.data(), none.size(), none.data());
     EXPECT_EQ(std::vector<int32_t>(3, 0), none);
     EXPECT_EQ(0u, remapper.GetMappedCount());
+}
+
+TEST(Remapper, LocalIDsAroundTheLimitOfTheSmallMapAreDistinctAndMapBothWays)
+{
+    // Small local IDs and larger ones are kept apart: the IDs on either side of the limit, and of
+    // the 32-bit one, must neither collide nor lose their identifiers.
+    const int64_t limit = int64_t(1) << 30;
+    const std::vector<int64_t> locals = {
+        limit - 2,  limit - 1, limit, limit + 1, -limit, -limit - 1, INT32_MAX, INT32_MIN, int64_t(INT32_MAX) + 1,
+        -limit + 1, 1,         0};
+    Remapper remapper;
+    std::vector<int32_t> ids;
+    for (const int64_t local : locals)
+    {
+        ids.push_back(remapper.GetOrCreateInstanceID(Id(7, local)));
+        ASSERT_NE(0, ids.back()) << local;
+    }
+    for (size_t i = 0; i < locals.size(); ++i)
+    {
+        EXPECT_EQ(ids[i], remapper.GetOrCreateInstanceID(Id(7, locals[i]))) << locals[i];
+        EXPECT_EQ(1, std::count(ids.begin(), ids.end(), ids[i])) << locals[i];
+        SerializedObjectIdentifier found;
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(ids[i], found)) << locals[i];
+        EXPECT_EQ(Id(7, locals[i]), found);
+    }
+    // Removed, each gets a new ID; the others keep theirs.
+    remapper.Remove(ids[2]);
+    remapper.Remove(ids[5]);
+    for (size_t i = 0; i < locals.size(); ++i)
+    {
+        const int32_t again = remapper.GetOrCreateInstanceID(Id(7, locals[i]));
+        if (i == 2 || i == 5)
+            EXPECT_GT(again, ids.back()) << locals[i];
+        else
+            EXPECT_EQ(ids[i], again) << locals[i];
+    }
 }
