@@ -107,10 +107,15 @@ TEST_F(SceneLoadCoroutineTest, AYieldedSceneLoadResumesTheCoroutineWhenItComplet
         Script(runner), NewRoutine(AddProgram({Say("waits for the load", Yield::Held), Say("load done"),
                                                Say("next frame", Yield::End)}),
                                    Script(runner)));
+    // Held before activation, the load cannot complete during these frames however fast its
+    // thread runs.
+    te::AsyncOperation::set_allowSceneActivation(operation, false);
     RunFrames(2);
     Lines log = TakeLog();
+    EXPECT_FALSE(te::AsyncOperation::get_isDone(operation));
     EXPECT_EQ(std::count(log.begin(), log.end(), "load done"), 0) << "not resumed before the load completes";
 
+    te::AsyncOperation::set_allowSceneActivation(operation, true);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     EXPECT_TRUE(te::AsyncOperation::get_isDone(operation));
     EXPECT_EQ(TakeLog(), (Lines{"load done", "completion handler"}));
