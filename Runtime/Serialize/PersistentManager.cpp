@@ -21,6 +21,10 @@ PersistentManager* s_PersistentManager = nullptr;
 // How many objects of a file load are read under one taking of the integration lock.
 const size_t kObjectsReadPerIntegrationLock = 16;
 
+// How many objects ahead a file load fetches the file's entries: each read takes long enough for
+// one entry to arrive from memory meanwhile.
+const size_t kEntryPrefetchDistance = 8;
+
 // The two built-in resource files are read with the built-in resource option.
 const char* const kBuiltinResourcePaths[] = {"library/tevra default resources", "library/tevra editor resources"};
 
@@ -778,6 +782,8 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
         const int integrationTaken = batched ? Lock(kIntegrationLock, lockFlags) : 0;
         for (; i < end; ++i)
         {
+            if (i + kEntryPrefetchDistance < objectCount)
+                file->PrefetchEntry(localIDs[i + kEntryPrefetchDistance]);
             if (!batched)
                 progress.ItemsDone(1.0f);
             if (instanceIDs[i] == 0)

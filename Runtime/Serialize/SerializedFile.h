@@ -145,6 +145,16 @@ public:
         label = m_ObjectMemLabel;
         return entry;
     }
+    // Starts fetching the entry of a local ID that a load will look up soon: a large file's
+    // table does not stay in the cache between loads. Nothing for an ID off the dense run.
+    void PrefetchEntry(int64_t localID) const
+    {
+        const size_t count = m_Objects.size();
+        const uint64_t place =
+            static_cast<uint64_t>(localID) - static_cast<uint64_t>(count != 0 ? m_Objects[0].localID : 0);
+        if (place < count)
+            __builtin_prefetch(&m_Objects[place]);
+    }
     // Appends, in object-table order, the local IDs whose stored class has a factory.
     void GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const;
     // The local ID of the last object record; 0 when there is none.
