@@ -21,8 +21,8 @@ PersistentManager* s_PersistentManager = nullptr;
 // How many objects of a file load are read under one taking of the integration lock.
 const size_t kObjectsReadPerIntegrationLock = 16;
 
-// How many objects ahead a file load fetches the file's entries: each read takes long enough for
-// one entry to arrive from memory meanwhile.
+// How many objects ahead a file load fetches the file's entries: the reads of that many objects
+// take longer than an entry takes to arrive from memory.
 const size_t kEntryPrefetchDistance = 8;
 
 // The two built-in resource files are read with the built-in resource option.
