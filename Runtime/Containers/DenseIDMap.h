@@ -545,9 +545,9 @@ private:
     MemLabelId m_Label;
     size_t m_Size = 0;
     // The page the last insert or locate found, and its identity (find neither reads nor
-    // writes them, so finds beside one another stay free of writes). One for each directory:
-    // local IDs in a file count 1, 2, 3..., so a run of them alternates between the odd and
-    // the even keys' pages.
+    // writes them, so finds beside one another stay free of writes). One for each directory: a
+    // run of keys of both parities (1, 2, 3...) alternates between the odd and the even keys'
+    // pages.
     struct Remembered
     {
         Page* page = nullptr;

@@ -149,10 +149,8 @@ public:
     // table does not stay in the cache between loads. Nothing for an ID off the dense run.
     void PrefetchEntry(int64_t localID) const
     {
-        const size_t count = m_Objects.size();
-        const uint64_t place =
-            static_cast<uint64_t>(localID) - static_cast<uint64_t>(count != 0 ? m_Objects[0].localID : 0);
-        if (place < count)
+        const uint64_t place = DensePlace(localID);
+        if (place < m_Objects.size())
             __builtin_prefetch(&m_Objects[place]);
     }
     // Appends, in object-table order, the local IDs whose stored class has a factory.
@@ -230,13 +228,18 @@ private:
     // misses and the search finds the entry.
     const ObjectEntry* FindEntry(int64_t localID) const
     {
-        const size_t count = m_Objects.size();
-        if (count == 0)
+        if (m_Objects.empty())
             return nullptr;
-        const uint64_t place = static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
-        if (place < count && m_Objects[place].localID == localID)
+        const uint64_t place = DensePlace(localID);
+        if (place < m_Objects.size() && m_Objects[place].localID == localID)
             return &m_Objects[place];
         return FindEntryBySearch(localID);
+    }
+    // The ID's place if the table's IDs ran without gaps from the first: its distance from the
+    // first ID (0, no place, for an empty table).
+    uint64_t DensePlace(int64_t localID) const
+    {
+        return m_Objects.empty() ? 0 : static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
     }
     // The same where the IDs have gaps: near the last lookup's place, else a binary search.
     const ObjectEntry* FindEntryBySearch(int64_t localID) const;
