@@ -9,6 +9,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenEngineEntries.h"
+#include "Classes/ShellTeardown.h"
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/UI/HardwareKeys.h"
@@ -334,6 +335,7 @@ void TevraAppController::QuitApplication(int exitStatus)
         m_QuitHandler(m_QuitUserData);
         return;
     }
+    ShellTeardown();
     exit(exitStatus);
 }
 
@@ -491,7 +493,10 @@ void ShellQuitApplication(int exitStatus)
     if (TevraAppController* controller = TevraAppController::Get())
         controller->QuitApplication(exitStatus);
     else
+    {
+        ShellTeardown();
         exit(exitStatus);
+    }
 }
 
 void ShellFramerateChangeCallback(int framesPerSecond)

@@ -8,6 +8,7 @@
 #include "Classes/ShellEarlyInit.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
+#include "Classes/ShellTeardown.h"
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
@@ -44,20 +45,27 @@ int main(int argc, char** argv)
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
 
-    TevraAppController controller(GetTevraEngineEntries());
-    InstallTerminationSignals();
-    controller.SetFrameLimit(options.frameCount);
-    controller.SetRequestedFramesPerSecond(options.framesPerSecond);
-    ShellEventPlayer events(std::move(options.events), controller);
-    controller.SetTickObserver(
-        [](int64_t tick, void* player) { static_cast<ShellEventPlayer*>(player)->ApplyDueEvents(tick); }, &events);
-    // A quit asked for by the game ends the run loop like any termination, so the process ends
-    // through the same path.
-    controller.SetQuitHandler([](void* running) { static_cast<TevraAppController*>(running)->RequestTermination(); },
-                              &controller);
-    const int status = controller.Run();
-    printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
-           controller.GetFramesRun() == 1 ? "" : "s");
+    int status = 0;
+    int framesRun = 0;
+    {
+        TevraAppController controller(GetTevraEngineEntries());
+        InstallTerminationSignals();
+        controller.SetFrameLimit(options.frameCount);
+        controller.SetRequestedFramesPerSecond(options.framesPerSecond);
+        ShellEventPlayer events(std::move(options.events), controller);
+        controller.SetTickObserver(
+            [](int64_t tick, void* player) { static_cast<ShellEventPlayer*>(player)->ApplyDueEvents(tick); }, &events);
+        // A quit asked for by the game ends the run loop like any termination, so the process
+        // ends through the same path.
+        controller.SetQuitHandler(
+            [](void* running) { static_cast<TevraAppController*>(running)->RequestTermination(); }, &controller);
+        status = controller.Run();
+        framesRun = controller.GetFramesRun();
+    }
+    printf("Ran %d frame%s; the engine has shut down.\n", framesRun, framesRun == 1 ? "" : "s");
+    // The controller has gone with its timers and views; the shell's process-lived objects go
+    // next, in order, before static destruction takes the platform objects they use.
+    ShellTeardown();
     // The collector's finaliser thread and the monitors it keeps outside its heap go last.
     osk::StopCollector();
     return status;

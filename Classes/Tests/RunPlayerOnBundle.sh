@@ -12,7 +12,9 @@
 # a pattern that starts with "!" is one that no line of the output may match, wherever it is.
 # "{bundle}" in a pattern stands for the bundle folder. Lines the player wrote through the system
 # log are matched without its stamp ("2026-01-31 12:00:00.123 TevraPlayer[4242:4243] "). Output:
-# the player's, then what failed.
+# the player's, then what failed. The player runs on the virtual clock unless the first player
+# argument is "--real-clock" (taken by this script): the run's timers then stay as real runs
+# leave them, pending at the exit.
 set -u
 databuilder=$1 player=$2 variant=$3 status=$4
 shift 4
@@ -39,7 +41,13 @@ case $variant in
   *) echo "unknown variant $variant"; exit 1 ;;
 esac
 
-output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$bundle/home" --shell-virtual-clock "$@" 2>&1)
+clock=--shell-virtual-clock
+if [ $# -gt 0 ] && [ "$1" = --real-clock ]; then
+  clock=
+  shift
+fi
+# shellcheck disable=SC2086
+output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$bundle/home" $clock "$@" 2>&1)
 actual=$?
 printf '%s\n' "$output"
 echo "--- exit status $actual"
