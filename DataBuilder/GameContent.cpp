@@ -7,8 +7,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/GameImage.h"
@@ -16,6 +14,7 @@
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
+#include "Platform/Foundation/RapidJsonDocument.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"

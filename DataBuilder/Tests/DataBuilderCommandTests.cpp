@@ -1,10 +1,10 @@
 // The DataBuilder command: archive and inspect, their exit codes, reports and errors.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 #include <sstream>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
+#include "Platform/Foundation/RapidJsonDocument.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // `DataBuilder inspect` of serialized files written by the serialized-file writer: what the
 // report lists, in text and JSON, loose and inside an archive, and the refusals.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "Platform/Foundation/RapidJsonDocument.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
