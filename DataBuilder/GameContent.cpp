@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/GameImage.h"
@@ -58,7 +59,8 @@ bool ReadJson(const std::string& path, rapidjson::Document& document, std::strin
     std::string bytes;
     if (!ReadText(path, bytes, error))
         return false;
-    document.Parse(bytes.c_str(), bytes.size());
+    // Iteratively: how deep a file nests is the file's, not the stack's, to decide.
+    document.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (document.HasParseError())
     {
         error = "'" + path + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()) +
@@ -126,6 +128,7 @@ struct MadeObject
 struct GameMap
 {
     std::string sceneName;
+    std::string path;
     rapidjson::Document map;
     // The map's ground, when it names a navigation description.
     std::unique_ptr<NavMeshDataContents> navigation;
@@ -141,6 +144,8 @@ struct GameContent::Data
     std::map<std::string, std::unique_ptr<rapidjson::Document>> parts;
     // Further prefabs of the resources by their path ("settings/botlevels"), as the project lists them.
     std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
+    // The file each of them was read from, by the same path.
+    std::map<std::string, std::string> resourceFiles;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
     // The further scene the game starts with; empty: the sample's own first scene.
@@ -204,6 +209,7 @@ bool LoadMap(const std::string& folder, const std::string& mapName, GameMap& tar
              std::map<std::string, std::unique_ptr<rapidjson::Document>>& prefabs, std::string& error)
 {
     const std::string mapPath = folder + "/" + mapName;
+    target.path = mapPath;
     if (!ReadJson(mapPath, target.map, error))
         return false;
     if (const Json* navigation = Member(target.map, "navigation"))
@@ -272,7 +278,7 @@ bool LoadMap(const std::string& folder, const std::string& mapName, GameMap& tar
 }
 } // namespace
 
-bool GameContent::Load(const std::string& folder, std::string& error)
+bool GameContent::Load(const std::string& folder, std::string& error, const std::vector<std::string>& bundleScenes)
 {
     Data& data = *m_Data;
     const std::string projectPath = folder + "/Project.json";
@@ -339,6 +345,7 @@ bool GameContent::Load(const std::string& folder, std::string& error)
             if (!ReadJson(folder + "/" + entry.value.GetString(), *document, error))
                 return false;
             data.resources[path] = std::move(document);
+            data.resourceFiles[path] = folder + "/" + entry.value.GetString();
         }
     }
     const std::string mapName = Text(Member(data.project, "map"));
@@ -411,7 +418,22 @@ bool GameContent::Load(const std::string& folder, std::string& error)
                 return false;
         }
     }
-    return true;
+    // What the content means, now that every file is read.
+    ContentToCheck checks;
+    checks.project = {projectPath, &data.project, std::string()};
+    for (const std::unique_ptr<GameMap>& map : data.maps)
+        checks.maps.push_back({map->path, &map->map, std::string()});
+    for (const auto* table : {&data.prefabs, &data.parts})
+    {
+        for (const auto& [name, prefab] : *table)
+            checks.prefabs.push_back({folder + "/Units/" + name + ".json", prefab.get(), name});
+    }
+    for (const auto& [path, prefab] : data.resources)
+        checks.prefabs.push_back({data.resourceFiles[path], prefab.get(), std::string()});
+    checks.sceneNames = bundleScenes;
+    for (size_t i = 1; i < data.maps.size(); ++i)
+        checks.sceneNames.push_back(data.maps[i]->sceneName);
+    return CheckGameContent(checks, error);
 }
 
 namespace
@@ -829,6 +851,12 @@ public:
 
     MadeObject* Make(const std::string& name, std::string& error)
     {
+        // References find objects by name: a second object of a name would take the first's place.
+        if (m_Objects.count(name) != 0)
+        {
+            error = "two objects are named \"" + name + "\"";
+            return nullptr;
+        }
         GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
         if (gameObject == nullptr)
         {

@@ -53,9 +53,12 @@ public:
     GameContent& operator=(const GameContent&) = delete;
 
     // Reads the project, its map and the maps of its further scenes, every prefab a map places or
-    // the project lists as a part, and the project's further resource prefabs. False with the
-    // reason for a missing or malformed file, or a map that names a missing prefab or parent.
-    bool Load(const std::string& folder, std::string& error);
+    // the project lists as a part, and the project's further resource prefabs, and checks what
+    // they mean (GameContentChecks.h). False with the reason for a missing or malformed file, a
+    // map that names a missing prefab or parent, or content that fails a check. bundleScenes: the
+    // scenes the bundle holds besides the project's further ones (the project's map is built
+    // into the first of them), by the names the game loads them with.
+    bool Load(const std::string& folder, std::string& error, const std::vector<std::string>& bundleScenes = {});
 
     // The user tags in the order the project lists them (numbered from the first user tag on) and
     // the named layers.

@@ -1021,8 +1021,12 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     {
         game = std::make_unique<GameContent>();
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // The sample's own scenes by the names the game loads them with ("Arena").
+        std::vector<std::string> sampleScenes;
+        for (const std::string& scene : GetSampleBundleScenes())
+            sampleScenes.push_back(std::filesystem::path(scene).stem().string());
         std::string contentError;
-        if (!game->Load(folder, contentError))
+        if (!game->Load(folder, contentError, sampleScenes))
         {
             error = "the game's content could not be read: " + contentError;
             return false;
