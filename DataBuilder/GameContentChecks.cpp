@@ -15,8 +15,8 @@ struct KnownKeys
     std::vector<const char*> keys;
 };
 
-const KnownKeys kProjectKeys = {
-    "a project", {"comment", "tags", "layers", "map", "scenes", "firstScene", "parts", "resources"}};
+const KnownKeys kProjectKeys = {"a project",
+                                {"comment", "tags", "layers", "map", "scenes", "firstScene", "parts", "resources"}};
 const KnownKeys kMapKeys = {"a map", {"comment", "navigation", "objects"}};
 const KnownKeys kMapObjectKeys = {"a map object",
                                   {"comment", "name", "parent", "tag", "position", "rotation", "prefab", "layer",
@@ -130,8 +130,7 @@ bool CheckKeys(const ContentFile& file, const std::string& where, const Json& de
 std::string BehaviourPlace(const std::string& owner, const Json& behaviour, size_t index)
 {
     const std::string className = Text(Member(behaviour, "class"));
-    return (owner.empty() ? "" : owner + ", ") + "behaviour " +
-           (className.empty() ? std::to_string(index) : className);
+    return (owner.empty() ? "" : owner + ", ") + "behaviour " + (className.empty() ? std::to_string(index) : className);
 }
 
 // The rules on values, over one behaviour's fields at every depth; path is the field's place
@@ -339,21 +338,37 @@ bool CheckPrefab(const ContentToCheck& content, const ContentFile& file, std::st
     return CheckBehaviours(file, std::string(), Member(prefab, "behaviours"), content.sceneNames, error);
 }
 
-// The game objects of every prefab go into one file, where references find them by name.
+// The game objects of every prefab go into one file, where references find them by name: the
+// prefabs' own, and their children as "<prefab>/<child>".
 bool CheckPrefabNames(const ContentToCheck& content, std::string& error)
 {
     std::map<std::string, const ContentFile*> owners;
+    const auto claim = [&](const ContentFile& file, const std::string& place, const std::string& name)
+    {
+        const auto [it, added] = owners.emplace(name, &file);
+        if (!added)
+            return Refuse(file, place,
+                          "the game object name " + Quoted(name) + " is also one of '" + it->second->path +
+                              "'; the prefabs' objects are found by name, so the names must differ",
+                          error);
+        return true;
+    };
     for (const ContentFile& file : content.prefabs)
     {
         const std::string name = Text(Member(*file.document, "name"));
         if (name.empty())
             continue; // the builder refuses a prefab without a name
-        const auto [it, added] = owners.emplace(name, &file);
-        if (!added)
-            return Refuse(file, "key \"name\"",
-                          "the game object name " + Quoted(name) + " is also that of '" + it->second->path +
-                              "'; the prefabs' names must differ",
-                          error);
+        if (!claim(file, "key \"name\"", name))
+            return false;
+        const Json* children = Member(*file.document, "children");
+        if (children == nullptr || !children->IsArray())
+            continue;
+        for (const Json& child : children->GetArray())
+        {
+            const std::string childName = Text(Member(child, "name"));
+            if (!childName.empty() && !claim(file, "child " + Quoted(childName), name + "/" + childName))
+                return false;
+        }
     }
     return true;
 }
