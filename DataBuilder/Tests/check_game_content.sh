@@ -19,6 +19,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 data="$work/b/Data"
 "$builder" inspect "$data/globalgamemanagers" > "$work/managers.txt" || fail "the managers do not open"
 "$builder" inspect "$data/level1" > "$work/level1.txt" || fail "level1 does not open"
+# The menu (level0) seeds the game's random numbers once a run, so its choices follow the seed.
+"$builder" inspect "$data/level0" > "$work/level0.txt" || fail "level0 does not open"
+grep -q 'm_Name (string) = "Menu Seed"' "$work/level0.txt" || fail "the menu has no seed"
+grep -q 'oncePerRun (UInt8) = true' "$work/level0.txt" || fail "the menu's seed does not seed once a run"
 "$builder" inspect "$data/sharedassets1.assets" > "$work/shared.txt" || fail "the shared assets do not open"
 "$builder" inspect "$data/Managed/ScriptMetadata.dat" > "$work/metadata.txt" 2>&1 || fail "the metadata does not open"
 

@@ -303,7 +303,7 @@ void BattleGroup::GiveOrders(TaskManager* manager)
     const int32_t count = Count();
     osk::Array* snapshot = osk::NewArray(UnitAI::GetClass(), count);
     for (int32_t i = 0; i < count; ++i)
-        osk::ArrayElements<UnitAI*>(snapshot)[i] = MemberAt(i);
+        osk::SetArrayElement(snapshot, i, MemberAt(i));
     for (int32_t i = 0; i < count; ++i)
     {
         UnitAI* member = osk::ArrayElements<UnitAI*>(snapshot)[i];

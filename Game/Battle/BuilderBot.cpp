@@ -133,7 +133,7 @@ void BuilderBot::TryProducts(TaskManager* manager)
         return;
     }
     // The whole base is paid; only the side's used share of it counts as savings.
-    if (economy->TrySpend(saveBase, false))
+    if (osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), saveBase, false))
         productSaved += TruncateToInt(economy->GetUsedShare() * static_cast<float>(saveBase));
 }
 

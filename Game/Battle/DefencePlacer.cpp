@@ -5,6 +5,7 @@
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -109,7 +110,7 @@ void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
         return;
     // Savings beyond the price leave nothing to pay, never a payment back.
     const int32_t due = std::max(product->cost - saved, 0);
-    if (!economy->TrySpend(due, true))
+    if (!osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), due, true))
     {
         PayInstalment(economy, TruncateToInt(instalment * static_cast<float>(saveSteps)), saved);
         return;

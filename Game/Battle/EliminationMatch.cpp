@@ -174,7 +174,7 @@ int32_t EliminationMatch::CountKindOneUnits(osk::ListObject* units)
 
 void EliminationMatch::ShowResults()
 {
-    const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
+    const MatchRecord record = RecordFinishedMatch(playerSide, timer, GetPlayedSeconds(), result);
     MatchResultScreen* screen = record.screen;
     const TevraEngine::Color colour = result ? victoryColour : defeatColour;
     if (record.kind != 0)

@@ -19,7 +19,7 @@ bool IsSet(TevraEngine::Object* object)
 }
 } // namespace
 
-MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory)
+MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, float measuredSeconds, bool victory)
 {
     MatchRecord record{};
     record.screen = MatchResultScreen::Find();
@@ -28,13 +28,13 @@ MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool vi
         enemySide = nullptr;
     PlayerResources* resources = PlayerResources::Instance();
     record.collected = IsSet(resources) ? resources->GetTotalCollected() : 0;
-    record.seconds = IsSet(timer) ? timer->GetTime() : 0.0f;
+    record.seconds = IsSet(timer) ? timer->GetTime() : measuredSeconds;
     if (record.screen != nullptr)
     {
         record.screen->SetFirstCount(IsSet(playerSide) ? playerSide->GetLossCount(kMobileKind) : 0);
         record.screen->SetSecondCount(enemySide != nullptr ? enemySide->GetLossCount(kMobileKind) : 0);
         record.screen->SetThirdCount(record.collected);
-        record.screen->SetTimeText(IsSet(timer) ? timer->ToString() : osk::NewString(""));
+        record.screen->SetTimeText(MatchTimer::FormatTime(record.seconds));
     }
     record.kind = MatchSetup::GetMatchKind();
     GameStatistics::RecordMatch(record.kind, victory, IsSet(playerSide) ? playerSide->losses.Get() : nullptr,

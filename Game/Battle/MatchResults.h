@@ -20,8 +20,9 @@ struct MatchRecord
     float seconds;
 };
 
-// Fills the screen's figures and records the match once.
-MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory);
+// Fills the screen's figures and records the match once. The playing time is the timer's; a scene
+// without a timer gives the rules' own measure of it.
+MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, float measuredSeconds, bool victory);
 // Applies a rating change and shows it with the outcome's title and colour, the progress bar from
 // before to after, and a new rank's insignia when the change moved the rank (one step at most).
 void ShowRatingChange(MatchResultScreen* screen, bool victory, int32_t change, TevraEngine::Color colour);

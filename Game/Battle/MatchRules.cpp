@@ -1,11 +1,14 @@
 #include "Game/Battle/MatchRules.h"
+#include <algorithm>
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/InMatchScreen.h"
-#include <vector>
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/Time.h"
 
 namespace Game
 {
@@ -17,17 +20,18 @@ osk::Class* ListenerListClass()
 }
 
 // The listeners as they are when the call begins: one that joins or leaves meanwhile changes the
-// next notification.
+// next notification. The copy is a script array, where the collector sees the listeners.
 template <void (IMatchListener::*Notify)(MatchRules*)>
 void TellListeners(MatchRules* rules)
 {
     osk::ListObject* list = rules->listeners;
     const int32_t count = list != nullptr ? list->size : 0;
-    std::vector<IMatchListener*> snapshot;
+    osk::Array* snapshot = osk::NewArray(IMatchListener::GetClass(), count);
+    IMatchListener** copies = osk::ArrayElements<IMatchListener*>(snapshot);
     for (int32_t i = 0; i < count; ++i)
-        snapshot.push_back(*static_cast<IMatchListener**>(osk::ListElementAddress(list, i)));
-    for (IMatchListener* listener : snapshot)
-        osk::CallVirtual<Notify>(listener, rules);
+        osk::StoreReference(&copies[i], *static_cast<IMatchListener**>(osk::ListElementAddress(list, i)));
+    for (int32_t i = 0; i < count; ++i)
+        osk::CallVirtual<Notify>(copies[i], rules);
 }
 } // namespace
 
@@ -36,6 +40,8 @@ void MatchRules::Ctor()
     TevraEngine::ScriptBehaviour::Ctor(this);
     running = false;
     listeners = osk::NewList(ListenerListClass());
+    startedAt = 0.0f;
+    playedSeconds = 0.0f;
 }
 
 void MatchRules::Start()
@@ -77,14 +83,24 @@ void MatchRules::Surrender() {}
 
 void MatchRules::NotifyMatchStarted()
 {
+    startedAt = TevraEngine::Time::get_time();
+    playedSeconds = 0.0f;
     TellListeners<&IMatchListener::OnMatchStarted>(this);
     running = true;
 }
 
 void MatchRules::NotifyMatchEnded()
 {
+    playedSeconds = GetPlayedSeconds();
     TellListeners<&IMatchListener::OnMatchEnded>(this);
     running = false;
+}
+
+float MatchRules::GetPlayedSeconds()
+{
+    if (!running)
+        return playedSeconds;
+    return std::max(TevraEngine::Time::get_time() - startedAt, 0.0f);
 }
 
 void MatchRules::OnStartRequested(BriefingScreen*)
@@ -102,6 +118,8 @@ OSK_DEFINE_CLASS(MatchRules, kGameImageName, kGameNamespace)
     d.Abstract();
     OSK_FIELD(running, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(listeners, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&ListenerListClass));
+    OSK_FIELD(startedAt, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(playedSeconds, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);
     OSK_ABSTRACT(StartMatch);
@@ -112,6 +130,7 @@ OSK_DEFINE_CLASS(MatchRules, kGameImageName, kGameNamespace)
     OSK_METHOD(SetRunning, "value");
     OSK_METHOD(NotifyMatchStarted);
     OSK_METHOD(NotifyMatchEnded);
+    OSK_METHOD(GetPlayedSeconds);
     OSK_METHOD(OnStartRequested, "screen");
 }
 } // namespace Game

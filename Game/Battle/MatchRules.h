@@ -4,7 +4,8 @@
 // on the briefing, and tells the listeners of the start and the end. The concrete rule
 // sets decide how a match starts, ends and is given up; those that show results hold the match
 // timer themselves (a timer field here would make the listener interface, the rules and the timer
-// define one another while the game's classes are being defined).
+// define one another while the game's classes are being defined). The rules measure the match's
+// game time themselves as well, which a scene without a timer records as the match's length.
 #include "Game/Battle/IMatchListener.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
@@ -19,6 +20,8 @@ struct MatchRules : TevraEngine::ScriptBehaviour
 
     bool running;
     osk::Ref<osk::ListObject> listeners; // List<IMatchListener>
+    float startedAt;                     // game time of the start
+    float playedSeconds;                 // game time from the start to the end, once ended
 
     void Ctor();
     void Start();
@@ -36,6 +39,9 @@ struct MatchRules : TevraEngine::ScriptBehaviour
     // from its notification sees the previous state.
     void NotifyMatchStarted();
     void NotifyMatchEnded();
+    // Scaled game seconds since the start while running, from the start to the end once ended;
+    // 0 before the start.
+    float GetPlayedSeconds();
     // The briefing's start: start, then show the in-match page.
     void OnStartRequested(BriefingScreen* screen);
 };

@@ -69,6 +69,11 @@ void MatchTimer::OnMatchEnded(MatchRules*)
 
 osk::String* MatchTimer::ToString()
 {
+    return FormatTime(time);
+}
+
+osk::String* MatchTimer::FormatTime(float time)
+{
     const int32_t minutes = TruncateToInt(time / 60.0f);
     const int32_t seconds = TruncateToInt(time - 60.0f * static_cast<float>(minutes));
     return osk::NewString((TwoDigits(minutes) + ":" + TwoDigits(seconds)).c_str());
@@ -92,6 +97,7 @@ OSK_DEFINE_CLASS(MatchTimer, kGameImageName, kGameNamespace)
     OSK_METHOD(OnMatchStarted, "rules", osk::kVirtual);
     OSK_METHOD(OnMatchEnded, "rules", osk::kVirtual);
     OSK_METHOD(ToString, osk::kVirtual);
+    OSK_METHOD(FormatTime, "seconds");
     OSK_METHOD(PrintTime, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &PrintTimeMenu));
 }
 } // namespace Game

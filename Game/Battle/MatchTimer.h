@@ -23,6 +23,8 @@ struct MatchTimer : BehaviourBase
     void OnMatchEnded(MatchRules* rules);
     // "mm:ss": minutes and the seconds left over, each of one digit with a leading zero.
     osk::String* ToString();
+    // That text of a playing time in seconds.
+    static osk::String* FormatTime(float seconds);
     void PrintTime();
 };
 } // namespace Game

@@ -4,6 +4,7 @@
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -65,7 +66,7 @@ void MechBuyerBot::OnTick(int32_t tick, TaskManager* manager)
     if (design == nullptr)
         return;
     const int32_t cost = factory->GetDesignCost(design->partA, design->partB);
-    if (!economy->TrySpend(cost, false))
+    if (!osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), cost, false))
         return;
     chosenA = ResolvedIndexA(design->partA);
     chosenB = ResolvedIndexB(design->partB);

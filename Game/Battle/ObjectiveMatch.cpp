@@ -70,7 +70,7 @@ void ObjectiveMatch::Surrender()
 
 void ObjectiveMatch::ShowResults()
 {
-    const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
+    const MatchRecord record = RecordFinishedMatch(playerSide, timer, GetPlayedSeconds(), result);
     TevraEngine::PlayerPrefs::SetInt(osk::NewString(kObjectiveResultKey), result ? 1 : 0);
     // Winning the introduction opens the rated matches.
     if (record.kind == MatchSetup::kIntroduction)

@@ -86,7 +86,7 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
     if (candidate != nullptr)
     {
         // An unaffordable unlock waits for a later tick; nothing else is tried meanwhile.
-        if (economy->TrySpend(candidate->price, false))
+        if (osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), candidate->price, false))
         {
             watched->StartItem(candidate);
             LogStart(this,
@@ -104,7 +104,7 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
         if (item == nullptr || item->level == item->maxLevel || item->progress != 1.0f)
             continue;
         const int32_t price = item->GetNextPrice();
-        if (economy->TrySpend(price, false))
+        if (osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), price, false))
         {
             watched->StartItem(item);
             LogStart(this, "upgrade " + std::to_string(item->kind) + " to level " + std::to_string(item->level + 1),

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include "Game/Battle/TaskManager.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -20,7 +21,8 @@ void FindReservations(osk::Ref<SiteReservations>& reservations, osk::String* tag
 bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
 {
     const int64_t due = std::max<int64_t>(static_cast<int64_t>(price) - saved, 0);
-    if (!te::Object::op_Implicit(economy) || !economy->TrySpend(static_cast<int32_t>(due), false))
+    if (!te::Object::op_Implicit(economy) ||
+        !osk::CallVirtual<&SideResources::TrySpend>(economy, static_cast<int32_t>(due), false))
         return false;
     saved = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(saved) - price, 0));
     return true;
@@ -28,7 +30,8 @@ bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
 
 void PayInstalment(SideResources* economy, int32_t amount, int32_t& saved)
 {
-    if (amount > 0 && te::Object::op_Implicit(economy) && economy->TrySpend(amount, false))
+    if (amount > 0 && te::Object::op_Implicit(economy) &&
+        osk::CallVirtual<&SideResources::TrySpend>(economy, amount, false))
         saved += amount;
 }
 
@@ -64,7 +67,7 @@ bool PlaceOrRefund(osk::String* tag, BuildSite* site, TunedBehaviour* prefab, Un
                                           std::to_string(prefab->cost)));
         }
         if (!placed && te::Object::op_Implicit(economy))
-            economy->Add(prefab->cost);
+            osk::CallVirtual<&SideResources::Add>(economy, prefab->cost);
     }
     if (te::Object::op_Implicit(reservations))
         reservations->Release(site);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 #include "Game/Battle/MatchRules.h"
+#include "Game/Battle/StableListSort.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Units/AttackMarker.h"
 #include "Game/Units/BuildSite.h"
@@ -292,29 +293,24 @@ void UnitCommandInput::SelectWithNeighbours(UnitAI* unit)
 void UnitCommandInput::FormationMove(te::Vector3 point)
 {
     const int32_t count = SelectionCount();
-    std::vector<UnitAI*> units;
-    units.reserve(static_cast<size_t>(count));
     te::Vector3 centre{0.0f, 0.0f, 0.0f};
     for (int32_t i = 0; i < count; ++i)
-    {
-        units.push_back(SelectedAt(i));
-        centre = te::Vector3::op_Addition(centre, units.back()->GetPosition());
-    }
+        centre = te::Vector3::op_Addition(centre, SelectedAt(i)->GetPosition());
     if (count > 0)
         centre = te::Vector3::op_Division(centre, static_cast<float>(count));
     if (comparer == nullptr)
         comparer = DistanceToPointComparer::New(point);
     comparer->point = point;
-    // Nearest first; units at equal distances keep their selection order.
-    std::stable_sort(units.begin(), units.end(),
-                     [this](UnitAI* a, UnitAI* b) { return comparer->Compare(a, b) < 0; });
-    for (int32_t i = 0; i < count; ++i)
-        *static_cast<UnitAI**>(osk::ListElementAddress(selection, i)) = units[static_cast<size_t>(i)];
+    // Nearest first; units at equal distances keep their selection order. The selection is sorted
+    // where it lives, in its script list.
+    DistanceToPointComparer* byDistance = comparer;
+    StableSortList<UnitAI>(selection, [byDistance](UnitAI* a, UnitAI* b) { return byDistance->Compare(a, b); });
 
     std::vector<te::Vector3> taken;
-    for (size_t j = 0; j < units.size(); ++j)
+    for (int32_t j = 0; j < count && j < SelectionCount(); ++j)
     {
-        const te::Vector3 d = te::Vector3::op_Subtraction(units[j]->GetPosition(), centre).get_normalized();
+        UnitAI* unit = SelectedAt(j);
+        const te::Vector3 d = te::Vector3::op_Subtraction(unit->GetPosition(), centre).get_normalized();
         const float step = j == 0 ? 1.0f : spacing;
         te::Vector3 place = te::Vector3::op_Addition(point, te::Vector3::op_Multiply(d, step));
         for (const te::Vector3& t : taken)
@@ -323,7 +319,7 @@ void UnitCommandInput::FormationMove(te::Vector3 point)
                 place = te::Vector3::op_Addition(
                     t, te::Vector3::op_Multiply(te::Vector3::op_Subtraction(place, t).get_normalized(), spacing));
         }
-        units[j]->MoveTo(place);
+        unit->MoveTo(place);
         taken.push_back(place);
     }
     PlayOrderSound();

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -229,9 +230,25 @@ void BuildMenuScreen::OrderSlot(UiButton* button)
     if (!factory->SpawnUnit(product->productId, site, 0))
         return;
     if (!osk::CallVirtual<&SideResources::TrySpend>(payer, product->cost, false))
+    {
+        // Something the placement set off took the money (or locked spending): the structure
+        // does not stand for free, it leaves play again and the site is free once more.
         te::Debug::LogError(osk::NewString("BuildMenuScreen: " + osk::ToUtf8(product->caption) +
-                                           " was placed but could no longer be paid for"));
+                                           " could no longer be paid for and is removed again"));
+        RemoveUnpaid(site);
+        return;
+    }
     Close();
+}
+
+void BuildMenuScreen::RemoveUnpaid(BuildSite* target)
+{
+    te::GameObject* occupant = target->occupant;
+    TunedBehaviour* structure =
+        te::Object::op_Implicit(occupant) ? te::GameObject::GetComponent<TunedBehaviour>(occupant) : nullptr;
+    if (te::Object::op_Implicit(structure))
+        osk::CallVirtual<&CombatUnit::RemoveFromPlay>(static_cast<CombatUnit*>(structure));
+    osk::CallVirtual<&BuildSite::SetOccupant>(target, static_cast<CombatUnit*>(nullptr));
 }
 
 void BuildMenuScreen::OnCloseClicked(UiButton*)
@@ -271,6 +288,7 @@ OSK_DEFINE_CLASS(BuildMenuScreen, kGameImageName, kGameNamespace)
     OSK_METHOD(SelectCategory, "index");
     OSK_METHOD(Refresh);
     OSK_METHOD(OrderSlot, "button");
+    OSK_METHOD(RemoveUnpaid, "target", osk::kPrivate);
     OSK_METHOD(OnCloseClicked, "button");
     OSK_METHOD(Close);
     OSK_METHOD(GetSlotProduct, "index");

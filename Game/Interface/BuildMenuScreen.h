@@ -57,6 +57,8 @@ struct BuildMenuScreen : UiScreen
     void SelectCategory(int32_t index);
     void Refresh();
     void OrderSlot(UiButton* button);
+    // Takes a structure placed on the site out of play again (it could not be paid for).
+    void RemoveUnpaid(BuildSite* target);
     void OnCloseClicked(UiButton* button);
     void Close();
 

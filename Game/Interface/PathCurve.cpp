@@ -1,5 +1,6 @@
 #include "Game/Interface/PathCurve.h"
 #include <cmath>
+#include "Game/Battle/IntConversion.h"
 #include "Game/Battle/NavUtility.h"
 #include "Game/Units/GameImage.h"
 
@@ -35,7 +36,8 @@ struct Segment
 Segment SplineSegment(const Vector3* p, int64_t n, float t)
 {
     const float x = static_cast<float>(n - 3) * t;
-    int64_t k = static_cast<int64_t>(std::floor(x));
+    // Guarded: a parameter far outside 0..1 (or not a number) must not overflow the index.
+    int64_t k = TruncateToInt(std::floor(x));
     if (k > n - 4)
         k = n - 4;
     // A parameter below 0 extrapolates the first segment instead of reading before the array.

@@ -1,7 +1,9 @@
 #include "Game/Interface/TouchDispatch.h"
 #include "Game/Interface/HandlerDepthComparer.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
@@ -10,6 +12,15 @@ namespace
 ITouchHandler* HandlerAt(osk::ListObject* list, int32_t index)
 {
     return *static_cast<ITouchHandler**>(osk::ListElementAddress(list, index));
+}
+
+// An engine object among the handlers whose native object is gone (destroyed while it held a
+// finger, say).
+bool IsDestroyed(ITouchHandler* handler)
+{
+    if (!osk::IsSubclassOf(handler->klass, TevraEngine::Object::GetClass(), false))
+        return false;
+    return !TevraEngine::Object::op_Implicit(static_cast<TevraEngine::Object*>(static_cast<osk::Object*>(handler)));
 }
 } // namespace
 
@@ -39,7 +50,14 @@ bool DispatchTouch(osk::ListObject* handlers, osk::Array* captures, int32_t maxT
     if (finger < 0 || finger >= maxTouches || finger >= kMaxTouchSlots || captures == nullptr || handlers == nullptr)
         return false;
     ITouchHandler** slots = osk::ArrayElements<ITouchHandler*>(captures);
-    if (ITouchHandler* captured = slots[finger])
+    ITouchHandler* captured = slots[finger];
+    // A destroyed handler gives its finger back; the record goes on as if never captured.
+    if (captured != nullptr && IsDestroyed(captured))
+    {
+        slots[finger] = nullptr;
+        captured = nullptr;
+    }
+    if (captured != nullptr)
     {
         osk::CallVirtual<&ITouchHandler::HandleTouch>(captured, record);
         if (record.phase == kTouchEnded)
@@ -49,7 +67,7 @@ bool DispatchTouch(osk::ListObject* handlers, osk::Array* captures, int32_t maxT
     for (int32_t i = 0; i < handlers->size; ++i)
     {
         ITouchHandler* handler = HandlerAt(handlers, i);
-        if (handler == nullptr)
+        if (handler == nullptr || IsDestroyed(handler))
             continue;
         if (!osk::CallVirtual<&ITouchHandler::HitTest>(handler, record.ray))
             continue;

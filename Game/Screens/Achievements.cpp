@@ -15,6 +15,11 @@ void MatchAchievement::Start()
     Subscribe();
 }
 
+void MatchAchievement::OnDestroy()
+{
+    GameStatistics::MatchFinished.Unsubscribe<&MatchAchievement::OnMatchFinished>(this);
+}
+
 void MatchAchievement::Subscribe()
 {
     if (!IsComplete())
@@ -103,6 +108,11 @@ void TopRankAchievement::Start()
     Subscribe();
 }
 
+void TopRankAchievement::OnDestroy()
+{
+    GameStatistics::RankChanged.Unsubscribe<&TopRankAchievement::OnRankChanged>(this);
+}
+
 void TopRankAchievement::Subscribe()
 {
     if (!IsComplete())
@@ -124,6 +134,11 @@ void RatingScore::Start()
     Subscribe();
 }
 
+void RatingScore::OnDestroy()
+{
+    GameStatistics::RatingChanged.Unsubscribe<&RatingScore::OnRatingChanged>(this);
+}
+
 void RatingScore::Subscribe()
 {
     GameStatistics::RatingChanged.Subscribe<&RatingScore::OnRatingChanged>(this);
@@ -138,6 +153,7 @@ OSK_DEFINE_CLASS(MatchAchievement, kGameImageName, kGameNamespace)
 {
     d.Abstract();
     OSK_MESSAGE(Start);
+    OSK_MESSAGE(OnDestroy);
     OSK_METHOD(Subscribe);
     OSK_METHOD(OnMatchFinished, "info");
     OSK_METHOD(Judge, "info", osk::kVirtual);
@@ -184,6 +200,7 @@ OSK_DEFINE_CLASS(WinStreakAchievement, kGameImageName, kGameNamespace)
 OSK_DEFINE_CLASS(TopRankAchievement, kGameImageName, kGameNamespace)
 {
     OSK_MESSAGE(Start);
+    OSK_MESSAGE(OnDestroy);
     OSK_METHOD(Subscribe);
     OSK_METHOD(OnRankChanged, "rank");
 }
@@ -191,6 +208,7 @@ OSK_DEFINE_CLASS(TopRankAchievement, kGameImageName, kGameNamespace)
 OSK_DEFINE_CLASS(RatingScore, kGameImageName, kGameNamespace)
 {
     OSK_MESSAGE(Start);
+    OSK_MESSAGE(OnDestroy);
     OSK_METHOD(Subscribe);
     OSK_METHOD(OnRatingChanged, "rating");
 }

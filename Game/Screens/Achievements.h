@@ -24,6 +24,9 @@ struct MatchAchievement : FloatSetting
     OSK_CLASS(FloatSetting);
 
     void Start();
+    // The statistics' events outlive the scene: a destroyed achievement leaves them, or a
+    // reloaded menu would count each match once more for every copy it ever had.
+    void OnDestroy();
     void Subscribe();
     void OnMatchFinished(MatchInfo* info);
     // Handles one match; called only while the achievement is not complete.
@@ -83,6 +86,7 @@ struct TopRankAchievement : FloatSetting
 {
     OSK_CLASS(FloatSetting);
     void Start();
+    void OnDestroy();
     void Subscribe();
     void OnRankChanged(int32_t rank);
 };
@@ -91,6 +95,7 @@ struct RatingScore : IntSetting
 {
     OSK_CLASS(IntSetting);
     void Start();
+    void OnDestroy();
     void Subscribe();
     void OnRatingChanged(int32_t rating);
 };

@@ -1,7 +1,7 @@
 #include "Game/Screens/BotLevelTable.h"
+#include "Game/Battle/StableListSort.h"
 #include <algorithm>
 #include <string>
-#include <vector>
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
@@ -141,29 +141,26 @@ MapEntry* BotLevelTable::PickMap(int32_t groupIndex)
     if (groupCount == 0)
         return nullptr;
     MapGroup* group = At<MapGroup>(groups, std::clamp(groupIndex, 0, groupCount - 1));
-    osk::ListObject* list = GetGroupMaps(group != nullptr ? group->mapIndices.Get() : nullptr);
-    std::vector<MapEntry*> entries;
-    for (int32_t i = 0; i < list->size; ++i)
-    {
-        if (MapEntry* entry = At<MapEntry>(list, i))
-            entries.push_back(entry);
-    }
-    if (entries.empty())
+    // The group's maps and the ties for the lowest rate are script lists: the collector sees them.
+    osk::ListObject* entries = GetGroupMaps(group != nullptr ? group->mapIndices.Get() : nullptr);
+    if (entries->size == 0)
         return nullptr;
     auto* comparer = static_cast<MapRateComparer*>(osk::AllocateObject(MapRateComparer::GetClass()));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [comparer](MapEntry* a, MapEntry* b) { return comparer->Compare(a, b) < 0; });
-    const float lowest = entries.front()->GetRate();
-    std::vector<MapEntry*> candidates;
-    for (MapEntry* entry : entries)
+    StableSortList<MapEntry>(entries, [comparer](MapEntry* a, MapEntry* b) { return comparer->Compare(a, b); });
+    const float lowest = At<MapEntry>(entries, 0)->GetRate();
+    osk::ListObject* candidates = osk::NewList(MapListClass());
+    for (int32_t i = 0; i < entries->size; ++i)
     {
+        MapEntry* entry = At<MapEntry>(entries, i);
         if (entry->GetRate() == lowest)
-            candidates.push_back(entry);
+            osk::ListAdd(candidates, &entry);
     }
-    MapEntry* chosen = candidates[static_cast<size_t>(
-        TevraEngine::Random::RangeInt(0, static_cast<int32_t>(candidates.size())))];
-    for (MapEntry* entry : entries)
+    MapEntry* chosen = At<MapEntry>(candidates, TevraEngine::Random::RangeInt(0, candidates->size));
+    for (int32_t i = 0; i < entries->size; ++i)
+    {
+        MapEntry* entry = At<MapEntry>(entries, i);
         entry->SetRate(entry == chosen ? 1.0f : TevraEngine::Mathf::Clamp01(entry->GetRate() - kRateStep));
+    }
     return chosen;
 }
 

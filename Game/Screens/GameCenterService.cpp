@@ -153,13 +153,38 @@ void PendingReport::OnReported(bool success)
         else
             OfflineReportQueue::PutScore(identifier, score);
     }
+    else if (success)
+        OfflineReportQueue::RemoveAchievement(identifier, percent);
     else
+        // Game Center answers a progress that is not above its own with a failure too: what it
+        // holds tells a refusal from a report that got lost.
+        social::SocialFacade::LoadAchievements(Callback<&PendingReport::OnAchievementsLoaded>(this));
+}
+
+void PendingReport::OnAchievementsLoaded(osk::Array* achievements)
+{
+    if (IsHeldBy(achievements))
     {
-        if (success)
-            OfflineReportQueue::RemoveAchievement(identifier, percent);
-        else
-            OfflineReportQueue::PutAchievement(identifier, percent);
+        Log("Game Center: progress not above the reported one; dropped");
+        OfflineReportQueue::RemoveAchievement(identifier, percent);
     }
+    else
+        OfflineReportQueue::PutAchievement(identifier, percent);
+}
+
+bool PendingReport::IsHeldBy(osk::Array* achievements)
+{
+    for (uint64_t i = 0; achievements != nullptr && i < achievements->length; ++i)
+    {
+        social::IAchievementRecord* held = osk::ArrayElements<social::IAchievementRecord*>(achievements)[i];
+        if (held == nullptr ||
+            !osk::StringEquals(osk::CallVirtual<&social::IAchievementRecord::get_id>(held), identifier))
+            continue;
+        if (osk::CallVirtual<&social::IAchievementRecord::get_completed>(held) ||
+            osk::CallVirtual<&social::IAchievementRecord::get_percentCompleted>(held) >= percent)
+            return true;
+    }
+    return false;
 }
 
 OSK_DEFINE_CLASS(GameCenterService, kGameImageName, kGameNamespace)
@@ -191,5 +216,7 @@ OSK_DEFINE_CLASS(PendingReport, kGameImageName, kGameNamespace)
     OSK_FIELD(percent);
     OSK_FIELD(score);
     OSK_METHOD(OnReported, "success");
+    OSK_METHOD(OnAchievementsLoaded, "achievements");
+    OSK_METHOD(IsHeldBy, "achievements", osk::kPrivate);
 }
 } // namespace Game

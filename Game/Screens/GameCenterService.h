@@ -3,7 +3,8 @@
 // stored value under the setting's key; signed out, it keeps the report in the offline queue,
 // which is sent when sign-in succeeds. A queued report leaves the queue only once Game Center
 // has answered it with success; a report that fails (queued or not) is queued again for the
-// next sign-in.
+// next sign-in, unless Game Center already holds at least that progress: it refuses a progress
+// that is no improvement, and such a report is dropped rather than re-queued for ever.
 #include <cstdint>
 #include "Game/Screens/SocialService.h"
 
@@ -47,5 +48,9 @@ struct PendingReport : osk::Object
     int64_t score;
 
     void OnReported(bool success);
+    // After a refused progress: what Game Center holds decides whether the report is kept.
+    void OnAchievementsLoaded(osk::Array* achievements);
+    // Whether the loaded achievements hold this report's progress or more (or its completion).
+    bool IsHeldBy(osk::Array* achievements);
 };
 } // namespace Game

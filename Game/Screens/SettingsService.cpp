@@ -1,7 +1,9 @@
 #include "Game/Screens/SettingsService.h"
+#include <string>
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -39,6 +41,19 @@ uint64_t LengthOf(osk::Array* array)
 {
     return array != nullptr ? array->length : 0;
 }
+
+// The setting at the index; null, with a log line, for an empty (or destroyed) entry, which the
+// service skips.
+template <class T>
+T* SettingAt(osk::Array* array, uint64_t index, const char* arrayName)
+{
+    T* setting = osk::ArrayElements<T*>(array)[index];
+    if (TevraEngine::Object::op_Implicit(setting))
+        return setting;
+    TevraEngine::Debug::LogWarning(
+        osk::NewString("SettingsService: entry " + std::to_string(index) + " of " + arrayName + " is empty; skipped"));
+    return nullptr;
+}
 } // namespace
 
 void SettingsService::Ctor()
@@ -70,9 +85,11 @@ void SettingsService::KeepAcrossScenes()
 void SettingsService::SubscribeAll()
 {
     for (uint64_t i = 0; i < LengthOf(achievements); ++i)
-        osk::ArrayElements<FloatSetting*>(achievements)[i]->Changed.Subscribe<&SettingsService::OnAchievementChanged>(this);
+        if (FloatSetting* setting = SettingAt<FloatSetting>(achievements, i, "achievements"))
+            setting->Changed.Subscribe<&SettingsService::OnAchievementChanged>(this);
     for (uint64_t i = 0; i < LengthOf(scores); ++i)
-        osk::ArrayElements<IntSetting*>(scores)[i]->Changed.Subscribe<&SettingsService::OnScoreChanged>(this);
+        if (IntSetting* setting = SettingAt<IntSetting>(scores, i, "scores"))
+            setting->Changed.Subscribe<&SettingsService::OnScoreChanged>(this);
 }
 
 SocialService* SettingsService::Social()
@@ -107,7 +124,8 @@ void SettingsService::OnScoreChanged(IntSetting* setting)
 void SettingsService::ResetAchievements()
 {
     for (uint64_t i = 0; i < LengthOf(achievements); ++i)
-        osk::CallVirtual<&FloatSetting::Clear>(osk::ArrayElements<FloatSetting*>(achievements)[i]);
+        if (FloatSetting* setting = SettingAt<FloatSetting>(achievements, i, "achievements"))
+            osk::CallVirtual<&FloatSetting::Clear>(setting);
     if (SocialService* social = Social())
         osk::CallVirtual<&SocialService::ResetAchievements>(social);
 }
@@ -115,7 +133,8 @@ void SettingsService::ResetAchievements()
 void SettingsService::ResetLeaderboards()
 {
     for (uint64_t i = 0; i < LengthOf(scores); ++i)
-        osk::CallVirtual<&IntSetting::Clear>(osk::ArrayElements<IntSetting*>(scores)[i]);
+        if (IntSetting* setting = SettingAt<IntSetting>(scores, i, "scores"))
+            osk::CallVirtual<&IntSetting::Clear>(setting);
 }
 
 OSK_DEFINE_CLASS(SettingsService, kGameImageName, kGameNamespace)

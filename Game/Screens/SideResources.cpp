@@ -48,9 +48,17 @@ void SideResources::Add(int32_t points)
     RaiseValueChanged(amount);
 }
 
+void SideResources::Awake()
+{
+    // A scene may set an amount the cap does not allow; from the start on, the amount stays
+    // within 0..cap.
+    amount = std::clamp(amount, 0, std::max(cap, 0));
+}
+
 bool SideResources::TrySpend(int32_t cost, bool testOnly)
 {
-    if (spendingLocked)
+    // A negative cost would be a gift past the cap, not a payment.
+    if (spendingLocked || cost < 0)
         return false;
     if (amount < cost || testOnly)
         return amount >= cost;
@@ -90,6 +98,7 @@ OSK_DEFINE_CLASS(SideResources, kGameImageName, kGameNamespace)
     OSK_FIELD(factory);
     OSK_FIELD(spendingLocked);
     OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Awake);
     OSK_METHOD(GetAmount);
     OSK_METHOD(GetValue, osk::kVirtual);
     OSK_METHOD(Add, "points", osk::kVirtual);

@@ -21,11 +21,14 @@ struct SideResources : ResourceCounterBase
     bool spendingLocked;
 
     void Ctor();
+    // Brings the scene's amount within 0..cap.
+    void Awake();
 
     int32_t GetAmount();
     // Overrides of the counter's operations.
     int32_t GetValue();
     void Add(int32_t points);
+    // A negative cost is refused.
     bool TrySpend(int32_t cost, bool testOnly);
 
     int32_t GetUsedSupply();

@@ -3,10 +3,12 @@
 // the top rank's share, and the rating reaching its leaderboard value.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "Game/Screens/Achievements.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Tests/StoredProgressFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 namespace
@@ -125,5 +127,38 @@ TEST_F(AchievementsTest, TheLeaderboardValueFollowsTheRating)
     EXPECT_EQ(score->Get(), 125);
     GameStatistics::AddRating(-1000);
     EXPECT_EQ(score->Get(), 25);
+}
+
+// A menu scene loaded again makes new achievements; those of the scene before are destroyed and
+// must stop listening, or every match is counted once per load.
+TEST_F(AchievementsTest, DestroyedAchievementsStopListeningSoAReloadedMenuCountsEachMatchOnce)
+{
+    auto makeScene = [this](const char* rankKey, const char* ratingKey)
+    {
+        auto* hunter = Make<EnemyLossesAchievement>("EnemyLossesAchievement", "Hunter");
+        hunter->unitKind = 2;
+        hunter->targetCount = 100;
+        auto* streak = Make<WinStreakAchievement>("WinStreakAchievement", "Streak");
+        streak->targetWins = 10;
+        auto* top = Make<TopRankAchievement>("TopRankAchievement", "Top");
+        top->key = osk::NewString(rankKey);
+        auto* score = AddGame<RatingScore>(*MakeGameObject("Score"), "RatingScore");
+        score->key = osk::NewString(ratingKey);
+        RunFrame();
+        return std::vector<TevraEngine::Component*>{hunter, streak, top, score};
+    };
+    for (TevraEngine::Component* old : makeScene("ach.OldTop", "board.old"))
+        TevraEngine::Object::DestroyImmediate(TevraEngine::Component::get_gameObject(old));
+    makeScene("ach.Top", "board.rating");
+
+    Play({{0, true, 0, 3, 0, 100.0f}});
+    EXPECT_EQ(TevraEngine::PlayerPrefs::GetInt(osk::NewString("Hunter")), 3);
+    EXPECT_EQ(TevraEngine::PlayerPrefs::GetInt(osk::NewString("Streak")), 1);
+    GameStatistics::RankUp();
+    GameStatistics::AddRating(100);
+    EXPECT_FALSE(TevraEngine::PlayerPrefs::HasKey(osk::NewString("ach.OldTop")));
+    EXPECT_FALSE(TevraEngine::PlayerPrefs::HasKey(osk::NewString("board.old")));
+    EXPECT_FLOAT_EQ(TevraEngine::PlayerPrefs::GetFloat(osk::NewString("ach.Top")), 1.0f / 7.0f);
+    EXPECT_EQ(TevraEngine::PlayerPrefs::GetInt(osk::NewString("board.rating")), 125);
 }
 } // namespace

@@ -15,6 +15,24 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
+namespace gametests
+{
+// GameTests.SpendingLocker: locks its side's spending when the factory places a structure, as
+// anything the placement sets off might take the money first.
+struct SpendingLocker : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    osk::Ref<Game::SideResources> resources;
+    void OnSpawned(Game::UnitFactory*, Game::TunedBehaviour*) { resources->spendingLocked = true; }
+};
+
+OSK_DEFINE_CLASS(SpendingLocker, kImageName, kNamespace)
+{
+    OSK_FIELD(resources);
+    OSK_METHOD(OnSpawned, "factory", "structure");
+}
+} // namespace gametests
+
 namespace
 {
 namespace te = TevraEngine;
@@ -245,6 +263,23 @@ TEST_F(BuildMenuTest, OrderingPaysOnceSpawnsOnTheSiteAndCloses)
     m_Created.push_back(te::Object::GetInstanceID(site->occupant));
     EXPECT_EQ(placed->productId, 0);
     EXPECT_FALSE(menu->IsShown());
+}
+
+// The payment that follows the placement can still fail: the structure does not stand for free.
+TEST_F(BuildMenuTest, AStructureThatCannotBePaidForAfterItsPlacementIsRemovedAgain)
+{
+    SetMoney(150);
+    auto* locker = static_cast<gametests::SpendingLocker*>(osk::AllocateObject(gametests::SpendingLocker::GetClass()));
+    locker->resources = resources;
+    factory->Spawned.Subscribe<&gametests::SpendingLocker::OnSpawned>(locker);
+    menu->OpenFor(site);
+    osk::Collect();
+    slots[0]->Clicked.Raise(slots[0]);
+    EXPECT_EQ(resources->GetAmount(), 150);
+    EXPECT_TRUE(site->IsFree());
+    EXPECT_FALSE(registry->HasBuilding(collector)) << "the collector does not count as standing";
+    EXPECT_TRUE(menu->IsShown());
+    factory->Spawned.Unsubscribe<&gametests::SpendingLocker::OnSpawned>(locker);
 }
 
 TEST_F(BuildMenuTest, ARefusedOrderCostsNothingAndKeepsTheMenuOpen)

@@ -3,15 +3,46 @@
 // the clocked buyer that never buys; and the research buyer's watch of its side's upgrade
 // structure, its tick schedule and the order in which it starts items.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include "Game/Battle/ClockedBuyerBot.h"
 #include "Game/Battle/MechBuyerBot.h"
 #include "Game/Battle/ResearchBuyerBot.h"
+#include "Game/Battle/StructurePurchase.h"
 #include "Game/Tests/EconomyBotFixture.h"
 #include "Game/Units/ChassisPart.h"
 #include "Game/Units/MechOrder.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
+
+namespace gametests
+{
+// GameTests.LedgerResources: a side's resources whose spending and income log "spend <cost>"
+// (with " test" for a test) and "add <points>", as the player's own resources add their displays
+// to both: the bots must reach an override like this one.
+struct LedgerResources : Game::SideResources
+{
+    OSK_CLASS(Game::SideResources);
+    bool TrySpend(int32_t cost, bool testOnly)
+    {
+        Log().push_back("spend " + std::to_string(cost) + (testOnly ? " test" : ""));
+        return Game::SideResources::TrySpend(cost, testOnly);
+    }
+    void Add(int32_t points)
+    {
+        Log().push_back("add " + std::to_string(points));
+        Game::SideResources::Add(points);
+    }
+};
+
+OSK_DEFINE_CLASS(LedgerResources, kImageName, kNamespace)
+{
+    OSK_METHOD(TrySpend, "cost", "testOnly", osk::kVirtual);
+    OSK_METHOD(Add, "points", osk::kVirtual);
+}
+} // namespace gametests
 
 namespace
 {
@@ -21,6 +52,7 @@ using Game::MechDesign;
 using Game::MechPart;
 using Game::TimedTask;
 using te::Vector3;
+using Lines = std::vector<std::string>;
 
 class MechBuyerTest : public EconomyBotTest
 {
@@ -191,6 +223,38 @@ TEST_F(MechBuyerTest, TheBuyerPaysWhenItDecidesAndOrdersWhenItsTaskFinishes)
     buyer->OnTick(80, manager);
     EXPECT_EQ(economy->amount, 89);
     EXPECT_EQ(buyer->task->state, TimedTask::kIdle);
+}
+
+// The bots pay and are refunded through the side's resources' own operations, so a side whose
+// resources override them (the player's, with their displays and income total) keeps them.
+TEST_F(MechBuyerTest, TheBotsSpendAndRefundThroughTheResourcesOverrides)
+{
+    auto* ledger = AddTestScript<gametests::LedgerResources>(*MakeGameObject("Ledger"), "LedgerResources");
+    ledger->cap = 1000;
+    ledger->amount = 500;
+    ledger->supplyLimit = 20;
+    ledger->team = blue;
+    ledger->factory = mechFactory;
+    gametests::TakeLog();
+
+    int32_t saved = 10;
+    EXPECT_TRUE(Game::PayWithSavings(ledger, 50, saved));
+    Game::PayInstalment(ledger, 20, saved);
+    auto* prefab = MakeStructure<Game::TunedBehaviour>("TunedBehaviour", "Depot", "Player", false);
+    prefab->cost = 30;
+    EXPECT_FALSE(Game::PlaceOrRefund(osk::NewString("Player"), nullptr, prefab, nullptr, ledger, nullptr));
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"spend 40", "spend 20", "add 30"}));
+    EXPECT_EQ(ledger->GetAmount(), 470);
+
+    Part(true, 2.0f, 50);
+    Part(false, 2.0f, 40);
+    MechBuyerBot* buyer = MakeBuyer({{0, 0}});
+    buyer->thresholds = Thresholds(0.0f, 0.0f);
+    buyer->economy = ledger;
+    buyer->OnTick(40, manager);
+    const Lines log = gametests::TakeLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "spend 90"), log.end());
+    EXPECT_EQ(ledger->GetAmount(), 380);
 }
 
 TEST_F(MechBuyerTest, TheClockedBuyerKeepsItsClockAndNeverBuys)

@@ -231,6 +231,41 @@ TEST_F(GameCenterServiceTest, SignedInReportsGoStraightToGameCenterAndFailuresAr
     EXPECT_EQ("rating&300;", Stored("offlineScoreReports"));
 }
 
+// Game Center keeps the highest progress and refuses a lower one (or the same) with a failure:
+// such a report is dropped, where a lost one waits for the next sign-in.
+TEST_F(GameCenterServiceTest, AProgressGameCenterRefusesAsNoImprovementIsDroppedNotQueued)
+{
+    SignIn();
+    FloatSetting* win = MakeAchievement("win.first");
+    win->SetRaw(0.5f);
+    m_Service->ReportProgress(win);
+    Drain();
+    ASSERT_EQ(50.0, RecordedPercent("win.first"));
+
+    LogCapture capture;
+    win->SetRaw(0.3f);
+    m_Service->ReportProgress(win);
+    Drain();
+    EXPECT_EQ("<absent>", Stored("offlineAchievementReports"));
+    EXPECT_TRUE(capture.Contains("dropped"));
+
+    // Queued while signed out (after a reset of progress on this device), refused at sign-in.
+    OfflineReportQueue::PutAchievement(osk::NewString("win.first"), 20.0);
+    OfflineReportQueue::PutAchievement(osk::NewString("win.other"), 20.0);
+    m_Service->OnAuthenticated(true);
+    Drain();
+    EXPECT_EQ("<absent>", Stored("offlineAchievementReports"));
+    EXPECT_EQ(50.0, RecordedPercent("win.first"));
+    EXPECT_EQ(20.0, RecordedPercent("win.other"));
+
+    // A report that got lost is still kept, whatever Game Center held before.
+    gamekit::SetFailAnswers(true);
+    win->SetRaw(0.9f);
+    m_Service->ReportProgress(win);
+    Drain();
+    EXPECT_EQ("win.first&90;", Stored("offlineAchievementReports"));
+}
+
 TEST_F(GameCenterServiceTest, TheSettingsServiceSignsInAtStartAndReportsChanges)
 {
     SetPlayer(gamekit::PlayerState::SignsIn);

@@ -17,6 +17,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/MatchResultScreen.h"
+#include "Game/Screens/Achievements.h"
 #include "Game/Screens/ScreenLayout.h"
 #include "Game/Tests/ScreenFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -213,6 +214,28 @@ TEST_F(MatchEndTest, TheEnemysLastStructureEndsARatedMatchInVictoryRecordedOnce)
     EXPECT_EQ(GameStatistics::GetRating(), 97);
     EXPECT_TRUE(GameStatistics::WasLastMatchWon());
     EXPECT_EQ(GameStatistics::GetWinStreak(), 1);
+}
+
+// A scene without a match timer records the match's real length (in game time), so the pace
+// bonus and the quick-win achievement judge a match of half a minute, not one of none.
+TEST_F(MatchEndTest, AMatchWithoutATimerRecordsItsRealDuration)
+{
+    TevraEngine::Object::DestroyImmediate(TevraEngine::Component::get_gameObject(timer));
+    timer = nullptr;
+    auto* quick = AddGame<Game::QuickWinAchievement>(*MakeGameObject("Quick"), "QuickWinAchievement");
+    quick->key = osk::NewString("ach.quick");
+    quick->timeLimit = 10.0f;
+    EliminationMatch* rules = MakeElimination();
+    RunFrames(30 * kFramesPerSecond + kFramesPerSecond / 2);
+    EXPECT_NEAR(rules->GetPlayedSeconds(), 30.5f, 0.05f);
+    Remove(redTower);
+    RunFrames(kFramesPerSecond + 1);
+    EXPECT_NEAR(rules->GetPlayedSeconds(), 30.5f, 0.05f) << "the length stops with the match";
+    ASSERT_TRUE(ResultsShown());
+    EXPECT_EQ(TextOf(screen->timeLabel), "00:30");
+    // Base 50 and a streak of one 10; 40 collected in 30 seconds earn no pace bonus.
+    EXPECT_EQ(Points(), "+60");
+    EXPECT_FALSE(quick->IsComplete());
 }
 
 // A side that has no structure when the match starts (none placed by the end of the first

@@ -193,6 +193,47 @@ TEST_F(MechFactoryTest, OrdersOutsideTheCataloguesAreRefusedAndQueueNothing)
     EXPECT_EQ(factory->GetQueuedStrength(), 0);
 }
 
+// A production the line cannot make takes its order out of the queue with its strength, so the
+// side's supply is not held for a mech that never comes, and the next order starts.
+TEST_F(MechFactoryTest, ARefusedProductionLeavesTheQueueAndTheNextOrderStarts)
+{
+    // No spawn point yet: each order is refused as it starts.
+    line->spawnPoint = nullptr;
+    factory->Order(0, 0, true);
+    factory->Order(1, 1, true);
+    EXPECT_EQ(factory->GetOrderCount(), 0);
+    EXPECT_EQ(factory->GetQueuedStrength(), 0);
+    EXPECT_EQ(PlayingArrivals(), 0);
+
+    // No prefab when the arrival has landed: that order leaves, and the next one is produced.
+    line->spawnPoint = point;
+    Game::Mech* prefab = line->mechPrefab;
+    line->mechPrefab = nullptr;
+    factory->Order(0, 0, true);
+    factory->Order(1, 1, true);
+    EXPECT_EQ(factory->GetQueuedStrength(), 6);
+    for (int frame = 0; frame < kArrivalFrames && factory->GetOrderCount() == 2; ++frame)
+        RunFrame();
+    EXPECT_EQ(factory->GetOrderCount(), 1);
+    EXPECT_EQ(factory->GetQueuedStrength(), 4);
+    EXPECT_EQ(PlayingArrivals(), 1) << "the next order started";
+    line->mechPrefab = prefab;
+    ASSERT_GT(FramesUntilDelivery(), 0);
+    EXPECT_EQ(LastUnit()->chassis->catalogueIndex, 1);
+    EXPECT_EQ(factory->GetQueuedStrength(), 0);
+
+    // The point lost while a production runs: the order after it is refused when it starts.
+    factory->Order(0, 0, true);
+    factory->Order(0, 1, true);
+    te::Object::DestroyImmediate(te::Component::get_gameObject(point));
+    for (int frame = 0; frame < kArrivalFrames && UnitCount() < 2; ++frame)
+        RunFrame();
+    EXPECT_EQ(UnitCount(), 2);
+    EXPECT_EQ(factory->GetOrderCount(), 0);
+    EXPECT_EQ(factory->GetQueuedStrength(), 0);
+    EXPECT_EQ(PlayingArrivals(), 0);
+}
+
 TEST_F(MechFactoryTest, DesignCostIsThePartsSumAndStrengthItsSixtiethRoundedHalfToEven)
 {
     auto* chassis = static_cast<Game::MechPart*>(osk::ArrayElements<Game::MechPart*>(factory->partsA)[0]);

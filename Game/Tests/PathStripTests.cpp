@@ -2,6 +2,7 @@
 // ribbon mesh laid along them: slice count, edges, texture coordinates, accent colours with their
 // random draws, triangles, and the editing of a strip's control points.
 #include <gtest/gtest.h>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,6 +103,13 @@ TEST_F(PathStripTest, CurvesEvaluateByTheirNumberOfPoints)
     PathCurve* spline = PathCurve::New(Points({a, b, c, d, e}));
     const Vector3 before = spline->Evaluate(-0.5f);
     EXPECT_TRUE(std::isfinite(before.x) && std::isfinite(before.z));
+    // Parameters far outside 0..1, or none at all, stay within the points' segments.
+    for (float t : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(t);
+        spline->Evaluate(t);
+        spline->GetTangent(t);
+    }
 }
 
 TEST_F(PathStripTest, LengthsTangentsAndSampledLengths)

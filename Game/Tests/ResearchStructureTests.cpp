@@ -43,6 +43,23 @@ TEST_F(StructureTest, ResearchAdvancesInTenthsWhileBuildingAndIsLostWithTheBuild
     EXPECT_FALSE(registry->HasBuilding(lab));
 }
 
+// A build time made too small for the steps to count in an int while the building goes up (a
+// tuning change): no overflow, and the research still ends with the building.
+TEST_F(StructureTest, ResearchWithATinyBuildTimeCountsNoStepBeyondAnInt)
+{
+    Game::UnitComponentRegistry* registry = MakeRegistry();
+    te::GameObject* subject = Wrap<te::GameObject>(MakeGameObject("Lance"));
+    auto* lab = MakeStructure<Game::ResearchStructure>("ResearchStructure", "Lab");
+    lab->researchSubject = subject;
+    osk::CallVirtual<&TunedBehaviour::Place>(static_cast<TunedBehaviour*>(lab), false);
+    lab->buildTime = 1e-30f;
+    RunFrames(3);
+    EXPECT_FALSE(registry->IsResearched(subject)) << "the building still stands unfinished";
+    lab->buildRemaining = 0.01f;
+    RunFrames(2);
+    EXPECT_TRUE(registry->IsResearched(subject));
+}
+
 class UpgradeTest : public StructureTest
 {
 protected:

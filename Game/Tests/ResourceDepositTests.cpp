@@ -20,9 +20,11 @@
 #include "Game/Units/UnitSpawner.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -120,6 +122,23 @@ TEST_F(ResourceDepositTest, MiningPointsAreHandedOutInTurn)
     for (int i = 0; i < 5; ++i)
         xs.push_back(deposit->NextMiningPoint().x);
     EXPECT_EQ(xs, (std::vector<float>{0.0f, 1.0f, 2.0f, 0.0f, 1.0f}));
+}
+
+// The editor draws a deposit's mining points: the engine finds its gizmo message by name, and a
+// deposit without points, or with an empty one, draws what it has without an error.
+TEST_F(ResourceDepositTest, TheMiningPointsAreDrawnAsGizmos)
+{
+    ResourceDeposit* deposit = MakeDeposit(100, 0);
+    EXPECT_NE(osk::FindMethod(deposit->klass, "OnDrawGizmos",
+                              osk::kBindingInstance | osk::kBindingPublic | osk::kBindingNonPublic, nullptr),
+              nullptr);
+    LogCapture capture;
+    deposit->OnDrawGizmos();
+    deposit->miningPoints = osk::NewArray(te::Transform::GetClass(), 2);
+    osk::SetArrayElement(deposit->miningPoints, 1,
+                         te::GameObject::get_transform(Wrap<te::GameObject>(MakeGameObject("Point"))));
+    deposit->OnDrawGizmos();
+    EXPECT_TRUE(capture.Text().empty());
 }
 
 TEST_F(ResourceDepositTest, DepletionShowsOnlyWhereTheDepositIsSeenWhenHidden)

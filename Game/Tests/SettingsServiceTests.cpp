@@ -8,6 +8,8 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 namespace gametests
@@ -159,6 +161,31 @@ TEST_F(SettingsServiceTest, ResettingAchievementsClearsThemLocallyThenAtTheServi
 
     service->ResetLeaderboards();
     EXPECT_EQ(gametests::TakeLog(), Lines{});
+    EXPECT_EQ(score->Get(), 0);
+}
+
+// Empty entries in the service's arrays (a setting removed from the scene, say) are skipped with
+// a log line; the other settings are served as ever.
+TEST_F(SettingsServiceTest, EmptyEntriesOfTheArraysAreSkippedWithALog)
+{
+    FloatSetting* progress = MakeAchievement("ach.a");
+    FloatSetting* gone = MakeAchievement("ach.gone");
+    IntSetting* score = MakeScore("board.b");
+    SettingsService* service = MakeService({nullptr, progress, gone}, {score, nullptr});
+    TevraEngine::Object::DestroyImmediate(TevraEngine::Component::get_gameObject(gone));
+    LogCapture capture;
+    RunFrame();
+    EXPECT_TRUE(capture.Contains("SettingsService: entry 0 of achievements is empty; skipped"));
+    EXPECT_TRUE(capture.Contains("SettingsService: entry 2 of achievements is empty; skipped"));
+    EXPECT_TRUE(capture.Contains("SettingsService: entry 1 of scores is empty; skipped"));
+    EXPECT_EQ(gametests::TakeLog(), Lines{"authenticate"});
+    progress->Set(0.5f);
+    score->Set(7);
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"progress ach.a 0.500000", "score board.b 7"}));
+    service->ResetAchievements();
+    service->ResetLeaderboards();
+    EXPECT_EQ(gametests::TakeLog(), Lines{"reset"});
+    EXPECT_EQ(progress->Get(), 0.0f);
     EXPECT_EQ(score->Get(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace gametests
 {
@@ -89,9 +91,10 @@ TEST_F(SideResourcesTest, SpendingTakesWhatIsThereAndTestsChangeNothing)
         bool result;
         int32_t after;
     } cases[] = {
-        {40, 50, true, false, false, 40},  {40, 40, true, false, true, 40},  {40, 50, false, false, false, 40},
-        {40, 40, false, false, true, 0},   {40, 15, false, false, true, 25}, {40, 10, true, true, false, 40},
-        {40, 10, false, true, false, 40},
+        {40, 50, true, false, false, 40},         {40, 40, true, false, true, 40},    {40, 50, false, false, false, 40},
+        {40, 40, false, false, true, 0},          {40, 15, false, false, true, 25},   {40, 10, true, true, false, 40},
+        {40, 10, false, true, false, 40},         {40, -10, false, false, false, 40}, {40, -10, true, false, false, 40},
+        {300, INT_MIN, false, false, false, 300},
     };
     for (const auto& test : cases)
     {
@@ -103,6 +106,33 @@ TEST_F(SideResourcesTest, SpendingTakesWhatIsThereAndTestsChangeNothing)
         EXPECT_EQ(resources->GetAmount(), test.after);
         const bool spent = test.result && !test.testOnly;
         EXPECT_EQ(gametests::TakeLog(), spent ? Lines{"value " + std::to_string(test.after)} : Lines{});
+    }
+}
+
+// The scene's amount is brought within 0..cap when the side's resources wake, for the player's
+// side as for a bot's.
+TEST_F(SideResourcesTest, TheScenesAmountIsClampedToTheCapWhenTheSceneStarts)
+{
+    const struct
+    {
+        const char* className;
+        int32_t cap, amount, after;
+    } cases[] = {{"SideResources", 300, 500, 300},
+                 {"PlayerResources", 100, 250, 100},
+                 {"SideResources", 300, -20, 0},
+                 {"SideResources", 300, 120, 120}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << test.className << " cap " << test.cap << " amount " << test.amount);
+        ::GameObject* object = MakeGameObject("Economy");
+        auto* wrapped = Wrap<TevraEngine::GameObject>(object);
+        TevraEngine::GameObject::SetActive(wrapped, false);
+        auto* resources = AddGame<SideResources>(*object, test.className);
+        resources->cap = test.cap;
+        resources->amount = test.amount;
+        TevraEngine::GameObject::SetActive(wrapped, true);
+        EXPECT_EQ(resources->GetAmount(), test.after);
+        EXPECT_FALSE(osk::CallVirtual<&ResourceCounterBase::TrySpend>(resources, test.after + 1, true));
     }
 }
 

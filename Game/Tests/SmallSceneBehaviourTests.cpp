@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include "Game/Battle/AnimationSpeed.h"
+#include "Game/Battle/BattleSeed.h"
 #include "Game/Battle/FloatRange.h"
 #include "Game/Battle/PlaceholderBehaviour.h"
 #include "Game/Battle/PulseScale.h"
@@ -26,7 +27,10 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/AnimationModule/AnimationModuleImage.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
+#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/CoreModule/Time.h"
 
@@ -82,6 +86,36 @@ protected:
         StoredProgressTest::TearDown();
     }
 };
+
+// A battle's seed seeds each time its scene wakes; the menu's, once a run: a menu loaded again
+// after a match goes on from where the run's numbers stand, and both follow the launch's seed.
+TEST_F(SmallSceneBehaviourTest, SeedsFollowTheLaunchAndTheMenusSeedsOnceARun)
+{
+    Game::BattleSeed::ForgetRun();
+    TevraEngine::PlayerPrefs::SetInt(osk::NewString(Game::BattleSeed::kSeedPreference), 7);
+    te::Random::InitState(7);
+    const int32_t first = te::Random::RangeInt(0, 1000000);
+    const int32_t second = te::Random::RangeInt(0, 1000000);
+    auto wake = [this](bool oncePerRun)
+    {
+        ::GameObject* object = MakeGameObject("Seed");
+        auto* wrapped = Wrap<te::GameObject>(object);
+        te::GameObject::SetActive(wrapped, false);
+        auto* seed = AddGame<Game::BattleSeed>(*object, "BattleSeed");
+        seed->seed = 55;
+        seed->oncePerRun = oncePerRun;
+        te::GameObject::SetActive(wrapped, true);
+    };
+    te::Random::InitState(1);
+    wake(true);
+    EXPECT_TRUE(Game::BattleSeed::HasSeededRun());
+    EXPECT_EQ(te::Random::RangeInt(0, 1000000), first) << "the launch's seed, not the scene's";
+    wake(true);
+    EXPECT_EQ(te::Random::RangeInt(0, 1000000), second) << "a second menu goes on";
+    wake(false);
+    EXPECT_EQ(te::Random::RangeInt(0, 1000000), first) << "a battle seeds again";
+    Game::BattleSeed::ForgetRun();
+}
 
 TEST_F(SmallSceneBehaviourTest, AnAnimationStateTakesItsSpeedAtStart)
 {

@@ -196,6 +196,29 @@ TEST_F(SpawnPointTest, AZoneFollowsItsAreasOwnerAndShowsItsColourOnlyInsideTheRe
     EXPECT_TRUE(bare->TestInsideArea());
 }
 
+// A scene without revealed areas is searched for them once, not on every poll of every zone
+// (the search walks every object of the scene): a set that turns up later in the same scene is
+// not looked for again. One that was found and has gone is.
+TEST_F(SpawnPointTest, AZoneLooksForTheScenesAreaSetOnce)
+{
+    SpawnZone* zone = MakeZone("Zone", {0.0f, 0.0f, 0.0f}, 1.0f);
+    RunFrames(10);
+    EXPECT_TRUE(zone->insideArea);
+    auto* late = AddGame<Game::AreaSet>(*MakeGameObject("Late Mask"), "AreaSet");
+    RunFrames(10);
+    EXPECT_TRUE(zone->insideArea) << "not searched again in the same scene";
+    EXPECT_EQ(zone->areaSet.Get(), nullptr);
+
+    SpawnZone* other = MakeZone("Other", {0.0f, 0.0f, 0.0f}, 1.0f);
+    RunFrames(5);
+    EXPECT_EQ(other->areaSet.Get(), late);
+    EXPECT_FALSE(other->insideArea) << "nothing revealed";
+    te::Object::DestroyImmediate(te::Component::get_gameObject(late));
+    auto* next = AddGame<Game::AreaSet>(*MakeGameObject("Next Mask"), "AreaSet");
+    RunFrames(5);
+    EXPECT_EQ(other->areaSet.Get(), next);
+}
+
 TEST_F(SpawnPointTest, AFrontPointUsesTheOwnersZoneNearestTheTargetAndFacesIt)
 {
     ::GameObject& ownerObject = *MakeGameObject("Owner");

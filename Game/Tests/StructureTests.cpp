@@ -3,6 +3,8 @@
 // blame their hits on themselves, and collectors that keep a harvester and let it go.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Game/Interface/AreaSet.h"
@@ -101,6 +103,14 @@ TEST_F(StructureTest, SaleValueCountsTheUnbuiltHealthAsStandingAndTheDamageAgain
         structure->health->damage += c.damage;
         EXPECT_EQ(structure->GetSaleValue(), c.value);
     }
+    // Settings beyond any int (a refund ratio typed wrong) give the nearest int, not overflow.
+    auto* structure = MakeStructure<TunedBehaviour>("TunedBehaviour");
+    osk::CallVirtual<&TunedBehaviour::Place>(structure, true);
+    structure->cost = 1000000;
+    structure->refundRatio = 1e30f;
+    EXPECT_EQ(structure->GetSaleValue(), INT32_MAX);
+    structure->refundRatio = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(structure->GetSaleValue(), 0);
 }
 
 // A structure without build time would otherwise wait for ever for a completion that never comes.

@@ -7,6 +7,7 @@
 #include "Game/Interface/UiPanel.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace
 {
@@ -114,6 +115,22 @@ TEST_F(TouchDispatchTest, ACancelledRecordKeepsTheCapture)
     EXPECT_FALSE(left->pressed);
     Send(panel, 0, Game::kTouchBegan, 200.0f, 0.0f);
     EXPECT_EQ(gametests::TakeLog(), (Lines{"pressed Left", "pressed Left"}));
+}
+
+// A handler destroyed while it holds a finger gives the finger back: its records are not handed
+// to a dead object, and the finger's next record finds what it lands on.
+TEST_F(TouchDispatchTest, ACapturedFingerWhoseHandlerWasDestroyedIsReleased)
+{
+    UiPanel* panel = MakePanel("Panel", nullptr, 1000.0f, 1000.0f);
+    UiButton* left = MakeButton("Left", panel, -200.0f, 0.0f, 0.0f);
+    MakeButton("Right", panel, 200.0f, 0.0f, 0.0f);
+    Send(panel, 0, Game::kTouchBegan, -200.0f, 0.0f);
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"pressed Left"}));
+    TevraEngine::Object::DestroyImmediate(TevraEngine::Component::get_gameObject(left));
+    osk::Collect();
+    Send(panel, 0, Game::kTouchBegan, 200.0f, 0.0f);
+    Send(panel, 0, Game::kTouchEnded, 200.0f, 0.0f);
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"pressed Right", "clicked Right"}));
 }
 
 TEST_F(TouchDispatchTest, RefusedFingerIdsReachNoHandler)

@@ -65,6 +65,7 @@ void MechFactory::Start()
         return;
     }
     spawner->UnitSpawned.Subscribe<&MechFactory::OnMechProduced>(this);
+    spawner->ProductionRefused.Subscribe<&MechFactory::OnProductionRefused>(this);
 }
 
 void MechFactory::Order(int32_t partA, int32_t partB, bool sequential)
@@ -124,6 +125,21 @@ void MechFactory::OnMechProduced(CombatUnit* unit)
                                  at.z + ahead.z * rallyDistance});
         Enlist(mech);
     }
+    if (order.sequential && GetOrderCount() > 0 && te::Object::op_Implicit(spawner))
+        osk::CallVirtual<&UnitSpawner::StartProduction>(static_cast<UnitSpawner*>(spawner.Get()));
+}
+
+void MechFactory::OnProductionRefused(UnitSpawner*)
+{
+    if (GetOrderCount() == 0)
+        return;
+    const MechOrder order = *static_cast<MechOrder*>(osk::ListElementAddress(orders, 0));
+    osk::ListRemoveAt(orders, 0);
+    queuedStrength -= order.strength;
+    LogError(this, "could not produce the order of parts " + std::to_string(order.partA) + " and " +
+                       std::to_string(order.partB) + "; it leaves the queue");
+    // A refusal may come at once from the start it answers; each one takes an order, so a line
+    // that refuses everything empties the queue and stops.
     if (order.sequential && GetOrderCount() > 0 && te::Object::op_Implicit(spawner))
         osk::CallVirtual<&UnitSpawner::StartProduction>(static_cast<UnitSpawner*>(spawner.Get()));
 }
@@ -255,6 +271,7 @@ OSK_DEFINE_CLASS(MechFactory, kGameImageName, kGameNamespace)
     OSK_METHOD(Order, "partA", "partB", "sequential");
     OSK_METHOD(OrderDesign, "pair", "sequential");
     OSK_METHOD(OnMechProduced, "unit");
+    OSK_METHOD(OnProductionRefused, "line");
     OSK_METHOD(BuildNow, "partA", "partB", "position", "rotation");
     OSK_OVERLOAD(GetDesignCost, int32_t (MechFactory::*)(int32_t, int32_t), "partA", "partB");
     OSK_OVERLOAD(GetDesignCost, int32_t (MechFactory::*)(PartPair), "pair");

@@ -43,6 +43,9 @@ struct MechFactory : TevraEngine::ScriptBehaviour
     // A mech off the line takes the oldest order. One that finds no order waiting (or cannot be
     // assembled) goes back to the pool instead of standing bare outside any side.
     void OnMechProduced(CombatUnit* unit);
+    // A production the line could not make (no spawn point yet, the point lost, no prefab): its
+    // order, the oldest, leaves the queue with its strength, and the next order starts.
+    void OnProductionRefused(UnitSpawner* line);
     // A mech assembled and added to the side at once, without queue or effect; null (logged) when
     // the factory cannot make it.
     Mech* BuildNow(int32_t partA, int32_t partB, TevraEngine::Vector3 position, TevraEngine::Quaternion rotation);

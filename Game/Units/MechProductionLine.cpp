@@ -14,6 +14,8 @@ void MechProductionLine::StartProduction()
     ArrivalEffect* effect = PlayArrival(this, spawnPoint, arrivalEffect);
     if (effect != nullptr)
         effect->Finished.Subscribe<&MechProductionLine::OnEffectFinished>(this);
+    else
+        RaiseProductionRefused();
 }
 
 CombatUnit* MechProductionLine::SpawnUnit()
@@ -30,6 +32,8 @@ void MechProductionLine::OnEffectFinished(ArrivalEffect* effect)
     Mech* unit = SpawnMechCopy(this, mechPrefab, effect->GetPosition(), effect->GetRotation());
     if (unit != nullptr)
         RaiseUnitSpawned(unit);
+    else
+        RaiseProductionRefused();
 }
 
 OSK_DEFINE_CLASS(MechProductionLine, kGameImageName, kGameNamespace)

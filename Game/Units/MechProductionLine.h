@@ -2,7 +2,8 @@
 // Game.MechProductionLine: the mech factory's line. A production request plays the arrival
 // effect at the spawn point (which the bot commanders may replace at any time) and, when the
 // effect has played, spawns a bare copy of mechPrefab at the effect's pose and announces it;
-// SpawnUnit does the same at once, without the effect.
+// SpawnUnit does the same at once, without the effect. A production that cannot be played or
+// whose mech cannot be made is announced through ProductionRefused.
 #include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/Mech.h"
 #include "Game/Units/SpawnPoint.h"

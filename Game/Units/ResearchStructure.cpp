@@ -1,5 +1,6 @@
 #include "Game/Units/ResearchStructure.h"
-#include <cmath>
+#include <algorithm>
+#include "Game/Battle/IntConversion.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/SceneLookups.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -59,7 +60,10 @@ void ResearchStructure::Tick(float)
     // A structure without build time is done at once; nothing is in between to show.
     if (buildTime <= 0.0f)
         return;
-    const int32_t step = static_cast<int32_t>(std::trunc(elapsed / buildTime * kStepsPerBuild));
+    // Guarded: a tiny build time makes the quotient exceed every int; the progress shown never
+    // passes the whole build.
+    const int32_t step =
+        std::clamp(TruncateToInt(elapsed / buildTime * kStepsPerBuild), 0, static_cast<int32_t>(kStepsPerBuild));
     if (static_cast<float>(step) == shownStep)
         return;
     if (record != nullptr)

@@ -3,6 +3,7 @@
 #include "Game/Interface/UiFillBar.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Gizmos.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -74,6 +75,22 @@ te::Vector3 ResourceDeposit::NextMiningPoint()
     ++nextPoint;
     auto* point = static_cast<te::Transform*>(osk::ArrayElements<osk::Object*>(miningPoints)[index]);
     return te::Object::op_Implicit(point) ? te::Transform::get_position(point) : GetPosition();
+}
+
+void ResourceDeposit::DrawGizmos()
+{
+    te::Gizmos::set_color(te::Color::get_yellow());
+    for (uint64_t i = 0; miningPoints != nullptr && i < miningPoints->length; ++i)
+    {
+        auto* point = static_cast<te::Transform*>(osk::ArrayElements<osk::Object*>(miningPoints)[i]);
+        if (te::Object::op_Implicit(point))
+            te::Gizmos::DrawSphere(te::Transform::get_position(point), 0.5f);
+    }
+}
+
+void ResourceDeposit::OnDrawGizmos()
+{
+    DrawGizmos();
 }
 
 AreaSet* ResourceDeposit::GetAreas()
@@ -158,6 +175,8 @@ OSK_DEFINE_CLASS(ResourceDeposit, kGameImageName, kGameNamespace)
     OSK_METHOD(Mine, "amount");
     OSK_METHOD(NextMiningPoint);
     OSK_METHOD(GetAreas);
+    OSK_METHOD(DrawGizmos);
+    OSK_MESSAGE(OnDrawGizmos);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
     OSK_METHOD(Refresh);

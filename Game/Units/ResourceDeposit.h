@@ -41,6 +41,9 @@ struct ResourceDeposit : BehaviourBase
     void Refresh();
     void UpdateSeen();
     void ShowFill(float x);
+    // Editor drawing: a yellow sphere of radius 0.5 at each mining point (missing ones skipped).
+    void DrawGizmos();
+    void OnDrawGizmos();
 
     static osk::Class* ArrayClass();
 };

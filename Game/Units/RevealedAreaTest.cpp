@@ -39,8 +39,9 @@ osk::Array* RendererObjectsInChildren(TevraEngine::Component* component)
     const uint64_t count = renderers != nullptr ? renderers->length : 0;
     osk::Array* objects = osk::NewArray(TevraEngine::GameObject::GetClass(), count);
     for (uint64_t i = 0; i < count; ++i)
-        osk::ArrayElements<TevraEngine::GameObject*>(objects)[i] = TevraEngine::Component::get_gameObject(
-            osk::ArrayElements<TevraEngine::Renderer*>(renderers)[i]);
+        osk::SetArrayElement(
+            objects, static_cast<int64_t>(i),
+            TevraEngine::Component::get_gameObject(osk::ArrayElements<TevraEngine::Renderer*>(renderers)[i]));
     return objects;
 }
 

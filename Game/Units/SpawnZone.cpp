@@ -7,6 +7,7 @@
 #include "ScriptApi/CoreModule/Gizmos.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
+#include "ScriptApi/CoreModule/SceneManager.h"
 
 namespace Game
 {
@@ -87,8 +88,17 @@ osk::Array* SpawnZone::FindAll()
 
 AreaSet* SpawnZone::GetAreaSet()
 {
-    if (!te::Object::op_Implicit(areaSet.Get()))
+    if (te::Object::op_Implicit(areaSet.Get()))
+        return areaSet.Get();
+    // Searching the scene walks every object: once per active scene, and again only after a set
+    // that was found has gone.
+    const int32_t scene = te::SceneManager::GetActiveScene().m_Handle;
+    if (areaSet != nullptr || !areaSetLookedUp || scene != areaSetScene)
+    {
         areaSet = AreaSet::Find();
+        areaSetLookedUp = true;
+        areaSetScene = scene;
+    }
     return te::Object::op_Implicit(areaSet.Get()) ? areaSet.Get() : nullptr;
 }
 
@@ -124,6 +134,8 @@ OSK_DEFINE_CLASS(SpawnZone, kGameImageName, kGameNamespace)
     OSK_FIELD(insideArea, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(spawnTransform, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(areaSet, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(areaSetLookedUp, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(areaSetScene, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(GetSpawnTransform, osk::kVirtual);
     OSK_METHOD(CreateSpawnTransform);

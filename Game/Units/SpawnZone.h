@@ -28,6 +28,10 @@ struct SpawnZone : SpawnPoint
     bool insideArea;
     osk::Ref<TevraEngine::Transform> spawnTransform; // a child made at start
     osk::Ref<AreaSet> areaSet;
+    // Whether the scene was searched for its area set, and in which active scene: a scene without
+    // one is searched once, not on every poll.
+    bool areaSetLookedUp;
+    int32_t areaSetScene;
 
     void Ctor();
     // A child at the zone, its rotation the identity; made on demand when asked before start.

@@ -1,4 +1,5 @@
 #include "Game/Units/TunedBehaviour.h"
+#include "Game/Battle/IntConversion.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
 #include "Game/Units/SceneLookups.h"
@@ -148,7 +149,8 @@ int32_t TunedBehaviour::GetSaleValue()
     const float unbuilt = buildTime > 0.0f ? te::Mathf::Clamp01(buildRemaining / buildTime) : 0.0f;
     const float value = (GetHealthFraction() + te::Mathf::Lerp(0.0f, 1.0f - startFraction, unbuilt)) * refundRatio *
                         static_cast<float>(cost);
-    return te::Mathf::RoundToInt(value);
+    // Guarded: settings out of range (a huge refund ratio, say) must not overflow the int.
+    return RoundToIntSafe(value);
 }
 
 bool TunedBehaviour::IsUnderConstruction()

@@ -12,6 +12,9 @@ struct UnitSpawner : BehaviourBase
     OSK_CLASS(BehaviourBase);
 
     osk::Event<CombatUnit*> UnitSpawned;
+    // A requested production that will not come (no spawn point, nothing it offers, no prefab):
+    // whoever waits for the unit stops waiting.
+    osk::Event<UnitSpawner*> ProductionRefused;
 
     void Ctor();
 
@@ -22,5 +25,6 @@ struct UnitSpawner : BehaviourBase
     CombatUnit* SpawnUnit();
 
     void RaiseUnitSpawned(CombatUnit* unit);
+    void RaiseProductionRefused();
 };
 } // namespace Game
