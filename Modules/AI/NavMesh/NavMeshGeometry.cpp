@@ -66,49 +66,6 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
-                            float& tmax, int& enterEdge, int& leaveEdge)
-{
-    const float kEps = 1e-8f;
-    tmin = 0.0f;
-    tmax = 1.0f;
-    enterEdge = -1;
-    leaveEdge = -1;
-    const Vector3f dir = p1 - p0;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const Vector3f edge = verts[i] - verts[j];
-        const Vector3f diff = p0 - verts[j];
-        const float n = Perp2D(edge, diff);
-        const float d = -Perp2D(edge, dir);
-        if (std::fabs(d) < kEps)
-        {
-            if (n < 0.0f)
-                return false;
-            continue;
-        }
-        const float t = n / d;
-        if (d < 0.0f)
-        {
-            if (t > tmin)
-            {
-                tmin = t;
-                enterEdge = j;
-                if (tmin > tmax)
-                    return false;
-            }
-        }
-        else if (t < tmax)
-        {
-            tmax = t;
-            leaveEdge = j;
-            if (tmax < tmin)
-                return false;
-        }
-    }
-    return true;
-}
-
 Vector3f RotatedTileToWorld(const NavMeshTile& tile, const Vector3f& p)
 {
     return RotateVectorByQuaternion(tile.rotation, p) + tile.position;

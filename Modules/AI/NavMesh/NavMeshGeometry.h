@@ -51,8 +51,48 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
 // Clips segment p0-p1 against a convex polygon in x/z. tmin/tmax are the parameters where the
 // segment is inside; the edges through which it enters and leaves (-1 when it starts or ends
 // inside). False when the segment misses the polygon.
-bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
-                            float& tmax, int& enterEdge, int& leaveEdge);
+inline bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count,
+                                   float& tmin, float& tmax, int& enterEdge, int& leaveEdge)
+{
+    const float kEps = 1e-8f;
+    tmin = 0.0f;
+    tmax = 1.0f;
+    enterEdge = -1;
+    leaveEdge = -1;
+    const Vector3f dir = p1 - p0;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const Vector3f edge = verts[i] - verts[j];
+        const Vector3f diff = p0 - verts[j];
+        const float n = Perp2D(edge, diff);
+        const float d = -Perp2D(edge, dir);
+        if ((d < 0.0f ? -d : d) < kEps)
+        {
+            if (n < 0.0f)
+                return false;
+            continue;
+        }
+        const float t = n / d;
+        if (d < 0.0f)
+        {
+            if (t > tmin)
+            {
+                tmin = t;
+                enterEdge = j;
+                if (tmin > tmax)
+                    return false;
+            }
+        }
+        else if (t < tmax)
+        {
+            tmax = t;
+            leaveEdge = j;
+            if (tmax < tmin)
+                return false;
+        }
+    }
+    return true;
+}
 
 // Convex hull of the points in x/z by the monotone chain (points sorted by x, then z, in place;
 // collinear points dropped), clockwise seen with x right and z up, so that the outward normal of

@@ -153,11 +153,14 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
     float t = 0.0f, cost = 0.0f;
     PolygonRef current = startRef, previous = 0, last = startRef;
     int pathCount = 0;
+    // Each polygon resolves once: the one a step moves to is the next step's polygon.
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPolygon* poly = nullptr;
+    if (NavMeshStatusFailed(m_Mesh->ResolvePolyRef(current, &tile, &poly)))
+        poly = nullptr;
     for (int step = 0; step < kMaxRaycastSteps; ++step)
     {
-        const NavMeshTile* tile;
-        const NavMeshPolygon* poly;
-        if (NavMeshStatusFailed(m_Mesh->ResolvePolyRef(current, &tile, &poly)) || poly == nullptr)
+        if (poly == nullptr)
             break;
         Vector3f verts[kNavMeshMaxVertsPerPoly];
         for (int k = 0; k < poly->vertCount; ++k)
@@ -176,7 +179,7 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
         }
         if (tmax > t)
         {
-            cost += (tmax - t) * GetCost(filter, current);
+            cost += (tmax - t) * filter.areaCosts[poly->area % kNavMeshAreaCount];
             t = tmax;
         }
         if (pathCount < maxPath && outPath != nullptr)
@@ -224,11 +227,16 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
                 break;
             }
         }
-        if (next != 0 && filter.Passes(m_Mesh->PolyFlags(next)))
+        const NavMeshTile* nextTile = nullptr;
+        const NavMeshPolygon* nextPoly = nullptr;
+        if (next != 0 && !NavMeshStatusFailed(m_Mesh->ResolvePolyRef(next, &nextTile, &nextPoly)) &&
+            nextPoly != nullptr && filter.Passes(nextPoly->flags))
         {
             last = current;
             previous = current;
             current = next;
+            tile = nextTile;
+            poly = nextPoly;
             continue;
         }
         // A wall, or a neighbour the filter refuses.
