@@ -369,6 +369,14 @@ NavMeshStatus NavMeshQuery::MoveAlongMesh(PolygonRef startRef, const Vector3f& s
 
 namespace
 {
+// The outlines of the first polygons a local walk collected.
+struct LocalOutlines
+{
+    static constexpr int kPolygons = 16;
+    int counts[kPolygons];
+    Vector3f verts[kPolygons][kNavMeshMaxVertsPerPoly];
+};
+
 // Projections of a polygon's vertices on an axis in x/z.
 void ProjectPolygon(const Vector3f& axis, const Vector3f* verts, int count, float& outMin, float& outMax)
 {
@@ -419,6 +427,9 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
 
     NavMeshStatus status = kNavMeshSuccess;
     int n = 0;
+    // Outlines of the first results (count -1: not read yet).
+    LocalOutlines geometry;
+    std::fill(geometry.counts, geometry.counts + LocalOutlines::kPolygons, -1);
     if (maxResult >= 1)
     {
         outRefs[n] = startRef;
@@ -466,8 +477,19 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
                     }
                 if (connected)
                     continue;
-                Vector3f other[kNavMeshMaxVertsPerPoly];
-                const int otherCount = m_Mesh->GetPolyGeometry(outRefs[k], other, nullptr, 0);
+                Vector3f uncached[kNavMeshMaxVertsPerPoly];
+                const Vector3f* other = uncached;
+                int otherCount;
+                if (k < LocalOutlines::kPolygons)
+                {
+                    // Each result's outline is read once per walk.
+                    if (geometry.counts[k] < 0)
+                        geometry.counts[k] = m_Mesh->GetPolyGeometry(outRefs[k], geometry.verts[k], nullptr, 0);
+                    other = geometry.verts[k];
+                    otherCount = geometry.counts[k];
+                }
+                else
+                    otherCount = m_Mesh->GetPolyGeometry(outRefs[k], uncached, nullptr, 0);
                 if (count > 0 && otherCount > 0 && PolygonsOverlap2D(verts, count, other, otherCount))
                     overlaps = true;
             }
@@ -475,6 +497,11 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
                 continue;
             if (n < maxResult)
             {
+                if (n < LocalOutlines::kPolygons)
+                {
+                    geometry.counts[n] = count;
+                    std::copy(verts, verts + std::max(count, 0), geometry.verts[n]);
+                }
                 outRefs[n] = neighbourRef;
                 if (outParents != nullptr)
                     outParents[n] = currentRef;
