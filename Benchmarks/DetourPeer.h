@@ -6,6 +6,7 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
