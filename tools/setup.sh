@@ -11,7 +11,7 @@ packages=(
   liblz4-dev liblzma-dev rapidjson-dev libxxhash-dev libsparsehash-dev
   libgc-dev libmbedtls-dev libprotobuf-c-dev libboost-dev libbullet-dev
   libegl-dev libgles-dev libegl-mesa0 libastcenc-dev
-  libmimalloc-dev libabsl-dev libtbb-dev libglm-dev libeigen3-dev liblua5.4-dev
+  libmimalloc-dev libabsl-dev libtbb-dev libglm-dev libeigen3-dev liblua5.4-dev librecast-dev
 )
 
 missing=()

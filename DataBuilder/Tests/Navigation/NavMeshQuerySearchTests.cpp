@@ -307,3 +307,44 @@ TEST(NavMeshQuerySearch, APartialFinishEndsAtTheFurthestPolygonOfAnExistingPath)
     EXPECT_EQ(path[0], start);
     EXPECT_EQ(path[1], existing[1]);
 }
+
+// The open list knows where each node stands: totals that drop move their nodes up at once, a
+// node popped and pushed again is found at its new place, and a node that is not in the list is
+// left alone.
+TEST(NavMeshNodeQueue, PopsByTotalAfterTotalsDropAndNodesReturn)
+{
+    NavMeshNodePool pool(16, 8);
+    NavMeshNodeQueue open(17, pool.GetNodes(), 16);
+    ASSERT_TRUE(pool.IsValid());
+    ASSERT_TRUE(open.IsValid());
+    const float totals[8] = {5, 3, 8, 1, 9, 7, 2, 6};
+    NavMeshNode* nodes[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        nodes[i] = pool.GetNode(PolygonRef(100 + i));
+        nodes[i]->total = totals[i];
+        open.Push(nodes[i]);
+    }
+    // The smallest total (1) leaves and comes back later with 4.5.
+    NavMeshNode* first = open.Pop();
+    ASSERT_EQ(first, nodes[3]);
+    nodes[4]->total = 0.5f; // 9 -> 0.5
+    open.Modify(nodes[4]);
+    nodes[2]->total = 2.5f; // 8 -> 2.5
+    open.Modify(nodes[2]);
+    NavMeshNode* outside = pool.GetNode(PolygonRef(200));
+    outside->total = -1.0f;
+    open.Modify(outside); // never pushed: nothing happens
+    first->total = 4.5f;
+    open.Push(first);
+    first->total = 0.25f;
+    open.Modify(first);
+
+    const NavMeshNode* expected[8] = {nodes[3], nodes[4], nodes[6], nodes[2], nodes[1], nodes[0], nodes[7], nodes[5]};
+    for (const NavMeshNode* node : expected)
+    {
+        ASSERT_FALSE(open.Empty());
+        EXPECT_EQ(open.Pop(), node);
+    }
+    EXPECT_TRUE(open.Empty());
+}

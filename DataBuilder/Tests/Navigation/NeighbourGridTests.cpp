@@ -1,6 +1,7 @@
 // The crowd's neighbour grid and wall cache.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <vector>
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
 #include "Modules/AI/Crowd/NeighbourHashGrid.h"
 #include "Modules/AI/Crowd/WallSegmentCache.h"
@@ -48,6 +49,30 @@ TEST(NeighbourHashGrid, ItemsOverManyCellsAreReturnedOnceAndCapacityStopsInserti
     EXPECT_EQ(0, grid.Query(6.1f, 6.1f, 6.9f, 6.9f, ids, 8));
     grid.Clear();
     EXPECT_EQ(0, grid.Query(0.0f, 0.0f, 3.0f, 3.0f, ids, 8));
+}
+
+// Crowded cells: every id comes back once, nearest cells first, the same whether the output is
+// small enough for the query's set of returned ids or larger (a scan of the output), and an id of
+// 0 (never a handle) is not taken for an empty slot.
+TEST(NeighbourHashGrid, CrowdedQueriesReturnEachIdOnceInTheSameOrderAtAnyMaximum)
+{
+    NeighbourHashGrid grid;
+    grid.Init(1024);
+    grid.SetCellSize(1.0f, 1.0f);
+    for (uint64_t id = 0; id < 80; ++id)
+    {
+        const float x = float(id % 9), z = float(id / 9 % 9);
+        grid.AddItem(id, x + 0.1f, z + 0.1f, x + 2.9f, z + 2.9f); // nine cells each
+    }
+    uint64_t small[64];
+    uint64_t large[128];
+    ASSERT_EQ(64, grid.Query(0.0f, 0.0f, 11.9f, 11.9f, small, 64));
+    ASSERT_EQ(80, grid.Query(0.0f, 0.0f, 11.9f, 11.9f, large, 128));
+    EXPECT_TRUE(std::equal(small, small + 64, large));
+    std::vector<uint64_t> sorted(large, large + 80);
+    std::sort(sorted.begin(), sorted.end());
+    for (uint64_t id = 0; id < 80; ++id)
+        EXPECT_EQ(id, sorted[size_t(id)]);
 }
 
 TEST(WallSegmentCache, KeepsTheEightNearestInOrder)

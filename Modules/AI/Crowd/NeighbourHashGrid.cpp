@@ -60,15 +60,39 @@ void NeighbourHashGrid::AddItem(uint64_t id, float minX, float minZ, float maxX,
     }
 }
 
-int NeighbourHashGrid::CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, bool unique) const
+bool NeighbourHashGrid::SeenIds::Insert(uint64_t id)
+{
+    // Handles are never 0, so 0 marks an empty slot.
+    uint32_t slot = uint32_t((id * 0x9E3779B97F4A7C15ull) >> 57) & (kSlots - 1);
+    while (slots[slot] != 0)
+    {
+        if (slots[slot] == id)
+            return false;
+        slot = (slot + 1) & (kSlots - 1);
+    }
+    slots[slot] = id;
+    return true;
+}
+
+int NeighbourHashGrid::CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, SeenIds* seen) const
 {
     for (int i = m_Buckets[size_t(BucketOf(x, y))]; i != -1 && count < maximum; i = m_Items[size_t(i)].next)
     {
         const Item& item = m_Items[size_t(i)];
         if (item.x != x || item.y != y)
             continue;
-        if (unique && std::find(outIds, outIds + count, item.id) != outIds + count)
-            continue;
+        if (seen != nullptr)
+        {
+            // An id already in the output is skipped; the set answers in place of a scan of the
+            // output when the output fits it (a 0 id is never a handle, so it is scanned for).
+            if (seen->usable && item.id != 0)
+            {
+                if (!seen->Insert(item.id))
+                    continue;
+            }
+            else if (std::find(outIds, outIds + count, item.id) != outIds + count)
+                continue;
+        }
         outIds[count++] = item.id;
     }
     return count;
@@ -85,7 +109,11 @@ int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uin
     if (x0 > x1 || y0 > y1)
         return 0;
     if (x0 == x1 && y0 == y1)
-        return CollectCell(x0, y0, outIds, 0, maximum, false);
+        return CollectCell(x0, y0, outIds, 0, maximum, nullptr);
+    SeenIds seen;
+    seen.usable = maximum <= SeenIds::kSlots / 2;
+    if (seen.usable)
+        std::fill(seen.slots, seen.slots + SeenIds::kSlots, uint64_t(0));
 
     // A square spiral around the centre cell, so that nearer cells come first.
     const int w = (x1 - x0 + 1) | 1;
@@ -104,7 +132,7 @@ int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uin
     for (int visited = 0; visited < positions && count < maximum; ++visited)
     {
         if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
-            count = CollectCell(x, y, outIds, count, maximum, true);
+            count = CollectCell(x, y, outIds, count, maximum, &seen);
         x += kStepX[direction];
         y += kStepY[direction];
         if (--stepsLeft == 0)

@@ -27,9 +27,18 @@ private:
         int16_t x;
         int16_t y;
     };
+    // The ids a query has returned so far, when at most half of the slots are needed.
+    struct SeenIds
+    {
+        static constexpr int kSlots = 128;
+        bool usable = false;
+        uint64_t slots[kSlots];
+        // False when the id was there already.
+        bool Insert(uint64_t id);
+    };
     int BucketOf(int x, int y) const;
-    // Appends the ids stored in one cell, skipping ones already present when unique is set.
-    int CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, bool unique) const;
+    // Appends the ids stored in one cell, skipping ones already returned when seen is given.
+    int CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, SeenIds* seen) const;
 
     int m_ItemCount = 0;
     std::vector<Item> m_Items;

@@ -4,17 +4,6 @@
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 #include "Runtime/Math/Matrix3x3.h"
 
-float SqrDistancePointSegment2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
-{
-    const float abx = b.x - a.x, abz = b.z - a.z;
-    const float dx = p.x - a.x, dz = p.z - a.z;
-    const float d = abx * abx + abz * abz;
-    t = d > 0.0f ? (abx * dx + abz * dz) / d : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    const float ex = a.x + t * abx - p.x, ez = a.z + t * abz - p.z;
-    return ex * ex + ez * ez;
-}
-
 float SqrDistancePointSegment(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
 {
     const Vector3f ab = b - a;
@@ -77,73 +66,13 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
-                            float& tmax, int& enterEdge, int& leaveEdge)
+Vector3f RotatedTileToWorld(const NavMeshTile& tile, const Vector3f& p)
 {
-    const float kEps = 1e-8f;
-    tmin = 0.0f;
-    tmax = 1.0f;
-    enterEdge = -1;
-    leaveEdge = -1;
-    const Vector3f dir = p1 - p0;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const Vector3f edge = verts[i] - verts[j];
-        const Vector3f diff = p0 - verts[j];
-        const float n = Perp2D(edge, diff);
-        const float d = -Perp2D(edge, dir);
-        if (std::fabs(d) < kEps)
-        {
-            if (n < 0.0f)
-                return false;
-            continue;
-        }
-        const float t = n / d;
-        if (d < 0.0f)
-        {
-            if (t > tmin)
-            {
-                tmin = t;
-                enterEdge = j;
-                if (tmin > tmax)
-                    return false;
-            }
-        }
-        else if (t < tmax)
-        {
-            tmax = t;
-            leaveEdge = j;
-            if (tmax < tmin)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool PointInPolygon2D(const Vector3f& p, const Vector3f* verts, int count)
-{
-    bool inside = false;
-    for (int i = 0, j = count - 1; i < count; j = i++)
-    {
-        const Vector3f& vi = verts[i];
-        const Vector3f& vj = verts[j];
-        if (((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x))
-            inside = !inside;
-    }
-    return inside;
-}
-
-Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p)
-{
-    if (!tile.transformed)
-        return p;
     return RotateVectorByQuaternion(tile.rotation, p) + tile.position;
 }
 
-Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p)
+Vector3f RotatedWorldToTile(const NavMeshTile& tile, const Vector3f& p)
 {
-    if (!tile.transformed)
-        return p;
     return RotateVectorByQuaternion(Conjugate(tile.rotation), p - tile.position);
 }
 

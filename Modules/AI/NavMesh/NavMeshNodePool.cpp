@@ -55,35 +55,37 @@ void NavMeshNodePool::Clear()
     m_Count = 0;
 }
 
-NavMeshNodeQueue::NavMeshNodeQueue(int32_t capacity) : m_Capacity(capacity), m_Heap(kMemAI)
+NavMeshNodeQueue::NavMeshNodeQueue(int32_t capacity, NavMeshNode* poolBase, int32_t poolNodes)
+    : m_Capacity(capacity), m_PoolBase(poolBase), m_PoolNodes(poolNodes), m_Heap(kMemAI), m_Place(kMemAI)
 {
-    m_Heap.resize_initialized(size_t(capacity), nullptr, true);
+    m_Heap.resize_initialized(size_t(capacity), Entry{0.0f, 0}, true);
+    m_Place.resize_initialized(size_t(poolNodes), -1, true);
 }
 
-void NavMeshNodeQueue::BubbleUp(int32_t i, NavMeshNode* node)
+void NavMeshNodeQueue::BubbleUp(int32_t i, Entry entry)
 {
     int32_t parent = (i - 1) / 2;
-    while (i > 0 && m_Heap[size_t(parent)]->total > node->total)
+    while (i > 0 && m_Heap[size_t(parent)].total > entry.total)
     {
-        m_Heap[size_t(i)] = m_Heap[size_t(parent)];
+        Place(i, m_Heap[size_t(parent)]);
         i = parent;
         parent = (i - 1) / 2;
     }
-    m_Heap[size_t(i)] = node;
+    Place(i, entry);
 }
 
-void NavMeshNodeQueue::TrickleDown(int32_t i, NavMeshNode* node)
+void NavMeshNodeQueue::TrickleDown(int32_t i, Entry entry)
 {
     int32_t child = i * 2 + 1;
     while (child < m_Count)
     {
-        if (child + 1 < m_Count && m_Heap[size_t(child)]->total > m_Heap[size_t(child + 1)]->total)
+        if (child + 1 < m_Count && m_Heap[size_t(child)].total > m_Heap[size_t(child + 1)].total)
             ++child;
-        m_Heap[size_t(i)] = m_Heap[size_t(child)];
+        Place(i, m_Heap[size_t(child)]);
         i = child;
         child = i * 2 + 1;
     }
-    BubbleUp(i, node);
+    BubbleUp(i, entry);
 }
 
 void NavMeshNodeQueue::Push(NavMeshNode* node)
@@ -91,12 +93,12 @@ void NavMeshNodeQueue::Push(NavMeshNode* node)
     if (m_Count >= m_Capacity)
         return;
     ++m_Count;
-    BubbleUp(m_Count - 1, node);
+    BubbleUp(m_Count - 1, EntryOf(node));
 }
 
 NavMeshNode* NavMeshNodeQueue::Pop()
 {
-    NavMeshNode* result = m_Heap[0];
+    NavMeshNode* result = m_PoolBase + m_Heap[0].node;
     --m_Count;
     if (m_Count > 0)
         TrickleDown(0, m_Heap[size_t(m_Count)]);
@@ -105,10 +107,9 @@ NavMeshNode* NavMeshNodeQueue::Pop()
 
 void NavMeshNodeQueue::Modify(NavMeshNode* node)
 {
-    for (int32_t i = 0; i < m_Count; ++i)
-        if (m_Heap[size_t(i)] == node)
-        {
-            BubbleUp(i, node);
-            return;
-        }
+    const Entry entry = EntryOf(node);
+    const int32_t i = m_Place[entry.node];
+    if (i < 0 || i >= m_Count || m_Heap[size_t(i)].node != entry.node)
+        return;
+    BubbleUp(i, entry);
 }

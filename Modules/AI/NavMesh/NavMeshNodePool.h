@@ -45,6 +45,7 @@ public:
     int32_t GetMaxNodes() const { return m_MaxNodes; }
     int32_t GetHashSize() const { return m_HashSize; }
     int32_t GetNodeCount() const { return m_Count; }
+    NavMeshNode* GetNodes() { return m_Nodes.data(); }
 
 private:
     uint32_t Bucket(PolygonRef id) const;
@@ -57,22 +58,40 @@ private:
     dynamic_array<uint16_t> m_Next;
 };
 
+// The heap keeps each entry's key beside its node, so that ordering the heap reads no node, and
+// knows where every node of its pool stands, so that a node whose total dropped is found at once.
 class NavMeshNodeQueue
 {
 public:
-    explicit NavMeshNodeQueue(int32_t capacity);
-    bool IsValid() const { return m_Heap.size() == size_t(m_Capacity); }
+    // capacity entries for nodes of a pool of poolNodes nodes starting at poolBase.
+    NavMeshNodeQueue(int32_t capacity, NavMeshNode* poolBase, int32_t poolNodes);
+    bool IsValid() const { return m_Heap.size() == size_t(m_Capacity) && m_Place.size() == size_t(m_PoolNodes); }
     void Clear() { m_Count = 0; }
     bool Empty() const { return m_Count == 0; }
     void Push(NavMeshNode* node);
     NavMeshNode* Pop();
+    // The node's total dropped: it moves up.
     void Modify(NavMeshNode* node);
 
 private:
-    void BubbleUp(int32_t i, NavMeshNode* node);
-    void TrickleDown(int32_t i, NavMeshNode* node);
+    struct Entry
+    {
+        float total;
+        uint32_t node; // index in the pool
+    };
+    void BubbleUp(int32_t i, Entry entry);
+    void TrickleDown(int32_t i, Entry entry);
+    Entry EntryOf(NavMeshNode* node) const { return Entry{node->total, uint32_t(node - m_PoolBase)}; }
+    void Place(int32_t i, Entry entry)
+    {
+        m_Heap[size_t(i)] = entry;
+        m_Place[entry.node] = i;
+    }
 
     int32_t m_Capacity;
     int32_t m_Count = 0;
-    dynamic_array<NavMeshNode*> m_Heap;
+    NavMeshNode* m_PoolBase;
+    int32_t m_PoolNodes;
+    dynamic_array<Entry> m_Heap;
+    dynamic_array<int32_t> m_Place; // heap position of each pool node while it is in the heap
 };

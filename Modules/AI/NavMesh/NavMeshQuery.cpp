@@ -56,7 +56,7 @@ NavMeshStatus NavMeshQuery::Init(const NavMesh* mesh, int32_t maxNodes)
     if (maxNodes == 0)
         return kNavMeshSuccess;
     m_NodePool = TEVRA_NEW(NavMeshNodePool, kMemAI)(maxNodes, NextPowerOfTwo(std::max(1, maxNodes / 4)));
-    m_OpenList = TEVRA_NEW(NavMeshNodeQueue, kMemAI)(maxNodes + 1);
+    m_OpenList = TEVRA_NEW(NavMeshNodeQueue, kMemAI)(maxNodes + 1, m_NodePool->GetNodes(), maxNodes);
     if (!m_NodePool->IsValid() || !m_OpenList->IsValid())
         return kNavMeshFailure | kNavMeshOutOfMemory;
     return kNavMeshSuccess;
@@ -143,20 +143,36 @@ NavMeshStatus NavMeshQuery::StepPathSearch(int maxIterations, int* outDoneIterat
         const PolygonRef bestRef = best->id;
         const NavMeshNode* parentNode = m_NodePool->NodeAt(best->ParentIndexPlusOne());
         const PolygonRef parentRef = parentNode != nullptr ? parentNode->id : 0;
-        if (!m_Mesh->IsPolyRefAlive(bestRef) || (parentRef != 0 && !m_Mesh->IsPolyRefAlive(parentRef)))
+        // A polygon resolves once per expansion; its portals come from the link in hand.
+        const bool bestIsLink = PolygonRefs::IsOffMeshLink(bestRef);
+        const NavMeshTile* bestTile = nullptr;
+        const NavMeshPolygon* bestPoly = nullptr;
+        const bool bestAlive = bestIsLink ? m_Mesh->IsPolyRefAlive(bestRef)
+                                          : !NavMeshStatusFailed(m_Mesh->ResolvePolyRef(bestRef, &bestTile, &bestPoly)) &&
+                                                bestPoly != nullptr;
+        if (!bestAlive || (parentRef != 0 && !m_Mesh->IsPolyRefAlive(parentRef)))
         {
             m_Status = kNavMeshFailure;
             if (outDoneIterations != nullptr)
                 *outDoneIterations = iterations;
             return m_Status;
         }
-        const float bestCostFactor = GetCost(filter, bestRef);
+        const float bestCostFactor = bestIsLink ? GetCost(filter, bestRef) : filter.areaCosts[bestPoly->area % kNavMeshAreaCount];
         for (const PolygonLink* link = m_Mesh->GetFirstLink(bestRef); link != nullptr; link = m_Mesh->GetLink(link->next))
         {
             const PolygonRef neighbourRef = link->ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
                 continue;
-            if (!filter.Passes(m_Mesh->PolyFlags(neighbourRef)))
+            // A polygon neighbour resolves once for its flags and, when new, its heuristic.
+            const bool neighbourIsLink = PolygonRefs::IsOffMeshLink(neighbourRef);
+            const NavMeshTile* neighbourTile = nullptr;
+            const NavMeshPolygon* neighbourPoly = nullptr;
+            uint32_t neighbourFlags = 0;
+            if (neighbourIsLink)
+                neighbourFlags = m_Mesh->PolyFlags(neighbourRef);
+            else if (!NavMeshStatusFailed(m_Mesh->ResolvePolyRef(neighbourRef, &neighbourTile, &neighbourPoly)))
+                neighbourFlags = neighbourPoly->flags;
+            if (!filter.Passes(neighbourFlags))
                 continue;
             NavMeshNode* neighbour = m_NodePool->GetNode(neighbourRef);
             if (neighbour == nullptr)
@@ -166,9 +182,19 @@ NavMeshStatus NavMeshQuery::StepPathSearch(int maxIterations, int* outDoneIterat
             }
             if (!neighbour->IsOpen() && !neighbour->IsClosed())
             {
+                // The first link from best to this neighbour is this one (a later link to it finds
+                // the node placed already), so its edge is the portal the shared edge look-up gives.
                 Vector3f left, right;
-                if (NavMeshStatusFailed(SharedEdgePoints(bestRef, neighbourRef, &left, &right)))
-                    continue;
+                if (bestIsLink || neighbourIsLink)
+                {
+                    if (NavMeshStatusFailed(SharedEdgePoints(bestRef, neighbourRef, &left, &right)))
+                        continue;
+                }
+                else if (!PolygonPortal(*bestTile, *bestPoly, *link, left, right))
+                {
+                    if (NavMeshStatusFailed(SharedEdgePoints(bestRef, neighbourRef, &left, &right)))
+                        continue;
+                }
                 const Vector3f d = right - left;
                 const float lengthSq = SqrMagnitude(d);
                 if (lengthSq > 1e-4f)
@@ -195,8 +221,13 @@ NavMeshStatus NavMeshQuery::StepPathSearch(int maxIterations, int* outDoneIterat
             else
             {
                 Vector3f boundary;
-                if (NavMeshStatusFailed(NearestPointOnPolyBoundary(neighbourRef, m_EndPos, &boundary)))
-                    continue;
+                if (neighbourIsLink)
+                {
+                    if (NavMeshStatusFailed(NearestPointOnPolyBoundary(neighbourRef, m_EndPos, &boundary)))
+                        continue;
+                }
+                else
+                    PolygonBoundaryPoint(*neighbourTile, *neighbourPoly, m_EndPos, boundary, nullptr);
                 heuristic = Magnitude(m_EndPos - boundary) * kHeuristicScale;
             }
             if (heuristic < m_LastBestHeuristic)
@@ -343,6 +374,24 @@ NavMeshStatus NavMeshQuery::GetPath(PolygonRef* outRefs, int* outCount, int maxC
 
 // ---- points on polygons ----
 
+bool NavMeshQuery::PolygonPortal(const NavMeshTile& tile, const NavMeshPolygon& poly, const PolygonLink& link,
+                                 Vector3f& outLeft, Vector3f& outRight)
+{
+    if (link.edge >= poly.vertCount)
+        return false;
+    Vector3f left = tile.verts[poly.verts[link.edge]];
+    Vector3f right = tile.verts[poly.verts[(link.edge + 1) % poly.vertCount]];
+    if (link.side != kNavMeshInternalLinkSide && (link.bmin != 0 || link.bmax != 255))
+    {
+        const Vector3f a = left, b = right;
+        left = Lerp(a, b, link.bmin / 255.0f);
+        right = Lerp(a, b, std::min(link.bmax / 255.0f, 1.0f));
+    }
+    outLeft = TileToWorld(tile, left);
+    outRight = TileToWorld(tile, right);
+    return true;
+}
+
 NavMeshStatus NavMeshQuery::SharedEdgePoints(PolygonRef from, PolygonRef to, Vector3f* outLeft, Vector3f* outRight) const
 {
     if (PolygonRefs::IsOffMeshLink(from) || PolygonRefs::IsOffMeshLink(to))
@@ -380,18 +429,12 @@ NavMeshStatus NavMeshQuery::SharedEdgePoints(PolygonRef from, PolygonRef to, Vec
     {
         if (l->ref != to || l->edge >= fromPoly->vertCount)
             continue;
-        Vector3f left = fromTile->verts[fromPoly->verts[l->edge]];
-        Vector3f right = fromTile->verts[fromPoly->verts[(l->edge + 1) % fromPoly->vertCount]];
-        if (l->side != kNavMeshInternalLinkSide && (l->bmin != 0 || l->bmax != 255))
-        {
-            const Vector3f a = left, b = right;
-            left = Lerp(a, b, l->bmin / 255.0f);
-            right = Lerp(a, b, std::min(l->bmax / 255.0f, 1.0f));
-        }
+        Vector3f left, right;
+        PolygonPortal(*fromTile, *fromPoly, *l, left, right);
         if (outLeft != nullptr)
-            *outLeft = TileToWorld(*fromTile, left);
+            *outLeft = left;
         if (outRight != nullptr)
-            *outRight = TileToWorld(*fromTile, right);
+            *outRight = right;
         return kNavMeshSuccess;
     }
     return kNavMeshFailure | kNavMeshInvalidParam;
@@ -441,20 +484,29 @@ NavMeshStatus NavMeshQuery::BoundaryPoint(PolygonRef ref, const Vector3f& pos, V
     const NavMeshPolygon* poly;
     if (NavMeshStatusFailed(m_Mesh->ResolvePolyRef(ref, &tile, &poly)))
         return kNavMeshFailure | kNavMeshInvalidParam;
-    const Vector3f local = WorldToTile(*tile, pos);
+    PolygonBoundaryPoint(*tile, *poly, pos, outClosest, outInside);
+    return kNavMeshSuccess;
+}
+
+void NavMeshQuery::PolygonBoundaryPoint(const NavMeshTile& tile, const NavMeshPolygon& poly, const Vector3f& pos,
+                                        Vector3f& outClosest, bool* outInside)
+{
+    if (outInside != nullptr)
+        *outInside = false;
+    const Vector3f local = WorldToTile(tile, pos);
     Vector3f verts[kNavMeshMaxVertsPerPoly];
-    for (int i = 0; i < poly->vertCount; ++i)
-        verts[i] = tile->verts[poly->verts[i]];
-    if (PointInPolygon2D(local, verts, poly->vertCount))
+    for (int i = 0; i < poly.vertCount; ++i)
+        verts[i] = tile.verts[poly.verts[i]];
+    if (PointInPolygon2D(local, verts, poly.vertCount))
     {
         outClosest = pos;
         if (outInside != nullptr)
             *outInside = true;
-        return kNavMeshSuccess;
+        return;
     }
     float best = FLT_MAX;
     Vector3f closest = verts[0];
-    for (int i = 0, j = poly->vertCount - 1; i < poly->vertCount; j = i++)
+    for (int i = 0, j = poly.vertCount - 1; i < poly.vertCount; j = i++)
     {
         float t;
         const float d = SqrDistancePointSegment2D(local, verts[j], verts[i], t);
@@ -466,8 +518,7 @@ NavMeshStatus NavMeshQuery::BoundaryPoint(PolygonRef ref, const Vector3f& pos, V
     }
     if (outInside != nullptr)
         *outInside = best < 1.1920929e-7f;
-    outClosest = TileToWorld(*tile, closest);
-    return kNavMeshSuccess;
+    outClosest = TileToWorld(tile, closest);
 }
 
 NavMeshStatus NavMeshQuery::NearestPointOnPolyBoundary(PolygonRef ref, const Vector3f& pos, Vector3f* outClosest) const

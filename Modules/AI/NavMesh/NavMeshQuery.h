@@ -80,6 +80,13 @@ public:
 
 private:
     void ClearSearch();
+    // BoundaryPoint of a resolved polygon.
+    static void PolygonBoundaryPoint(const NavMeshTile& tile, const NavMeshPolygon& poly, const Vector3f& pos,
+                                     Vector3f& outClosest, bool* outInside);
+    // The portal of a polygon's link to another polygon, in world space; false for an edge the
+    // polygon does not have.
+    static bool PolygonPortal(const NavMeshTile& tile, const NavMeshPolygon& poly, const PolygonLink& link,
+                              Vector3f& outLeft, Vector3f& outRight);
     // Closest point on the polygon's outline (pos itself when inside), in world space.
     NavMeshStatus BoundaryPoint(PolygonRef ref, const Vector3f& pos, Vector3f& outClosest, bool* outInside) const;
     bool OffMeshEndPoint(const OffMeshLink& link, int end, const Vector3f& pos, Vector3f& outPoint) const;

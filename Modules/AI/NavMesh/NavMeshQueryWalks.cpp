@@ -153,11 +153,14 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
     float t = 0.0f, cost = 0.0f;
     PolygonRef current = startRef, previous = 0, last = startRef;
     int pathCount = 0;
+    // Each polygon resolves once: the one a step moves to is the next step's polygon.
+    const NavMeshTile* tile = nullptr;
+    const NavMeshPolygon* poly = nullptr;
+    if (NavMeshStatusFailed(m_Mesh->ResolvePolyRef(current, &tile, &poly)))
+        poly = nullptr;
     for (int step = 0; step < kMaxRaycastSteps; ++step)
     {
-        const NavMeshTile* tile;
-        const NavMeshPolygon* poly;
-        if (NavMeshStatusFailed(m_Mesh->ResolvePolyRef(current, &tile, &poly)) || poly == nullptr)
+        if (poly == nullptr)
             break;
         Vector3f verts[kNavMeshMaxVertsPerPoly];
         for (int k = 0; k < poly->vertCount; ++k)
@@ -176,7 +179,7 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
         }
         if (tmax > t)
         {
-            cost += (tmax - t) * GetCost(filter, current);
+            cost += (tmax - t) * filter.areaCosts[poly->area % kNavMeshAreaCount];
             t = tmax;
         }
         if (pathCount < maxPath && outPath != nullptr)
@@ -224,11 +227,16 @@ NavMeshStatus NavMeshQuery::Raycast(PolygonRef startRef, const Vector3f& startPo
                 break;
             }
         }
-        if (next != 0 && filter.Passes(m_Mesh->PolyFlags(next)))
+        const NavMeshTile* nextTile = nullptr;
+        const NavMeshPolygon* nextPoly = nullptr;
+        if (next != 0 && !NavMeshStatusFailed(m_Mesh->ResolvePolyRef(next, &nextTile, &nextPoly)) &&
+            nextPoly != nullptr && filter.Passes(nextPoly->flags))
         {
             last = current;
             previous = current;
             current = next;
+            tile = nextTile;
+            poly = nextPoly;
             continue;
         }
         // A wall, or a neighbour the filter refuses.
@@ -361,6 +369,14 @@ NavMeshStatus NavMeshQuery::MoveAlongMesh(PolygonRef startRef, const Vector3f& s
 
 namespace
 {
+// The outlines of the first polygons a local walk collected.
+struct LocalOutlines
+{
+    static constexpr int kPolygons = 16;
+    int counts[kPolygons];
+    Vector3f verts[kPolygons][kNavMeshMaxVertsPerPoly];
+};
+
 // Projections of a polygon's vertices on an axis in x/z.
 void ProjectPolygon(const Vector3f& axis, const Vector3f* verts, int count, float& outMin, float& outMax)
 {
@@ -411,6 +427,9 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
 
     NavMeshStatus status = kNavMeshSuccess;
     int n = 0;
+    // Outlines of the first results (count -1: not read yet).
+    LocalOutlines geometry;
+    std::fill(geometry.counts, geometry.counts + LocalOutlines::kPolygons, -1);
     if (maxResult >= 1)
     {
         outRefs[n] = startRef;
@@ -458,8 +477,19 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
                     }
                 if (connected)
                     continue;
-                Vector3f other[kNavMeshMaxVertsPerPoly];
-                const int otherCount = m_Mesh->GetPolyGeometry(outRefs[k], other, nullptr, 0);
+                Vector3f uncached[kNavMeshMaxVertsPerPoly];
+                const Vector3f* other = uncached;
+                int otherCount;
+                if (k < LocalOutlines::kPolygons)
+                {
+                    // Each result's outline is read once per walk.
+                    if (geometry.counts[k] < 0)
+                        geometry.counts[k] = m_Mesh->GetPolyGeometry(outRefs[k], geometry.verts[k], nullptr, 0);
+                    other = geometry.verts[k];
+                    otherCount = geometry.counts[k];
+                }
+                else
+                    otherCount = m_Mesh->GetPolyGeometry(outRefs[k], uncached, nullptr, 0);
                 if (count > 0 && otherCount > 0 && PolygonsOverlap2D(verts, count, other, otherCount))
                     overlaps = true;
             }
@@ -467,6 +497,11 @@ NavMeshStatus NavMeshQuery::CollectLocalPolys(PolygonRef startRef, const Vector3
                 continue;
             if (n < maxResult)
             {
+                if (n < LocalOutlines::kPolygons)
+                {
+                    geometry.counts[n] = count;
+                    std::copy(verts, verts + std::max(count, 0), geometry.verts[n]);
+                }
                 outRefs[n] = neighbourRef;
                 if (outParents != nullptr)
                     outParents[n] = currentRef;
