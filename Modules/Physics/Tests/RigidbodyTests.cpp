@@ -10,6 +10,7 @@
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -411,7 +412,7 @@ TEST_F(RigidbodyTest, MoveRotationTurnsDynamicBodiesAtOnceAndKinematicOnesByTheS
 
     Rigidbody& kinematic = MakeBody("Kinematic");
     kinematic.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f)); // apart: no touch
-    kinematic.SyncFromTransform(true);
+    SyncTransforms(); // the edit is in the kit before the body turns kinematic
     kinematic.SetIsKinematic(true);
     kinematic.MoveRotation(quarter);
     EXPECT_NEAR(0.0f, kinematic.GetRotation().y, 1e-6f) << "a target, reached by the step";
