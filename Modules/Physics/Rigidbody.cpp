@@ -240,7 +240,10 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         m_InScene = inScene;
         actor->setGlobalPose(pose);
         if (!m_ImplicitTensor)
+        {
+            actor->setCMassLocalPose(PxTransform(actor->getCMassLocalPose().p, centerOfMass.q));
             actor->setMassSpaceInertiaTensor(inertia);
+        }
         if (!m_ImplicitCenterOfMass)
             actor->setCMassLocalPose(centerOfMass);
         actor->setSolverIterationCounts(positionIterations, velocityIterations);
