@@ -121,29 +121,41 @@ TEST_F(PhysicsFilteringTest, AFilterChangeReachesAPairWhoseObjectsStandStill)
     };
     PhysicsManager& manager = *GetPhysicsManagerPtr();
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        manager.IgnoreLayerCollision(8, 9, true);
-        BoxCollider& zone = MakeBox("Zone", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
-        zone.SetIsTrigger(true);
-        zone.GetGameObject().SetLayer(8);
-        Rigidbody& unit = MakeBall("Unit", Vector3f(0.0f, 0.0f, 0.0f));
-        unit.SetIsKinematic(true);
-        unit.GetGameObject().SetLayer(9);
-        Collider& unitCollider = *unit.GetGameObject().QueryComponent<Collider>();
-        if (std::string(c.what) == "the pair is no longer ignored")
-            unitCollider.IgnoreCollision(zone, true);
-        Step(3);
-        ASSERT_EQ(0u, TriggerPairs());
+        for (const bool kinematic : {true, false})
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(kinematic ? "a kinematic unit" : "a resting dynamic unit");
+            manager.IgnoreLayerCollision(8, 9, true);
+            BoxCollider& zone = MakeBox("Zone", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
+            zone.SetIsTrigger(true);
+            zone.GetGameObject().SetLayer(8);
+            // Made away from the zone: the two first overlap under the rule that refuses them.
+            Rigidbody& unit = MakeBall("Unit", Vector3f(0.0f, 50.0f, 0.0f));
+            unit.SetIsKinematic(kinematic);
+            unit.SetUseGravity(false);
+            unit.GetGameObject().SetLayer(9);
+            Collider& unitCollider = *unit.GetGameObject().QueryComponent<Collider>();
+            if (std::string(c.what) == "the pair is no longer ignored")
+                unitCollider.IgnoreCollision(zone, true);
+            Step();
+            unit.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+            // Long enough for the broad phase to settle and a still dynamic body to fall asleep.
+            Step(150);
+            ASSERT_EQ(0u, TriggerPairs());
+            if (!kinematic)
+            {
+                ASSERT_TRUE(unit.IsSleeping());
+            }
 
-        c.change(manager, unit.GetGameObject(), zone, unitCollider);
-        Step();
-        EXPECT_EQ(1u, TriggerPairs()) << "\"OnTriggerEnter\" on the next step";
+            c.change(manager, unit.GetGameObject(), zone, unitCollider);
+            Step();
+            EXPECT_EQ(1u, TriggerPairs()) << "\"OnTriggerEnter\" on the next step";
+            EXPECT_FLOAT_EQ(0.0f, unit.GetGameObject().QueryTransform()->GetPosition().x) << "nothing moved";
 
-        DestroyObjectHighLevel(&zone.GetGameObject());
-        DestroyObjectHighLevel(&unit.GetGameObject());
-        Step();
-    }
+            DestroyObjectHighLevel(&zone.GetGameObject());
+            DestroyObjectHighLevel(&unit.GetGameObject());
+            Step();
+        }
 }
 
 TEST_F(PhysicsFilteringTest, ContinuousModesStopAFastBodyAtAThinWall)
