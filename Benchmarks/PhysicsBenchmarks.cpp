@@ -1,12 +1,16 @@
-// 1,000 unit boxes settling on a plane for 300 fixed steps of 0.02 s: through the engine (game
-// objects with box colliders and rigid bodies, SimulatePhysicsScene with its write-back to the
-// transforms) and the same scene built and stepped with Bullet directly, so that the ratio of
-// the two is the engine's overhead over bare Bullet. Only the steps are timed.
+// 1,000 unit boxes for 300 fixed steps of 0.02 s: through the engine (game objects with box
+// colliders and rigid bodies, SimulatePhysicsScene with its write-back to the transforms) and the
+// same scene built and stepped with Bullet directly, so that the ratio of the two is the engine's
+// overhead over bare Bullet. Only the steps are timed. Both worlds solve with the engine's default
+// of 6 iterations.
 //
-// The boxes lie flat on a grid and drop onto the plane without touching each other, so that both
-// runs settle the same way and do the same solver work: a stack would tumble chaotically and the
-// two runs would part, measuring the chaos rather than the overhead. The counters (boxes asleep,
-// mean height) show that both ended in the same state.
+// Two scenes. Settling: the boxes lie flat on a grid and drop onto the plane without touching
+// each other, so that both runs settle the same way, then sleep. Stacking: a solid block of
+// 10 x 10 columns of 10 boxes, each touching its neighbours on every side, that never sleeps
+// (sleep threshold 0), so every step solves about 5,000 touching pairs. A loose stack would
+// tumble chaotically and the two runs would part, measuring the chaos rather than the overhead;
+// the block stands. The counters (boxes asleep, mean height) show that both ended in the same
+// state.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -39,11 +43,28 @@ constexpr float kSpacing = 1.5f;
 constexpr float kSleepSpeed = 0.1f; // sqrt(2 * 0.005)
 constexpr float kAngularDamping = 0.05f;
 constexpr float kFriction = 0.6f;
+constexpr int kSolverIterations = 6; // the physics manager's default
 
-// Where box i starts: a flat grid, half a unit above the plane, a gap of half a unit between
-// neighbours.
-btTransform StartPose(int i)
+enum class Layout
 {
+    kSettling,
+    kStacking,
+};
+constexpr int kPileSide = 10; // 10 x 10 columns of 10 boxes
+
+// Where box i starts. Settling: a flat grid, half a unit above the plane, a gap of half a unit
+// between neighbours. Stacking: the block, resting on the plane.
+btTransform StartPose(Layout layout, int i)
+{
+    if (layout == Layout::kStacking)
+    {
+        const int x = i % kPileSide;
+        const int z = (i / kPileSide) % kPileSide;
+        const int y = i / (kPileSide * kPileSide);
+        return btTransform(btQuaternion::getIdentity(),
+                           btVector3(static_cast<float>(x) - 0.5f * (kPileSide - 1), 0.5f + static_cast<float>(y),
+                                     static_cast<float>(z) - 0.5f * (kPileSide - 1)));
+    }
     const int x = i % kRows;
     const int z = i / kRows;
     return btTransform(btQuaternion::getIdentity(),
@@ -52,8 +73,8 @@ btTransform StartPose(int i)
 }
 
 // Builds the scene (untimed), steps it kSteps times (timed), reads where the boxes ended up.
-template <class Scene>
-void BoxesSettle(benchmark::State& state)
+template <class Scene, Layout kLayout>
+void Boxes(benchmark::State& state)
 {
     float height = 0.0f;
     int asleep = 0;
@@ -61,7 +82,7 @@ void BoxesSettle(benchmark::State& state)
     {
         state.PauseTiming();
         {
-            Scene scene;
+            Scene scene(kLayout);
             state.ResumeTiming();
             for (int i = 0; i < kSteps; ++i)
                 scene.Step();
@@ -82,14 +103,15 @@ void BoxesSettle(benchmark::State& state)
 class EngineScene
 {
 public:
-    EngineScene()
+    explicit EngineScene(Layout layout)
     {
+        GetPhysicsManagerPtr()->m_SleepThreshold = layout == Layout::kStacking ? 0.0f : m_SleepThreshold;
         GetPhysicsScene(GetDefaultPhysicsSceneHandle())->kitScene->setGravity(physx::PxVec3(0.0f, kGravity, 0.0f));
         GameObject* ground = Make("Ground", btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
         static_cast<BoxCollider*>(AddComponent(*ground, TypeOf<BoxCollider>()))->SetSize(Vector3f(200.0f, 1.0f, 200.0f));
         for (int i = 0; i < kBoxes; ++i)
         {
-            GameObject* box = Make("Box", StartPose(i));
+            GameObject* box = Make("Box", StartPose(layout, i));
             AddComponent(*box, TypeOf<BoxCollider>());
             m_Bodies.push_back(static_cast<Rigidbody*>(AddComponent(*box, TypeOf<Rigidbody>())));
         }
@@ -98,6 +120,7 @@ public:
     {
         for (GameObject* gameObject : m_Objects)
             DestroyObjectHighLevel(gameObject);
+        GetPhysicsManagerPtr()->m_SleepThreshold = m_SleepThreshold;
     }
     void Step() { SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep); }
     int Asleep() const
@@ -127,24 +150,28 @@ private:
         return gameObject;
     }
 
+    const float m_SleepThreshold = GetPhysicsManagerPtr()->m_SleepThreshold;
     std::vector<GameObject*> m_Objects;
     std::vector<Rigidbody*> m_Bodies;
 };
 
-BENCHMARK(BoxesSettle<EngineScene>)->Name("BM_BoxesSettle_Engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Boxes<EngineScene, Layout::kSettling>)->Name("BM_BoxesSettle_Engine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Boxes<EngineScene, Layout::kStacking>)->Name("BM_BoxesStack_Engine")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Bullet by itself ---
 
 class BulletScene
 {
 public:
-    BulletScene()
+    explicit BulletScene(Layout layout)
         : m_Dispatcher(&m_Configuration),
           m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration),
           m_GroundShape(btVector3(100.0f, 0.5f, 100.0f)),
           m_BoxShape(btVector3(0.5f, 0.5f, 0.5f))
     {
         m_World.setGravity(btVector3(0.0f, kGravity, 0.0f));
+        m_World.getSolverInfo().m_numIterations = kSolverIterations;
+        const float sleepSpeed = layout == Layout::kStacking ? 0.0f : kSleepSpeed;
         btRigidBody::btRigidBodyConstructionInfo groundInfo(0.0f, nullptr, &m_GroundShape);
         groundInfo.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f));
         groundInfo.m_friction = kFriction;
@@ -155,11 +182,11 @@ public:
         for (int i = 0; i < kBoxes; ++i)
         {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_BoxShape, inertia);
-            info.m_startWorldTransform = StartPose(i);
+            info.m_startWorldTransform = StartPose(layout, i);
             info.m_friction = kFriction;
             info.m_angularDamping = kAngularDamping;
-            info.m_linearSleepingThreshold = kSleepSpeed;
-            info.m_angularSleepingThreshold = kSleepSpeed;
+            info.m_linearSleepingThreshold = sleepSpeed;
+            info.m_angularSleepingThreshold = sleepSpeed;
             m_Bodies.push_back(new btRigidBody(info));
             m_World.addRigidBody(m_Bodies.back());
         }
@@ -199,7 +226,8 @@ private:
     std::vector<btRigidBody*> m_Bodies;
 };
 
-BENCHMARK(BoxesSettle<BulletScene>)->Name("BM_BoxesSettle_Bullet")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Boxes<BulletScene, Layout::kSettling>)->Name("BM_BoxesSettle_Bullet")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Boxes<BulletScene, Layout::kStacking>)->Name("BM_BoxesStack_Bullet")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine with its physics module and a physics manager in its slot.
 PhysicsManager* s_Manager = nullptr;

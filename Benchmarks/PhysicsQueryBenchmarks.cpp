@@ -1,8 +1,9 @@
 // 100,000 closest-hit ray casts against 1,000 boxes on a 10 x 10 x 10 grid, each ray from a
 // point outside the grid towards a box (so that about one in three hits): through the script
 // classes' Physics.Raycast, the engine's query object, and Bullet's own rayTest on a world of the
-// same boxes. The engine's query filters every candidate shape (layer, triggers, bodies) and
-// clips infinite rays, which bare Bullet does not.
+// same boxes. Every ray is kRayLength long, well past the far side of the grid, so all three
+// find the same hits. The engine's query filters every candidate shape (layer, triggers, bodies)
+// and clips the ray to the scene's bounds, which bare Bullet does not.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace
 constexpr int kGrid = 10;
 constexpr float kSpacing = 3.0f;
 constexpr int64_t kRays = 100000;
+constexpr float kRayLength = 100.0f; // from 40 m outside the grid's middle, past its far side
 
 struct Ray
 {
@@ -108,10 +110,10 @@ void ScriptPhysicsRaycast(benchmark::State& state)
         for (const Ray& ray : rays)
         {
             TevraEngine::RaycastHit hit;
-            hits += TevraEngine::Physics::RaycastHitInfo1(TevraEngine::Vector3{ray.origin.x, ray.origin.y, ray.origin.z},
+            hits += TevraEngine::Physics::RaycastHitInfo2(TevraEngine::Vector3{ray.origin.x, ray.origin.y, ray.origin.z},
                                                           TevraEngine::Vector3{ray.direction.x, ray.direction.y,
                                                                                ray.direction.z},
-                                                          hit);
+                                                          hit, kRayLength);
         }
         state.counters["hits"] = static_cast<double>(hits);
     }
@@ -130,7 +132,7 @@ void EnginePhysicsQueryRaycast(benchmark::State& state)
         for (const Ray& ray : rays)
         {
             RaycastHit hit;
-            hits += query.Raycast(scene, ray.origin, ray.direction, INFINITY, hit, 0xFFFFFFFBu, 0);
+            hits += query.Raycast(scene, ray.origin, ray.direction, kRayLength, hit, 0xFFFFFFFBu, 0);
         }
         state.counters["hits"] = static_cast<double>(hits);
     }
@@ -161,7 +163,7 @@ void BulletRayTest(benchmark::State& state)
         for (const Ray& ray : rays)
         {
             const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
-            const btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * 100.0f;
+            const btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * kRayLength;
             btCollisionWorld::ClosestRayResultCallback result(from, to);
             world.rayTest(from, to, result);
             hits += result.hasHit();

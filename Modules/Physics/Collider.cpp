@@ -54,6 +54,15 @@ PxTransform ToKitPose(const Vector3f& position, const Quaternionf& rotation)
                        PxQuat(rotation.x, rotation.y, rotation.z, rotation.w));
 }
 
+// Within rounding: a relative pose computed from two world poses rarely repeats exactly.
+bool SamePose(const PxTransform& a, const PxTransform& b)
+{
+    constexpr float kTolerance = 1e-6f;
+    const float dp = (a.p.x - b.p.x) * (a.p.x - b.p.x) + (a.p.y - b.p.y) * (a.p.y - b.p.y) + (a.p.z - b.p.z) * (a.p.z - b.p.z);
+    const float dot = a.q.x * b.q.x + a.q.y * b.q.y + a.q.z * b.q.z + a.q.w * b.q.w;
+    return dp <= kTolerance * kTolerance && std::fabs(dot) >= 1.0f - kTolerance;
+}
+
 void OnLayersChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Collider*>(receiver)->LayersChanged();
@@ -493,8 +502,10 @@ void Collider::UpdateShapePose(bool forceMassUpdate)
         return;
     }
     PxTransform local;
-    if (ComputeRelativePose(*body, local))
+    if (ComputeRelativePose(*body, local) && !SamePose(local, m_Shape->getLocalPose()))
     {
+        // Only a real change reaches the kit: a body moved with its collider gives the same
+        // relative pose again, within rounding, and the body keeps its contacts as they are.
         m_Shape->setLocalPose(local);
         body->WakeUp();
     }
@@ -559,9 +570,9 @@ void Collider::SetMaterial(int32_t materialInstanceID)
 
 void Collider::RefreshFiltering()
 {
-    // Writing the filter data again, unchanged, makes the kit run the pair filter anew.
+    // The filter data stay as they are, but the pair filter's answer changed.
     if (m_Shape != nullptr)
-        m_Shape->setSimulationFilterData(m_Shape->getSimulationFilterData());
+        m_Shape->resetFiltering();
 }
 
 void Collider::IgnoreCollision(Collider& other, bool ignore)

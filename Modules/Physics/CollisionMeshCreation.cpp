@@ -77,6 +77,14 @@ const char* ConvexFailureText(physx::PxConvexMeshCookingResult::Enum code)
     }
 }
 
+// The failure text with the mesh's name in place of its "%s", whole however long the name is.
+std::string ConvexFailureMessage(physx::PxConvexMeshCookingResult::Enum code, const char* meshName)
+{
+    std::string message = ConvexFailureText(code);
+    message.replace(message.find("%s"), 2, meshName != nullptr ? meshName : "");
+    return message;
+}
+
 // Gives the cooking object other parameters for one call and its own back afterwards.
 class ScopedCookingParams
 {
@@ -174,11 +182,7 @@ void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, dynamic_arr
         physx::PxConvexMeshCookingResult::Enum result = physx::PxConvexMeshCookingResult::eSUCCESS;
         cooked = cooking->cookConvexMesh(ConvexDescriptor(positions), stream, &result);
         if (!cooked)
-        {
-            char text[512];
-            std::snprintf(text, sizeof(text), ConvexFailureText(result), mesh.name);
-            LogMeshError(text, "Modules/Physics/NxMeshCreation", mesh.instanceID);
-        }
+            LogMeshError(ConvexFailureMessage(result, mesh.name), "Modules/Physics/NxMeshCreation", mesh.instanceID);
     }
     else
         cooked = cooking->cookTriangleMesh(TriangleDescriptor(positions, indices, 0), stream);

@@ -1,6 +1,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include <algorithm>
 #include <string>
+#include <vector>
 #include "Modules/Physics/PhysicMaterialReference.h"
 #include "Modules/Physics/PhysicsDeferredWarning.h"
 #include "Modules/Physics/PhysicsModuleStartup.h"
@@ -8,7 +9,9 @@
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Platform/PhysicsKit/PxShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -325,6 +328,8 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         TEVRA_LOG_ERROR("layer numbers must be between 0 and %d", kLayerCount - 1);
         return;
     }
+    const uint32_t row1 = m_LayerCollisionMatrix[layer1];
+    const uint32_t row2 = m_LayerCollisionMatrix[layer2];
     if (ignore)
     {
         m_LayerCollisionMatrix[layer1] &= ~(1u << layer2);
@@ -335,6 +340,36 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         m_LayerCollisionMatrix[layer1] |= 1u << layer2;
         m_LayerCollisionMatrix[layer2] |= 1u << layer1;
     }
+    if (row1 != m_LayerCollisionMatrix[layer1] || row2 != m_LayerCollisionMatrix[layer2])
+        RefilterLayers(layer1, layer2);
+}
+
+void PhysicsManager::RefilterLayers(int layer1, int layer2)
+{
+    // Pairs that exist, or were refused, under the old rule must hear the new one without
+    // anything moving: every actor with a shape on either layer goes through the filter again.
+    CompletePhysicsJobs();
+    ForEachPhysicsScene(
+        [layer1, layer2](PhysicsScene& scene)
+        {
+            if (scene.kitScene == nullptr)
+                return;
+            const uint32_t count = scene.kitScene->getNbActors(physx::PxActorTypeFlag::eRIGID_STATIC |
+                                                               physx::PxActorTypeFlag::eRIGID_DYNAMIC);
+            std::vector<physx::PxRigidActor*> actors(count);
+            scene.kitScene->getActors(physx::PxActorTypeFlag::eRIGID_STATIC | physx::PxActorTypeFlag::eRIGID_DYNAMIC,
+                                      actors.data(), count);
+            for (physx::PxRigidActor* actor : actors)
+                for (physx::PxShape* shape : actor->shapes())
+                {
+                    const int layer = static_cast<int>(shape->getSimulationFilterData().word0 & 0xFF);
+                    if (layer == layer1 || layer == layer2)
+                    {
+                        scene.kitScene->resetFiltering(*actor);
+                        break;
+                    }
+                }
+        });
 }
 
 void PhysicsManager::SetDefaultContactOffset(float value)

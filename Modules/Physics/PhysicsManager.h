@@ -55,7 +55,8 @@ public:
     // True when bit layer2 of row layer1 is clear. Layers outside 0..31 log an error and answer
     // false.
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
-    // Clears or sets the pair's bit in both rows.
+    // Clears or sets the pair's bit in both rows; when that changes the rule, the kit filters the
+    // pairs of every actor on either layer again.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     const dynamic_array<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
@@ -123,6 +124,7 @@ public:
     float m_DefaultMaxAngularSpeed;
 
 private:
+    void RefilterLayers(int layer1, int layer2);
     // The reading rules shared by both readers.
     void TakeOverSleepThreshold(float value);
     void TakeOverSolverIterations(int32_t positions, int32_t velocities, bool hasPositions, bool hasVelocities);

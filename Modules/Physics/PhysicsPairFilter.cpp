@@ -1,5 +1,25 @@
 #include "Modules/Physics/PhysicsPairFilter.h"
+#include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicsManager.h"
+
+namespace
+{
+const Collider* ColliderOf(const physx::PxFilterData& data)
+{
+    return reinterpret_cast<const Collider*>((uint64_t(data.word3) << 32) | data.word1);
+}
+
+// Either collider naming the other in its ignore set is enough; the sets are kept symmetric,
+// but a pair must never collide because one side forgot.
+bool CollidersIgnoreEachOther(const physx::PxFilterData& data0, const physx::PxFilterData& data1)
+{
+    const Collider* first = ColliderOf(data0);
+    const Collider* second = ColliderOf(data1);
+    if (first == nullptr || second == nullptr)
+        return false;
+    return first->IsIgnoring(*second) || second->IsIgnoring(*first);
+}
+} // namespace
 
 physx::PxFilterFlags PhysicsPairFilter(physx::PxFilterObjectAttributes attributes0, physx::PxFilterData data0,
                                        physx::PxFilterObjectAttributes attributes1, physx::PxFilterData data1,
@@ -10,7 +30,8 @@ physx::PxFilterFlags PhysicsPairFilter(physx::PxFilterObjectAttributes attribute
     const bool layersIgnored =
         manager != nullptr && manager->GetIgnoreLayerCollision(data0.word0 & 0xFF, data1.word0 & 0xFF);
     if ((data0.word2 & kDetectCollisionsOff) != 0 || (data1.word2 & kDetectCollisionsOff) != 0 ||
-        ((data0.word2 & kMeshGeometry) != 0 && (data1.word2 & kMeshGeometry) != 0) || layersIgnored)
+        ((data0.word2 & kMeshGeometry) != 0 && (data1.word2 & kMeshGeometry) != 0) || layersIgnored ||
+        CollidersIgnoreEachOther(data0, data1))
         return physx::PxFilterFlag::eSUPPRESS;
 
     const bool trigger = ((attributes0 | attributes1) & physx::PxFilterObjectFlag::eTRIGGER) != 0;

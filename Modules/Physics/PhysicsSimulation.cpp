@@ -35,7 +35,13 @@ int TransformDepth(const Transform& transform)
     return depth;
 }
 
-// The scene's bodies, parents before children (stable within one depth).
+// The scene's bodies, parents before children (stable within one depth). One collection sorted
+// by depth each step stands for per-depth lists of bodies kept up to date on hierarchy changes:
+// a parent's pose is written (and restored, and interpolated) before any child's, which is all
+// the order decides, because two transforms of one depth are never ancestor and descendant, so
+// their poses do not depend on which goes first. Depths are not capped, so a body nested deeper
+// than any fixed number of lists still follows its ancestors. Within one depth the bodies keep
+// the kit scene's order (the order they joined it).
 std::vector<BodyAtDepth> BodiesByDepth(const PhysicsScene& scene, bool interpolatedOnly)
 {
     std::vector<BodyAtDepth> bodies;

@@ -62,6 +62,7 @@ void UpdatePhysicsTransformInterest(GameObject& gameObject)
     SetInterested(*access.hierarchy, access.index, systems.colliderPositionRotation, colliders);
     SetInterested(*access.hierarchy, access.index, systems.bodyPosition, bodyWatched);
     SetInterested(*access.hierarchy, access.index, systems.bodyRotation, bodyWatched);
+    SetInterested(*access.hierarchy, access.index, systems.bodyAnimation, bodyWatched);
     if (systems.colliderHierarchy >= 0 && HasTransformHierarchyChangeDispatch())
         GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index,
                                                                   systems.colliderHierarchy, colliders);
@@ -90,7 +91,8 @@ void SyncTransforms()
     // Bodies first: colliders on them are placed relative to the body's new pose.
     const uint64_t bodyPosition = SystemBit(systems.bodyPosition);
     const uint64_t bodyRotation = SystemBit(systems.bodyRotation);
-    dispatch.GetChangedTransformsAndMasks(bodyPosition | bodyRotation, changed, masks);
+    const uint64_t bodyAnimation = SystemBit(systems.bodyAnimation);
+    dispatch.GetChangedTransformsAndMasks(bodyPosition | bodyRotation | bodyAnimation, changed, masks);
     for (size_t i = 0; i < changed.size(); ++i)
     {
         Transform* transform = TransformAt(changed[i]);
@@ -99,12 +101,15 @@ void SyncTransforms()
             continue;
         const bool moved = (masks[i] & bodyPosition) != 0;
         const bool turned = (masks[i] & bodyRotation) != 0;
+        // Animation drives a kinematic body through its target: it sweeps there over the step
+        // and pushes what it meets. Every other edit places the body where the transform is.
+        const bool teleport = (masks[i] & bodyAnimation) == 0 || !body->GetIsKinematic();
         if (moved && turned)
-            body->SyncFromTransform(true);
+            body->SyncFromTransform(teleport);
         else if (moved)
-            body->SetPosition(transform->GetPosition());
+            body->SetPosition(transform->GetPosition(), teleport, true);
         else if (turned)
-            body->SetRotation(transform->GetRotation());
+            body->SetRotation(transform->GetRotation(), teleport, true);
     }
 
     const uint64_t scale = SystemBit(systems.colliderScale);

@@ -68,6 +68,22 @@ void SendToHierarchy(Transform& transform, const MessageIdentifier& message)
             SendToHierarchy(*child, message);
 }
 
+// Equal within the squared tolerance of 1e-10 on the position and on the quaternion (either sign).
+bool SameKitPose(const PxTransform& a, const PxTransform& b)
+{
+    constexpr float kTolerance = 9.9999994e-11f;
+    const float dx = a.p.x - b.p.x, dy = a.p.y - b.p.y, dz = a.p.z - b.p.z;
+    if (dx * dx + dy * dy + dz * dz > kTolerance)
+        return false;
+    const auto squaredDifference = [&a, &b](float sign)
+    {
+        const float x = a.q.x - sign * b.q.x, y = a.q.y - sign * b.q.y, z = a.q.z - sign * b.q.z,
+                    w = a.q.w - sign * b.q.w;
+        return x * x + y * y + z * z + w * w;
+    };
+    return squaredDifference(1.0f) <= kTolerance || squaredDifference(-1.0f) <= kTolerance;
+}
+
 bool IsUnitQuaternion(const Quaternionf& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -217,12 +233,17 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         uint32_t positionIterations = 0, velocityIterations = 0;
         old->getSolverIterationCounts(positionIterations, velocityIterations);
         const float sleepThreshold = old->getSleepThreshold();
+        const float maxAngularVelocity = old->getMaxAngularVelocity();
+        const float maxDepenetrationVelocity = old->getMaxDepenetrationVelocity();
         ReleaseDynamicActor(true);
         m_Actor = actor;
         m_InScene = inScene;
         actor->setGlobalPose(pose);
         if (!m_ImplicitTensor)
+        {
+            actor->setCMassLocalPose(PxTransform(actor->getCMassLocalPose().p, centerOfMass.q));
             actor->setMassSpaceInertiaTensor(inertia);
+        }
         if (!m_ImplicitCenterOfMass)
             actor->setCMassLocalPose(centerOfMass);
         actor->setSolverIterationCounts(positionIterations, velocityIterations);
@@ -230,6 +251,8 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         PushSettings();
         SetVelocity(FromKit(velocity));
         SetAngularVelocity(FromKit(angularVelocity));
+        actor->setMaxAngularVelocity(maxAngularVelocity);
+        actor->setMaxDepenetrationVelocity(maxDepenetrationVelocity);
     }
     else
     {
@@ -241,6 +264,8 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         actor->setAngularDamping(m_AngularDrag);
         actor->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, !m_UseGravity);
         actor->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, m_IsKinematic);
+        if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+            actor->setMaxAngularVelocity(manager->m_DefaultMaxAngularSpeed);
         m_AppliedCollisionDetection = m_CollisionDetection;
         ApplyContinuousFlags();
     }
@@ -423,6 +448,132 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
         m_Actor->setMassSpaceInertiaTensor(ToKit(inertia));
 }
 
+void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
+        return;
+    }
+    CompletePhysicsJobs();
+    m_ImplicitTensor = false;
+    if (m_Actor != nullptr)
+        m_Actor->setCMassLocalPose(PxTransform(m_Actor->getCMassLocalPose().p, ToKit(rotation)));
+}
+
+Quaternionf Rigidbody::GetInertiaTensorRotation() const
+{
+    return m_Actor != nullptr ? FromKit(m_Actor->getCMassLocalPose().q) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Rigidbody::SetSolverIterations(int32_t iterations)
+{
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    uint32_t positions = 0, velocities = 0;
+    m_Actor->getSolverIterationCounts(positions, velocities);
+    m_Actor->setSolverIterationCounts(static_cast<uint32_t>(std::clamp(iterations, 1, 255)), velocities);
+}
+
+void Rigidbody::SetSolverVelocityIterations(int32_t iterations)
+{
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    uint32_t positions = 0, velocities = 0;
+    m_Actor->getSolverIterationCounts(positions, velocities);
+    m_Actor->setSolverIterationCounts(positions, static_cast<uint32_t>(std::clamp(iterations, 1, 255)));
+}
+
+int32_t Rigidbody::GetSolverIterations() const
+{
+    uint32_t positions = 0, velocities = 0;
+    if (m_Actor != nullptr)
+        m_Actor->getSolverIterationCounts(positions, velocities);
+    return static_cast<int32_t>(positions);
+}
+
+int32_t Rigidbody::GetSolverVelocityIterations() const
+{
+    uint32_t positions = 0, velocities = 0;
+    if (m_Actor != nullptr)
+        m_Actor->getSolverIterationCounts(positions, velocities);
+    return static_cast<int32_t>(velocities);
+}
+
+void Rigidbody::SetMaxAngularVelocity(float velocity)
+{
+    if (!std::isfinite(velocity))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rigidbody maximum angular velocity must be finite (%g)", velocity);
+        return;
+    }
+    CompletePhysicsJobs();
+    if (m_Actor != nullptr)
+        m_Actor->setMaxAngularVelocity(std::max(velocity, 0.0f));
+}
+
+float Rigidbody::GetMaxAngularVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->getMaxAngularVelocity() : 0.0f;
+}
+
+void Rigidbody::SetMaxDepenetrationVelocity(float velocity)
+{
+    if (std::isnan(velocity) || !(velocity > 0.0f))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rigidbody maximum depenetration velocity must be above zero (%g)",
+                               velocity);
+        return;
+    }
+    CompletePhysicsJobs();
+    if (m_Actor != nullptr)
+        m_Actor->setMaxDepenetrationVelocity(velocity);
+}
+
+float Rigidbody::GetMaxDepenetrationVelocity() const
+{
+    return m_Actor != nullptr ? m_Actor->getMaxDepenetrationVelocity() : 0.0f;
+}
+
+void Rigidbody::SetKinematicTarget(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (RefuseNonFinite(position, "kinematic target"))
+        return;
+    if (!IsUnitQuaternion(rotation))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
+        return;
+    }
+    CompletePhysicsJobs();
+    if (m_Actor != nullptr && m_Actor->getScene() != nullptr && m_Actor->isKinematic())
+        m_Actor->setKinematicTarget(PxTransform(ToKit(position), ToKit(rotation)));
+}
+
+void Rigidbody::MovePosition(const Vector3f& position)
+{
+    if (RefuseNonFinite(position, "position"))
+        return;
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        // Reached by the next step, pushing what lies in the way, never a teleport.
+        if (m_Actor->getScene() != nullptr)
+        {
+            PxTransform target = m_Actor->getGlobalPose();
+            m_Actor->getKinematicTarget(target);
+            target.p = ToKit(position);
+            m_Actor->setKinematicTarget(target);
+        }
+        m_KinematicTargetPending = false;
+        return;
+    }
+    m_Actor->setGlobalPose(PxTransform(ToKit(position), m_Actor->getGlobalPose().q));
+}
+
 void Rigidbody::SetCenterOfMass(const Vector3f& center)
 {
     if (!IsFinite(center))
@@ -581,8 +732,19 @@ Vector3f Rigidbody::GetAngularVelocity() const
     return m_Actor != nullptr ? FromKit(m_Actor->getAngularVelocity()) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
+bool Rigidbody::RefuseNonFinite(const Vector3f& value, const char* what) const
+{
+    if (IsFinite(value))
+        return false;
+    TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rigidbody %s must be finite (%g, %g, %g)", what, value.x, value.y,
+                           value.z);
+    return true;
+}
+
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
+    if (RefuseNonFinite(velocity, "velocity"))
+        return;
     CompletePhysicsJobs();
     if (m_Actor != nullptr)
         m_Actor->setLinearVelocity(ToKit(MaskFrozen(velocity, kFreezePositionX)));
@@ -590,6 +752,8 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
+    if (RefuseNonFinite(velocity, "angular velocity"))
+        return;
     CompletePhysicsJobs();
     if (m_Actor != nullptr)
         m_Actor->setAngularVelocity(ToKit(MaskFrozen(velocity, kFreezeRotationX)));
@@ -597,6 +761,8 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 
 void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
 {
+    if (RefuseNonFinite(force, "force"))
+        return;
     if (m_Actor == nullptr || m_Actor->getScene() == nullptr || force == Vector3f(0.0f, 0.0f, 0.0f))
         return;
     CompletePhysicsJobs();
@@ -613,6 +779,8 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
 
 void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode)
 {
+    if (RefuseNonFinite(force, "force") || RefuseNonFinite(position, "force position"))
+        return;
     if (m_Actor == nullptr || m_Actor->getScene() == nullptr || force == Vector3f(0.0f, 0.0f, 0.0f))
         return;
     CompletePhysicsJobs();
@@ -667,7 +835,7 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position, bool apply)
+void Rigidbody::SetPosition(const Vector3f& position, bool apply, bool pending)
 {
     if (!IsFinite(position))
     {
@@ -675,20 +843,20 @@ void Rigidbody::SetPosition(const Vector3f& position, bool apply)
                                position.y, position.z);
         return;
     }
-    PlacePart(&position, nullptr, apply);
+    PlacePart(&position, nullptr, apply, pending);
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply)
+void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply, bool pending)
 {
     if (!IsUnitQuaternion(rotation))
     {
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
         return;
     }
-    PlacePart(nullptr, &rotation, apply);
+    PlacePart(nullptr, &rotation, apply, pending);
 }
 
-void Rigidbody::PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply)
+void Rigidbody::PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply, bool pending)
 {
     CompletePhysicsJobs();
     if (m_Actor == nullptr)
@@ -702,6 +870,7 @@ void Rigidbody::PlacePart(const Vector3f* position, const Quaternionf* rotation,
         target.p = position != nullptr ? ToKit(*position) : target.p;
         target.q = rotation != nullptr ? ToKit(*rotation) : target.q;
         m_Actor->setKinematicTarget(target);
+        m_KinematicTargetPending = pending;
     }
     else
         m_InterpolationState.reset = true;
@@ -721,15 +890,18 @@ void Rigidbody::SyncFromTransform(bool teleport)
     Quaternionf rotation;
     transform->GetPositionAndRotation(position, rotation);
     const PxTransform pose(ToKit(position), ToKit(rotation));
+    const PxTransform actorPose = m_Actor->getGlobalPose();
     if (m_IsKinematic)
     {
-        if (m_Actor->getScene() != nullptr)
+        PxTransform target = actorPose;
+        m_Actor->getKinematicTarget(target);
+        if (m_Actor->getScene() != nullptr && !SameKitPose(pose, target))
             m_Actor->setKinematicTarget(pose);
         m_KinematicTargetPending = true;
     }
     else
         m_InterpolationState.reset = true;
-    if (teleport)
+    if (teleport && !SameKitPose(pose, actorPose))
         m_Actor->setGlobalPose(pose);
 }
 

@@ -112,6 +112,21 @@ class Rigidbody : public Component
     // an explicit one survives activation changes and collider changes. Non-finite points are
     // refused (logged).
     void SetCenterOfMass(const Vector3f& center);
+    // The rotation of the inertia tensor's frame (the centre-of-mass frame); setting it stops
+    // the kit from deriving the tensor. Not a finite unit quaternion: refused (logged).
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    Quaternionf GetInertiaTensorRotation() const;
+    // Solver counts of this body, clamped to 1..255; each setter keeps the other count.
+    void SetSolverIterations(int32_t iterations);
+    void SetSolverVelocityIterations(int32_t iterations);
+    int32_t GetSolverIterations() const;
+    int32_t GetSolverVelocityIterations() const;
+    // Limits kept by the kit actor and carried over when it is made again. Non-finite angular
+    // limits and depenetration limits not above zero are refused (logged).
+    void SetMaxAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxDepenetrationVelocity(float velocity);
+    float GetMaxDepenetrationVelocity() const;
     Vector3f GetCenterOfMass() const;
     Vector3f GetWorldCenterOfMass() const;
     // Recomputes mass and inertia from the colliders' simulation shapes, then the constraints.
@@ -123,7 +138,8 @@ class Rigidbody : public Component
     // Motion.
     Vector3f GetVelocity() const;
     Vector3f GetAngularVelocity() const;
-    // Frozen axes are zeroed first; the body wakes.
+    // Frozen axes are zeroed first; the body wakes. Non-finite vectors (here and for forces) are
+    // refused (logged) and never reach the kit.
     void SetVelocity(const Vector3f& velocity);
     void SetAngularVelocity(const Vector3f& velocity);
     // Nothing outside a scene, on a kinematic body, or for a zero vector.
@@ -135,11 +151,18 @@ class Rigidbody : public Component
     Quaternionf GetRotation() const;
     // Non-finite positions and rotations that are not finite unit quaternions are refused
     // (logged). A kinematic body takes the pose as its target; apply also moves the actor now.
-    void SetPosition(const Vector3f& position, bool apply = true);
-    void SetRotation(const Quaternionf& rotation, bool apply = true);
+    // Pending marks a kinematic target taken from the transform (the step then re-syncs the body
+    // from its transform instead of writing the actor's pose back).
+    void SetPosition(const Vector3f& position, bool apply = true, bool pending = false);
+    void SetRotation(const Quaternionf& rotation, bool apply = true, bool pending = false);
     // Turns the body to the rotation by the next step: a kinematic body's target, otherwise the
     // actor at once (woken). Rotations that are not finite unit quaternions are refused (logged).
     void MoveRotation(const Quaternionf& rotation);
+    // Moves the body to the position by the next step: a kinematic body's target (it sweeps
+    // there, pushing what it meets), otherwise the actor at once. Non-finite: refused (logged).
+    void MovePosition(const Vector3f& position);
+    // A kinematic body in a scene reaches the pose by the next step; otherwise nothing.
+    void SetKinematicTarget(const Vector3f& position, const Quaternionf& rotation);
     // The transform's pose to the body: a kinematic body's target, or (teleport) the actor pose.
     void SyncFromTransform(bool teleport);
     bool IsSleeping() const;
@@ -161,8 +184,10 @@ private:
     void ApplyContinuousFlags();
     void PushSettings();
     // Places the given parts of the pose: a kinematic body's target, and with apply the actor.
-    void PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply);
+    void PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply, bool pending);
     Vector3f MaskFrozen(const Vector3f& vector, int32_t firstBit) const;
+    // True (logged) when a component is infinite or NaN.
+    bool RefuseNonFinite(const Vector3f& value, const char* what) const;
 
     physx::PxRigidDynamic* m_Actor;
     PhysicsScene* m_Scene;

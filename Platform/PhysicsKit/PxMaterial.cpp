@@ -12,6 +12,24 @@ PxMaterial::PxMaterial(float staticFriction, float dynamicFriction, float restit
 
 void PxMaterial::release()
 {
+    if (m_CreatorReleased)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION, "PxMaterial::release: the material was already released");
+        return;
+    }
+    m_CreatorReleased = true;
+    releaseReference();
+}
+
+void PxMaterial::releaseReference()
+{
+    if (m_References == 0 || --m_References > 0)
+        return;
+    destroy();
+}
+
+void PxMaterial::destroy()
+{
     if (PxPhysics* physics = PxGetPhysicsPtr())
         physics->removeMaterial(this);
     kit::Delete(this);

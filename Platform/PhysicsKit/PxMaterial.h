@@ -2,6 +2,11 @@
 // A surface material: friction, restitution and how two materials' values combine. Materials
 // are made by the physics object and kept in its list in creation order; the first one in the
 // list is what shapes without a material of their own are simulated with.
+//
+// A material is reference-counted: its creator holds one reference and every shape that names it
+// holds one. release() gives up the creator's; the material leaves the list and is freed when the
+// last shape naming it lets go, so releasing a scene never frees a material a live shape uses.
+#include <cstdint>
 
 namespace physx
 {
@@ -34,8 +39,16 @@ public:
     PxCombineMode::Enum getFrictionCombineMode() const { return m_FrictionCombine; }
     PxCombineMode::Enum getRestitutionCombineMode() const { return m_RestitutionCombine; }
 
-    // Leaves the physics object's list; shapes that still name it must not be simulated again.
+    // Gives up the creator's reference (once; a second call is refused with a report).
     void release();
+    // References held by the creator and by shapes.
+    uint32_t getReferenceCount() const { return m_References; }
+    void acquireReference() { ++m_References; }
+
+    // Kit internals: a shape lets go of the material; the physics object frees what is left at
+    // its own release.
+    void releaseReference();
+    void destroy();
 
     void* userData = nullptr;
 
@@ -45,6 +58,8 @@ private:
     float m_Restitution;
     PxCombineMode::Enum m_FrictionCombine = PxCombineMode::eAVERAGE;
     PxCombineMode::Enum m_RestitutionCombine = PxCombineMode::eAVERAGE;
+    uint32_t m_References = 1;
+    bool m_CreatorReleased = false;
 };
 
 // Combines two materials' values the way the pair's modes ask (the larger mode wins).

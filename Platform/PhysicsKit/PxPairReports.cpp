@@ -3,7 +3,9 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include "Platform/PhysicsKit/BulletConversions.h"
+#include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
@@ -27,6 +29,42 @@ bool IsAsleep(const PxRigidActor* actor)
            static_cast<const PxRigidDynamic*>(actor)->isSleeping();
 }
 
+// Below this sliding speed at a contact point (m/s) the surfaces hold by their static friction.
+constexpr btScalar kStickingSpeed = btScalar(0.01);
+
+btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
+// Bullet's solver reads one friction and one restitution per contact point: each point gets the
+// two shapes' materials combined as their modes ask, with the static frictions while the
+// surfaces stick and the dynamic ones once they slide.
+void CombineMaterials(btPersistentManifold& manifold, const PxRigidActor& actor0, const PxRigidActor& actor1)
+{
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        btManifoldPoint& point = manifold.getContactPoint(i);
+        const PxShape* shape0 = actor0.shapeOfChild(point.m_index0);
+        const PxShape* shape1 = actor1.shapeOfChild(point.m_index1);
+        const PxMaterial* material0 = shape0 != nullptr ? shape0->getMaterial(0) : nullptr;
+        const PxMaterial* material1 = shape1 != nullptr ? shape1->getMaterial(0) : nullptr;
+        if (material0 == nullptr || material1 == nullptr)
+            continue;
+        const btVector3 relative = PointVelocity(manifold.getBody0(), point.getPositionWorldOnA()) -
+                                   PointVelocity(manifold.getBody1(), point.getPositionWorldOnB());
+        const btVector3 sliding = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+        const bool sticks = sliding.length2() <= kStickingSpeed * kStickingSpeed;
+        const float friction0 = sticks ? material0->getStaticFriction() : material0->getDynamicFriction();
+        const float friction1 = sticks ? material1->getStaticFriction() : material1->getDynamicFriction();
+        point.m_combinedFriction = PxCombineMaterialValues(friction0, material0->getFrictionCombineMode(), friction1,
+                                                           material1->getFrictionCombineMode());
+        point.m_combinedRestitution =
+            PxCombineMaterialValues(material0->getRestitution(), material0->getRestitutionCombineMode(),
+                                    material1->getRestitution(), material1->getRestitutionCombineMode());
+    }
+}
 } // namespace
 
 uint32_t PxContactPair::extractContacts(PxContactPairPoint* buffer, uint32_t bufferSize) const
@@ -78,6 +116,8 @@ void PairReports::ClassifyManifolds(btDispatcher& dispatcher, PxScene& scene)
             solved ? std::min(manifold->getBody0()->getContactProcessingThreshold(),
                               manifold->getBody1()->getContactProcessingThreshold())
                    : -BT_LARGE_FLOAT);
+        if (solved)
+            CombineMaterials(*manifold, *actor0, *actor1);
         if (!kept || (requested & kTouchEvents) == 0)
             continue;
         if (!trigger)

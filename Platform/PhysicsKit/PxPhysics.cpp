@@ -117,7 +117,7 @@ void PxPhysics::release()
         return;
     // Materials the host forgot are the kit's to free.
     while (!m_Materials.empty())
-        m_Materials.back()->release();
+        m_Materials.back()->destroy();
     s_Physics = nullptr;
     kit::Delete(this);
 }

@@ -78,6 +78,10 @@ PxTransform PxRigidActor::getGlobalPose() const
 void PxRigidActor::setGlobalPose(const PxTransform& pose)
 {
     m_Body->setWorldTransform(BodyPose(pose));
+    // Bullet gives a kinematic body the velocity that carries it from its last pose to this one
+    // over the next step; a pose set from outside is a teleport, not a motion.
+    if (m_Body->isKinematicObject())
+        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
     m_Body->activate(true);
     // Queries before the next step find the actor where it is now.
     if (m_Scene != nullptr && !m_Scene->isSimulating())
@@ -134,6 +138,23 @@ uint32_t PxRigidActor::getShapes(PxShape** buffer, uint32_t bufferSize, uint32_t
     return written;
 }
 
+bool PxRigidActor::WantsDirectShape() const
+{
+    // One shape at the centre of mass needs no compound around it: Bullet then collides the shape
+    // itself, which costs far less than a compound pair per touching pair of actors.
+    return m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->getLocalPose()) && m_CMassAtOrigin;
+}
+
+void PxRigidActor::PlaceCompoundChildren()
+{
+    const btTransform fromCentre =
+        m_CMassAtOrigin ? btTransform::getIdentity() : kit::ToBullet(m_CMassLocalPose).inverse();
+    const int count = m_Compound->getNumChildShapes();
+    for (int i = 0; i < count; ++i)
+        m_Compound->updateChildTransform(i, fromCentre * kit::ToBullet(m_Shapes[static_cast<size_t>(i)]->getLocalPose()),
+                                         i + 1 == count);
+}
+
 void PxRigidActor::shapesChanged()
 {
     if (m_Scene != nullptr)
@@ -144,13 +165,38 @@ void PxRigidActor::shapesChanged()
         m_CMassAtOrigin ? btTransform::getIdentity() : kit::ToBullet(m_CMassLocalPose).inverse();
     for (PxShape* shape : m_Shapes)
         m_Compound->addChildShape(fromCentre * kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
-    // One shape at the centre of mass needs no compound around it: Bullet then collides the shape
-    // itself, which costs far less than a compound pair per touching pair of actors.
-    const bool direct = m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->getLocalPose()) && m_CMassAtOrigin;
+    const bool direct = WantsDirectShape();
     m_Body->setCollisionShape(direct ? m_Shapes[0]->getBulletShape() : static_cast<btCollisionShape*>(m_Compound));
+    // An actor of triggers alone never pushes anything: Bullet's solver and its continuous
+    // sweeps leave it out, while its overlaps are still found for the reports.
+    bool simulates = false;
+    for (const PxShape* shape : m_Shapes)
+        simulates = simulates || (shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0;
+    const int flags = m_Body->getCollisionFlags();
+    m_Body->setCollisionFlags(simulates || m_Shapes.empty() ? (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                                                            : (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE));
     updateMassProperties();
     if (m_Scene != nullptr)
         m_Scene->AddBody(*this);
+}
+
+void PxRigidActor::shapePoseChanged(PxShape&)
+{
+    if (m_Scene != nullptr && m_Scene->isSimulating())
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION, "PxShape::setLocalPose: the scene is simulating");
+        return;
+    }
+    const bool direct = m_Body->getCollisionShape() != m_Compound;
+    if (direct != WantsDirectShape() || m_Compound->getNumChildShapes() != static_cast<int>(m_Shapes.size()))
+    {
+        shapesChanged(); // the collision shape itself changes
+        return;
+    }
+    PlaceCompoundChildren();
+    updateMassProperties();
+    if (m_Scene != nullptr)
+        m_Scene->UpdateBodyBounds(*this);
 }
 
 void PxRigidActor::release()
@@ -213,6 +259,7 @@ void PxRigidDynamic::updateMassProperties()
         // Bullet moves kinematic bodies only through their pose: infinite mass.
         m_Body->setMassProps(0.0f, btVector3(0, 0, 0));
         m_Body->updateInertiaTensor();
+        UpdateContinuousDetection();
         return;
     }
     btVector3 inertia(0, 0, 0);
@@ -225,6 +272,46 @@ void PxRigidDynamic::updateMassProperties()
     // A zero component gives a zero inverse inertia: the body cannot turn about that axis.
     m_Body->setMassProps(m_Mass, inertia);
     m_Body->updateInertiaTensor();
+    UpdateContinuousDetection();
+}
+
+void PxRigidDynamic::UpdateContinuousDetection()
+{
+    const bool wanted = (m_BodyFlags & (PxRigidBodyFlag::eENABLE_CCD | PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)) != 0 &&
+                        !isKinematic() && !m_Shapes.empty();
+    btScalar smallestHalf = 0;
+    if (wanted)
+    {
+        btVector3 low, high;
+        m_Body->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * btScalar(0.5);
+        smallestHalf = std::max<btScalar>(half[half.minAxis()], 0);
+    }
+    // Bullet sweeps only convex collision shapes: a body of one shape at its centre of mass.
+    m_Body->setCcdMotionThreshold(smallestHalf);
+    m_Body->setCcdSweptSphereRadius(smallestHalf * btScalar(0.8));
+}
+
+void PxRigidDynamic::setMaxAngularVelocity(float velocity)
+{
+    if (!(velocity >= 0.0f) || !std::isfinite(velocity))
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
+                      "PxRigidDynamic::setMaxAngularVelocity: must be finite and not negative");
+        return;
+    }
+    m_MaxAngularVelocity = velocity;
+}
+
+void PxRigidDynamic::setMaxDepenetrationVelocity(float velocity)
+{
+    if (!(velocity > 0.0f) || std::isnan(velocity))
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
+                      "PxRigidDynamic::setMaxDepenetrationVelocity: must be greater than zero");
+        return;
+    }
+    m_MaxDepenetrationVelocity = velocity;
 }
 
 void PxRigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
@@ -291,6 +378,8 @@ void PxRigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
 void PxRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
 {
     m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    if (flag == PxRigidBodyFlag::eENABLE_CCD || flag == PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD)
+        UpdateContinuousDetection();
     if (flag != PxRigidBodyFlag::eKINEMATIC)
         return;
     if (m_Scene != nullptr)
@@ -388,12 +477,26 @@ void PxRigidDynamic::addForceAtPos(const PxVec3& force, const PxVec3& position, 
 
 void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
+    if (pose == m_CMassLocalPose)
+        return;
     const PxTransform actorPose = getGlobalPose();
+    const bool wasDirect = m_Body->getCollisionShape() != m_Compound;
     m_CMassLocalPose = pose;
     m_CMassAtOrigin = IsIdentity(pose);
-    shapesChanged();
+    if (m_Scene != nullptr && m_Scene->isSimulating())
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION, "PxRigidDynamic::setCMassLocalPose: the scene is simulating");
+    else if (wasDirect != WantsDirectShape() || m_Compound->getNumChildShapes() != static_cast<int>(m_Shapes.size()))
+        shapesChanged();
+    else
+    {
+        // The children move about the new centre in place: the body keeps its contacts.
+        PlaceCompoundChildren();
+        updateMassProperties();
+    }
     m_Body->setWorldTransform(BodyPose(actorPose));
     m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+    if (m_Scene != nullptr && !m_Scene->isSimulating())
+        m_Scene->UpdateBodyBounds(*this);
 }
 
 bool PxRigidDynamic::isSleeping() const

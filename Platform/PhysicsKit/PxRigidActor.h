@@ -60,7 +60,12 @@ public:
     // Kit internals.
     btRigidBody* getBulletBody() const { return m_Body; }
     void setScene(PxScene* scene) { m_Scene = scene; }
+    // The set of shapes, a geometry or a flag changed: the body leaves the world and comes back
+    // with its new collision shape (its pairs are filtered and their contacts found anew).
     void shapesChanged();
+    // One shape moved within the actor: the compound takes the new pose in place, so the body
+    // keeps its pairs, contact manifolds and warm starting.
+    void shapePoseChanged(PxShape& shape);
     const std::vector<PxShape*>& shapes() const { return m_Shapes; }
     // The shape behind a child index Bullet reports (contact points, ray hits); an actor of one
     // shape at its centre of mass collides that shape directly, whatever the index says.
@@ -73,6 +78,10 @@ protected:
     // Bullet places a body at its centre of mass: the body's pose is the actor's pose times the
     // centre-of-mass pose, and the shapes sit relative to the centre of mass.
     btTransform BodyPose(const PxTransform& actorPose) const;
+    // One shape at the centre of mass is collided directly, without the compound around it.
+    bool WantsDirectShape() const;
+    // The compound's children take the shapes' current poses about the centre of mass.
+    void PlaceCompoundChildren();
 
     PxActorType::Enum m_Type;
     PxTransform m_CMassLocalPose;
@@ -172,6 +181,12 @@ public:
     float getSleepThreshold() const { return m_SleepThreshold; }
     void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);
     void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const;
+    // The step clamps the angular speed to it (rad/s); finite and not negative, refused otherwise.
+    void setMaxAngularVelocity(float velocity);
+    float getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    // Kept and handed back; Bullet's solver has no per-body limit on depenetration speed.
+    void setMaxDepenetrationVelocity(float velocity);
+    float getMaxDepenetrationVelocity() const { return m_MaxDepenetrationVelocity; }
 
     // Kit internals: the step moves kinematic bodies to their targets before it simulates.
     void moveToKinematicTarget(float stepLength);
@@ -180,6 +195,10 @@ protected:
     void updateMassProperties() override;
 
 private:
+    // Continuous detection (either flag): Bullet sweeps a sphere inside the body's collision
+    // shape whenever one step moves the body further than that shape's smallest half size.
+    void UpdateContinuousDetection();
+
     float m_Mass = 1.0f;
     PxVec3 m_Inertia;
     bool m_ExplicitInertia = false;
@@ -190,6 +209,8 @@ private:
     float m_SleepThreshold = 0.005f;
     uint32_t m_PositionIterations = 4;
     uint32_t m_VelocityIterations = 1;
+    float m_MaxAngularVelocity = 7.0f;
+    float m_MaxDepenetrationVelocity = 1e32f;
 };
 
 // Helpers over rigid bodies.

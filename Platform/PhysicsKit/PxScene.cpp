@@ -20,7 +20,14 @@ PxFilterObjectAttributes AttributesOf(const PxRigidActor& actor, const PxShape& 
                                               : PxFilterObjectType::eRIGID_STATIC;
     if ((shape.getFlags() & PxShapeFlag::eTRIGGER_SHAPE) != 0)
         attributes |= PxFilterObjectFlag::eTRIGGER;
+    if (actor.getType() == PxActorType::eRIGID_DYNAMIC && static_cast<const PxRigidDynamic&>(actor).isKinematic())
+        attributes |= PxFilterObjectFlag::eKINEMATIC;
     return attributes;
+}
+
+bool IsKinematicOrStatic(const PxRigidActor& actor)
+{
+    return actor.getType() != PxActorType::eRIGID_DYNAMIC || static_cast<const PxRigidDynamic&>(actor).isKinematic();
 }
 
 bool TakesPartInPairs(const PxShape& shape)
@@ -66,6 +73,24 @@ public:
     {
         btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
         m_Scene.m_Reports->ClassifyManifolds(*getDispatcher(), m_Scene);
+    }
+
+    // After the solver, before the poses move: no body turns faster than its limit.
+    void integrateTransforms(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const PxRigidActor* actor = static_cast<const PxRigidActor*>(body->getUserPointer());
+            if (actor == nullptr || actor->getType() != PxActorType::eRIGID_DYNAMIC || body->isStaticOrKinematicObject())
+                continue;
+            const btScalar limit = static_cast<const PxRigidDynamic*>(actor)->getMaxAngularVelocity();
+            const btVector3 angular = body->getAngularVelocity();
+            const btScalar speed2 = angular.length2();
+            if (speed2 > limit * limit)
+                body->setAngularVelocity(angular * (limit / btSqrt(speed2)));
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
 
 private:
@@ -242,7 +267,42 @@ bool PxScene::FilterShapePair(const PxRigidActor& actor0, const PxShape& shape0,
     const PxFilterFlags result =
         m_FilterShader(AttributesOf(actor0, shape0), shape0.getSimulationFilterData(), AttributesOf(actor1, shape1),
                        shape1.getSimulationFilterData(), pairFlags, block, blockSize);
-    return (result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0;
+    if ((result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) != 0)
+        return false;
+    // Neither side can be pushed: such a contact is only heard of when the scene asks for it.
+    // Trigger overlaps are reported whatever the actors' kinds.
+    const bool trigger = ((shape0.getFlags() | shape1.getFlags()) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    if (!trigger && IsKinematicOrStatic(actor0) && IsKinematicOrStatic(actor1))
+    {
+        const bool bothKinematic =
+            actor0.getType() == PxActorType::eRIGID_DYNAMIC && actor1.getType() == PxActorType::eRIGID_DYNAMIC;
+        const uint32_t enabling =
+            bothKinematic ? PxSceneFlag::eENABLE_KINEMATIC_PAIRS : PxSceneFlag::eENABLE_KINEMATIC_STATIC_PAIRS;
+        if ((m_Flags & enabling) == 0)
+        {
+            pairFlags = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void PxScene::resetFiltering(PxRigidActor& actor)
+{
+    if (m_Simulating)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION, "PxScene::resetFiltering: the scene is simulating");
+        return;
+    }
+    btRigidBody* body = actor.getBulletBody();
+    if (actor.getScene() != this || body->getBroadphaseHandle() == nullptr)
+        return;
+    // A new broad-phase proxy at the same place: every overlap of the actor goes through the
+    // filter again at once, and the next step finds the touches of the pairs it keeps.
+    m_World->refreshBroadphaseProxy(body);
+    // A body at rest would not look at its new pairs.
+    if (actor.getType() == PxActorType::eRIGID_DYNAMIC && !static_cast<PxRigidDynamic&>(actor).isKinematic())
+        body->activate(true);
 }
 
 bool PxScene::FilterActorPair(const PxRigidActor& first, const PxRigidActor& second)
@@ -282,7 +342,9 @@ void PxScene::ShapeRemoved(const PxShape& shape)
 
 void PxScene::ApplyMaterials()
 {
-    // Bullet keeps one friction and restitution per body: the first shape's first material.
+    // Each solved contact point gets its shapes' materials combined after the narrow phase; the
+    // bodies' own values (the first shape's first material) serve the speculative contacts
+    // Bullet makes for continuous detection.
     for (PxRigidActor* actor : m_Actors)
     {
         if (actor->shapes().empty())
@@ -309,9 +371,26 @@ bool PxScene::simulate(float elapsedTime, PxBaseTask* completionTask, void*, uin
         return false;
     }
     ApplyMaterials();
+    // Bullet has one iteration count per world: the largest any awake body asks for (the kit
+    // takes the largest of an island's bodies).
+    uint32_t iterations = 0;
     for (PxRigidActor* actor : m_Actors)
         if (actor->getType() == PxActorType::eRIGID_DYNAMIC)
-            static_cast<PxRigidDynamic*>(actor)->moveToKinematicTarget(elapsedTime);
+        {
+            PxRigidDynamic* body = static_cast<PxRigidDynamic*>(actor);
+            body->moveToKinematicTarget(elapsedTime);
+            if (!body->isKinematic() && !body->isSleeping())
+            {
+                uint32_t position = 0, velocity = 0;
+                body->getSolverIterationCounts(position, velocity);
+                iterations = std::max(iterations, position);
+            }
+        }
+    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    if (iterations > 0)
+        solverInfo.m_numIterations = static_cast<int>(iterations);
+    // Contacts approaching slower than the threshold do not bounce.
+    solverInfo.m_restitutionVelocityThreshold = m_BounceThreshold;
     m_StepLength = elapsedTime;
     m_Simulating = true;
     {

@@ -176,6 +176,11 @@ public:
     // The box around every actor in the scene (a zero box at the origin for an empty scene).
     PxBounds3 getContentBounds() const;
 
+    // The actor's pairs go through the filter again (its shapes' filter data or the host's
+    // filter rules changed) without the actor moving; a resting body is woken. Refused while the
+    // scene simulates.
+    void resetFiltering(PxRigidActor& actor);
+
     // Releases every actor still in the scene and the scene itself.
     void release();
 
@@ -185,7 +190,9 @@ public:
     // view of an actor whose shapes change (taken out before, put back after).
     bool FilterActorPair(const PxRigidActor& first, const PxRigidActor& second);
     // The host's filter on one pair of shapes: false when it suppresses or kills the pair, else
-    // true with the pair's flags.
+    // true with the pair's flags. Contacts between two kinematic bodies, or a kinematic and a
+    // static one, are suppressed unless the scene's flags enable such pairs (trigger overlaps
+    // are not).
     bool FilterShapePair(const PxRigidActor& actor0, const PxShape& shape0, const PxRigidActor& actor1,
                          const PxShape& shape1, PxPairFlags& pairFlags);
     // A shape leaves the scene with its actor or alone: its touching pairs are reported lost.

@@ -8,13 +8,16 @@
 #include "Platform/PhysicsKit/BulletConversions.h"
 #include "Platform/PhysicsKit/KitServices.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
+#include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxScene.h"
 
 namespace physx
 {
 PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* material, PxShapeFlags flags)
     : m_Geometry(geometry), m_Materials(1, material), m_Flags(flags)
 {
+    material->acquireReference();
     AcquireMesh();
     RebuildBulletShape();
 }
@@ -23,6 +26,8 @@ PxShape::~PxShape()
 {
     DeleteBulletShape();
     ReleaseMesh();
+    for (PxMaterial* material : m_Materials)
+        material->releaseReference();
 }
 
 PxBase* PxShape::MeshOf(const PxGeometryHolder& geometry)
@@ -149,8 +154,11 @@ void PxShape::setGeometry(const PxGeometry& geometry)
 
 void PxShape::setLocalPose(const PxTransform& pose)
 {
+    if (pose == m_LocalPose)
+        return;
     m_LocalPose = pose;
-    ShapeChanged();
+    if (m_Actor != nullptr)
+        m_Actor->shapePoseChanged(*this);
 }
 
 void PxShape::setMaterials(PxMaterial* const* materials, uint16_t count)
@@ -168,7 +176,26 @@ void PxShape::setMaterials(PxMaterial* const* materials, uint16_t count)
             return;
         }
     }
+    // The new ones first: a material in both lists must not reach zero on the way.
+    for (uint16_t i = 0; i < count; ++i)
+        materials[i]->acquireReference();
+    for (PxMaterial* material : m_Materials)
+        material->releaseReference();
     m_Materials.assign(materials, materials + count);
+}
+
+void PxShape::setSimulationFilterData(const PxFilterData& data)
+{
+    if (data == m_SimulationFilter)
+        return;
+    m_SimulationFilter = data;
+    resetFiltering();
+}
+
+void PxShape::resetFiltering()
+{
+    if (m_Actor != nullptr && m_Actor->getScene() != nullptr)
+        m_Actor->getScene()->resetFiltering(*m_Actor);
 }
 
 void PxShape::setFlags(PxShapeFlags flags)

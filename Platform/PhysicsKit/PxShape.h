@@ -39,16 +39,21 @@ public:
     void setGeometry(const PxGeometry& geometry);
     const PxGeometryHolder& getGeometry() const { return m_Geometry; }
     PxGeometryType::Enum getGeometryType() const { return m_Geometry.getType(); }
+    // An unchanged pose changes nothing; a new one moves the shape within its actor in place.
     void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const { return m_LocalPose; }
-    // At least one material, none null; refused otherwise.
+    // At least one material, none null; refused otherwise. The shape holds a reference on each.
     void setMaterials(PxMaterial* const* materials, uint16_t count);
     uint16_t getNbMaterials() const { return static_cast<uint16_t>(m_Materials.size()); }
     PxMaterial* getMaterial(uint16_t index) const { return index < m_Materials.size() ? m_Materials[index] : nullptr; }
     void setFlags(PxShapeFlags flags);
     void setFlag(PxShapeFlag::Enum flag, bool value);
     PxShapeFlags getFlags() const { return m_Flags; }
-    void setSimulationFilterData(const PxFilterData& data) { m_SimulationFilter = data; }
+    // A change makes the scene filter the shape's pairs again (from the next step; an unchanged
+    // value changes nothing).
+    void setSimulationFilterData(const PxFilterData& data);
+    // The scene filters the pairs of the shape's actor again, though nothing changed.
+    void resetFiltering();
     PxFilterData getSimulationFilterData() const { return m_SimulationFilter; }
     void setQueryFilterData(const PxFilterData& data) { m_QueryFilter = data; }
     PxFilterData getQueryFilterData() const { return m_QueryFilter; }

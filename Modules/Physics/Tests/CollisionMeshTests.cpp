@@ -1,6 +1,9 @@
 // The memory stream, collision meshes made from mesh data directly, into bytes and back from
 // bytes, and the physics interface's mesh, height-field, collider and body operations.
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CollisionMeshCreation.h"
@@ -181,26 +184,68 @@ TEST_F(CollisionMeshTest, CookedBytesComeBackAsMeshesAndBadBytesAreRefusedWithAL
 
 TEST_F(CollisionMeshTest, FailedHullCookingEmptiesTheBytesAndNamesTheMeshOnce)
 {
-    // A flat square: no four points span a volume.
+    // A flat square: no four points span a volume. A point at infinity: the hull cannot be
+    // computed. Points on a sphere: far more faces than a hull may have.
     CubeMesh flat;
     flat.source.vertexCount = 4;
     flat.source.indexCount = 6;
+    std::vector<Vector3f> broken(flat.positions.begin(), flat.positions.end());
+    broken[5].y = std::numeric_limits<float>::infinity();
+    std::vector<Vector3f> sphere;
+    for (int i = 0; i < 400; ++i) // a spiral of evenly spread points
+    {
+        const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / 400.0f;
+        const float r = std::sqrt(1.0f - y * y), a = 2.39996323f * static_cast<float>(i);
+        sphere.emplace_back(r * std::cos(a), y, r * std::sin(a));
+    }
+    const std::string longName(700, 'm');
+    struct Case
+    {
+        const char* name;
+        const Vector3f* positions;
+        uint32_t count;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Floor", flat.positions.data(), 4, "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
+        {longName.c_str(), flat.positions.data(), 4,
+         "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
+        {"Ball", sphere.data(), static_cast<uint32_t>(sphere.size()),
+         "Reached the maximum polygons limit (256). Consider simplifying your mesh."},
+        {"Broken", broken.data(), static_cast<uint32_t>(broken.size()),
+         "An internal unspecified error has occured that could mean the Quickhull algorithm found the input mesh "
+         "topologically challenging. "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name).substr(0, 10));
+        CollisionMeshSource source = flat.source;
+        source.name = c.name;
+        source.positions = c.positions;
+        source.vertexCount = c.count;
+        source.indices = nullptr;
+        source.indexCount = 0;
+        source.instanceID = 4242;
+        dynamic_array<uint8_t> bytes;
+        bytes.push_back(42);
+        LogEntryRecorder log;
+        Physics().CookCollisionMesh(source, true, 0, 0, bytes);
+        EXPECT_TRUE(bytes.empty());
+        int named = 0;
+        for (const LogEntryRecorder::Entry& entry : log.entries)
+            if (entry.file == "Modules/Physics/NxMeshCreation")
+            {
+                ++named;
+                EXPECT_EQ(std::string("Failed to create Convex Mesh from source mesh \"") + c.name + "\". " + c.reason,
+                          entry.message);
+                EXPECT_EQ(kLogModeError, entry.mode);
+                EXPECT_EQ(4242, entry.instanceID);
+            }
+        EXPECT_EQ(1, named);
+    }
     flat.source.name = "Floor";
     dynamic_array<uint8_t> bytes;
-    bytes.push_back(42);
     LogEntryRecorder log;
-    Physics().CookCollisionMesh(flat.source, true, 0, 0, bytes);
-    EXPECT_TRUE(bytes.empty());
-    int named = 0;
-    for (const LogEntryRecorder::Entry& entry : log.entries)
-        if (entry.file == "Modules/Physics/NxMeshCreation")
-        {
-            ++named;
-            EXPECT_EQ("Failed to create Convex Mesh from source mesh \"Floor\". Couldn't pick 4 vertices that don't form a "
-                      "single zero-area triangle.",
-                      entry.message);
-        }
-    EXPECT_EQ(1, named);
 
     // The same square as triangles cooks; a mesh whose triangles are all degenerate does not,
     // and says nothing of its own.

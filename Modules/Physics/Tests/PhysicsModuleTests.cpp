@@ -73,7 +73,7 @@ void EngineStep(PxScene& scene, float length)
 
 PxFilterData Shape(uint32_t layer, uint32_t requested, uint32_t word2)
 {
-    return PxFilterData(layer | (requested << 8), 0x1000, word2, 0);
+    return PxFilterData(layer | (requested << 8), 0, word2, 0); // no collider behind it
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -411,7 +412,7 @@ TEST_F(RigidbodyTest, MoveRotationTurnsDynamicBodiesAtOnceAndKinematicOnesByTheS
 
     Rigidbody& kinematic = MakeBody("Kinematic");
     kinematic.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f)); // apart: no touch
-    kinematic.SyncFromTransform(true);
+    SyncTransforms(); // the edit is in the kit before the body turns kinematic
     kinematic.SetIsKinematic(true);
     kinematic.MoveRotation(quarter);
     EXPECT_NEAR(0.0f, kinematic.GetRotation().y, 1e-6f) << "a target, reached by the step";
@@ -487,4 +488,68 @@ TEST_F(RigidbodyTest, OlderStoredBodiesReadTheirRotationSwitchAsConstraints)
         EXPECT_EQ(3.0f, body->GetMass());
         DestroySingleObject(body);
     }
+}
+
+TEST_F(RigidbodyTest, NonFiniteMotionIsRefusedAndNeverReachesTheTransform)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    Rigidbody& body = MakeBody();
+    body.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    const struct
+    {
+        const char* what;
+        void (*call)(Rigidbody& body);
+    } cases[] = {
+        {"velocity", [](Rigidbody& b) { b.SetVelocity(Vector3f(kNaN, 0.0f, 0.0f)); }},
+        {"angular velocity", [](Rigidbody& b) { b.SetAngularVelocity(Vector3f(0.0f, kInf, 0.0f)); }},
+        {"force", [](Rigidbody& b) { b.AddForce(Vector3f(0.0f, 0.0f, -kInf), Rigidbody::kImpulse); }},
+        {"force at a point", [](Rigidbody& b) { b.AddForceAtPosition(Vector3f(kNaN, 1.0f, 0.0f), Vector3f(), 0); }},
+        {"point of a force", [](Rigidbody& b) { b.AddForceAtPosition(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(kInf, 0, 0), 1); }},
+        {"kinematic target", [](Rigidbody& b) { b.SetKinematicTarget(Vector3f(kNaN, 0, 0), Quaternionf(0, 0, 0, 1)); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogEntryRecorder log;
+        c.call(body);
+        EXPECT_EQ(1u, log.entries.size()) << "refused with a log entry";
+        EXPECT_EQ(Vector3f(1.0f, 0.0f, 0.0f), body.GetVelocity());
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetAngularVelocity());
+    }
+    Step();
+    EXPECT_TRUE(IsFinite(body.GetGameObject().QueryTransform()->GetPosition()));
+}
+
+TEST_F(RigidbodyTest, SolverCountsInertiaRotationAndVelocityLimitsSurviveARecreation)
+{
+    Rigidbody& body = MakeBody();
+    EXPECT_EQ(6, body.GetSolverIterations()) << "the manager's defaults";
+    EXPECT_EQ(1, body.GetSolverVelocityIterations());
+    EXPECT_FLOAT_EQ(50.0f, body.GetMaxAngularVelocity()) << "the manager's maximum angular speed";
+    body.SetSolverIterations(0);
+    EXPECT_EQ(1, body.GetSolverIterations());
+    body.SetSolverVelocityIterations(300);
+    EXPECT_EQ(255, body.GetSolverVelocityIterations());
+    EXPECT_EQ(1, body.GetSolverIterations()) << "each setter keeps the other count";
+    body.SetSolverIterations(12);
+    body.SetMaxAngularVelocity(20.0f);
+    body.SetMaxDepenetrationVelocity(3.0f);
+    const Quaternionf quarter(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f));
+    body.SetInertiaTensorRotation(quarter);
+    EXPECT_NEAR(quarter.y, body.GetInertiaTensorRotation().y, 1e-6f);
+
+    body.GetGameObject().SetActive(false);
+    body.GetGameObject().SetActive(true);
+    EXPECT_EQ(12, body.GetSolverIterations());
+    EXPECT_EQ(255, body.GetSolverVelocityIterations());
+    EXPECT_FLOAT_EQ(20.0f, body.GetMaxAngularVelocity());
+    EXPECT_FLOAT_EQ(3.0f, body.GetMaxDepenetrationVelocity());
+    EXPECT_NEAR(quarter.y, body.GetInertiaTensorRotation().y, 1e-6f) << "an explicit tensor frame stays";
+
+    LogEntryRecorder log;
+    body.SetMaxDepenetrationVelocity(0.0f);
+    body.SetInertiaTensorRotation(Quaternionf(0.0f, 0.0f, 0.0f, 3.0f));
+    EXPECT_EQ(2u, log.entries.size());
+    EXPECT_FLOAT_EQ(3.0f, body.GetMaxDepenetrationVelocity());
 }
