@@ -63,6 +63,8 @@
 #include "Game/Tests/PlayerScripts/BriefingProbe.h"
 #include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
+#include "Game/Tests/PlayerScripts/MatchProbe.h"
+#include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
 #include "Game/Tests/PlayerScripts/DuelProbe.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
@@ -473,6 +475,16 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
     {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
 };
+// The battle scenes' probe, one for each battle the menu loads; the bot match has none.
+constexpr TestBehaviourSpec kBattleTestBehaviours[] = {
+    {"Skirmish", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"Crossing", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"Ridge", kMatchProbeClassName, 0, 4, 13, nullptr},
+};
+// The menu's probe, on "Menu".
+constexpr TestBehaviourSpec kMenuTestBehaviours[] = {
+    {"Menu", kMenuProbeClassName, 0, 4, 13, nullptr},
+};
 // clang-format on
 
 struct TestBehaviourTable
@@ -489,6 +501,13 @@ TestBehaviourTable TestBehavioursOf(int sampleIndex, const std::string& gameScen
         return {kTestBehaviours, sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0])};
     if (gameScene == "Tutorial")
         return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
+    if (gameScene == "Menu")
+        return {kMenuTestBehaviours, sizeof(kMenuTestBehaviours) / sizeof(kMenuTestBehaviours[0])};
+    for (const TestBehaviourSpec& battle : kBattleTestBehaviours)
+    {
+        if (gameScene == battle.gameObject)
+            return {&battle, 1};
+    }
     return {nullptr, 0};
 }
 
