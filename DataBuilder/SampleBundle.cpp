@@ -60,7 +60,6 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
-#include "Game/Tests/PlayerScripts/BriefingProbe.h"
 #include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/MatchProbe.h"
@@ -469,7 +468,6 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
     {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
     {"Arena", kBuildMenuProbeClassName, 0, 19, 28, nullptr},
-    {"Arena", kBriefingProbeClassName, 0, 20, 29, nullptr},
 };
 // The tutorial scene's: its probe, on "Tutorial".
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
