@@ -60,9 +60,10 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
-#include "Game/Tests/PlayerScripts/BriefingProbe.h"
 #include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
+#include "Game/Tests/PlayerScripts/MatchProbe.h"
+#include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
 #include "Game/Tests/PlayerScripts/DuelProbe.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
@@ -467,11 +468,20 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
     {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
     {"Arena", kBuildMenuProbeClassName, 0, 19, 28, nullptr},
-    {"Arena", kBriefingProbeClassName, 0, 20, 29, nullptr},
 };
 // The tutorial scene's: its probe, on "Tutorial".
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
     {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
+};
+// The battle scenes' probe, one for each battle the menu loads; the bot match has none.
+constexpr TestBehaviourSpec kBattleTestBehaviours[] = {
+    {"Skirmish", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"Crossing", kMatchProbeClassName, 0, 4, 13, nullptr},
+    {"Ridge", kMatchProbeClassName, 0, 4, 13, nullptr},
+};
+// The menu's probe, on "Menu".
+constexpr TestBehaviourSpec kMenuTestBehaviours[] = {
+    {"Menu", kMenuProbeClassName, 0, 4, 13, nullptr},
 };
 // clang-format on
 
@@ -489,6 +499,13 @@ TestBehaviourTable TestBehavioursOf(int sampleIndex, const std::string& gameScen
         return {kTestBehaviours, sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0])};
     if (gameScene == "Tutorial")
         return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
+    if (gameScene == "Menu")
+        return {kMenuTestBehaviours, sizeof(kMenuTestBehaviours) / sizeof(kMenuTestBehaviours[0])};
+    for (const TestBehaviourSpec& battle : kBattleTestBehaviours)
+    {
+        if (gameScene == battle.gameObject)
+            return {&battle, 1};
+    }
     return {nullptr, 0};
 }
 

@@ -15,8 +15,9 @@ data="$work/b/Data"
 [ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
-# The sample's own files and the game's three scenes (the bot match, the tutorial, the menu) with their shared assets.
-grep -q '^Summary: 13 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# The sample's own files and the game's six scenes (the bot match, the tutorial, the menu and the
+# menu's three battles) with their shared assets.
+grep -q '^Summary: 19 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 
 for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
   level2 sharedassets2.assets level3 sharedassets3.assets level4 sharedassets4.assets; do

@@ -173,7 +173,10 @@ grep -q '^  tile (1, 0): 12 polygons' "$work/proving.txt" || fail "the proving g
 grep -q 'first (string) = "settings/botlevels"' "$work/managers.txt" || fail "settings/botlevels is not a resource path"
 grep -q 'm_Name (string) = "Bot Levels"' "$work/resources.txt" || fail "no Bot Levels prefab"
 grep -q 'm_ClassName (string) = "BotLevelTable"' "$work/resources.txt" || fail "no script asset of BotLevelTable"
-grep -q 'sceneName (string) = "Arena"' "$work/resources.txt" || fail "the table's maps name no scene"
+for scene in Skirmish Crossing Ridge Tutorial; do
+  grep -q "sceneName (string) = \"$scene\"" "$work/resources.txt" || fail "the table's maps do not name the scene $scene"
+  grep -q "(string) = \"Assets/Scenes/$scene.tevrascene\"" "$work/managers.txt" || fail "the scene list lacks $scene"
+done
 grep -q 'name (string) = "Training Ground"' "$work/resources.txt" || fail "no introduction map"
 grep -q '(string) = "Colonel Sarn"' "$work/resources.txt" || fail "no names of the highest level"
 # The interface font among the resources: its grid and its advances, each a code and a width.
@@ -292,7 +295,7 @@ fresh; sed -i 's/"parts": \[/"parts": [3, /' "$work/bad/Project.json"
 refuse "a part that is no name" "a part is not a prefab name"
 fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/Project.json"
 refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
-fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
+fresh; sed -i 's/"sceneName": "Ridge", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
 refuse "a number for a scene name" 'sceneName: not a text'
 fresh; sed -i 's|"navigation": "Maps/Arena.navmesh"|"navigation": "Maps/Missing.navmesh"|' "$work/bad/Maps/Arena.json"
 refuse "a missing ground" "cannot read '.*Maps/Missing.navmesh'"

@@ -3,7 +3,9 @@
 #include <vector>
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/StableListSort.h"
+#include "Game/Screens/BuildingScreen.h"
 #include "Game/Screens/GameFlow.h"
+#include "Game/Screens/MechBuildScreen.h"
 #include "Game/Units/AttackMarker.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/CombatUnit.h"
@@ -109,6 +111,10 @@ void UnitCommandInput::Initialise()
     if (InMatchScreen* screen = InMatchScreen::Find())
     {
         screen->MenuRequested.Subscribe<&UnitCommandInput::OnMenuRequested>(this);
+        if (te::Object::op_Implicit(screen->mechBuildButton.Get()))
+            screen->mechBuildButton->Clicked.Subscribe<&UnitCommandInput::OnMechBuildClicked>(this);
+        if (te::Object::op_Implicit(screen->buildingButton.Get()))
+            screen->buildingButton->Clicked.Subscribe<&UnitCommandInput::OnBuildingClicked>(this);
         if (WorldPicker* picker = screen->picker)
         {
             picker->Tapped.Subscribe<&UnitCommandInput::OnTapped>(this);
@@ -153,6 +159,22 @@ void UnitCommandInput::OnMenuRequested(InMatchScreen*)
     // Once the match has ended the result page is on its way: pausing then would stop it.
     if (te::Object::op_Implicit(pauseScreen) && MatchRunning())
         pauseScreen->Pause();
+}
+
+void UnitCommandInput::OnMechBuildClicked(UiButton*)
+{
+    if (!MatchRunning())
+        return;
+    if (MechBuildScreen* screen = te::Object::FindObjectOfType<MechBuildScreen>())
+        screen->Open();
+}
+
+void UnitCommandInput::OnBuildingClicked(UiButton*)
+{
+    if (!MatchRunning())
+        return;
+    if (BuildingScreen* screen = te::Object::FindObjectOfType<BuildingScreen>())
+        screen->Open();
 }
 
 void UnitCommandInput::OnResumeClicked(PauseScreen* screen)
@@ -579,6 +601,8 @@ OSK_DEFINE_CLASS(UnitCommandInput, kGameImageName, kGameNamespace)
     OSK_METHOD(OnCanceled, "target");
     OSK_METHOD(OnTouchCountChanged, "count");
     OSK_METHOD(OnMenuRequested, "screen");
+    OSK_METHOD(OnMechBuildClicked, "button");
+    OSK_METHOD(OnBuildingClicked, "button");
     OSK_METHOD(OnResumeClicked, "screen");
     OSK_METHOD(OnGiveUpClicked, "screen");
     OSK_METHOD(OnSoundClicked, "screen");

@@ -7,8 +7,9 @@
 // where the finger is released (on an enemy build site, an attack on its occupant only when the
 // occupant carries the attack mark, a walk onto the site otherwise). A second finger clears the
 // selection. It also answers the HUD's
-// menu button (pause, only while the match runs), the pause page's buttons (resume, give up,
-// sound on or off) and pauses when the application loses focus during the match.
+// menu button (pause, only while the match runs), its mech build and building buttons (their
+// pages, while the match runs), the pause page's buttons (resume, give up, sound on or off) and
+// pauses when the application loses focus during the match.
 #include <cstdint>
 #include "Game/Battle/DistanceToPointComparer.h"
 #include "Game/Battle/TeamInfo.h"
@@ -59,6 +60,8 @@ struct UnitCommandInput : TevraEngine::ScriptBehaviour
 
     // The HUD's and the pause page's buttons, and the application's focus.
     void OnMenuRequested(InMatchScreen* screen);
+    void OnMechBuildClicked(UiButton* button);
+    void OnBuildingClicked(UiButton* button);
     void OnResumeClicked(PauseScreen* screen);
     void OnGiveUpClicked(PauseScreen* screen);
     void OnSoundClicked(PauseScreen* screen);

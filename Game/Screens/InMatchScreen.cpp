@@ -43,6 +43,8 @@ OSK_DEFINE_CLASS(InMatchScreen, kGameImageName, kGameNamespace)
     OSK_FIELD(minimap);
     OSK_FIELD(MenuRequested);
     OSK_FIELD(menuButton);
+    OSK_FIELD(mechBuildButton);
+    OSK_FIELD(buildingButton);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Find);
     OSK_MESSAGE(Start);

@@ -1,8 +1,9 @@
 #pragma once
 // Game.InMatchScreen: the battle's HUD, the in-match page: the battlefield's touch area (the
-// world picker, whose gestures the player's unit commands follow), the minimap, and the menu
-// button, which raises MenuRequested for the match's controller (it pauses). The match rules
-// open the page when the match starts.
+// world picker, whose gestures the player's unit commands follow), the minimap, the menu
+// button, which raises MenuRequested for the match's controller (it pauses), and the two buttons
+// that open the mech build and building pages, which the controller subscribes to itself. The
+// match rules open the page when the match starts.
 #include <cstdint>
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiScreen.h"
@@ -22,6 +23,8 @@ struct InMatchScreen : UiScreen
     osk::Ref<MinimapWidget> minimap; // or null
     osk::Event<InMatchScreen*> MenuRequested;
     osk::Ref<UiButton> menuButton;
+    osk::Ref<UiButton> mechBuildButton; // or null
+    osk::Ref<UiButton> buildingButton;  // or null
 
     void Ctor();
     static InMatchScreen* Find();

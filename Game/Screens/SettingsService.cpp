@@ -2,8 +2,11 @@
 #include <string>
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -63,7 +66,26 @@ void SettingsService::Ctor()
 
 void SettingsService::Awake()
 {
+    if (IsDuplicate())
+    {
+        TevraEngine::GameObject* object = TevraEngine::Component::get_gameObject(this);
+        TevraEngine::GameObject::SetActive(object, false);
+        TevraEngine::Object::Destroy(object);
+        return;
+    }
     KeepAcrossScenes();
+}
+
+bool SettingsService::IsDuplicate()
+{
+    osk::Array* all = TevraEngine::Object::FindObjectsOfType(TevraEngine::TypeObjectFromHandle(GetClass()));
+    for (uint64_t i = 0; i < LengthOf(all); ++i)
+    {
+        auto* other = static_cast<SettingsService*>(osk::ArrayElements<TevraEngine::Object*>(all)[i]);
+        if (other != this && TevraEngine::Object::op_Implicit(other))
+            return true;
+    }
+    return false;
 }
 
 void SettingsService::Start()
@@ -144,6 +166,7 @@ OSK_DEFINE_CLASS(SettingsService, kGameImageName, kGameNamespace)
     OSK_FIELD(socialService);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Awake);
+    OSK_METHOD(IsDuplicate);
     OSK_MESSAGE(Start);
     OSK_METHOD(Instance);
     OSK_METHOD(KeepAcrossScenes);

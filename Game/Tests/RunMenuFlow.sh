@@ -1,9 +1,12 @@
 #!/bin/sh
-# Plays the menu scene, which the sample bundle (with the test scripts) starts with, in the player
-# by touch from an events file, paced in real time so that the battle scene's load finishes on its
-# loading thread while the frames run, and checks that each expected line (an extended regular
+# Plays the shipped game in the player by touch from an events file, from the menu scene the
+# bundle (with the test scripts, whose probes only watch and print) starts with, signed in to Game
+# Center and paced in real time (60 frames a second), so that each scene's load finishes on its
+# loading thread well within the ticks the events leave it, and checks that each expected line (an extended regular
 # expression for a whole line, without the system log's stamp) appears in order; a pattern
-# starting with "!" must match no line.
+# starting with "!" must match no line. After the player's own lines come those of the run's Game
+# Center record, each as "GameCenterRecord: <line>", and those of its preferences file, each as
+# "Preferences: <line>".
 #
 #   RunMenuFlow.sh <DataBuilder> <TevraPlayer with test scripts> <events> <frames> <pattern>...
 set -u
@@ -14,13 +17,20 @@ trap 'rm -rf "$work"' EXIT
 "$databuilder" bundle --test-scripts "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
 "$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-screen 1136x640@1 \
-  --shell-fps 60 --shell-frames "$frames" --shell-events "$events" >"$work/player.out" 2>&1
+  --shell-fps 60 --shell-game-center signed-in --shell-frames "$frames" --shell-events "$events" \
+  >"$work/player.out" 2>&1
 status=$?
 sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/player.out" >"$work/lines"
+for file in "$work/home/.local/share/GameKit/GameCenterRecord.txt:GameCenterRecord" \
+            "$work/home/.local/share/Preferences/TevraPlayer.json:Preferences"; do
+  [ -f "${file%:*}" ] && sed -e "s/^/${file##*:}: /" "${file%:*}" >>"$work/lines"
+done
 result=0
 [ "$status" -eq 0 ] || { echo "FAILED: the player exited with $status"; result=1; }
+grep -q -x -e "Ran $frames frames; the engine has shut down\\." "$work/lines" ||
+  { echo "FAILED: the player did not run its $frames frames"; result=1; }
 next=1
-for pattern in "$@" "Ran $frames frames; the engine has shut down\\."; do
+for pattern in "$@"; do
   case $pattern in
     !*)
       if grep -E -q -x -e "${pattern#!}" "$work/lines"; then

@@ -141,6 +141,22 @@ TEST_F(SettingsServiceTest, ChangesOfKnownSettingsAreReportedAfterTheyAreStored)
     EXPECT_EQ(unknown->Get(), 0.75f);
 }
 
+// The menu entered again brings a service of its own: the kept one stays the only one reporting.
+TEST_F(SettingsServiceTest, AServiceOfALaterSceneLeavesTheKeptOneInCharge)
+{
+    FloatSetting* known = MakeAchievement("ach.kept");
+    SettingsService* kept = MakeService({known}, {});
+    RunFrame();
+    EXPECT_EQ(gametests::TakeLog(), Lines{"authenticate"});
+
+    MakeService({known}, {});
+    RunFrame();
+    EXPECT_EQ(gametests::TakeLog(), Lines{});
+    EXPECT_EQ(SettingsService::Instance(), kept);
+    known->Set(0.5f);
+    EXPECT_EQ(gametests::TakeLog(), Lines{"progress ach.kept 0.500000"});
+}
+
 TEST_F(SettingsServiceTest, ResettingAchievementsClearsThemLocallyThenAtTheService)
 {
     FloatSetting* first = MakeAchievement("ach.a");

@@ -1,0 +1,204 @@
+#include "Game/Tests/PlayerScripts/MatchProbe.h"
+#include <cstdio>
+#include <string>
+#include "Game/Battle/MatchRules.h"
+#include "Game/Battle/TeamInfo.h"
+#include "Game/Battle/UnitCommandInput.h"
+#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/ScreenPage.h"
+#include "Game/Interface/UiSwitch.h"
+#include "Game/Screens/BotLevel.h"
+#include "Game/Screens/BriefingScreen.h"
+#include "Game/Screens/MatchResultScreen.h"
+#include "Game/Screens/MatchSetup.h"
+#include "Game/Screens/PlayerResources.h"
+#include "Game/Screens/UnitPad.h"
+#include "Game/Units/CombatUnit.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/CoreModule/Time.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
+
+namespace te = TevraEngine;
+
+struct MatchProbe : te::ScriptBehaviour
+{
+    OSK_CLASS(te::ScriptBehaviour);
+
+    int32_t frames;
+    bool started;
+    bool wasRunning;
+    int32_t ends;
+    osk::Ref<osk::Array> lastLines; // string[]: each topic's last line
+
+    void Start();
+    void Update();
+    // Prints the line unless it is the topic's last (the count topics are remembered, never
+    // printed); true when the line is new.
+    bool Tell(int32_t topic, const std::string& line);
+};
+
+namespace
+{
+enum Topic : int32_t
+{
+    kBriefing,
+    kPage,
+    kSelection,
+    kMoney,
+    kPlayerCounts,
+    kPlayerUnits,
+    kEnemyCounts,
+    kEnemyUnits,
+    kPads,
+    kResult,
+    kTopics
+};
+
+std::string NameOf(te::Object* object)
+{
+    return te::Object::op_Inequality(object, nullptr) ? osk::ToUtf8(te::Object::get_name(object)) : "none";
+}
+
+std::string TextOf(Game::UiLabel* label)
+{
+    if (!te::Object::op_Implicit(label))
+        return "";
+    osk::String* text = label->GetText();
+    return text != nullptr ? osk::ToUtf8(text) : "";
+}
+
+Game::CombatUnit* UnitAt(osk::ListObject* units, int32_t index)
+{
+    return *static_cast<Game::CombatUnit**>(osk::ListElementAddress(units, index));
+}
+
+int32_t CountKind(Game::TeamInfo* side, int32_t kind)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; side != nullptr && side->units != nullptr && i < side->units->size; ++i)
+    {
+        Game::CombatUnit* unit = UnitAt(side->units, i);
+        count += te::Object::op_Implicit(unit) && unit->kind == kind ? 1 : 0;
+    }
+    return count;
+}
+
+// The positions on the ground (x, z) of the side's units of the kind.
+std::string PlacesOf(Game::TeamInfo* side, int32_t kind)
+{
+    std::string where;
+    for (int32_t i = 0; side != nullptr && side->units != nullptr && i < side->units->size; ++i)
+    {
+        Game::CombatUnit* unit = UnitAt(side->units, i);
+        if (!te::Object::op_Implicit(unit) || unit->kind != kind)
+            continue;
+        const te::Vector3 at = te::Transform::get_position(te::Component::get_transform(unit));
+        char text[48];
+        std::snprintf(text, sizeof text, " (%.0f, %.0f)", static_cast<double>(at.x), static_cast<double>(at.z));
+        where += text;
+    }
+    return where;
+}
+} // namespace
+
+bool MatchProbe::Tell(int32_t topic, const std::string& line)
+{
+    if (lastLines == nullptr)
+        lastLines = osk::NewArray(osk::Corlib().string, kTopics);
+    osk::String* last = osk::ArrayElements<osk::String*>(lastLines)[topic];
+    if (last != nullptr && osk::ToUtf8(last) == line)
+        return false;
+    osk::SetArrayElement(lastLines, topic, osk::NewString(line));
+    if (topic == kPlayerCounts || topic == kEnemyCounts)
+        return true;
+    std::printf("MatchProbe %s (frame %d)\n", line.c_str(), frames);
+    std::fflush(stdout);
+    return true;
+}
+
+void MatchProbe::Start()
+{
+    Game::BotLevel* level = Game::MatchSetup::GetCurrentLevel();
+    Tell(kBriefing, "briefing " + osk::ToUtf8(Game::BriefingScreen::GetTitle()) + ", against " +
+                         osk::ToUtf8(Game::BriefingScreen::GetOpponent()) + "; match kind " +
+                         std::to_string(Game::MatchSetup::GetMatchKind()) + ", bot level " +
+                         (level != nullptr ? std::to_string(level->number) : std::string("none")));
+}
+
+void MatchProbe::Update()
+{
+    ++frames;
+    Game::MatchRules* rules = Game::MatchRules::FindAny();
+    const bool running = te::Object::op_Implicit(rules) && rules->IsRunning();
+    started |= running;
+    if (wasRunning && !running)
+        ++ends;
+    wasRunning = running;
+    Game::ScreenNavigator* navigator = Game::ScreenNavigator::Find(osk::NewString("Screen Navigator"));
+    osk::ListObject* history = te::Object::op_Implicit(navigator) ? navigator->history.Get() : nullptr;
+    const std::string page =
+        history != nullptr && history->size > 0
+            ? osk::ToUtf8((*static_cast<Game::ScreenPage**>(osk::ListElementAddress(history, history->size - 1)))->name)
+            : std::string("none");
+    Tell(kPage, "page " + page + ", game time " + (te::Time::get_deltaTime() > 0.0f ? "running" : "stopped") +
+                     ", match " +
+                     (running ? std::string("running") : started ? "ended " + std::to_string(ends) : "waiting"));
+
+    if (auto* commands = te::Object::FindObjectOfType<Game::UnitCommandInput>())
+        Tell(kSelection, "selection " + std::to_string(commands->selection != nullptr ? commands->selection->size : 0));
+    if (Game::PlayerResources* money = Game::PlayerResources::Instance())
+        Tell(kMoney, "money " + std::to_string(money->GetAmount()) + ", supply " +
+                          std::to_string(money->GetUsedSupply()) + " of " + std::to_string(money->supplyLimit));
+    Game::TeamInfo* blue = Game::TeamInfo::FindByTag(osk::NewString("Blue"));
+    Game::TeamInfo* red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
+    // The units' places at the moment their counts change.
+    const std::string blueCounts = std::to_string(CountKind(blue, 1)) + ", mechs " + std::to_string(CountKind(blue, 2));
+    const std::string redCounts = std::to_string(CountKind(red, 1)) + ", mechs " + std::to_string(CountKind(red, 2));
+    if (Tell(kPlayerCounts, blueCounts))
+        Tell(kPlayerUnits, "player structures " + std::to_string(CountKind(blue, 1)) + " at" + PlacesOf(blue, 1) +
+                               ", mechs " + std::to_string(CountKind(blue, 2)) + " at" + PlacesOf(blue, 2));
+    if (Tell(kEnemyCounts, redCounts))
+        Tell(kEnemyUnits, "enemy structures " + std::to_string(CountKind(red, 1)) + " at" + PlacesOf(red, 1) +
+                              ", mechs " + std::to_string(CountKind(red, 2)) + " at" + PlacesOf(red, 2));
+
+    osk::Array* pads = te::Object::FindObjectsOfType(te::TypeObjectFromHandle(Game::UnitPad::GetClass()));
+    std::string held;
+    for (uint64_t i = 0; pads != nullptr && i < pads->length; ++i)
+    {
+        auto* pad = static_cast<Game::UnitPad*>(osk::ArrayElements<te::Object*>(pads)[i]);
+        if (Game::CombatUnit* unit = pad->GetOccupant())
+            held += " " + NameOf(pad) + " " + NameOf(te::Component::get_gameObject(unit)) + ";";
+    }
+    Tell(kPads, "pads held:" + held);
+
+    Game::MatchResultScreen* results = Game::MatchResultScreen::Find();
+    if (results != nullptr && te::Object::op_Implicit(results->layoutSwitch.Get()))
+    {
+        const bool rated = results->layoutSwitch->selected == 0;
+        const std::string title = TextOf(rated ? results->ratedTitle : results->unratedTitle);
+        if (title == "Victory" || title == "Defeat")
+            Tell(kResult, std::string(rated ? "rated" : "unrated") + " result " + title + ", time " +
+                               TextOf(results->timeLabel) + ", losses " + TextOf(results->firstCount) + " against " +
+                               TextOf(results->secondCount) + ", collected " + TextOf(results->thirdCount) +
+                               (rated ? ", points " + TextOf(results->pointsLabel) : std::string()));
+    }
+}
+
+OSK_DEFINE_CLASS(MatchProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
+{
+    OSK_FIELD(frames, osk::kNotSerialized);
+    OSK_FIELD(started, osk::kNotSerialized);
+    OSK_FIELD(wasRunning, osk::kNotSerialized);
+    OSK_FIELD(ends, osk::kNotSerialized);
+    OSK_FIELD(lastLines, osk::kNotSerialized);
+    OSK_MESSAGE(Start);
+    OSK_MESSAGE(Update);
+}
