@@ -10,6 +10,7 @@
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
+#include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Scripting/AIModuleBindings.h"
@@ -94,6 +95,8 @@ NavMeshManager::~NavMeshManager()
         agent->ManagerIndex() = -1;
     for (OffMeshLinkComponent* link : m_Links)
         link->ManagerIndex() = -1;
+    for (ObstacleEntry& entry : m_Obstacles)
+        entry.obstacle->SetManagerIndex(-1);
     TEVRA_DELETE(m_BuildManager, kMemAI);
     m_BuildManager = nullptr;
     if (m_Crowd != nullptr)
