@@ -254,19 +254,10 @@ int32_t NavMeshManager::LoadSurface(NavMeshData& data, const Vector3f& position,
     const dynamic_array<AutoOffMeshLinkData>& links = data.GetOffMeshLinks();
     for (size_t i = 0; i < links.size(); ++i)
     {
-        const AutoOffMeshLinkData& link = links[i];
         OffMeshLinkParams params;
-        params.start = link.m_Start;
-        params.end = link.m_End;
-        params.up = Vector3f(0.0f, 1.0f, 0.0f);
-        params.width = 0.0f;
-        params.costModifier = -1.0f;
-        params.linkDirection = link.m_LinkDirection;
-        params.flags = 1u << (link.m_Area & 31);
-        params.area = link.m_Area;
-        params.reserved = link.m_LinkType;
-        params.userID = 0;
-        params.agentTypeID = data.GetAgentTypeID();
+        // A link the asset cannot mean is skipped with its own error; the others still load.
+        if (!MakeAutoOffMeshLinkParams(links[i], data.GetAgentTypeID(), static_cast<int>(i), params))
+            continue;
         const PolygonRef ref = m_Mesh->AddOffMeshLink(params, settings.agentRadius, settings.agentClimb);
         if (ref == 0)
         {
