@@ -21,8 +21,9 @@
 namespace
 {
 // Bounds that keep every coordinate of a written tile, and every squared distance the queries
-// take between them, far from the float range: heights of a few kilometres, slopes up to a rise
-// of 100 per unit and detail lifts up to 1000 are more than any map needs.
+// take between them, far from the end of the float range and fine enough to tell polygons
+// apart: base heights within 100000, slopes up to a rise of 100 per unit, detail lifts up to
+// 1000 and no height of a tile beyond 1000000 are more than any map needs.
 constexpr float kMinPolygonSize = 0.01f;
 constexpr float kMaxPolygonSize = 1000.0f;
 constexpr float kMaxBaseHeight = 100000.0f;
@@ -45,7 +46,6 @@ public:
         while (words >> word)
             m_Words.push_back(word);
     }
-    bool Empty() const { return m_Words.empty(); }
     bool AtEnd() const { return m_Next >= m_Words.size(); }
     const std::string& Peek() const { return m_Words[m_Next]; }
     bool Word(std::string& out)

@@ -35,8 +35,8 @@ void NeighbourHashGrid::SetCellSize(float cellSizeX, float cellSizeZ)
 namespace
 {
 // The cell of a coordinate already scaled by the inverse cell size. Cells are stored in 16 bits,
-// so the far ones share the border cell; what is not a number (an agent thrown off to infinity)
-// goes to cell 0. Either way the conversion stays defined.
+// so far and infinite coordinates share the border cells and what is not a number goes to cell
+// 0; the conversion to int is always defined.
 int CellOf(float scaled)
 {
     const float cell = std::floor(scaled);

@@ -561,13 +561,12 @@ NavMeshStatus NavMeshQuery::FindPathCorners(const Vector3f& startPos, const Vect
                                             int pathSize, Vector3f* outPoints, uint8_t* outFlags, PolygonRef* outRefs,
                                             int* outCount, int maxPoints) const
 {
-    if (path == nullptr || pathSize <= 0 || !m_Mesh->IsPolyRefAlive(path[0]) || maxPoints <= 0)
+    const bool validStart = path != nullptr && pathSize > 0 && m_Mesh->IsPolyRefAlive(path[0]);
+    if (!validStart || maxPoints <= 0)
     {
         if (outCount != nullptr)
             *outCount = 0;
-        return maxPoints <= 0 && path != nullptr && pathSize > 0 && m_Mesh->IsPolyRefAlive(path[0])
-                   ? kNavMeshSuccess | kNavMeshBufferTooSmall
-                   : kNavMeshFailure | kNavMeshInvalidParam;
+        return validStart ? kNavMeshSuccess | kNavMeshBufferTooSmall : kNavMeshFailure | kNavMeshInvalidParam;
     }
 
     // The funnel works in the space of the path's first polygon's tile (a surface's tiles share it).
