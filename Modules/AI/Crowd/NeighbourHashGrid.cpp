@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 void NeighbourHashGrid::Init(int itemCapacity)
 {
@@ -173,7 +175,7 @@ int NeighbourHashGrid::CollectInSpiralOrder(int x0, int y0, int x1, int y1, int 
         int64_t spiral;
         int item;
     };
-    std::vector<Candidate> candidates;
+    dynamic_array<Candidate> candidates(kMemTempAlloc);
     for (int i = 0; i < m_ItemCount; ++i)
     {
         const Item& item = m_Items[size_t(i)];
