@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/NavMeshDataFile.h"
@@ -111,7 +112,8 @@ const char* const kInspectUsage =
     "each asset read through the engine, its tiles added to a navigation mesh (converted first when\n"
     "stored in the other byte order), with their polygons, vertices, inner, border and off-mesh\n"
     "links and the areas of their polygons, then its off-mesh links and how many of their ends\n"
-    "found a polygon.\n"
+    "found a polygon. With --json they are loaded as well (and reported on nothing), so that\n"
+    "both forms refuse the same files.\n"
     "\n"
     "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
@@ -125,18 +127,25 @@ const char* const kNavMeshUsage =
     "Usage: DataBuilder navmesh DESCRIPTION OUT\n"
     "\n"
     "Writes OUT, a serialized file holding one navigation data asset (local ID 1), from the text\n"
-    "file DESCRIPTION: one statement per line, '#' starts a comment.\n"
+    "file DESCRIPTION: one statement per line, '#' starts a comment. Numbers are whole words; a\n"
+    "word after a statement is an error.\n"
     "\n"
-    "  grid SIZE COUNT      polygons are squares of SIZE, COUNT to a tile side (default 1 4);\n"
-    "                       tile X Y covers [X, X + 1) * SIZE * COUNT in x, likewise Y in z\n"
-    "  agent RADIUS CLIMB   how far off-mesh link ends look for polygons (default 0.5 0.75)\n"
+    "  grid SIZE COUNT      polygons are squares of SIZE (0.01 to 1000), COUNT (1 to 128) to a\n"
+    "                       tile side (default 1 4); tile X Y covers [X, X + 1) * SIZE * COUNT\n"
+    "                       in x, likewise Y in z\n"
+    "  agent RADIUS CLIMB   how far off-mesh link ends look for polygons (default 0.5 0.75;\n"
+    "                       0 to 1000 each)\n"
     "  big-endian           write a big-endian file (tiles in that byte order too)\n"
     "  tile X Y [height H] [slope SX SZ] [lift L] [area A] [hole COLUMN ROW]...\n"
-    "                       a tile of the grid: heights H + SX * x + SZ * z, detail centres\n"
-    "                       raised by L, area A (0 to 31), cells left out as holes\n"
+    "                       a tile of the grid (X and Y -4096 to 4096, one tile to a cell):\n"
+    "                       heights H + SX * x + SZ * z (H -100000 to 100000, slopes -100 to\n"
+    "                       100, every height of the tile within -1000000 to 1000000), detail\n"
+    "                       centres raised by L (-1000 to 1000), area A (0 to 31), cells\n"
+    "                       (0 to 127) left out as holes\n"
     "  link X0 Y0 Z0 X1 Y1 Z1 [radius R] [area A] [one-way]\n"
-    "                       an off-mesh link from the first point to the second, both ways\n"
-    "                       unless one-way, of area A (0 to 31); R is kept as the bake's radius\n"
+    "                       an off-mesh link from the first point to the second (coordinates\n"
+    "                       -1e9 to 1e9), both ways unless one-way, of area A (0 to 31); R (0\n"
+    "                       to 1000) is kept as the bake's radius; 65535 links at most\n"
     "\n"
     "Try 'DataBuilder inspect OUT' on it.\n";
 
@@ -379,13 +388,17 @@ bool FileStartsWithArchiveSignature(const std::string& path)
 
 // The entry is read through the virtual file system with the archive mounted, as the player
 // reads the files of its data archive.
-// A serialized file's report, with the navigation data assets it holds loaded into a mesh (text
-// only).
+// A serialized file's report, with the navigation data assets it holds loaded into a mesh. The
+// JSON form prints no navigation report but loads the assets all the same, so that both forms
+// refuse the same files.
 int InspectSerializedFileAndNavigation(const std::string& path, const std::string& shownPath, bool json,
                                        std::ostream& out, std::ostream& err)
 {
     const int result = InspectSerializedFile(path, shownPath, json, out);
-    if (result == kExitOk && !json && InspectNavMeshDataAssets(path, out, err) != 0)
+    if (result != kExitOk)
+        return result;
+    std::ostringstream discarded;
+    if (InspectNavMeshDataAssets(path, json ? static_cast<std::ostream&>(discarded) : out, err) != 0)
         return kExitFailed;
     return result;
 }

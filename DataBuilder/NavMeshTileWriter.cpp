@@ -49,6 +49,12 @@ void Subdivide(std::vector<BVItem>& items, size_t begin, size_t end, std::vector
     nodes[nodeIndex] = node;
 }
 
+// A BV box coordinate; what is not a number (bounds beyond the float range) becomes 0.
+uint16_t Quantise(float value)
+{
+    return value >= 0.0f ? uint16_t(std::min(value, 65535.0f)) : uint16_t(0);
+}
+
 template <typename T>
 void Append(std::vector<uint8_t>& out, const T* values, size_t count)
 {
@@ -224,8 +230,8 @@ std::vector<uint8_t> WriteNavMeshGridTile(const NavMeshGridTileDescription& d, b
                     lo = std::min(lo, detailVerts[detail.vertBase + k][axis]);
                     hi = std::max(hi, detailVerts[detail.vertBase + k][axis]);
                 }
-                item.bmin[axis] = uint16_t(std::clamp(std::floor((lo - header.bmin[axis]) * header.bvQuantFactor), 0.0f, 65535.0f));
-                item.bmax[axis] = uint16_t(std::clamp(std::ceil((hi - header.bmin[axis]) * header.bvQuantFactor), 0.0f, 65535.0f));
+                item.bmin[axis] = Quantise(std::floor((lo - header.bmin[axis]) * header.bvQuantFactor));
+                item.bmax[axis] = Quantise(std::ceil((hi - header.bmin[axis]) * header.bvQuantFactor));
             }
             item.polygon = p++;
             items.push_back(item);

@@ -302,3 +302,20 @@ TEST(AgentCorridor, ShortcutByRayFollowsARayBesideThePath)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(flags[0], kCornerEnd);
 }
+
+// Setting a path leaves the stamp to the caller: the request hands over the one its search read
+// (0 when it ran out of nodes), a repair keeps the one the plan was made on.
+TEST(AgentCorridor, SettingAPathKeepsTheStamp)
+{
+    RowWorld world;
+    AgentCorridor corridor(&world.grid.mesh);
+    world.PlanAlongRow4(corridor, Vector3f(2.5f, 0, 4.5f), Vector3f(7.5f, 0, 4.5f));
+    EXPECT_EQ(world.grid.mesh.GetChangeStamp(), corridor.GetMeshStamp()) << "the reset took the mesh's";
+    corridor.SetMeshStamp(0);
+    const PolygonRef path[] = {world.At(2, 4), world.At(3, 4)};
+    ASSERT_EQ(kNavMeshSuccess, corridor.SetPath(Vector3f(3.5f, 0, 4.5f), world.query, path, 2, true));
+    EXPECT_EQ(0u, corridor.GetMeshStamp());
+    corridor.SetMeshStamp(77);
+    ASSERT_EQ(kNavMeshSuccess, corridor.SetPath(Vector3f(3.5f, 0, 4.5f), world.query, path, 2, false));
+    EXPECT_EQ(77u, corridor.GetMeshStamp());
+}

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "DataBuilder/HeightMeshWriter.h"
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
 #include "Modules/AI/NavMesh/HeightMeshQuery.h"
+#include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMesh/NavMeshTileData.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 
@@ -412,4 +415,163 @@ TEST(CrowdMovement, AgentsKeepToTheHeightMeshWhereThereIsOne)
     heights.RemoveHeightData(world.grid.surface);
     world.crowd.MoveAgentPosition(agent, 0, Vector3f(12.5f, 0, 3.5f));
     EXPECT_NEAR(0.0f, world.Agent(agent).position.y, 1e-4f);
+}
+
+namespace
+{
+// Six tiles of 4 x 4 unit polygons in a row, an agent planned from x = 0.5 to x = 23.5 along
+// z = 1.5: its corridor holds 24 polygons, one per column.
+struct LongRow : CrowdWorld
+{
+    LongRow()
+        : CrowdWorld(4, {GridTile(0, 0), GridTile(1, 0), GridTile(2, 0), GridTile(3, 0), GridTile(4, 0), GridTile(5, 0)})
+    {
+        agent = Add(Vector3f(0.5f, 0, 1.5f));
+        EXPECT_TRUE(crowd.SetDestination(agent, target));
+        Run(1);
+    }
+    // The tile under the point is taken out and put back as it was: its polygons get new
+    // references, so the corridor's old ones there go stale.
+    void ReplaceTileAt(float x)
+    {
+        const PolygonRef polygon = grid.PolygonAt(x, 1.5f);
+        ASSERT_NE(0u, polygon);
+        ASSERT_TRUE(NavMeshStatusSucceed(grid.mesh.RemoveTile(polygon, grid.surface, nullptr, nullptr)));
+        grid.Add(GridTile(int32_t(x / 4.0f), 0));
+    }
+    int StaleCount() const
+    {
+        const AgentCorridor& corridor = Agent(agent).pathCorridor;
+        int stale = 0;
+        for (int i = 0; i < corridor.GetPathCount(); ++i)
+            stale += grid.mesh.IsPolyRefAlive(corridor.GetPath()[i]) ? 0 : 1;
+        return stale;
+    }
+    const Vector3f target{23.5f, 0, 1.5f};
+    CrowdHandle agent = 0;
+};
+} // namespace
+
+// A polygon gone from the corridor beyond the eight the path check looks at makes the corner
+// query fail; steering then repairs the whole corridor at once instead of walking on blind.
+TEST(CrowdMovement, ACornerQueryThatFailsRepairsTheCorridorBeyondTheCheckedWindow)
+{
+    LongRow world;
+    ASSERT_EQ(24, world.Agent(world.agent).pathCorridor.GetPathCount());
+    world.ReplaceTileAt(13.5f); // path polygons 12 to 15
+    ASSERT_EQ(4, world.StaleCount());
+    world.crowd.Update(0.1f);
+    EXPECT_EQ(0, world.StaleCount()) << "repaired in the frame the corners failed";
+    const CrowdAgentRecord& agent = world.Agent(world.agent);
+    ASSERT_GT(agent.cornerCount, 0) << "corners of the repaired corridor";
+    EXPECT_NE(0, agent.cornerMarks[agent.cornerCount - 1] & kCornerEnd);
+    EXPECT_NEAR(23.0f, agent.remainingDistance, 0.5f);
+    EXPECT_EQ(0, agent.pathCorridor.GetFlags() & AgentCorridor::kCheckRequested);
+    world.Run(300, [&] { return world.DistanceTo(world.agent, world.target) < 0.05f; });
+    EXPECT_LT(world.DistanceTo(world.agent, world.target), 0.05f);
+}
+
+TEST(CrowdMovement, ACornerQueryOverAStalePolygonFailsAndLeavesTheCountAlone)
+{
+    LongRow world;
+    world.ReplaceTileAt(13.5f);
+    const AgentCorridor& corridor = world.Agent(world.agent).pathCorridor;
+    NavMeshQuery query;
+    ASSERT_EQ(kNavMeshSuccess, query.Init(&world.grid.mesh, 64));
+    Vector3f points[8];
+    uint8_t flags[8];
+    PolygonRef refs[8];
+    int count = 7;
+    EXPECT_EQ(kNavMeshFailure | kNavMeshInvalidParam,
+              query.FindPathCorners(corridor.GetPosition(), corridor.GetTarget(), corridor.GetPath(),
+                                    corridor.GetPathCount(), points, flags, refs, &count, 8));
+    EXPECT_EQ(7, count) << "a failure found part way leaves the count as it was";
+    int corners = 5;
+    EXPECT_TRUE(NavMeshStatusFailed(corridor.ComputeCorners(points, flags, refs, &corners, 4, query)));
+    EXPECT_EQ(0, corners);
+}
+
+// The remaining distance, when not known from the last update, comes from the corners as they
+// are now: none on a link, none through a polygon that is gone.
+TEST(CrowdMovement, TheRemainingDistanceIsComputedWhenNotKnown)
+{
+    LongRow world;
+    const Vector3f moved(2.5f, 0, 1.5f);
+    world.crowd.MoveAgentPosition(world.agent, 0, moved);
+    ASSERT_LT(world.Agent(world.agent).remainingDistance, 0.0f);
+    EXPECT_NEAR(21.0f, world.crowd.GetRemainingDistance(world.agent), 1e-3f) << "from where it is now";
+
+    world.ReplaceTileAt(13.5f);
+    world.crowd.MoveAgentPosition(world.agent, 0, Vector3f(3.5f, 0, 1.5f));
+    EXPECT_EQ(INFINITY, world.crowd.GetRemainingDistance(world.agent)) << "the corners fail";
+}
+
+TEST(CrowdMovement, TheRemainingDistanceOnALinkIsInfinite)
+{
+    LinkedIslands world;
+    const CrowdHandle agent = world.Add(Vector3f(0.5f, 0, 1.5f));
+    ASSERT_TRUE(world.crowd.SetDestination(agent, Vector3f(11.5f, 0, 1.5f)));
+    world.Run(200, [&] { return world.crowd.GetAgentLinkState(agent)->link != 0; });
+    ASSERT_NE(0u, world.crowd.GetAgentLinkState(agent)->link);
+    world.crowd.MoveAgentPosition(agent, 0, world.Agent(agent).position);
+    ASSERT_LT(world.Agent(agent).remainingDistance, 0.0f);
+    EXPECT_EQ(INFINITY, world.crowd.GetRemainingDistance(agent));
+}
+
+// A repair keeps the stamp the plan was made on: a plan that ran out of nodes (stamp 0) still
+// asks for a new one at its partial end after the corridor was mended.
+TEST(CrowdMovement, ARepairKeepsTheCorridorsStamp)
+{
+    LongRow world;
+    world.crowd.GetAgent(world.agent)->pathCorridor.SetMeshStamp(0);
+    world.ReplaceTileAt(5.5f); // path polygons 4 to 7, inside the checked window
+    ASSERT_EQ(4, world.StaleCount());
+    world.crowd.Update(0.1f);
+    EXPECT_EQ(0, world.StaleCount());
+    EXPECT_EQ(0u, world.Agent(world.agent).pathCorridor.GetMeshStamp());
+}
+
+// A tile whose polygons carry no detail triangles: heights come from the polygons themselves.
+TEST(CrowdMovement, PolygonsWithoutDetailTrianglesTakeTheirOwnHeights)
+{
+    NavMeshGridTileDescription description = GridTile(0, 0);
+    description.baseHeight = 2.0f;
+    description.slopeX = 0.5f;
+    std::vector<uint8_t> blob = WriteNavMeshGridTile(description);
+    NavMeshTileHeader header;
+    std::memcpy(&header, blob.data(), sizeof(header));
+    NavMeshTileLayout layout;
+    ASSERT_TRUE(ComputeNavMeshTileLayout(header, layout));
+    for (int32_t p = 0; p < header.detailMeshCount; ++p)
+    {
+        DetailMesh detail;
+        uint8_t* at = blob.data() + layout.detailMeshes + int64_t(p) * int64_t(sizeof(DetailMesh));
+        std::memcpy(&detail, at, sizeof(detail));
+        detail.triCount = 0;
+        std::memcpy(at, &detail, sizeof(detail));
+    }
+    GridMesh grid(4);
+    PolygonRef base = 0;
+    ASSERT_EQ(kNavMeshSuccess, AddOwnedTile(grid.mesh, blob, grid.surface, &base));
+
+    NavMeshQuery query;
+    ASSERT_EQ(kNavMeshSuccess, query.Init(&grid.mesh, 64));
+    QueryFilter filter;
+    PolygonRef found = 0;
+    Vector3f point;
+    query.FindNearestPoly(Vector3f(1.5f, 2.75f, 1.5f), Vector3f(0.5f, 1.0f, 0.5f), filter, &found, &point);
+    ASSERT_NE(0u, found);
+    EXPECT_NEAR(2.75f, point.y, 1e-4f);
+    float height = 0.0f;
+    ASSERT_EQ(kNavMeshSuccess, query.PolyHeightAt(found, Vector3f(1.8f, 0, 1.5f), &height));
+    EXPECT_NEAR(2.9f, height, 1e-4f);
+    ASSERT_EQ(kNavMeshSuccess, query.PolyHeightAt(found, Vector3f(9.0f, 0, 1.5f), &height));
+    EXPECT_NEAR(3.0f, height, 1e-4f) << "beside the polygon: the height of its nearest edge";
+
+    CrowdManager crowd;
+    crowd.Init(4);
+    crowd.InitQueries(&grid.mesh, nullptr, 4096);
+    const CrowdHandle agent = crowd.AddAgent(Vector3f(2.5f, 3.0f, 2.5f), -1, 0, CrowdAgentParams());
+    ASSERT_NE(0u, agent);
+    EXPECT_NEAR(3.25f, crowd.GetAgent(agent)->position.y, 1e-4f) << "on the polygon, not at the largest float";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "Modules/AI/Carving/NavMeshCarving.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -355,4 +356,58 @@ TEST_F(NavMeshCarvingTest, StoredObstaclesReadInBothByteOrders)
             EXPECT_FLOAT_EQ(1.25f, target->GetTimeToStationary());
             DestroySingleObject(target);
         }
+}
+
+TEST_F(NavMeshCarvingTest, AnObstacleMeasuresItsVelocityOncePerFrameTime)
+{
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(4, 0.5f, 4));
+    Transform& transform = *obstacle.GetGameObject().QueryTransform();
+    obstacle.UpdateVelocity(10.0);
+    EXPECT_EQ(Vector3f(0, 0, 0), obstacle.GetVelocity()) << "one sample gives no velocity";
+    transform.SetPosition(Vector3f(5, 0.5f, 3.5f));
+    obstacle.UpdateVelocity(10.5);
+    EXPECT_EQ(Vector3f(2, 0, -1), obstacle.GetVelocity());
+    transform.SetPosition(Vector3f(9, 0.5f, 3.5f));
+    obstacle.UpdateVelocity(10.5);
+    EXPECT_EQ(Vector3f(2, 0, -1), obstacle.GetVelocity()) << "a second update in the same frame changes nothing";
+    obstacle.UpdateVelocity(11.5);
+    EXPECT_EQ(Vector3f(4, 0, 0), obstacle.GetVelocity());
+    obstacle.UpdateVelocity(11.75);
+    EXPECT_EQ(Vector3f(0, 0, 0), obstacle.GetVelocity()) << "standing still";
+}
+
+// The crowd predicts a moving obstacle from the velocity the obstacle reports. (The tests run
+// without a time manager, so the manager's frames all come at time 0.)
+TEST_F(NavMeshCarvingTest, AMovingObstacleTellsTheCrowdItsVelocity)
+{
+    m_Manager->AddData(1, &MakeData());
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(2, 0.5f, 4));
+    obstacle.SetCarving(false);
+    obstacle.UpdateVelocity(-0.5);
+    obstacle.GetGameObject().QueryTransform()->SetPosition(Vector3f(2.5f, 0.5f, 3.75f));
+    Frame();
+    ASSERT_EQ(1u, m_Manager->GetObstacles().size());
+    const CrowdObstacle* crowdObstacle =
+        m_Manager->GetCrowdManager()->GetObstacle(m_Manager->GetObstacles()[0].crowdHandle);
+    ASSERT_NE(nullptr, crowdObstacle);
+    EXPECT_EQ(Vector3f(1, 0, -0.5f), crowdObstacle->velocity) << "moved (0.5, 0, -0.25) in half a second";
+    EXPECT_EQ(Vector3f(2.5f, 0.5f, 3.75f), crowdObstacle->position);
+}
+
+// Obstacles outlive a manager that goes: they keep no index into its list, so the next manager
+// takes them when they are enabled again.
+TEST_F(NavMeshCarvingTest, ObstaclesForgetTheirIndexWhenTheManagerGoes)
+{
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(4, 0.5f, 4));
+    ASSERT_EQ(0, obstacle.GetManagerIndex());
+    CleanupNavMeshManager();
+    EXPECT_EQ(-1, obstacle.GetManagerIndex());
+    InitializeNavMeshManager();
+    m_Manager = GetNavMeshManager();
+    ASSERT_NE(nullptr, m_Manager);
+    obstacle.SetEnabled(false);
+    obstacle.SetEnabled(true);
+    EXPECT_EQ(0, obstacle.GetManagerIndex());
+    ASSERT_EQ(1u, m_Manager->GetObstacles().size());
+    EXPECT_EQ(&obstacle, m_Manager->GetObstacles()[0].obstacle);
 }

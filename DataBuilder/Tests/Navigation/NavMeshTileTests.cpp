@@ -119,6 +119,16 @@ TEST(NavMeshTile, CorruptedTilesAreRefusedWithALogEntry)
         {"non-finite vertex", [](auto& d) { Section<Vector3f>(d, LayoutOf(d).verts)[2].y = NAN; }, kBad},
         {"non-finite detail vertex", [](auto& d) { Section<Vector3f>(d, LayoutOf(d).detailVerts)[0].x = INFINITY; }, kBad},
         {"inverted bounds", [](auto& d) { HeaderOf(d).bmin[0] = HeaderOf(d).bmax[0] + 1.0f; }, kBad},
+        // Finite but so far out that squared distances overflow: no query would find the polygon.
+        {"vertex at 1e30", [](auto& d) { Section<Vector3f>(d, LayoutOf(d).verts)[2].y = 1e30f; }, kBad},
+        {"detail vertex at -3e38", [](auto& d) { Section<Vector3f>(d, LayoutOf(d).detailVerts)[0].z = -3e38f; }, kBad},
+        {"bounds beyond 1e9",
+         [](auto& d) {
+             HeaderOf(d).bmin[1] = -2e9f;
+             HeaderOf(d).bvNodeCount = 0; // no tree to check the quantisation of
+             d.resize(size_t(LayoutOf(d).end));
+         },
+         kBad},
         {"quantisation past 16 bits", [](auto& d) { HeaderOf(d).bvQuantFactor = 1e9f; }, kBad},
         {"tile coordinate at INT_MAX", [](auto& d) { HeaderOf(d).x = INT_MAX; }, kBad},
     };

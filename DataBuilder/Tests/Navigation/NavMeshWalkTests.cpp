@@ -280,3 +280,55 @@ TEST(NavMeshWalk, WallsOfAPolygon)
     ASSERT_EQ(query.CollectPolyWalls(corner, QueryFilter(), segments, nullptr, &count, 1), kNavMeshSuccess | kNavMeshBufferTooSmall);
     EXPECT_EQ(count, 1);
 }
+
+namespace
+{
+// Records the tiles that batches come from, in order.
+class TileRecorder : public NavMeshProcessCallback
+{
+public:
+    void ProcessPolygons(const NavMeshTile& tile, const PolygonRef*, const NavMeshPolygon* const*, int) override
+    {
+        const std::pair<int, int> cell(tile.header->x, tile.header->y);
+        if (tiles.empty() || tiles.back() != cell)
+            tiles.push_back(cell);
+    }
+    std::vector<std::pair<int, int>> tiles;
+};
+} // namespace
+
+// A box over part of a surface of 7 x 7 tiles (with gaps) visits exactly the tiles in its range,
+// column by column, whatever the range covers of the grid map.
+TEST(NavMeshPolygonQuery, BoxQueriesVisitTheTilesInRangeInGridOrder)
+{
+    GridMesh grid(2);
+    for (int x = -3; x <= 3; ++x)
+        for (int y = -3; y <= 3; ++y)
+            if ((x + y) % 3 != 0)
+                grid.Add(GridTile(x, y, 2));
+    struct Box
+    {
+        Vector3f centre, extents;
+    };
+    const Box boxes[] = {
+        {Vector3f(1, 0, 1), Vector3f(1.9f, 1, 1.9f)},       // tiles -1..1 both ways
+        {Vector3f(-5, 0, 3), Vector3f(0.5f, 1, 2.5f)},      // one column, rows 0..2
+        {Vector3f(0, 0, 0), Vector3f(100, 1, 100)},         // all of it
+        {Vector3f(5.5f, 0, -20), Vector3f(1.0f, 1, 0.5f)},  // beside the surface
+        {Vector3f(-5, 0, 5), Vector3f(0.5f, 1, 0.5f)},      // one tile only
+    };
+    for (const Box& box : boxes)
+    {
+        const float s = 2.0f;
+        std::vector<std::pair<int, int>> expected;
+        const int x0 = int(std::floor((box.centre.x - box.extents.x) / s)), x1 = int(std::floor((box.centre.x + box.extents.x) / s));
+        const int y0 = int(std::floor((box.centre.z - box.extents.z) / s)), y1 = int(std::floor((box.centre.z + box.extents.z) / s));
+        for (int x = std::max(x0, -3); x <= std::min(x1, 3); ++x)
+            for (int y = std::max(y0, -3); y <= std::min(y1, 3); ++y)
+                if ((x + y) % 3 != 0)
+                    expected.emplace_back(x, y);
+        TileRecorder recorder;
+        grid.mesh.VisitPolygonsInBox(-1, box.centre, box.extents, recorder);
+        EXPECT_EQ(expected, recorder.tiles) << box.centre.x << ", " << box.centre.z;
+    }
+}

@@ -1,6 +1,7 @@
 // The crowd's neighbour grid and wall cache.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
 #include "Modules/AI/Crowd/NeighbourHashGrid.h"
@@ -116,4 +117,58 @@ TEST(WallSegmentCache, GathersTheNearbyBorderOfTheMesh)
     EXPECT_EQ(0, cache.GetSegmentCount());
     cache.Update(0, corner, query, filter, 1.5f);
     EXPECT_TRUE(cache.IsEmpty());
+}
+
+// Positions the float-to-cell conversion cannot take as they are (far beyond the 16-bit cells,
+// infinite, not a number) land on the border cells or cell 0, and a query over the whole range
+// still ends at once and finds them.
+TEST(NeighbourHashGrid, FarAndNonFinitePositionsKeepToTheCellRange)
+{
+    NeighbourHashGrid grid;
+    grid.Init(16);
+    grid.SetCellSize(1.0f, 1.0f);
+    const float inf = INFINITY, nan = std::nanf("");
+    grid.AddItem(1, 1e12f, 1e12f, 1e12f + 1.0f, 1e12f + 1.0f);
+    grid.AddItem(2, -inf, -inf, -inf, -inf);
+    grid.AddItem(3, nan, nan, nan, nan);
+    grid.AddItem(4, 40000.5f, -40000.5f, 40000.6f, -40000.4f);
+    grid.AddItem(5, 2.5f, 2.5f, 2.6f, 2.6f);
+    uint64_t ids[8];
+    ASSERT_EQ(1, grid.Query(1e12f, 1e12f, 1e12f, 1e12f, ids, 8));
+    EXPECT_EQ(1u, ids[0]) << "a far item sits in the border cell where queries that far look";
+    ASSERT_EQ(1, grid.Query(-inf, -inf, -1e30f, -1e30f, ids, 8));
+    EXPECT_EQ(2u, ids[0]);
+    ASSERT_EQ(1, grid.Query(0.2f, 0.2f, 0.4f, 0.4f, ids, 8));
+    EXPECT_EQ(3u, ids[0]) << "what is not a number goes to cell 0";
+    EXPECT_EQ(5, grid.Query(-inf, -inf, inf, inf, ids, 8));
+    EXPECT_EQ(5, grid.Query(-1e30f, -1e30f, 1e30f, 1e30f, ids, 8));
+    std::sort(ids, ids + 5);
+    EXPECT_EQ((std::vector<uint64_t>{1, 2, 3, 4, 5}), std::vector<uint64_t>(ids, ids + 5));
+}
+
+// A range of many more cells than items is answered from the items, in the spiral's order.
+TEST(NeighbourHashGrid, WideRangesKeepTheSpiralOrder)
+{
+    // The same items in a small range (walked by the spiral) and in a wide one (items sorted);
+    // the ranges share their centre cell (0, 0).
+    const int cells[][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1},
+                            {1, -1}, {2, -1}, {2, 2}, {-2, 2}, {-2, -2}, {2, -2}, {0, 2}, {-2, 0}};
+    NeighbourHashGrid grid;
+    grid.Init(64);
+    grid.SetCellSize(1.0f, 1.0f);
+    // Inserted far ones first, so that order of insertion says nothing; cell (0, 0) holds two.
+    for (int i = 15; i >= 0; --i)
+        grid.AddItem(uint64_t(100 + i), cells[i][0] + 0.5f, cells[i][1] + 0.5f, cells[i][0] + 0.5f,
+                     cells[i][1] + 0.5f);
+    grid.AddItem(99, 0.5f, 0.5f, 0.5f, 0.5f);
+    uint64_t narrow[32], wide[32];
+    ASSERT_EQ(17, grid.Query(-2.5f, -2.5f, 2.5f, 2.5f, narrow, 32));
+    grid.AddItem(999, 3000.5f, 3000.5f, 3000.5f, 3000.5f); // far away: the occupied range grows wide
+    grid.AddItem(998, -3000.5f, -3000.5f, -3000.5f, -3000.5f);
+    ASSERT_EQ(17, grid.Query(-2.5f, -2.5f, 2.5f, 2.5f, wide, 32)) << "the narrow query is unchanged";
+    ASSERT_EQ(19, grid.Query(-3001.0f, -3001.0f, 3001.0f, 3001.0f, wide, 32));
+    EXPECT_EQ(std::vector<uint64_t>(narrow, narrow + 17), std::vector<uint64_t>(wide, wide + 17));
+    EXPECT_EQ(99u, wide[0]) << "the latest item of a cell first, as its bucket chain gives them";
+    ASSERT_EQ(3, grid.Query(-3001.0f, -3001.0f, 3001.0f, 3001.0f, wide, 3));
+    EXPECT_EQ(std::vector<uint64_t>(narrow, narrow + 3), std::vector<uint64_t>(wide, wide + 3));
 }

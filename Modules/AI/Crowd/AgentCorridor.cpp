@@ -57,7 +57,8 @@ NavMeshStatus AgentCorridor::SetPath(const Vector3f& endPoint, const NavMeshQuer
     m_Path.assign(polygons, polygons + count);
     m_Target = endPoint;
     m_Flags = partial ? (kPathValid | kPathPartial) : kPathValid;
-    m_MeshStamp = CurrentStamp();
+    // The stamp stays the caller's: a search that ran out of nodes left 0, which asks for a new
+    // plan once the agent reaches the partial end, and a repair keeps what the plan was made on.
     return query.ProjectToPoly(&m_Target, polygons[count - 1], endPoint);
 }
 

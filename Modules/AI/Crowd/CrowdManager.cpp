@@ -509,8 +509,21 @@ float CrowdManager::GetRemainingDistance(CrowdHandle handle) const
         return 0.0f;
     if (agent->remainingDistance >= 0.0f)
         return agent->remainingDistance;
-    return agent->pathCorridor.PathLength(agent->position, agent->cornerCount, agent->cornerMarks,
-                                          agent->cornerPoints);
+    if (m_LinkStates[size_t(AgentIndex(handle))].link != 0)
+        return INFINITY;
+    if (m_MainQuery == nullptr)
+        return INFINITY;
+    // Not known since the agent was moved or given a path: the corners as they are now, with the
+    // main query; a path that cannot be followed to its end has no finite distance.
+    Vector3f points[kCrowdMaxCorners];
+    uint8_t marks[kCrowdMaxCorners];
+    PolygonRef refs[kCrowdMaxCorners];
+    int count = 0;
+    const NavMeshStatus status =
+        agent->pathCorridor.ComputeCorners(points, marks, refs, &count, kCrowdMaxCorners, *m_MainQuery);
+    if (NavMeshStatusFailed(status) || NavMeshStatusDetail(status, kNavMeshPartialResult))
+        return INFINITY;
+    return agent->pathCorridor.PathLength(agent->position, count, marks, points);
 }
 
 Vector3f CrowdManager::GetDestination(CrowdHandle handle) const

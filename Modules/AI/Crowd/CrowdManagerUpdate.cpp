@@ -186,6 +186,7 @@ void CrowdManager::ProcessPathRequests()
                         else
                             m_QueryInfos.push_back(std::move(info));
                     }
+                    corridor.SetMeshStamp(stamp);
                     const bool partial = NavMeshStatusDetail(status, kNavMeshPartialResult);
                     if (NavMeshStatusSucceed(fetched) && count > 0 && m_PathBuffer[0] == corridor.GetLastPolygon())
                     {
@@ -214,7 +215,6 @@ void CrowdManager::ProcessPathRequests()
                                 corridor.SetPath(nearest, *m_MainQuery, m_PathBuffer.data(), count, partial);
                         }
                     }
-                    corridor.SetMeshStamp(stamp);
                     remove = true;
                 }
             }

@@ -1,6 +1,9 @@
 #include "Modules/AI/Crowd/NeighbourHashGrid.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 void NeighbourHashGrid::Init(int itemCapacity)
 {
@@ -31,6 +34,22 @@ void NeighbourHashGrid::SetCellSize(float cellSizeX, float cellSizeZ)
     m_InvCellZ = 1.0f / cellSizeZ;
 }
 
+namespace
+{
+// The cell of a coordinate already scaled by the inverse cell size. Cells are stored in 16 bits,
+// so far and infinite coordinates share the border cells and what is not a number goes to cell
+// 0; the conversion to int is always defined.
+int CellOf(float scaled)
+{
+    const float cell = std::floor(scaled);
+    if (!(cell >= -32768.0f))
+        return cell != cell ? 0 : -32768;
+    if (!(cell <= 32767.0f))
+        return 32767;
+    return int(cell);
+}
+} // namespace
+
 int NeighbourHashGrid::BucketOf(int x, int y) const
 {
     const uint32_t hash = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
@@ -39,10 +58,10 @@ int NeighbourHashGrid::BucketOf(int x, int y) const
 
 void NeighbourHashGrid::AddItem(uint64_t id, float minX, float minZ, float maxX, float maxZ)
 {
-    const int x0 = int(std::floor(minX * m_InvCellX));
-    const int y0 = int(std::floor(minZ * m_InvCellZ));
-    const int x1 = int(std::floor(maxX * m_InvCellX));
-    const int y1 = int(std::floor(maxZ * m_InvCellZ));
+    const int x0 = CellOf(minX * m_InvCellX);
+    const int y0 = CellOf(minZ * m_InvCellZ);
+    const int x1 = CellOf(maxX * m_InvCellX);
+    const int y1 = CellOf(maxZ * m_InvCellZ);
     m_MinX = std::min(m_MinX, x0);
     m_MinY = std::min(m_MinY, y0);
     m_MaxX = std::max(m_MaxX, x1);
@@ -102,26 +121,33 @@ int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uin
 {
     if (m_Buckets.empty() || maximum <= 0)
         return 0;
-    const int x0 = std::max(int(std::floor(minX * m_InvCellX)), m_MinX);
-    const int y0 = std::max(int(std::floor(minZ * m_InvCellZ)), m_MinY);
-    const int x1 = std::min(int(std::floor(maxX * m_InvCellX)), m_MaxX);
-    const int y1 = std::min(int(std::floor(maxZ * m_InvCellZ)), m_MaxY);
+    const int x0 = std::max(CellOf(minX * m_InvCellX), m_MinX);
+    const int y0 = std::max(CellOf(minZ * m_InvCellZ), m_MinY);
+    const int x1 = std::min(CellOf(maxX * m_InvCellX), m_MaxX);
+    const int y1 = std::min(CellOf(maxZ * m_InvCellZ), m_MaxY);
     if (x0 > x1 || y0 > y1)
         return 0;
     if (x0 == x1 && y0 == y1)
         return CollectCell(x0, y0, outIds, 0, maximum, nullptr);
+    // A square spiral around the centre cell, so that nearer cells come first.
+    const int w = (x1 - x0 + 1) | 1;
+    const int h = (y1 - y0 + 1) | 1;
+    // The range spans at most 65536 cells a side, whose square needs 64 bits; the spiral ends
+    // once every cell of the range was visited.
+    const int64_t side = std::max(w, h);
+    const int64_t positions = side * side;
+    const int64_t cells = int64_t(x1 - x0 + 1) * int64_t(y1 - y0 + 1);
+    int64_t cellsVisited = 0;
+    int x = (x0 + x1) / 2;
+    int y = (y0 + y1) / 2;
+    // A range of far more cells than items (a far-flung agent, a huge look-ahead) is answered
+    // from the items themselves, in the order the spiral would give them.
+    if (cells > 4 * int64_t(std::max(m_ItemCount, 1)))
+        return CollectInSpiralOrder(x0, y0, x1, y1, x, y, outIds, maximum);
     SeenIds seen;
     seen.usable = maximum <= SeenIds::kSlots / 2;
     if (seen.usable)
         std::fill(seen.slots, seen.slots + SeenIds::kSlots, uint64_t(0));
-
-    // A square spiral around the centre cell, so that nearer cells come first.
-    const int w = (x1 - x0 + 1) | 1;
-    const int h = (y1 - y0 + 1) | 1;
-    const int side = std::max(w, h);
-    const int positions = side * side;
-    int x = (x0 + x1) / 2;
-    int y = (y0 + y1) / 2;
     static const int kStepX[4] = {1, 0, -1, 0};
     static const int kStepY[4] = {0, 1, 0, -1};
     int direction = 0;
@@ -129,10 +155,13 @@ int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uin
     int stepsLeft = run;
     int turns = 0;
     int count = 0;
-    for (int visited = 0; visited < positions && count < maximum; ++visited)
+    for (int64_t visited = 0; visited < positions && count < maximum && cellsVisited < cells; ++visited)
     {
         if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+        {
             count = CollectCell(x, y, outIds, count, maximum, &seen);
+            ++cellsVisited;
+        }
         x += kStepX[direction];
         y += kStepY[direction];
         if (--stepsLeft == 0)
@@ -142,6 +171,56 @@ int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uin
                 ++run;
             stepsLeft = run;
         }
+    }
+    return count;
+}
+
+int64_t NeighbourHashGrid::SpiralIndex(int dx, int dy)
+{
+    const int64_t k = std::max(std::abs(int64_t(dx)), std::abs(int64_t(dy)));
+    if (k == 0)
+        return 0;
+    // Ring k starts at (k, 1 - k) after the (2k - 1)^2 cells inside it and runs +z, -x, -z, +x.
+    const int64_t start = (2 * k - 1) * (2 * k - 1);
+    int64_t offset;
+    if (dx == k && dy > -k)
+        offset = dy + (k - 1);
+    else if (dy == k)
+        offset = (2 * k - 1) + (k - dx);
+    else if (dx == -k)
+        offset = (4 * k - 1) + (k - dy);
+    else
+        offset = (6 * k - 1) + (dx + k);
+    return start + offset;
+}
+
+int NeighbourHashGrid::CollectInSpiralOrder(int x0, int y0, int x1, int y1, int cx, int cy, uint64_t* outIds,
+                                            int maximum) const
+{
+    struct Candidate
+    {
+        int64_t spiral;
+        int item;
+    };
+    dynamic_array<Candidate> candidates(kMemTempAlloc);
+    for (int i = 0; i < m_ItemCount; ++i)
+    {
+        const Item& item = m_Items[size_t(i)];
+        if (item.x >= x0 && item.x <= x1 && item.y >= y0 && item.y <= y1)
+            candidates.push_back(Candidate{SpiralIndex(item.x - cx, item.y - cy), i});
+    }
+    // Within a cell the bucket chain gives the latest item first.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.spiral != b.spiral ? a.spiral < b.spiral : a.item > b.item;
+    });
+    int count = 0;
+    for (const Candidate& candidate : candidates)
+    {
+        if (count >= maximum)
+            break;
+        const uint64_t id = m_Items[size_t(candidate.item)].id;
+        if (std::find(outIds, outIds + count, id) == outIds + count)
+            outIds[count++] = id;
     }
     return count;
 }

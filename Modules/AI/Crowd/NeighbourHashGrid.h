@@ -39,6 +39,10 @@ private:
     int BucketOf(int x, int y) const;
     // Appends the ids stored in one cell, skipping ones already returned when seen is given.
     int CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, SeenIds* seen) const;
+    // Position of the cell at (dx, dy) from the centre in the query's spiral walk.
+    static int64_t SpiralIndex(int dx, int dy);
+    // The ids in the range in the spiral's order, found by walking the items.
+    int CollectInSpiralOrder(int x0, int y0, int x1, int y1, int cx, int cy, uint64_t* outIds, int maximum) const;
 
     int m_ItemCount = 0;
     std::vector<Item> m_Items;

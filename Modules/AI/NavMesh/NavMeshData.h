@@ -86,6 +86,14 @@ struct AutoOffMeshLinkData
     void Transfer(TransferFunction& transfer);
 };
 
+struct OffMeshLinkParams;
+
+// The mesh parameters of the asset's link number linkIndex (counted from 0), as the navigation
+// manager adds it. False, with an error naming the link, when the stored link cannot be one (an
+// area beyond 31, an end that is not finite): such a link is skipped, the others still load.
+bool MakeAutoOffMeshLinkParams(const AutoOffMeshLinkData& link, int32_t agentTypeID, int linkIndex,
+                               OffMeshLinkParams& out);
+
 class NavMeshData : public NamedObject
 {
     DECLARE_OBJECT_CLASS(NavMeshData, NamedObject)

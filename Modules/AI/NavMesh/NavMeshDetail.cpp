@@ -12,24 +12,42 @@ const Vector3f& DetailVertex(const NavMeshTile& tile, int polyIndex, uint16_t in
 
 float DetailHeightAt(const NavMeshTile& tile, int polyIndex, const Vector3f& pos)
 {
+    const NavMeshPolygon& poly = tile.polys[polyIndex];
     const DetailMesh& detail = tile.detailMeshes[polyIndex];
-    auto vertex = [&](uint16_t index) -> const Vector3f& { return DetailVertex(tile, polyIndex, index); };
-    for (uint32_t t = 0; t < detail.triCount; ++t)
-    {
+    // A polygon without detail triangles is its own surface: the fan over its vertices.
+    const bool fan = detail.triCount == 0;
+    const uint32_t triangles = fan ? uint32_t(poly.vertCount >= 3 ? poly.vertCount - 2 : 0) : detail.triCount;
+    auto corners = [&](uint32_t t, const Vector3f*& a, const Vector3f*& b, const Vector3f*& c) {
+        if (fan)
+        {
+            a = &tile.verts[poly.verts[0]];
+            b = &tile.verts[poly.verts[t + 1]];
+            c = &tile.verts[poly.verts[t + 2]];
+            return;
+        }
         const uint16_t* tri = tile.detailTris + (size_t(detail.triBase) + t) * 4;
+        a = &DetailVertex(tile, polyIndex, tri[0]);
+        b = &DetailVertex(tile, polyIndex, tri[1]);
+        c = &DetailVertex(tile, polyIndex, tri[2]);
+    };
+    for (uint32_t t = 0; t < triangles; ++t)
+    {
+        const Vector3f *a, *b, *c;
+        corners(t, a, b, c);
         float height;
-        if (TriangleHeightAt(pos, vertex(tri[0]), vertex(tri[1]), vertex(tri[2]), height))
+        if (TriangleHeightAt(pos, *a, *b, *c, height))
             return height;
     }
     float best = FLT_MAX;
-    float height = FLT_MAX;
-    for (uint32_t t = 0; t < detail.triCount; ++t)
+    float height = tile.verts[poly.verts[0]].y;
+    for (uint32_t t = 0; t < triangles; ++t)
     {
-        const uint16_t* tri = tile.detailTris + (size_t(detail.triBase) + t) * 4;
+        const Vector3f* v[3];
+        corners(t, v[0], v[1], v[2]);
         for (int k = 0, j = 2; k < 3; j = k++)
         {
-            const Vector3f& a = vertex(tri[j]);
-            const Vector3f& b = vertex(tri[k]);
+            const Vector3f& a = *v[j];
+            const Vector3f& b = *v[k];
             float s;
             const float d = SqrDistancePointSegment2D(pos, a, b, s);
             if (d < best)

@@ -10,5 +10,5 @@ struct Vector3f;
 const Vector3f& DetailVertex(const NavMeshTile& tile, int polyIndex, uint16_t index);
 
 // Height of the first detail triangle under pos; off the triangles, the height along the
-// nearest triangle edge; the largest float when the polygon has no detail triangles.
+// nearest triangle edge. A polygon without detail triangles answers from its own vertices.
 float DetailHeightAt(const NavMeshTile& tile, int polyIndex, const Vector3f& pos);

@@ -98,6 +98,7 @@ PolygonRef NavMesh::AddOffMeshLink(const OffMeshLinkParams& params, float search
 {
     FAIL_IF_V(params.area >= kNavMeshAreaCount, 0, "Off-mesh link area %u is out of range (0 to %d)", params.area,
               kNavMeshAreaCount - 1);
+    FAIL_IF_V(!IsFinite(params.start) || !IsFinite(params.end), 0, "Off-mesh link ends must be finite");
     SyncFences();
     const int32_t index = m_OffMeshLinks.Alloc();
     if (index < 0 || index >= kMaxOffMeshLinks)

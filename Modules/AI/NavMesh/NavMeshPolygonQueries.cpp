@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshDetail.h"
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
@@ -137,13 +138,27 @@ void NavMesh::VisitPolygonsInBox(int32_t agentTypeId, const Vector3f& centre, co
             continue;
         const int x0 = FloorToTile(localMin.x / tileWorldSize), x1 = FloorToTile(localMax.x / tileWorldSize);
         const int y0 = FloorToTile(localMin.z / tileWorldSize), y1 = FloorToTile(localMax.z / tileWorldSize);
-        // The grid map is sorted by x, then y: the same order as walking the range, and never
-        // longer than the tiles there are, however wide the box.
-        for (const NavMeshSurfaceTile& entryTile : surface.tiles)
+        // The grid map is sorted by x, then y: the same order as walking the range. Each column of
+        // the range is entered by a binary search, so a small box over a large surface touches
+        // only its own tiles, and a wide box no more entries than there are.
+        const auto before = [](const NavMeshSurfaceTile& a, const NavMeshSurfaceTile& b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        };
+        auto it = std::lower_bound(surface.tiles.begin(), surface.tiles.end(), NavMeshSurfaceTile{x0, y0, 0}, before);
+        while (it != surface.tiles.end() && it->x <= x1)
         {
-            if (entryTile.x < x0 || entryTile.x > x1 || entryTile.y < y0 || entryTile.y > y1)
+            if (it->y < y0)
+            {
+                it = std::lower_bound(it, surface.tiles.end(), NavMeshSurfaceTile{it->x, y0, 0}, before);
                 continue;
-            const NavMeshTile& tile = m_Tiles[entryTile.slot];
+            }
+            if (it->y > y1)
+            {
+                it = std::upper_bound(it, surface.tiles.end(), NavMeshSurfaceTile{it->x, INT32_MAX, 0}, before);
+                continue;
+            }
+            const NavMeshTile& tile = m_Tiles[it->slot];
+            ++it;
             if (tile.header == nullptr)
                 continue;
             QueryTile(tile, GetTileBase(tile), localMin, localMax, callback);

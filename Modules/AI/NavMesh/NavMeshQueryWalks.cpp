@@ -596,12 +596,13 @@ NavMeshStatus NavMeshQuery::FindPathCorners(const Vector3f& startPos, const Vect
                                             int pathSize, Vector3f* outPoints, uint8_t* outFlags, PolygonRef* outRefs,
                                             int* outCount, int maxPoints) const
 {
-    if (outCount != nullptr)
-        *outCount = 0;
-    if (path == nullptr || pathSize <= 0 || !m_Mesh->IsPolyRefAlive(path[0]))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    if (maxPoints <= 0)
-        return kNavMeshSuccess | kNavMeshBufferTooSmall;
+    const bool validStart = path != nullptr && pathSize > 0 && m_Mesh->IsPolyRefAlive(path[0]);
+    if (!validStart || maxPoints <= 0)
+    {
+        if (outCount != nullptr)
+            *outCount = 0;
+        return validStart ? kNavMeshSuccess | kNavMeshBufferTooSmall : kNavMeshFailure | kNavMeshInvalidParam;
+    }
 
     // The funnel works in the space of the path's first polygon's tile (a surface's tiles share it).
     const NavMeshTile* spaceTile = m_Mesh->TileOfRef(path[0]);
@@ -667,8 +668,11 @@ NavMeshStatus NavMeshQuery::FindPathCorners(const Vector3f& startPos, const Vect
                 left = right = toLocal(endPos);
             else
             {
+                // A portal that cannot be had (a polygon of the path is gone) fails the whole
+                // query; the count is left as the caller had it, so no partial corners pass for a
+                // result.
                 if (NavMeshStatusFailed(SharedEdgePoints(path[i - 1], path[i], &left, &right)))
-                    return finish(kNavMeshFailure | kNavMeshInvalidParam);
+                    return kNavMeshFailure | kNavMeshInvalidParam;
                 left = toLocal(left);
                 right = toLocal(right);
             }

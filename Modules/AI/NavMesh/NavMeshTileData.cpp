@@ -6,6 +6,9 @@
 namespace
 {
 constexpr int32_t kMaxTileCoordinate = 1 << 24;
+// Coordinates beyond this would make the squared distances the queries take overflow (a polygon
+// no nearest-polygon query finds) or lose the precision that tells polygons apart.
+constexpr float kMaxVertexCoordinate = 1.0e9f;
 
 uint32_t Swap32(uint32_t v)
 {
@@ -37,9 +40,14 @@ void Swap16InPlace(uint8_t* p, int64_t count)
     SwapInPlace<uint16_t>(p, count);
 }
 
-bool IsFiniteVector(const Vector3f& v)
+bool InRange(float c)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return c >= -kMaxVertexCoordinate && c <= kMaxVertexCoordinate; // false for NaN
+}
+
+bool IsVertexInRange(const Vector3f& v)
+{
+    return InRange(v.x) && InRange(v.y) && InRange(v.z);
 }
 } // namespace
 
@@ -88,8 +96,9 @@ NavMeshStatus CheckNavMeshTileData(const uint8_t* data, int32_t dataSize)
     for (int axis = 0; axis < 3; ++axis)
     {
         const float lo = header.bmin[axis], hi = header.bmax[axis];
-        FAIL_IF_V(!std::isfinite(lo) || !std::isfinite(hi) || lo > hi, kNavMeshFailure | kNavMeshInvalidParam,
-                  "Navigation tile (%d, %d) has invalid bounds", header.x, header.y);
+        FAIL_IF_V(!InRange(lo) || !InRange(hi) || lo > hi, kNavMeshFailure | kNavMeshInvalidParam,
+                  "Navigation tile (%d, %d) has invalid bounds (not finite, beyond 1e9 or inverted)", header.x,
+                  header.y);
     }
     if (header.bvNodeCount > 0)
     {
@@ -103,12 +112,12 @@ NavMeshStatus CheckNavMeshTileData(const uint8_t* data, int32_t dataSize)
 
     const Vector3f* verts = reinterpret_cast<const Vector3f*>(data + layout.verts);
     for (int32_t i = 0; i < header.vertCount; ++i)
-        FAIL_IF_V(!IsFiniteVector(verts[i]), kNavMeshFailure | kNavMeshInvalidParam,
-                  "Navigation tile (%d, %d): vertex %d is not finite", header.x, header.y, i);
+        FAIL_IF_V(!IsVertexInRange(verts[i]), kNavMeshFailure | kNavMeshInvalidParam,
+                  "Navigation tile (%d, %d): vertex %d is not finite or beyond 1e9", header.x, header.y, i);
     const Vector3f* detailVerts = reinterpret_cast<const Vector3f*>(data + layout.detailVerts);
     for (int32_t i = 0; i < header.detailVertCount; ++i)
-        FAIL_IF_V(!IsFiniteVector(detailVerts[i]), kNavMeshFailure | kNavMeshInvalidParam,
-                  "Navigation tile (%d, %d): detail vertex %d is not finite", header.x, header.y, i);
+        FAIL_IF_V(!IsVertexInRange(detailVerts[i]), kNavMeshFailure | kNavMeshInvalidParam,
+                  "Navigation tile (%d, %d): detail vertex %d is not finite or beyond 1e9", header.x, header.y, i);
 
     const NavMeshPolygon* polys = reinterpret_cast<const NavMeshPolygon*>(data + layout.polys);
     const DetailMesh* detailMeshes = reinterpret_cast<const DetailMesh*>(data + layout.detailMeshes);

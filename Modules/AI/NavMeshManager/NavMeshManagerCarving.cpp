@@ -163,10 +163,13 @@ void NavMeshManager::UpdateObstacles()
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const double now = time != nullptr ? time->GetCurTime() : 0.0;
     for (ObstacleEntry& entry : m_Obstacles)
     {
         NavMeshObstacle& obstacle = *entry.obstacle;
         obstacle.UpdateState(deltaTime);
+        // Agents predict where a moving obstacle will be from the velocity it is measured at.
+        obstacle.UpdateVelocity(now);
         const bool carves = obstacle.GetCarving();
         const bool moving = obstacle.IsMoving();
         if (m_Carving != nullptr)

@@ -70,6 +70,8 @@ void NavMeshObstacle::RemoveFromManager()
     m_ManagerIndex = -1;
     m_Moving = 0;
     m_StillTime = 0.0f;
+    m_Velocity = Vector3f(0, 0, 0);
+    m_HasSample = false;
 }
 
 void NavMeshObstacle::SetShape(int32_t shape)
@@ -139,10 +141,22 @@ void NavMeshObstacle::SetTimeToStationary(float seconds)
     m_TimeToStationary = seconds;
 }
 
-void NavMeshObstacle::SetVelocity(const Vector3f& velocity)
+void NavMeshObstacle::UpdateVelocity(double time)
 {
-    if (IsFinite(velocity))
-        m_Velocity = velocity;
+    Vector3f centre, axisX, axisY, axisZ;
+    GetWorldShape(centre, axisX, axisY, axisZ);
+    if (m_HasSample && time == m_SampledTime)
+        return;
+    if (m_HasSample && time > m_SampledTime)
+    {
+        const Vector3f velocity = (centre - m_SampledCentre) / float(time - m_SampledTime);
+        m_Velocity = IsFinite(velocity) ? velocity : Vector3f(0, 0, 0);
+    }
+    else
+        m_Velocity = Vector3f(0, 0, 0); // the first frame, or a clock that went back
+    m_SampledCentre = centre;
+    m_SampledTime = time;
+    m_HasSample = true;
 }
 
 Vector3f NavMeshObstacle::GetScaledSize() const

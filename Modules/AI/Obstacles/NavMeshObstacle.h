@@ -62,12 +62,14 @@ public:
     void SetMoveThreshold(float threshold);
     float GetTimeToStationary() const { return m_TimeToStationary; }
     void SetTimeToStationary(float seconds);
-    // What the crowd is told the obstacle moves with.
+    // What the crowd is told the obstacle moves with: how fast its world centre moved between the
+    // two latest frames of UpdateVelocity (zero until it has two).
     const Vector3f& GetVelocity() const { return m_Velocity; }
-    void SetVelocity(const Vector3f& velocity);
 
     // The manager's side, once a frame with the frame's time.
     void UpdateState(float deltaTime);
+    // Measures the velocity at the frame's time; a second call at the same time keeps the first.
+    void UpdateVelocity(double time);
     bool HasMoved(float threshold) const;
     void CacheTransform();
     Vector3f GetScaledSize() const;
@@ -93,6 +95,9 @@ private:
     float m_MoveThreshold = 0.1f;
     float m_TimeToStationary = 0.5f;
     Vector3f m_Velocity{0, 0, 0};
+    Vector3f m_SampledCentre{0, 0, 0};
+    double m_SampledTime = 0.0;
+    bool m_HasSample = false;
     Vector3f m_CachedPosition{0, 0, 0};
     Quaternionf m_CachedRotation{0, 0, 0, 1};
     Vector3f m_CachedScale{1, 1, 1};
