@@ -30,21 +30,21 @@ grep -q '\[18\] (string) = "Units"' "$work/managers.txt" || fail "layer 18 is no
 # Game objects from local ID 100 on, each side tagged with its user tag (20000 up).
 grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Name (string) = "Blue"' || fail "no Blue side at 103"
 grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Tag (UInt16) = 20000' || fail "Blue is not tagged"
-for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Outpost"; do
+for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Walker 2"; do
   grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
 done
 # Behaviours with their fields: references, lists of references, inline health, numbers.
 grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level1.txt" || fail "no opponent reference"
-grep -q 'controllers (vector) \[1\]' "$work/level1.txt" || fail "no list of controllers"
+grep -q 'units (vector) \[3\]' "$work/level1.txt" || fail "no list of units"
 grep -q 'factory (PPtr<\$MechFactory>)' "$work/level1.txt" || fail "no factory reference"
 grep -q 'spawner (PPtr<\$MechProductionLine>)' "$work/level1.txt" || fail "no factory with a production line"
 grep -q 'spawnPoint (PPtr<\$SpawnPoint>)' "$work/level1.txt" || fail "no production line on a spawn point"
 grep -q 'health (UnitHealth)' "$work/level1.txt" || fail "no health held inline"
-grep -q 'maximum (float) = 600' "$work/level1.txt" || fail "no outpost health"
+grep -q 'maximum (float) = 120' "$work/level1.txt" || fail "no walker health"
 grep -q 'armour (int) = 3' "$work/level1.txt" || fail "no outpost armour"
 grep -q 'supplyLimit (int) = 12' "$work/level1.txt" || fail "no supply limit"
 grep -q 'paused (UInt8) = true' "$work/level1.txt" || fail "no paused task manager"
-for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager TunedBehaviour StartingMech; do
+for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CombatUnit; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
@@ -74,11 +74,11 @@ grep -q '^  tile (-2, -3): 64 polygons' "$work/shared.txt" || fail "the open gro
 # The unit prefabs in the resources, by path.
 "$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
 # The prefabs every map places come first, from local ID 100 on (in name order).
-outpost=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} game && /m_Name \(string\) = "Outpost"$/{print id; exit}' "$work/resources.txt")
-[ -n "$outpost" ] || fail "no Outpost prefab among the placed prefabs"
-grep -q 'maximum (float) = 600' "$work/resources.txt" || fail "the Outpost prefab has no health"
-grep -q 'm_ClassName (string) = "TunedBehaviour"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
-grep -A3 'first (string) = "units/outpost"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $outpost\$" || fail "units/outpost does not reach the prefab at $outpost"
+walker=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} game && /m_Name \(string\) = "Walker"$/{print id; exit}' "$work/resources.txt")
+[ -n "$walker" ] || fail "no Walker prefab among the placed prefabs"
+grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
+grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
+grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $walker\$" || fail "units/walker does not reach the prefab at $walker"
 # The mech parts the project lists, though the map places none: chassis and weapons with their
 # turrets, the weapon's turret a reference within its prefab.
 for path in units/sprinter units/crawler units/autocannon units/howitzer; do
@@ -278,7 +278,7 @@ fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200,
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
 fresh; sed -i 's/"Menu": "Maps\/Menu.json"/"Menu": "Maps\/Lobby.json"/' "$work/bad/Project.json"
 refuse "a missing menu" "cannot read '.*Lobby.json'"
-fresh; sed -i 's/"prefab": "Outpost"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
+fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
 refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
 fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
 refuse "an unknown tag" "the tag \"Green\" is not one of the project"
@@ -306,11 +306,11 @@ fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87.5, "advance": 0.9}/' "
 refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whole number'
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
-fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Outpost.json"
+fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
 refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
 refuse "a negative agent setting" 'NavMeshAgent stoppingDistance: not a setting of that component, or not a value it takes'
-fresh; sed -i 's/"size": \[4.0, 4.0, 4.0\]/"size": [4.0, -4.0, 4.0]/' "$work/bad/Units/Outpost.json"
+fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"
 refuse "a negative collider size" 'BoxCollider size: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.json"
 refuse "a number for a flag" 'Rigidbody isKinematic: not a setting'
