@@ -107,7 +107,7 @@ for class in BattleSeed DemoProducer Commander FactoryLoadout FollowCamera Elimi
 done
 grep -q 'first (string) = "units/battlemech"' "$work/managers.txt" || fail "no resources path units/battlemech"
 grep -q 'agent (PPtr<\$NavMeshAgent>)' "$work/resources.txt" || fail "the battle mech's mover has no agent reference"
-grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler health share"
+grep -q 'healthShare (float) = 120' "$work/resources.txt" || fail "no crawler health share"
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
 grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning turret"
