@@ -17,7 +17,6 @@
 # --winners it fails unless every match has a winner within the time limit (the short form for a
 # few seeds).
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 check=0 winners=0 first=1 last=20 jobs=6 player="" databuilder="" content=""
 while [ $# -gt 0 ]; do
@@ -33,7 +32,20 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+for value in "$first" "$last" "$jobs"; do
+  case "$value" in
+    ''|*[!0-9]*) echo "$0: --seeds takes FIRST-LAST and --jobs a count, both whole numbers" >&2; exit 2 ;;
+  esac
+done
+if [ "$jobs" -lt 1 ] || [ "$first" -gt "$last" ]; then
+  echo "$0: --jobs must be at least 1 and the seed range must not be empty" >&2; exit 2
+fi
 if [ "$jobs" -gt 6 ]; then jobs=6; fi
+# Paths given are taken from where the script was called; it runs from the repository root.
+for name in player databuilder content; do
+  if [ -n "${!name}" ]; then printf -v "$name" '%s' "$(realpath "${!name}")"; fi
+done
+cd "$(dirname "$0")/.."
 
 if [ -z "$player" ] || [ -z "$databuilder" ]; then
   builddir="build/release"
