@@ -48,7 +48,7 @@ grep -q 'maximum (float) = 120' "$work/level1.txt" || fail "no walker health"
 grep -q 'armour (int) = 3' "$work/level1.txt" || fail "no outpost armour"
 grep -q 'supplyLimit (int) = 12' "$work/level1.txt" || fail "no supply limit"
 grep -q 'paused (UInt8) = true' "$work/level1.txt" || fail "no paused task manager"
-for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CombatUnit; do
+for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager TunedBehaviour Mech; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
@@ -81,7 +81,7 @@ grep -q '^  tile (-2, -3): 64 polygons' "$work/shared.txt" || fail "the open gro
 walker=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} game && /m_Name \(string\) = "Walker"$/{print id; exit}' "$work/resources.txt")
 [ -n "$walker" ] || fail "no Walker prefab among the placed prefabs"
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
-grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
+grep -q 'm_ClassName (string) = "Mech"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
 grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $walker\$" || fail "units/walker does not reach the prefab at $walker"
 # The mech parts the project lists, though the map places none: chassis and weapons with their
 # turrets, the weapon's turret a reference within its prefab.
@@ -111,7 +111,7 @@ for class in BattleSeed DemoProducer Commander FactoryLoadout FollowCamera Elimi
 done
 grep -q 'first (string) = "units/battlemech"' "$work/managers.txt" || fail "no resources path units/battlemech"
 grep -q 'agent (PPtr<\$NavMeshAgent>)' "$work/resources.txt" || fail "the battle mech's mover has no agent reference"
-grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler health share"
+grep -q 'healthShare (float) = 120' "$work/resources.txt" || fail "no crawler health share"
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
 grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning turret"

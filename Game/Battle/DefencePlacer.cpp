@@ -35,6 +35,7 @@ void DefencePlacer::Ctor()
     maxSaveSteps = 5;
     instalment = 1.0f;
     saved = 0;
+    lastTick = 0;
 }
 
 void DefencePlacer::Start()
@@ -81,7 +82,8 @@ BuildSite* DefencePlacer::FindSite()
     for (uint64_t i = 0; areas != nullptr && i < areas->length; ++i)
     {
         ControlArea* area = osk::ArrayElements<ControlArea*>(areas)[i];
-        if (!te::Object::op_Implicit(area) || !osk::StringEquals(te::Component::get_tag(area), tag))
+        if (!te::Object::op_Implicit(area) || !osk::StringEquals(te::Component::get_tag(area), tag) ||
+            reservations->IsDefencePaused(area, lastTick))
             continue;
         const int32_t occupied = ControlAreaRanker::OccupiedSites(area);
         if (occupied <= best || SiteReservations::CountProduct(area, product) >= maxPerArea)
@@ -99,6 +101,7 @@ BuildSite* DefencePlacer::FindSite()
         {
             found = site;
             best = occupied;
+            chosenArea = area;
         }
     }
     return found;
@@ -108,6 +111,7 @@ void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
+    lastTick = tick;
     // Savings beyond the price leave nothing to pay, never a payment back.
     const int32_t due = std::max(product->cost - saved, 0);
     if (!osk::CallVirtual<&SideResources::TrySpend>(economy.Get(), due, true))
@@ -117,14 +121,18 @@ void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
     }
     if (BuildSite* site = FindSite())
         chosenSite = site;
+    // The kept site waits out its area's pause too.
+    if (reservations->IsDefencePaused(chosenArea, lastTick))
+        return;
     if (te::Object::op_Implicit(chosenSite.Get()) && PayWithSavings(economy, product->cost, saved))
         QueuePurchase(task, manager, reservations, chosenSite);
 }
 
 void DefencePlacer::OnTaskStateChanged(TimedTask*, int32_t state)
 {
-    if (state == TimedTask::kIdle)
-        PlaceOrRefund(te::Component::get_tag(this), chosenSite, product, factory, economy, reservations);
+    if (state == TimedTask::kIdle &&
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, product, factory, economy, reservations))
+        reservations->NoteDefencePlacement(chosenArea, lastTick);
 }
 
 OSK_DEFINE_CLASS(DefencePlacer, kGameImageName, kGameNamespace)
@@ -147,6 +155,8 @@ OSK_DEFINE_CLASS(DefencePlacer, kGameImageName, kGameNamespace)
     OSK_FIELD(task, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(areas, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&AreaArrayClass));
     OSK_FIELD(saved, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(chosenArea, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(lastTick, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);
     OSK_METHOD(OnTick, "tick", "manager", osk::kVirtual);

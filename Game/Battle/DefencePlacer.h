@@ -3,7 +3,9 @@
 // own area that enemy mobile units are approaching while the area is not yet overrun. Short of
 // money, it pays instalments into its savings, which count towards the price; paid, it reserves
 // the site, thinks for its task's duration and then places the structure, or refunds the price
-// when the site was lost meanwhile.
+// when the site was lost meanwhile. It leaves alone an area that the side's reservations have
+// paused for defence, so that an area under an attack the structure cannot hold does not take one
+// rebuilt structure after another.
 #include <cstdint>
 #include "Game/Battle/BotController.h"
 #include "Game/Battle/SiteReservations.h"
@@ -11,6 +13,7 @@
 #include "Game/Battle/TimedTask.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/BuildSite.h"
+#include "Game/Units/ControlArea.h"
 #include "Game/Units/TunedBehaviour.h"
 #include "Game/Units/UnitFactory.h"
 
@@ -41,6 +44,8 @@ struct DefencePlacer : BotController
     osk::Ref<TimedTask> task;
     osk::Ref<osk::Array> areas; // ControlArea[]
     int32_t saved;
+    osk::Ref<ControlArea> chosenArea; // area of chosenSite
+    int32_t lastTick;                 // tick of the last decision
 
     void Ctor();
     void Start();
@@ -49,7 +54,7 @@ struct DefencePlacer : BotController
     // Override: only with its side, economy, factory, product and reservations.
     bool IsReady();
     void OnTaskStateChanged(TimedTask* changed, int32_t state);
-    // The own area whose need is greatest, with its free site, or null.
+    // The own area whose need is greatest (left in chosenArea), with its free site, or null.
     BuildSite* FindSite();
     // The side's (or the opponent's) mobile units strictly within the radius of the point.
     static int32_t CountMobileUnits(TeamInfo* team, TevraEngine::Vector3 point, float radius);

@@ -1,4 +1,5 @@
 #include "Game/Battle/SiteReservations.h"
+#include <algorithm>
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/NavUtility.h"
 #include "Game/Battle/TaggedLookup.h"
@@ -43,6 +44,9 @@ void SiteReservations::Ctor()
 {
     te::ScriptBehaviour::Ctor(this);
     reserved = osk::NewList(SiteListClass());
+    defencePlacements = 0;
+    pausedUntil = 0;
+    pauseTicks = 0;
 }
 
 void SiteReservations::Start()
@@ -61,6 +65,33 @@ void SiteReservations::Start()
 SiteReservations* SiteReservations::FindByTag(osk::String* tag)
 {
     return static_cast<SiteReservations*>(FindFirstWithTag(GetClass(), tag));
+}
+
+bool SiteReservations::IsDefencePaused(ControlArea* area, int32_t tick)
+{
+    return te::Object::op_Implicit(area) && te::Object::op_Equality(area, pausedArea.Get()) && tick < pausedUntil;
+}
+
+void SiteReservations::NoteDefencePlacement(ControlArea* area, int32_t tick)
+{
+    if (!te::Object::op_Implicit(area))
+        return;
+    if (te::Object::op_Equality(area, defenceArea.Get()))
+        ++defencePlacements;
+    else
+    {
+        defenceArea = area;
+        defencePlacements = 1;
+    }
+    if (defencePlacements < kPlacementsBeforePause)
+        return;
+    // The same area paused again waits twice as long; the doubling stops well short of overflow.
+    pauseTicks = te::Object::op_Equality(area, pausedArea.Get()) ? std::min(pauseTicks * 2, kPauseTicks * 64)
+                                                                   : kPauseTicks;
+    pausedArea = area;
+    pausedUntil = tick + pauseTicks;
+    defenceArea = nullptr;
+    defencePlacements = 0;
 }
 
 TeamInfo* SiteReservations::GetSide()
@@ -251,6 +282,11 @@ OSK_DEFINE_CLASS(SiteReservations, kGameImageName, kGameNamespace)
     OSK_FIELD(areas, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&ControlAreaRanker::AreaListClass));
     OSK_FIELD(economy, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ranker, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(defenceArea, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(defencePlacements, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(pausedArea, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(pausedUntil, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(pauseTicks, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);
     OSK_METHOD(FindByTag, "tag");
@@ -265,6 +301,8 @@ OSK_DEFINE_CLASS(SiteReservations, kGameImageName, kGameNamespace)
     OSK_METHOD(RatingWithin, osk::Param("units", &CommanderPlanning::UnitListClass), "point", "radius");
     OSK_METHOD(SafestSite, "area");
     OSK_METHOD(ChooseSite);
+    OSK_METHOD(IsDefencePaused, "area", "tick");
+    OSK_METHOD(NoteDefencePlacement, "area", "tick");
     OSK_METHOD(GetSide);
 }
 } // namespace Game

@@ -3,7 +3,9 @@
 // way, and the rules the side's structure-buying modules choose sites by. A site on the list is
 // not offered again until the purchase that reserved it is placed or refunded. Each side has its
 // own (found by the side's tag); sharing one across sides would let a side block the other's
-// sites.
+// sites. It also keeps the side's defence pause: an area in which the side's defence modules have
+// placed their structure three times in a row (so whose structures keep being destroyed) is left
+// out of their choices for a while, twice as long each time the same area is paused again.
 #include <cstdint>
 #include "Game/Battle/OccupancyAreaRanker.h"
 #include "Game/Screens/SideResources.h"
@@ -21,10 +23,20 @@ struct SiteReservations : TevraEngine::ScriptBehaviour
 {
     OSK_CLASS(TevraEngine::ScriptBehaviour);
 
+    // Defence placements in a row in one area after which the area is paused, and the first
+    // pause in ticks (twenty decisions of a defence module).
+    static constexpr int32_t kPlacementsBeforePause = 3;
+    static constexpr int32_t kPauseTicks = 2000;
+
     osk::Ref<osk::ListObject> reserved; // List<BuildSite>
     osk::Ref<osk::ListObject> areas;    // List<ControlArea>, every area of the scene
     osk::Ref<SideResources> economy;
     osk::Ref<OccupancyAreaRanker> ranker;
+    osk::Ref<ControlArea> defenceArea; // area of the last defence placement
+    int32_t defencePlacements;         // defence placements in defenceArea in a row
+    osk::Ref<ControlArea> pausedArea;
+    int32_t pausedUntil; // tick from which pausedArea takes defence structures again
+    int32_t pauseTicks;  // length of pausedArea's last pause
 
     void Ctor();
     // Once: the side's economy by tag, every control area and the ranker over the side.
@@ -58,6 +70,11 @@ struct SiteReservations : TevraEngine::ScriptBehaviour
     // A free site of the own area with the most occupied sites that the side holds at least
     // even; null when none.
     BuildSite* ChooseSite();
+
+    // Whether the area is paused for defence at the tick.
+    bool IsDefencePaused(ControlArea* area, int32_t tick);
+    // Counts a defence placement in the area at the tick; the third in a row pauses the area.
+    void NoteDefencePlacement(ControlArea* area, int32_t tick);
 
     TeamInfo* GetSide();
     osk::ListObject* OwnUnits();

@@ -216,6 +216,54 @@ TEST_F(SitePlacementTest, TheDefencePlacerBuysForAnApproachedAreaThatIsNotOverru
     }
 }
 
+// Both defence modules of a side count their placements in one area together: the third in a row
+// (the turrets before it destroyed) leaves the area alone for 2000 ticks, its kept site included;
+// after the pause the area takes turrets again, and its next pause is twice as long.
+TEST_F(SitePlacementTest, AnAreaWhoseDefenceKeepsFallingIsPausedLongerEachTime)
+{
+    ControlArea* home = Area("Home", Vector3{}, 2);
+    home->owner = blue;
+    reservations->Start();
+    Rated(blue, Vector3{}, 1.0f);
+    Rated(red, Vector3{30.0f, 0.0f, 0.0f}, 1.0f);
+    Rated(red, Vector3{31.0f, 0.0f, 0.0f}, 1.0f);
+    DefencePlacer* first = MakeDefencePlacer();
+    DefencePlacer* second = MakeDefencePlacer();
+    // One decision at the tick: whether it bought; a bought turret is placed and then destroyed.
+    const auto decide = [&](DefencePlacer* placer, int32_t tick) {
+        economy->amount = 40;
+        placer->OnTick(tick, manager);
+        const bool bought = placer->task->state == TimedTask::kQueued;
+        FinishTask();
+        if (TunedBehaviour* standing = OccupantOf(SiteOf(home, 0)))
+            osk::CallVirtual<&Game::CombatUnit::RemoveFromPlay>(static_cast<Game::CombatUnit*>(standing));
+        return bought;
+    };
+    EXPECT_TRUE(decide(first, 94));
+    EXPECT_TRUE(decide(second, 194));
+    EXPECT_TRUE(decide(first, 294));
+    // Paused from tick 294 to 2294, for both modules and for the site the first one kept.
+    EXPECT_EQ(first->chosenSite, SiteOf(home, 0));
+    EXPECT_FALSE(decide(first, 394));
+    EXPECT_FALSE(decide(second, 2194));
+    EXPECT_EQ(economy->amount, 40);
+    EXPECT_TRUE(decide(second, 2294));
+    EXPECT_TRUE(decide(first, 2394));
+    EXPECT_TRUE(decide(second, 2494));
+    // The second pause of the area lasts 4000 ticks.
+    EXPECT_FALSE(decide(first, 4494));
+    EXPECT_FALSE(decide(second, 6394));
+    EXPECT_TRUE(decide(first, 6494));
+    // A placement in another area breaks the row: three more here with one elsewhere between
+    // them do not pause the area.
+    ControlArea* outpost = Area("Outpost", Vector3{0.0f, 0.0f, 40.0f}, 1);
+    outpost->owner = blue;
+    reservations->NoteDefencePlacement(outpost, 6594);
+    EXPECT_TRUE(decide(first, 6694));
+    EXPECT_TRUE(decide(second, 6794));
+    EXPECT_FALSE(reservations->IsDefencePaused(home, 6894));
+}
+
 // The task finishes on a site still the side's and free: placed, released. On a site handed to
 // the enemy or taken meanwhile: the full price back, nothing placed, released all the same.
 TEST_F(SitePlacementTest, AFinishedPurchasePlacesItsStructureOrRefundsTheFullPrice)
