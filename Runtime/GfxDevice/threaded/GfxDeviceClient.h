@@ -528,6 +528,9 @@ private:
     // cannot give: true when it is to be forwarded. Otherwise it goes to the main ring
     // (MainRingScope), carried out now and not recorded.
     bool ForwardsSynchronous() const { return !SerializesOutsideRecording(); }
+    // The drawing group: forwarded without a render thread (even while a recording is open), and
+    // while the calling thread holds the real device outside a recording.
+    bool DrawsForward() const { return !m_Threaded || !m_Serialize; }
     // Submits and waits until the worker has carried the command out.
     void SubmitAndWait();
     // At most one present in flight: waits for the one that asked for a signal.

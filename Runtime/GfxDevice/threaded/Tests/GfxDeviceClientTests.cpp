@@ -699,6 +699,9 @@ TEST(GfxDeviceClientTest, ProgramsAreCreatedByTheRealDeviceOnTheThreadThatHoldsI
         {
             EXPECT_TRUE(real->createdHoldingDevice) << "served by the render thread, not the asking one";
         }
+        // Without a render thread nothing serves the request: it reaches the device on the asking
+        // thread, which a real context could not take, and the null device says so.
+        EXPECT_EQ(mode == 1 ? 1u : 0u, NullGfxDevice::TakeThreadViolationCount()) << mode;
         EXPECT_EQ(2u, real->CountCalls("CreateGpuProgram")) << mode;
 
         device.DestroyGpuProgram(program);
@@ -1017,10 +1020,12 @@ class MappingNullDevice : public NullGfxDevice
 public:
     void* BeginBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
     {
+        AnyThreadScope anyThread;
         return mapForAnyThread ? NullGfxDevice::BeginBufferWrite(buffer, offset, size) : nullptr;
     }
     void EndBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t bytesWritten) override
     {
+        AnyThreadScope anyThread;
         ++threadSafeEnds;
         NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
     }
