@@ -455,7 +455,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_arr
         // thread, which serves the queue whenever it runs out of commands.
         m_MainRing->WakeReader();
     }
-    request->done.WaitForSignal(-1);
+    m_DeviceWorker->WaitForProgram(request->done);
     TEVRA_DELETE(request, kMemTempJobAlloc);
     return result;
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -83,10 +84,17 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
 {
     if (m_MainStream != nullptr)
         m_MainStream->SetReaderIdleHook(
-            [](void* worker, bool idle)
+            [](void* userData, bool idle)
             {
+                // Time asleep waiting for commands is not the render thread's frame time.
+                GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
                 if (idle)
-                    static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
+                {
+                    worker->ServeProgramRequests(false);
+                    worker->m_IdleStart = GetHighPrecisionTicks();
+                }
+                else
+                    worker->m_IdleTicks += GetHighPrecisionTicks() - worker->m_IdleStart;
             },
             this);
     m_AcknowledgeSemaphore.Create();
@@ -953,8 +961,14 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
         }
         case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
-        case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
-        case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;
+        case kGfxCmdBeginFrameStats:
+            // The render thread's own time: from here to the end, less the time it slept.
+            device.GetFrameStats().BeginMeasure();
+            m_IdleTicks = 0;
+            break;
+        case kGfxCmdEndFrameStats:
+            device.GetFrameStats().EndRenderThreadMeasure(TicksToNanoseconds(m_IdleTicks) / 1000000000.0);
+            break;
         case kGfxCmdSaveStats: Replay(in, device, &GfxDevice::SaveStats); break;
         case kGfxCmdRestoreStats: Replay(in, device, &GfxDevice::RestoreStats); break;
         case kGfxCmdGetFrameStatsCopy:
@@ -1041,6 +1055,11 @@ void GfxDeviceWorker::WaitForAcknowledgement()
 void GfxDeviceWorker::WaitForPresentDone()
 {
     WaitReportingStalls(m_PresentDoneSemaphore, "the present");
+}
+
+void GfxDeviceWorker::WaitForProgram(PlatformSemaphore& done)
+{
+    WaitReportingStalls(done, "a GPU program");
 }
 
 bool GfxDeviceWorker::HasCPUFencePassed(uint32_t fence) const
