@@ -571,6 +571,8 @@ public:
                                  GraphicsFormat format, int mipCount, uint32_t flags) = 0;
     // Deletes the native texture and clears its entry in the texture ID map.
     virtual void DeleteTexture(TextureID id) = 0;
+    // dataSize is one slice: data holds depth of them. faceDataSize is one face: data holds six per
+    // cube, count cubes (TextureArrayUploadBytes.h).
     virtual void UploadTexture2DArray(TextureID /*id*/, const uint8_t* /*data*/, int /*dataSize*/, int /*width*/,
                                       int /*height*/, int /*depth*/, GraphicsFormat /*format*/, int /*mipCount*/,
                                       uint32_t /*flags*/)

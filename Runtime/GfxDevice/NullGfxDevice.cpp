@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
@@ -942,15 +943,19 @@ void NullGfxDevice::DeleteTexture(TextureID id)
 void NullGfxDevice::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
                                          int depth, GraphicsFormat format, int mipCount, uint32_t flags)
 {
-    Record("UploadTexture2DArray", id, DigestOf(data, dataSize), dataSize, width, height, depth,
+    // The digest covers every slice, not only the first.
+    const size_t bytes = size_t(Texture2DArrayUploadBytes(dataSize, depth));
+    Record("UploadTexture2DArray", id, DigestOf(static_cast<const void*>(data), bytes), dataSize, width, height, depth,
            static_cast<uint32_t>(format), mipCount, flags);
 }
 
 void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                            int count, GraphicsFormat format, int mipCount, uint32_t flags)
 {
-    Record("UploadTextureCubeArray", id, DigestOf(data, dataSize), dataSize, faceDataSize, size, count,
-           static_cast<uint32_t>(format), mipCount, flags);
+    // Six faces of faceDataSize bytes per cube.
+    const size_t bytes = size_t(TextureCubeArrayUploadBytes(faceDataSize, count));
+    Record("UploadTextureCubeArray", id, DigestOf(static_cast<const void*>(data), bytes), dataSize, faceDataSize, size,
+           count, static_cast<uint32_t>(format), mipCount, flags);
 }
 
 void NullGfxDevice::GenerateMips(RenderSurfaceBase* surface)

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -589,8 +590,11 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID id, const uint8_t* data, in
         m_RealDevice->UploadTexture2DArray(id, data, dataSize, width, height, depth, format, mipCount, flags);
         return;
     }
+    // dataSize is one slice; the data holds all of them.
+    const uint64_t bytes = Texture2DArrayUploadBytes(dataSize, depth);
+    FAIL_IF(bytes > UINT32_MAX, "UploadTexture2DArray: %llu bytes of slices refused", (unsigned long long)bytes);
     const GfxUploadTextureCommand r = {id, dataSize, {width, height, depth, 0}, uint32_t(format), mipCount, flags};
-    SendUpload(kGfxCmdUploadTexture2DArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+    SendUpload(kGfxCmdUploadTexture2DArray, &r, sizeof(r), data, bytes);
 }
 
 void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
@@ -601,8 +605,11 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, 
         m_RealDevice->UploadTextureCubeArray(id, data, dataSize, faceDataSize, size, count, format, mipCount, flags);
         return;
     }
+    // faceDataSize is one face; the data holds six of them per cube.
+    const uint64_t bytes = TextureCubeArrayUploadBytes(faceDataSize, count);
+    FAIL_IF(bytes > UINT32_MAX, "UploadTextureCubeArray: %llu bytes of faces refused", (unsigned long long)bytes);
     const GfxUploadTextureCommand r = {id, dataSize, {faceDataSize, size, count, 0}, uint32_t(format), mipCount, flags};
-    SendUpload(kGfxCmdUploadTextureCubeArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+    SendUpload(kGfxCmdUploadTextureCubeArray, &r, sizeof(r), data, bytes);
 }
 
 void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)

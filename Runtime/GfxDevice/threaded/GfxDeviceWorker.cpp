@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include <algorithm>
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -6,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
@@ -784,9 +786,13 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdUploadTextureCubeArray:
         {
             const GfxUploadTextureCommand r = in.ReadValue<GfxUploadTextureCommand>();
-            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(uint32_t(r.dataSize), false));
-            const GraphicsFormat format = static_cast<GraphicsFormat>(r.format);
             const int* s = r.sizes;
+            // The array uploads carry every element after the record, as the client wrote them.
+            const uint64_t bytes = id == kGfxCmdUploadTexture2DArray   ? Texture2DArrayUploadBytes(r.dataSize, s[2])
+                                   : id == kGfxCmdUploadTextureCubeArray ? TextureCubeArrayUploadBytes(s[0], s[2])
+                                                                         : uint64_t(std::max(r.dataSize, 0));
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(bytes, false));
+            const GraphicsFormat format = static_cast<GraphicsFormat>(r.format);
             if (id == kGfxCmdUploadTextureCube)
                 device.UploadTextureCube(r.id, data, r.dataSize, s[0], s[1], format, r.mipCount, r.flags);
             else if (id == kGfxCmdUploadTexture3D)
