@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
@@ -337,10 +338,18 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             const GfxUpdateConstantBuffersCommand& header = in.ReadValue<GfxUpdateConstantBuffersCommand>();
             JobFence fence = header.fence;
             const uint64_t count = header.count;
-            void** blocks = static_cast<void**>(const_cast<void*>(in.Reserve(uint32_t(count * 8), 8)));
+            void* const* blocks = static_cast<void* const*>(in.Reserve(uint32_t(count * 8), 8));
             const uint64_t* keys = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
             const uint64_t* sizes = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
-            device.UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+            // The client allocated the blocks from the job allocator; each is freed after its
+            // update, and the command's bytes are only read.
+            if (fence.HasGroup())
+                SyncFence(fence);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                device.UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+                TEVRA_FREE(kMemTempJobAlloc, blocks[i]);
+            }
             break;
         }
         case kGfxCmdSetGlobalConstantBufferData:

@@ -3,6 +3,7 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -724,6 +726,45 @@ TEST(GfxDeviceClientTest, AConstantBufferUpdateWithoutDataSendsNoBytes)
         if (std::string(call.name) == "UpdateConstantBuffer")
             digest = call.digest;
     EXPECT_EQ(direct.GetCalls()[direct.GetCalls().size() - 1].digest, digest) << "the update arrives with size 0";
+}
+
+void FillUpdateBlocks(void* data)
+{
+    void** blocks = static_cast<void**>(data);
+    std::memset(blocks[0], 0x31, 32);
+    std::memset(blocks[1], 0x47, 80);
+}
+
+// Blocks a job fills for UpdateConstantBuffers are made on the calling thread and freed on the
+// render thread after their update: the same values arrive in every mode.
+TEST(GfxDeviceClientTest, JobFilledConstantBufferBlocksArriveInEveryMode)
+{
+    std::vector<uint64_t> digests[3];
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            void* blocks[2] = {};
+            const uint64_t keys[2] = {5, 6}, sizes[2] = {32, 80};
+            setup.device->AllocateConstantBufferUpdates(blocks, sizes, 2);
+            ASSERT_NE(nullptr, blocks[0]);
+            ASSERT_NE(nullptr, blocks[1]);
+            JobFence filled;
+            ScheduleJob(filled, &FillUpdateBlocks, blocks);
+            // The job reads the block pointers; they stay put until it is done.
+            SyncFenceNoClear(filled);
+            setup.device->UpdateConstantBuffers(filled, blocks, keys, sizes, 2);
+            EXPECT_FALSE(filled.HasGroup());
+        }
+        setup.Finish();
+        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+            if (std::string(call.name) == "UpdateConstantBuffer")
+                digests[mode].push_back(call.digest);
+        EXPECT_EQ(6u, digests[mode].size()) << "mode " << mode;
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
 }
 
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
