@@ -648,8 +648,7 @@ public:
     virtual void ImmediateEnd() { DefaultImmediateEnd(); }
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
-    virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX,
-                            int destY) = 0;
+    virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) = 0;
     // Copies a rectangle of the active target into the colour and depth surfaces (either null).
     virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                        int height) = 0;

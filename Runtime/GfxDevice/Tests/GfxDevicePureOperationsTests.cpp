@@ -11,38 +11,38 @@
 namespace
 {
 // One layer per operation: Implement true adds the override, false passes the base through.
-#define TEVRA_PURE_OPERATION_LAYER(Layer, ...)                                                                         \
-    template <class Base, bool Implement>                                                                              \
-    struct Layer : Base                                                                                                \
-    {                                                                                                                  \
-        using Base::Base;                                                                                              \
-    };                                                                                                                 \
-    template <class Base>                                                                                              \
-    struct Layer<Base, true> : Base                                                                                    \
-    {                                                                                                                  \
-        using Base::Base;                                                                                              \
-        __VA_ARGS__                                                                                                    \
+#define TEVRA_PURE_OPERATION_LAYER(Layer, ...) \
+    template <class Base, bool Implement> \
+    struct Layer : Base \
+    { \
+        using Base::Base; \
+    }; \
+    template <class Base> \
+    struct Layer<Base, true> : Base \
+    { \
+        using Base::Base; \
+        __VA_ARGS__ \
     };
 
-TEVRA_PURE_OPERATION_LAYER(WithCreateBlendState,
-                           const DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return nullptr; })
-TEVRA_PURE_OPERATION_LAYER(WithCreateDepthState,
-                           const DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return nullptr; })
-TEVRA_PURE_OPERATION_LAYER(WithCreateStencilState, const DeviceStencilState* CreateStencilState(const GfxStencilState&)
-                                                       override { return nullptr; })
-TEVRA_PURE_OPERATION_LAYER(WithCreateRasterState, const DeviceRasterState* CreateRasterState(const GfxRasterState&)
-                                                      override { return nullptr; })
-TEVRA_PURE_OPERATION_LAYER(WithSetBlendState, void SetBlendState(const DeviceBlendState*) override {})
-TEVRA_PURE_OPERATION_LAYER(WithSetRasterState, void SetRasterState(const DeviceRasterState*) override {})
-TEVRA_PURE_OPERATION_LAYER(WithSetDepthState, void SetDepthState(const DeviceDepthState*) override {})
-TEVRA_PURE_OPERATION_LAYER(WithSetStencilState, void SetStencilState(const DeviceStencilState*, int) override {})
-TEVRA_PURE_OPERATION_LAYER(WithDiscardContents, void DiscardContents(RenderSurfaceBase*&) override {})
-TEVRA_PURE_OPERATION_LAYER(WithReadPixels, bool ReadPixels(void*, int, int, int, int, int, int) override {
-    return true;
-})
-TEVRA_PURE_OPERATION_LAYER(WithGrabIntoRenderTexture,
-                           void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
-                               override {})
+TEVRA_PURE_OPERATION_LAYER(
+    WithCreateBlendState, const DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return nullptr; })
+TEVRA_PURE_OPERATION_LAYER(
+    WithCreateDepthState, const DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return nullptr; })
+TEVRA_PURE_OPERATION_LAYER(
+    WithCreateStencilState,
+    const DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return nullptr; })
+TEVRA_PURE_OPERATION_LAYER(
+    WithCreateRasterState,
+    const DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return nullptr; })
+TEVRA_PURE_OPERATION_LAYER(WithSetBlendState, void SetBlendState(const DeviceBlendState*) override{})
+TEVRA_PURE_OPERATION_LAYER(WithSetRasterState, void SetRasterState(const DeviceRasterState*) override{})
+TEVRA_PURE_OPERATION_LAYER(WithSetDepthState, void SetDepthState(const DeviceDepthState*) override{})
+TEVRA_PURE_OPERATION_LAYER(WithSetStencilState, void SetStencilState(const DeviceStencilState*, int) override{})
+TEVRA_PURE_OPERATION_LAYER(WithDiscardContents, void DiscardContents(RenderSurfaceBase*&) override{})
+TEVRA_PURE_OPERATION_LAYER(
+    WithReadPixels, bool ReadPixels(void*, int, int, int, int, int, int) override { return true; })
+TEVRA_PURE_OPERATION_LAYER(WithGrabIntoRenderTexture, void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*,
+                                                                                 int, int, int, int) override{})
 #undef TEVRA_PURE_OPERATION_LAYER
 
 constexpr int kPureOperationCount = 11;

@@ -797,7 +797,7 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
             const GfxUploadTextureCommand r = in.ReadValue<GfxUploadTextureCommand>();
             const int* s = r.sizes;
             // The array uploads carry every element after the record, as the client wrote them.
-            const uint64_t bytes = id == kGfxCmdUploadTexture2DArray   ? Texture2DArrayUploadBytes(r.dataSize, s[2])
+            const uint64_t bytes = id == kGfxCmdUploadTexture2DArray     ? Texture2DArrayUploadBytes(r.dataSize, s[2])
                                    : id == kGfxCmdUploadTextureCubeArray ? TextureCubeArrayUploadBytes(s[0], s[2])
                                                                          : uint64_t(std::max(r.dataSize, 0));
             const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(bytes, false));

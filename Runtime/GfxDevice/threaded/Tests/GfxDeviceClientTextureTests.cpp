@@ -81,8 +81,8 @@ TEST(GfxDeviceClientTextureTest, ArrayUploadsCarryEverySliceAndEveryFaceInEveryM
         {
             device.UploadTexture2DArray(90030, slices[version].data(), kSliceBytes, 25, 20, kSlices, kFormatNone, 1, 0);
             // The size arguments name one face; six per cube follow.
-            device.UploadTextureCubeArray(90031, faces[version].data(), kFaceBytes, kFaceBytes, 8, kCubes,
-                                          kFormatNone, 1, 0);
+            device.UploadTextureCubeArray(90031, faces[version].data(), kFaceBytes, kFaceBytes, 8, kCubes, kFormatNone,
+                                          1, 0);
         }
         device.FinishRendering();
         std::vector<std::pair<std::string, uint64_t>> log = CallsNamed(*real, "UploadTexture2DArray");
