@@ -145,6 +145,7 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     m_ThreadableRealDevice = dynamic_cast<GfxThreadableDevice*>(real);
     m_DeviceWorker->SetRealDevice(real);
     PointProxiesAtBackBuffer(m_BackBufferProxies, real);
+    ForgetBackBufferSize();
     if (real == nullptr)
     {
         m_Renderer = kGfxRendererNull;
@@ -320,6 +321,8 @@ bool GfxDeviceClient::HandleInvalidState()
     // The real device recovers on this thread, with the render thread kept off it.
     AcquireThreadOwnership();
     const bool recovered = m_RealDevice->HandleInvalidState();
+    // A recovered device may have made its back buffer anew.
+    ForgetBackBufferSize();
     ReleaseThreadOwnership();
     if (frameWasOpen && recovered)
         BeginFrame();
@@ -691,6 +694,7 @@ int GfxDeviceClient::IsSinglePassStereoSupported() const
 bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
 {
     // The display's back buffer becomes the one the client's back-buffer records stand for.
+    ForgetBackBufferSize();
     if (!m_Serialize)
     {
         m_RealDevice->SetDisplayTarget(displayIndex);

@@ -607,6 +607,7 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RestoreDeviceState(const char* reason)
 {
+    ForgetBackBufferSize();
     if (ForwardsSynchronous())
     {
         m_RealDevice->RestoreDeviceState(reason);

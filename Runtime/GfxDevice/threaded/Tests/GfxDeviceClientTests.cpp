@@ -3,6 +3,7 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -587,6 +588,87 @@ TEST(GfxDeviceClientTest, ChangingTheDisplayPointsTheBackBufferRecordsAtItsBackB
         EXPECT_TRUE(device.SetDisplayTarget(0));
         setup.Finish();
         EXPECT_EQ(real->NullGfxDevice::GetBackBufferColorSurface(), RealSurfaceOf(colorProxy)) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        setup.Finish();
+    }
+}
+
+namespace
+{
+// Two displays whose back buffers differ in size (320 x 200 and 640 x 360), and a render thread
+// that can be held inside FlushCommands.
+class TwoSizedDisplaysDevice : public BlockingNullDevice
+{
+public:
+    TwoSizedDisplaysDevice()
+    {
+        const int sizes[2][2] = {{320, 200}, {640, 360}};
+        for (int display = 0; display < 2; ++display)
+        {
+            buffers[display] = NullGfxDevice::AllocRenderSurface(true);
+            buffers[display]->width = sizes[display][0];
+            buffers[display]->height = sizes[display][1];
+        }
+    }
+    ~TwoSizedDisplaysDevice() override
+    {
+        for (RenderSurfaceBase* buffer : buffers)
+            NullGfxDevice::DeallocRenderSurface(buffer);
+    }
+    bool SetDisplayTarget(int displayIndex) override
+    {
+        display = displayIndex;
+        return true;
+    }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return buffers[display]; }
+    RenderSurfaceBase* buffers[2];
+    int display = 0;
+};
+} // namespace
+
+// The bound back buffer's size is the real back buffer's, which the render thread re-points as
+// it carries out the display change: the query answers for the display chosen last, even while
+// the render thread has not caught up, and asks the render thread again only after a change.
+TEST(GfxDeviceClientTest, TheBackBuffersSizeFollowsTheDisplayChosenLast)
+{
+    for (int mode : {1, 2})
+    {
+        TwoSizedDisplaysDevice* real = TEVRA_NEW(TwoSizedDisplaysDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        ASSERT_EQ(0, colorProxy->width) << "the record does not describe the back buffer itself";
+        device.SetRenderTargets(Targets({colorProxy}, nullptr));
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(200, device.GetActiveRenderTargetHeight()) << mode;
+        const size_t handovers = real->CountCalls("ReleaseThreadOwnership");
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(handovers, real->CountCalls("ReleaseThreadOwnership")) << mode << ": the size is kept";
+
+        // The render thread is held before it reaches the display change.
+        std::thread releaser;
+        if (mode == 2)
+        {
+            real->block = true;
+            device.FlushCommands();
+            releaser = std::thread(
+                [real]
+                {
+                    real->entered.WaitForSignal(-1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    real->release.Signal();
+                });
+        }
+        EXPECT_TRUE(device.SetDisplayTarget(1));
+        EXPECT_EQ(640, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(360, device.GetActiveRenderTargetHeight()) << mode;
+        if (releaser.joinable())
+            releaser.join();
+        real->block = false;
+        EXPECT_TRUE(device.SetDisplayTarget(0));
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        device.RestoreDeviceState("test");
+        EXPECT_EQ(200, device.GetActiveRenderTargetHeight()) << mode;
         device.SetRenderTargets(Targets({nullptr}, nullptr));
         setup.Finish();
     }
