@@ -35,6 +35,12 @@ public:
         entered.Create();
         release.Create();
     }
+    // A real context is destroyed by the thread it is current on.
+    ~PacedNullDevice() override
+    {
+        destroyedByOwner.store(GetOwnerThread() == GetCurrentGfxThreadID(), std::memory_order_relaxed);
+    }
+    static inline std::atomic<bool> destroyedByOwner{false};
     void FlushCommands() override
     {
         NullGfxDevice::FlushCommands();
@@ -695,9 +701,11 @@ TEST(GfxDeviceClientFrameTest, TheRenderThreadHandsTheDeviceBackBeforeItIsDestro
         PacedClient setup(2);
         setup.client->SetWireframe(true);
         NullGfxDevice::TakeThreadViolationCount();
+        PacedNullDevice::destroyedByOwner = false;
     }
     EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount())
         << "the real device is destroyed by the thread it was handed to";
+    EXPECT_TRUE(PacedNullDevice::destroyedByOwner) << "the render thread gave it up before it quit";
 
     // Stopped first, as the engine's shutdown does, even while this thread holds the device.
     PacedClient setup(2);
