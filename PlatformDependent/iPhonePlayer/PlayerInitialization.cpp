@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerStopGraphicsThread.h"
 #include <cstdlib>
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -222,6 +223,8 @@ bool PlayerCleanup(bool force)
     ResetToDefaultLoop();
     PlayerPrefs::Sync();
     ShutdownPlatformInput();
+    // From here on the graphics clean-up runs on this thread, which then owns the device.
+    PlayerStopGraphicsThread();
     // The caller stops the scripting runtime after this (it belongs to the layer above).
     CleanupEngine();
     return true;

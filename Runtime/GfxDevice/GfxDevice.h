@@ -24,6 +24,24 @@ inline void SetGfxDevice(GfxDevice* device)
     gfx_device_detail::g_MainGfxDevice = device;
 }
 
+// Ends the render thread of a threaded client (GfxDevice::IsThreadedClient) for good: the render
+// thread gives the real device up and quits, and the calling thread owns the device from then on.
+// The graphics layer installs it with its client; the engine's shutdown calls it before the
+// graphics clean-up (PlayerStopGraphicsThread).
+typedef void (*StopGraphicsThreadHook)(GfxDevice& client);
+namespace gfx_device_detail
+{
+inline StopGraphicsThreadHook g_StopGraphicsThread = nullptr;
+}
+inline void SetStopGraphicsThreadHook(StopGraphicsThreadHook hook)
+{
+    gfx_device_detail::g_StopGraphicsThread = hook;
+}
+inline StopGraphicsThreadHook GetStopGraphicsThreadHook()
+{
+    return gfx_device_detail::g_StopGraphicsThread;
+}
+
 // The device's capabilities that code outside the graphics layer reads when it shapes the
 // display surfaces. The device fills them when it is created; without a device all are false.
 struct GfxDeviceSurfaceCaps

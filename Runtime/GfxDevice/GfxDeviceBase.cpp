@@ -2,6 +2,7 @@
 // the interface header, which the object layer includes, so that this code builds with the
 // graphics layer.
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/DeviceDynamicBatch.h"
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -311,15 +313,37 @@ void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*ver
             "DrawBuffersWithJobFence: geometry job %u wrote no indices; nothing is drawn", jobSlot);
     FAIL_IF(slot.vertexOffset % vertexStride != 0, "DrawBuffersWithJobFence: vertices at byte %u are not %u-byte aligned",
             slot.vertexOffset, vertexStride);
+    // The job's vertices start vertexOffset into the shared buffer: indexed ranges reach them
+    // through the base vertex, ranges without indices through their first vertex.
+    const bool indexed = slot.second != nullptr;
+    const uint32_t vertexShift = slot.vertexOffset / vertexStride;
     dynamic_array<DrawBuffersRange> moved(kMemTempAlloc);
     moved.assign(ranges, ranges + rangeCount);
+    uint64_t vertexEnd = 0;
     for (DrawBuffersRange& range : moved)
     {
-        range.firstIndexByte += slot.indexOffset;
-        range.baseVertex += static_cast<int32_t>(slot.vertexOffset / vertexStride);
+        vertexEnd = std::max<uint64_t>(vertexEnd, uint64_t(std::max(range.baseVertex, 0)) + range.firstVertex +
+                                                      range.vertexCount);
+        if (indexed)
+        {
+            range.firstIndexByte += slot.indexOffset;
+            range.baseVertex += static_cast<int32_t>(vertexShift);
+        }
+        else
+            range.firstVertex += vertexShift;
     }
-    GfxBuffer* vertexBuffer = slot.buffer;
-    DrawBuffers(static_cast<GfxBuffer*>(slot.second), static_cast<int>(indexStride), &vertexBuffer, &vertexStride, 1,
+    GfxBuffer* streams[2] = {slot.buffer, nullptr};
+    // Kind 0's elements are 20 bytes (GetDefaultVertexBuffer).
+    uint32_t strides[2] = {vertexStride, 20};
+    int streamCount = 1;
+    // A layout that reads the second stream takes the default channel values from it, as many
+    // as the ranges reach.
+    if (declaration != nullptr && (declaration->GetStreamMask() & 2u) != 0)
+    {
+        streams[1] = GetDefaultVertexBuffer(0, static_cast<uint32_t>(std::min<uint64_t>(vertexEnd, UINT32_MAX)));
+        streamCount = streams[1] != nullptr ? 2 : 1;
+    }
+    DrawBuffers(static_cast<GfxBuffer*>(slot.second), static_cast<int>(indexStride), streams, strides, streamCount,
                 moved.data(), rangeCount, declaration);
 }
 

@@ -135,17 +135,17 @@ public:
     // How many jobs render loops split itemCount items into, and the least items per job.
     virtual int GetRenderJobCount(int /*itemCount*/) const { return 1; }
     virtual int GetMinItemsPerRenderJob() const { return 128; }
-    // The device's state object for a description; equal descriptions give the same object. A
-    // device without state objects answers null, and its setters ignore them.
-    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState&) { return nullptr; }
-    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState&) { return nullptr; }
-    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState&) { return nullptr; }
-    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState&) { return nullptr; }
-    virtual void SetBlendState(const DeviceBlendState*) {}
+    // The device's state object for a description; equal descriptions give the same object for
+    // the rest of the device's life.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
     // Combined with the depth bias (SetDepthBias) and the forced cull mode (SetForceCullMode).
-    virtual void SetRasterState(const DeviceRasterState*) {}
-    virtual void SetDepthState(const DeviceDepthState*) {}
-    virtual void SetStencilState(const DeviceStencilState*, int /*stencilRef*/) {}
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
 
     // Render state.
     // Bits callers OR into every stencil reference they pass.
@@ -464,7 +464,7 @@ public:
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
     // The surface's contents need not be kept (a tile-based device skips storing them).
-    virtual void DiscardContents(RenderSurfaceBase*& /*surface*/) {}
+    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
     // Nothing pending to load into the bound surfaces, or into one surface (a threaded client
     // tracks it; a direct device has nothing to reset).
     virtual void ResetActiveTargetsLoadState() {}
@@ -571,6 +571,8 @@ public:
                                  GraphicsFormat format, int mipCount, uint32_t flags) = 0;
     // Deletes the native texture and clears its entry in the texture ID map.
     virtual void DeleteTexture(TextureID id) = 0;
+    // dataSize is one slice: data holds depth of them. faceDataSize is one face: data holds six per
+    // cube, count cubes (TextureArrayUploadBytes.h).
     virtual void UploadTexture2DArray(TextureID /*id*/, const uint8_t* /*data*/, int /*dataSize*/, int /*width*/,
                                       int /*height*/, int /*depth*/, GraphicsFormat /*format*/, int /*mipCount*/,
                                       uint32_t /*flags*/)
@@ -646,16 +648,10 @@ public:
     virtual void ImmediateEnd() { DefaultImmediateEnd(); }
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
-    virtual bool ReadPixels(void* /*destination*/, int /*left*/, int /*bottom*/, int /*width*/, int /*height*/,
-                            int /*destX*/, int /*destY*/)
-    {
-        return false;
-    }
+    virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) = 0;
     // Copies a rectangle of the active target into the colour and depth surfaces (either null).
-    virtual void GrabIntoRenderTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/, int /*x*/, int /*y*/,
-                                       int /*width*/, int /*height*/)
-    {
-    }
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                       int height) = 0;
     // Applies pending state and built-in values before a draw.
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}

@@ -34,3 +34,9 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& from)
     state = from.state;
     measuredTime = from.measuredTime;
 }
+
+void GfxDeviceStats::EndRenderThreadMeasure(double idleSeconds)
+{
+    measuring = false;
+    renderThreadTime = static_cast<float>(renderThreadTime + (GetPlatformTimeSinceStart() - startTime) - idleSeconds);
+}

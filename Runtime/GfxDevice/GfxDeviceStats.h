@@ -65,6 +65,9 @@ struct GfxDeviceStats
     void ResetClientStats();
     void BeginMeasure();
     void EndMeasure();
+    // The render thread's end: the time since the start, less idleSeconds, goes to the
+    // render-thread time (the measured time is the main thread's).
+    void EndRenderThreadMeasure(double idleSeconds);
     // The counter groups, the render-thread and the measured time of from.
     void CopyCountersFrom(const GfxDeviceStats& from);
 };

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
@@ -66,10 +67,52 @@ uint32_t ComputeHandleOf(const GfxBuffer* buffer)
 {
     return buffer != nullptr ? buffer->GetComputeBufferID() : 0;
 }
+
+std::atomic<uint64_t> s_ThreadViolations{0};
+thread_local int t_AnyThreadDepth = 0;
 } // namespace
+
+uint64_t NullGfxDevice::TakeThreadViolationCount()
+{
+    return s_ThreadViolations.exchange(0, std::memory_order_relaxed);
+}
+
+NullGfxDevice::AnyThreadScope::AnyThreadScope()
+{
+    ++t_AnyThreadDepth;
+}
+
+NullGfxDevice::AnyThreadScope::~AnyThreadScope()
+{
+    --t_AnyThreadDepth;
+}
+
+void NullGfxDevice::CheckCallingThread(const char* operation) const
+{
+    if (t_AnyThreadDepth > 0)
+        return;
+    const uint64_t caller = GetCurrentGfxThreadID();
+    const uint64_t owner = m_OwnerThread.load(std::memory_order_acquire);
+    if (owner == caller)
+        return;
+    s_ThreadViolations.fetch_add(1, std::memory_order_relaxed);
+    if (owner == 0)
+        TEVRA_LOG_ERROR("NullGfxDevice: %s called on thread %llu while no thread owns the device", operation,
+                        static_cast<unsigned long long>(caller));
+    else
+        TEVRA_LOG_ERROR("NullGfxDevice: %s called on thread %llu while thread %llu owns the device", operation,
+                        static_cast<unsigned long long>(caller), static_cast<unsigned long long>(owner));
+}
 
 template <typename... Args>
 void NullGfxDevice::Record(const char* name, const Args&... args)
+{
+    CheckCallingThread(name);
+    RecordFromAnyThread(name, args...);
+}
+
+template <typename... Args>
+void NullGfxDevice::RecordFromAnyThread(const char* name, const Args&... args)
 {
     ArgumentDigest digest;
     (digest.Add(args), ...);
@@ -99,6 +142,7 @@ ColorRGBAf NullGfxDevice::DrawRecord::GetColor(int32_t propertyID) const
 
 NullGfxDevice::NullGfxDevice()
     : GfxThreadableDevice(kGfxRendererNull, kMemGfxDevice),
+      m_OwnerThread(GetCurrentGfxThreadID()),
       m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
       m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
       m_Textures(kMemGfxDevice),
@@ -485,7 +529,7 @@ GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
 {
     // Any thread: a threaded client creates buffers on its own.
     const ComputeBufferID id = m_BufferCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    Record("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
+    RecordFromAnyThread("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
     return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
 }
 
@@ -596,7 +640,8 @@ VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo&
 {
     ArgumentDigest channels;
     channels.AddBytes(&layout, sizeof(layout));
-    Record("GetVertexDeclaration", channels.Get());
+    // Any thread: the declaration cache is shared by all threads.
+    RecordFromAnyThread("GetVertexDeclaration", channels.Get());
     return m_VertexDeclarations.GetVertexDeclaration(layout);
 }
 
@@ -646,8 +691,14 @@ uint32_t NullGfxDevice::ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForE
                                                        int count, const DynamicVBOBufferDesc* vertexChunk,
                                                        const DynamicVBOBufferDesc* indexChunk)
 {
-    Record("ScheduleDynamicVBOGeometryJobs", jobSlot, count, vertexChunk != nullptr ? vertexChunk->count : 0u,
-           indexChunk != nullptr ? indexChunk->count : 0u);
+    // Chunks that are already mapped need nothing of the device: the threaded client hands such a
+    // group to the jobs on its own thread.
+    const bool maps = (vertexChunk != nullptr && vertexChunk->writePointer == nullptr) ||
+                      (indexChunk != nullptr && indexChunk->writePointer == nullptr);
+    if (maps)
+        CheckCallingThread("ScheduleDynamicVBOGeometryJobs");
+    RecordFromAnyThread("ScheduleDynamicVBOGeometryJobs", jobSlot, count,
+                        vertexChunk != nullptr ? vertexChunk->count : 0u, indexChunk != nullptr ? indexChunk->count : 0u);
     return GfxDevice::ScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count, vertexChunk,
                                                      indexChunk);
 }
@@ -810,18 +861,19 @@ void NullGfxDevice::EndRenderPassImpl()
 TextureID NullGfxDevice::AllocTextureID()
 {
     const TextureID id = GfxDevice::AllocTextureID();
-    Record("AllocTextureID", id);
+    RecordFromAnyThread("AllocTextureID", id);
     return id;
 }
 
 void NullGfxDevice::CreateRenderSurfaceTextureID(RenderSurfaceBase* surface)
 {
-    Record("CreateRenderSurfaceTextureID", surface);
+    // Any thread, as texture IDs are: the client asks it as it makes a surface record.
+    RecordFromAnyThread("CreateRenderSurfaceTextureID", surface);
 }
 
 void NullGfxDevice::FreeTextureID(TextureID id)
 {
-    Record("FreeTextureID", id);
+    RecordFromAnyThread("FreeTextureID", id);
     GfxDevice::FreeTextureID(id);
 }
 
@@ -891,15 +943,19 @@ void NullGfxDevice::DeleteTexture(TextureID id)
 void NullGfxDevice::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
                                          int depth, GraphicsFormat format, int mipCount, uint32_t flags)
 {
-    Record("UploadTexture2DArray", id, DigestOf(data, dataSize), dataSize, width, height, depth,
+    // The digest covers every slice, not only the first.
+    const size_t bytes = size_t(Texture2DArrayUploadBytes(dataSize, depth));
+    Record("UploadTexture2DArray", id, DigestOf(static_cast<const void*>(data), bytes), dataSize, width, height, depth,
            static_cast<uint32_t>(format), mipCount, flags);
 }
 
 void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                            int count, GraphicsFormat format, int mipCount, uint32_t flags)
 {
-    Record("UploadTextureCubeArray", id, DigestOf(data, dataSize), dataSize, faceDataSize, size, count,
-           static_cast<uint32_t>(format), mipCount, flags);
+    // Six faces of faceDataSize bytes per cube.
+    const size_t bytes = size_t(TextureCubeArrayUploadBytes(faceDataSize, count));
+    Record("UploadTextureCubeArray", id, DigestOf(static_cast<const void*>(data), bytes), dataSize, faceDataSize, size,
+           count, static_cast<uint32_t>(format), mipCount, flags);
 }
 
 void NullGfxDevice::GenerateMips(RenderSurfaceBase* surface)
@@ -1009,12 +1065,22 @@ void NullGfxDevice::WaitOnCPUFence(uint32_t fence)
 
 void NullGfxDevice::AcquireThreadOwnership()
 {
-    Record("AcquireThreadOwnership");
+    // A device is taken only once its last owner has given it up.
+    const uint64_t caller = GetCurrentGfxThreadID();
+    const uint64_t previous = m_OwnerThread.exchange(caller, std::memory_order_acq_rel);
+    if (previous != 0 && previous != caller)
+    {
+        s_ThreadViolations.fetch_add(1, std::memory_order_relaxed);
+        TEVRA_LOG_ERROR("NullGfxDevice: AcquireThreadOwnership on thread %llu while thread %llu owns the device",
+                        static_cast<unsigned long long>(caller), static_cast<unsigned long long>(previous));
+    }
+    RecordFromAnyThread("AcquireThreadOwnership");
 }
 
 void NullGfxDevice::ReleaseThreadOwnership()
 {
     Record("ReleaseThreadOwnership");
+    m_OwnerThread.store(0, std::memory_order_release);
 }
 
 void NullGfxDevice::ImmediateVertex(float x, float y, float z)
@@ -1488,7 +1554,7 @@ void NullGfxDevice::RestoreRenderState(const GfxDeviceRenderStateSnapshot& in)
 
 void NullGfxDevice::OnGfxThreadChanged(uint64_t threadID)
 {
-    Record("OnGfxThreadChanged", threadID);
+    RecordFromAnyThread("OnGfxThreadChanged", threadID);
 }
 
 void NullGfxDevice::SetDeviceUserValue(const uint64_t* value)

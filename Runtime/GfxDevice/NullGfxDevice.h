@@ -10,6 +10,9 @@
 //   const NullGfxDevice::DrawRecord& quad = device.GetDraws()[0];
 //   EXPECT_EQ(1u, device.CountCalls("PresentFrame"));
 //   DestroyGfxDevice();
+//
+// It also checks what a real OpenGL ES context demands: that every call comes from the thread
+// that owns the device (see GetOwnerThread).
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -436,6 +439,17 @@ public:
     const Vector2f& GetImmediateTexCoord() const { return m_Current.uv; }
     const FrameTimingInfo& GetFrameTimingInfo() const { return m_FrameTimingInfo; }
 
+    // The thread that owns the device: the one that made it, then whichever took it with
+    // AcquireThreadOwnership; none (0) from a ReleaseThreadOwnership to the next acquisition.
+    // Every operation it records must come from that thread, apart from those any thread may
+    // call (texture IDs, the thread-change notice); any other call is logged as an error and
+    // counted, so that a call a real context could not take shows here first.
+    uint64_t GetOwnerThread() const { return m_OwnerThread.load(std::memory_order_acquire); }
+    // Calls from a thread that did not own the device, counted over every null device of the
+    // process since the last take (a test listener takes it before and after each test; a test
+    // that makes such calls on purpose takes them itself).
+    static uint64_t TakeThreadViolationCount();
+
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
     uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
@@ -447,12 +461,29 @@ public:
     const dynamic_array<ProfileEvent>& GetProfileEvents() const { return m_ProfileEvents; }
     const NullVertexDeclarationCache& GetVertexDeclarationCache() const { return m_VertexDeclarations; }
 
+protected:
+    // Around work that a device does for any thread by contract (the thread-safe buffer writes):
+    // the operations called on this thread meanwhile are not checked against the owner.
+    class AnyThreadScope
+    {
+    public:
+        AnyThreadScope();
+        ~AnyThreadScope();
+        AnyThreadScope(const AnyThreadScope&) = delete;
+        AnyThreadScope& operator=(const AnyThreadScope&) = delete;
+    };
+
 private:
     template <typename... Args>
     void Record(const char* name, const Args&... args);
+    // The same, without the owner check: for the operations any thread may call.
+    template <typename... Args>
+    void RecordFromAnyThread(const char* name, const Args&... args);
+    void CheckCallingThread(const char* operation) const;
     // UpdateBuffer and UploadBuffer: the whole contents from data (none when null).
     void ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags);
 
+    std::atomic<uint64_t> m_OwnerThread;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     bool m_BackfaceMode = false;

@@ -3,7 +3,7 @@
 //
 // The writer appends items at its position and publishes how far it has written; the reader
 // consumes the same items, of the same sizes and in the same order, and publishes how far it has
-// read. A side that must wait for the other spins for a while, then sleeps on its own semaphore;
+// read. A side that must wait for the other spins briefly, then sleeps on its own semaphore;
 // each side wakes the other when it sees it asleep. Writing an item:
 //
 //     Command* c = static_cast<Command*>(stream.GetWriteDataPointer(sizeof(Command), alignof(Command)));
@@ -133,7 +133,9 @@ protected:
     virtual BufferPosition HandleWriteOverflow(uint32_t position, uint32_t end);
 
 private:
-    static constexpr uint32_t kSpinCount = 10000;
+    // Rounds a side spins before it sleeps: enough to catch the other side publishing a moment
+    // later, short enough that a waiting side never keeps a core from the one that feeds it.
+    static constexpr uint32_t kSpinCount = 64;
     static constexpr uint32_t kOverflowFailed = 0xFFFFFFFFu;
 
     void Reset();

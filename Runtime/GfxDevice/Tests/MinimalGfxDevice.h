@@ -1,16 +1,19 @@
 #pragma once
 // A device that implements only what the interface leaves pure, so that every other operation
 // shows the base behaviour. It notes the calls the base makes back into it.
+// MinimalGfxDeviceWithoutStates leaves out the render-state objects, the contents discard and the
+// two readbacks (so it is abstract: the pure-operation checks build on it); MinimalGfxDevice adds
+// them with nothing to do.
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 
-class MinimalGfxDevice : public GfxDevice
+class MinimalGfxDeviceWithoutStates : public GfxDevice
 {
 public:
-    explicit MinimalGfxDevice(int renderer = kGfxRendererNull) : GfxDevice(renderer, kMemGfxDevice) {}
+    explicit MinimalGfxDeviceWithoutStates(int renderer = kGfxRendererNull) : GfxDevice(renderer, kMemGfxDevice) {}
 
     void BeginPluginEvent() override
     {
@@ -112,4 +115,22 @@ public:
 
 private:
     Rectf m_Viewport{0, 0, 1, 1};
+};
+
+class MinimalGfxDevice : public MinimalGfxDeviceWithoutStates
+{
+public:
+    using MinimalGfxDeviceWithoutStates::MinimalGfxDeviceWithoutStates;
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState&) override { return nullptr; }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState&) override { return nullptr; }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState&) override { return nullptr; }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState&) override { return nullptr; }
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
 };

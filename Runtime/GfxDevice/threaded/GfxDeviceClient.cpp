@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -76,6 +77,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
       m_WriterThread(GetCurrentGfxThreadID())
 {
     m_IsThreadedClient = true;
+    SetStopGraphicsThreadHook([](GfxDevice& client) { static_cast<GfxDeviceClient&>(client).StopWorkerThread(); });
     if (m_Threaded)
     {
         m_MainRing = TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeThreaded, ringSize,
@@ -120,13 +122,10 @@ GfxDeviceClient::~GfxDeviceClient()
         m_DefaultVertexBuffers[0] = m_DefaultVertexBuffers[1] = nullptr;
     if (m_RealDevice != nullptr)
         ReleaseDeviceBuffers();
-    if (m_Threaded && m_RealDevice != nullptr && m_DeviceWorker->IsThreadRunning())
-    {
-        MainRingScope ring(*this);
-        Send(kGfxCmdQuit);
-        SubmitAndWait();
-    }
-    // The worker joins its thread and destroys the real device.
+    // The real device is destroyed on this thread: the render thread hands it back and quits
+    // first, unless the engine's shutdown already stopped it.
+    StopWorkerThread();
+    // The worker destroys the real device.
     TEVRA_DELETE(m_DeviceWorker, kMemNewDelete);
     m_DeviceWorker = nullptr;
     m_RealDevice = nullptr;
@@ -146,6 +145,7 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     m_ThreadableRealDevice = dynamic_cast<GfxThreadableDevice*>(real);
     m_DeviceWorker->SetRealDevice(real);
     PointProxiesAtBackBuffer(m_BackBufferProxies, real);
+    ForgetBackBufferSize();
     if (real == nullptr)
     {
         m_Renderer = kGfxRendererNull;
@@ -177,16 +177,22 @@ bool GfxDeviceClient::StartWorkerThread()
 
 void GfxDeviceClient::StopWorkerThread()
 {
-    if (!m_Threaded || m_RealDevice == nullptr)
+    if (!m_Threaded || m_RealDevice == nullptr || !m_DeviceWorker->IsThreadRunning())
         return;
-    // The render thread gives the device up, then quits; the calling thread takes the device.
+    // The render thread gives the device up, then quits; the calling thread takes the device
+    // (it may hold it already, through AcquireThreadOwnership).
+    const bool held = m_ThreadOwnershipCount > 0;
     MainRingScope ring(*this);
-    Send(kGfxCmdReleaseThreadOwnership);
-    SubmitAndWait();
+    if (!held)
+    {
+        Send(kGfxCmdReleaseThreadOwnership);
+        SubmitAndWait();
+    }
     Send(kGfxCmdQuit);
     SubmitAndWait();
     m_DeviceWorker->StopThread();
-    m_RealDevice->AcquireThreadOwnership();
+    if (!held)
+        m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDevice(m_RealDevice);
     SetGfxThread(GetCurrentGfxThreadID());
     m_Threaded = false;
@@ -306,16 +312,17 @@ bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())
         return true;
-    // The frame's geometry work ends as it would at the frame sync point.
-    EndGeometryJobs(0);
-    InvokeRegisteredDeviceCallbacks();
-    InsertCPUFence();
+    // The frame's geometry work ends as it would at the frame sync point: every slot reserved
+    // this frame, the device callbacks, and the fence the next frame's first slot waits for.
+    EndFrameGeometryJobs(*this);
     const bool frameWasOpen = m_Frame.insideFrame;
     if (frameWasOpen)
         EndFrame();
     // The real device recovers on this thread, with the render thread kept off it.
     AcquireThreadOwnership();
     const bool recovered = m_RealDevice->HandleInvalidState();
+    // A recovered device may have made its back buffer anew.
+    ForgetBackBufferSize();
     ReleaseThreadOwnership();
     if (frameWasOpen && recovered)
         BeginFrame();
@@ -417,7 +424,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
 
 void GfxDeviceClient::ResetFrameStats()
 {
-    m_Stats.Reset();
+    // Only what the client measures itself: the counters are the render thread's copy.
+    m_Stats.ResetClientStats();
     SendOrForward(kGfxCmdResetFrameStats, &GfxDevice::ResetFrameStats);
 }
 
@@ -686,6 +694,7 @@ int GfxDeviceClient::IsSinglePassStereoSupported() const
 bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
 {
     // The display's back buffer becomes the one the client's back-buffer records stand for.
+    ForgetBackBufferSize();
     if (!m_Serialize)
     {
         m_RealDevice->SetDisplayTarget(displayIndex);

@@ -466,6 +466,11 @@ public:
 
 private:
     int ActiveRenderTargetSize(bool width) const;
+    // The size of a bound record that does not describe itself, from its real record: read here
+    // when this thread may touch the real device, else while the render thread is kept off it.
+    int RealTargetSize(const RenderSurfaceBase* surface, bool width);
+    // The real back buffer is about to be re-pointed or re-described: its size is asked again.
+    void ForgetBackBufferSize() { m_BackBufferSizeKnown = false; }
     // The client's dynamic buffer writes its chunks as commands of its own.
     friend class ThreadedDynamicVBO;
     GfxCommandWriter& Out() { return m_Writer; }
@@ -528,6 +533,9 @@ private:
     // cannot give: true when it is to be forwarded. Otherwise it goes to the main ring
     // (MainRingScope), carried out now and not recorded.
     bool ForwardsSynchronous() const { return !SerializesOutsideRecording(); }
+    // The drawing group: forwarded without a render thread (even while a recording is open), and
+    // while the calling thread holds the real device outside a recording.
+    bool DrawsForward() const { return !m_Threaded || !m_Serialize; }
     // Submits and waits until the worker has carried the command out.
     void SubmitAndWait();
     // At most one present in flight: waits for the one that asked for a signal.
@@ -608,6 +616,11 @@ private:
     uint64_t m_StallStart = 0;
     // Colour, then depth.
     ClientRenderSurface* m_BackBufferProxies[2] = {};
+    // The real back buffer's size as last read for the colour proxy (RealTargetSize), so that the
+    // queries do not take the real device over from the render thread every time; valid until
+    // the client sends an operation that re-points or re-describes the back buffer.
+    int32_t m_BackBufferSize[2] = {0, 0};
+    bool m_BackBufferSizeKnown = false;
     bool m_MirrorOnly = false;
     StateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

@@ -1,7 +1,9 @@
 // The client's drawing with explicit buffers and its geometry jobs. Unlike most operations these
 // decide by whether a render thread runs, not by whether commands are written: without one they
-// call the real device at once (even while a display list records), and with one they go into the
-// stream even while the calling thread holds the real device.
+// call the real device at once (even while a display list records). With one they go into the
+// stream, except while the calling thread holds the real device outside a recording: then they
+// are drawn at once on that thread, like every other operation, for the render thread has given
+// the device up and must not touch it until it is handed back.
 #include <cstring>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
@@ -13,7 +15,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBu
                                   const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
                                   int rangeCount, VertexDeclaration* declaration)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
                                   declaration);
@@ -37,7 +39,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStrid
                                           const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
                                           ComputeBufferID arguments, uint32_t argumentsOffset)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->DrawBuffersIndirect(indexBuffer, indexStride, vertexBuffers, strides, streamCount, declaration,
                                           arguments, argumentsOffset);
@@ -63,7 +65,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStrid
 
 void GfxDeviceClient::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->ReserveSharedGeometryBuffer(kind, elementCount, stride);
         return;
@@ -80,7 +82,7 @@ void GfxDeviceClient::BeginDynamicBatching(uint32_t shaderChannels, uint32_t cha
                                            const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
                                            GfxPrimitiveType topology)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInDynamicVBO, stride, channelInfo, vertexCount,
                                            indexCount, topology);
@@ -101,7 +103,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* v
                                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                        uint64_t layoutWord, uint32_t flags, uint32_t color)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, layoutWord,
                                        flags, color);
@@ -125,7 +127,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* v
 
 void GfxDeviceClient::EndDynamicBatching(uint32_t transformType)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->EndDynamicBatching(transformType);
         return;
@@ -136,7 +138,7 @@ void GfxDeviceClient::EndDynamicBatching(uint32_t transformType)
 
 void GfxDeviceClient::AddBatchingStats()
 {
-    if (!m_Threaded)
+    if (DrawsForward())
         m_RealDevice->AddBatchingStats();
     else
         Send(kGfxCmdAddBatchingStats);
@@ -144,7 +146,7 @@ void GfxDeviceClient::AddBatchingStats()
 
 void GfxDeviceClient::ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->ScheduleGeometryJobs(function, jobs, count);
         return;
@@ -165,7 +167,7 @@ uint32_t GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobFo
     // Chunks already mapped (or none) need nothing of the render thread.
     const bool unmapped = (vertexChunk != nullptr && vertexChunk->writePointer == nullptr) ||
                           (indexChunk != nullptr && indexChunk->writePointer == nullptr);
-    if (!m_Threaded || !unmapped)
+    if (DrawsForward() || !unmapped)
         return m_RealDevice->ScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count,
                                                             vertexChunk, indexChunk);
     GfxScheduleDynamicVBOJobsCommand record{};
@@ -189,7 +191,7 @@ void GfxDeviceClient::DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertex
                                               uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
                                               VertexDeclaration* declaration)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->DrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges,
                                               rangeCount, declaration);
@@ -214,7 +216,7 @@ void GfxDeviceClient::DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertex
 
 void GfxDeviceClient::ReleaseSharedGeometryData(const SharedMeshData* data)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->ReleaseSharedGeometryData(data);
         return;
@@ -225,7 +227,7 @@ void GfxDeviceClient::ReleaseSharedGeometryData(const SharedMeshData* data)
 
 void GfxDeviceClient::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->ReleaseSharedPropertySheet(sheet);
         return;
@@ -236,7 +238,7 @@ void GfxDeviceClient::ReleaseSharedPropertySheet(const SharedPropertySheet* shee
 
 void GfxDeviceClient::ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c)
 {
-    if (!m_Threaded)
+    if (DrawsForward())
     {
         m_RealDevice->ReleaseSharedCallbackData(data, a, b, c);
         return;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 void GfxDeviceClient::InvalidateState()
@@ -386,8 +387,15 @@ void GfxDeviceClient::SetConstantBufferBindings(const uint64_t* keys, const uint
 
 void GfxDeviceClient::AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
 {
-    // Temporary blocks from any thread; the render thread frees them after the update.
-    m_RealDevice->AllocateConstantBufferUpdates(blocks, sizes, count);
+    if (!m_Serialize)
+    {
+        m_RealDevice->AllocateConstantBufferUpdates(blocks, sizes, count);
+        return;
+    }
+    // The blocks are freed on another thread (the render thread, after the update), so they come
+    // from the job allocator, not from this thread's temporary stack.
+    for (uint64_t i = 0; i < count; ++i)
+        blocks[i] = TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, sizes[i], 16);
 }
 
 void GfxDeviceClient::UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys,
@@ -396,6 +404,22 @@ void GfxDeviceClient::UpdateConstantBuffers(JobFence& fence, void** blocks, cons
     if (!m_Serialize)
     {
         m_RealDevice->UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+        return;
+    }
+    if (m_RecordingDepth > 0)
+    {
+        // A display list replays its bytes at every call, but the blocks are freed after their
+        // first update: the recording waits for the job that fills them and keeps their values
+        // as plain updates, so each replay uploads the same values.
+        if (fence.HasGroup())
+            SyncFence(fence);
+        fence.Clear();
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+            TEVRA_FREE(kMemTempJobAlloc, blocks[i]);
+            blocks[i] = nullptr;
+        }
         return;
     }
     Send(kGfxCmdUpdateConstantBuffers, GfxUpdateConstantBuffersCommand{fence, count});
@@ -455,7 +479,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_arr
         // thread, which serves the queue whenever it runs out of commands.
         m_MainRing->WakeReader();
     }
-    request->done.WaitForSignal(-1);
+    m_DeviceWorker->WaitForProgram(request->done);
     TEVRA_DELETE(request, kMemTempJobAlloc);
     return result;
 }
@@ -583,6 +607,7 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RestoreDeviceState(const char* reason)
 {
+    ForgetBackBufferSize();
     if (ForwardsSynchronous())
     {
         m_RealDevice->RestoreDeviceState(reason);

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -60,6 +61,7 @@ void PointProxiesAtBackBuffer(ClientRenderSurface* const proxies[2], GfxDevice* 
 
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    ForgetBackBufferSize();
     if (m_Serialize)
     {
         // The worker has the real device describe its back buffer by the real records and
@@ -437,15 +439,39 @@ int GfxDeviceClient::ActiveRenderTargetSize(bool width) const
     if (color == nullptr)
         return 0;
     int size = width ? color->width : color->height;
+    // Only the size cache changes: the answer is the same as a read of the real record.
     if (size == 0)
-    {
-        const RenderSurfaceBase* real = RealSurfaceOf(color);
-        size = real != nullptr ? (width ? real->width : real->height) : 0;
-    }
+        size = const_cast<GfxDeviceClient*>(this)->RealTargetSize(color, width);
     if ((color->flags & kSurfaceCreateDynamicScale) == 0)
         return size;
     const SurfaceScaleManager& scales = SurfaceScaleManager::Get();
     return static_cast<int>(std::ceil((width ? scales.GetWidthScale() : scales.GetHeightScale()) * float(size)));
+}
+
+int GfxDeviceClient::RealTargetSize(const RenderSurfaceBase* surface, bool width)
+{
+    auto sizeOf = [width](const RenderSurfaceBase* real)
+    { return real != nullptr ? (width ? real->width : real->height) : 0; };
+    // Without a render thread, or while this thread holds the device, nothing else touches it.
+    if (!m_Threaded || !m_Serialize)
+        return sizeOf(RealSurfaceOf(surface));
+    // The render thread describes the real records and re-points the back-buffer records as it
+    // carries out the commands before this query: they are read once it has caught up and given
+    // the device up.
+    if (surface != m_BackBufferProxies[0])
+        return WithRealDevice([&](GfxDevice&) { return sizeOf(RealSurfaceOf(surface)); });
+    if (!m_BackBufferSizeKnown)
+    {
+        WithRealDevice(
+            [&](GfxDevice&)
+            {
+                const RenderSurfaceBase* real = RealSurfaceOf(surface);
+                m_BackBufferSize[0] = real != nullptr ? real->width : 0;
+                m_BackBufferSize[1] = real != nullptr ? real->height : 0;
+            });
+        m_BackBufferSizeKnown = true;
+    }
+    return m_BackBufferSize[width ? 0 : 1];
 }
 
 // ---- textures ----------------------------------------------------------------------------
@@ -589,8 +615,11 @@ void GfxDeviceClient::UploadTexture2DArray(TextureID id, const uint8_t* data, in
         m_RealDevice->UploadTexture2DArray(id, data, dataSize, width, height, depth, format, mipCount, flags);
         return;
     }
+    // dataSize is one slice; the data holds all of them.
+    const uint64_t bytes = Texture2DArrayUploadBytes(dataSize, depth);
+    FAIL_IF(bytes > UINT32_MAX, "UploadTexture2DArray: %llu bytes of slices refused", (unsigned long long)bytes);
     const GfxUploadTextureCommand r = {id, dataSize, {width, height, depth, 0}, uint32_t(format), mipCount, flags};
-    SendUpload(kGfxCmdUploadTexture2DArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+    SendUpload(kGfxCmdUploadTexture2DArray, &r, sizeof(r), data, bytes);
 }
 
 void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
@@ -601,8 +630,11 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, 
         m_RealDevice->UploadTextureCubeArray(id, data, dataSize, faceDataSize, size, count, format, mipCount, flags);
         return;
     }
+    // faceDataSize is one face; the data holds six of them per cube.
+    const uint64_t bytes = TextureCubeArrayUploadBytes(faceDataSize, count);
+    FAIL_IF(bytes > UINT32_MAX, "UploadTextureCubeArray: %llu bytes of faces refused", (unsigned long long)bytes);
     const GfxUploadTextureCommand r = {id, dataSize, {faceDataSize, size, count, 0}, uint32_t(format), mipCount, flags};
-    SendUpload(kGfxCmdUploadTextureCubeArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+    SendUpload(kGfxCmdUploadTextureCubeArray, &r, sizeof(r), data, bytes);
 }
 
 void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)

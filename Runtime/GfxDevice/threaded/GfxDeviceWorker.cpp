@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include <algorithm>
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -6,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
@@ -14,10 +16,12 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -83,10 +87,17 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
 {
     if (m_MainStream != nullptr)
         m_MainStream->SetReaderIdleHook(
-            [](void* worker, bool idle)
+            [](void* userData, bool idle)
             {
+                // Time asleep waiting for commands is not the render thread's frame time.
+                GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
                 if (idle)
-                    static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
+                {
+                    worker->ServeProgramRequests(false);
+                    worker->m_IdleStart = GetHighPrecisionTicks();
+                }
+                else
+                    worker->m_IdleTicks += GetHighPrecisionTicks() - worker->m_IdleStart;
             },
             this);
     m_AcknowledgeSemaphore.Create();
@@ -327,10 +338,18 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             const GfxUpdateConstantBuffersCommand& header = in.ReadValue<GfxUpdateConstantBuffersCommand>();
             JobFence fence = header.fence;
             const uint64_t count = header.count;
-            void** blocks = static_cast<void**>(const_cast<void*>(in.Reserve(uint32_t(count * 8), 8)));
+            void* const* blocks = static_cast<void* const*>(in.Reserve(uint32_t(count * 8), 8));
             const uint64_t* keys = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
             const uint64_t* sizes = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
-            device.UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+            // The client allocated the blocks from the job allocator; each is freed after its
+            // update, and the command's bytes are only read.
+            if (fence.HasGroup())
+                SyncFence(fence);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                device.UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+                TEVRA_FREE(kMemTempJobAlloc, blocks[i]);
+            }
             break;
         }
         case kGfxCmdSetGlobalConstantBufferData:
@@ -776,9 +795,13 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdUploadTextureCubeArray:
         {
             const GfxUploadTextureCommand r = in.ReadValue<GfxUploadTextureCommand>();
-            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(uint32_t(r.dataSize), false));
-            const GraphicsFormat format = static_cast<GraphicsFormat>(r.format);
             const int* s = r.sizes;
+            // The array uploads carry every element after the record, as the client wrote them.
+            const uint64_t bytes = id == kGfxCmdUploadTexture2DArray     ? Texture2DArrayUploadBytes(r.dataSize, s[2])
+                                   : id == kGfxCmdUploadTextureCubeArray ? TextureCubeArrayUploadBytes(s[0], s[2])
+                                                                         : uint64_t(std::max(r.dataSize, 0));
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(bytes, false));
+            const GraphicsFormat format = static_cast<GraphicsFormat>(r.format);
             if (id == kGfxCmdUploadTextureCube)
                 device.UploadTextureCube(r.id, data, r.dataSize, s[0], s[1], format, r.mipCount, r.flags);
             else if (id == kGfxCmdUploadTexture3D)
@@ -953,8 +976,14 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
         }
         case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
-        case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
-        case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;
+        case kGfxCmdBeginFrameStats:
+            // The render thread's own time: from here to the end, less the time it slept.
+            device.GetFrameStats().BeginMeasure();
+            m_IdleTicks = 0;
+            break;
+        case kGfxCmdEndFrameStats:
+            device.GetFrameStats().EndRenderThreadMeasure(TicksToNanoseconds(m_IdleTicks) / 1000000000.0);
+            break;
         case kGfxCmdSaveStats: Replay(in, device, &GfxDevice::SaveStats); break;
         case kGfxCmdRestoreStats: Replay(in, device, &GfxDevice::RestoreStats); break;
         case kGfxCmdGetFrameStatsCopy:
@@ -1041,6 +1070,11 @@ void GfxDeviceWorker::WaitForAcknowledgement()
 void GfxDeviceWorker::WaitForPresentDone()
 {
     WaitReportingStalls(m_PresentDoneSemaphore, "the present");
+}
+
+void GfxDeviceWorker::WaitForProgram(PlatformSemaphore& done)
+{
+    WaitReportingStalls(done, "a GPU program");
 }
 
 bool GfxDeviceWorker::HasCPUFencePassed(uint32_t fence) const

@@ -60,6 +60,8 @@ public:
     void WaitForAcknowledgement();
     void WaitForPresentDone();
     void WaitOnCPUFence(uint32_t fence);
+    // A requester's wait for its program (the request's own semaphore).
+    void WaitForProgram(PlatformSemaphore& done);
     // A fence has passed when (fence - passed) as a signed number is at most 0, so the count
     // may wrap.
     bool HasCPUFencePassed(uint32_t fence) const;
@@ -111,6 +113,10 @@ private:
     PlatformSemaphore m_AcknowledgeSemaphore;
     PlatformSemaphore m_PresentDoneSemaphore;
     PlatformSemaphore m_CPUFenceSemaphore;
+    // High-precision ticks the render thread slept for want of commands since the frame
+    // statistics began, and when its current sleep began (render thread only).
+    uint64_t m_IdleTicks = 0;
+    uint64_t m_IdleStart = 0;
     std::mutex m_StatsMutex;
     GfxDeviceStats m_StatsCopy;
 };

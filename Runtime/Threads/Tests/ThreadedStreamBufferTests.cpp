@@ -100,7 +100,10 @@ TEST(ThreadedStreamBuffer, ReaderWithoutDataSleepsAndIsWokenBySubmit)
             stream.ReadReleaseData();
         });
     ASSERT_TRUE(Eventually([&] { return readerSlept.load() > 0; }));
-    EXPECT_GE(spins.load(), 10000);
+    // A short spin, then the semaphore: a render thread waiting for commands must not keep a
+    // core from the thread that writes them (on two cores it took the main thread's).
+    EXPECT_GE(spins.load(), 1);
+    EXPECT_LE(spins.load(), 1000) << "rounds spun before sleeping";
     stream.WriteValueType(uint64_t(0xC0FFEE));
     stream.WriteSubmitData();
     reader.join();

@@ -3,10 +3,14 @@
 // back, device loss, and reads of rendered pixels that wait for the render thread.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
@@ -31,6 +35,12 @@ public:
         entered.Create();
         release.Create();
     }
+    // A real context is destroyed by the thread it is current on.
+    ~PacedNullDevice() override
+    {
+        destroyedByOwner.store(GetOwnerThread() == GetCurrentGfxThreadID(), std::memory_order_relaxed);
+    }
+    static inline std::atomic<bool> destroyedByOwner{false};
     void FlushCommands() override
     {
         NullGfxDevice::FlushCommands();
@@ -663,4 +673,140 @@ TEST(GfxDeviceClientFrameTest, AWaitingUpdateReturnsWithTheDevicesAnswer)
         EXPECT_EQ(1, setup.real->deletes.load()) << mode;
     }
 }
+
+// ---- thread ownership of the real device ---------------------------------------------------
+
+TEST(GfxDeviceClientFrameTest, DrawsWhileTheCallerHoldsTheDeviceAreDrawnOnItsThread)
+{
+    PacedClient setup(2);
+    GfxDeviceClient& device = *setup.client;
+    device.FinishRendering();
+    NullGfxDevice::TakeThreadViolationCount();
+    device.AcquireThreadOwnership();
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device.DrawBuffers(nullptr, 2, nullptr, nullptr, 0, &range, 1, nullptr);
+    device.AddBatchingStats();
+    EXPECT_EQ(1u, setup.real->CountCalls("DrawBuffers")) << "drawn at once, by the holder";
+    EXPECT_EQ(1u, setup.real->CountCalls("AddBatchingStats"));
+    device.ReleaseThreadOwnership();
+    device.FinishRendering();
+    EXPECT_EQ(1u, setup.real->CountCalls("DrawBuffers")) << "and only once";
+    EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount()) << "the render thread never drew on a device it gave up";
+}
+
+TEST(GfxDeviceClientFrameTest, TheRenderThreadHandsTheDeviceBackBeforeItIsDestroyed)
+{
+    {
+        PacedClient setup(2);
+        setup.client->SetWireframe(true);
+        NullGfxDevice::TakeThreadViolationCount();
+        PacedNullDevice::destroyedByOwner = false;
+    }
+    EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount())
+        << "the real device is destroyed by the thread it was handed to";
+    EXPECT_TRUE(PacedNullDevice::destroyedByOwner) << "the render thread gave it up before it quit";
+
+    // Stopped first, as the engine's shutdown does, even while this thread holds the device.
+    PacedClient setup(2);
+    setup.client->AcquireThreadOwnership();
+    setup.client->StopWorkerThread();
+    EXPECT_FALSE(setup.client->IsThreaded());
+    EXPECT_EQ(GetCurrentGfxThreadID(), setup.real->GetOwnerThread());
+    EXPECT_TRUE(IsGfxThread());
+    setup.client->SetWireframe(false);
+    EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount());
+}
+
+TEST(GfxDeviceClientFrameTest, ALostDeviceEndsEveryGeometrySlotOfTheFrame)
+{
+    PacedClient setup(2);
+    GfxDeviceClient& device = *setup.client;
+    GeometryJobTasks& tasks = GetGeometryJobTasks();
+    tasks.TakeReservedSlotCount();
+    tasks.ReserveJobSlot();
+    tasks.ReserveJobSlot();
+    tasks.ReserveJobSlot();
+    setup.real->lost = true;
+    EXPECT_TRUE(device.HandleInvalidState());
+    EXPECT_EQ(0u, tasks.TakeReservedSlotCount()) << "the numbering restarts";
+    device.FinishRendering();
+    // The three slots reserved, recorded as a device told EndGeometryJobs(3) records it.
+    NullGfxDevice probe;
+    probe.EndGeometryJobs(3);
+    uint64_t endedThree = 0;
+    for (const NullGfxDevice::CallRecord& call : probe.GetCalls())
+        if (std::string(call.name) == "EndGeometryJobs")
+            endedThree = call.digest;
+    size_t ended = 0;
+    for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+        ended += std::string(call.name) == "EndGeometryJobs" && call.digest == endedThree ? 1 : 0;
+    EXPECT_EQ(1u, ended);
+    EXPECT_NE(0u, tasks.GetPendingFence()) << "the next frame's first slot waits for the render thread";
+    device.WaitOnCPUFence(tasks.GetPendingFence());
+    tasks.SetPendingFence(0);
+}
+
+// ---- statistics of the two threads ---------------------------------------------------------
+
+TEST(GfxDeviceClientFrameTest, TheClientsResetKeepsTheRenderThreadsCounters)
+{
+    PacedClient setup(2);
+    GfxDeviceClient& device = *setup.client;
+    setup.real->GetFrameStats().draws.drawCalls = 7;
+    device.SynchronizeStats(); // asks for a copy
+    device.FinishRendering();
+    device.SynchronizeStats(); // reads it
+    ASSERT_EQ(7u, device.GetFrameStats().draws.drawCalls);
+    device.GetFrameStats().state.setPassCalls = 3;
+    device.GetFrameStats().measuredTime = 1.5f;
+    device.ResetFrameStats();
+    EXPECT_EQ(7u, device.GetFrameStats().draws.drawCalls) << "the render thread's, not the client's to clear";
+    EXPECT_EQ(0u, device.GetFrameStats().state.setPassCalls);
+    EXPECT_EQ(0.0f, device.GetFrameStats().measuredTime);
+}
+
+TEST(GfxDeviceClientFrameTest, TheRenderThreadTimesItselfWithoutItsSleep)
+{
+    PacedClient setup(2);
+    GfxDeviceClient& device = *setup.client;
+    device.FinishRendering();
+    device.BeginFrameStats();
+    device.FlushCommands();
+    // The render thread has nothing to do meanwhile: it sleeps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    device.EndFrameStats();
+    device.FinishRendering();
+    const GfxDeviceStats& real = setup.real->GetFrameStats();
+    EXPECT_EQ(0.0f, real.measuredTime) << "the main thread's time is not the render thread's";
+    EXPECT_FALSE(real.measuring);
+    EXPECT_GE(real.renderThreadTime, 0.0f);
+    EXPECT_LT(real.renderThreadTime, 0.06f) << "the time asleep is left out";
+}
+
+TEST(GfxDeviceClientFrameTest, AProgramWaitReportsAStalledRenderThread)
+{
+    const int interval = GfxDeviceWorker::GetStallReportInterval();
+    GfxDeviceWorker::SetStallReportInterval(10);
+    PacedClient setup(2);
+    GfxDeviceClient& device = *setup.client;
+    LogCapture capture;
+    setup.HoldRenderThread();
+    std::thread unblock(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            setup.LetGo();
+        });
+    dynamic_array<uint8_t> source(kMemTempAlloc);
+    source.push_back(1);
+    CreateGpuProgramOutput output;
+    GpuProgram* program = device.CreateGpuProgram(5, source, output);
+    unblock.join();
+    GfxDeviceWorker::SetStallReportInterval(interval);
+    EXPECT_TRUE(capture.Contains("waiting for a GPU program")) << capture.Text();
+    device.DestroyGpuProgram(program);
+    device.FinishRendering();
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -590,6 +593,87 @@ TEST(GfxDeviceClientTest, ChangingTheDisplayPointsTheBackBufferRecordsAtItsBackB
     }
 }
 
+namespace
+{
+// Two displays whose back buffers differ in size (320 x 200 and 640 x 360), and a render thread
+// that can be held inside FlushCommands.
+class TwoSizedDisplaysDevice : public BlockingNullDevice
+{
+public:
+    TwoSizedDisplaysDevice()
+    {
+        const int sizes[2][2] = {{320, 200}, {640, 360}};
+        for (int display = 0; display < 2; ++display)
+        {
+            buffers[display] = NullGfxDevice::AllocRenderSurface(true);
+            buffers[display]->width = sizes[display][0];
+            buffers[display]->height = sizes[display][1];
+        }
+    }
+    ~TwoSizedDisplaysDevice() override
+    {
+        for (RenderSurfaceBase* buffer : buffers)
+            NullGfxDevice::DeallocRenderSurface(buffer);
+    }
+    bool SetDisplayTarget(int displayIndex) override
+    {
+        display = displayIndex;
+        return true;
+    }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return buffers[display]; }
+    RenderSurfaceBase* buffers[2];
+    int display = 0;
+};
+} // namespace
+
+// The bound back buffer's size is the real back buffer's, which the render thread re-points as
+// it carries out the display change: the query answers for the display chosen last, even while
+// the render thread has not caught up, and asks the render thread again only after a change.
+TEST(GfxDeviceClientTest, TheBackBuffersSizeFollowsTheDisplayChosenLast)
+{
+    for (int mode : {1, 2})
+    {
+        TwoSizedDisplaysDevice* real = TEVRA_NEW(TwoSizedDisplaysDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        ASSERT_EQ(0, colorProxy->width) << "the record does not describe the back buffer itself";
+        device.SetRenderTargets(Targets({colorProxy}, nullptr));
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(200, device.GetActiveRenderTargetHeight()) << mode;
+        const size_t handovers = real->CountCalls("ReleaseThreadOwnership");
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(handovers, real->CountCalls("ReleaseThreadOwnership")) << mode << ": the size is kept";
+
+        // The render thread is held before it reaches the display change.
+        std::thread releaser;
+        if (mode == 2)
+        {
+            real->block = true;
+            device.FlushCommands();
+            releaser = std::thread(
+                [real]
+                {
+                    real->entered.WaitForSignal(-1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    real->release.Signal();
+                });
+        }
+        EXPECT_TRUE(device.SetDisplayTarget(1));
+        EXPECT_EQ(640, device.GetActiveRenderTargetWidth()) << mode;
+        EXPECT_EQ(360, device.GetActiveRenderTargetHeight()) << mode;
+        if (releaser.joinable())
+            releaser.join();
+        real->block = false;
+        EXPECT_TRUE(device.SetDisplayTarget(0));
+        EXPECT_EQ(320, device.GetActiveRenderTargetWidth()) << mode;
+        device.RestoreDeviceState("test");
+        EXPECT_EQ(200, device.GetActiveRenderTargetHeight()) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        setup.Finish();
+    }
+}
+
 TEST(GfxDeviceClientTest, AViewBindsTheSurfaceItStandsFor)
 {
     for (int mode : {1, 2})
@@ -699,6 +783,9 @@ TEST(GfxDeviceClientTest, ProgramsAreCreatedByTheRealDeviceOnTheThreadThatHoldsI
         {
             EXPECT_TRUE(real->createdHoldingDevice) << "served by the render thread, not the asking one";
         }
+        // Without a render thread nothing serves the request: it reaches the device on the asking
+        // thread, which a real context could not take, and the null device says so.
+        EXPECT_EQ(mode == 1 ? 1u : 0u, NullGfxDevice::TakeThreadViolationCount()) << mode;
         EXPECT_EQ(2u, real->CountCalls("CreateGpuProgram")) << mode;
 
         device.DestroyGpuProgram(program);
@@ -721,6 +808,45 @@ TEST(GfxDeviceClientTest, AConstantBufferUpdateWithoutDataSendsNoBytes)
         if (std::string(call.name) == "UpdateConstantBuffer")
             digest = call.digest;
     EXPECT_EQ(direct.GetCalls()[direct.GetCalls().size() - 1].digest, digest) << "the update arrives with size 0";
+}
+
+void FillUpdateBlocks(void* data)
+{
+    void** blocks = static_cast<void**>(data);
+    std::memset(blocks[0], 0x31, 32);
+    std::memset(blocks[1], 0x47, 80);
+}
+
+// Blocks a job fills for UpdateConstantBuffers are made on the calling thread and freed on the
+// render thread after their update: the same values arrive in every mode.
+TEST(GfxDeviceClientTest, JobFilledConstantBufferBlocksArriveInEveryMode)
+{
+    std::vector<uint64_t> digests[3];
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            void* blocks[2] = {};
+            const uint64_t keys[2] = {5, 6}, sizes[2] = {32, 80};
+            setup.device->AllocateConstantBufferUpdates(blocks, sizes, 2);
+            ASSERT_NE(nullptr, blocks[0]);
+            ASSERT_NE(nullptr, blocks[1]);
+            JobFence filled;
+            ScheduleJob(filled, &FillUpdateBlocks, blocks);
+            // The job reads the block pointers; they stay put until it is done.
+            SyncFenceNoClear(filled);
+            setup.device->UpdateConstantBuffers(filled, blocks, keys, sizes, 2);
+            EXPECT_FALSE(filled.HasGroup());
+        }
+        setup.Finish();
+        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+            if (std::string(call.name) == "UpdateConstantBuffer")
+                digests[mode].push_back(call.digest);
+        EXPECT_EQ(6u, digests[mode].size()) << "mode " << mode;
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(digests[0], digests[2]);
 }
 
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
@@ -1017,10 +1143,12 @@ class MappingNullDevice : public NullGfxDevice
 public:
     void* BeginBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
     {
+        AnyThreadScope anyThread;
         return mapForAnyThread ? NullGfxDevice::BeginBufferWrite(buffer, offset, size) : nullptr;
     }
     void EndBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t bytesWritten) override
     {
+        AnyThreadScope anyThread;
         ++threadSafeEnds;
         NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
     }

@@ -2,6 +2,7 @@
 // reaches the real device exactly as the same calls made directly would, with and without a
 // render thread; recordings that cannot be replayed yield no list but are still carried out once.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandIds.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -57,6 +59,13 @@ public:
             release.WaitForSignal(-1);
         }
     }
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override
+    {
+        NullGfxDevice::UpdateConstantBuffer(key, data, size);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        constantUploads.emplace_back(key, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + size)
+                                                           : std::vector<uint8_t>());
+    }
     std::vector<std::pair<std::string, uint64_t>> Log() const
     {
         std::vector<std::pair<std::string, uint64_t>> log;
@@ -66,6 +75,8 @@ public:
     }
     size_t valueSize[kShaderTypeCount] = {};
     std::vector<std::vector<uint8_t>> boundValues;
+    // Each UpdateConstantBuffer: the key and the bytes it was given.
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> constantUploads;
     bool block = false;
     PlatformSemaphore entered;
     PlatformSemaphore release;
@@ -516,4 +527,73 @@ TEST(ThreadedDisplayListTest, PatchRecordsOutsideTheRecordedBytesAreDropped)
     EXPECT_EQ(4u, list->GetPatchBlockSize(kGfxPatchFloat));
     EXPECT_TRUE(capture.Contains("lies outside the 8 recorded bytes"));
     list->Release();
+}
+
+void FillBlock(void* data)
+{
+    uint8_t* block = *static_cast<uint8_t**>(data);
+    for (int i = 0; i < 48; ++i)
+        block[i] = uint8_t(200 + i);
+}
+
+// A constant-buffer update is recorded with its bytes: every replay hands the device the same
+// values, however often the list is called and whatever the caller's memory holds meanwhile
+// (a small update, one larger than a streamed piece, one without data, and a block that a job
+// fills for UpdateConstantBuffers, which the recording takes once the job is done).
+TEST(ThreadedDisplayListTest, ARecordedConstantBufferUpdateReplaysTheSameBytesEachTime)
+{
+    std::vector<uint8_t> small(64), large(10000);
+    for (size_t i = 0; i < small.size(); ++i)
+        small[i] = uint8_t(i * 5 + 1);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = uint8_t(i * 31 + 7);
+    const std::vector<uint8_t> smallValues = small, largeValues = large;
+    for (int mode : {1, 2})
+    {
+        ClientInMode setup(mode);
+        ThreadedDisplayList* list = nullptr;
+        ShaderPropertySheet none(kMemShader);
+        ASSERT_TRUE(setup.client->BeginRecording());
+        setup.client->UpdateConstantBuffer(41, small.data(), small.size());
+        setup.client->UpdateConstantBuffer(42, large.data(), large.size());
+        setup.client->UpdateConstantBuffer(43, nullptr, 16);
+        void* blocks[1] = {};
+        const uint64_t keys[1] = {44}, sizes[1] = {48};
+        setup.client->AllocateConstantBufferUpdates(blocks, sizes, 1);
+        ASSERT_NE(nullptr, blocks[0]);
+        JobFence filled;
+        ScheduleJob(filled, &FillBlock, &blocks[0]);
+        setup.client->UpdateConstantBuffers(filled, blocks, keys, sizes, 1);
+        EXPECT_FALSE(filled.HasGroup()) << "the caller's fence is handed over";
+        EXPECT_EQ(nullptr, blocks[0]) << "and so is the block";
+        ASSERT_TRUE(setup.client->EndRecording(&list, none));
+        ASSERT_NE(nullptr, list);
+        // The caller's memory changes after the recording: the list keeps what it recorded.
+        std::fill(small.begin(), small.end(), uint8_t(0xEE));
+        std::fill(large.begin(), large.end(), uint8_t(0xEE));
+        list->Call(none);
+        list->Call(none);
+        setup.Finish();
+        list->Release();
+
+        const std::vector<std::pair<uint64_t, std::vector<uint8_t>>>& uploads = setup.real->constantUploads;
+        std::vector<uint8_t> blockValues(48);
+        for (int i = 0; i < 48; ++i)
+            blockValues[size_t(i)] = uint8_t(200 + i);
+        ASSERT_EQ(12u, uploads.size()) << "mode " << mode << ": played at the end of the recording and twice more";
+        for (size_t play = 0; play < 3; ++play)
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", play " << play);
+            EXPECT_EQ(41u, uploads[play * 4].first);
+            EXPECT_EQ(smallValues, uploads[play * 4].second);
+            EXPECT_EQ(42u, uploads[play * 4 + 1].first);
+            EXPECT_EQ(largeValues, uploads[play * 4 + 1].second);
+            EXPECT_EQ(43u, uploads[play * 4 + 2].first);
+            EXPECT_TRUE(uploads[play * 4 + 2].second.empty()) << "no data, no bytes";
+            EXPECT_EQ(44u, uploads[play * 4 + 3].first);
+            EXPECT_EQ(blockValues, uploads[play * 4 + 3].second) << "the job's values, every time";
+        }
+        small = smallValues;
+        large = largeValues;
+    }
 }
