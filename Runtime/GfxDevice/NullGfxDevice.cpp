@@ -16,7 +16,6 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -386,7 +385,7 @@ void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     Record("SetShaderPropertiesCopied", DigestOfSheet(sheet));
 }
 
-void NullGfxDevice::SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+void NullGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& sheet)
 {
     Record("SetShaderPropertiesShared", DigestOfSheet(sheet));
 }
@@ -1619,7 +1618,7 @@ void NullGfxDevice::PopStereoMatrices()
     GfxDevice::PopStereoMatrices();
 }
 
-void NullGfxDevice::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+void NullGfxDevice::ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)
 {
     Record("ReleaseSharedPropertySheet", static_cast<const void*>(sheet));
     GfxDevice::ReleaseSharedPropertySheet(sheet);

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -432,7 +432,7 @@ bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
         }
         case kGfxCmdSetShaderPropertiesShared:
         {
-            const SharedPropertySheet* sheet = in.ReadAddress<const SharedPropertySheet>();
+            const ShaderPropertySheet* sheet = in.ReadAddress<const ShaderPropertySheet>();
             device.SetShaderPropertiesShared(*sheet);
             sheet->Release();
             break;
