@@ -369,7 +369,9 @@ TEST(ShaderPropertySheetTest, APropertyPastTheOffsetRangeIsRefusedInsteadOfWrapp
         ASSERT_GE(index, 0) << i;
     }
     EXPECT_EQ(16u * 65472u, sheet.GetOffset(index));
-    const float marker[4] = {7, 7, 7, 7};
+    float marker[16];
+    for (float& value : marker)
+        value = 7.0f;
     sheet.SetArrayProperty(Id("_Bones1"), kShaderPropMatrix, nullptr, 1);
     LogCapture capture;
     EXPECT_EQ(-1, sheet.SetArrayProperty(Id("_Bones17"), kShaderPropMatrix, marker, 1));
