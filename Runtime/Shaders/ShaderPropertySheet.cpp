@@ -172,7 +172,7 @@ void ShaderPropertySheet::SetFloat(int32_t name, uint32_t flags, float value)
     std::memcpy(ValueAt(index), &value, sizeof(value));
 }
 
-void ShaderPropertySheet::SetVector(int32_t name, const float value[4], uint32_t flags)
+void ShaderPropertySheet::SetVectorSlow(int32_t name, const float value[4], uint32_t flags)
 {
     const int index = FindOrAddProperty(name, kShaderPropVector, 1, flags);
     if (index < 0)

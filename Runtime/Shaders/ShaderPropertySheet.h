@@ -12,6 +12,7 @@
 //   uint32_t offset = sheet.FindPropertyOffset(glossiness, kShaderPropFloat); // 0xFFFFFFFF: absent
 //   sheet.ComputeHash();                                                       // after filling
 #include <cstdint>
+#include <cstring>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
@@ -145,7 +146,20 @@ public:
     void ReserveValueBytes(size_t count);
 
     void SetFloat(int32_t name, uint32_t flags, float value);
-    void SetVector(int32_t name, const float value[4], uint32_t flags);
+    void SetVector(int32_t name, const float value[4], uint32_t flags)
+    {
+        // Most sets overwrite a vector that is there already and no colour: one scan, one copy.
+        if ((flags & (kFlagKnownNew | kFlagGamma)) == 0)
+        {
+            const int index = FindPropertyIndex(name, kShaderPropVector);
+            if (index >= 0 && (m_Descriptors[index] & kGammaFlag) == 0)
+            {
+                std::memcpy(m_Values.data() + (m_Descriptors[index] & kOffsetMask), value, 16);
+                return;
+            }
+        }
+        SetVectorSlow(name, value, flags);
+    }
     // One component (0-3) of a vector; a new vector starts from the default.
     void SetVectorComponent(int32_t name, int component, const float defaultValue[4], uint32_t flags, float value);
     void SetMatrix(int32_t name, const Matrix4x4f& value, uint32_t flags);
@@ -227,6 +241,7 @@ protected:
 
 private:
     int SetSingle(int32_t name, ShaderPropertyKind kind, const void* value, uint32_t flags);
+    void SetVectorSlow(int32_t name, const float value[4], uint32_t flags);
     void StoreVector(int index, const float value[4]);
     int GetOrAddTextureProperty(const TexturePropertyKey& key);
     // Index of the companion counted from the first vector, created when new.
