@@ -7,9 +7,11 @@
 
 namespace
 {
-typedef std::vector<ShaderCompilerExtPluginRecord, stl_allocator<ShaderCompilerExtPluginRecord, kMemShaderId>> PluginList;
+typedef std::vector<ShaderCompilerExtPluginRecord, stl_allocator<ShaderCompilerExtPluginRecord, kMemShaderId>>
+    PluginList;
 
-RuntimeStatic<TevraShaderCompilerExtPluginConfigure> s_Configure(kMemShader, alignof(TevraShaderCompilerExtPluginConfigure),
+RuntimeStatic<TevraShaderCompilerExtPluginConfigure> s_Configure(kMemShader,
+                                                                 alignof(TevraShaderCompilerExtPluginConfigure),
                                                                  "Shader", "ShaderCompilerExtPluginConfigure");
 RuntimeStatic<PluginList> s_Plugins(kMemShader, alignof(PluginList), "Shader", "ShaderCompilerExtPlugins");
 

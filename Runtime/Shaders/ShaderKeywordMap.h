@@ -68,7 +68,8 @@ private:
         int32_t index;
         int32_t type;
     };
-    typedef std::map<const char*, Entry, NameLess, stl_allocator<std::pair<const char* const, Entry>, kMemShaderId>> NameMap;
+    typedef std::map<const char*, Entry, NameLess, stl_allocator<std::pair<const char* const, Entry>, kMemShaderId>>
+        NameMap;
 
     NameMap m_Names;
     // Entry i is the name of index first + i.

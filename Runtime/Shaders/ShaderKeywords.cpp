@@ -80,9 +80,9 @@ void UpgradeStoredChannelBindings(int32_t& sourceMap, ShaderBindChannel* channel
 {
     const uint32_t old = uint32_t(sourceMap);
     uint32_t upgraded = old & 0x3u;
-    upgraded |= (old & 0x7Cu) << 1;        // bits 2-6 move up one
-    upgraded |= (old & 0x80u) >> 5;        // bit 7 becomes bit 2
-    upgraded |= (old & ~0xFFu) << 1;       // bits 8 and above move up one
+    upgraded |= (old & 0x7Cu) << 1;  // bits 2-6 move up one
+    upgraded |= (old & 0x80u) >> 5;  // bit 7 becomes bit 2
+    upgraded |= (old & ~0xFFu) << 1; // bits 8 and above move up one
     sourceMap = int32_t(upgraded);
     for (size_t i = 0; i < count; ++i)
     {

@@ -48,7 +48,8 @@ public:
     const char* Find(int32_t index) const;
 
 private:
-    std::map<int32_t, const char*, std::less<int32_t>, stl_allocator<std::pair<const int32_t, const char*>, kMemShaderId>>
+    std::map<int32_t, const char*, std::less<int32_t>,
+             stl_allocator<std::pair<const int32_t, const char*>, kMemShaderId>>
         m_Names;
 };
 

@@ -292,8 +292,8 @@ int ShaderPropertySheet::SetConstantBuffer(int32_t name, uint32_t bufferHandle, 
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasSetConstantBuffer)
     {
-        TEVRA_LOG_WARNING(
-            "SetConstantBuffer: The current renderer does not support constant buffers. This call will have no effect.");
+        TEVRA_LOG_WARNING("SetConstantBuffer: The current renderer does not support constant buffers. This call will "
+                          "have no effect.");
         return -1;
     }
     if (offset != 0 && caps.minConstantBufferOffsetAlignment <= 0)
@@ -363,7 +363,8 @@ int ShaderPropertySheet::GetOrAddTextureProperty(const TexturePropertyKey& key)
     if (found >= 0)
         return found;
     // The texture and its three companions must all be reachable, or none is added.
-    const uint64_t lastOffset = kShaderPropElementSize[kShaderPropTexture] + 2 * kShaderPropElementSize[kShaderPropVector];
+    const uint64_t lastOffset =
+        kShaderPropElementSize[kShaderPropTexture] + 2 * kShaderPropElementSize[kShaderPropVector];
     if (uint64_t(m_Values.size()) + lastOffset > kOffsetMask)
     {
         TEVRA_LOG_WARNING("Property (%s) cannot be added: the property sheet's values pass the %u bytes its offsets "

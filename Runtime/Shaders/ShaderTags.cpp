@@ -10,14 +10,16 @@
 namespace
 {
 const char* const kFixedTags[] = {
-    "<invalid>", "LIGHTMODE", "SHADOWCASTER", "SHADOWCOLLECTOR", "Vertex",     "VertexLM",        "VertexLMRGBM",
-    "true",      "QUEUE",     "REQUIREOPTIONS", "FORCENOSHADOWCASTING", "IGNOREPROJECTOR", "SHADOWSUPPORT",
-    "PASSFLAGS", "RenderType", "DisableBatching", "LodFading", "RenderPipeline",
+    "<invalid>",     "LIGHTMODE",      "SHADOWCASTER",         "SHADOWCOLLECTOR",
+    "Vertex",        "VertexLM",       "VertexLMRGBM",         "true",
+    "QUEUE",         "REQUIREOPTIONS", "FORCENOSHADOWCASTING", "IGNOREPROJECTOR",
+    "SHADOWSUPPORT", "PASSFLAGS",      "RenderType",           "DisableBatching",
+    "LodFading",     "RenderPipeline",
 };
 const char* const kPassTypeNames[kPassTypeCount] = {
-    "ALWAYS",       "VERTEX",          "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE",   "FORWARDADD",     "PREPASSBASE",
-    "PREPASSFINAL", "SHADOWCASTER",    "SHADOWCOLLECTOR", "DEFERRED", "META", "MOTIONVECTORS", "NEVEREXECUTED",
-    "SRPDEFAULTUNLIT",
+    "ALWAYS",     "VERTEX",      "VERTEXLM",      "VERTEXLMRGBM",  "FORWARDBASE",
+    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL",  "SHADOWCASTER",  "SHADOWCOLLECTOR",
+    "DEFERRED",   "META",        "MOTIONVECTORS", "NEVEREXECUTED", "SRPDEFAULTUNLIT",
 };
 
 int FoldedCompare(const char* a, const char* b)

@@ -41,7 +41,8 @@ TEST(DynamicPropertySheetTest, CommittingAFloatAndAVectorMovesEveryLaterKind)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(expected[k], sheet.GetKindBegin(ShaderPropertyKind(k))) << "range " << k;
     EXPECT_EQ(expected[6], sheet.GetPropertyCount());
-    const int32_t order[6] = {PendingId("_F0"), PendingId("_F1"), PendingId("_PF"), PendingId("_V0"), PendingId("_PV"), PendingId("_T0")};
+    const int32_t order[6] = {PendingId("_F0"), PendingId("_F1"), PendingId("_PF"),
+                              PendingId("_V0"), PendingId("_PV"), PendingId("_T0")};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(order[i], sheet.GetName(i)) << i;
     float f;

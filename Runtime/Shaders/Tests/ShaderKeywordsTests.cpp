@@ -108,7 +108,7 @@ TEST(ShaderKeywordsTest, OldChannelBindingsAreRenumbered)
     {
         int8_t source, target, newSource, newTarget;
     } cases[] = {
-        {0, 0, 0, 0}, {1, 1, 1, 3}, {2, 2, 3, 1}, {3, 3, 4, 4}, {6, 7, 7, 8},
+        {0, 0, 0, 0}, {1, 1, 1, 3},  {2, 2, 3, 1}, {3, 3, 4, 4},   {6, 7, 7, 8},
         {7, 5, 2, 2}, {8, 9, 9, 10}, {1, 2, 1, 1}, {0, -1, 0, -1},
     };
     for (const auto& c : cases)

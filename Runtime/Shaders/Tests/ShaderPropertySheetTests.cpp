@@ -45,7 +45,8 @@ class ConstantBufferCapsScope
 {
 public:
     ConstantBufferCapsScope(bool supported, int32_t alignment)
-        : m_Supported(GetGraphicsCaps().hasSetConstantBuffer), m_Alignment(GetGraphicsCaps().minConstantBufferOffsetAlignment)
+        : m_Supported(GetGraphicsCaps().hasSetConstantBuffer),
+          m_Alignment(GetGraphicsCaps().minConstantBufferOffsetAlignment)
     {
         GetGraphicsCaps().hasSetConstantBuffer = supported;
         GetGraphicsCaps().minConstantBufferOffsetAlignment = alignment;
@@ -181,8 +182,8 @@ TEST(ShaderPropertySheetTest, AFirstTextureSetAddsTheTextureAndItsThreeCompanion
     // Later floats move the vector range; companion indices count from its start, so they hold.
     sheet.SetFloat(Id("_Other"), 0, 1.0f);
     float again[4];
-    sheet.GetScaleOffsetByIndex(sheet.GetTextureAt(sheet.FindPropertyIndex(Id("_MainTex"), kShaderPropTexture))->texelSizeIndex,
-                                again);
+    sheet.GetScaleOffsetByIndex(
+        sheet.GetTextureAt(sheet.FindPropertyIndex(Id("_MainTex"), kShaderPropTexture))->texelSizeIndex, again);
     EXPECT_EQ(64.0f, again[2]);
 
     sheet.SetTextureFromBinding(Id("_MainTex"), nullptr);
@@ -245,7 +246,8 @@ TEST(ShaderPropertySheetTest, ATexturePropertyCopiesWithItsCompanions)
     const float v[4] = {1, 2, 3, 4};
     target.SetVector(Id("_Unrelated"), v, 0);
     ASSERT_TRUE(target.CopyTexturePropertyFrom(source, Id("_GrabTexture")));
-    const ShaderTextureValue& value = *target.GetTextureAt(target.FindPropertyIndex(Id("_GrabTexture"), kShaderPropTexture));
+    const ShaderTextureValue& value =
+        *target.GetTextureAt(target.FindPropertyIndex(Id("_GrabTexture"), kShaderPropTexture));
     EXPECT_EQ(9u, value.textureID);
     EXPECT_EQ(1, value.scaleOffsetIndex) << "after the unrelated vector";
     float size[4];
@@ -274,7 +276,7 @@ TEST(ShaderPropertySheetTest, ConstantBuffersFollowTheDevicesCapabilities)
         uint32_t offset;
         const char* warning; // null: stored
     } cases[] = {
-        {false, 16, 0, kUnsupported}, {true, 0, 0, nullptr},      {true, 0, 16, kNoOffsets},
+        {false, 16, 0, kUnsupported}, {true, 0, 0, nullptr},       {true, 0, 16, kNoOffsets},
         {true, 16, 48, nullptr},      {true, 16, 40, kMisaligned}, {true, 256, 256, nullptr},
     };
     for (const auto& c : cases)

@@ -30,10 +30,10 @@ TEST_F(ShaderTagsTest, FixedTagsHaveTheirIDsInAnyLetterCase)
     EXPECT_EQ(kTagTrue, ShaderTags::GetTagID("True"));
     EXPECT_EQ(kTagRenderPipeline, ShaderTags::GetTagID("renderpipeline"));
     const int32_t passTypes[kPassTypeCount] = {18, 4, 5, 6, 19, 20, 21, 22, 2, 3, 23, 24, 25, 26, 27};
-    const char* const names[kPassTypeCount] = {"Always",       "Vertex",          "VertexLM",     "VertexLMRGBM",
-                                               "ForwardBase",  "ForwardAdd",      "PrepassBase",  "PrepassFinal",
-                                               "ShadowCaster", "ShadowCollector", "Deferred",     "Meta",
-                                               "MotionVectors", "NeverExecuted",  "SRPDefaultUnlit"};
+    const char* const names[kPassTypeCount] = {"Always",        "Vertex",          "VertexLM",       "VertexLMRGBM",
+                                               "ForwardBase",   "ForwardAdd",      "PrepassBase",    "PrepassFinal",
+                                               "ShadowCaster",  "ShadowCollector", "Deferred",       "Meta",
+                                               "MotionVectors", "NeverExecuted",   "SRPDefaultUnlit"};
     for (int i = 0; i < kPassTypeCount; ++i)
     {
         EXPECT_EQ(passTypes[i], kPassTypeTagIDs[i]) << i;
