@@ -21,7 +21,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/SharedMeshData.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -201,7 +201,7 @@ void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openG
         m.Get(2, column) = scale * m.Get(2, column) + 0.5f * m.Get(3, column);
 }
 
-void GfxDevice::DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet)
+void GfxDevice::DefaultSetShaderPropertiesShared(const ShaderPropertySheet& sheet)
 {
     SetShaderPropertiesCopied(sheet);
 }
@@ -595,7 +595,7 @@ void GfxDevice::DefaultImmediateEnd()
     m_ImmediateMode->End();
 }
 
-void GfxDevice::DefaultReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+void GfxDevice::DefaultReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)
 {
     if (sheet != nullptr)
         sheet->Release();

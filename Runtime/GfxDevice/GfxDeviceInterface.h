@@ -37,8 +37,6 @@ struct DrawBuffersRange;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
-class ShaderPropertySheet;
-class SharedPropertySheet;
 struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
@@ -232,7 +230,7 @@ public:
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
     // The same for a shared sheet: a direct device applies it as it is; a threaded client hands
     // the render thread a reference instead of a copy.
-    virtual void SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+    virtual void SetShaderPropertiesShared(const ShaderPropertySheet& sheet)
     {
         DefaultSetShaderPropertiesShared(sheet);
     }
@@ -393,7 +391,7 @@ public:
     // here are made with TEVRA_NEW under kMemGfxDevice).
     virtual void ReleaseSharedGeometryData(const SharedMeshData* data) { DefaultReleaseSharedGeometryData(data); }
     // Drops one reference of a shared sheet; the last one destroys it.
-    virtual void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+    virtual void ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)
     {
         DefaultReleaseSharedPropertySheet(sheet);
     }
@@ -969,7 +967,7 @@ protected:
     void DefaultPushStereoMatrices();
     void DefaultPopStereoMatrices();
     GfxBuffer* DefaultGetDefaultVertexBuffer(int kind, uint32_t vertexCount);
-    void DefaultReleaseSharedPropertySheet(const SharedPropertySheet* sheet);
+    void DefaultReleaseSharedPropertySheet(const ShaderPropertySheet* sheet);
     void DefaultReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c);
     void DefaultIssuePluginCustomTextureUpdate(PluginEventCallback callback,
                                                const PluginCustomTextureUpdateParams& parameters);
@@ -981,7 +979,7 @@ protected:
     void ReleaseDeviceBuffers();
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
-    void DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet);
+    void DefaultSetShaderPropertiesShared(const ShaderPropertySheet& sheet);
     GfxBuffer* DefaultCreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage);
     void DefaultUpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count);
     void DefaultUpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,

@@ -78,9 +78,13 @@ bool IsFlexibleInstanceCountCapped()
     return (GetInstancingSupportFlags() & both) == both;
 }
 
-InstancingKeywordSet SetInstancingKeywords(InstancingKeywordSet keywords, int mode)
+ShaderKeywordSet SetInstancingKeywords(ShaderKeywordSet keywords, int mode)
 {
-    keywords.set(kInstancingOnKeyword, mode == kInstancingModeInstanced);
-    keywords.set(kProceduralInstancingOnKeyword, mode == kInstancingModeProcedural);
+    keywords.Disable(kInstancingOnKeyword);
+    keywords.Disable(kProceduralInstancingOnKeyword);
+    if (mode == kInstancingModeInstanced)
+        keywords.Enable(kInstancingOnKeyword);
+    else if (mode == kInstancingModeProcedural)
+        keywords.Enable(kProceduralInstancingOnKeyword);
     return keywords;
 }

@@ -4,8 +4,8 @@
 //
 //   if (IsInstancingSupported())
 //       SetInstancingKeywords(keywords, kInstancingModeInstanced);
-#include <bitset>
 #include <cstdint>
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 
 struct GraphicsCaps;
 
@@ -30,8 +30,6 @@ enum InstancingMode : int
 // The built-in keywords "INSTANCING_ON" and "PROCEDURAL_INSTANCING_ON".
 inline constexpr int kInstancingOnKeyword = 25;
 inline constexpr int kProceduralInstancingOnKeyword = 26;
-// A shader variant's keywords, one bit per global keyword index.
-typedef std::bitset<320> InstancingKeywordSet;
 
 // Recomputes the flags from the caps of the device just created (renderer: its type).
 void UpdateInstancingSupport(const GraphicsCaps& caps, int renderer);
@@ -46,9 +44,9 @@ bool IsFlexibleInstanceCountCapped();
 
 // Sets "INSTANCING_ON" for instanced mode and "PROCEDURAL_INSTANCING_ON" for procedural mode,
 // clearing both for any other mode.
-InstancingKeywordSet SetInstancingKeywords(InstancingKeywordSet keywords, int mode);
+ShaderKeywordSet SetInstancingKeywords(ShaderKeywordSet keywords, int mode);
 // For shaders that have no instancing variants: the keywords as given.
-inline InstancingKeywordSet KeepInstancingKeywords(InstancingKeywordSet keywords, int /*mode*/)
+inline ShaderKeywordSet KeepInstancingKeywords(ShaderKeywordSet keywords, int /*mode*/)
 {
     return keywords;
 }

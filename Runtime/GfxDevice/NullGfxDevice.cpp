@@ -17,7 +17,6 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -430,7 +429,7 @@ void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
     Record("SetShaderPropertiesCopied", DigestOfSheet(sheet));
 }
 
-void NullGfxDevice::SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+void NullGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& sheet)
 {
     Record("SetShaderPropertiesShared", DigestOfSheet(sheet));
 }
@@ -1685,7 +1684,7 @@ void NullGfxDevice::PopStereoMatrices()
     GfxDevice::PopStereoMatrices();
 }
 
-void NullGfxDevice::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+void NullGfxDevice::ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)
 {
     Record("ReleaseSharedPropertySheet", static_cast<const void*>(sheet));
     GfxDevice::ReleaseSharedPropertySheet(sheet);

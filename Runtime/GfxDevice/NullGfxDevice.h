@@ -161,7 +161,7 @@ public:
     void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
     // Recorded by the sheet's flat form.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
-    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& sheet) override;
     // Recorded by the programs and parameter records (the prepared values' length is the
     // back end's to read).
     void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
@@ -226,7 +226,7 @@ public:
                                  const DrawBuffersRange* ranges, int rangeCount,
                                  VertexDeclaration* declaration) override;
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
-    void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet) override;
+    void ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet) override;
     void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
     // Platform contexts are recorded; the device makes none (the base's null).
     void SetPlatformContext(void* context) override;

@@ -2,14 +2,16 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderGlobalKeywordMap.h"
+#include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
-typedef std::vector<ShaderCompilerExtPluginRecord, stl_allocator<ShaderCompilerExtPluginRecord, kMemShaderId>> PluginList;
+typedef std::vector<ShaderCompilerExtPluginRecord, stl_allocator<ShaderCompilerExtPluginRecord, kMemShaderId>>
+    PluginList;
 
-RuntimeStatic<TevraShaderCompilerExtPluginConfigure> s_Configure(kMemShader, alignof(TevraShaderCompilerExtPluginConfigure),
+RuntimeStatic<TevraShaderCompilerExtPluginConfigure> s_Configure(kMemShader,
+                                                                 alignof(TevraShaderCompilerExtPluginConfigure),
                                                                  "Shader", "ShaderCompilerExtPluginConfigure");
 RuntimeStatic<PluginList> s_Plugins(kMemShader, alignof(PluginList), "Shader", "ShaderCompilerExtPlugins");
 
@@ -30,15 +32,14 @@ void TevraShaderCompilerExtPluginConfigure::ReserveKeyword(const char* name)
 {
     if (name == nullptr)
         return;
-    const int32_t index = ShaderGlobalKeywordMap::Create(name);
-    if (index < 0 || index >= kPluginKeywordCapacity)
+    const int32_t index = GetGlobalKeywordMap().Create(name);
+    if (index < 0)
     {
-        TEVRA_LOG_ERROR("Shader compiler plug-in: cannot reserve keyword '%s': its index %d lies outside the %d "
-                        "keywords a plug-in may reserve",
-                        name, index, int(kPluginKeywordCapacity));
+        TEVRA_LOG_ERROR("Shader compiler plug-in: cannot reserve keyword '%s': the global keyword map refused it",
+                        name);
         return;
     }
-    m_Reserved.words[index / 64] |= uint64_t(1) << (index % 64);
+    m_Reserved.Enable(index);
 }
 
 TevraShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure()
@@ -46,13 +47,10 @@ TevraShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure()
     return *s_Configure;
 }
 
-bool ShaderKeywordsReservedByPlugins(const PluginKeywordSet& keywords)
+bool ShaderKeywordsReservedByPlugins(const ShaderKeywordSet& keywords)
 {
-    const PluginKeywordSet& reserved = s_Configure->GetReservedKeywords();
-    int bits = 0;
-    for (int i = 0; i < kPluginKeywordWordCount; ++i)
-        bits += __builtin_popcountll(keywords.words[i] & reserved.words[i]);
-    return bits != 0;
+    const ShaderKeywordSet& reserved = s_Configure->GetReservedKeywords();
+    return keywords.Intersects(reserved);
 }
 
 bool AnyPluginHandlesGpuProgram(int32_t programType)

@@ -6,18 +6,7 @@
 //   GetShaderCompilerExtPluginConfigure().ReserveKeyword("MY_PLUGIN_PATH");
 //   ShaderKeywordsReservedByPlugins(variantKeywords);
 #include <cstdint>
-
-enum
-{
-    kPluginKeywordWordCount = 5,
-    kPluginKeywordCapacity = kPluginKeywordWordCount * 64
-};
-
-// Bit n of word n / 64 is the global keyword of index n.
-struct PluginKeywordSet
-{
-    uint64_t words[kPluginKeywordWordCount] = {};
-};
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 
 class ITevraShaderCompilerExtPluginConfigure
 {
@@ -32,17 +21,17 @@ class TevraShaderCompilerExtPluginConfigure : public ITevraShaderCompilerExtPlug
 {
 public:
     // Creates or finds the global keyword and reserves it. A null name does nothing; a keyword
-    // whose index lies beyond the set's capacity is refused with an error.
+    // the global map refuses (it is full) is reported with an error and not reserved.
     void ReserveKeyword(const char* name) override;
     void SetMask1(uint32_t mask) override { m_Mask1 |= mask; }
     void SetMask2(uint32_t mask) override { m_Mask2 |= mask; }
 
-    const PluginKeywordSet& GetReservedKeywords() const { return m_Reserved; }
+    const ShaderKeywordSet& GetReservedKeywords() const { return m_Reserved; }
     uint32_t GetMask1() const { return m_Mask1; }
     uint32_t GetMask2() const { return m_Mask2; }
 
 private:
-    PluginKeywordSet m_Reserved;
+    ShaderKeywordSet m_Reserved;
     uint32_t m_Mask1 = 0;
     uint32_t m_Mask2 = 0;
 };
@@ -51,7 +40,7 @@ private:
 TevraShaderCompilerExtPluginConfigure& GetShaderCompilerExtPluginConfigure();
 
 // True when any keyword of the set is reserved by a plug-in.
-bool ShaderKeywordsReservedByPlugins(const PluginKeywordSet& keywords);
+bool ShaderKeywordsReservedByPlugins(const ShaderKeywordSet& keywords);
 
 // A shader compiler extension plug-in's record: bit n of programTypes says it handles GPU
 // program type n, bit n of subProgramKinds sub-program kind n.

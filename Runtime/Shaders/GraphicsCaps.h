@@ -73,6 +73,10 @@ struct GraphicsCaps
     // in bytes, and the most instances one draw may take (-1: no limit).
     bool hasInstancing = false;
     int32_t maxConstantBufferSize = 0;
+    // Scripts may bind constant buffers to property sheets; offsets into them must be multiples of
+    // the alignment (0: only offset 0).
+    bool hasSetConstantBuffer = false;
+    int32_t minConstantBufferOffsetAlignment = 0;
     int32_t maxInstanceCount = -1;
     // Whether shaders may write textures and buffers at random (compute and random-write targets).
     bool hasRandomWriteTargets = false;

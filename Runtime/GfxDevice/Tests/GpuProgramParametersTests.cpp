@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TextureBinding.h"
@@ -198,7 +199,15 @@ TEST_F(GpuProgramParametersTest, TwoSheetPreparationWritesEverySectionByteForByt
     material.SetMatrix(Id("_Bone"), bone, 0);
     const float tint[4] = {0.5f, 0.25f, 0.125f, 1.0f};
     material.SetVector(Id("_Tint"), tint, 0);
+    // A device that binds constant buffers at 16-byte offsets.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool hadConstantBuffers = caps.hasSetConstantBuffer;
+    const int32_t hadAlignment = caps.minConstantBufferOffsetAlignment;
+    caps.hasSetConstantBuffer = true;
+    caps.minConstantBufferOffsetAlignment = 16;
     global.SetConstantBuffer(Id("Shared"), 900, 256, 64, 0);
+    caps.hasSetConstantBuffer = hadConstantBuffers;
+    caps.minConstantBufferOffsetAlignment = hadAlignment;
     material.SetTextureByID(Id("_MainTex"), 42, 2, 0);
     global.SetComputeBuffer(Id("_Out"), 555, 0);
 

@@ -111,10 +111,10 @@ TEST(InstancingSupport, FlagsFollowTheCapsAndTheRenderer)
 
 TEST(InstancingSupport, KeywordsFollowTheMode)
 {
-    InstancingKeywordSet start;
-    start.set(kInstancingOnKeyword);
-    start.set(kProceduralInstancingOnKeyword);
-    start.set(3);
+    ShaderKeywordSet start;
+    start.Enable(kInstancingOnKeyword);
+    start.Enable(kProceduralInstancingOnKeyword);
+    start.Enable(3);
     const struct
     {
         int mode;
@@ -122,10 +122,10 @@ TEST(InstancingSupport, KeywordsFollowTheMode)
     } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {7, false, false}};
     for (const auto& c : cases)
     {
-        const InstancingKeywordSet result = SetInstancingKeywords(start, c.mode);
-        EXPECT_EQ(result.test(kInstancingOnKeyword), c.instancing) << c.mode;
-        EXPECT_EQ(result.test(kProceduralInstancingOnKeyword), c.procedural) << c.mode;
-        EXPECT_TRUE(result.test(3)) << c.mode;
+        const ShaderKeywordSet result = SetInstancingKeywords(start, c.mode);
+        EXPECT_EQ(result.IsEnabled(kInstancingOnKeyword), c.instancing) << c.mode;
+        EXPECT_EQ(result.IsEnabled(kProceduralInstancingOnKeyword), c.procedural) << c.mode;
+        EXPECT_TRUE(result.IsEnabled(3)) << c.mode;
         EXPECT_EQ(KeepInstancingKeywords(start, c.mode), start);
     }
 }

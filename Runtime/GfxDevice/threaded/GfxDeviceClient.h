@@ -148,7 +148,7 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // The render thread gets a reference to the sheet, which it releases after use; an empty
     // sheet sends nothing.
-    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& sheet) override;
     // The parameters of each bound stage are prepared here, on the calling thread, from the two
     // sheets and the client's built-in values, and bound on the real device with
     // SetShadersThreadable.
@@ -221,7 +221,7 @@ public:
                                  VertexDeclaration* declaration) override;
     // The render thread drops the reference, after the jobs written before it.
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
-    void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet) override;
+    void ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet) override;
     void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
     // Made by the real device on the calling thread; the others travel as commands.
     void* CreatePlatformContext() override;

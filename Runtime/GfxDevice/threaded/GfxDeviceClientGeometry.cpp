@@ -225,7 +225,7 @@ void GfxDeviceClient::ReleaseSharedGeometryData(const SharedMeshData* data)
     Send(kGfxCmdReleaseSharedGeometryData, data);
 }
 
-void GfxDeviceClient::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+void GfxDeviceClient::ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)
 {
     if (DrawsForward())
     {

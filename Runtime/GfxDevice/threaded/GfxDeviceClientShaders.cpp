@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 void GfxDeviceClient::SendStageList(GfxCommand id, ShaderType stage, int count, const void* entries, uint32_t entrySize)
@@ -82,7 +82,7 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet
     Out().WriteBufferData(flat.data(), size, false);
 }
 
-void GfxDeviceClient::SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet& sheet)
 {
     if (sheet.GetPropertyCount() == 0)
         return;

@@ -19,7 +19,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Threads/Thread.h"
@@ -451,7 +451,7 @@ bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
         }
         case kGfxCmdSetShaderPropertiesShared:
         {
-            const SharedPropertySheet* sheet = in.ReadAddress<const SharedPropertySheet>();
+            const ShaderPropertySheet* sheet = in.ReadAddress<const ShaderPropertySheet>();
             device.SetShaderPropertiesShared(*sheet);
             sheet->Release();
             break;

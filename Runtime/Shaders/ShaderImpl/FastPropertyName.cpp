@@ -70,6 +70,9 @@ struct DeferredName
 const uint32_t kMaxDeferredNames = 1024;
 DeferredName s_Deferred[kMaxDeferredNames];
 uint32_t s_DeferredCount = 0;
+// Names that found the list full, kept (static texts) to be reported by name at start-up.
+const uint32_t kMaxDroppedNames = 64;
+const char* s_Dropped[kMaxDroppedNames];
 uint32_t s_DeferredDropped = 0;
 
 bool IsBuiltinId(int32_t id)
@@ -113,8 +116,8 @@ void FastPropertyName::Init(const char* name)
         // Static initialisation runs on one thread, before the start-up walk.
         if (s_DeferredCount < kMaxDeferredNames)
             s_Deferred[s_DeferredCount++] = DeferredName{this, name};
-        else
-            ++s_DeferredDropped;
+        else if (s_DeferredDropped++ < kMaxDroppedNames)
+            s_Dropped[s_DeferredDropped - 1] = name;
         return;
     }
     if (name == nullptr || strcmp(name, kNoName) == 0)
@@ -224,9 +227,15 @@ void InitializeFastPropertyNames()
     s_DeferredCount = 0;
     for (uint32_t i = 0; i < count; ++i)
         s_Deferred[i].property->Init(s_Deferred[i].name);
-    if (s_DeferredDropped != 0)
-        TEVRA_LOG_ERROR("%u shader property names interned before start-up were dropped; they read -1",
-                        s_DeferredDropped);
+    const uint32_t dropped = s_DeferredDropped;
+    s_DeferredDropped = 0;
+    for (uint32_t i = 0; i < dropped && i < kMaxDroppedNames; ++i)
+        TEVRA_LOG_ERROR("Shader property name '%s' was interned before start-up when the list of deferred names "
+                        "was full; it reads -1",
+                        s_Dropped[i] != nullptr ? s_Dropped[i] : "(null)");
+    if (dropped > kMaxDroppedNames)
+        TEVRA_LOG_ERROR("%u more shader property names interned before start-up were dropped; they read -1",
+                        dropped - kMaxDroppedNames);
 }
 
 bool AreFastPropertyNamesInitialized()

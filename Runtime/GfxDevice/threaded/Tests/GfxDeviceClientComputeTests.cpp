@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -445,7 +445,7 @@ TEST(GfxDeviceClientPluginTest, SharedRecordsAreReleasedAfterTheCommandsBeforeTh
         ModeDevice setup(mode, ringSize);
         GfxDevice& device = *setup.device;
         int contextB = 0;
-        SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+        ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
         sheet->AddRef();
         device.ReleaseSharedPropertySheet(sheet);
         s_Released = ReleasedCallback();

@@ -21,7 +21,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
-#include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -143,7 +143,7 @@ void ShaderBindingCalls(GfxDevice& device)
         bones[i] = float(i);
     large.SetArrayProperty(PropertyId("_Bones"), kShaderPropMatrix, bones.data(), 200);
     device.SetShaderPropertiesCopied(large);
-    SharedPropertySheet* shared = SharedPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* shared = ShaderPropertySheet::Create(kMemShader);
     shared->SetFloat(PropertyId("_Gloss"), 0, 0.75f);
     device.SetShaderPropertiesShared(*shared);
     shared->Release(); // the render thread may still hold it
@@ -1075,9 +1075,9 @@ TEST(GfxDeviceClientTest, ASharedSheetIsHeldByTheRenderThreadUntilItHasBeenAppli
     BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
     DeviceInMode setup(2, real);
     GfxDevice& device = *setup.device;
-    SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
     sheet->SetFloat(PropertyId("_Gloss"), 0, 0.5f);
-    SharedPropertySheet* empty = SharedPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* empty = ShaderPropertySheet::Create(kMemShader);
     real->block = true;
     device.FlushCommands();
     real->entered.WaitForSignal(-1);

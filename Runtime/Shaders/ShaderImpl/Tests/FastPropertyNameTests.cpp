@@ -1,11 +1,13 @@
 // Shader property names: interned ids, built-in ids with their tags, names of ids, the name
 // hash, and interning from several threads.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -130,4 +132,31 @@ TEST(FastPropertyNameTest, NameHashIsTheMasked28BitCrc)
     EXPECT_EQ(FindPropertyByNameHash(PropertyNameHash("FastPropertyNameTest_Hashed")), id);
     EXPECT_EQ(FindPropertyByNameHash(PropertyNameHash("_MainTex")), IdOf("_MainTex"));
     EXPECT_EQ(FindPropertyByNameHash(PropertyNameHash("FastPropertyNameTest_NeverInterned")), -1);
+}
+
+// Runs in a child process: it tears the registry down, which would invalidate every id the test
+// process holds.
+TEST(FastPropertyNameDeathTest, NamesDroppedFromAFullDeferredListAreReportedByNameAtStartUp)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            CleanupFastPropertyNames();
+            const int kNames = 1100;
+            static std::vector<std::string> texts;
+            static std::vector<FastPropertyName> names(kNames);
+            for (int i = 0; i < kNames; ++i)
+                texts.push_back("_Deferred" + std::to_string(i));
+            for (int i = 0; i < kNames; ++i)
+                names[size_t(i)].Init(texts[size_t(i)].c_str());
+            LogCapture capture;
+            InitializeFastPropertyNames();
+            const bool reported = capture.Contains("Shader property name '_Deferred1024' was interned before "
+                                                   "start-up when the list of deferred names was full") &&
+                                  capture.Contains("'_Deferred1087'") && capture.Contains("12 more shader property");
+            const bool queuedOnesKept = names[1023].index != FastPropertyName::kNotInitialized &&
+                                        names[1024].index == FastPropertyName::kNotInitialized;
+            std::exit(reported && queuedOnesKept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
