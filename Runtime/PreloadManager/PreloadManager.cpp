@@ -82,12 +82,16 @@ void PreloadManager::EnterFrameLockedWork()
 
 void PreloadManager::LeaveFrameLockedWork(bool awaitingIntegration)
 {
+    bool wake;
     {
         Mutex::AutoLock lock(m_FrameLockMutex);
         m_ThreadWorking = false;
         m_ThreadAwaitsIntegration = awaitingIntegration;
+        wake = m_MainThreadAwaitsRest;
+        m_MainThreadAwaitsRest = false;
     }
-    m_RestSemaphore.Signal();
+    if (wake)
+        m_RestSemaphore.Signal();
 }
 
 void PreloadManager::RunLoadingThreadToRest()
@@ -118,8 +122,9 @@ void PreloadManager::RunLoadingThreadToRest()
                 m_GateOpen = false;
                 break;
             }
+            // The thread's next rest signals once, to this wait.
+            m_MainThreadAwaitsRest = true;
         }
-        // Every change of where the thread stands signals; a stale signal only costs a look.
         m_RestSemaphore.WaitForSignal(-1);
     }
 }

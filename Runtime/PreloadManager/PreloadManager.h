@@ -102,6 +102,7 @@ private:
     bool m_ThreadAtGate = false;
     bool m_ThreadWorking = false;
     bool m_ThreadAwaitsIntegration = false;
+    bool m_MainThreadAwaitsRest = false;
 };
 
 // Creates the manager on first use.
