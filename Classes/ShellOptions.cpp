@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 
 namespace
 {
@@ -157,6 +158,9 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
         // Game time follows the same clock, so a run gives the same frames on any machine.
         TimeManager::SetRealClock(&RunLoopClock);
+        // Loads too: the loading thread works while the frames wait for it, so that a load
+        // integrates at the same frame however fast the machine is.
+        PreloadManager::SetFrameLockedLoading(true);
     }
     return kShellOptionsOk;
 }

@@ -12,7 +12,9 @@
 //   --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)
 //   --shell-fps <rate>              the frame rate the frame pump asks for (1 to 1000; the
 //                                   screen's maximum caps it; default: the target frame rate)
-//   --shell-virtual-clock           the run loop's clock advances without sleeping
+//   --shell-virtual-clock           the run loop's clock advances without sleeping; the frames
+//                                   wait for the loading thread, so loads integrate at the
+//                                   same frame on any machine
 //   --shell-frames <count>          the application terminates after that many frame
 //                                   periods: frames run, and frame-pump ticks on which no
 //                                   frame ran (resigned or paused) (default: it runs until

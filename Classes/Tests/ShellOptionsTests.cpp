@@ -15,6 +15,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ protected:
         NSBundle::SetMainBundlePath(nullptr);
         foundation::SetHomeDirectory(nullptr);
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
+        PreloadManager::SetFrameLockedLoading(false);
         gamekit::ResetStandIn();
         PlayerSetFirstSceneName(core::string());
     }
@@ -168,6 +170,7 @@ TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
     EXPECT_STREQ("/tmp/tevra-shell-home", NSHomeDirectory());
     EXPECT_STREQ("/opt/Game.app", NSBundle::mainBundle()->bundlePath());
     EXPECT_TRUE(NSRunLoop::mainRunLoop()->usesVirtualClock());
+    EXPECT_TRUE(PreloadManager::IsFrameLockedLoading()) << "loads keep step with the virtual clock's frames";
     EXPECT_EQ(3, options.frameCount);
     EXPECT_EQ(30, options.framesPerSecond);
 }
@@ -250,6 +253,7 @@ TEST_F(ShellOptionsTest, HelpPrintsTheUsageOnStandardOutputAndAppliesNothing)
     EXPECT_EQ(kShellOptionsHelp, ExtractShellOptions(arguments.argc, arguments.argv(), options));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Usage: TevraPlayer "));
     EXPECT_FALSE(NSRunLoop::mainRunLoop()->usesVirtualClock()) << "nothing is applied";
+    EXPECT_FALSE(PreloadManager::IsFrameLockedLoading());
 }
 
 TEST_F(ShellOptionsTest, TheUsageListsEveryEventTheEventsFileTakes)

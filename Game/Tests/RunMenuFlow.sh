@@ -1,8 +1,8 @@
 #!/bin/sh
 # Plays the shipped game in the player by touch from an events file, from the menu scene the
-# bundle (with the test scripts, whose probes only watch and print) starts with, signed in to Game
-# Center and paced in real time (60 frames a second), so that each scene's load finishes on its
-# loading thread well within the ticks the events leave it, and checks that each expected line (an extended regular
+# bundle (with the test scripts, whose probes only watch and print) starts with, on the virtual
+# clock (where a scene's load integrates at the same tick on any machine) and signed in to Game
+# Center, and checks that each expected line (an extended regular
 # expression for a whole line, without the system log's stamp) appears in order; a pattern
 # starting with "!" must match no line. After the player's own lines come those of the run's Game
 # Center record, each as "GameCenterRecord: <line>", and those of its preferences file, each as
@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 "$databuilder" bundle --test-scripts "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
 "$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-screen 1136x640@1 \
-  --shell-fps 60 --shell-game-center signed-in --shell-frames "$frames" --shell-events "$events" \
+  --shell-virtual-clock --shell-game-center signed-in --shell-frames "$frames" --shell-events "$events" \
   >"$work/player.out" 2>&1
 status=$?
 sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/player.out" >"$work/lines"

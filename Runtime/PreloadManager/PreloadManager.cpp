@@ -15,6 +15,7 @@
 namespace
 {
 PreloadManager* s_PreloadManager = nullptr;
+std::atomic<bool> s_FrameLockedLoading{false};
 
 // Whole milliseconds between two tick counts, rounded half up.
 int ElapsedMilliseconds(uint64_t startTicks)
@@ -34,6 +35,8 @@ PreloadManager::PreloadManager()
 {
     m_WorkSemaphore.Create();
     m_IntegrationDoneSemaphore.Create();
+    m_GateOpenedSemaphore.Create();
+    m_RestSemaphore.Create();
     m_Thread.SetName("Loading.PreloadManager");
     m_Thread.SetPriority(kThreadPriority);
 }
@@ -44,6 +47,86 @@ PreloadManager::~PreloadManager()
     AsyncOperation::ProcessPendingScriptReleases();
     m_WorkSemaphore.Destroy();
     m_IntegrationDoneSemaphore.Destroy();
+    m_GateOpenedSemaphore.Destroy();
+    m_RestSemaphore.Destroy();
+}
+
+void PreloadManager::SetFrameLockedLoading(bool frameLocked)
+{
+    s_FrameLockedLoading.store(frameLocked, std::memory_order_release);
+}
+
+bool PreloadManager::IsFrameLockedLoading()
+{
+    return s_FrameLockedLoading.load(std::memory_order_acquire);
+}
+
+void PreloadManager::EnterFrameLockedWork()
+{
+    for (;;)
+    {
+        {
+            Mutex::AutoLock lock(m_FrameLockMutex);
+            // A thread told to quit passes, so that it can end.
+            if (!IsFrameLockedLoading() || m_GateOpen || m_Thread.IsQuitSignaled())
+            {
+                m_ThreadAtGate = false;
+                m_ThreadWorking = true;
+                return;
+            }
+            m_ThreadAtGate = true;
+        }
+        m_GateOpenedSemaphore.WaitForSignal(-1);
+    }
+}
+
+void PreloadManager::LeaveFrameLockedWork(bool awaitingIntegration)
+{
+    bool wake;
+    {
+        Mutex::AutoLock lock(m_FrameLockMutex);
+        m_ThreadWorking = false;
+        m_ThreadAwaitsIntegration = awaitingIntegration;
+        wake = m_MainThreadAwaitsRest;
+        m_MainThreadAwaitsRest = false;
+    }
+    if (wake)
+        m_RestSemaphore.Signal();
+}
+
+void PreloadManager::RunLoadingThreadToRest()
+{
+    if (!IsFrameLockedLoading() || !m_Thread.IsRunning())
+        return;
+    {
+        Mutex::AutoLock lock(m_FrameLockMutex);
+        m_GateOpen = true;
+        if (m_ThreadAtGate)
+        {
+            m_ThreadAtGate = false;
+            m_GateOpenedSemaphore.Signal();
+        }
+    }
+    for (;;)
+    {
+        {
+            Mutex::AutoLock lock(m_FrameLockMutex);
+            bool rests = !m_ThreadWorking && (m_ThreadAwaitsIntegration || m_Thread.IsQuitSignaled());
+            if (!m_ThreadWorking && !rests)
+            {
+                Mutex::AutoLock queueLock(m_QueueMutex);
+                rests = m_Queue.empty();
+            }
+            if (rests)
+            {
+                m_GateOpen = false;
+                break;
+            }
+            // The thread's next rest signals once, to this wait.
+            m_MainThreadAwaitsRest = true;
+        }
+        m_RestSemaphore.WaitForSignal(-1);
+    }
 }
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
@@ -127,13 +210,18 @@ void PreloadManager::LoadingThreadLoop()
         m_WorkSemaphore.WaitForSignal(-1);
         m_GateMutex.Lock();
         m_GateMutex.Unlock();
+        EnterFrameLockedWork();
         // What an operation marshals for script code lives until the operation is done.
         ManagedTempMemScope marshalling(true);
         GlobalCallbacks::Get().loadingThreadTick.Invoke();
         if (m_Thread.IsQuitSignaled())
+        {
+            LeaveFrameLockedWork(false);
             break;
+        }
         ProcessSingleOperation();
         GetMemoryManager().ThreadTempAllocMaintenance();
+        LeaveFrameLockedWork(false);
     }
 }
 
@@ -164,12 +252,21 @@ void PreloadManager::ProcessSingleOperation()
     const bool allowsLoading = operation->AllowsLoadingDuringIntegration();
     operation->SetStatus(PreloadManagerOperation::kStatusLoaded);
     if (!allowsLoading)
+    {
+        // Held until the main thread has integrated the operation: at rest until then.
+        LeaveFrameLockedWork(true);
         m_IntegrationDoneSemaphore.WaitForSignal(-1);
+        // The main thread has said so already, unless frame-locked loading is off.
+        Mutex::AutoLock lock(m_FrameLockMutex);
+        m_ThreadAwaitsIntegration = false;
+        m_ThreadWorking = true;
+    }
 }
 
 bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMs)
 {
     StartThreadIfNeeded(flags);
+    RunLoadingThreadToRest();
     RefreshAsyncUploadSettings();
 
     PreloadManagerOperation* operation = nullptr;
@@ -200,7 +297,15 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMs)
     operation->IntegrateMainThread();
     const uint64_t integrationTicks = GetHighPrecisionTicks() - integrationStart;
     if (!operation->AllowsLoadingDuringIntegration())
+    {
+        {
+            // The thread goes on from here: it is working before it has even woken.
+            Mutex::AutoLock lock(m_FrameLockMutex);
+            m_ThreadAwaitsIntegration = false;
+            m_ThreadWorking = true;
+        }
         m_IntegrationDoneSemaphore.Signal();
+    }
     operation->ReportTimings(TicksToMilliseconds(operation->m_LoadingDurationTicks),
                              TicksToMilliseconds(integrationTicks),
                              TicksToMilliseconds(operation->m_TimeSlicedIntegrationTicks),
@@ -229,7 +334,7 @@ void PreloadManager::UpdatePreloading()
         return;
     }
 
-    const int budget = GetIntegrationBudgetMs(m_Thread.GetPriority());
+    const int budget = IsFrameLockedLoading() ? kStopStepBudgetMs : GetIntegrationBudgetMs(m_Thread.GetPriority());
     const uint64_t start = GetHighPrecisionTicks();
     bool completed = UpdatePreloadingSingleStep(0, budget);
     while (completed)
@@ -267,6 +372,15 @@ void PreloadManager::Stop()
     m_Thread.SignalQuit();
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_WorkSemaphore.Signal();
+    {
+        // A thread held at the frame lock's gate passes it once told to quit.
+        Mutex::AutoLock lock(m_FrameLockMutex);
+        if (m_ThreadAtGate)
+        {
+            m_ThreadAtGate = false;
+            m_GateOpenedSemaphore.Signal();
+        }
+    }
     for (;;)
     {
         bool integrating;

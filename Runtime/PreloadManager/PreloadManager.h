@@ -8,6 +8,12 @@
 //   operation->Release();                         // the creator's, when it keeps none
 //   ...
 //   GetPreloadManager().UpdatePreloading();        // once per frame, main thread
+//
+// Frame-locked loading (the player's virtual clock): the loading thread works only while the main
+// thread waits for it, at the start of each integration step, until it has done every loading step
+// it can (nothing queued, or held until an integration); and a frame's integration has no time
+// budget, since no time passes within a frame of that clock. A load then integrates at the same
+// frame, and the frames see the same of it, however fast the machine is.
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -63,11 +69,20 @@ public:
     // machine has fewer processors than the mask names.
     static int GetThreadAffinity(int mask, int processorCount);
 
+    // Main thread, before loads are queued: turns frame-locked loading on or off (off by default).
+    static void SetFrameLockedLoading(bool frameLocked);
+    static bool IsFrameLockedLoading();
+
 private:
     static void* LoadingThreadEntry(void* manager);
     void LoadingThreadLoop();
     void ProcessSingleOperation();
     void StartThreadIfNeeded(int flags);
+    // Frame-locked loading: the loading thread waits here for the main thread to let it work.
+    void EnterFrameLockedWork();
+    void LeaveFrameLockedWork(bool awaitingIntegration);
+    // Frame-locked loading, main thread: lets the loading thread work until it rests.
+    void RunLoadingThreadToRest();
 
     Thread m_Thread;
     PlatformSemaphore m_WorkSemaphore;
@@ -77,6 +92,17 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Queue;
     dynamic_array<PreloadManagerOperation*> m_IntegrationList;
     ScriptingDomainPtr m_ScriptingDomain = nullptr;
+
+    // Frame-locked loading: the gate the main thread opens while it waits, and where the loading
+    // thread stands (guarded by m_FrameLockMutex).
+    Mutex m_FrameLockMutex;
+    PlatformSemaphore m_GateOpenedSemaphore;
+    PlatformSemaphore m_RestSemaphore;
+    bool m_GateOpen = false;
+    bool m_ThreadAtGate = false;
+    bool m_ThreadWorking = false;
+    bool m_ThreadAwaitsIntegration = false;
+    bool m_MainThreadAwaitsRest = false;
 };
 
 // Creates the manager on first use.
