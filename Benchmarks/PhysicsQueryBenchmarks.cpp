@@ -1,14 +1,19 @@
 // 100,000 closest-hit ray casts against 1,000 boxes on a 10 x 10 x 10 grid, each ray from a
 // point outside the grid towards a box (so that about one in three hits): through the script
-// classes' Physics.Raycast, the engine's query object, and Bullet's own rayTest on a world of the
-// same boxes. Every ray is kRayLength long, well past the far side of the grid, so all three
-// find the same hits. The engine's query filters every candidate shape (layer, triggers, bodies)
-// and clips the ray to the scene's bounds, which bare Bullet does not.
+// classes' Physics.Raycast, the engine's query object, and bare Bullet on a world of the same
+// boxes. Every ray is kRayLength long, well past the far side of the grid. The engine meets
+// boxes exactly; so does the bare Bullet peer: its broad phase walks the ray and each candidate
+// box is met with Bullet's exact ray-box test, keeping the nearest. (Bullet's rayTest itself
+// meets convex shapes with an iterative cast that stops within a centimetre of the surface: it
+// counts rays passing that close to an edge as hits.) All three find the same hits. The engine's
+// query filters every candidate shape (layer, triggers, bodies) and clips the ray to the scene's
+// bounds, which bare Bullet does not.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 #include <btBulletCollisionCommon.h>
+#include <LinearMath/btAabbUtil2.h>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Modules/Physics/BoxCollider.h"
@@ -140,7 +145,43 @@ void EnginePhysicsQueryRaycast(benchmark::State& state)
 }
 BENCHMARK(EnginePhysicsQueryRaycast)->Unit(benchmark::kMillisecond);
 
-void BulletRayTest(benchmark::State& state)
+// The nearest of the boxes the broad phase hands over along the ray; each box is the object's
+// shape at its (unturned) place. Nearer hits shorten the walk, as Bullet's own ray walk does.
+struct NearestBox : btBroadphaseRayCallback
+{
+    NearestBox(const btVector3& from_, const btVector3& to_) : from(from_), to(to_)
+    {
+        const btVector3 direction = (to - from).normalized();
+        for (int i = 0; i < 3; ++i)
+        {
+            m_rayDirectionInverse[i] = direction[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        length = direction.dot(to - from);
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const btCollisionObject& object = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btVector3 half = static_cast<const btBoxShape*>(object.getCollisionShape())->getHalfExtentsWithMargin();
+        const btVector3& centre = object.getWorldTransform().getOrigin();
+        btScalar fraction = nearest;
+        btVector3 normal;
+        if (btRayAabb(from, to, centre - half, centre + half, fraction, normal) && fraction > 0.0f)
+        {
+            nearest = fraction;
+            hit = true;
+            m_lambda_max = fraction * length;
+        }
+        return true;
+    }
+    btVector3 from, to;
+    btScalar length = 0.0f;
+    btScalar nearest = 1.0f;
+    bool hit = false;
+};
+
+void BulletBroadphaseRayBox(benchmark::State& state)
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
@@ -164,9 +205,9 @@ void BulletRayTest(benchmark::State& state)
         {
             const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
             const btVector3 to = from + btVector3(ray.direction.x, ray.direction.y, ray.direction.z) * kRayLength;
-            btCollisionWorld::ClosestRayResultCallback result(from, to);
-            world.rayTest(from, to, result);
-            hits += result.hasHit();
+            NearestBox nearest(from, to);
+            broadphase.rayTest(from, to, nearest);
+            hits += nearest.hit;
         }
         state.counters["hits"] = static_cast<double>(hits);
     }
@@ -174,7 +215,7 @@ void BulletRayTest(benchmark::State& state)
     for (btCollisionObject& object : objects)
         world.removeCollisionObject(&object);
 }
-BENCHMARK(BulletRayTest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BulletBroadphaseRayBox)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

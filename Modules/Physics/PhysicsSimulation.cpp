@@ -12,6 +12,9 @@
 #include "Modules/Physics/Rigidbody.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
@@ -25,6 +28,8 @@ struct BodyAtDepth
 {
     Rigidbody* body;
     int depth;
+    // Checked before the body is touched once a message handler may have destroyed objects.
+    int32_t instanceID;
 };
 
 int TransformDepth(const Transform& transform)
@@ -55,7 +60,7 @@ std::vector<BodyAtDepth> BodiesByDepth(const PhysicsScene& scene, bool interpola
         const Transform* transform = body != nullptr ? body->QueryTransform() : nullptr;
         if (transform == nullptr || (interpolatedOnly && body->GetInterpolation() == Rigidbody::kNoInterpolation))
             continue;
-        bodies.push_back({body, TransformDepth(*transform)});
+        bodies.push_back({body, TransformDepth(*transform), body->GetInstanceID()});
     }
     // Most scenes have their bodies at the root: then there is nothing to sort, and the stable
     // sort's buffer would be allocated and filled for nothing every step.
@@ -86,10 +91,36 @@ const Rigidbody* AncestorBody(const Rigidbody& body)
     return nullptr;
 }
 
+bool ListensToVelocityChange(const GameObject& gameObject)
+{
+    const int32_t id = kOnDidVelocityChange.GetMessageID();
+    return id >= 0 && id < 32 && (gameObject.GetSupportedMessages() & (1u << id)) != 0;
+}
+
+// Components that follow their body's motion (a listener's or source's velocity, say) hear of
+// the velocity the step left it with, right after its pose is written. Answers whether the
+// message went out.
+bool SendVelocity(Rigidbody& body, const PxRigidDynamic& actor)
+{
+    GameObject* gameObject = body.GetGameObjectPtr();
+    if (gameObject == nullptr || !ListensToVelocityChange(*gameObject))
+        return false;
+    const Vector3f velocity = FromKit(actor.getLinearVelocity());
+    MessageData data;
+    data.SetData(&velocity, TypeOf<Vector3f>());
+    gameObject->SendMessageAny(kOnDidVelocityChange, data);
+    return true;
+}
+
 void WriteBack(const std::vector<BodyAtDepth>& bodies)
 {
+    // A receiver of the velocity message may destroy bodies still to come; from the first
+    // message on, each body is looked up again before it is touched.
+    bool sent = false;
     for (const BodyAtDepth& entry : bodies)
     {
+        if (sent && Object::IDToPointer(entry.instanceID) != entry.body)
+            continue;
         Rigidbody& body = *entry.body;
         PxRigidDynamic* actor = body.GetActor();
         if (actor->isSleeping())
@@ -107,6 +138,7 @@ void WriteBack(const std::vector<BodyAtDepth>& bodies)
             body.ApplyConstraints();
         const PxTransform pose = actor->getGlobalPose();
         body.QueryTransform()->SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
+        sent = SendVelocity(body, *actor) || sent;
     }
 }
 

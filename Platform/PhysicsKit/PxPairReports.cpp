@@ -38,31 +38,64 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
     return body != nullptr ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
+// The combined values of one pair of shapes' materials.
+struct CombinedMaterials
+{
+    const PxShape* shapes[2] = {nullptr, nullptr};
+    bool valid = false;
+    float stickingFriction = 0.0f;
+    float slidingFriction = 0.0f;
+    float restitution = 0.0f;
+
+    void Combine(const PxShape* shape0, const PxShape* shape1)
+    {
+        shapes[0] = shape0;
+        shapes[1] = shape1;
+        const PxMaterial* material0 = shape0 != nullptr ? shape0->getMaterial(0) : nullptr;
+        const PxMaterial* material1 = shape1 != nullptr ? shape1->getMaterial(0) : nullptr;
+        valid = material0 != nullptr && material1 != nullptr;
+        if (!valid)
+            return;
+        stickingFriction = PxCombineMaterialValues(material0->getStaticFriction(), material0->getFrictionCombineMode(),
+                                                   material1->getStaticFriction(), material1->getFrictionCombineMode());
+        slidingFriction = PxCombineMaterialValues(material0->getDynamicFriction(), material0->getFrictionCombineMode(),
+                                                  material1->getDynamicFriction(), material1->getFrictionCombineMode());
+        restitution = PxCombineMaterialValues(material0->getRestitution(), material0->getRestitutionCombineMode(),
+                                              material1->getRestitution(), material1->getRestitutionCombineMode());
+    }
+};
+
 // Bullet's solver reads one friction and one restitution per contact point: each point gets the
 // two shapes' materials combined as their modes ask, with the static frictions while the
-// surfaces stick and the dynamic ones once they slide.
-void CombineMaterials(btPersistentManifold& manifold, const PxRigidActor& actor0, const PxRigidActor& actor1)
+// surfaces stick and the dynamic ones once they slide. The points of one manifold nearly always
+// name the same two shapes (an actor of one shape has no other), so the combination is made once
+// per pair of shapes met; and where sticking and sliding combine to the same friction (the
+// default material's), the points' sliding speeds are not needed.
+// `only0` and `only1`: the actor's one shape when it is not a compound (it then has that shape
+// for every point), else null: a compound answers per point.
+void CombineMaterials(btPersistentManifold& manifold, const PxRigidActor& actor0, const PxShape* only0,
+                      const PxRigidActor& actor1, const PxShape* only1)
 {
+    CombinedMaterials combined;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
         btManifoldPoint& point = manifold.getContactPoint(i);
-        const PxShape* shape0 = actor0.shapeOfChild(point.m_index0);
-        const PxShape* shape1 = actor1.shapeOfChild(point.m_index1);
-        const PxMaterial* material0 = shape0 != nullptr ? shape0->getMaterial(0) : nullptr;
-        const PxMaterial* material1 = shape1 != nullptr ? shape1->getMaterial(0) : nullptr;
-        if (material0 == nullptr || material1 == nullptr)
+        const PxShape* shape0 = only0 != nullptr ? only0 : actor0.shapeOfChild(point.m_index0);
+        const PxShape* shape1 = only1 != nullptr ? only1 : actor1.shapeOfChild(point.m_index1);
+        if (i == 0 || shape0 != combined.shapes[0] || shape1 != combined.shapes[1])
+            combined.Combine(shape0, shape1);
+        if (!combined.valid)
             continue;
-        const btVector3 relative = PointVelocity(manifold.getBody0(), point.getPositionWorldOnA()) -
-                                   PointVelocity(manifold.getBody1(), point.getPositionWorldOnB());
-        const btVector3 sliding = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
-        const bool sticks = sliding.length2() <= kStickingSpeed * kStickingSpeed;
-        const float friction0 = sticks ? material0->getStaticFriction() : material0->getDynamicFriction();
-        const float friction1 = sticks ? material1->getStaticFriction() : material1->getDynamicFriction();
-        point.m_combinedFriction = PxCombineMaterialValues(friction0, material0->getFrictionCombineMode(), friction1,
-                                                           material1->getFrictionCombineMode());
-        point.m_combinedRestitution =
-            PxCombineMaterialValues(material0->getRestitution(), material0->getRestitutionCombineMode(),
-                                    material1->getRestitution(), material1->getRestitutionCombineMode());
+        bool sticks = true;
+        if (combined.stickingFriction != combined.slidingFriction)
+        {
+            const btVector3 relative = PointVelocity(manifold.getBody0(), point.getPositionWorldOnA()) -
+                                       PointVelocity(manifold.getBody1(), point.getPositionWorldOnB());
+            const btVector3 sliding = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+            sticks = sliding.length2() <= kStickingSpeed * kStickingSpeed;
+        }
+        point.m_combinedFriction = sticks ? combined.stickingFriction : combined.slidingFriction;
+        point.m_combinedRestitution = combined.restitution;
     }
 }
 } // namespace
@@ -102,9 +135,12 @@ void PairReports::ClassifyManifolds(btDispatcher& dispatcher, PxScene& scene)
         if (actor0 == nullptr || actor1 == nullptr)
             continue;
         // An actor of several shapes is a compound: the points name the child shapes they touch.
+        // No child index names a shape of an actor that is not a compound: it has its one shape.
         const btManifoldPoint& point = manifold->getContactPoint(0);
-        PxShape* shape0 = actor0->shapeOfChild(point.m_index0);
-        PxShape* shape1 = actor1->shapeOfChild(point.m_index1);
+        PxShape* only0 = actor0->shapeOfChild(-1);
+        PxShape* only1 = actor1->shapeOfChild(-1);
+        PxShape* shape0 = only0 != nullptr ? only0 : actor0->shapeOfChild(point.m_index0);
+        PxShape* shape1 = only1 != nullptr ? only1 : actor1->shapeOfChild(point.m_index1);
         if (shape0 == nullptr || shape1 == nullptr)
             continue;
         PxPairFlags requested = 0;
@@ -117,7 +153,7 @@ void PairReports::ClassifyManifolds(btDispatcher& dispatcher, PxScene& scene)
                               manifold->getBody1()->getContactProcessingThreshold())
                    : -BT_LARGE_FLOAT);
         if (solved)
-            CombineMaterials(*manifold, *actor0, *actor1);
+            CombineMaterials(*manifold, *actor0, only0, *actor1, only1);
         if (!kept || (requested & kTouchEvents) == 0)
             continue;
         if (!trigger)

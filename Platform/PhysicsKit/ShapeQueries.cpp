@@ -1,4 +1,5 @@
 #include "Platform/PhysicsKit/ShapeQueries.h"
+#include <algorithm>
 #include <cmath>
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -87,6 +88,92 @@ void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, con
     u = (d22 * dp1 - d12 * dp2) / det;
     v = (d11 * dp2 - d12 * dp1) / det;
 }
+// Bullet's general ray test against a convex shape stops once it is within a centimetre of the
+// surface: a ray passing that close to a box's edge counts as a hit, and a ray meeting a face at
+// a glancing angle is reported well before the face. Boxes and spheres are met exactly instead,
+// in the shape's own frame. `enter` is the distance along the ray, `normal` the local normal.
+// A ray starting inside (or on) the shape does not hit it.
+bool RayBoxLocal(const btVector3& origin, const btVector3& direction, const PxVec3& halfExtents, float distance,
+                 float& enter, btVector3& normal)
+{
+    const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    enter = -INFINITY;
+    float leave = distance;
+    int enterAxis = -1;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float o = origin[axis], d = direction[axis];
+        if (d == 0.0f)
+        {
+            if (o < -half[axis] || o > half[axis])
+                return false;
+            continue;
+        }
+        float near = (-half[axis] - o) / d, far = (half[axis] - o) / d;
+        if (near > far)
+            std::swap(near, far);
+        if (near > enter)
+        {
+            enter = near;
+            enterAxis = axis;
+        }
+        leave = std::min(leave, far);
+        if (enter > leave)
+            return false;
+    }
+    if (enterAxis < 0 || !(enter > 0.0f) || enter > distance)
+        return false;
+    normal = btVector3(0.0f, 0.0f, 0.0f);
+    normal[enterAxis] = direction[enterAxis] > 0.0f ? -1.0f : 1.0f;
+    return true;
+}
+
+bool RaySphereLocal(const btVector3& origin, const btVector3& direction, float radius, float distance, float& enter,
+                    btVector3& normal)
+{
+    // |o + d t|^2 = r^2 with |d| = 1; the first root, measured from the point nearest the centre
+    // so that a far-away origin keeps its precision.
+    const float b = origin.dot(direction);
+    const btVector3 closest = origin - direction * b;
+    const float inside = radius * radius - closest.length2();
+    if (!(inside >= 0.0f))
+        return false;
+    enter = -b - std::sqrt(inside);
+    if (!(enter > 0.0f) || enter > distance)
+        return false;
+    normal = origin + direction * enter;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    return true;
+}
+
+// Boxes and spheres: the exact hit; false when the shape is of another kind (`exact` false).
+bool RaycastPrimitive(const PxShape& shape, const btTransform& world, const btVector3& from, const btVector3& unitDir,
+                      float distance, bool& exact, PxRaycastHit& hit)
+{
+    const PxGeometryHolder& geometry = shape.getGeometry();
+    const PxGeometryType::Enum type = geometry.getType();
+    exact = type == PxGeometryType::eBOX || type == PxGeometryType::eSPHERE;
+    if (!exact)
+        return false;
+    const btVector3 localOrigin = world.invXform(from);
+    const btVector3 localDirection = world.getBasis().transpose() * unitDir;
+    float enter = 0.0f;
+    btVector3 normal;
+    const bool found = type == PxGeometryType::eBOX
+                           ? RayBoxLocal(localOrigin, localDirection, geometry.box().halfExtents, distance, enter, normal)
+                           : RaySphereLocal(localOrigin, localDirection, geometry.sphere().radius, distance, enter,
+                                            normal);
+    if (!found)
+        return false;
+    hit.distance = enter;
+    hit.position = FromBullet(from + unitDir * enter);
+    hit.normal = FromBullet(world.getBasis() * normal);
+    hit.faceIndex = 0xFFFFFFFFu;
+    hit.u = hit.v = 0.0f;
+    hit.flags = PxHitFlag::ePOSITION | PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE | PxHitFlag::eUV;
+    return true;
+}
 } // namespace
 
 btTransform ShapeWorldTransform(const PxRigidActor& actor, const PxShape& shape)
@@ -103,6 +190,10 @@ bool RaycastShape(const PxShape& shape, const btTransform& world, const PxVec3& 
     if (bullet == nullptr || !(distance >= 0.0f) || !std::isfinite(distance))
         return false;
     const btVector3 from = ToBullet(origin);
+    bool exact = false;
+    const bool primitiveHit = RaycastPrimitive(shape, world, from, ToBullet(unitDir), distance, exact, hit);
+    if (exact)
+        return primitiveHit;
     const btVector3 to = from + ToBullet(unitDir) * distance;
     NearestRayResult result;
     if ((flags & PxHitFlag::eMESH_BOTH_SIDES) == 0)

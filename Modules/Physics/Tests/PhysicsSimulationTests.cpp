@@ -3,7 +3,9 @@
 // counts.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsPlayerLoop.h"
@@ -16,6 +18,9 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -24,8 +29,54 @@
 
 using namespace physx;
 
+// A component that follows its body's velocity the way an audio listener would: it records each
+// velocity it is told of and where its transform stood at that moment.
+class VelocityListener : public Component
+{
+    DECLARE_OBJECT_CLASS(VelocityListener, Component)
+public:
+    VelocityListener(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    ~VelocityListener() override = default;
+    uint32_t GetSupportedMessages() override { return 1u << kOnDidVelocityChange.GetMessageID(); }
+
+    struct Heard
+    {
+        Vector3f velocity;
+        Vector3f position;
+    };
+    std::vector<Heard> heard;
+    std::function<void()> onHeard;
+};
+
+template <class TransferFunction>
+void VelocityListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(VelocityListener, 950100, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(VelocityListener)
+
 namespace
 {
+void OnDidVelocityChange(Object* receiver, int, MessageData& data)
+{
+    VelocityListener& listener = *static_cast<VelocityListener*>(receiver);
+    listener.heard.push_back({*data.GetData<const Vector3f*>(), listener.QueryTransform()->GetPosition()});
+    if (std::function hook = listener.onHeard)
+        hook();
+}
+
+void InitVelocityListener()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<VelocityListener>(), kOnDidVelocityChange, &OnDidVelocityChange,
+                                    kOnDidVelocityChange.parameterType);
+    handler.BuildSupportTable();
+}
+
+ObjectModelTestStep s_VelocityListenerStep(13, &InitVelocityListener, nullptr);
+
 constexpr float kStep = 0.02f;
 
 PhysicsScene& DefaultScene()
@@ -70,6 +121,63 @@ TEST_F(PhysicsSimulationTest, SphereDroppedOnABoxRestsOnTop)
     EXPECT_GT(lowest, 0.3f) << "the ball never sank through the box";
     EXPECT_NEAR(0.3f, transform.GetPosition().x, 1e-3f);
     EXPECT_NEAR(0.0f, body.GetVelocity().y, 0.05f);
+}
+
+TEST_F(PhysicsSimulationTest, AwakeBodiesTellTheirListenersTheVelocityAfterThePoseIsWritten)
+{
+    Rigidbody& falling = DropBallOnBox();
+    VelocityListener& listener = Add<VelocityListener>(falling.GetGameObject());
+    int steps = 0;
+    for (; steps < 3; ++steps)
+    {
+        ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+        ASSERT_EQ(static_cast<size_t>(steps + 1), listener.heard.size()) << "one message per step";
+        const VelocityListener::Heard& heard = listener.heard.back();
+        EXPECT_EQ(falling.GetVelocity(), heard.velocity);
+        EXPECT_LT(heard.velocity.y, 0.0f);
+        EXPECT_EQ(falling.GetPosition(), heard.position) << "the pose is written before the message";
+    }
+    // Once the ball has come to rest and fallen asleep its velocity no longer changes: no more
+    // messages.
+    while (!falling.IsSleeping() && steps < 1000)
+    {
+        ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+        ++steps;
+    }
+    ASSERT_TRUE(falling.IsSleeping());
+    const size_t heard = listener.heard.size();
+    EXPECT_LT(heard, static_cast<size_t>(steps));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+    EXPECT_EQ(heard, listener.heard.size());
+
+    falling.WakeUp();
+    falling.SetVelocity(Vector3f(0.0f, 2.0f, 0.0f));
+    ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+    ASSERT_EQ(heard + 1, listener.heard.size()) << "woken, it is heard again";
+    EXPECT_EQ(falling.GetVelocity(), listener.heard.back().velocity);
+}
+
+TEST_F(PhysicsSimulationTest, AVelocityListenerMayDestroyBodiesStillToBeWritten)
+{
+    DefaultScene().kitScene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    Rigidbody& first = Add<Rigidbody>(Make<SphereCollider>("First").GetGameObject());
+    VelocityListener& listener = Add<VelocityListener>(first.GetGameObject());
+    Rigidbody& second = Add<Rigidbody>(Make<SphereCollider>("Second").GetGameObject());
+    second.QueryTransform()->SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    second.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    first.SetVelocity(Vector3f(0.0f, 1.0f, 0.0f));
+    GameObject* victim = &second.GetGameObject();
+    listener.onHeard = [&victim]() {
+        if (victim != nullptr)
+            DestroyObjectHighLevel(std::exchange(victim, nullptr));
+    };
+    ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+    ASSERT_EQ(1u, listener.heard.size());
+    EXPECT_EQ(nullptr, victim);
+    EXPECT_EQ(1u, DefaultScene().kitScene->getNbActors(PxActorTypeFlag::eRIGID_DYNAMIC));
+    ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+    EXPECT_EQ(2u, listener.heard.size());
 }
 
 TEST_F(PhysicsSimulationTest, TransformEditsReachTheKitInOneBatch)

@@ -118,6 +118,65 @@ TEST_F(KitQueryTest, CubeHullAndCubeTriangleMeshAnswerRays)
     EXPECT_NEAR(0.9f, outward.block.distance, 1e-4f);
 }
 
+// Rays that pass just outside a box or sphere, or meet it at a glancing angle, are answered
+// exactly: no hit a few millimetres off an edge, and a glancing hit at its true distance. A
+// turned box shows the test works in the shape's own frame.
+TEST_F(KitQueryTest, GrazingRaysMeetBoxesAndSpheresExactly)
+{
+    AddStatic(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), PxVec3(0, 0, 0));
+    AddStatic(PxSphereGeometry(0.5f), PxVec3(0, 0, 10));
+    // Above the others, a quarter turn about y: the box's long x axis runs along z, x spans
+    // [-0.25, 0.25].
+    PxRigidStatic* turned =
+        physics->createRigidStatic(PxTransform(PxVec3(0, 5, 20), PxQuat(0, 0.70710678f, 0, 0.70710678f)));
+    PxShape* turnedShape = physics->createShape(PxBoxGeometry(PxVec3(2.0f, 0.5f, 0.25f)), material);
+    turned->attachShape(*turnedShape);
+    scene->addActor(*turned);
+
+    // Down at a slope of 1 in 200 from 0.1 above the top face: it meets the face at x = 0.
+    const float slope = std::sqrt(400.0f + 0.01f);
+    const PxVec3 glancing(20.0f / slope, -0.1f / slope, 0.0f);
+    const float rim = std::sqrt(0.25f - 0.495f * 0.495f);
+    struct Case
+    {
+        const char* what;
+        PxVec3 origin, direction;
+        bool hits;
+        float distance;
+        PxVec3 normal;
+    };
+    const PxVec3 none(0, 0, 0), right(1, 0, 0);
+    const Case cases[] = {
+        {"5 mm above the box's top face", PxVec3(-20, 0.505f, 0), right, false, 0, none},
+        {"5 mm past the box's edge", PxVec3(-20, 0.505f, 0.505f), right, false, 0, none},
+        {"5 mm inside the box's edge", PxVec3(-20, 0.495f, 0.495f), right, true, 19.5f, PxVec3(-1, 0, 0)},
+        {"onto the box's top face at a glancing angle", PxVec3(-20, 0.6f, 0), glancing, true, slope, PxVec3(0, 1, 0)},
+        {"5 mm beside the sphere", PxVec3(-20, 0.505f, 10), right, false, 0, none},
+        {"5 mm inside the sphere's rim", PxVec3(-20, 0.495f, 10), right, true, 20.0f - rim,
+         PxVec3(-rim / 0.5f, 0.99f, 0)},
+        {"5 mm beside the turned box", PxVec3(0.255f, 5, 40), PxVec3(0, 0, -1), false, 0, none},
+        {"along the turned box's long axis", PxVec3(0.0f, 5, 40), PxVec3(0, 0, -1), true, 18.0f, PxVec3(0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PxRaycastBuffer hit;
+        ASSERT_EQ(c.hits, scene->raycast(c.origin, c.direction, 100.0f, hit));
+        if (!c.hits)
+            continue;
+        EXPECT_NEAR(c.distance, hit.block.distance, 1e-4f);
+        EXPECT_NEAR(c.normal.x, hit.block.normal.x, 1e-3f);
+        EXPECT_NEAR(c.normal.y, hit.block.normal.y, 1e-3f);
+        EXPECT_NEAR(c.normal.z, hit.block.normal.z, 1e-3f);
+        EXPECT_NEAR(c.origin.x + c.direction.x * c.distance, hit.block.position.x, 1e-3f);
+        EXPECT_NEAR(c.origin.y + c.direction.y * c.distance, hit.block.position.y, 1e-3f);
+        EXPECT_NEAR(c.origin.z + c.direction.z * c.distance, hit.block.position.z, 1e-3f);
+    }
+    PxRaycastBuffer fromInside;
+    EXPECT_FALSE(scene->raycast(PxVec3(0, 0, 0), right, 5.0f, fromInside)) << "no hit from inside";
+    EXPECT_FALSE(scene->raycast(PxVec3(-20, 0, 0), right, 19.4f, fromInside)) << "too short";
+}
+
 TEST_F(KitQueryTest, HeightFieldRisesToItsSamples)
 {
     std::vector<PxHeightFieldSample> samples(9);
