@@ -48,7 +48,7 @@ grep -q 'maximum (float) = 120' "$work/level1.txt" || fail "no walker health"
 grep -q 'armour (int) = 3' "$work/level1.txt" || fail "no outpost armour"
 grep -q 'supplyLimit (int) = 12' "$work/level1.txt" || fail "no supply limit"
 grep -q 'paused (UInt8) = true' "$work/level1.txt" || fail "no paused task manager"
-for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager TunedBehaviour Mech; do
+for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CollectorStructure Mech; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
