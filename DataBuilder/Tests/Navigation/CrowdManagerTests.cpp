@@ -178,6 +178,45 @@ TEST(CrowdManager, DestinationsQueueAndSearchWithinTheBudget)
     EXPECT_TRUE(world.crowd.HasPath(first));
 }
 
+TEST(CrowdManager, AgentsWalkTowardTheirTargetsWhileTheirRequestsWait)
+{
+    CrowdWorld world(16);
+    const Vector3f starts[] = {{0.5f, 0, 0.5f}, {15.5f, 0, 0.5f}, {0.5f, 0, 15.5f}, {15.5f, 0, 15.5f}};
+    CrowdHandle agents[4];
+    for (int i = 0; i < 4; ++i)
+        agents[i] = world.Add(starts[i]);
+    world.crowd.SetPathIterationsPerUpdate(5);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(world.crowd.SetDestination(agents[i], starts[3 - i]));
+    // The last in the queue waits for three searches before its own; every agent walks while
+    // its request is queued or searched.
+    int waited[4] = {};
+    float closest[4];
+    for (int i = 0; i < 4; ++i)
+        closest[i] = world.DistanceTo(agents[i], starts[3 - i]);
+    world.Run(400, [&] {
+        bool done = true;
+        for (int i = 0; i < 4; ++i)
+            if (world.Agent(agents[i]).requestState != kCrowdRequestNone)
+            {
+                ++waited[i];
+                closest[i] = world.DistanceTo(agents[i], starts[3 - i]);
+                done = false;
+            }
+        return done;
+    }, 0.05f);
+    const float start = std::sqrt(2.0f) * 15.0f;
+    ASSERT_GE(waited[3], 10);
+    EXPECT_LT(closest[3], start - 1.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_LT(closest[i], start - 0.2f);
+        // The full path took over from the short one.
+        EXPECT_EQ(world.grid.PolygonAt(starts[3 - i].x, starts[3 - i].z), world.Agent(agents[i]).pathCorridor.GetLastPolygon());
+    }
+}
+
 TEST(CrowdManager, RemovingAnAgentWhoseSearchRunsCancelsIt)
 {
     CrowdWorld world(16);

@@ -14,6 +14,10 @@ namespace
 constexpr int kJobQueryNodes = 500;
 constexpr int kMainQueryMaxNodes = 512;
 constexpr int kPathGranularity = 32;
+// The short path an agent walks while its request waits: a few search steps from where it stands
+// toward the target.
+constexpr int kQuickPathIterations = 20;
+constexpr int kQuickPathMaxPolygons = 32;
 } // namespace
 
 CrowdManager::CrowdManager() = default;
@@ -418,8 +422,11 @@ bool CrowdManager::SetDestination(CrowdHandle handle, const Vector3f& target)
     }
     else if (agent.requestState == kCrowdRequestQueued)
     {
+        const bool moved = polygon != agent.destinationRef;
         agent.destinationRef = polygon;
         agent.projectedTarget = projected;
+        if (moved)
+            SetQuickPath(index);
         return true;
     }
     else
@@ -439,7 +446,45 @@ bool CrowdManager::SetDestination(CrowdHandle handle, const Vector3f& target)
     agent.requestState = kCrowdRequestQueued;
     agent.flags |= kCrowdAgentRequestPending;
     agent.projectedTarget = projected;
+    SetQuickPath(index);
     return true;
+}
+
+void CrowdManager::SetQuickPath(int index)
+{
+    CrowdAgentRecord& agent = m_Agents[size_t(index)];
+    AgentCorridor& corridor = agent.pathCorridor;
+    const PolygonRef first = corridor.GetFirstPolygon();
+    if (first == 0)
+        return;
+    const Vector3f start = corridor.GetPosition();
+    PolygonRef path[kQuickPathMaxPolygons];
+    int count = 0;
+    NavMeshStatus status = m_MainQuery->BeginPathSearch(first, agent.destinationRef, start, agent.projectedTarget,
+                                                        &m_Filters[size_t(index)]);
+    if (!NavMeshStatusFailed(status))
+        status = m_MainQuery->StepPathSearch(kQuickPathIterations, nullptr);
+    if (!NavMeshStatusFailed(status))
+        status = m_MainQuery->FinishPathSearch(&count);
+    if (!NavMeshStatusFailed(status))
+        status = m_MainQuery->GetPath(path, &count, kQuickPathMaxPolygons);
+    Vector3f end = start;
+    if (NavMeshStatusFailed(status) || count <= 0 || path[0] != first)
+        count = 0;
+    else if (path[count - 1] == agent.destinationRef)
+        end = agent.projectedTarget;
+    else if (NavMeshStatusFailed(m_MainQuery->NearestPointOnPoly(path[count - 1], agent.projectedTarget, &end)))
+        count = 0;
+    if (count == 0)
+    {
+        path[0] = first;
+        count = 1;
+        end = start;
+    }
+    // Only a stand-in until the full search delivers; marked partial and unstamped so that nothing
+    // takes it for the plan.
+    corridor.SetPath(end, *m_MainQuery, path, count, true);
+    corridor.SetMeshStamp(0);
 }
 
 void CrowdManager::ResetPath(CrowdHandle handle)

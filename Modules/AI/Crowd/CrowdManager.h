@@ -104,6 +104,10 @@ private:
     void CancelRequest();
     PathQueryInfo::Holder* FindQueryInfo(CrowdHandle handle);
     void RemoveQueueEntry(int position);
+    // Sets the corridor of an agent whose request was just queued to a short path toward its
+    // destination, so that it walks on until the full search is done; the search then starts at
+    // that path's end and its result is joined on.
+    void SetQuickPath(int index);
 
     void ProcessPathRequests();
     void ShortcutOnePath(float deltaTime);

@@ -138,20 +138,16 @@ void CrowdManager::ProcessPathRequests()
                 else
                 {
                     agent.projectedTarget = projected;
-                    const PolygonRef first = corridor.GetFirstPolygon();
-                    if (first != 0)
-                        m_CurrentRequestId = m_PathRequest.Start(first, polygon, corridor.GetPosition(), projected,
+                    // The search starts where the corridor the agent walks meanwhile ends, so that
+                    // its result joins on to it.
+                    const PolygonRef last = corridor.GetLastPolygon();
+                    if (last != 0)
+                        m_CurrentRequestId = m_PathRequest.Start(last, polygon, corridor.GetTarget(), projected,
                                                                  m_Filters[size_t(index)], m_RecordQueryInfo);
                     if (m_CurrentRequestId == 0)
-                    {
                         remove = true;
-                    }
                     else
-                    {
                         agent.requestState = kCrowdRequestSearching;
-                        const Vector3f at = corridor.GetPosition();
-                        corridor.SetPath(at, *m_MainQuery, &first, 1, false);
-                    }
                 }
             }
             if (!remove && agent.requestState == kCrowdRequestSearching)
@@ -190,7 +186,7 @@ void CrowdManager::ProcessPathRequests()
                     const bool partial = NavMeshStatusDetail(status, kNavMeshPartialResult);
                     if (NavMeshStatusSucceed(fetched) && count > 0 && m_PathBuffer[0] == corridor.GetLastPolygon())
                     {
-                        // Join the result to the polygons walked while it was searched.
+                        // Join the result on to the corridor the agent walked while it was searched.
                         const int walked = corridor.GetPathCount() - 1;
                         if (walked > 0)
                         {
