@@ -422,11 +422,8 @@ bool CrowdManager::SetDestination(CrowdHandle handle, const Vector3f& target)
     }
     else if (agent.requestState == kCrowdRequestQueued)
     {
-        const bool moved = polygon != agent.destinationRef;
         agent.destinationRef = polygon;
         agent.projectedTarget = projected;
-        if (moved)
-            SetQuickPath(index);
         return true;
     }
     else
