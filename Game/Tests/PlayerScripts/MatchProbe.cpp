@@ -13,7 +13,9 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/UnitPad.h"
+#include "Game/Units/CameraRig.h"
 #include "Game/Units/CombatUnit.h"
+#include "Game/Units/MinimapIcon.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -59,6 +61,7 @@ enum Topic : int32_t
     kEnemyUnits,
     kPads,
     kResult,
+    kCamera,
     kTopics
 };
 
@@ -178,6 +181,17 @@ void MatchProbe::Update()
             held += " " + NameOf(pad) + " " + NameOf(te::Component::get_gameObject(unit)) + ";";
     }
     Tell(kPads, "pads held:" + held);
+
+    // Where the battle camera looks, to the unit, and how many icons the minimap holds.
+    if (auto* rig = te::Object::FindObjectOfType<Game::CameraRig>())
+    {
+        osk::Array* icons = te::Object::FindObjectsOfType(te::TypeObjectFromHandle(Game::MinimapIcon::GetClass()));
+        const te::Vector3 at = rig->GetPosition();
+        char text[96];
+        std::snprintf(text, sizeof text, "camera at (%.0f, %.0f), minimap icons %d", static_cast<double>(at.x),
+                      static_cast<double>(at.z), icons != nullptr ? static_cast<int>(icons->length) : 0);
+        Tell(kCamera, text);
+    }
 
     Game::MatchResultScreen* results = Game::MatchResultScreen::Find();
     if (results != nullptr && te::Object::op_Implicit(results->layoutSwitch.Get()))
