@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -622,7 +623,7 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
         if (gameObject == nullptr)
             return false;
         gameObject->QueryTransform()->SetPosition(placement.position);
-        Component* agent = AddComponent(*gameObject, TypeOf<NavMeshAgent>());
+        Component* agent = AddComponentToWrite(*gameObject, TypeOf<NavMeshAgent>());
         if (agent == nullptr || !scene.AddObject(*gameObject, localID++) ||
             !scene.AddObject(*gameObject->QueryTransform(), localID++) || !scene.AddObject(*agent, localID++))
             return false;
