@@ -61,8 +61,6 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
-#include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
-#include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/MatchProbe.h"
 #include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
@@ -467,8 +465,6 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kGameProbeClassName, 0, 15, 24, nullptr},
     {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
-    {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
-    {"Arena", kBuildMenuProbeClassName, 0, 19, 28, nullptr},
 };
 // The tutorial scene's: its probe, on "Tutorial".
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
