@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
@@ -796,7 +797,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
         return nullptr;
     }
-    Object* component = AddComponent(gameObject, type);
+    Object* component = AddComponentToWrite(gameObject, type);
     if (component == nullptr)
     {
         error = "a " + className + " could not be added";
