@@ -11,7 +11,7 @@
 #include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"

@@ -49,7 +49,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "DataBuilder/GameContent.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"

@@ -1,7 +1,7 @@
 #include "Game/Screens/GameStatistics.h"
 #include <algorithm>
 #include "Game/Battle/IntConversion.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
