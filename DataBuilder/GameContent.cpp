@@ -7,15 +7,16 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
-#include "Platform/Foundation/RapidJsonDocument.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
@@ -796,7 +797,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
         return nullptr;
     }
-    Object* component = AddComponent(gameObject, type);
+    Object* component = AddComponentToWrite(gameObject, type);
     if (component == nullptr)
     {
         error = "a " + className + " could not be added";

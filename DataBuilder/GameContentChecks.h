@@ -12,7 +12,7 @@
 // The tables of keys and rules are in GameContentChecks.cpp.
 #include <string>
 #include <vector>
-#include "Platform/Foundation/RapidJsonDocument.h"
+#include "Platform/Foundation/RapidJson.h"
 
 // One file of the content as the loader read it.
 struct ContentFile

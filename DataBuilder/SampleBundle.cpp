@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -48,7 +49,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "DataBuilder/GameContent.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -60,8 +61,6 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
-#include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
-#include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/MatchProbe.h"
 #include "Game/Tests/PlayerScripts/MenuProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
@@ -466,8 +465,6 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kGameProbeClassName, 0, 15, 24, nullptr},
     {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
-    {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
-    {"Arena", kBuildMenuProbeClassName, 0, 19, 28, nullptr},
 };
 // The tutorial scene's: its probe, on "Tutorial".
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
@@ -622,7 +619,7 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
         if (gameObject == nullptr)
             return false;
         gameObject->QueryTransform()->SetPosition(placement.position);
-        Component* agent = AddComponent(*gameObject, TypeOf<NavMeshAgent>());
+        Component* agent = AddComponentToWrite(*gameObject, TypeOf<NavMeshAgent>());
         if (agent == nullptr || !scene.AddObject(*gameObject, localID++) ||
             !scene.AddObject(*gameObject->QueryTransform(), localID++) || !scene.AddObject(*agent, localID++))
             return false;

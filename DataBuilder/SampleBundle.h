@@ -59,10 +59,11 @@
 // "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
 // up): MessageRecorder, Toggler, Builder, ResourceReader and a FieldReporter stored with its
 // script fields filled on "Walker", a CoroutineRecorder on "Torso", and a SceneLoader, a
-// DeepLinkListener, a GameProbe (which looks at the game's map), a DuelProbe (a duel of the
-// game's mechs) and a CommandProbe (the player's commands and the battle camera) on "Arena";
-// the game's "Tutorial" scene carries a TutorialProbe on a root object "Tutorial" (local ID 13,
-// its script asset object 4 of the scene's shared assets), which reports the tutorial's course.
+// DeepLinkListener, a GameProbe (which looks at the game's map) and a DuelProbe (a duel of the
+// game's mechs) on "Arena"; the game's "Tutorial" scene carries a TutorialProbe on a root object
+// "Tutorial" (local ID 13, its script asset object 4 of the scene's shared assets), which reports
+// the tutorial's course, and its battle scenes a MatchProbe, which reports what their content's
+// interface shows and what the player's touches do there.
 // Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
 // before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
 // ResourceManager under "texts/greeting"; and the image is among the assemblies and in the

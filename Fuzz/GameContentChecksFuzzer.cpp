@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include "DataBuilder/GameContentChecks.h"
-#include "Platform/Foundation/RapidJsonDocument.h"
+#include "Platform/Foundation/RapidJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
-#include "Platform/Foundation/RapidJsonDocument.h"
+#include "Platform/Foundation/RapidJson.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Game/Battle/AnimationSpeed.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -1,7 +1,7 @@
 #include "Game/Battle/AreaCommander.h"
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -1,9 +1,9 @@
 #include "Game/Battle/BattleGroup.h"
 #include <algorithm>
 #include "Game/Battle/NavUtility.h"
-#include "Game/Units/EnemyList.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/Mech.h"
+#include "Game/Units/Orders/EnemyList.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Mechs/Mech.h"
 
 namespace Game
 {

@@ -10,7 +10,7 @@
 #include "Game/Battle/TaskManager.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/TimedTask.h"
-#include "Game/Units/UnitAI.h"
+#include "Game/Units/Orders/UnitAI.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/Vector3.h"

@@ -1,6 +1,6 @@
 #include "Game/Battle/BotController.h"
 #include "Game/Battle/TaskManager.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 
 namespace Game
 {

@@ -8,7 +8,7 @@
 // that carry its tag, so two directors in one match never age each other's record.
 #include <cstdint>
 #include "Game/Battle/TechPlan.h"
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

@@ -2,8 +2,8 @@
 // Game.ButtonSoundPlayer: plays a configured clip whenever one of a set of interface buttons is
 // pressed or tap buttons tapped. Each button belongs to one set; the clips are looked up by
 // button from tables filled at start.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Battle/ClockedBuyerBot.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"

@@ -6,8 +6,8 @@
 #include "Game/Battle/BotController.h"
 #include "Game/Battle/TimedTask.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/MechDesign.h"
-#include "Game/Units/MechFactory.h"
+#include "Game/Units/Mechs/MechDesign.h"
+#include "Game/Units/Spawning/MechFactory.h"
 
 namespace Game
 {

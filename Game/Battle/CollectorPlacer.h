@@ -8,10 +8,10 @@
 #include "Game/Battle/SiteReservations.h"
 #include "Game/Battle/TimedTask.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/ResourceDeposit.h"
-#include "Game/Units/TunedBehaviour.h"
-#include "Game/Units/UnitFactory.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
+#include "Game/Units/Spawning/UnitFactory.h"
 
 namespace Game
 {

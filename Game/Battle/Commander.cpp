@@ -4,8 +4,8 @@
 #include <string>
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -1,7 +1,7 @@
 #include "Game/Battle/ControlAreaRanker.h"
 #include "Game/Battle/StableListSort.h"
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "ScriptApi/CoreModule/Object.h"
 

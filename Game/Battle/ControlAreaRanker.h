@@ -5,7 +5,7 @@
 // navigation path from it. An area is own when the side owns it, neutral without an owner, and enemy otherwise.
 #include <cstdint>
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/ControlArea.h"
+#include "Game/Units/Battlefield/ControlArea.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 

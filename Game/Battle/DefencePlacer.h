@@ -12,10 +12,10 @@
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/TimedTask.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/TunedBehaviour.h"
-#include "Game/Units/UnitFactory.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
+#include "Game/Units/Spawning/UnitFactory.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #include "Game/Battle/DistanceToPointComparer.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/UnitAI.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Orders/UnitAI.h"
 
 namespace Game
 {

@@ -7,7 +7,7 @@
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/ScreenLayout.h"
 #include "Game/Screens/ScreenTextures.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
 #include "ScriptApi/CoreModule/Debug.h"

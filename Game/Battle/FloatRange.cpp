@@ -1,6 +1,6 @@
 #include "Game/Battle/FloatRange.h"
 #include "Game/Battle/NavUtility.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Random.h"
 

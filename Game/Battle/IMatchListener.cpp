@@ -1,6 +1,6 @@
 #include "Game/Battle/IMatchListener.h"
 #include "Game/Battle/MatchRules.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 
 namespace Game
 {

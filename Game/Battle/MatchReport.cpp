@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/CombatUnit.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Mechs/CombatUnit.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -11,7 +11,7 @@
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/IMatchListener.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

@@ -1,5 +1,5 @@
 #include "Game/Battle/MatchResults.h"
-#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"

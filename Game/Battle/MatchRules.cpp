@@ -3,7 +3,7 @@
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/InMatchScreen.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/MatchRules.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
 #include "ScriptApi/CoreModule/Debug.h"

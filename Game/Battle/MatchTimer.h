@@ -2,7 +2,7 @@
 // Game.MatchTimer: the match's playing time in scaled game seconds; it runs only between the
 // match's start and end (it listens to the match rules) and stops while the game is paused.
 #include "Game/Battle/IMatchListener.h"
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

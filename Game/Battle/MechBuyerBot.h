@@ -9,10 +9,10 @@
 #include "Game/Battle/IDesignThresholds.h"
 #include "Game/Battle/TimedTask.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/MechDesign.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/MechPart.h"
-#include "Game/Units/UnitComponentRegistry.h"
+#include "Game/Units/Mechs/MechDesign.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Mechs/MechPart.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 
 namespace Game

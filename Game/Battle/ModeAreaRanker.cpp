@@ -1,7 +1,7 @@
 #include "Game/Battle/ModeAreaRanker.h"
 #include <sstream>
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -1,6 +1,6 @@
 #include "Game/Battle/MusicFader.h"
 #include "Game/Battle/NavUtility.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Time.h"
 
 namespace Game

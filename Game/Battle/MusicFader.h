@@ -1,7 +1,7 @@
 #pragma once
 // Game.MusicFader: fades its source in over fadeTime seconds of game time while the game runs,
 // and out over fadeTime seconds of real time while the game is paused (frame time 0).
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 
 namespace Game

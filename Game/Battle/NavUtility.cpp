@@ -1,7 +1,7 @@
 #include "Game/Battle/NavUtility.h"
 #include <cmath>
 #include "Game/Battle/IntConversion.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "ScriptApi/AIModule/NavMesh.h"
 #include "ScriptApi/AIModule/NavMeshHit.h"

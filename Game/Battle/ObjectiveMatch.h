@@ -6,7 +6,7 @@
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/MatchTimer.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/ControlArea.h"
+#include "Game/Units/Battlefield/ControlArea.h"
 #include "ScriptApi/CoreModule/Color.h"
 
 namespace Game

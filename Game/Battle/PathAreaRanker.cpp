@@ -1,7 +1,7 @@
 #include "Game/Battle/PathAreaRanker.h"
 #include <limits>
 #include "Game/Battle/NavUtility.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -2,8 +2,8 @@
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/TieredStructure.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/TieredStructure.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Battle/PointRotation.h"
 #include <algorithm>
 #include <cmath>
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
 
 namespace Game

@@ -1,5 +1,5 @@
 #include "Game/Battle/PulseScale.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Time.h"
 

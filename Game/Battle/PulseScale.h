@@ -2,7 +2,7 @@
 // Game.PulseScale: swings its uniform scale between the range's minimum and maximum, with a period
 // of 2 / pulseSpeed seconds of game time.
 #include "Game/Battle/FloatRange.h"
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include "Game/Battle/BotController.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/CombatUnit.h"
-#include "Game/Units/UnitComponentRegistry.h"
-#include "Game/Units/UnitFactory.h"
-#include "Game/Units/UpgradeStructure.h"
+#include "Game/Units/Mechs/CombatUnit.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
+#include "Game/Units/Spawning/UnitFactory.h"
+#include "Game/Units/Structures/UpgradeStructure.h"
 
 namespace Game
 {

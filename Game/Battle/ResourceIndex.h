@@ -3,9 +3,9 @@
 // belongs to the control area nearest to it, a deposit whose area carries the side's tag is the
 // side's, and an area takes another collector while its deposit holds enough for one more.
 #include <cstdint>
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/ResourceDeposit.h"
-#include "Game/Units/TunedBehaviour.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
 #include "Platform/ScriptRuntime/Collections.h"
 
 namespace Game

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 #include "Game/Screens/ScreenLayout.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"

@@ -1,5 +1,5 @@
 #include "Game/Battle/SceneLoader.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/SceneManager.h"
 
 namespace Game

@@ -2,7 +2,7 @@
 #include "Game/Battle/ScenePreparer.h"
 #include "Game/Battle/SceneTransition.h"
 #include "Game/Screens/SceneStarterFlags.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/SceneManager.h"
 

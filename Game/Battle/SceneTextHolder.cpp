@@ -1,6 +1,6 @@
 #include "Game/Battle/SceneTextHolder.h"
 #include "Game/Battle/SceneLoader.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 
 namespace Game

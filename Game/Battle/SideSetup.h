@@ -5,7 +5,7 @@
 // nothing. Game.UnitEntry and Game.MechEntry are its entries.
 #include <cstdint>
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/BuildSite.h"
+#include "Game/Units/Structures/BuildSite.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/CoreModule/Vector3.h"

@@ -2,7 +2,7 @@
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/DecisionTick.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -3,7 +3,7 @@
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/NavUtility.h"
 #include "Game/Battle/TaggedLookup.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"

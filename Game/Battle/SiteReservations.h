@@ -9,9 +9,9 @@
 #include <cstdint>
 #include "Game/Battle/OccupancyAreaRanker.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/TunedBehaviour.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"

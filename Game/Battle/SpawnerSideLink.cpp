@@ -1,7 +1,7 @@
 #include "Game/Battle/SpawnerSideLink.h"
-#include "Game/Units/CombatUnit.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/UnitSpawner.h"
+#include "Game/Units/Mechs/CombatUnit.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Spawning/UnitSpawner.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

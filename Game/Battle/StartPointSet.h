@@ -1,7 +1,7 @@
 #pragma once
 // Game.StartPointSet: control areas a side may start from, one of which is drawn at random
 // (from the engine's seeded random). Two sides drawn from different sets never share an area.
-#include "Game/Units/ControlArea.h"
+#include "Game/Units/Battlefield/ControlArea.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 namespace Game

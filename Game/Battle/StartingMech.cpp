@@ -1,6 +1,6 @@
 #include "Game/Battle/StartingMech.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/MechFactory.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Spawning/MechFactory.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
 

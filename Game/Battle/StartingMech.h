@@ -3,7 +3,7 @@
 // design from the side's mech factory, found by this object's tag; nothing without a factory. It
 // orders in its first frame, once the loadouts have filled the factories, and then switches
 // itself off.
-#include "Game/Units/MechDesign.h"
+#include "Game/Units/Mechs/MechDesign.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 

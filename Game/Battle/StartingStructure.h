@@ -6,9 +6,9 @@
 // once every behaviour of the scene has started: the match has placed the sides in their areas
 // and the loadouts have filled the factories by then. Then it switches itself off.
 #include <cstdint>
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Vector3.h"

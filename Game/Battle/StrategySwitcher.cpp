@@ -3,7 +3,7 @@
 #include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Screens/SideResources.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"

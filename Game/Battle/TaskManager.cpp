@@ -3,7 +3,7 @@
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/StableListSort.h"
 #include "Game/Battle/TaggedLookup.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"

@@ -1,5 +1,5 @@
 #include "Game/Battle/TaskPriorityComparer.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Screens/MatchInfo.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

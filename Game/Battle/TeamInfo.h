@@ -4,7 +4,7 @@
 // side's game object carries the side's tag; units join through AddUnit and leave when they
 // report their removal from play.
 #include <cstdint>
-#include "Game/Units/CombatUnit.h"
+#include "Game/Units/Mechs/CombatUnit.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/Color.h"

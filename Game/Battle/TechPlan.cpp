@@ -9,7 +9,7 @@
 #include "Game/Battle/MechBuyerBot.h"
 #include "Game/Battle/PlacerBot.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Random.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Battle/TextureScroll.h"
 #include <cmath>
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"
 

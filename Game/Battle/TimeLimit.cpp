@@ -1,5 +1,5 @@
 #include "Game/Battle/TimeLimit.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 
 namespace Game

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 

@@ -4,8 +4,8 @@
 // paused); a change without shows the new number at once. A roll goes from the previous target,
 // not from the number on display, so quick changes in a row add up exactly.
 #include <cstdint>
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
 
 namespace Game
 {

@@ -1,5 +1,5 @@
 #include "Game/Screens/BotLevel.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game

@@ -7,7 +7,7 @@
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MapRateComparer.h"
 #include "Game/Screens/MatchSetup.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"

@@ -5,11 +5,11 @@
 // scene's briefing reads them back each time it is shown and holds game time at 0 until the
 // player taps start, which raises Started for the match rules. A briefing that is not ready (the
 // menu scene's) only waits: its start button is disabled.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiSwitch.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Elements/UiSwitch.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
 namespace Game

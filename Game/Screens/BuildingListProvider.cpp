@@ -1,10 +1,10 @@
 #include "Game/Screens/BuildingListProvider.h"
 #include <string>
 #include "Game/Battle/IntConversion.h"
-#include "Game/Interface/ElementParts.h"
+#include "Game/Interface/Elements/ElementParts.h"
 #include "Game/Screens/BuildingScreen.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ResearchItemButton.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/ResearchItemButton.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"

@@ -4,12 +4,12 @@
 // screen's item buttons from one of the building's lists, and orders an item when its button is
 // pressed. Before a building stands every item shows as locked. The kinds say which list.
 #include <cstdint>
-#include "Game/Interface/InfoCard.h"
-#include "Game/Interface/UiButton.h"
+#include "Game/Interface/Widgets/InfoCard.h"
+#include "Game/Interface/Widgets/UiButton.h"
 #include "Game/Screens/ListItemDefinition.h"
 #include "Game/Screens/PlayerResources.h"
-#include "Game/Units/UnitFactory.h"
-#include "Game/Units/UpgradeStructure.h"
+#include "Game/Units/Spawning/UnitFactory.h"
+#include "Game/Units/Structures/UpgradeStructure.h"
 
 namespace Game
 {

@@ -1,8 +1,8 @@
 #include "Game/Screens/BuildingScreen.h"
 #include "Game/Screens/ListItems.h"
-#include "Game/Interface/ElementParts.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Elements/ElementParts.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

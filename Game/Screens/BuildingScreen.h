@@ -3,10 +3,10 @@
 // by a list provider, over a fixed column of item buttons. It refreshes while shown when the
 // player's resources change, and item by item when the followed building reports a change.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Game/Screens/BuildingListProvider.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Platform/ScriptRuntime/Collections.h"

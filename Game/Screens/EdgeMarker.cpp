@@ -1,7 +1,7 @@
 #include "Game/Screens/EdgeMarker.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/SceneLookups.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Common/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -2,7 +2,7 @@
 // Game.EdgeMarker: the pooled arrow at the edge of the screen that points towards an object of
 // interest out of view. It is shown and hidden through its visibility as an element, and points
 // along its transform's forward direction.
-#include "Game/Interface/UiElement.h"
+#include "Game/Interface/Elements/UiElement.h"
 
 namespace Game
 {

@@ -3,7 +3,7 @@
 // over a unit) and goes back to the pool when its lifetime has run out. It moves with the game's
 // scaled time, so a paused battle holds it.
 #include <cstdint>
-#include "Game/Interface/UiLabel.h"
+#include "Game/Interface/Text/UiLabel.h"
 
 namespace Game
 {

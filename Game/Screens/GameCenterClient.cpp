@@ -1,6 +1,6 @@
 #include "Game/Screens/GameCenterClient.h"
 #include <string>
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"

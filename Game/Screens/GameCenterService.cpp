@@ -1,6 +1,6 @@
 #include "Game/Screens/GameCenterService.h"
 #include "Game/Screens/OfflineReportQueue.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"

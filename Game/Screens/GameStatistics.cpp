@@ -1,7 +1,7 @@
 #include "Game/Screens/GameStatistics.h"
 #include <algorithm>
 #include "Game/Battle/IntConversion.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
@@ -30,9 +30,11 @@ constexpr const char* kInsigniaPaths[] = {
 };
 // A player of rank i > 0 drops to i - 1 below entry i; a player of rank i < 7 rises to i + 1 on
 // reaching entry i + 1. The demotion line sits under the promotion line, so a rating that just
-// earned a rank does not lose it at once.
-constexpr int32_t kDemotion[] = {0, 150, 400, 850, 1600, 2700, 4600, 7400};
-constexpr int32_t kPromotion[] = {0, 200, 500, 1000, 1800, 3000, 5000, 8000};
+// earned a rank does not lose it at once. The first rank is the introduction's: its win takes the
+// first rating (25) to 50, and a rating never falls below 25, so the first rank is never lost;
+// the rated matches earn the others.
+constexpr int32_t kDemotion[] = {0, 25, 400, 850, 1600, 2700, 4600, 7400};
+constexpr int32_t kPromotion[] = {0, 50, 500, 1000, 1800, 3000, 5000, 8000};
 
 int32_t ClampRank(int32_t rank)
 {

@@ -1,8 +1,8 @@
 #include "Game/Screens/ImageSwapAnimation.h"
 #include "Game/Screens/RealTimeRun.h"
-#include "Game/Interface/ObjectPresence.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Elements/ObjectPresence.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Transform.h"
 

@@ -4,9 +4,9 @@
 // past the middle and grows back. An attached tween starts with it, taking the animation's two bar
 // values, so that a progress bar runs while the picture flips.
 #include "Game/Battle/FloatRange.h"
-#include "Game/Interface/UiImage.h"
+#include "Game/Interface/Meshes/UiImage.h"
 #include "Game/Screens/ValueTween.h"
-#include "Game/Units/UiAnimation.h"
+#include "Game/Units/Common/UiAnimation.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #include "Game/Screens/InMatchScreen.h"
-#include "Game/Interface/ObjectPresence.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Elements/ObjectPresence.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

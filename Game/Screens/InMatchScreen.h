@@ -5,10 +5,10 @@
 // that open the mech build and building pages, which the controller subscribes to itself. The
 // match rules open the page when the match starts.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/WorldPicker.h"
-#include "Game/Units/MinimapWidget.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Touch/WorldPicker.h"
+#include "Game/Units/Battlefield/MinimapWidget.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
 namespace Game

@@ -3,7 +3,7 @@
 // they are out of view. Once per rendered frame, while it is visible, it tells each target
 // whether its position is on screen and, for one that is not, places its marker where the line
 // from the view's centre object towards it leaves the screen, inset by the margin.
-#include "Game/Interface/UiWidget.h"
+#include "Game/Interface/Elements/UiWidget.h"
 #include "Game/Screens/IndicatorTarget.h"
 #include "Game/Screens/ScreenLayout.h"
 #include "Platform/ScriptRuntime/Collections.h"

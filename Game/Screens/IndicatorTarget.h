@@ -2,7 +2,7 @@
 // Game.IndicatorTarget: an object that the off-screen indicators follow. The manager asks it for
 // the position it tracks, tells it whether that position is on screen, and, when it is not, where
 // on the inset screen edge its marker goes and which way it points.
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

@@ -1,5 +1,5 @@
 #include "Game/Screens/IntSetting.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 namespace Game

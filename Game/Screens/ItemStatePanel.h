@@ -3,10 +3,10 @@
 // one of four states: 0 the button, 1 the label, 2 the label with the top-level text, 3 the button
 // disabled. States set while the panel is hidden take effect when it shows.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiPanel.h"
-#include "Game/Interface/UiPipBar.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiPanel.h"
+#include "Game/Interface/Widgets/UiPipBar.h"
 #include "Platform/ScriptRuntime/Collections.h"
 
 namespace Game

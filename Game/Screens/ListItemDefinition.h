@@ -1,7 +1,7 @@
 #pragma once
 // Game.ListItemDefinition: one item position of the building screen: its title and the model its
 // view shows.
-#include "Game/Interface/PreviewModel.h"
+#include "Game/Interface/Widgets/PreviewModel.h"
 
 namespace Game
 {

@@ -3,7 +3,7 @@
 // button for an absolute index (which may lie past the last item on the last page). The base has
 // no items.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
+#include "Game/Interface/Widgets/UiButton.h"
 
 namespace Game
 {

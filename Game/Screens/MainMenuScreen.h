@@ -6,10 +6,10 @@
 // rating and the rank insignia, and when it appears it may show one of two one-time prompts: the
 // rating prompt, or else the rank notice.
 #include <cstdint>
-#include "Game/Interface/IconSwitchLook.h"
-#include "Game/Interface/RankCard.h"
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/IconSwitchLook.h"
+#include "Game/Interface/Widgets/RankCard.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "Game/Screens/RankNoticeScreen.h"
 #include "Game/Screens/RatingPrompt.h"
 

@@ -5,11 +5,11 @@
 // level drawn from the difficulty's range. The chosen map and difficulty are kept in the player
 // preferences and restored when the page is built.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Game/Screens/BotLevelTable.h"
 #include "Game/Screens/LevelRange.h"
 #include "Platform/ScriptRuntime/Collections.h"

@@ -2,9 +2,9 @@
 // Game.MarkedUnit: an indicator target for a unit: its marker shows while the unit is off screen
 // and inside an area the player sees. When the unit leaves play the marker goes back to the pool
 // and the target stops being followed; the target object itself stays.
-#include "Game/Interface/AreaSet.h"
+#include "Game/Interface/Areas/AreaSet.h"
 #include "Game/Screens/MarkerLink.h"
-#include "Game/Units/CombatUnit.h"
+#include "Game/Units/Mechs/CombatUnit.h"
 
 namespace Game
 {

@@ -1,5 +1,5 @@
 #include "Game/Screens/MatchInfo.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 namespace Game

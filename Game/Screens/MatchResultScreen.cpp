@@ -1,10 +1,10 @@
 #include "Game/Screens/MatchResultScreen.h"
 #include <string>
 #include "Game/Screens/GameFlow.h"
-#include "Game/Interface/ObjectPresence.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/PatternText.h"
+#include "Game/Interface/Elements/ObjectPresence.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/PatternText.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -6,11 +6,11 @@
 // new one: these animations play one after another, on real time, in the order they were queued.
 // Continue raises its event; the match rules load the menu from it.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiSwitch.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Elements/UiSwitch.h"
 #include "Game/Screens/ImageSwapAnimation.h"
 #include "Game/Screens/ValueTween.h"
 #include "Platform/ScriptRuntime/Collections.h"

@@ -1,6 +1,6 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/BotLevelTable.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"

@@ -7,16 +7,16 @@
 // upgraded version. The screen follows research and unlocks through the side's registry, and
 // refreshes while shown when the player's money or supply change.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Game/Screens/MechStatsPanel.h"
 #include "Game/Screens/PartPreviewStand.h"
 #include "Game/Screens/PlayerResources.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/ResearchItemButton.h"
-#include "Game/Units/UnitComponentRegistry.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Structures/ResearchItemButton.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 
 namespace Game

@@ -1,6 +1,6 @@
 #include "Game/Screens/MechStatsPanel.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/PatternText.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/PatternText.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -2,8 +2,8 @@
 // Game.MechStatsPanel: the stats of the chosen pair of mech parts in icons (the chassis's two, the
 // weapon's one), the pair's cost and the supply it needs.
 #include <cstdint>
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiPipBar.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Widgets/UiPipBar.h"
 
 namespace Game
 {

@@ -1,9 +1,9 @@
 #pragma once
 // Game.MessageScreen: a page with a picture, a title, a text and an OK button; OK raises Closed.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #pragma once
 // Game.NoticeScreen: a page with one OK button, which raises Closed.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
 
 namespace Game
 {

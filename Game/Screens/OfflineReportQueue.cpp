@@ -1,7 +1,7 @@
 #include "Game/Screens/OfflineReportQueue.h"
 #include <charconv>
 #include <cmath>
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"

@@ -1,6 +1,6 @@
 #include "Game/Screens/PageDots.h"
-#include "Game/Interface/UiPipBar.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Widgets/UiPipBar.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

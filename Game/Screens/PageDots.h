@@ -1,8 +1,8 @@
 #pragma once
 // Game.PageDots: one dot per page of a paged list, the current page's lit.
 #include <cstdint>
-#include "Game/Interface/UiPip.h"
-#include "Game/Interface/UiWidget.h"
+#include "Game/Interface/Widgets/UiPip.h"
+#include "Game/Interface/Elements/UiWidget.h"
 
 namespace Game
 {

@@ -1,9 +1,9 @@
 #include "Game/Screens/PagedListScreen.h"
 #include "Game/Screens/ListItems.h"
 #include <algorithm>
-#include "Game/Interface/ElementParts.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Elements/ElementParts.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"

@@ -4,8 +4,8 @@
 // the player preferences under the list's name, which is also the screen's page name, so that
 // lists of different names keep their own pages.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "Game/Screens/ListItemSource.h"
 #include "Game/Screens/PageDots.h"
 #include "Platform/ScriptRuntime/Collections.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Game.PartIdComparer: orders mech parts by their catalogue id, ascending.
 #include <cstdint>
-#include "Game/Units/MechPart.h"
+#include "Game/Units/Mechs/MechPart.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #include "Game/Screens/PartPreviewModel.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/RendererGroup.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/RendererGroup.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Renderer.h"

@@ -4,8 +4,8 @@
 // and second action buttons and the sound button raise their events with the screen, and the
 // match's controller gives them their meaning (resume, give up, sound on or off). The sound
 // button's look is a caption naming the sound state.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
 namespace Game

@@ -1,6 +1,6 @@
 #include "Game/Screens/ProductionListProvider.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/ResearchItemButton.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Structures/ResearchItemButton.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Screens/RankNoticeScreen.h"
 #include "Game/Screens/GameStatistics.h"
-#include "Game/Interface/ObjectPresence.h"
-#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/Elements/ObjectPresence.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
 #include "Game/Screens/ScreenTextures.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 

@@ -3,9 +3,9 @@
 // reaches the scene's threshold: the new insignia and a close button. Whether it was shown is
 // kept in the player preferences; resetting all progress clears it.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #include "Game/Screens/RatingPrompt.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Debug.h"

@@ -1,6 +1,6 @@
 #include "Game/Screens/RatingScreen.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Game.RatingScreen: the page that asks the player to rate the game, with one button per answer
 // (rate now, later, never). Each button raises its answer's event with the screen.
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
 namespace Game

@@ -1,6 +1,6 @@
 #include "Game/Screens/RotatingPreview.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/SceneLookups.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Game.RotatingPreview: a pooled model on a turntable with two looks: the normal one, and an
 // alternate one (the alternate material on the main renderer, the second renderer off).
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 

@@ -4,7 +4,7 @@
 // code that focuses the view moves it, and code that measures directions on screen measures
 // from it.
 // At start it gathers the cameras on itself and its children (the view's cameras ride on it).
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #include "Game/Screens/SettingsService.h"
 #include <string>
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -1,7 +1,7 @@
 #include "Game/Screens/SideResources.h"
 #include <algorithm>
 #include "Game/Battle/TaggedLookup.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

@@ -4,8 +4,8 @@
 // checks the free supply and spends here first. Income and refunds are added here.
 #include <cstdint>
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/ResourceCounterBase.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Structures/ResourceCounterBase.h"
 
 namespace Game
 {

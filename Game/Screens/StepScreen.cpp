@@ -1,6 +1,6 @@
 #include "Game/Screens/StepScreen.h"
 #include "Game/Battle/IntConversion.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

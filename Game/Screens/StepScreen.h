@@ -2,9 +2,9 @@
 // Game.StepScreen: a page with minus and plus buttons and an eight-icon bar: the buttons raise
 // Stepped with -1 and +1, and the bar shows a level from 0 to 1 in eighths.
 #include <cstdint>
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiPipBar.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Widgets/UiPipBar.h"
+#include "Game/Interface/Elements/UiScreen.h"
 
 namespace Game
 {

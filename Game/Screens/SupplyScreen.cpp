@@ -1,8 +1,8 @@
 #include "Game/Screens/SupplyScreen.h"
-#include "Game/Interface/ObjectPresence.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Units/GameImage.h"
-#include "Game/Units/PatternText.h"
+#include "Game/Interface/Elements/ObjectPresence.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/PatternText.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 

@@ -3,8 +3,8 @@
 // through a two-number format (in use, limit). The player's resources set the limit and follow the
 // side's strength.
 #include <cstdint>
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
 
 namespace Game
 {

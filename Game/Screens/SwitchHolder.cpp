@@ -1,5 +1,5 @@
 #include "Game/Screens/SwitchHolder.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

@@ -1,7 +1,7 @@
 #pragma once
 // Game.SwitchHolder: holds a switch for scene wiring that can only reach components.
 #include <cstdint>
-#include "Game/Interface/UiSwitch.h"
+#include "Game/Interface/Elements/UiSwitch.h"
 
 namespace Game
 {

@@ -1,5 +1,5 @@
 #include "Game/Screens/TargetInfo.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game

@@ -2,7 +2,7 @@
 // Game.TargetInfo: a number set in the scene on an object, read together with the object's layer,
 // tag and transform.
 #include <cstdint>
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 
 namespace Game
 {

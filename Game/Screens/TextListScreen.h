@@ -1,8 +1,8 @@
 #pragma once
 // Game.TextListScreen: a page with a title and a column of text lines.
 #include <cstdint>
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #include "Game/Screens/TimerLabel.h"
 #include <string>
 #include "Game/Battle/IntConversion.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Game.TimerLabel: a time in minutes and seconds ("1:05"; the minutes unpadded), or a dash text
 // for no time left.
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiWidget.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiWidget.h"
 
 namespace Game
 {

@@ -1,8 +1,8 @@
 #include "Game/Screens/UnitInfoScreen.h"
 #include <string>
-#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
 #include "Game/Screens/UnitPad.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Mathf.h"

@@ -5,12 +5,12 @@
 // the player and removes it from play, and is refused for the player's last structure. The
 // screen closes by itself when the structure leaves play.
 #include <cstdint>
-#include "Game/Interface/CameraSwitcher.h"
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
+#include "Game/Interface/Elements/CameraSwitcher.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
 #include "Game/Screens/PlayerResources.h"
-#include "Game/Units/TunedBehaviour.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
 
 namespace Game
 {

@@ -5,10 +5,10 @@
 // to face the map's south, and a tap of the owning player opens the build menu when the pad is
 // free or the unit screen when it holds a structure.
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Interface/AreaSet.h"
-#include "Game/Interface/BuildMenuScreen.h"
+#include "Game/Interface/Areas/AreaSet.h"
+#include "Game/Interface/Widgets/BuildMenuScreen.h"
 #include "Game/Screens/UnitInfoScreen.h"
-#include "Game/Units/BuildSite.h"
+#include "Game/Units/Structures/BuildSite.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Game.UpgradeListProvider: a tab showing the production building's upgrades with their levels.
 #include "Game/Screens/BuildingListProvider.h"
-#include "Game/Units/UnitComponentRegistry.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
 
 namespace Game
 {

@@ -2,8 +2,8 @@
 // Game.ValueTween: an animation that runs a progress indicator from one value to another over a
 // duration of real time, so that it moves while the game is paused. It ends exactly on its
 // target value.
-#include "Game/Interface/ProgressMesh.h"
-#include "Game/Units/UiAnimation.h"
+#include "Game/Interface/Meshes/ProgressMesh.h"
+#include "Game/Units/Common/UiAnimation.h"
 
 namespace Game
 {

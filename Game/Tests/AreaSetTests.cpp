@@ -2,8 +2,8 @@
 // clear inside, fading at the edge, the smaller alpha where areas overlap, whole-step following.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/AreaSet.h"
-#include "Game/Interface/FixedAreaSource.h"
+#include "Game/Interface/Areas/AreaSet.h"
+#include "Game/Interface/Areas/FixedAreaSource.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/ArrivalEffect.h"
-#include "Game/Units/LandingPart.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/Spawning/ArrivalEffect.h"
+#include "Game/Units/Mechs/LandingPart.h"
+#include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -12,9 +12,9 @@
 #include "Game/Battle/TaskManager.h"
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/UnitOrderFixture.h"
-#include "Game/Units/AttackOrder.h"
-#include "Game/Units/ChassisPart.h"
-#include "Game/Units/UnitAI.h"
+#include "Game/Units/Orders/AttackOrder.h"
+#include "Game/Units/Mechs/ChassisPart.h"
+#include "Game/Units/Orders/UnitAI.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 namespace

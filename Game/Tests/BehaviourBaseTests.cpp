@@ -2,7 +2,7 @@
 // active switch and the pose operations over the cached transform.
 #include <gtest/gtest.h>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/Common/BehaviourBase.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,5 +1,5 @@
 #include "Game/Tests/BitmapFontFixture.h"
-#include "Game/Interface/CharAdvance.h"
+#include "Game/Interface/Text/CharAdvance.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 

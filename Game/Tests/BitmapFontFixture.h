@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <utility>
 #include <vector>
-#include "Game/Interface/BitmapFont.h"
-#include "Game/Interface/TextBlock.h"
+#include "Game/Interface/Text/BitmapFont.h"
+#include "Game/Interface/Text/TextBlock.h"
 #include "Game/Tests/GameSceneFixture.h"
 
 class BitmapFontTest : public GameSceneTest

@@ -1,9 +1,9 @@
 #include "Game/Tests/BotSideFixture.h"
 #include <utility>
 #include "Game/Battle/NavUtility.h"
-#include "Game/Units/AttackOrder.h"
-#include "Game/Units/ChassisPart.h"
-#include "Game/Units/ScatterSpawnPoint.h"
+#include "Game/Units/Orders/AttackOrder.h"
+#include "Game/Units/Mechs/ChassisPart.h"
+#include "Game/Units/Spawning/ScatterSpawnPoint.h"
 
 namespace te = TevraEngine;
 using te::Vector3;

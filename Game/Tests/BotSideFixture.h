@@ -11,11 +11,11 @@
 #include "Game/Battle/BattleGroup.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Tests/UnitOrderFixture.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/MechProductionLine.h"
-#include "Game/Units/SpawnPoint.h"
-#include "Game/Units/UnitAI.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Spawning/MechProductionLine.h"
+#include "Game/Units/Spawning/SpawnPoint.h"
+#include "Game/Units/Orders/UnitAI.h"
 
 class BotSideTest : public UnitOrderTest
 {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/InfoCard.h"
-#include "Game/Interface/SlotCard.h"
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Widgets/InfoCard.h"
+#include "Game/Interface/Widgets/SlotCard.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/BuildMenuScreen.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/SlotCard.h"
+#include "Game/Interface/Widgets/BuildMenuScreen.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Widgets/SlotCard.h"
 #include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/StructureFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Screens/BuildingScreen.h"
 #include "Game/Screens/ProductionListProvider.h"
 #include "Game/Screens/UpgradeListProvider.h"

@@ -2,8 +2,8 @@
 // selected model shown and spinning while the carousel is shown, all hidden otherwise.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/ModelCarousel.h"
-#include "Game/Interface/OrthoSizeFollower.h"
+#include "Game/Interface/Widgets/ModelCarousel.h"
+#include "Game/Interface/Elements/OrthoSizeFollower.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -14,9 +14,9 @@
 #include "Game/Battle/SiteReservations.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Tests/StructureFixture.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/ResourceDeposit.h"
-#include "Game/Units/TieredStructure.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
+#include "Game/Units/Structures/TieredStructure.h"
 
 namespace gametests
 {

@@ -3,9 +3,9 @@
 // giving their copies private meshes.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/CloneSource.h"
-#include "Game/Interface/UiSwitch.h"
-#include "Game/Interface/UiWidget.h"
+#include "Game/Interface/Elements/CloneSource.h"
+#include "Game/Interface/Elements/UiSwitch.h"
+#include "Game/Interface/Elements/UiWidget.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Mesh.h"

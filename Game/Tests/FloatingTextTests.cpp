@@ -2,10 +2,10 @@
 // shows the two kinds where asked (nothing without a manager).
 #include <gtest/gtest.h>
 #include <string>
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Screens/FloatingTextManager.h"
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "Game/Screens/GameFlow.h"
 #include "Game/Tests/StoredProgressFixture.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioListenerVolume.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Game/Tests/GameTestScripts.h"
-#include "Game/Units/GameImage.h"
+#include "Game/Units/Common/GameImage.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 
 class GameSceneTest : public CoroutineSceneTest

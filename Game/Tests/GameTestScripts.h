@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 #include "Game/Battle/BotController.h"
-#include "Game/Units/BehaviourBase.h"
-#include "Game/Units/AnimatedPart.h"
-#include "Game/Units/ArrivalEffect.h"
-#include "Game/Units/CombatUnit.h"
-#include "Game/Units/Mech.h"
-#include "Game/Units/TurretAimer.h"
-#include "Game/Units/UnitMover.h"
+#include "Game/Units/Common/BehaviourBase.h"
+#include "Game/Units/Mechs/AnimatedPart.h"
+#include "Game/Units/Spawning/ArrivalEffect.h"
+#include "Game/Units/Mechs/CombatUnit.h"
+#include "Game/Units/Mechs/Mech.h"
+#include "Game/Units/Weapons/TurretAimer.h"
+#include "Game/Units/Orders/UnitMover.h"
 
 namespace gametests
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Interface elements under an interface camera on a screen of a chosen size and safe area: the
 // screen stands in for the device's for the length of a test.
-#include "Game/Interface/UiCamera.h"
+#include "Game/Interface/Elements/UiCamera.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Game/Tests/SizedScreen.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"

@@ -3,8 +3,8 @@
 // touch depth over 100), records whose ray passes through an interface point, and a watcher that
 // logs "<event> <object name>" for the buttons it listens to.
 #include <string>
-#include "Game/Interface/TouchRecord.h"
-#include "Game/Interface/UiButton.h"
+#include "Game/Interface/Touch/TouchRecord.h"
+#include "Game/Interface/Widgets/UiButton.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 

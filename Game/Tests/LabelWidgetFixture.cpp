@@ -1,5 +1,5 @@
 #include "Game/Tests/LabelWidgetFixture.h"
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Graphics/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"

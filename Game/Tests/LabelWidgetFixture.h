@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-#include "Game/Interface/UiElement.h"
-#include "Game/Interface/UiLabel.h"
+#include "Game/Interface/Elements/UiElement.h"
+#include "Game/Interface/Text/UiLabel.h"
 #include "Game/Tests/BitmapFontFixture.h"
 #include "ScriptApi/CoreModule/Color.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/MatchReport.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/StoredProgressFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Screens/MechBuildScreen.h"
 #include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/ProductionFixture.h"
-#include "Game/Units/MechOrder.h"
+#include "Game/Units/Spawning/MechOrder.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -8,9 +8,9 @@
 #include <vector>
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Tests/ProductionFixture.h"
-#include "Game/Units/MechDesign.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/Mechs/MechDesign.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "ScriptApi/CoreModule/Component.h"

@@ -2,10 +2,10 @@
 // switches of chassis and weapons, and parts going through the object pool.
 #include <gtest/gtest.h>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/ChassisPart.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/UnitHealth.h"
-#include "Game/Units/WeaponBase.h"
+#include "Game/Units/Mechs/ChassisPart.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Mechs/UnitHealth.h"
+#include "Game/Units/Weapons/WeaponBase.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Managed/ScriptBehaviour.h"

@@ -4,8 +4,8 @@
 // its threshold.
 #include <gtest/gtest.h>
 #include <string>
-#include "Game/Interface/IconSwitchLook.h"
-#include "Game/Interface/RankCard.h"
+#include "Game/Interface/Widgets/IconSwitchLook.h"
+#include "Game/Interface/Widgets/RankCard.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MainMenuScreen.h"

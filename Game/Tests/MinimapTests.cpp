@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 #include "Game/Tests/InterfaceFixture.h"
-#include "Game/Units/MapBounds.h"
-#include "Game/Units/MinimapMarker.h"
-#include "Game/Units/MinimapWidget.h"
-#include "Game/Units/StaticMinimapMarker.h"
+#include "Game/Units/Battlefield/MapBounds.h"
+#include "Game/Units/Battlefield/MinimapMarker.h"
+#include "Game/Units/Battlefield/MinimapWidget.h"
+#include "Game/Units/Battlefield/StaticMinimapMarker.h"
 #include "Platform/ScriptRuntime/LibraryClasses.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Testing/LogCapture.h"

@@ -2,10 +2,10 @@
 // first out per name, names shared between prefabs, and nothing activated or deactivated.
 #include <gtest/gtest.h>
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/Mech.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/UnitStatusDisplay.h"
-#include "Game/Units/WreckPart.h"
+#include "Game/Units/Mechs/Mech.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Battlefield/UnitStatusDisplay.h"
+#include "Game/Units/Mechs/WreckPart.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -3,10 +3,10 @@
 // again restarts the hold.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/SegmentStrip.h"
+#include "Game/Interface/Meshes/SegmentStrip.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/FadingPing.h"
-#include "Game/Units/OrderMarker.h"
+#include "Game/Units/Orders/FadingPing.h"
+#include "Game/Units/Orders/OrderMarker.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/ParticleEffect.h"
-#include "Game/Units/ParticleRestarter.h"
-#include "Game/Units/ParticleSystemsEffect.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Effects/ParticleEffect.h"
+#include "Game/Units/Effects/ParticleRestarter.h"
+#include "Game/Units/Effects/ParticleSystemsEffect.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemBindings.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Game/Interface/PathControlPoint.h"
-#include "Game/Interface/PathCurve.h"
-#include "Game/Interface/PathStrip.h"
+#include "Game/Interface/Meshes/PathControlPoint.h"
+#include "Game/Interface/Meshes/PathCurve.h"
+#include "Game/Interface/Meshes/PathStrip.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

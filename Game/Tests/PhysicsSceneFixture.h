@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/CombatUnit.h"
+#include "Game/Units/Mechs/CombatUnit.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Testing/TestManagerSlot.h"

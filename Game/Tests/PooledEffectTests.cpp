@@ -3,12 +3,12 @@
 // scale, trails that wait for their last segment after detaching, and wreck sets.
 #include <gtest/gtest.h>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/AnimatedTimedEffect.h"
-#include "Game/Units/AttachedTrail.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/PulsingMarker.h"
-#include "Game/Units/TimedEffect.h"
-#include "Game/Units/WreckSet.h"
+#include "Game/Units/Effects/AnimatedTimedEffect.h"
+#include "Game/Units/Weapons/AttachedTrail.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Effects/PulsingMarker.h"
+#include "Game/Units/Effects/TimedEffect.h"
+#include "Game/Units/Mechs/WreckSet.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Animation/Animation.h"

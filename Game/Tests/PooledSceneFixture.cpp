@@ -1,7 +1,7 @@
 #include "Game/Tests/PooledSceneFixture.h"
 #include <algorithm>
 #include <gtest/gtest.h>
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/Common/ObjectPool.h"
 #include "Runtime/BaseClasses/GameObject.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/TaggedLookup.h"
-#include "Game/Units/ChassisPart.h"
-#include "Game/Units/LandingPart.h"
-#include "Game/Units/WeaponBase.h"
+#include "Game/Units/Mechs/ChassisPart.h"
+#include "Game/Units/Mechs/LandingPart.h"
+#include "Game/Units/Weapons/WeaponBase.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/ArrivalEffect.h"
-#include "Game/Units/FixedSpawnPoint.h"
-#include "Game/Units/Mech.h"
-#include "Game/Units/MechProductionLine.h"
-#include "Game/Units/UnitSource.h"
-#include "Game/Units/WaveSpawner.h"
+#include "Game/Units/Spawning/ArrivalEffect.h"
+#include "Game/Units/Spawning/FixedSpawnPoint.h"
+#include "Game/Units/Mechs/Mech.h"
+#include "Game/Units/Spawning/MechProductionLine.h"
+#include "Game/Units/Spawning/UnitSource.h"
+#include "Game/Units/Spawning/WaveSpawner.h"
 
 namespace gametests
 {

@@ -2,8 +2,8 @@
 // segments recoloured for a fraction, with out-of-range fractions and bad segment counts.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/ProgressBar.h"
-#include "Game/Interface/ProgressRing.h"
+#include "Game/Interface/Meshes/ProgressBar.h"
+#include "Game/Interface/Meshes/ProgressRing.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Graphics/Mesh.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "Game/Interface/RandomSpot.h"
-#include "Game/Interface/VertexWave.h"
+#include "Game/Interface/Areas/RandomSpot.h"
+#include "Game/Interface/Meshes/VertexWave.h"
 #include "Game/Tests/CameraViewFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"

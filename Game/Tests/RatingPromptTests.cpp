@@ -3,7 +3,7 @@
 // the answers.
 #include <gtest/gtest.h>
 #include <string>
-#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/RatingPrompt.h"

@@ -6,9 +6,9 @@
 #include <vector>
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/StructureFixture.h"
-#include "Game/Units/ResearchStructure.h"
-#include "Game/Units/UpgradeItem.h"
-#include "Game/Units/UpgradeStructure.h"
+#include "Game/Units/Structures/ResearchStructure.h"
+#include "Game/Units/Structures/UpgradeItem.h"
+#include "Game/Units/Structures/UpgradeStructure.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 

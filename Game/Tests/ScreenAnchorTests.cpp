@@ -4,7 +4,7 @@
 // anchor is applied and none left behind by a destroyed anchor.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Game/Interface/ScreenAnchor.h"
+#include "Game/Interface/Elements/ScreenAnchor.h"
 #include "Game/Tests/InterfaceCameraFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Testing/LogCapture.h"

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/TextMeshBuilder.h"
-#include "Game/Interface/UiLabel.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
+#include "Game/Interface/Text/UiLabel.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 

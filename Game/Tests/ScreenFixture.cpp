@@ -1,6 +1,6 @@
 #include "Game/Tests/ScreenFixture.h"
-#include "Game/Interface/TextMeshBuilder.h"
-#include "Game/Interface/UiQuad.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
+#include "Game/Interface/Meshes/UiQuad.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioListenerVolume.h"
 #include "Platform/ScriptRuntime/Collections.h"

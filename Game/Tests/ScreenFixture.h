@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiImage.h"
-#include "Game/Interface/UiLabel.h"
-#include "Game/Interface/UiScreen.h"
-#include "Game/Interface/UiSwitch.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Widgets/UiButton.h"
+#include "Game/Interface/Meshes/UiImage.h"
+#include "Game/Interface/Text/UiLabel.h"
+#include "Game/Interface/Elements/UiScreen.h"
+#include "Game/Interface/Elements/UiSwitch.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Game/Tests/StoredProgressFixture.h"
 
 class ScreenTest : public StoredProgressTest

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "Game/Screens/ScreenLayout.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/FrontSpawnPoint.h"
+#include "Game/Units/Spawning/FrontSpawnPoint.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/ScreenStack.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Elements/ScreenStack.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

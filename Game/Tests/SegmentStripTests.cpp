@@ -2,12 +2,12 @@
 // variants and corners; the pool prewarmer leaving inactive copies waiting in the object pool.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Game/Interface/MeshVariantTile.h"
-#include "Game/Interface/PoolPrewarmer.h"
-#include "Game/Interface/SegmentStrip.h"
+#include "Game/Interface/Meshes/MeshVariantTile.h"
+#include "Game/Interface/Elements/PoolPrewarmer.h"
+#include "Game/Interface/Meshes/SegmentStrip.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Graphics/Mesh.h"

@@ -6,7 +6,7 @@
 #include "Game/Battle/DefencePlacer.h"
 #include "Game/Battle/PlacerBot.h"
 #include "Game/Tests/EconomyBotFixture.h"
-#include "Game/Units/TieredStructure.h"
+#include "Game/Units/Structures/TieredStructure.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
-#include "Game/Interface/SlicedPanelMesh.h"
-#include "Game/Interface/UiMeshFactory.h"
+#include "Game/Interface/Meshes/SlicedPanelMesh.h"
+#include "Game/Interface/Meshes/UiMeshFactory.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Graphics/Mesh.h"

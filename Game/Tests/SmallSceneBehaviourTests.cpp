@@ -17,7 +17,7 @@
 #include "Game/Battle/TextureScroll.h"
 #include "Game/Screens/SceneStarterFlags.h"
 #include "Game/Tests/StoredProgressFixture.h"
-#include "Game/Units/UnitSpawner.h"
+#include "Game/Units/Spawning/UnitSpawner.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Animation/Animation.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Screens/ItemStatePanel.h"
 #include "Game/Screens/PagedListScreen.h"
 #include "Game/Screens/StepScreen.h"

@@ -7,8 +7,8 @@
 #include <vector>
 #include "Game/Battle/StartingStructure.h"
 #include "Game/Tests/StructureFixture.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Structures/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"

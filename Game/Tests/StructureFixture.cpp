@@ -1,7 +1,7 @@
 #include "Game/Tests/StructureFixture.h"
 #include <string>
 #include "Game/Tests/GameTestScripts.h"
-#include "Game/Units/UnitHealth.h"
+#include "Game/Units/Mechs/UnitHealth.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "ScriptApi/CoreModule/GameObject.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include "Game/Screens/SideResources.h"
 #include "Game/Tests/UnitOrderFixture.h"
-#include "Game/Units/BuildSite.h"
-#include "Game/Units/TunedBehaviour.h"
-#include "Game/Units/UnitComponentRegistry.h"
-#include "Game/Units/UnitFactory.h"
-#include "Game/Units/UpgradeStructure.h"
+#include "Game/Units/Structures/BuildSite.h"
+#include "Game/Units/Structures/TunedBehaviour.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
+#include "Game/Units/Spawning/UnitFactory.h"
+#include "Game/Units/Structures/UpgradeStructure.h"
 
 namespace gametests
 {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/FourStateLook.h"
-#include "Game/Interface/UiPanel.h"
-#include "Game/Interface/UiStepper.h"
-#include "Game/Interface/UiTapButton.h"
+#include "Game/Interface/Widgets/FourStateLook.h"
+#include "Game/Interface/Elements/UiPanel.h"
+#include "Game/Interface/Widgets/UiStepper.h"
+#include "Game/Interface/Widgets/UiTapButton.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Game/Interface/TextLayout.h"
+#include "Game/Interface/Text/TextLayout.h"
 #include "Game/Tests/BitmapFontFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

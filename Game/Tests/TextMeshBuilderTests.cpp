@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/TextMeshBuilder.h"
-#include "Game/Interface/UiLabel.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
+#include "Game/Interface/Text/UiLabel.h"
 #include "Game/Tests/BitmapFontFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/FourStateLook.h"
-#include "Game/Interface/UiPanel.h"
+#include "Game/Interface/Widgets/FourStateLook.h"
+#include "Game/Interface/Elements/UiPanel.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "ScriptApi/CoreModule/Object.h"

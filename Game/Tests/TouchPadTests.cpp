@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Game/Interface/TouchPad.h"
-#include "Game/Interface/VirtualStick.h"
+#include "Game/Interface/Touch/TouchPad.h"
+#include "Game/Interface/Touch/VirtualStick.h"
 #include "Game/Tests/InterfaceFixture.h"
 
 namespace gametests

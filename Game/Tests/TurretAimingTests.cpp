@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/HoldingTurret.h"
-#include "Game/Units/ReturningTurret.h"
+#include "Game/Units/Weapons/HoldingTurret.h"
+#include "Game/Units/Weapons/ReturningTurret.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptApi/CoreModule/Transform.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/UiCamera.h"
-#include "Game/Interface/UiPanel.h"
+#include "Game/Interface/Elements/UiCamera.h"
+#include "Game/Interface/Elements/UiPanel.h"
 #include "Game/Tests/InterfaceCameraFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "ScriptApi/CoreModule/Object.h"

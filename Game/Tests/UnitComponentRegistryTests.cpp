@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/UnitComponentRegistry.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

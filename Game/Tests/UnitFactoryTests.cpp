@@ -6,8 +6,8 @@
 #include <vector>
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/StructureFixture.h"
-#include "Game/Units/SceneLookups.h"
-#include "Game/Units/TurretStructure.h"
+#include "Game/Units/Common/SceneLookups.h"
+#include "Game/Units/Structures/TurretStructure.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/UnitHealth.h"
+#include "Game/Units/Mechs/UnitHealth.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 namespace gametests

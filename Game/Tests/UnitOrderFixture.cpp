@@ -1,6 +1,6 @@
 #include "Game/Tests/UnitOrderFixture.h"
 #include "Game/Tests/GameTestScripts.h"
-#include "Game/Units/UnitHealth.h"
+#include "Game/Units/Mechs/UnitHealth.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Runtime/BaseClasses/GameObject.h"

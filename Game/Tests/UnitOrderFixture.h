@@ -12,9 +12,9 @@
 #include <vector>
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Tests/PooledSceneFixture.h"
-#include "Game/Units/Mech.h"
-#include "Game/Units/UnitMover.h"
-#include "Game/Units/UnitOrder.h"
+#include "Game/Units/Mechs/Mech.h"
+#include "Game/Units/Orders/UnitMover.h"
+#include "Game/Units/Orders/UnitOrder.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 
 namespace gametests

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/AreaSet.h"
-#include "Game/Interface/FixedAreaSource.h"
-#include "Game/Interface/ScreenNavigator.h"
-#include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Interface/Areas/AreaSet.h"
+#include "Game/Interface/Areas/FixedAreaSource.h"
+#include "Game/Interface/Elements/ScreenNavigator.h"
+#include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Screens/UnitPad.h"
 #include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/StructureFixture.h"

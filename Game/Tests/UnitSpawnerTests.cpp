@@ -4,14 +4,14 @@
 // random and dropping requests with no prefab to draw; the mech production line's two ways of
 // making a mech and the requests it must skip.
 #include <gtest/gtest.h>
-#include "Game/Units/InstantSpawner.h"
+#include "Game/Units/Spawning/InstantSpawner.h"
 #include <algorithm>
 #include <string>
 #include <vector>
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Tests/ProductionFixture.h"
-#include "Game/Units/EffectUnitSpawner.h"
-#include "Game/Units/PrefabUnitSource.h"
+#include "Game/Units/Spawning/EffectUnitSpawner.h"
+#include "Game/Units/Spawning/PrefabUnitSource.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

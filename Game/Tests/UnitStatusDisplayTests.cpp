@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Game/Interface/BarSegment.h"
-#include "Game/Interface/SegmentedBar.h"
+#include "Game/Interface/Widgets/BarSegment.h"
+#include "Game/Interface/Widgets/SegmentedBar.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/LifetimeTimer.h"
-#include "Game/Units/RendererGroup.h"
-#include "Game/Units/UnitStatusDisplay.h"
+#include "Game/Units/Spawning/LifetimeTimer.h"
+#include "Game/Units/Common/RendererGroup.h"
+#include "Game/Units/Battlefield/UnitStatusDisplay.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -2,9 +2,9 @@
 // cooldown counts down frame by frame, and Shot and Fired tell their listeners.
 #include <gtest/gtest.h>
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Units/HoldingTurret.h"
-#include "Game/Units/TurretAimer.h"
-#include "Game/Units/WeaponBase.h"
+#include "Game/Units/Weapons/HoldingTurret.h"
+#include "Game/Units/Weapons/TurretAimer.h"
+#include "Game/Units/Weapons/WeaponBase.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 namespace gametests

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Game/Interface/WorldTouchMath.h"
+#include "Game/Interface/Touch/WorldTouchMath.h"
 #include "Game/Tests/WorldTouchFixture.h"
 #include "Runtime/Testing/LogCapture.h"
 

@@ -5,9 +5,9 @@
 // a priority, and watchers that log the world touch elements' events as lines.
 #include <string>
 #include <vector>
-#include "Game/Interface/IPickable.h"
-#include "Game/Interface/WorldPicker.h"
-#include "Game/Interface/WorldTouchArea.h"
+#include "Game/Interface/Touch/IPickable.h"
+#include "Game/Interface/Touch/WorldPicker.h"
+#include "Game/Interface/Touch/WorldTouchArea.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Game/Tests/SizedScreen.h"
 #include "Modules/Physics/PhysicsManager.h"

@@ -89,6 +89,21 @@ bool IsUnitQuaternion(const Quaternionf& q)
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     return std::isfinite(length) && std::fabs(length - 1.0f) < 0.01f;
 }
+// Moves a kinematic body's target part by part (the other part kept from the pending target, or
+// the pose when none is pending): the next step reaches it, pushing what lies in the way, never a
+// teleport. A body outside a scene has no target to move.
+void MoveKinematicTargetPart(PxRigidDynamic* actor, const PxVec3* position, const PxQuat* rotation)
+{
+    if (actor->getScene() == nullptr)
+        return;
+    PxTransform target = actor->getGlobalPose();
+    actor->getKinematicTarget(target);
+    if (position != nullptr)
+        target.p = *position;
+    if (rotation != nullptr)
+        target.q = *rotation;
+    actor->setKinematicTarget(target);
+}
 } // namespace
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
@@ -560,14 +575,8 @@ void Rigidbody::MovePosition(const Vector3f& position)
         return;
     if (m_IsKinematic)
     {
-        // Reached by the next step, pushing what lies in the way, never a teleport.
-        if (m_Actor->getScene() != nullptr)
-        {
-            PxTransform target = m_Actor->getGlobalPose();
-            m_Actor->getKinematicTarget(target);
-            target.p = ToKit(position);
-            m_Actor->setKinematicTarget(target);
-        }
+        const PxVec3 target = ToKit(position);
+        MoveKinematicTargetPart(m_Actor, &target, nullptr);
         m_KinematicTargetPending = false;
         return;
     }
@@ -809,13 +818,8 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         return;
     if (m_IsKinematic)
     {
-        if (m_Actor->getScene() != nullptr)
-        {
-            PxTransform target = m_Actor->getGlobalPose();
-            m_Actor->getKinematicTarget(target);
-            target.q = ToKit(rotation);
-            m_Actor->setKinematicTarget(target);
-        }
+        const PxQuat target = ToKit(rotation);
+        MoveKinematicTargetPart(m_Actor, nullptr, &target);
         m_KinematicTargetPending = false;
         return;
     }

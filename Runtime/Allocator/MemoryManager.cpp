@@ -645,6 +645,11 @@ bool IsSimulationActive()
     return s_SimulationActive;
 }
 
+void SetSimulationActive(bool active)
+{
+    s_SimulationActive = active;
+}
+
 namespace
 {
 // Scratch memory of a thread that has its stack allocator: label to the thread's allocator to

@@ -145,5 +145,7 @@ MemoryManager& GetMemoryManager();
 // main thread's 1 MB temporary allocator. Does nothing once done.
 void InitializeMemory();
 
-// Process-wide "simulation runs" flag; starts true and is never cleared.
+// Process-wide "simulation runs" flag; starts true and the player never clears it. Only tools
+// that make objects to write them, not to play them (DataBuilder), clear it for that while.
 bool IsSimulationActive();
+void SetSimulationActive(bool active);

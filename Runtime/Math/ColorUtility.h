@@ -2,6 +2,11 @@
 // Colour helpers of the lighting and texture code.
 #include "Runtime/Math/Color.h"
 
+// One colour channel from gamma (sRGB) to linear space and back; values above 1 follow the plain
+// 2.2 power so that HDR values keep their order.
+float GammaToLinearSpace(float value);
+float LinearToGammaSpace(float value);
+
 // RGB colour of a black body at the given temperature in kelvin (clamped to 1000..40000),
 // brightest channel 1, alpha 1.
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin);

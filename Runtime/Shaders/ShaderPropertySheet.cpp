@@ -31,30 +31,6 @@ bool IsLinearColorSpace()
 }
 } // namespace
 
-float ShaderGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
-float ShaderLinearToGamma(float value)
-{
-    if (value <= 0.0f)
-        return 0.0f;
-    if (value <= 0.0031308f)
-        return value * 12.92f;
-    if (value < 1.0f)
-        return 1.055f * std::pow(value, 0.4166667f) - 0.055f;
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 0.45454547f);
-}
-
 ShaderPropertySheet* ShaderPropertySheet::Create(MemLabelId label)
 {
     return TEVRA_NEW(ShaderPropertySheet, label)(label);
@@ -144,7 +120,7 @@ void ShaderPropertySheet::StoreVector(int index, const float value[4])
     if ((m_Descriptors[index] & kGammaFlag) != 0 && IsLinearColorSpace())
     {
         for (int i = 0; i < 3; ++i)
-            stored[i] = ShaderGammaToLinear(stored[i]);
+            stored[i] = GammaToLinearSpace(stored[i]);
     }
     std::memcpy(ValueAt(index), stored, sizeof(stored));
 }
@@ -168,7 +144,7 @@ void ShaderPropertySheet::SetFloat(int32_t name, uint32_t flags, float value)
     if ((flags & kFlagGamma) != 0)
         m_Descriptors[index] |= kGammaFlag;
     if ((m_Descriptors[index] & kGammaFlag) != 0 && IsLinearColorSpace())
-        value = ShaderGammaToLinear(value);
+        value = GammaToLinearSpace(value);
     std::memcpy(ValueAt(index), &value, sizeof(value));
 }
 
@@ -202,7 +178,7 @@ void ShaderPropertySheet::SetVectorComponent(int32_t name, int component, const 
         if ((flags & kFlagGamma) != 0 && component != 3 && linear)
         {
             for (int i = 0; i < 3; ++i)
-                stored[i] = ShaderGammaToLinear(stored[i]);
+                stored[i] = GammaToLinearSpace(stored[i]);
         }
     }
     else
@@ -212,7 +188,7 @@ void ShaderPropertySheet::SetVectorComponent(int32_t name, int component, const 
     if ((flags & kFlagGamma) != 0)
         m_Descriptors[index] |= kGammaFlag;
     if (component != 3 && (m_Descriptors[index] & kGammaFlag) != 0 && linear)
-        value = ShaderGammaToLinear(value);
+        value = GammaToLinearSpace(value);
     stored[component] = value;
     std::memcpy(ValueAt(index), stored, sizeof(stored));
 }
@@ -255,7 +231,7 @@ float ShaderPropertySheet::GetFloatAt(int index) const
     float value;
     std::memcpy(&value, ValueAt(index), sizeof(value));
     if ((m_Descriptors[index] & kGammaFlag) != 0 && IsLinearColorSpace())
-        value = ShaderLinearToGamma(value);
+        value = LinearToGammaSpace(value);
     return value;
 }
 
@@ -265,7 +241,7 @@ void ShaderPropertySheet::GetVectorAt(int index, float out[4]) const
     if ((m_Descriptors[index] & kGammaFlag) != 0 && IsLinearColorSpace())
     {
         for (int i = 0; i < 3; ++i)
-            out[i] = ShaderLinearToGamma(out[i]);
+            out[i] = LinearToGammaSpace(out[i]);
     }
 }
 

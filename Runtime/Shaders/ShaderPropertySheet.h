@@ -252,7 +252,3 @@ private:
     void SetScaleOffset(int textureIndex, const TexturePropertyKey& key, const float scale[2], const float offset[2]);
 };
 
-// Colour conversions of gamma-flagged values (x, y, z of vectors and floats), applied only in
-// linear colour space.
-float ShaderGammaToLinear(float value);
-float ShaderLinearToGamma(float value);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/Tests/Navigation/NavigationObjectsTestSupport.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMeshManager/AgentTransformBatches.h"
 #include "Modules/AI/Obstacles/NavMeshObstacle.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -204,6 +206,24 @@ TEST_F(NavMeshAgentTest, AnAgentWaitsForAMeshAndLeavesTheRegistryWithItsObject)
     second.SetEnabled(true);
     EXPECT_TRUE(second.IsPlaced());
     EXPECT_EQ(1u, m_Manager->GetAgents().size());
+}
+
+// An agent that DataBuilder adds to an object it writes does not look for a mesh the scene being
+// built has not loaded, and the world plays on afterwards.
+TEST_F(NavMeshAgentTest, AnAgentAddedToBeWrittenDoesNotLookForAMesh)
+{
+    LogCapture capture;
+    auto* agent = static_cast<NavMeshAgent*>(
+        AddComponentToWrite(MakeObject("Written", Vector3f(2.5f, 0.0f, 2.5f)), TypeOf<NavMeshAgent>()));
+    ASSERT_NE(nullptr, agent);
+    EXPECT_FALSE(capture.Contains("Failed to create agent")) << capture.Text();
+    EXPECT_FALSE(agent->IsPlaced());
+    EXPECT_TRUE(IsSimulationActive());
+    NavMeshAgent& played = AgentAt(Vector3f(5.5f, 0.0f, 5.5f));
+    EXPECT_TRUE(capture.Contains("Failed to create agent because there is no valid NavMesh"))
+        << "an agent added to be played still looks for one";
+    EXPECT_FALSE(played.IsPlaced());
+    DestroyObjectHighLevel(agent->GetGameObjectPtr());
 }
 
 TEST_F(NavMeshAgentTest, TheTransformTurnsNoFasterThanTheAngularSpeedAndNeverPastTheHeading)

@@ -7,7 +7,7 @@
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/SerializedFileWriter.h"
-#include "Platform/Foundation/RapidJsonDocument.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/ControlArea.h"
-#include "Game/Units/MechFactory.h"
-#include "Game/Units/SpawnZone.h"
+#include "Game/Units/Battlefield/ControlArea.h"
+#include "Game/Units/Spawning/MechFactory.h"
+#include "Game/Units/Spawning/SpawnZone.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"

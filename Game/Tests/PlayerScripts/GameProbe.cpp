@@ -3,11 +3,8 @@
 #include <string>
 #include "Game/Battle/TaskManager.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Interface/BitmapFont.h"
-#include "Game/Interface/ScreenAnchor.h"
-#include "Game/Interface/TextLayout.h"
-#include "Game/Interface/UiButton.h"
-#include "Game/Interface/UiCamera.h"
+#include "Game/Interface/Text/BitmapFont.h"
+#include "Game/Interface/Text/TextLayout.h"
 #include "Game/Screens/BotLevelTable.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
@@ -15,10 +12,10 @@
 #include "Game/Tests/PlayerScripts/DemoHold.h"
 #include "Game/Tests/PlayerScripts/FactoryDelivery.h"
 #include "Game/Tests/PlayerScripts/MenuEntry.h"
-#include "Game/Units/HitscanGun.h"
-#include "Game/Units/Mech.h"
-#include "Game/Units/ObjectPool.h"
-#include "Game/Units/ShellLauncher.h"
+#include "Game/Units/Weapons/HitscanGun.h"
+#include "Game/Units/Mechs/Mech.h"
+#include "Game/Units/Common/ObjectPool.h"
+#include "Game/Units/Weapons/ShellLauncher.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -36,10 +33,6 @@ struct GameProbe : te::ScriptBehaviour
     OSK_CLASS(te::ScriptBehaviour);
     int32_t updates;
     int32_t ticksAtSecondUpdate;
-    int32_t presses;
-    int32_t clicks;
-    osk::Ref<te::Transform> corner;
-    te::Vector3 cornerSeen;
     // The weapons step: an autocannon and a howitzer from the resources fire at a walker.
     osk::Ref<Game::HitscanGun> gun;
     osk::Ref<Game::ShellLauncher> launcher;
@@ -51,9 +44,6 @@ struct GameProbe : te::ScriptBehaviour
     void Awake();
     void Start();
     void Update();
-    void OnPressed(Game::UiButton* button);
-    void OnClicked(Game::UiButton* button);
-    void ReportCorner();
     void OnMarkHit(Game::CombatUnit* unit, int32_t sourceSerial);
     void OnShell(Game::WeaponBase* weapon);
     void SetUpWeapons();
@@ -91,59 +81,6 @@ Game::CombatUnit* UnitAt(osk::ListObject* units, int32_t index)
     return *static_cast<Game::CombatUnit**>(osk::ListElementAddress(units, index));
 }
 } // namespace
-
-// An interface camera with a button "Play" over the whole view, whose events the probe reports:
-// the player's touches reach it through the camera's dispatch.
-static void BuildInterface(GameProbe* probe)
-{
-    auto* cameraObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(cameraObject, osk::NewString("Interface Camera"));
-    te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
-    te::Camera::set_orthographic(camera, true);
-    te::Camera::set_cullingMask(camera, 1 << Game::kInterfaceLayer);
-    Game::UiCamera* ui = te::GameObject::AddComponent<Game::UiCamera>(cameraObject);
-    ui->camera = camera;
-    auto* buttonObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(buttonObject, osk::NewString("Play"));
-    te::GameObject::set_layer(buttonObject, Game::kInterfaceLayer);
-    te::Transform::SetParent(te::GameObject::get_transform(buttonObject), te::GameObject::get_transform(cameraObject));
-    Game::UiButton* button = te::GameObject::AddComponent<Game::UiButton>(buttonObject);
-    button->width = 100000.0f;
-    button->height = 100000.0f;
-    button->Pressed.Subscribe<&GameProbe::OnPressed>(probe);
-    button->Clicked.Subscribe<&GameProbe::OnClicked>(probe);
-    Say(std::string("interface ready: ") + Yes(Game::UiCamera::Instance() == ui));
-
-    // A marker kept 10 units inside the safe area's left edge and the view's top edge.
-    auto* cornerObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(cornerObject, osk::NewString("Corner"));
-    Game::ScreenAnchor* anchor = te::GameObject::AddComponent<Game::ScreenAnchor>(cornerObject);
-    for (int32_t side : {Game::kAnchorLeft, Game::kAnchorTop})
-    {
-        auto* item = static_cast<Game::AnchorItem*>(osk::AllocateObject(Game::AnchorItem::GetClass()));
-        item->Ctor();
-        item->side = side;
-        item->offset = 10.0f;
-        item->useSafeArea = side == Game::kAnchorLeft;
-        anchor->AddItem(item);
-    }
-    probe->corner = te::GameObject::get_transform(cornerObject);
-    probe->cornerSeen = te::Transform::get_position(probe->corner);
-}
-
-// "Corner at <x> <y>" whenever the anchored marker has moved.
-void GameProbe::ReportCorner()
-{
-    if (!te::Object::op_Implicit(corner))
-        return;
-    const te::Vector3 at = te::Transform::get_position(corner);
-    if (at.x == cornerSeen.x && at.y == cornerSeen.y)
-        return;
-    cornerSeen = at;
-    char line[64];
-    std::snprintf(line, sizeof(line), "Corner at %.0f %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
-    Say(line);
-}
 
 // A mech from the bundle: its body and two catalogue parts by their resources paths, assembled
 // from the pool, hit until it dies, and back in the pool whole with its parts.
@@ -191,16 +128,6 @@ static void AssembleAndBreakMech()
         Yes(Game::ObjectPool::CountWaiting(osk::NewString("Sprinter")) == 1 &&
             Game::ObjectPool::CountWaiting(osk::NewString("Autocannon")) == 1) +
         ", parts forgotten " + Yes(mech->chassis == nullptr && mech->weapon == nullptr));
-}
-
-void GameProbe::OnPressed(Game::UiButton* button)
-{
-    Say(NameOf(button) + " pressed " + std::to_string(++presses));
-}
-
-void GameProbe::OnClicked(Game::UiButton* button)
-{
-    Say(NameOf(button) + " clicked " + std::to_string(++clicks));
 }
 
 // The interface font from the bundle's resources, with its grid and advances, laying a text out.
@@ -308,7 +235,6 @@ void GameProbe::Start()
 {
     if (EnteredFromTheMenu())
         return;
-    BuildInterface(this);
     StartFactoryDelivery(te::Component::get_gameObject(this));
     ReportFont();
     for (const char* tag : {"Blue", "Red"})
@@ -385,7 +311,6 @@ void GameProbe::Update()
     if (EnteredFromTheMenu())
         return;
     ++updates;
-    ReportCorner();
     if (updates == 5)
         SetUpWeapons();
     else if (updates > 5)
@@ -436,10 +361,6 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
 {
     OSK_FIELD(updates, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ticksAtSecondUpdate, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(presses, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(clicks, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(corner, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(cornerSeen, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(gun, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(launcher, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(mark, osk::kPrivate, osk::kNotSerialized);
@@ -449,9 +370,6 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_MESSAGE(Awake);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
-    OSK_METHOD(OnPressed, "button");
-    OSK_METHOD(OnClicked, "button");
-    OSK_METHOD(ReportCorner);
     OSK_METHOD(OnMarkHit, "unit", "sourceSerial");
     OSK_METHOD(OnShell, "weapon");
 }

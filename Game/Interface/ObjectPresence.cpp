@@ -1,9 +1,0 @@
-#include "Game/Interface/ObjectPresence.h"
-
-namespace Game
-{
-bool IsPresent(TevraEngine::Object* object)
-{
-    return TevraEngine::Object::op_Inequality(object, nullptr);
-}
-} // namespace Game
