@@ -1,5 +1,6 @@
 // The crowd's slots and handles, its slices, and how destinations become path requests.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
 
@@ -192,6 +193,7 @@ TEST(CrowdManager, AgentsWalkTowardTheirTargetsWhileTheirRequestsWait)
     // its request is queued or searched.
     int waited[4] = {};
     float closest[4];
+    float destinationError = 0.0f;
     for (int i = 0; i < 4; ++i)
         closest[i] = world.DistanceTo(agents[i], starts[3 - i]);
     world.Run(400, [&] {
@@ -201,10 +203,15 @@ TEST(CrowdManager, AgentsWalkTowardTheirTargetsWhileTheirRequestsWait)
             {
                 ++waited[i];
                 closest[i] = world.DistanceTo(agents[i], starts[3 - i]);
+                // The destination stays the target asked for, not the short path's end.
+                const Vector3f destination = world.crowd.GetDestination(agents[i]);
+                destinationError = std::max(destinationError, std::fabs(destination.x - starts[3 - i].x) +
+                                                                   std::fabs(destination.z - starts[3 - i].z));
                 done = false;
             }
         return done;
     }, 0.05f);
+    EXPECT_LT(destinationError, 1e-4f);
     const float start = std::sqrt(2.0f) * 15.0f;
     ASSERT_GE(waited[3], 10);
     EXPECT_LT(closest[3], start - 1.0f);
