@@ -335,7 +335,7 @@ fresh; sed -i 's/"BotMatch": "Maps\/BotMatch.json"/"BotMatch": "Maps\/Nowhere.js
 refuse "a scene of a missing map" "cannot read '.*Nowhere.json'"
 fresh; sed -i 's/"Tutorial": "Maps\/Tutorial.json"/"BotMatch": "Maps\/Tutorial.json"/' "$work/bad/Project.json"
 refuse "a scene listed twice" 'scene "BotMatch" is listed twice'
-fresh; sed -i 's/"active": false, "behaviours"/"active": "no", "behaviours"/' "$work/bad/Maps/Tutorial.json"
+fresh; sed -i 's/"Area Marker", "active": false/"Area Marker", "active": "no"/' "$work/bad/Maps/Tutorial.json"
 refuse "a text for whether an object is active" '"active" of "Area Marker" is not true or false'
 fresh; sed -i 's/"rotation": \[90, 0, 0\]/"rotation": [90, 0]/' "$work/bad/Maps/Tutorial.json"
 refuse "a rotation of two angles" 'map object "Battle Camera": the rotation is not a list of three angles'

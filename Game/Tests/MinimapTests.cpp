@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Game/Battle/TeamInfo.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Game/Units/Battlefield/MapBounds.h"
 #include "Game/Units/Battlefield/MinimapMarker.h"
@@ -221,6 +222,50 @@ TEST_F(MinimapTest, AMarkerMovesItsIconOnlyWhenItsObjectMovedAndDetachesWhenItsU
     unit->Removed.Raise(unit);
     EXPECT_EQ(te::Transform::get_parent(icon->GetTransform()), nullptr);
     EXPECT_FALSE(icon->IsVisible());
+}
+
+// A unit's icon shows its side's colour, in its mesh too, and changes with the unit's side (a pooled
+// body serves both sides); an icon without a unit keeps the prefab's colour.
+TEST_F(MinimapTest, AUnitsIconTakesItsSidesColourAndFollowsAChangeOfSide)
+{
+    MinimapIcon* prefab = MakeIconPrefab();
+    te::GameObject::SetActive(te::Component::get_gameObject(prefab), false);
+    const te::Color blueColour{0.2f, 0.45f, 1.0f, 1.0f};
+    const te::Color redColour{1.0f, 0.25f, 0.2f, 1.0f};
+    ::GameObject& blueObject = *MakeGameObject("Blue");
+    SetTag(blueObject, "Player");
+    AddGame<Game::TeamInfo>(blueObject, "TeamInfo")->colour = blueColour;
+    ::GameObject& redObject = *MakeGameObject("Red");
+    SetTag(redObject, "Respawn");
+    AddGame<Game::TeamInfo>(redObject, "TeamInfo")->colour = redColour;
+
+    ::GameObject& walker = *MakeGameObject("Walker");
+    SetTag(walker, "Player");
+    auto* unit = AddGame<Game::CombatUnit>(walker, "CombatUnit");
+    auto* marker = AddGame<Game::MinimapMarker>(walker, "MinimapMarker");
+    marker->iconPrefab = prefab;
+    marker->unit = unit;
+    marker->trackPosition = true;
+    ::GameObject& post = *MakeGameObject("Post");
+    SetTag(post, "Player");
+    auto* plain = AddGame<Game::MinimapMarker>(post, "MinimapMarker");
+    plain->iconPrefab = prefab;
+    plain->trackPosition = true;
+    RunFrame();
+    ASSERT_NE(marker->icon, nullptr);
+    ASSERT_NE(plain->icon, nullptr);
+    const auto meshColour = [](MinimapIcon* icon) {
+        osk::Array* colours = te::Mesh::get_colors(icon->GetMesh());
+        return colours != nullptr && colours->length > 0 ? osk::ArrayElements<te::Color>(colours)[0] : te::Color{};
+    };
+    EXPECT_TRUE(te::Color::op_Equality(marker->icon->colour, blueColour));
+    EXPECT_TRUE(te::Color::op_Equality(meshColour(marker->icon), blueColour));
+    EXPECT_TRUE(te::Color::op_Equality(plain->icon->colour, te::Color{1.0f, 0.0f, 0.0f, 1.0f}));
+
+    SetTag(walker, "Respawn");
+    RunFrames(10);
+    EXPECT_TRUE(te::Color::op_Equality(marker->icon->colour, redColour));
+    EXPECT_TRUE(te::Color::op_Equality(meshColour(marker->icon), redColour));
 }
 
 TEST_F(MinimapTest, MarkersWithNothingToUpdateOrNoMinimapDisableThemselves)

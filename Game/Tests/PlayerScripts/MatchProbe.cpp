@@ -21,6 +21,7 @@
 #include "Game/Units/Common/FrameRateSetting.h"
 #include "Game/Units/Mechs/CombatUnit.h"
 #include "Game/Units/Battlefield/MinimapIcon.h"
+#include "Game/Units/Battlefield/MinimapWidget.h"
 #include "Game/Units/Orders/UnitAI.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Invoke.h"
@@ -306,10 +307,20 @@ void MatchProbe::Update()
         Tell(kBuildMenu, line);
     }
 
-    // Where the battle camera looks (to the unit) and its zoom, and how many icons the minimap holds.
+    // Where the battle camera looks (to the unit) and its zoom, and how many icons the minimap holds:
+    // those under it, so that the icon of a unit that left play, taken off the minimap, no longer counts.
     if (auto* rig = te::Object::FindObjectOfType<Game::CameraRig>())
     {
         osk::Array* icons = te::Object::FindObjectsOfType(te::TypeObjectFromHandle(Game::MinimapIcon::GetClass()));
+        Game::MinimapWidget* minimap = Game::MinimapWidget::Find();
+        int onMinimap = 0;
+        for (int64_t i = 0; minimap != nullptr && icons != nullptr && i < static_cast<int64_t>(icons->length); ++i)
+        {
+            auto* icon = static_cast<Game::MinimapIcon*>(osk::ArrayElements<te::Object*>(icons)[i]);
+            if (te::Object::op_Implicit(icon) &&
+                te::Transform::get_parent(te::Component::get_transform(icon)) == te::Component::get_transform(minimap))
+                ++onMinimap;
+        }
         const te::Vector3 at = rig->GetPosition();
         char text[192];
         const float size = te::Object::op_Implicit(rig->camera) ? te::Camera::get_orthographicSize(rig->camera) : 0.0f;
@@ -319,7 +330,7 @@ void MatchProbe::Update()
                       static_cast<double>(at.x), static_cast<double>(at.z), static_cast<double>(rig->GetZoom()),
                       static_cast<double>(size), size >= 12.0f && size <= 20.0f ? "yes" : "no",
                       static_cast<double>(te::PlayerPrefs::GetFloat(osk::NewString(Game::CameraRig::kZoomKey), -1.0f)),
-                      icons != nullptr ? static_cast<int>(icons->length) : 0);
+                      onMinimap);
         Tell(kCamera, text);
     }
 

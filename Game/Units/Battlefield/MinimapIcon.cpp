@@ -55,6 +55,13 @@ void MinimapIcon::Hide()
     te::GameObject::SetActive(te::Component::get_gameObject(this), false);
 }
 
+void MinimapIcon::SetColour(te::Color value)
+{
+    colour = value;
+    if (te::Object::op_Implicit(meshFilter))
+        SetMeshColour(te::MeshFilter::get_mesh(meshFilter), colour);
+}
+
 void MinimapIcon::SetMeshColour(te::Mesh* mesh, te::Color colour)
 {
     if (!te::Object::op_Implicit(mesh))
@@ -99,6 +106,7 @@ OSK_DEFINE_CLASS(MinimapIcon, kGameImageName, kGameNamespace)
     OSK_METHOD(GetMesh);
     OSK_METHOD(GetLocalToWorld);
     OSK_METHOD(Hide);
+    OSK_METHOD(SetColour, "value");
     OSK_METHOD(SetMeshColour, "mesh", "colour");
     OSK_MESSAGE(Start);
 }

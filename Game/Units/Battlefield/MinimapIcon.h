@@ -31,6 +31,8 @@ struct MinimapIcon : UiElement
     TevraEngine::Matrix4x4 GetLocalToWorld();
     // Deactivates the icon's object.
     void Hide();
+    // Changes the tint; a mesh already tinted takes the new colour at once.
+    void SetColour(TevraEngine::Color value);
     static void SetMeshColour(TevraEngine::Mesh* mesh, TevraEngine::Color colour);
     // A copy of the prefab at the owner's pose and with its local scale, for the owner's mark;
     // null, with an error naming the owner, when the prefab is missing or not an icon.

@@ -1,5 +1,7 @@
 #include "Game/Units/Battlefield/MinimapMarker.h"
 #include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Common/SceneLookups.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -75,6 +77,7 @@ void MinimapMarker::Refresh()
 {
     if (!te::Object::op_Implicit(icon) || !te::Object::op_Implicit(minimap))
         return;
+    TintBySide();
     const te::Vector3 position = GetPosition();
     if (hideOutsideAreas)
     {
@@ -90,6 +93,20 @@ void MinimapMarker::Refresh()
         minimap->PlaceIcon(icon, position);
         lastPosition = position;
     }
+}
+
+void MinimapMarker::TintBySide()
+{
+    if (!te::Object::op_Implicit(unit) || !te::Object::op_Implicit(icon))
+        return;
+    osk::String* tag = TagOrNull(unit);
+    if (tag == nullptr)
+        return;
+    if (te::Object::op_Implicit(side) && osk::StringEquals(te::Component::get_tag(side), tag))
+        return;
+    side = FindByTag<TeamInfo>(tag);
+    if (te::Object::op_Implicit(side))
+        icon->SetColour(side->colour);
 }
 
 AreaSet* MinimapMarker::GetAreaSet()
@@ -110,8 +127,10 @@ OSK_DEFINE_CLASS(MinimapMarker, kGameImageName, kGameNamespace)
     OSK_FIELD(icon, osk::kNotSerialized);
     OSK_FIELD(lastPosition, osk::kNotSerialized);
     OSK_FIELD(areaSet, osk::kNotSerialized);
+    OSK_FIELD(side, osk::kNotSerialized);
     OSK_METHOD(Detach, "removed");
     OSK_METHOD(Refresh);
+    OSK_METHOD(TintBySide);
     OSK_METHOD(GetAreaSet);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(OnEnable);

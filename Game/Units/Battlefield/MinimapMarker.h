@@ -3,7 +3,9 @@
 // minimap; it moves the icon only when the object moved (every tenth frame, or every frame when
 // asked), hides it outside the revealed areas when asked, and takes it off the minimap when its
 // unit leaves play; enabled again (the object reused), it puts the icon back. A marker with
-// nothing to update, or without a minimap, disables itself.
+// nothing to update, or without a minimap, disables itself. A unit's icon shows its side's colour,
+// looked at again whenever the marker refreshes, as a pooled unit may come back for the other side.
+#include "Game/Battle/TeamInfo.h"
 #include "Game/Interface/Areas/AreaSet.h"
 #include "Game/Units/Common/BehaviourBase.h"
 #include "Game/Units/Mechs/CombatUnit.h"
@@ -25,6 +27,7 @@ struct MinimapMarker : BehaviourBase
     osk::Ref<MinimapIcon> icon;
     TevraEngine::Vector3 lastPosition;
     osk::Ref<AreaSet> areaSet;
+    osk::Ref<TeamInfo> side; // the side whose colour the icon shows
 
     void Start();
     void OnEnable();
@@ -32,6 +35,9 @@ struct MinimapMarker : BehaviourBase
     void LateUpdate();
     void Detach(CombatUnit* removed);
     void Refresh();
+    // Tints the icon with the colour of the unit's side when that side changed; nothing without
+    // a unit or a side of its tag.
+    void TintBySide();
     AreaSet* GetAreaSet();
 };
 } // namespace Game
