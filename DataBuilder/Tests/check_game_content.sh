@@ -34,21 +34,22 @@ grep -q '\[18\] (string) = "Units"' "$work/managers.txt" || fail "layer 18 is no
 # Game objects from local ID 100 on, each side tagged with its user tag (20000 up).
 grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Name (string) = "Blue"' || fail "no Blue side at 103"
 grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Tag (UInt16) = 20000' || fail "Blue is not tagged"
-for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Walker 2"; do
+for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Outpost"; do
   grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
 done
 # Behaviours with their fields: references, lists of references, inline health, numbers.
 grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level1.txt" || fail "no opponent reference"
-grep -q 'units (vector) \[3\]' "$work/level1.txt" || fail "no list of units"
+grep -q 'units (vector) \[0\]' "$work/level1.txt" || fail "no empty list of units"
+grep -q 'controllers (vector) \[1\]' "$work/level1.txt" || fail "no list of controllers"
 grep -q 'factory (PPtr<\$MechFactory>)' "$work/level1.txt" || fail "no factory reference"
 grep -q 'spawner (PPtr<\$MechProductionLine>)' "$work/level1.txt" || fail "no factory with a production line"
 grep -q 'spawnPoint (PPtr<\$SpawnPoint>)' "$work/level1.txt" || fail "no production line on a spawn point"
 grep -q 'health (UnitHealth)' "$work/level1.txt" || fail "no health held inline"
-grep -q 'maximum (float) = 120' "$work/level1.txt" || fail "no walker health"
+grep -q 'maximum (float) = 600' "$work/level1.txt" || fail "no outpost health"
 grep -q 'armour (int) = 3' "$work/level1.txt" || fail "no outpost armour"
 grep -q 'supplyLimit (int) = 12' "$work/level1.txt" || fail "no supply limit"
 grep -q 'paused (UInt8) = true' "$work/level1.txt" || fail "no paused task manager"
-for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CollectorStructure Mech; do
+for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CollectorStructure; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
@@ -77,9 +78,9 @@ done
 grep -q '^  tile (-2, -3): 64 polygons' "$work/shared.txt" || fail "the open ground of tile (-2, -3) is not whole"
 # The unit prefabs in the resources, by path.
 "$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
-# The prefabs every map places come first, from local ID 100 on (in name order).
+# A prefab by its resources path.
 walker=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} game && /m_Name \(string\) = "Walker"$/{print id; exit}' "$work/resources.txt")
-[ -n "$walker" ] || fail "no Walker prefab among the placed prefabs"
+[ -n "$walker" ] || fail "no Walker prefab in the resources"
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
 grep -q 'm_ClassName (string) = "Mech"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
 grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $walker\$" || fail "units/walker does not reach the prefab at $walker"
@@ -249,7 +250,7 @@ rm -rf "$work/plain"; cp -r "$content" "$work/plain"; sed -i '/"firstScene"/d' "
 grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/plain-managers.txt" || fail "without a first scene the arena is not first"
 grep -q '\[4\] (string) = "Assets/Scenes/Menu.tevrascene"' "$work/plain-managers.txt" || fail "without a first scene the menu is not last"
 "$builder" inspect "$work/p/Data/level0" > "$work/plain-level0.txt" || fail "the plain level0 does not open"
-grep -q 'm_Name (string) = "Walker"' "$work/plain-level0.txt" || fail "without a first scene level0 is not the arena"
+grep -q 'm_Name (string) = "Blue Outpost"' "$work/plain-level0.txt" || fail "without a first scene level0 is not the arena"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -285,7 +286,7 @@ fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200,
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
 fresh; sed -i 's/"Menu": "Maps\/Menu.json"/"Menu": "Maps\/Lobby.json"/' "$work/bad/Project.json"
 refuse "a missing menu" "cannot read '.*Lobby.json'"
-fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
+fresh; sed -i 's/"prefab": "Outpost"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
 refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
 fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
 refuse "an unknown tag" "the tag \"Green\" is not one of the project"

@@ -318,18 +318,22 @@ void GameProbe::Update()
     if (updates == 1)
     {
         Game::TeamInfo* red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
-        if (red == nullptr || red->units == nullptr || red->units->size < 2)
+        auto* prefab = static_cast<te::GameObject*>(
+            te::Resources::Load(osk::NewString("units/walker"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+        if (red == nullptr || red->units == nullptr || red->units->size < 1 || te::Object::op_Equality(prefab, nullptr))
             return;
-        // The scene's units join their side as a producer would add them.
-        osk::ListObject* placed = red->units;
-        red->units = osk::NewList(placed->klass);
-        std::string serials;
-        for (int32_t i = 0; i < placed->size; ++i)
+        // The outpost joined by itself; two walkers join after it as a producer adds them.
+        const te::Quaternion identity = {0.0f, 0.0f, 0.0f, 1.0f};
+        for (float z : {-19.0f, -25.0f})
         {
-            Game::CombatUnit* unit = UnitAt(placed, i);
-            red->AddUnit(unit);
-            serials += (i != 0 ? "," : "") + std::to_string(unit->serial);
+            te::GameObject* copy = Game::ObjectPool::Spawn(prefab, te::Vector3{14.0f, 0.0f, z}, identity);
+            te::GameObject::SetActive(copy, true);
+            if (auto* unit = te::GameObject::GetComponent<Game::CombatUnit>(copy))
+                red->AddUnit(unit);
         }
+        std::string serials;
+        for (int32_t i = 0; i < red->units->size; ++i)
+            serials += (i != 0 ? "," : "") + std::to_string(UnitAt(red->units, i)->serial);
         Game::CombatUnit* walker = UnitAt(red->units, 1);
         walker->health->ApplyDamage(10.0f);
         char fraction[32];
