@@ -9,6 +9,7 @@
 #include <sstream>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/CrunchStreamInspector.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
@@ -93,8 +94,8 @@ const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
     "\n"
     "Opens FILE with the engine's own readers and reports what it holds; an archive, a\n"
-    "serialized file or the scripting metadata of a bundle's Managed folder, told apart by their\n"
-    "first bytes.\n"
+    "serialized file, the scripting metadata of a bundle's Managed folder or a crunch stream, told\n"
+    "apart by their first bytes.\n"
     "\n"
     "An archive: its header, blocks and directory, then every file in it read through the\n"
     "archive file system, with the bytes read, whether the read failed or came short, and the\n"
@@ -107,6 +108,9 @@ const char* const kInspectUsage =
     "\n"
     "The scripting metadata: its assemblies with their class counts and class-name hashes, and\n"
     "whether this program holds the same compiled code (what the player checks at start-up).\n"
+    "\n"
+    "A crunch stream (a crunched texture's data): its user-data words, format, size, levels and\n"
+    "faces, where each level of each face lies and its sizes, after the engine unpacked it whole.\n"
     "\n"
     "Navigation data assets in a serialized file (as 'DataBuilder navmesh' writes them), in text:\n"
     "each asset read through the engine, its tiles added to a navigation mesh (converted first when\n"
@@ -469,6 +473,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectArchive(path, json, out);
     else if (FileStartsWithScriptMetadataSignature(path))
         result = InspectScriptMetadata(path, json, out);
+    else if (FileStartsWithCrunchSignature(path))
+        result = InspectCrunchStream(path, json, out);
     else
         result = InspectSerializedFileAndNavigation(path, path, json, out, err);
     if (result != kExitOk)

@@ -13,7 +13,7 @@ table="$root/cmake/Layers.txt"
 
 cd "$root"
 # Every source file of the tree's own folders, with the project includes it names.
-files=$(find Platform Runtime PlatformDependent Modules ScriptApi Game Classes DataBuilder Benchmarks Fuzz \
+files=$(find Platform Runtime PlatformDependent Modules ScriptApi Game Classes DataBuilder Benchmarks Fuzz External \
           \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) -type f 2>/dev/null | sort || true)
 [ -n "$files" ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
 
