@@ -17,6 +17,8 @@ uint32_t GetUncompressedBytesPerPixel(TextureFormat format);
 bool IsCompressedTextureFormat(TextureFormat format);
 // The four formats whose stored data is a crunch stream.
 bool IsCrunchedTextureFormat(TextureFormat format);
+// The high-dynamic-range formats: the half and float ones, RGB9e5Float, BC6H and the HDR ASTC ones.
+bool IsHDRTextureFormat(TextureFormat format);
 // 4 for the 4 x 4 block families, else 1.
 uint32_t GetTextureFormatBlockDimension(TextureFormat format);
 uint32_t GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
