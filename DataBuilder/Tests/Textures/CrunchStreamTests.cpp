@@ -215,7 +215,7 @@ TEST(CrunchStream, RefusedStreams)
         {"format code 13", [](std::vector<uint8_t>* s) { PutWord(s, kCrunchFieldFormat, 13); }, kLevelFailed},
         // Code 9 keeps the texture's crunched format, which has no block size: its blocks find no
         // room and are never written past the result.
-        {"code without a texture format", [](std::vector<uint8_t>* s) { PutWord(s, kCrunchFieldFormat, 9); },
+        {"code without a texture format", [](std::vector<uint8_t>* s) { *s = Write(RandomStream(9, 16, 16, 3, 1, 5)); },
          kLevelFailed},
         {"width 0", [](std::vector<uint8_t>* s) { PutWord(s, kCrunchFieldWidth, 0); }, kLevelFailed},
     };
