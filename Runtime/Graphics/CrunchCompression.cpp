@@ -10,9 +10,8 @@
 namespace
 {
 const char* const kUnpackLevelFailed = "Failed unpacking crunch mip level.";
-// A texture's images: one, or the six faces of a cube; the largest side a crunch stream has.
+// A texture's images: one, or the six faces of a cube.
 const int kMaxCrunchImages = 6;
-const int kMaxCrunchSide = 16384;
 
 // The block format a crunch format code unpacks to; codes without one keep the texture's.
 TextureFormat ResultFormat(uint32_t code, TextureFormat textureFormat)
@@ -73,12 +72,14 @@ void* DecompressCrunch(const void* data, size_t* size, TextureFormat* format, in
     *format = resultFormat;
 
     // A stream that cannot be unpacked, or that is not this texture's, is refused before the
-    // result is allocated: its sizes would not be the texture's.
-    const bool unpacksLevels = firstMip < mipCount;
-    if (unpacksLevels && (context == nullptr || int64_t(info.width) != width || int64_t(info.height) != height ||
-                          int64_t(info.faces) != imageCount))
-        return Fail(context, nullptr, label, kUnpackLevelFailed);
-    if (width < 1 || width > kMaxCrunchSide || height < 1 || height > kMaxCrunchSide || imageCount < 1 ||
+    // result is allocated: its sizes would not be the texture's, and a texture's size alone must
+    // not make the engine allocate a chain no stream backs.
+    if (context == nullptr)
+    {
+        TEVRA_LOG_ERROR("%s", firstMip < mipCount ? kUnpackLevelFailed : "Failed crunch end.");
+        return nullptr;
+    }
+    if (int64_t(info.width) != width || int64_t(info.height) != height || int64_t(info.faces) != imageCount ||
         imageCount > kMaxCrunchImages)
         return Fail(context, nullptr, label, kUnpackLevelFailed);
 

@@ -13,6 +13,7 @@
 // cube) of a width x height texture. The result, allocated 16-byte aligned with label, holds per
 // image the full chain from the first unpacked level down to 1 x 1 (the levels the stream does
 // not give are zero); *size becomes its length and *format the block format unpacked. Null with
-// an error logged when the stream is refused; nothing is left allocated then.
+// an error logged when the stream is refused (damaged, of an older encoder, or of another size or
+// image count than the texture's); nothing is left allocated then.
 void* DecompressCrunch(const void* data, size_t* size, TextureFormat* format, int mipCount, int width, int height,
                        int imageCount, MemLabelId label, int firstMip);

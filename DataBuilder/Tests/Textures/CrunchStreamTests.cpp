@@ -178,6 +178,7 @@ struct RefusalCase
     int images = 1;
     TextureFormat format = kTexFormatDXT5Crunched;
     int width = 16;
+    int firstMip = 0;
 };
 
 // Each refusal logs its message, returns null, leaves nothing allocated (the leak check at exit)
@@ -218,6 +219,11 @@ TEST(CrunchStream, RefusedStreams)
         {"code without a texture format", [](std::vector<uint8_t>* s) { *s = Write(RandomStream(9, 16, 16, 3, 1, 5)); },
          kLevelFailed},
         {"width 0", [](std::vector<uint8_t>* s) { PutWord(s, kCrunchFieldWidth, 0); }, kLevelFailed},
+        // With no level to unpack, a stream that cannot be unpacked fails at the end.
+        {"nothing to unpack of a cut stream", [](std::vector<uint8_t>* s) { s->pop_back(); }, "Failed crunch end.", 3, 1,
+         kTexFormatDXT5Crunched, 16, 3},
+        {"nothing to unpack of another texture's stream", [](std::vector<uint8_t>*) {}, kLevelFailed, 3, 1,
+         kTexFormatDXT5Crunched, 8192, 3},
     };
     for (const RefusalCase& c : cases)
     {
@@ -229,7 +235,7 @@ TEST(CrunchStream, RefusedStreams)
         exact.shrink_to_fit();
         LogCapture capture;
         Unpacked result;
-        Unpack(exact, c.format, c.mipCount, c.width, 16, c.images, 0, &result);
+        Unpack(exact, c.format, c.mipCount, c.width, 16, c.images, c.firstMip, &result);
         EXPECT_EQ(nullptr, result.data);
         EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
     }
