@@ -1,6 +1,7 @@
 #include "DataBuilder/CrunchStreamWriter.h"
 #include <lz4hc.h>
 #include <cstring>
+#include <utility>
 #include "External/Crunch/CrunchStreamFormat.h"
 
 namespace

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/ImagePadding.h"
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -132,11 +132,15 @@ bool SetUpAxis(Axis* axis, int inputSize, int outputSize, ResampleFilter value)
         axis->pixelWidth = int(std::ceil(2 * Radius(*axis->filter, s) / s));
         axis->coefficientWidth = int(std::ceil(2 * Radius(*axis->filter, s)));
     }
+    // Tiny scales widen the filter past anything a scratch block could hold.
+    if (axis->pixelWidth <= 0 || axis->coefficientWidth <= 0 || axis->pixelWidth >= (1 << 24))
+        return false;
     axis->margin = axis->pixelWidth / 2;
+    if (int64_t(inputSize) + 2 * int64_t(axis->margin) >= (int64_t(1) << 30))
+        return false;
     if (!axis->upsampled)
         axis->contributorCount = inputSize + 2 * axis->margin;
-    // Tiny scales widen the filter past anything a scratch block could hold.
-    return axis->pixelWidth > 0 && axis->coefficientWidth > 0 && axis->pixelWidth < (1 << 24);
+    return true;
 }
 
 int FloorPlusHalf(float value)

@@ -2,13 +2,18 @@
 // partial chains, the formats the codes give, streams the engine refuses and why, and the
 // decompressor's own checks of sizes, pitches and destinations.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/CrunchStreamWriter.h"
 #include "External/Crunch/CrunchDecompressor.h"
 #include "External/Crunch/CrunchStreamFormat.h"
@@ -351,6 +356,17 @@ TEST(CrunchStream, InspectShowsHeaderLevelsAndFaces)
     std::ostringstream json;
     ASSERT_EQ(0, InspectCrunchStreamBytes(stream.data(), stream.size(), "cube.crn", true, json));
     EXPECT_NE(std::string::npos, json.str().find("\"faces\": 6"));
+
+    // The command tells a crunch stream from the other files by its first bytes.
+    char path[] = "/tmp/tevra-crunch-inspect-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    std::ostringstream out, err;
+    EXPECT_EQ(0, RunDataBuilder({"inspect", path}, out, err)) << err.str();
+    EXPECT_NE(std::string::npos, out.str().find("  level 1 face 5: 4 x 2, ")) << out.str();
+    std::remove(path);
 
     std::vector<uint8_t> cut(stream.begin(), stream.end() - 1);
     LogCapture capture;
