@@ -19,8 +19,15 @@ const char* FormatName(uint32_t code)
     return code < sizeof(kNames) / sizeof(kNames[0]) ? kNames[code] : "unknown";
 }
 
-// The crunched texture format whose data a stream of this code is.
-TextureFormat CrunchedFormatOf(uint32_t code)
+struct LevelReport
+{
+    uint32_t level;
+    uint32_t face;
+    CrunchLevelInfo info;
+};
+} // namespace
+
+TextureFormat CrunchedTextureFormatOfCode(uint32_t code)
 {
     switch (code)
     {
@@ -30,14 +37,6 @@ TextureFormat CrunchedFormatOf(uint32_t code)
         default: return kTexFormatDXT5Crunched;
     }
 }
-
-struct LevelReport
-{
-    uint32_t level;
-    uint32_t face;
-    CrunchLevelInfo info;
-};
-} // namespace
 
 bool FileStartsWithCrunchSignature(const std::string& path)
 {
@@ -63,7 +62,7 @@ int InspectCrunchStreamBytes(const uint8_t* bytes, size_t size, const std::strin
     info.structSize = sizeof(info);
     // The engine's own unpacking decides: it logs why it refuses a stream.
     size_t unpackedSize = size;
-    TextureFormat format = CrunchGetTextureInfo(bytes, size, &info) ? CrunchedFormatOf(info.format) : kTexFormatNone;
+    TextureFormat format = CrunchGetTextureInfo(bytes, size, &info) ? CrunchedTextureFormatOfCode(info.format) : kTexFormatNone;
     void* unpacked = DecompressCrunch(bytes, &unpackedSize, &format, int(info.levels), int(info.width),
                                       int(info.height), int(info.faces), kMemTempAlloc, 0);
     if (unpacked == nullptr)

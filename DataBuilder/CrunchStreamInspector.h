@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 
+// The crunched texture format whose data a stream of this format code is (DXT5Crunched for the
+// codes no crunched format names).
+TextureFormat CrunchedTextureFormatOfCode(uint32_t code);
 // True when the file starts with the crunch stream signature.
 bool FileStartsWithCrunchSignature(const std::string& path);
 // 0 when the engine unpacks the stream, 1 when it refuses it (its log entry says why). Text or one

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 #include "External/Crunch/CrunchStreamFormat.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
 
 namespace
 {
@@ -19,14 +20,6 @@ bool Refuse(std::string* error, const std::string& reason)
     return false;
 }
 
-uint32_t FullChainLevels(uint32_t width, uint32_t height)
-{
-    uint32_t side = width > height ? width : height;
-    uint32_t levels = 1;
-    for (; side > 1; side >>= 1)
-        ++levels;
-    return levels;
-}
 } // namespace
 
 bool WriteCrunchStream(const CrunchStreamDescription& description, std::vector<uint8_t>* stream, std::string* error)
@@ -37,7 +30,7 @@ bool WriteCrunchStream(const CrunchStreamDescription& description, std::vector<u
     if (d.width < 1 || d.width > kCrunchMaxSide || d.height < 1 || d.height > kCrunchMaxSide)
         return Refuse(error, "size " + std::to_string(d.width) + " x " + std::to_string(d.height) +
                                  " is outside 1 to " + std::to_string(kCrunchMaxSide));
-    if (d.levels < 1 || d.levels > kCrunchMaxLevels || d.levels > FullChainLevels(d.width, d.height))
+    if (d.levels < 1 || d.levels > kCrunchMaxLevels || d.levels > uint32_t(CalculateMipMapCount(int(d.width), int(d.height), 1)))
         return Refuse(error, "level count " + std::to_string(d.levels) + " does not fit the size");
     if (d.faces < 1 || d.faces > kCrunchMaxFaces)
         return Refuse(error, "face count " + std::to_string(d.faces) + " is outside 1 to 6");

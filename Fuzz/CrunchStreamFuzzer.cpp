@@ -52,16 +52,6 @@ void WriteSeed(const std::string& folder, const std::string& name, uint8_t mode,
                                                                std::streamsize(seed.size()));
 }
 
-TextureFormat CrunchedFormatOf(uint32_t code)
-{
-    switch (code)
-    {
-        case 0: return kTexFormatDXT1Crunched;
-        case 10: return kTexFormatETC_RGB4Crunched;
-        case 12: return kTexFormatETC2_RGBA8Crunched;
-        default: return kTexFormatDXT5Crunched;
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -97,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         height = int(info.height & 0x7FFF);
         levels = int(info.levels & 0x1F);
         faces = int(info.faces & 7);
-        format = CrunchedFormatOf(info.format);
+        format = CrunchedTextureFormatOfCode(info.format);
     }
     if ((mode & 0x08) != 0)
         faces = 6;

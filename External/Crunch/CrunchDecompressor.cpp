@@ -1,8 +1,10 @@
 #include "External/Crunch/CrunchDecompressor.h"
 #include <lz4.h>
 #include <cstring>
+#include <new>
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
 
 struct CrunchUnpackContext
 {
@@ -29,18 +31,6 @@ bool HasHeader(const void* stream, size_t size)
            std::memcmp(stream, kCrunchStreamSignature, sizeof(kCrunchStreamSignature)) == 0;
 }
 
-uint32_t FullChainLevels(uint32_t width, uint32_t height)
-{
-    uint32_t side = width > height ? width : height;
-    uint32_t levels = 1;
-    while (side > 1)
-    {
-        side >>= 1;
-        ++levels;
-    }
-    return levels;
-}
-
 uint32_t EntryOffset(uint32_t level, uint32_t face, uint32_t faces)
 {
     return kCrunchStreamHeaderSize + (level * faces + face) * kCrunchStreamDirectoryEntrySize;
@@ -63,7 +53,7 @@ bool IsConsistent(const uint8_t* bytes, size_t size, CrunchUnpackContext* out)
         return false;
     if (width < 1 || width > kCrunchMaxSide || height < 1 || height > kCrunchMaxSide)
         return false;
-    if (levels < 1 || levels > kCrunchMaxLevels || levels > FullChainLevels(width, height))
+    if (levels < 1 || levels > kCrunchMaxLevels || levels > uint32_t(CalculateMipMapCount(int(width), int(height), 1)))
         return false;
     if (faces < 1 || faces > kCrunchMaxFaces)
         return false;

@@ -27,23 +27,6 @@ TextureFormat ResultFormat(uint32_t code, TextureFormat textureFormat)
     }
 }
 
-uint32_t BytesPerBlockOfCode(uint32_t code)
-{
-    if (code >= 3 && code <= 8)
-        return 16;
-    if (code == 9 || code == 11)
-        return 8;
-    switch (code)
-    {
-        case 0:
-        case 10: return 8;
-        case 1:
-        case 2:
-        case 12: return 16;
-        default: return 0;
-    }
-}
-
 void* Fail(CrunchUnpackContext* context, void* block, MemLabelId label, const char* message)
 {
     if (block != nullptr)
@@ -105,7 +88,7 @@ void* DecompressCrunch(const void* data, size_t* size, TextureFormat* format, in
             return Fail(context, block, label, kUnpackLevelFailed);
         for (int image = 0; image < imageCount; ++image)
             destinations[image] = block + uint64_t(image) * perImage + offset;
-        const uint32_t rowPitch = BytesPerBlockOfCode(info.format) * uint32_t((w + 3) / 4);
+        const uint32_t rowPitch = info.bytesPerBlock * uint32_t((w + 3) / 4);
         // The room of each destination is its level's size, so that a format code whose blocks are
         // larger than the result format's can never write past the level.
         if (level < 0 || level > 15 ||

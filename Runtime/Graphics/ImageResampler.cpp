@@ -219,17 +219,23 @@ void ComputeDownsampledCoefficients(Axis* axis)
             coefficients[i] = kernel((float(contributor.first + i) + 0.5f) - t, s) * s;
         TrimTrailingZeros(&contributor, coefficients);
     }
-    // Each output pixel's weights sum to 1.
+    // Each output pixel's weights sum to 1. The walk for pixel o starts past the leading
+    // contributors that end before it (they end before every later pixel too), which leaves the
+    // sums and their order as they are.
+    int start = 0;
     for (int o = 0; o < axis->outputSize; ++o)
     {
+        while (start < axis->contributorCount && axis->contributors[start].last < o &&
+               axis->contributors[start].first <= o)
+            ++start;
         float sum = 0;
-        for (int j = 0; j < axis->contributorCount && axis->contributors[j].first <= o; ++j)
+        for (int j = start; j < axis->contributorCount && axis->contributors[j].first <= o; ++j)
             if (o <= axis->contributors[j].last)
                 sum += axis->CoefficientsOf(j)[o - axis->contributors[j].first];
         if (sum == 0)
             continue;
         const float inverse = 1 / sum;
-        for (int j = 0; j < axis->contributorCount && axis->contributors[j].first <= o; ++j)
+        for (int j = start; j < axis->contributorCount && axis->contributors[j].first <= o; ++j)
             if (o <= axis->contributors[j].last)
                 axis->CoefficientsOf(j)[o - axis->contributors[j].first] *= inverse;
     }
@@ -554,7 +560,9 @@ bool ResamplePixels(const ResampleAllocator& allocator, const void* input, int i
         return false;
     if (type != kResampleChannelUInt8 && type != kResampleChannelUInt16 && type != kResampleChannelFloat)
         return false;
-    if (channels == 0 || input == nullptr || output == nullptr || allocator.allocate == nullptr ||
+    if (channels == 0)
+        return true; // no channel to write
+    if (input == nullptr || output == nullptr || allocator.allocate == nullptr ||
         allocator.free == nullptr)
         return false;
     if (inputWidth <= 0 || inputHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)

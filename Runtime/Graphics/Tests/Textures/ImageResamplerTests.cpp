@@ -117,6 +117,51 @@ TEST(ImageResampler, FlatImagesStayFlatAndEveryPixelIsWritten)
         }
 }
 
+std::vector<float> ResampleFloat(const std::vector<float>& input, int inW, int inH, int outW, int outH,
+                                 ResampleFilter horizontal, ResampleFilter vertical)
+{
+    CountingAllocator counter;
+    std::vector<float> output(size_t(outW) * outH, -1000.0f);
+    EXPECT_TRUE(ResamplePixels(counter.Record(), input.data(), inW, inH, 0, output.data(), outW, outH, 0, 1,
+                               kResampleChannelFloat, horizontal, vertical));
+    return output;
+}
+
+// The filter is separable: an image a(x) b(y) resamples to the product of a resampled as a row
+// and b resampled as a column. Rows reaching the wrong output row, or the vertical weights of
+// another row, break the product.
+TEST(ImageResampler, ProductImagesResampleToTheProductOfTheirAxes)
+{
+    std::mt19937 random(161);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    const int sizes[][4] = {{37, 23, 11, 57}, {16, 64, 40, 9}, {50, 50, 13, 13}, {5, 7, 5, 7}, {9, 2, 30, 31}};
+    const ResampleFilter filters[] = {kFilterBox, kFilterTriangle, kFilterCubicBSpline, kFilterCatmullRom,
+                                      kFilterMitchell, kFilterMitchellNonNegative};
+    for (const auto& size : sizes)
+        for (ResampleFilter horizontal : filters)
+        {
+            const ResampleFilter vertical = filters[(horizontal + 2) % 6];
+            SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << " to " << size[2] << " x " << size[3]
+                                            << ", filters " << horizontal << " and " << vertical);
+            std::vector<float> a(static_cast<size_t>(size[0])), b(static_cast<size_t>(size[1]));
+            for (float& v : a)
+                v = value(random);
+            for (float& v : b)
+                v = value(random);
+            std::vector<float> image(a.size() * b.size());
+            for (size_t y = 0; y < b.size(); ++y)
+                for (size_t x = 0; x < a.size(); ++x)
+                    image[y * a.size() + x] = a[x] * b[y];
+            const std::vector<float> row = ResampleFloat(a, size[0], 1, size[2], 1, horizontal, vertical);
+            const std::vector<float> column = ResampleFloat(b, 1, size[1], 1, size[3], horizontal, vertical);
+            const std::vector<float> result = ResampleFloat(image, size[0], size[1], size[2], size[3], horizontal, vertical);
+            for (int y = 0; y < size[3]; ++y)
+                for (int x = 0; x < size[2]; ++x)
+                    ASSERT_NEAR(row[size_t(x)] * column[size_t(y)], result[size_t(y) * size[2] + x], 2e-5f)
+                        << x << ", " << y;
+        }
+}
+
 // Channels are filtered on their own, and the forms for 1 to 4 channels and the general one give
 // the same values: each channel of a 1- to 6-channel image equals that channel resampled alone.
 TEST(ImageResampler, EveryChannelCountFiltersEachChannelAlone)
