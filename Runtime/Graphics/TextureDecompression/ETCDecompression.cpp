@@ -63,6 +63,12 @@ struct RGB
     int r, g, b;
 };
 
+// An ETC2 colour block (a big-endian 64-bit word) into texels row by row; with punchThrough the
+// block is read as ETC2_RGBA1 colour, whose transparent texels come out as (0, 0, 0, 0).
+void DecodeETC2ColorBlock(uint64_t word, bool punchThrough, uint8_t texels[16][4]);
+// An 8-bit EAC block: one value per texel, row by row.
+void DecodeEACBlock(uint64_t word, uint8_t values[16]);
+
 void SetTexel(uint8_t texel[4], int r, int g, int b, int a)
 {
     texel[0] = Clamp255(r);
@@ -329,8 +335,6 @@ void DecodeRedBytes(int width, int height, const uint8_t* source, int destinatio
     }
 }
 
-} // namespace
-
 void DecodeETC2ColorBlock(uint64_t word, bool punchThrough, uint8_t texels[16][4])
 {
     const bool differential = (word >> 33) & 1;
@@ -370,6 +374,8 @@ void DecodeEACBlock(uint64_t word, uint8_t values[16])
             values[y * 4 + x] = Clamp255(base + multiplier * modifiers[Bits(word, 45 - 3 * i, 3)]);
         }
 }
+
+} // namespace
 
 bool DecompressETCFamily(TextureFormat sourceFormat, TextureFormat targetFormat, int width, int height,
                          const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination)

@@ -1,6 +1,5 @@
 #pragma once
-// The ETC, ETC2 and EAC decoders behind DecompressNativeTextureFormat, and their single-block
-// forms (a block's texels row by row, four bytes r, g, b, a each).
+// The ETC, ETC2 and EAC decoders behind DecompressNativeTextureFormat.
 #include <cstdint>
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
@@ -9,8 +8,3 @@
 bool DecompressETCFamily(TextureFormat sourceFormat, TextureFormat targetFormat, int width, int height,
                          const uint8_t* source, int destinationWidth, int destinationHeight, uint8_t* destination);
 
-// An ETC2 colour block (a big-endian 64-bit word); with punchThrough the block is read as
-// ETC2_RGBA1 colour, whose transparent texels come out as (0, 0, 0, 0).
-void DecodeETC2ColorBlock(uint64_t word, bool punchThrough, uint8_t texels[16][4]);
-// An 8-bit EAC block: one value per texel, row by row.
-void DecodeEACBlock(uint64_t word, uint8_t values[16]);

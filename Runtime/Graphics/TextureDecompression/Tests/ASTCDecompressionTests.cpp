@@ -3,12 +3,15 @@
 // once; and the float writer's shared-exponent and unknown targets.
 #include <gtest/gtest.h>
 #include <astcenc.h>
+#include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/TextureDecompression/ASTCDecompression.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -221,8 +224,6 @@ TEST(ASTCDecompression, UnknownTargetLogsOncePerTexelInsideTheDestination)
 {
     const uint8_t block[16] = {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                0x00, 0x40, 0x00, 0x38, 0x00, 0x34, 0x00, 0x3C};
-    const uint8_t blocks[2 * 16] = {};
-    (void)blocks;
     std::vector<uint8_t> twoBlocks(block, block + 16);
     twoBlocks.insert(twoBlocks.end(), block, block + 16);
     std::vector<uint8_t> destination(64, 0xCD);
@@ -237,4 +238,11 @@ TEST(ASTCDecompression, UnknownTargetLogsOncePerTexelInsideTheDestination)
     EXPECT_EQ(18, messages);
     for (uint8_t b : destination)
         ASSERT_EQ(0xCD, b);
+}
+
+TEST(ASTCDecompression, InternalErrorsPrintTheirFileAndLine)
+{
+    LogCapture capture;
+    ASTCInternalError("astcenc_decompress.cpp", 42);
+    EXPECT_EQ("ASTCenc: Internal error: File=astcenc_decompress.cpp Line=42\n", capture.Text());
 }

@@ -4,6 +4,7 @@
 // framebuffer, read back and compared with the software decode, byte for byte.
 #include <gtest/gtest.h>
 #include <GLES3/gl3.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>

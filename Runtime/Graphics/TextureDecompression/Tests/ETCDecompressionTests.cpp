@@ -73,6 +73,12 @@ TEST(ETCDecompression, PartialBlockPutsEachTexelAtItsPosition)
     const uint8_t expected[16] = {138, 138, 138, 255, 144, 144, 144, 255, 134, 134, 134, 255, 128, 128, 128, 255};
     EXPECT_EQ(0, std::memcmp(expected, out.bytes.data(), sizeof(expected)));
     EXPECT_TRUE(out.TailUntouched());
+
+    // The upload jobs' form, with its extra argument, decodes the same.
+    Destination again(2 * 2 * 4);
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC2_RGB, kTexFormatRGBA32, 2, 2, block.data(), 2, 2,
+                                              again.bytes.data(), 7));
+    EXPECT_EQ(out.bytes, again.bytes);
 }
 
 TEST(ETCDecompression, EdgeBlocksWriteOnlyInsideTheDestination)
