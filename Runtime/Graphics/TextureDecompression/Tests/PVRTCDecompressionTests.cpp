@@ -67,6 +67,36 @@ TEST(PVRTCDecompression, BlockColoursSitAtBlockCentresAndWrap)
     EXPECT_EQ(255, Pixel(pixels, 8, 2, 2)[3]);
 }
 
+TEST(PVRTCDecompression, RectangularGridsInterleaveTheSmallerSideAndAppendTheRest)
+{
+    struct Case
+    {
+        int width, height;
+        // The block (x, y) stored at each position of the data.
+        int order[8][2];
+    };
+    const Case cases[] = {
+        {16, 8, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}}},
+        {8, 16, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const int blocksX = c.width / 4;
+        // Block (x, y) has red A 3 (y * blocksX + x) + 1.
+        std::vector<uint8_t> blocks;
+        for (const auto& xy : c.order)
+            AppendBlock(blocks, 0, OpaqueColorWord(3 * (xy[1] * blocksX + xy[0]) + 1, 31, false));
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height * 4, 0xCD);
+        ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGB4, kTexFormatRGBA32, c.width, c.height,
+                                                  blocks.data(), c.width, c.height, pixels.data()));
+        for (int y = 0; y < c.height / 4; ++y)
+            for (int x = 0; x < blocksX; ++x)
+                EXPECT_EQ(Widen5(3 * (y * blocksX + x) + 1), Pixel(pixels, c.width, 4 * x + 2, 4 * y + 2)[0])
+                    << "block " << x << ", " << y;
+    }
+}
+
 TEST(PVRTCDecompression, SmallImageUsesTheTwoByTwoGridAndWritesOnlyItsPixels)
 {
     const int redA[2][2] = {{0, 8}, {16, 24}};
