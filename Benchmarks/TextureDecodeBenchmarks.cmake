@@ -1,0 +1,2 @@
+find_package(astcenc REQUIRED)
+tevra_benchmark(TextureDecodeBenchmarks astcenc::astcenc)
