@@ -202,10 +202,15 @@ public:
         spvc_parsed_ir ir = nullptr;
         if (!m_Context || spvc_context_parse_spirv(m_Context, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
             spvc_context_create_compiler(m_Context, backend, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &m_Compiler) !=
-                SPVC_SUCCESS ||
-            spvc_compiler_create_shader_resources(m_Compiler, &m_Resources) != SPVC_SUCCESS)
+                SPVC_SUCCESS)
             return false;
-        return true;
+        // Only what the stage reads: a uniform, texture or input declared for another stage is
+        // neither reflected nor written out.
+        spvc_set active = nullptr;
+        return spvc_compiler_get_active_interface_variables(m_Compiler, &active) == SPVC_SUCCESS &&
+               spvc_compiler_set_enabled_interface_variables(m_Compiler, active) == SPVC_SUCCESS &&
+               spvc_compiler_create_shader_resources_for_active_variables(m_Compiler, &m_Resources, active) ==
+                   SPVC_SUCCESS;
     }
 
     std::vector<spvc_reflected_resource> List(spvc_resource_type type) const

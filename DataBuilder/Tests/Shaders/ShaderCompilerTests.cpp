@@ -204,6 +204,7 @@ const char kReflectionFixture[] = R"(#pragma tevra shader "Test/Reflection"
 #pragma tevra property _MainTex texture "Texture" 2D white
 uniform mat4 tevra_ObjectToWorld;
 uniform mat4 tevra_MatrixVP;
+uniform sampler2D _Unused;
 #pragma tevra subshader
 #pragma tevra pass "P"
 #ifdef VERTEX
@@ -404,6 +405,10 @@ TEST(ShaderCompiler, ReflectionLandsWhereTheEntryLayoutPutsIt)
     const ReadResource* vcb = FindResource(vertex, "VGlobals", 1);
     ASSERT_TRUE(vcb);
     EXPECT_EQ(vcb->index, 0u);
+    // The vertex stage reads no texture; nobody reads "_Unused".
+    EXPECT_EQ(vertex.resources.size(), 1u);
+    EXPECT_FALSE(FindResource(fragment, "_Unused", 0));
+    EXPECT_FALSE(FindResource(gles, "_Unused", 0));
 
     // Fragment: a float and a colour in its globals, the texture with its sampler.
     ASSERT_EQ(fragment.groups.size(), 2u);
@@ -462,6 +467,16 @@ TEST(ShaderCompiler, SyntaxErrorNamesFileLineAndGlslangText)
     EXPECT_EQ(e.rfind("Content/Shaders/Broken.shader:10: ", 0), 0u) << e;
     EXPECT_NE(e.find("'undeclaredThing' : undeclared identifier"), std::string::npos) << e;
     EXPECT_TRUE(result.shader.compressedBlob.empty());
+}
+
+TEST(ShaderCompiler, SyntaxErrorFixtureNamesItsFile)
+{
+    const std::string path = std::string(TEVRA_SHADER_FIXTURES_FOLDER) + "/SyntaxError.shader";
+    ShaderCompileResult result;
+    EXPECT_FALSE(CompileShaderFile(path, result));
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(result.errors[0].rfind(path + ":14: pass BROKEN (no keywords) fragment: ", 0), 0u) << result.errors[0];
+    EXPECT_NE(result.errors[0].find("syntax error"), std::string::npos) << result.errors[0];
 }
 
 TEST(ShaderCompiler, PragmaErrorsNameFileAndLine)
@@ -645,4 +660,17 @@ TEST(ShaderCompiler, RefusesInputsWithoutChannelAndMissingFiles)
     EXPECT_FALSE(CompileShaderFile("/nonexistent/dir/none.shader", result));
     ASSERT_EQ(result.errors.size(), 1u);
     EXPECT_EQ(result.errors[0], "/nonexistent/dir/none.shader: cannot read the file");
+}
+// A stage that reads nothing of its globals block declares no constant buffer.
+TEST(ShaderCompiler, StageWithoutUniformsHasNoConstantBuffer)
+{
+    ShaderCompileResult result;
+    ASSERT_TRUE(CompileShaderFile(ContentPath("Internal-Clear.shader"), result));
+    const CompiledShaderProgram* fragment = FindProgram(result, kShaderPlatformMetal, 2);
+    ASSERT_TRUE(fragment);
+    ReadEntry entry = ReadProgramEntry(PartEntry(result.shader, kShaderPlatformMetal, fragment->blobIndex));
+    ASSERT_TRUE(entry.ok);
+    EXPECT_EQ(entry.groups.size(), 1u);
+    EXPECT_TRUE(entry.resources.empty());
+    EXPECT_EQ(fragment->text.find("[[buffer("), std::string::npos) << fragment->text;
 }
