@@ -313,9 +313,24 @@ bool BlockMembers(spvc_compiler compiler, spvc_variable_id blockId, spvc_type_id
     return true;
 }
 
+// The names of the vertex stage's outputs, in name order: Metal matches varyings by number, so
+// both stages number them by name, whatever order each declares them in.
+std::vector<std::string> VaryingNames(const std::vector<uint32_t>& vertexSpirv)
+{
+    CrossCompiler cross;
+    std::vector<std::string> names;
+    if (!cross.Load(vertexSpirv, SPVC_BACKEND_NONE))
+        return names;
+    for (const spvc_reflected_resource& out : cross.List(SPVC_RESOURCE_TYPE_STAGE_OUTPUT))
+        names.push_back(out.name ? out.name : "");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Reflection of one relaxed-Vulkan stage, and its Metal text.
 bool CompileMetalStage(const std::string& path, int passLine, const std::vector<uint32_t>& spirv, bool vertex,
-                       std::string& source, Reflection& reflection, std::vector<std::string>& errors)
+                       const std::vector<std::string>& varyings, std::string& source, Reflection& reflection,
+                       std::vector<std::string>& errors)
 {
     CrossCompiler cross;
     if (!cross.Load(spirv, SPVC_BACKEND_MSL))
@@ -359,6 +374,19 @@ bool CompileMetalStage(const std::string& path, int passLine, const std::vector<
             reflection.sourceMap |= 1u << channel;
         }
         std::sort(reflection.channels.begin(), reflection.channels.end());
+    }
+    for (const spvc_reflected_resource& v :
+         cross.List(vertex ? SPVC_RESOURCE_TYPE_STAGE_OUTPUT : SPVC_RESOURCE_TYPE_STAGE_INPUT))
+    {
+        const std::string name = v.name ? v.name : "";
+        auto at = std::lower_bound(varyings.begin(), varyings.end(), name);
+        if (at == varyings.end() || *at != name)
+        {
+            errors.push_back(path + ":" + std::to_string(passLine) + ": fragment input '" + name +
+                             "' is no output of the vertex stage");
+            return false;
+        }
+        spvc_compiler_set_decoration(c, v.id, SpvDecorationLocation, static_cast<unsigned>(at - varyings.begin()));
     }
     spvc_compiler_options options = nullptr;
     spvc_compiler_create_compiler_options(c, &options);
@@ -619,8 +647,9 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                     continue;
                 Reflection vsReflection, fsReflection;
                 std::string vsMetal, fsMetal, vsGles, fsGles;
-                if (!CompileMetalStage(path, pass.line, vkVs, true, vsMetal, vsReflection, out.errors) ||
-                    !CompileMetalStage(path, pass.line, vkFs, false, fsMetal, fsReflection, out.errors) ||
+                const std::vector<std::string> varyings = VaryingNames(vkVs);
+                if (!CompileMetalStage(path, pass.line, vkVs, true, varyings, vsMetal, vsReflection, out.errors) ||
+                    !CompileMetalStage(path, pass.line, vkFs, false, varyings, fsMetal, fsReflection, out.errors) ||
                     !CompileGlesStage(path, pass.line, glVs, true, vsGles, out.errors) ||
                     !CompileGlesStage(path, pass.line, glFs, false, fsGles, out.errors))
                     continue;

@@ -180,6 +180,11 @@ public:
                 line.pop_back();
             ++lineNumber;
             m_Line = lineNumber;
+            if (line.find('\0') != std::string::npos)
+            {
+                Error("a zero byte: shader files are text");
+                line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+            }
             size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line.compare(first, sizeof(kDirective) - 1, kDirective) == 0 &&
                 (line.size() == first + sizeof(kDirective) - 1 ||

@@ -93,7 +93,6 @@ void main()
 
 #pragma tevra pass "SHADOWCASTER"
 #pragma tevra tags LightMode=ShadowCaster
-#pragma tevra state offset 1 1
 #pragma tevra keywords SHADOWS_DEPTH SHADOWS_CUBE
 #ifdef VERTEX
 uniform vec4 tevra_LightShadowBias;

@@ -158,20 +158,38 @@ const ReadResource* FindResource(const ReadEntry& e, const std::string& name, ui
     return nullptr;
 }
 
-// A validating compile of one GLSL ES stage by glslang, without code generation.
-bool ValidateEsStage(const std::string& text, EShLanguage stage, std::string& log)
+// A validating compile of the two GLSL ES stages by glslang, and their link, without code
+// generation.
+bool ValidateEsProgram(const std::string& vertex, const std::string& fragment, std::string& log)
 {
+    for (const std::string* text : {&vertex, &fragment})
+        if (text->compare(0, 15, "#version 300 es") != 0)
+        {
+            log = "a stage does not start with #version 300 es";
+            return false;
+        }
     glslang::InitializeProcess();
-    glslang::TShader shader(stage);
-    const char* strings[] = {text.c_str()};
-    shader.setStrings(strings, 1);
-    shader.setEnvInput(glslang::EShSourceGlsl, stage, glslang::EShClientNone, 0);
-    bool ok = shader.parse(GetDefaultResources(), 100, ENoProfile, false, false, EShMsgDefault);
-    log = shader.getInfoLog();
-    if (ok && text.compare(0, 15, "#version 300 es") != 0)
+    bool ok = true;
     {
-        ok = false;
-        log = "the stage does not start with #version 300 es";
+        glslang::TShader vs(EShLangVertex);
+        glslang::TShader fs(EShLangFragment);
+        const char* vsStrings[] = {vertex.c_str()};
+        const char* fsStrings[] = {fragment.c_str()};
+        vs.setStrings(vsStrings, 1);
+        fs.setStrings(fsStrings, 1);
+        vs.setEnvInput(glslang::EShSourceGlsl, EShLangVertex, glslang::EShClientNone, 0);
+        fs.setEnvInput(glslang::EShSourceGlsl, EShLangFragment, glslang::EShClientNone, 0);
+        ok = vs.parse(GetDefaultResources(), 100, ENoProfile, false, false, EShMsgDefault) &&
+             fs.parse(GetDefaultResources(), 100, ENoProfile, false, false, EShMsgDefault);
+        log = std::string(vs.getInfoLog()) + fs.getInfoLog();
+        if (ok)
+        {
+            glslang::TProgram program;
+            program.addShader(&vs);
+            program.addShader(&fs);
+            ok = program.link(EShMsgDefault);
+            log = program.getInfoLog();
+        }
     }
     glslang::FinalizeProcess();
     return ok;
@@ -279,8 +297,7 @@ TEST(ShaderCompiler, EveryContentShaderCompilesToValidGlslEsAndMetalBlobs)
                     s.erase(0, s.find_first_not_of(" \n\t"));
                     return s;
                 };
-                EXPECT_TRUE(ValidateEsStage(trim(vs.c_str()), EShLangVertex, log)) << log << vs.c_str();
-                EXPECT_TRUE(ValidateEsStage(trim(fs.c_str()), EShLangFragment, log)) << log << fs.c_str();
+                EXPECT_TRUE(ValidateEsProgram(trim(vs.c_str()), trim(fs.c_str()), log)) << log << p.text;
                 EXPECT_NE(std::string(vs.c_str()).find("in_POSITION0"), std::string::npos);
             }
             else
@@ -537,6 +554,13 @@ TEST(ShaderCompiler, PragmaErrorsNameFileAndLine)
             found = found || e.rfind(c.expected, 0) == 0;
         EXPECT_TRUE(found) << (errors.empty() ? std::string("no error") : errors[0]);
     }
+    // A zero byte would end the code that glslang sees.
+    const char withZero[] = "#pragma tevra shader \"T\"\nvoid f();\0\n";
+    ShaderSourceFile file;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseShaderSource("dir/t.shader", std::string(withZero, sizeof(withZero) - 1), file, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "dir/t.shader:2: a zero byte: shader files are text");
 }
 
 TEST(ShaderCompiler, StateValuesAreConstantsOrProperties)
@@ -673,4 +697,44 @@ TEST(ShaderCompiler, StageWithoutUniformsHasNoConstantBuffer)
     EXPECT_EQ(entry.groups.size(), 1u);
     EXPECT_TRUE(entry.resources.empty());
     EXPECT_EQ(fragment->text.find("[[buffer("), std::string::npos) << fragment->text;
+}
+
+// Metal matches varyings by number: both stages number them by name, so declaring them in
+// another order in the fragment stage still connects each to its own.
+TEST(ShaderCompiler, MetalVaryingsMatchByName)
+{
+    const char text[] = R"(#pragma tevra shader "Test/Varyings"
+#pragma tevra subshader
+#pragma tevra pass "P"
+#ifdef VERTEX
+in vec4 in_POSITION0;
+out vec4 vs_Zeta;
+out vec2 vs_Alpha;
+void main() { vs_Zeta = in_POSITION0; vs_Alpha = in_POSITION0.xy; gl_Position = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+in vec2 vs_Alpha;
+in vec4 vs_Zeta;
+layout(location = 0) out vec4 c;
+void main() { c = vs_Zeta + vec4(vs_Alpha, 0.0, 0.0); }
+#endif
+)";
+    ShaderCompileResult result;
+    ASSERT_TRUE(CompileShaderSource("varyings.shader", text, result)) << result.errors[0];
+    const CompiledShaderProgram* vs = FindProgram(result, kShaderPlatformMetal, 1);
+    const CompiledShaderProgram* fs = FindProgram(result, kShaderPlatformMetal, 2);
+    ASSERT_TRUE(vs && fs);
+    for (const CompiledShaderProgram* p : {vs, fs})
+    {
+        EXPECT_NE(p->text.find("vs_Alpha [[user(locn0)]]"), std::string::npos) << p->text;
+        EXPECT_NE(p->text.find("vs_Zeta [[user(locn1)]]"), std::string::npos) << p->text;
+    }
+
+    // A fragment input that the vertex stage does not write is refused.
+    std::string missing = text;
+    missing.replace(missing.find("in vec2 vs_Alpha;"), 17, "in vec2 vs_Beta;");
+    missing.replace(missing.find("vec4(vs_Alpha"), 13, "vec4(vs_Beta");
+    EXPECT_FALSE(CompileShaderSource("varyings.shader", missing, result));
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_NE(result.errors[0].find("vs_Beta"), std::string::npos) << result.errors[0];
 }
