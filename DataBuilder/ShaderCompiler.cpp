@@ -632,6 +632,8 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
         {
             const ShaderSourceFilePass& pass = sub.passes[pi];
             ShaderSourcePass outPass = pass.pass;
+            // The state carries the pass's tags too: its build looks for the light mode there.
+            outPass.m_State.m_Tags = outPass.m_Tags;
             if (!HasStageBlock(file, pass, "VERTEX") || !HasStageBlock(file, pass, "FRAGMENT"))
             {
                 out.errors.push_back(path + ":" + std::to_string(pass.line) + ": pass '" + pass.pass.m_State.m_Name +

@@ -4,7 +4,7 @@
 // as a variant; and a shadow caster that writes depth, or the light distance for point lights.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
-#pragma tevra fallback "Tevra/Unlit"
+#pragma tevra fallback "Unlit/Texture"
 
 uniform mat4 tevra_ObjectToWorld;
 uniform mat4 tevra_MatrixVP;

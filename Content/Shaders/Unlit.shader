@@ -1,4 +1,4 @@
-#pragma tevra shader "Tevra/Unlit"
+#pragma tevra shader "Unlit/Texture"
 // A texture times a colour, without lighting: interface panels, markers and effects.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Texture" 2D white

@@ -359,7 +359,16 @@ TEST(ShaderCompiler, SubProgramRecordsPointAtEntriesOfTheirPlatformAndType)
             }
     }
     EXPECT_EQ(form.m_SubShaders[0].m_Passes[1].m_Tags.at("LightMode"), "ShadowCaster");
-    EXPECT_EQ(form.m_FallbackName, "Tevra/Unlit");
+    EXPECT_EQ(form.m_SubShaders[0].m_Passes[1].m_State.m_Tags.at("LightMode"), "ShadowCaster");
+    EXPECT_EQ(form.m_SubShaders[0].m_Passes[0].m_State.m_Name, "VERTEXLIT");
+    EXPECT_EQ(form.m_SubShaders[0].m_Tags.at("Queue"), "Geometry");
+    EXPECT_EQ(form.m_SubShaders[0].m_LOD, 150);
+    ASSERT_EQ(form.m_Props.size(), 2u);
+    EXPECT_EQ(form.m_Props[1].m_Name, "_MainTex");
+    EXPECT_EQ(form.m_Props[1].m_Type, 4);
+    EXPECT_EQ(form.m_Props[1].m_DefTexture.m_DefaultName, "white");
+    EXPECT_EQ(form.m_Props[1].m_DefTexture.m_TexDim, 2);
+    EXPECT_EQ(form.m_FallbackName, "Unlit/Texture");
 }
 
 // The clear flags select the pass: colour bit 1, depth bit 2, stencil bit 4.
