@@ -690,6 +690,32 @@ TEST(ShaderCompiler, RefusesInputsWithoutChannelAndMissingFiles)
               0u)
         << result.errors[0];
 
+    // Uniforms the entry cannot describe are refused where their pass stands.
+    struct Case
+    {
+        const char* declarations;
+        const char* use;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"uniform Block { vec4 v; };", "v", "uniform block 'Block': declare uniforms at file scope"},
+        {"struct S { vec4 a; }; uniform S s;", "s.a", "uniform 's' is a structure"},
+        {"layout(std430, binding = 0) buffer Data { vec4 d[]; };", "d[0]", "storage buffers and images are not supported"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.declarations);
+        const std::string source = std::string("#pragma tevra shader \"T\"\n") + c.declarations +
+                                   "\n#pragma tevra subshader\n#pragma tevra pass \"P\"\n"
+                                   "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main() { gl_Position = in_POSITION0; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nlayout(location = 0) out vec4 c;\nvoid main() { c = " +
+                                   c.use + "; }\n#endif\n";
+        EXPECT_FALSE(CompileShaderSource("u.shader", source, result));
+        ASSERT_FALSE(result.errors.empty());
+        EXPECT_EQ(result.errors[0].rfind("u.shader:4: ", 0), 0u) << result.errors[0];
+        EXPECT_NE(result.errors[0].find(c.expected), std::string::npos) << result.errors[0];
+    }
+
     EXPECT_FALSE(CompileShaderFile("/nonexistent/dir/none.shader", result));
     ASSERT_EQ(result.errors.size(), 1u);
     EXPECT_EQ(result.errors[0], "/nonexistent/dir/none.shader: cannot read the file");
