@@ -644,9 +644,10 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
             for (const ShaderSourceVariant& v : EnumerateShaderSourceVariants(pass.keywordSets))
             {
                 std::vector<uint32_t> glVs, glFs, vkVs, vkFs;
+                // The first variant that fails ends the pass: its faults are usually every variant's.
                 if (!CompileToSpirv(file, pass, v, SpirvRules::OpenGL, glVs, glFs, out.errors) ||
                     !CompileToSpirv(file, pass, v, SpirvRules::VulkanRelaxed, vkVs, vkFs, out.errors))
-                    continue;
+                    break;
                 Reflection vsReflection, fsReflection;
                 std::string vsMetal, fsMetal, vsGles, fsGles;
                 const std::vector<std::string> varyings = VaryingNames(vkVs);
@@ -654,7 +655,7 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                     !CompileMetalStage(path, pass.line, vkFs, false, varyings, fsMetal, fsReflection, out.errors) ||
                     !CompileGlesStage(path, pass.line, glVs, true, vsGles, out.errors) ||
                     !CompileGlesStage(path, pass.line, glFs, false, fsGles, out.errors))
-                    continue;
+                    break;
                 const std::string gles = "#ifdef VERTEX\n" + vsGles + "\n#endif\n#ifdef FRAGMENT\n" + fsGles + "\n#endif\n";
                 CompiledShaderProgram base;
                 base.subShader = static_cast<int>(si);

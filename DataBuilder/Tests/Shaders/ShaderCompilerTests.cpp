@@ -478,6 +478,7 @@ TEST(ShaderCompiler, SyntaxErrorNamesFileLineAndGlslangText)
     const std::string text = "#pragma tevra shader \"Test/Broken\"\n"
                              "#pragma tevra subshader\n"
                              "#pragma tevra pass \"P\"\n"
+                             "#pragma tevra keywords _ A B\n"
                              "#ifdef VERTEX\n"
                              "in vec4 in_POSITION0;\n"
                              "void main() { gl_Position = in_POSITION0; }\n"
@@ -490,8 +491,11 @@ TEST(ShaderCompiler, SyntaxErrorNamesFileLineAndGlslangText)
     EXPECT_FALSE(CompileShaderSource("Content/Shaders/Broken.shader", text, result));
     ASSERT_FALSE(result.errors.empty());
     const std::string& e = result.errors[0];
-    EXPECT_EQ(e.rfind("Content/Shaders/Broken.shader:10: ", 0), 0u) << e;
+    EXPECT_EQ(e.rfind("Content/Shaders/Broken.shader:11: ", 0), 0u) << e;
     EXPECT_NE(e.find("'undeclaredThing' : undeclared identifier"), std::string::npos) << e;
+    // Reported for the first variant, not again for each keyword.
+    for (const std::string& error : result.errors)
+        EXPECT_NE(error.find(": pass P (no keywords) fragment: "), std::string::npos) << error;
     EXPECT_TRUE(result.shader.compressedBlob.empty());
 }
 
