@@ -1,0 +1,59 @@
+#pragma once
+// The offline shader compiler: an authored shader file (ShaderSourceParser.h) becomes the parsed
+// form and program blob of the stored shader (ShaderSource.h). Per pass and keyword variant the
+// GLSL 4.50 stages go to SPIR-V (glslang), and from there (SPIRV-Cross) to
+//   - one GLSL ES 3.00 text holding both stages in `#ifdef VERTEX` / `#ifdef FRAGMENT` blocks
+//     (shader compiler platform 9, program type 4), which the vertex and the fragment
+//     sub-programs of the variant both point at;
+//   - one Metal shading-language program blob per stage (platform 14, program types 23 and 24),
+//     its uniforms in the constant buffers "VGlobals" and "FGlobals", its vertex inputs at the
+//     attribute of their vertex channel.
+// Reflection of the SPIR-V fills each program entry's parameters, textures and channel bindings.
+// Nothing is logged: every refusal comes back as an error text "<file>:<line>: <message>".
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "DataBuilder/ShaderProgramEntryWriter.h"
+#include "DataBuilder/ShaderSource.h"
+
+constexpr uint32_t kShaderPlatformGLES3 = 9;
+constexpr uint32_t kShaderPlatformMetal = 14;
+constexpr int8_t kShaderProgramTypeGLES3 = 4;
+constexpr int8_t kShaderProgramTypeMetalVertex = 23;
+constexpr int8_t kShaderProgramTypeMetalFragment = 24;
+// Metal program inputs are numbered from here: input 13 + c is the attribute of vertex channel c.
+constexpr int kMetalFirstVertexInput = 13;
+
+// One emitted program, kept beside the blob for inspection and tests.
+struct CompiledShaderProgram
+{
+    int subShader = 0;
+    int pass = 0;
+    std::string passName;
+    int stage = 0; // 1 vertex, 2 fragment; 0 for the combined GLES text
+    uint32_t platform = 0;
+    std::vector<std::string> globalKeywords;
+    std::vector<std::string> localKeywords;
+    uint32_t blobIndex = 0;
+    std::string text;      // the GLSL ES text, or the Metal source
+    std::string entryName; // Metal entry function
+    ShaderProgramEntry entry;
+};
+
+struct ShaderCompileResult
+{
+    ShaderSourceCompiled shader;
+    std::vector<CompiledShaderProgram> programs;
+    std::vector<std::string> errors;
+};
+
+// Compiles the text of one shader file; `path` names it in errors. False with `errors` filled.
+bool CompileShaderSource(const std::string& path, const std::string& text, ShaderCompileResult& out);
+// Reads and compiles one file.
+bool CompileShaderFile(const std::string& path, ShaderCompileResult& out);
+
+// The Metal program blob: the 36-byte header, the entry name with its zero byte, the source.
+std::vector<uint8_t> BuildMetalProgramBlob(const std::string& entryName, const std::string& source);
+
+// The vertex channel an input name stands for (in_POSITION0 is 0, in_BLENDINDICES0 13), or -1.
+int VertexChannelOfInputName(const std::string& name);
