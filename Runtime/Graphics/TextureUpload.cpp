@@ -7,11 +7,18 @@
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/TextureDecrunch.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerCategories.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 
 namespace
 {
 // The stand-in for a texture larger than the device allows at every level it may skip to.
 constexpr uint8_t kTooLargeTexel[4] = {255, 128, 128, 255};
+
+// The upload's memory work, for profiles of texture loading.
+ProfilerMarker s_AcquireUploadMemoryMarker(kProfilerCategoryOverhead, "Texture.AcquireTextureUploadMemory");
+ProfilerMarker s_CopyTextureDataMarker(kProfilerCategoryOverhead, "Texture.CopyTextureDataThreaded");
+ProfilerMarker s_ReleaseUploadMemoryMarker(kProfilerCategoryOverhead, "Texture.ReleaseTextureUploadMemory");
 
 // Decrunched data may be freed on another thread than the one that made it.
 const MemLabelId kDecrunchLabel = kMemTempJobAlloc;
@@ -116,9 +123,16 @@ void* CreateTextureForUpload(GfxDevice& device, const TextureUploadDesc& desc, T
         if (upload != nullptr)
         {
             void* staging = nullptr;
-            const int capacity = device.AsyncUploadGetBuffer(upload, &staging);
+            int capacity = 0;
+            {
+                ProfilerMarkerScope acquiring(s_AcquireUploadMemoryMarker);
+                capacity = device.AsyncUploadGetBuffer(upload, &staging);
+            }
             if (staging != nullptr && capacity >= 0 && static_cast<uint64_t>(capacity) >= result->dataSize)
+            {
+                ProfilerMarkerScope copying(s_CopyTextureDataMarker);
                 std::memcpy(staging, result->data, static_cast<size_t>(result->dataSize));
+            }
             else if (staging != nullptr)
             {
                 TEVRA_LOG_ERROR("Texture upload refused: %llu bytes do not fit the device's %d-byte staging buffer",
@@ -184,5 +198,6 @@ void ReleaseTextureUpload(GfxDevice& device, void* upload)
 {
     if (upload == nullptr)
         return;
+    ProfilerMarkerScope releasing(s_ReleaseUploadMemoryMarker);
     device.AsyncUploadRelease(upload);
 }

@@ -26,9 +26,9 @@ class TextureBase : public TextureDeviceTest
 protected:
     void TearDown() override
     {
+        TextureDeviceTest::TearDown();
         Texture::SetAnisotropicMode(1, true);
         Texture::SetMasterTextureLimit(0, false);
-        TextureDeviceTest::TearDown();
     }
 
     // The sampler record the device received last for the texture.
@@ -322,6 +322,7 @@ TEST_F(TextureBase, TheLastReleasedReferenceDestroysTheTexture)
 
 TEST_F(TextureBase, ConsistencyAndResetBringValuesBack)
 {
+    GetGraphicsCaps().hasMirrorOnce = true;
     SizedTestTexture* texture = MakeTexture();
     TextureSettings& settings = texture->GetSettingsForWrite();
     settings.m_FilterMode = 9;
