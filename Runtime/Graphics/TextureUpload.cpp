@@ -49,11 +49,10 @@ bool DecompressUploadData(const TextureUploadDesc& desc, TextureUploadResult& re
                   static_cast<int>(desc.format), desc.mipCount);
         uint64_t size = desc.dataSize;
         TextureFormat format = desc.format;
-        uint8_t* unpacked = DecrunchTextureData(desc.data, size, format, desc.mipCount, desc.width, desc.height, 1,
-                                                kDecrunchLabel, 0);
-        FAIL_IF_V(unpacked == nullptr, false,
-                  "Failed to decompress Crunch texture data (size %dx%d format %d mips %d)", desc.width, desc.height,
-                  static_cast<int>(desc.format), desc.mipCount);
+        uint8_t* unpacked =
+            DecrunchTextureData(desc.data, size, format, desc.mipCount, desc.width, desc.height, 1, kDecrunchLabel, 0);
+        FAIL_IF_V(unpacked == nullptr, false, "Failed to decompress Crunch texture data (size %dx%d format %d mips %d)",
+                  desc.width, desc.height, static_cast<int>(desc.format), desc.mipCount);
         result.decompressed = unpacked;
         result.data = unpacked;
         result.dataSize = size;
@@ -118,8 +117,7 @@ void* CreateTextureForUpload(GfxDevice& device, const TextureUploadDesc& desc, T
     if (DecompressUploadData(desc, *result))
     {
         upload = device.AsyncUploadCreate(desc.textureID, UploadGraphicsFormat(desc, *result), result->width,
-                                          result->height, result->mipCount - result->mipsSkipped,
-                                          result->uploadFlags);
+                                          result->height, result->mipCount - result->mipsSkipped, result->uploadFlags);
         if (upload != nullptr)
         {
             void* staging = nullptr;

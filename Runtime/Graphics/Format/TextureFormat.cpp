@@ -282,8 +282,8 @@ bool InRange(TextureFormat format, uint32_t first, uint32_t last)
 
 bool IsValidTextureFormat(TextureFormat format)
 {
-    return InRange(format, 1, 34) || InRange(format, 41, 53) || InRange(format, 62, 71) ||
-           format == kTexFormatABGR32 || format == kTexFormatARGB1555;
+    return InRange(format, 1, 34) || InRange(format, 41, 53) || InRange(format, 62, 71) || format == kTexFormatABGR32 ||
+           format == kTexFormatARGB1555;
 }
 
 uint32_t GetTextureFormatMinimumSize(TextureFormat format)
@@ -319,7 +319,8 @@ bool IsFloatTextureFormat(TextureFormat format)
 
 bool HasAlphaTextureFormat(TextureFormat format)
 {
-    return InRange(format, kTexFormatAlpha8, kTexFormatARGB4444) || InRange(format, kTexFormatRGBA32, kTexFormatARGBFloat) ||
+    return InRange(format, kTexFormatAlpha8, kTexFormatARGB4444) ||
+           InRange(format, kTexFormatRGBA32, kTexFormatARGBFloat) ||
            InRange(format, kTexFormatDXT3, kTexFormatBGRA32) || format == kTexFormatRGBAHalf ||
            format == kTexFormatRGBAFloat || format == kTexFormatBC7 || format == kTexFormatDXT5Crunched ||
            format == kTexFormatPVRTC_RGBA2 || format == kTexFormatPVRTC_RGBA4 ||

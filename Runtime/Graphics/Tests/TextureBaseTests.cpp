@@ -297,7 +297,8 @@ TEST_F(TextureBase, StreamedPixelsWithoutAnUploadAreReported)
     EXPECT_FALSE(Texture::BeginAsyncUpload(*texture, 0, false));
     LogCapture capture;
     EXPECT_FALSE(texture->FinishAsyncUpload());
-    EXPECT_TRUE(capture.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
+    EXPECT_TRUE(
+        capture.Contains("No texture data available. Please mark the texture readable or don't instantiate it."));
     EXPECT_EQ(texture, Texture::FindTextureByID(texture->GetTextureID()));
 }
 

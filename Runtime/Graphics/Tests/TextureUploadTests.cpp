@@ -183,9 +183,10 @@ TEST_F(TextureUpload, SizesAndFormatsNoDeviceCanTakeAreRefused)
         int width, height, mips;
         TextureFormat format;
     } cases[] = {
-        {0, 16, 1, kTexFormatRGBA32},   {16, -1, 1, kTexFormatRGBA32},   {16, 16, 0, kTexFormatRGBA32},
-        {16, 16, 33, kTexFormatRGBA32}, {16, 16, 1, kTexFormatNone},     {16, 16, 1, static_cast<TextureFormat>(37)},
-        {8, 8, 1, kTexFormatABGR32},    {8, 8, 1, static_cast<TextureFormat>(5000)},
+        {0, 16, 1, kTexFormatRGBA32},  {16, -1, 1, kTexFormatRGBA32},
+        {16, 16, 0, kTexFormatRGBA32}, {16, 16, 33, kTexFormatRGBA32},
+        {16, 16, 1, kTexFormatNone},   {16, 16, 1, static_cast<TextureFormat>(37)},
+        {8, 8, 1, kTexFormatABGR32},   {8, 8, 1, static_cast<TextureFormat>(5000)},
     };
     for (const auto& c : cases)
     {

@@ -471,7 +471,8 @@ TEST(GraphicsFormatTable, EveryLegacyRenderTextureFormatRow)
         EXPECT_EQ(static_cast<uint32_t>(row.format), row.value);
         if (row.linear < 0)
         {
-            const GraphicsFormat expected = row.format == kRTFormatDefault ? kFormatRGB10A2_UNorm : kFormatRG11B10_UFloat;
+            const GraphicsFormat expected =
+                row.format == kRTFormatDefault ? kFormatRGB10A2_UNorm : kFormatRG11B10_UFloat;
             EXPECT_EQ(GetRenderTextureGraphicsFormat(row.format, false), expected);
             EXPECT_EQ(GetRenderTextureGraphicsFormat(row.format, true), expected);
             continue;
