@@ -66,8 +66,15 @@ bool DecompressUploadData(const TextureUploadDesc& desc, TextureUploadResult& re
         FreeUploadData(result);
         return false;
     }
-    // The device reads the whole chain: data shorter than that would be read past its end.
+    // The device reads the whole chain: data shorter than that would be read past its end. A
+    // format without a stored size (crunch data that stayed crunched) cannot be measured at all.
     const uint64_t needed = ComputeTextureMipChainSize(result.width, result.height, result.format, result.mipCount);
+    if (needed == 0)
+    {
+        TEVRA_LOG_ERROR("Texture upload refused: format %d has no size", static_cast<int>(result.format));
+        FreeUploadData(result);
+        return false;
+    }
     if (result.dataSize < needed)
     {
         TEVRA_LOG_ERROR("Texture upload refused: %llu bytes of data for a %dx%d texture of format %d with %d mips, "
