@@ -46,9 +46,9 @@ struct GfxTextureSamplerSettings
     int32_t wrapW = 0;
     float mipBias = 0.0f;
     int32_t dimension = 2;
-    int32_t mipCount = 1;
-    uint32_t compare = 0; // depth comparison sampling
-    uint32_t reserved = 0;
+    int32_t hasMips = 0;            // 1 when the texture has mip levels to sample
+    int32_t shadowSamplingMode = 2; // 0 compare depths, 1 raw depth, 2 none
+    int32_t colorSpace = 0;         // 1: the texels are sRGB-encoded (decoded when sampled)
 };
 static_assert(sizeof(GfxTextureSamplerSettings) == 40, "bound as a fixed record");
 

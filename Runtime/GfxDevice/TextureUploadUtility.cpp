@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/TextureUploadUtility.h"
 #include <algorithm>
+#include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
@@ -35,18 +36,36 @@ int CalculateMipsToSkip(int requestedSkip, int mipCount, int width, int height, 
     return skip;
 }
 
-bool SkipMipLevels(int requestedSkip, GraphicsFormat format, int mipCount, uint64_t& skippedBytes, int& width,
-                   int& height, int& skipped, bool keepOneMore)
+namespace
+{
+template <class LevelSize>
+bool SkipLevels(int requestedSkip, int mipCount, uint64_t& skippedBytes, int& width, int& height, int& skipped,
+                bool keepOneMore, LevelSize levelSize)
 {
     skipped = CalculateMipsToSkip(requestedSkip, mipCount, width, height, keepOneMore);
     for (int level = 0; level < skipped; ++level)
     {
-        skippedBytes += ComputeImageSize(width, height, format);
+        skippedBytes += levelSize(width, height);
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
     }
     const int maxSize = GetGraphicsCaps().maxTextureSize;
     return width <= maxSize && height <= maxSize;
+}
+} // namespace
+
+bool SkipMipLevels(int requestedSkip, GraphicsFormat format, int mipCount, uint64_t& skippedBytes, int& width,
+                   int& height, int& skipped, bool keepOneMore)
+{
+    return SkipLevels(requestedSkip, mipCount, skippedBytes, width, height, skipped, keepOneMore,
+                      [format](int w, int h) { return ComputeImageSize(w, h, format); });
+}
+
+bool SkipMipLevels(int requestedSkip, TextureFormat format, int mipCount, uint64_t& skippedBytes, int& width,
+                   int& height, int& skipped, bool keepOneMore)
+{
+    return SkipLevels(requestedSkip, mipCount, skippedBytes, width, height, skipped, keepOneMore,
+                      [format](int w, int h) { return ComputeTextureImageSize(w, h, format); });
 }
 
 int GetDecompressionFormat(int textureFormat)

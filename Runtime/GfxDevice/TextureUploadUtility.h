@@ -14,6 +14,9 @@ int CalculateMipsToSkip(int requestedSkip, int mipCount, int width, int height, 
 // False when the remaining size still exceeds the maximum texture size.
 bool SkipMipLevels(int requestedSkip, GraphicsFormat format, int mipCount, uint64_t& skippedBytes, int& width,
                    int& height, int& skipped, bool keepOneMore);
+// The same for texture data of a legacy format, each level sized as stored textures lay it out.
+bool SkipMipLevels(int requestedSkip, TextureFormat format, int mipCount, uint64_t& skippedBytes, int& width,
+                   int& height, int& skipped, bool keepOneMore);
 
 // The TextureFormat to decode a texture of the given TextureFormat into.
 int GetDecompressionFormat(int textureFormat);

@@ -10,4 +10,10 @@ class LowerResBlitTexture : public Texture
 
     LowerResBlitTexture(MemLabelId label, ObjectCreationMode mode);
     ~LowerResBlitTexture() override;
+
+    int GetDataWidth() const override { return 0; }
+    int GetDataHeight() const override { return 0; }
+    int GetDimension() const override { return kTexDim2D; }
+    void UnloadFromGfxDevice(bool /*forceUnloadAll*/) override {}
+    void UploadToGfxDevice() override {}
 };

@@ -1,21 +1,365 @@
 #include "Runtime/Graphics/Texture.h"
+#include <cstring>
+#include <map>
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdAllocator.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
-Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-
-Texture::~Texture() = default;
-
-void Texture::SetDataSize(int width, int height)
+namespace
 {
-    m_Width = width;
-    m_Height = height;
+typedef std::map<TextureID, Texture*> TextureRegistry;
+TextureRegistry* g_TextureRegistry = nullptr;
+
+int g_MasterTextureLimit = 0;
+int g_AnisotropicMode = 1;
+
+// The anisotropy limits of each anisotropic mode: none, per texture, forced.
+constexpr AnisoLimits kAnisoLimitsByMode[3] = {{1, 1}, {1, 16}, {9, 16}};
+
+// IDs come from the device's pool; without a device (tools, tests) from the same process-wide
+// allocator the devices use.
+TextureID TakeTextureID()
+{
+    return IsRealGfxDevice() ? GetUncheckedRealGfxDevice().AllocTextureID() : TextureIdAllocator::Alloc();
+}
+
+void GiveBackTextureID(TextureID id)
+{
+    if (id == 0)
+        return;
+    if (IsRealGfxDevice())
+        GetUncheckedRealGfxDevice().FreeTextureID(id);
+    else
+        TextureIdAllocator::Free(id);
+}
+
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+void FindAllTextures(dynamic_array<Object*>& textures, bool sorted)
+{
+    Object::FindObjectsOfType(TypeOf<Texture>(), textures, sorted);
+}
+
+void OnQualityLevelApplied(const QualitySettings::QualitySetting& level)
+{
+    Texture::SetAnisotropicMode(level.anisotropicTextures, false);
+    Texture::SetMasterTextureLimit(level.textureQuality, true);
+}
+
+void InitializeTextureClass()
+{
+    if (g_TextureRegistry == nullptr)
+        g_TextureRegistry = TEVRA_NEW(TextureRegistry, kMemTexture)();
+    AddQualityLevelAppliedCallback(&OnQualityLevelApplied);
+}
+
+void CleanupTextureClass()
+{
+    RemoveQualityLevelAppliedCallback(&OnQualityLevelApplied);
+    if (g_TextureRegistry != nullptr)
+        TEVRA_DELETE(g_TextureRegistry, kMemTexture);
+    g_TextureRegistry = nullptr;
+}
+} // namespace
+
+Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_TexID(TakeTextureID()) {}
+
+Texture::~Texture()
+{
+    // A texture destroyed without its clean-up (never registered) still gives its ID back.
+    GiveBackTextureID(m_TexID);
+}
+
+void Texture::CleanupBeforeDestroy()
+{
+    if (m_TexID != 0)
+    {
+        if (g_TextureRegistry != nullptr)
+        {
+            TextureRegistry::iterator entry = g_TextureRegistry->find(m_TexID);
+            if (entry != g_TextureRegistry->end() && entry->second == this)
+                g_TextureRegistry->erase(entry);
+        }
+        if (ShaderPassContext* context = GetGlobalShaderPassContextPtr())
+            context->properties.ClearTextureID(m_TexID);
+        GiveBackTextureID(m_TexID);
+        m_TexID = 0;
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+void Texture::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TextureSettings.CheckConsistency();
+}
+
+void Texture::Reset()
+{
+    Super::Reset();
+    m_LightmapFormat = 0;
+    m_ColorSpace = 0;
+}
+
+void Texture::SetName(const char* name)
+{
+    const char* newName = name != nullptr ? name : "";
+    if (m_TexID != 0 && IsGfxDevice() && std::strcmp(newName, GetName()) != 0)
+        GetGfxDevice().SetTextureName(m_TexID, newName);
+    Super::SetName(newName);
 }
 
 template <class TransferFunction>
 void Texture::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.Transfer(m_ForcedFallbackFormat, "m_ForcedFallbackFormat");
+    transfer.Transfer(m_DownscaleFallback, "m_DownscaleFallback");
+    transfer.Align();
 }
 
-IMPLEMENT_OBJECT_CLASS(Texture, 27, kTypeIsAbstract)
+int Texture::GetActiveTextureColorSpace() const
+{
+    return GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+}
+
+void Texture::ApplySettings()
+{
+    if (!IsGfxDevice())
+        return;
+    const bool nonPowerOfTwo = !IsPowerOfTwo(GetGPUWidth()) || !IsPowerOfTwo(GetGPUHeight());
+    m_TextureSettings.Apply(GetGfxDevice(), GetTextureID(), GetDimension(), HasMipMap(), GetActiveTextureColorSpace(),
+                            GetShadowSamplingMode(), nonPowerOfTwo);
+}
+
+bool Texture::FinishAsyncUpload()
+{
+    if (m_StreamData.size == 0)
+        return false;
+    RegisterTextureID();
+    // No upload of streamed pixels is ever started yet (BeginAsyncUpload), so none can be waited
+    // for.
+    TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                           "No texture data available. Please mark the texture readable or don't instantiate it.");
+    return false;
+}
+
+void Texture::SetFilterMode(int mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetAnisoLevel(int level)
+{
+    if (m_TextureSettings.m_Aniso == level)
+        return;
+    m_TextureSettings.m_Aniso = level;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int mode)
+{
+    TextureSettings& settings = m_TextureSettings;
+    if (settings.m_WrapU == mode && settings.m_WrapV == mode && settings.m_WrapW == mode)
+        return;
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapModeU(int mode)
+{
+    if (m_TextureSettings.m_WrapU == mode)
+        return;
+    m_TextureSettings.m_WrapU = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapModeV(int mode)
+{
+    if (m_TextureSettings.m_WrapV == mode)
+        return;
+    m_TextureSettings.m_WrapV = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapModeW(int mode)
+{
+    if (m_TextureSettings.m_WrapW == mode)
+        return;
+    m_TextureSettings.m_WrapW = mode;
+    ApplySettings();
+}
+
+void Texture::SetMipMapBias(float bias)
+{
+    if (m_TextureSettings.m_MipBias == bias)
+        return;
+    m_TextureSettings.m_MipBias = bias;
+    ApplySettings();
+}
+
+void Texture::SetLightmapFormat(int usageMode)
+{
+    if (m_LightmapFormat == usageMode)
+        return;
+    m_LightmapFormat = usageMode;
+    ApplySettings();
+}
+
+void Texture::SetStoredColorSpace(int colorSpace)
+{
+    if (m_ColorSpace == colorSpace)
+        return;
+    m_ColorSpace = colorSpace;
+    ApplySettings();
+}
+
+Texture* Texture::FindTextureByID(TextureID id)
+{
+    if (g_TextureRegistry == nullptr)
+        return nullptr;
+    TextureRegistry::const_iterator entry = g_TextureRegistry->find(id);
+    return entry != g_TextureRegistry->end() ? entry->second : nullptr;
+}
+
+void Texture::RegisterTextureID()
+{
+    if (g_TextureRegistry != nullptr && m_TexID != 0)
+        g_TextureRegistry->insert(TextureRegistry::value_type(m_TexID, this));
+}
+
+void Texture::SetMasterTextureLimit(int limit, bool reload)
+{
+    if (limit == g_MasterTextureLimit)
+        return;
+    g_MasterTextureLimit = limit;
+    if (!reload)
+        return;
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    FindAllTextures(textures, false);
+    dynamic_array<int32_t> affected(kMemTempAlloc);
+    for (Object* object : textures)
+    {
+        Texture* texture = static_cast<Texture*>(object);
+        if (!texture->GetIgnoreMasterTextureLimit() && texture->HasMipMap() && texture->IsReloadable())
+            affected.push_back(texture->GetInstanceID());
+    }
+    for (int32_t id : affected)
+        if (Texture* texture = DynamicObjectCast<Texture>(Object::IDToPointer(id)))
+            texture->UnloadFromGfxDevice(false);
+    // The render thread must have dropped the old textures before they are made again.
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
+    }
+    for (int32_t id : affected)
+        if (Texture* texture = DynamicObjectCast<Texture>(Object::IDToPointer(id)))
+            texture->UploadToGfxDevice();
+}
+
+int Texture::GetMasterTextureLimit()
+{
+    return g_MasterTextureLimit;
+}
+
+void Texture::SetAnisotropicMode(int mode, bool force)
+{
+    if (mode == g_AnisotropicMode && !force)
+        return;
+    g_AnisotropicMode = mode;
+    const int index = mode < 0 ? 0 : (mode > 2 ? 2 : mode);
+    SetAnisoLimits(kAnisoLimitsByMode[index].minimum, kAnisoLimitsByMode[index].maximum);
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    FindAllTextures(textures, false);
+    for (Object* object : textures)
+        static_cast<Texture*>(object)->ApplySettings();
+}
+
+int Texture::GetAnisotropicMode()
+{
+    return g_AnisotropicMode;
+}
+
+void Texture::ReloadAllTextures(bool unload, bool unloadArgument, bool upload)
+{
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    FindAllTextures(textures, true);
+    for (Object* object : textures)
+    {
+        Texture* texture = static_cast<Texture*>(object);
+        if (unload)
+            texture->UnloadFromGfxDevice(unloadArgument);
+        if (upload)
+            texture->UploadToGfxDevice();
+    }
+}
+
+bool Texture::IsPersistentAndLoadable(const Texture& texture)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return texture.IsPersistent() && manager != nullptr && manager->IsObjectAvailable(texture.GetInstanceID());
+}
+
+bool Texture::ReloadFromDisk(Texture& texture)
+{
+    if (texture.HasTextureData() || texture.IsReadable() || !texture.IsPersistent())
+        return false;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        return false;
+    // The reload reads the stored sampler state and stream location; the live ones stay.
+    const TextureSettings settings = texture.m_TextureSettings;
+    const StreamingInfo streamData = texture.m_StreamData;
+    const bool reloaded = manager->ReloadObjectFromDisk(texture);
+    texture.m_TextureSettings = settings;
+    texture.m_StreamData = streamData;
+    texture.ApplySettings();
+    return reloaded;
+}
+
+bool Texture::BeginAsyncUpload(Texture& /*texture*/, int /*firstMip*/, bool /*keepTexture*/)
+{
+    // Streamed pixels are not uploaded asynchronously yet: no upload starts.
+    return false;
+}
+
+void Texture::RetainTextureRef(Texture& texture)
+{
+    ++texture.m_RefCount;
+}
+
+void Texture::ReleaseTextureRef(Texture& texture)
+{
+    FAIL_IF(texture.m_RefCount <= 0, "Texture '%s' released more often than retained", texture.GetName());
+    if (--texture.m_RefCount == 0)
+        DestroySingleObject(&texture);
+}
+
+void ReportSetPixels32FormatError(GraphicsFormat format, const Texture& texture)
+{
+    TEVRA_LOG_ERROR_OBJECT(
+        texture.GetInstanceID(),
+        "SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called on GraphicsFormat %s (%d)",
+        GetFormatString(format).c_str(), static_cast<int>(format));
+}
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Texture, 27, kTypeIsAbstract, &InitializeTextureClass, nullptr,
+                                      &CleanupTextureClass)
 IMPLEMENT_OBJECT_SERIALIZE(Texture)

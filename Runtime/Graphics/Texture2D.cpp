@@ -6,6 +6,12 @@ Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Texture(label,
 
 Texture2D::~Texture2D() = default;
 
+void Texture2D::SetDataSize(int width, int height)
+{
+    m_Width = width;
+    m_Height = height;
+}
+
 template <class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
 {

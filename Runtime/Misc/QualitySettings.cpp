@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
@@ -15,6 +16,16 @@ constexpr int16_t kQualitySettingVersion = 2;
 constexpr uint32_t kCascadeSplitMetaFlags = 0x200000;
 
 StoredQualityLevelQuery g_StoredQualityLevelQuery = nullptr;
+
+constexpr int kMaxQualityLevelAppliedCallbacks = 8;
+QualityLevelAppliedCallback g_QualityLevelApplied[kMaxQualityLevelAppliedCallbacks] = {};
+
+void NotifyQualityLevelApplied(const QualitySettings::QualitySetting& level)
+{
+    for (QualityLevelAppliedCallback callback : g_QualityLevelApplied)
+        if (callback != nullptr)
+            callback(level);
+}
 
 int Clamp(int value, int low, int high)
 {
@@ -233,6 +244,7 @@ void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
         level = g_StoredQualityLevelQuery(level);
     m_CurrentQuality = Clamp(level, 0, static_cast<int>(m_QualitySettings.size()) - 1);
     m_Current = m_QualitySettings[static_cast<size_t>(m_CurrentQuality)];
+    NotifyQualityLevelApplied(m_Current);
 }
 
 void QualitySettings::SetQualityLevels(const std::vector<QualitySetting>& levels)
@@ -254,6 +266,7 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
         level.antiAliasing = m_Current.antiAliasing;
     m_CurrentQuality = clamped;
     m_Current = level;
+    NotifyQualityLevelApplied(m_Current);
 }
 
 IMPLEMENT_OBJECT_CLASS(QualitySettings, kClassIDQualitySettings, kTypeNoFlags)
@@ -262,6 +275,29 @@ IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 QualitySettings* GetQualitySettingsPtr()
 {
     return DynamicObjectCast<QualitySettings>(GetManagerFromContext(ManagerContext::kQualitySettings));
+}
+
+void AddQualityLevelAppliedCallback(QualityLevelAppliedCallback callback)
+{
+    for (QualityLevelAppliedCallback& slot : g_QualityLevelApplied)
+        if (slot == callback)
+            return;
+    for (QualityLevelAppliedCallback& slot : g_QualityLevelApplied)
+    {
+        if (slot == nullptr)
+        {
+            slot = callback;
+            return;
+        }
+    }
+    TEVRA_LOG_ERROR("Too many quality level callbacks (at most %d)", kMaxQualityLevelAppliedCallbacks);
+}
+
+void RemoveQualityLevelAppliedCallback(QualityLevelAppliedCallback callback)
+{
+    for (QualityLevelAppliedCallback& slot : g_QualityLevelApplied)
+        if (slot == callback)
+            slot = nullptr;
 }
 
 void SetStoredQualityLevelQuery(StoredQualityLevelQuery query)

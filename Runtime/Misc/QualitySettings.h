@@ -100,6 +100,12 @@ private:
 // The quality-settings manager; null before the managers load.
 QualitySettings* GetQualitySettingsPtr();
 
+// Called with the level that became current (after loading and on every change of level): the
+// subsystems that follow quality settings install one at start-up. At most a few; main thread.
+typedef void (*QualityLevelAppliedCallback)(const QualitySettings::QualitySetting& level);
+void AddQualityLevelAppliedCallback(QualityLevelAppliedCallback callback);
+void RemoveQualityLevelAppliedCallback(QualityLevelAppliedCallback callback);
+
 // The level the player chose last, given the loaded one as default. The player's preference store
 // installs it at start-up; without it the loaded level stands.
 typedef int (*StoredQualityLevelQuery)(int loadedLevel);

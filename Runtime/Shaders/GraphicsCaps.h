@@ -56,6 +56,8 @@ struct GraphicsCaps
     int32_t defaultLdrFormatByColorSpace[2] = {};
     // Non-power-of-two textures: 0 none, 1 restricted, 2 full.
     int32_t npotSupport = 1;
+    // The mirror-once wrap mode (mirrored once, then clamped); without it textures mirror.
+    bool hasMirrorOnce = false;
     int32_t maxTextureSize = 256;
     int32_t maxRenderTextureSize = 128;
     bool isMobileClassApi = false;

@@ -25,7 +25,10 @@ class ReloadTestTexture : public Texture
 public:
     ReloadTestTexture(MemLabelId label, ObjectCreationMode mode) : Texture(label, mode) {}
     ~ReloadTestTexture() override = default;
-    void UnloadFromGfxDevice() override { s_Steps.push_back(std::string("unload ") + GetName()); }
+    int GetDataWidth() const override { return 4; }
+    int GetDataHeight() const override { return 4; }
+    int GetDimension() const override { return 2; }
+    void UnloadFromGfxDevice(bool) override { s_Steps.push_back(std::string("unload ") + GetName()); }
     void UploadToGfxDevice() override { s_Steps.push_back(std::string("upload ") + GetName()); }
 };
 

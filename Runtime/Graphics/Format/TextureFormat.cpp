@@ -277,3 +277,79 @@ bool IsNPOTAllowed(bool mipsWanted)
 {
     return !mipsWanted || GetGraphicsCaps().npotSupport == 2;
 }
+
+namespace
+{
+bool InRange(TextureFormat format, uint32_t first, uint32_t last)
+{
+    const uint32_t value = static_cast<uint32_t>(format);
+    return value >= first && value <= last;
+}
+} // namespace
+
+bool IsValidTextureFormat(TextureFormat format)
+{
+    return InRange(format, 1, 34) || InRange(format, 41, 53) || InRange(format, 62, 71) || format == kTexFormatABGR32 ||
+           format == kTexFormatARGB1555;
+}
+
+uint32_t GetTextureFormatMinimumSize(TextureFormat format)
+{
+    if (InRange(format, kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA2))
+        return 16;
+    if (InRange(format, kTexFormatPVRTC_RGB4, kTexFormatPVRTC_RGBA4))
+        return 8;
+    if (InRange(format, kTexFormatDXT1, kTexFormatDXT5) || InRange(format, kTexFormatBC6H, kTexFormatDXT5Crunched) ||
+        format == kTexFormatETC_RGB4 || InRange(format, kTexFormatEAC_R, kTexFormatETC2_RGBA8) ||
+        format == kTexFormatETC_RGB4Crunched || format == kTexFormatETC2_RGBA8Crunched)
+        return 4;
+    return 1;
+}
+
+bool IsHDRTextureFormat(TextureFormat format)
+{
+    return format == kTexFormatARGBFloat || InRange(format, kTexFormatRHalf, kTexFormatRGBAFloat) ||
+           InRange(format, kTexFormatRGB9e5Float, kTexFormatBC6H) ||
+           InRange(format, kTexFormatASTC_HDR_4x4, kTexFormatASTC_HDR_12x12);
+}
+
+bool IsHalfTextureFormat(TextureFormat format)
+{
+    return InRange(format, kTexFormatRHalf, kTexFormatRGBAHalf);
+}
+
+bool IsFloatTextureFormat(TextureFormat format)
+{
+    return format == kTexFormatARGBFloat || InRange(format, kTexFormatRFloat, kTexFormatRGBAFloat) ||
+           format == kTexFormatRGBFloat;
+}
+
+bool HasAlphaTextureFormat(TextureFormat format)
+{
+    return InRange(format, kTexFormatAlpha8, kTexFormatARGB4444) ||
+           InRange(format, kTexFormatRGBA32, kTexFormatARGBFloat) ||
+           InRange(format, kTexFormatDXT3, kTexFormatBGRA32) || format == kTexFormatRGBAHalf ||
+           format == kTexFormatRGBAFloat || format == kTexFormatBC7 || format == kTexFormatDXT5Crunched ||
+           format == kTexFormatPVRTC_RGBA2 || format == kTexFormatPVRTC_RGBA4 ||
+           InRange(format, kTexFormatETC2_RGBA1, kTexFormatASTC_12x12) ||
+           InRange(format, kTexFormatETC2_RGBA8Crunched, kTexFormatASTC_HDR_12x12);
+}
+
+TextureFormat GetUncrunchedTextureFormat(TextureFormat format)
+{
+    switch (format)
+    {
+        case kTexFormatDXT1Crunched: return kTexFormatDXT1;
+        case kTexFormatDXT5Crunched: return kTexFormatDXT5;
+        case kTexFormatETC_RGB4Crunched: return kTexFormatETC_RGB4;
+        case kTexFormatETC2_RGBA8Crunched: return kTexFormatETC2_RGBA8;
+        default: return format;
+    }
+}
+
+TextureFormat UpgradeDeprecatedTextureFormat(TextureFormat format)
+{
+    if (InRange(format, 54, 59))
+        return static_cast<TextureFormat>(static_cast<uint32_t>(format) - 6);
+    return format;
+}

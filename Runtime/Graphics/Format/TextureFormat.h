@@ -34,3 +34,19 @@ uint64_t ComputeTextureMipChainSize(int width, int height, TextureFormat format)
 int AlignTextureSize(int size, bool powerOfTwo, TextureFormat format);
 // Mip chains may have non-power-of-two sides only on a device with full support.
 bool IsNPOTAllowed(bool mipsWanted);
+
+// Fixed sets of legacy formats. Values outside the sets (those of 72 and up included) answer
+// false, or come back unchanged.
+// Formats a texture may hold: 1 to 34, 41 to 53, 62 to 71 and the CPU image formats 1000 and 1002.
+bool IsValidTextureFormat(TextureFormat format);
+// The smallest side of a texture of the format: 16 and 8 for the 2- and 4-bit PVRTC formats, 4
+// for the 4 x 4 block families (crunched ones included, ASTC not), else 1.
+uint32_t GetTextureFormatMinimumSize(TextureFormat format);
+bool IsHDRTextureFormat(TextureFormat format);
+bool IsHalfTextureFormat(TextureFormat format);
+bool IsFloatTextureFormat(TextureFormat format);
+bool HasAlphaTextureFormat(TextureFormat format);
+// The block format a crunched format decodes to.
+TextureFormat GetUncrunchedTextureFormat(TextureFormat format);
+// The deprecated alpha ASTC values (54 to 59) read as ASTC_4x4 to ASTC_12x12.
+TextureFormat UpgradeDeprecatedTextureFormat(TextureFormat format);

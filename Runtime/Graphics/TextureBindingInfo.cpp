@@ -1,0 +1,38 @@
+#include "Runtime/Graphics/TextureBindingInfo.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+// Option bit 24: the transfer leaves texture pixels out.
+constexpr uint32_t kTransferWithoutTexturePixels = 1u << 24;
+} // namespace
+
+void FillTextureBindingInfo(ShaderTextureBindingSnapshot& binding, const Texture* texture, bool ownID)
+{
+    if (texture == nullptr)
+    {
+        binding.textureID = 0;
+        return;
+    }
+    binding.textureID = ownID ? texture->Texture::GetTextureID() : texture->GetTextureID();
+    binding.dimension = texture->GetDimension();
+    binding.descriptor = texture->GetBindingDescriptor();
+    binding.multisampled = texture->IsBoundMultisampled() ? 1 : 0;
+    binding.texelSize[0] = texture->GetTexelSizeX();
+    binding.texelSize[1] = texture->GetTexelSizeY();
+    binding.texelSize[2] = static_cast<float>(ownID ? texture->GetGPUWidth() : texture->GetDataWidth());
+    binding.texelSize[3] = static_cast<float>(ownID ? texture->GetGPUHeight() : texture->GetDataHeight());
+    const Vector4f decode =
+        GetTextureHDRDecodeValues(texture->GetLightmapFormat(), texture->GetActiveTextureColorSpace());
+    binding.hdrDecode[0] = decode.x;
+    binding.hdrDecode[1] = decode.y;
+    binding.hdrDecode[2] = decode.z;
+    binding.hdrDecode[3] = decode.w;
+}
+
+bool TransferWantsTexturePixels(uint32_t transferOptions)
+{
+    return (transferOptions & kTransferWithoutTexturePixels) == 0;
+}
