@@ -180,7 +180,7 @@ const Matrix4x4f& GfxDevice::DefaultGetWorldViewMatrix() const
 
 void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const
 {
-    const bool reversedZ = GetGraphicsCaps().usesReverseZ;
+    const bool reversedZ = GetGraphicsCaps().reversedDepth;
     if (openGLDepthRange)
     {
         if (reversedZ)
