@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Started = [] {
+    static const bool s_Started = []
+    {
         FuzzStartRuntime();
         return true;
     }();

@@ -36,6 +36,14 @@ std::atomic<uint32_t> s_NextBufferUID{0};
 constexpr int kPluginEventWithData = 6;
 } // namespace
 
+const char* GfxDevice::CheckMinimumAPI() const
+{
+    // Start-up asks once on the main thread; the text lives until the next question.
+    static core::string s_Text;
+    s_Text = GetGraphicsCaps().CheckMinimumRequirements(m_Renderer);
+    return s_Text.c_str();
+}
+
 GfxDevice::GfxDevice(int renderer, MemLabelId label)
     : m_MemoryLabel(label),
       m_Renderer(renderer),

@@ -2,9 +2,15 @@
 #include <cstring>
 
 SerializedSubProgram::SerializedSubProgram()
-    : m_VectorParams(kMemShader), m_MatrixParams(kMemShader), m_TextureParams(kMemShader),
-      m_BufferParams(kMemShader), m_ConstantBuffers(kMemShader), m_ConstantBufferBindings(kMemShader),
-      m_UAVParams(kMemShader), m_Samplers(kMemShader), m_Code(kMemShader)
+    : m_VectorParams(kMemShader),
+      m_MatrixParams(kMemShader),
+      m_TextureParams(kMemShader),
+      m_BufferParams(kMemShader),
+      m_ConstantBuffers(kMemShader),
+      m_ConstantBufferBindings(kMemShader),
+      m_UAVParams(kMemShader),
+      m_Samplers(kMemShader),
+      m_Code(kMemShader)
 {
     m_VectorParams.reserve(8);
     m_MatrixParams.reserve(4);

@@ -226,7 +226,8 @@ bool ReadResources(EntryReader& reader, SerializedSubProgram& program, uint32_t 
                 else
                 {
                     const uint32_t sampler = static_cast<uint32_t>(extra) >> 8;
-                    program.AddTextureParam(name.c_str(), index, sampler == 0xFFFFFFu ? -1 : static_cast<int32_t>(sampler),
+                    program.AddTextureParam(name.c_str(), index,
+                                            sampler == 0xFFFFFFu ? -1 : static_cast<int32_t>(sampler),
                                             version > kShaderEntryNoTextureFlags && flags != 0,
                                             static_cast<int32_t>(static_cast<uint32_t>(extra) & 0xFFu));
                 }

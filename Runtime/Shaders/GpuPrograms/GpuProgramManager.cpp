@@ -32,16 +32,17 @@ constexpr uint8_t kFormatUNorm8 = 2;
 
 const VertexChannelsInfo& WarmupVertexFormat()
 {
-    static const VertexChannelsInfo s_Format = [] {
+    static const VertexChannelsInfo s_Format = []
+    {
         VertexChannelsInfo format{};
         const struct
         {
             int channel;
             uint8_t offset, componentFormat, dimension;
         } layout[] = {
-            {kShaderChannelVertex, 0, kFormatFloat, 3},       {kShaderChannelNormal, 12, kFormatFloat, 3},
-            {kShaderChannelTangent, 24, kFormatFloat, 4},     {kShaderChannelColor, 40, kFormatUNorm8, 4},
-            {kShaderChannelTexCoord0, 44, kFormatFloat, 2},   {kShaderChannelTexCoord0 + 1, 52, kFormatFloat, 2},
+            {kShaderChannelVertex, 0, kFormatFloat, 3},     {kShaderChannelNormal, 12, kFormatFloat, 3},
+            {kShaderChannelTangent, 24, kFormatFloat, 4},   {kShaderChannelColor, 40, kFormatUNorm8, 4},
+            {kShaderChannelTexCoord0, 44, kFormatFloat, 2}, {kShaderChannelTexCoord0 + 1, 52, kFormatFloat, 2},
         };
         for (const auto& entry : layout)
         {
@@ -94,8 +95,7 @@ DynamicVBO* CreateWarmupGeometry()
     return &vbo;
 }
 
-void WarmUpShaderVariants(const ShaderVariantCollection& collection, WarmUpPassFunction* perPass,
-                          DynamicVBO& geometry)
+void WarmUpShaderVariants(const ShaderVariantCollection& collection, WarmUpPassFunction* perPass, DynamicVBO& geometry)
 {
     if (perPass == nullptr)
         return;

@@ -64,8 +64,7 @@ typedef bool WarmUpPassFunction(Shader& shader, int subShaderIndex, ShaderPass& 
 // sub-shaders within the global maximum LOD, with the variant's keywords in a private copy of the
 // global pass context. Shader references that do not resolve, and shaders without a runtime
 // shader, are skipped.
-void WarmUpShaderVariants(const ShaderVariantCollection& collection, WarmUpPassFunction* perPass,
-                          DynamicVBO& geometry);
+void WarmUpShaderVariants(const ShaderVariantCollection& collection, WarmUpPassFunction* perPass, DynamicVBO& geometry);
 
 // Applies the pass and draws the triangle; an instancing variant on a device with instancing
 // draws it with 32, 64, ... instances up to the pass's instance limit. False when the pass could

@@ -2,10 +2,14 @@
 // with and without fallback, the fallback search, the test scripts see, compatible formats and
 // the default formats.
 #include <gtest/gtest.h>
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/RendererDeviceDouble.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -113,16 +117,15 @@ TEST(GraphicsCaps, FallbackChainsThatLoopGiveNone)
         {10, 0, kSampleBit, 13}, // the loop holds a supported format: found before the bound
         {20, 0, 0, 0},           // back to the start
         {30, 0, 0, 0},           // 31 falls back to itself
-        {40, kSampleBit, 0, 41},
-        {40, 0, 0, 0},
-        {0, kSampleBit, kSampleBit, 0},
+        {40, kSampleBit, 0, 41}, {40, 0, 0, 0}, {0, kSampleBit, kSampleBit, 0},
     };
     for (const auto& c : cases)
     {
-        const GraphicsCaps caps = CapsWith(
-            {{static_cast<GraphicsFormat>(41), c.usageOf41}, {static_cast<GraphicsFormat>(13), c.usageOf13}});
-        EXPECT_EQ(caps.FindSupportedFallbackFormat(static_cast<GraphicsFormat>(c.format), kUsageSample, &TestFallbackOf),
-                  static_cast<GraphicsFormat>(c.answer))
+        const GraphicsCaps caps =
+            CapsWith({{static_cast<GraphicsFormat>(41), c.usageOf41}, {static_cast<GraphicsFormat>(13), c.usageOf13}});
+        EXPECT_EQ(
+            caps.FindSupportedFallbackFormat(static_cast<GraphicsFormat>(c.format), kUsageSample, &TestFallbackOf),
+            static_cast<GraphicsFormat>(c.answer))
             << c.format;
     }
 }
@@ -363,4 +366,73 @@ TEST(GraphicsCaps, DefaultFormatsFollowTheColourSpaceAndWhatRenders)
         EXPECT_EQ(caps.GetDefaultGraphicsFormat(-1), kFormatNone);
     }
     SetActiveColorSpaceQuery(previous);
+}
+
+TEST(GraphicsCaps, TheDevicesMinimumCheckIsTheRecordsForItsRenderer)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCapsGLES saved = caps.glesCaps;
+    const core::string savedName = caps.rendererName;
+    caps.glesCaps.featureLevel = 2;
+    caps.glesCaps.majorVersion = 0;
+    caps.glesCaps.minorVersion = 0;
+    caps.rendererName = "llvmpipe";
+    RendererDeviceDouble gles(kGfxRendererOpenGLES3x);
+    EXPECT_STREQ(gles.CheckMinimumAPI(), "Your GPU (llvmpipe) or driver doesn't support OpenGL ES 3");
+    RendererDeviceDouble metal(kGfxRendererMetal);
+    EXPECT_STREQ(metal.CheckMinimumAPI(), "");
+    // A reason the test double was given comes first.
+    gles.SetUnsupportedReason("no compute shaders");
+    EXPECT_STREQ(gles.CheckMinimumAPI(), "no compute shaders");
+    caps.glesCaps = saved;
+    caps.rendererName = savedName;
+}
+
+namespace
+{
+// Graphics settings installed as the global managers' load leaves them.
+class GraphicsCapsSettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StopObjectModelForTests();
+        EngineInitializationOptions options;
+        options.linkedClassModule = "Tests";
+        ASSERT_TRUE(InitializeEngineNoGraphics(options));
+        m_Settings = CreateObjectFromCode<GraphicsSettings>();
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kGraphicsSettings, m_Settings));
+    }
+    void TearDown() override { CleanupEngine(); }
+
+    GraphicsSettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(GraphicsCapsSettingsTest, TheActiveTiersHDRModeTwoPicksThePackedFloatFormatWhenItRenders)
+{
+    const struct
+    {
+        int tier, hdrModeOfTier, activeTier;
+        uint32_t packedUsage;
+        GraphicsFormat hdr;
+    } cases[] = {
+        {1, 2, 1, kRenderBit, kFormatRG11B10_UFloat},
+        {1, 2, 1, kSampleBit, kFormatRGBA16_SFloat}, // not renderable
+        {1, 2, 2, kRenderBit, kFormatRGBA16_SFloat}, // another tier asks for it
+        {1, 1, 1, kRenderBit, kFormatRGBA16_SFloat},
+        {0, 2, 7, kRenderBit, kFormatRG11B10_UFloat}, // an active tier out of range reads tier 0
+    };
+    for (const auto& c : cases)
+    {
+        TierGraphicsSettings tier = m_Settings->GetTierSettings(c.tier);
+        tier.hdrMode = c.hdrModeOfTier;
+        m_Settings->SetTierSettings(c.tier, tier);
+        GraphicsCaps caps = CapsWith({{kFormatRG11B10_UFloat, c.packedUsage}, {kFormatRGBA16_SFloat, kRenderBit}});
+        caps.activeTier = c.activeTier;
+        caps.InitializeDefaultFormats();
+        EXPECT_EQ(caps.GetDefaultGraphicsFormat(kDefaultFormatHDR), c.hdr) << c.tier << " " << c.activeTier;
+        tier.hdrMode = 0;
+        m_Settings->SetTierSettings(c.tier, tier);
+    }
 }

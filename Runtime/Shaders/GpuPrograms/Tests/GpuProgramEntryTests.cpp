@@ -67,8 +67,8 @@ protected:
 
     void Parse(const std::vector<uint8_t>& bytes, Program& out, size_t size = SIZE_MAX)
     {
-        out.record = CreateSubProgramFromEntry(bytes.data(), size == SIZE_MAX ? bytes.size() : size, &out.codeOffset,
-                                               m_Space);
+        out.record =
+            CreateSubProgramFromEntry(bytes.data(), size == SIZE_MAX ? bytes.size() : size, &out.codeOffset, m_Space);
     }
 
     // The common head: version, type 23, four statistics, keywords, and the code "CODE!" (5
@@ -351,7 +351,8 @@ TEST_F(GpuProgramEntryTest, CountsAndLengthsPastTheEndAreRefused)
         {"group count", groupCount, 2, 0x10000000u},
         {"resource count", resourceCountFromEnd, 6, 7},
     };
-    auto wordAt = [](const std::vector<uint8_t>& bytes, size_t position) {
+    auto wordAt = [](const std::vector<uint8_t>& bytes, size_t position)
+    {
         uint32_t value = 0;
         for (int i = 0; i < 4; ++i)
             value |= static_cast<uint32_t>(bytes[position + i]) << (8 * i);

@@ -173,9 +173,8 @@ protected:
 TEST_P(GpuProgramWarmupTest, EachVariantAppliesTheMatchingNormalPassesWithinTheLOD)
 {
     FakePass forward{"forward"}, shadow{"shadow"}, grab{"grab"}, detailed{"detailed"}, plain{"plain"};
-    Shader* first =
-        MakeShader({Entry(detailed, 0, 600, 4), Entry(forward, 1, 200, 4), Entry(grab, 1, 200, 4, true),
-                    Entry(shadow, 1, 200, 8)});
+    Shader* first = MakeShader({Entry(detailed, 0, 600, 4), Entry(forward, 1, 200, 4), Entry(grab, 1, 200, 4, true),
+                                Entry(shadow, 1, 200, 8)});
     Shader* second = MakeShader({Entry(plain, 0, 100, 0)});
     SetGlobalMaximumShaderLOD(300);
 
@@ -185,7 +184,7 @@ TEST_P(GpuProgramWarmupTest, EachVariantAppliesTheMatchingNormalPassesWithinTheL
     keywords.set(300);
     ASSERT_TRUE(collection->AddVariant(PPtr<Shader>(first), keywords, 4));
     ASSERT_TRUE(collection->AddVariant(PPtr<Shader>(first), {}, 8));
-    ASSERT_TRUE(collection->AddVariant(PPtr<Shader>(first), {}, 13)); // no pass of this type
+    ASSERT_TRUE(collection->AddVariant(PPtr<Shader>(first), {}, 13));                 // no pass of this type
     ASSERT_TRUE(collection->AddVariant(PPtr<Shader>::FromInstanceID(999999), {}, 4)); // does not resolve
     ASSERT_TRUE(collection->AddVariant(PPtr<Shader>(second), {}, 0));
     // A shader without a runtime shader is skipped.
@@ -312,4 +311,5 @@ TEST_P(GpuProgramWarmupTest, TheWarmupGeometryIsThreeZeroedVerticesExceptOnTheNu
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGLES3AndMetal, GpuProgramWarmupTest,
-                         testing::Values(static_cast<int>(kGfxRendererOpenGLES3x), static_cast<int>(kGfxRendererMetal)));
+                         testing::Values(static_cast<int>(kGfxRendererOpenGLES3x),
+                                         static_cast<int>(kGfxRendererMetal)));
