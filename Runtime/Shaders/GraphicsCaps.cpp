@@ -17,11 +17,12 @@ GraphicsCaps::GraphicsCaps()
 
 void GraphicsCaps::ClearDeviceStrings()
 {
-    rendererName.clear();
-    vendorName.clear();
-    driverVersionText.clear();
-    apiVersionText.clear();
-    driverLibraryText.clear();
+    // Fresh strings rather than cleared ones: their memory goes back now, not at process exit.
+    rendererName = core::string();
+    vendorName = core::string();
+    driverVersionText = core::string();
+    apiVersionText = core::string();
+    driverLibraryText = core::string();
 }
 
 bool GraphicsCaps::IsFormatSupported(GraphicsFormat format, FormatUsage usage, int mode) const

@@ -272,13 +272,14 @@ TEST(GraphicsCaps, DefaultsAndClearedDeviceStrings)
     EXPECT_TRUE(caps.shadowSamplersInReport && caps.hasShadowCompareFormat && caps.glesShaderCompileFlag);
     EXPECT_FALSE(caps.reversedDepth || caps.usesGpuFences || caps.hasDeferredLightingPath);
     EXPECT_FALSE(caps.HasFixedDefaultBuffers());
-    caps.rendererName = "A";
+    caps.rendererName = "A renderer name too long to be kept inline";
     caps.vendorName = "B";
     caps.driverVersionText = "C";
     caps.apiVersionText = "D";
     caps.driverLibraryText = "E";
     caps.ClearDeviceStrings();
     EXPECT_TRUE(caps.rendererName.empty() && caps.vendorName.empty() && caps.driverVersionText.empty());
+    EXPECT_LT(caps.rendererName.capacity(), 16u) << "the name's memory is given back";
     EXPECT_TRUE(caps.apiVersionText.empty() && caps.driverLibraryText.empty());
 }
 
