@@ -56,7 +56,7 @@ GfxBuffer* GfxDevice::DefaultGetDefaultVertexBuffer(int kind, uint32_t vertexCou
     if (kind != 0 && kind != 1)
         return nullptr;
     GfxBuffer*& buffer = m_DefaultVertexBuffers[kind];
-    const bool fixed = GetGraphicsCaps().fixedDefaultVertexBuffers;
+    const bool fixed = GetGraphicsCaps().HasFixedDefaultBuffers();
     if (buffer != nullptr && (fixed || m_DefaultVertexBufferCapacity[kind] >= vertexCount))
         return buffer;
     if (buffer != nullptr)
@@ -89,7 +89,7 @@ GfxBuffer* GfxDevice::GetQuadIndexBuffer(int quadCount)
             m_QuadIndexBuffer16 = CreateQuadIndexBuffer<uint16_t>(*this, kMaxQuads16);
         return m_QuadIndexBuffer16;
     }
-    if (!GetGraphicsCaps().has32BitIndices)
+    if (!GetGraphicsCaps().has32BitIndexBuffer)
         return nullptr;
     // Beyond this the vertex numbers no longer fit 32-bit indices.
     FAIL_IF_V(quadCount > kMaxQuads32, nullptr, "GetQuadIndexBuffer: %d quads are more than %d", quadCount,

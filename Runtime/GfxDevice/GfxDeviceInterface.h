@@ -184,6 +184,13 @@ public:
     virtual void SetStereoViewport(int eye, const Rectf& rect) { DefaultSetStereoViewport(eye, rect); }
     // The two eyes' scissor rectangles.
     virtual void SetStereoScissor(const Rectf rects[kStereoEyeCount]) { DefaultSetStereoScissor(rects); }
+    // Binds count constant buffers at their bindings; instanceCount is the instance count of the
+    // draws that follow (0 after them), which the variant warm-up hands over with no buffers.
+    // No back end here binds constant buffers this way yet.
+    virtual void SetConstantBuffers(GfxBuffer* const* /*buffers*/, const int* /*bindings*/, int /*count*/,
+                                    int /*instanceCount*/)
+    {
+    }
     // A device with stereo constant buffers links them; none here has.
     virtual void BindStereoConstantBuffers(int /*bufferA*/, int /*bufferB*/, int /*target*/, uint64_t /*size*/) {}
     // Eye mask: bit 0 left, bit 1 right.
@@ -867,8 +874,10 @@ public:
     // hands back.
     virtual void* SaveStateForPlugin() = 0;
     virtual void RestoreStateFromPlugin(void* state) = 0;
-    // Why the device cannot run the engine; empty when it can.
-    virtual const char* CheckMinimumAPI() const { return ""; }
+    // Why the device cannot run the engine; empty when it can. The base answers the capability
+    // record's minimum-requirement check for the device's renderer (the text stays valid until
+    // the next call). Main thread.
+    virtual const char* CheckMinimumAPI() const;
     // The size in pixels of the display the device renders to now.
     virtual int GetDisplayWidth() const = 0;
     virtual int GetDisplayHeight() const = 0;

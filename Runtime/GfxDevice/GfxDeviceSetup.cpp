@@ -148,7 +148,8 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
         return nullptr;
     }
     InstallGfxDevice(*device);
-    if (GetGraphicsCaps().hasGPUFences)
+    GetGraphicsCaps().UpdateDeferredSupport();
+    if (GetGraphicsCaps().usesGpuFences)
         CreateGPUFencePool();
     SetBehaviourUpdateHooks(&SyncAfterScriptUpdate, &SyncAfterScriptLateUpdate);
     return device;
@@ -175,6 +176,7 @@ void DestroyGfxDevice()
     if (s_RealGfxDevice == device)
         s_RealGfxDevice = nullptr;
     DeleteDevice(device);
+    GetGraphicsCaps().ClearDeviceStrings();
     ReleaseTextureIdMap();
     ReleaseGPUFencePool();
 }

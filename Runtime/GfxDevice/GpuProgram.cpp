@@ -156,7 +156,7 @@ int GetShaderCapabilityLevel(uint32_t f)
 
 int GetShaderCapabilityLevel()
 {
-    return GetShaderCapabilityLevel(GetGraphicsCaps().shaderCapabilities);
+    return GetShaderCapabilityLevel(GetGraphicsCaps().shaderCapsFlags);
 }
 
 uint32_t GetActiveShaderStages(const GpuProgram* const programs[kShaderTypeCount])

@@ -420,7 +420,11 @@ public:
     // back something else is recorded as such.
     void* SaveStateForPlugin() override;
     void RestoreStateFromPlugin(void* state) override;
-    const char* CheckMinimumAPI() const override { return m_UnsupportedReason; }
+    // The reason a test set, else the base's answer.
+    const char* CheckMinimumAPI() const override
+    {
+        return m_UnsupportedReason[0] != '\0' ? m_UnsupportedReason : GfxThreadableDevice::CheckMinimumAPI();
+    }
     int GetDisplayWidth() const override { return m_DisplayWidth; }
     int GetDisplayHeight() const override { return m_DisplayHeight; }
 

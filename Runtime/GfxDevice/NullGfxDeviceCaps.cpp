@@ -46,7 +46,7 @@ bool IsLoadStore(GraphicsFormat format)
            (desc.flags & kFormatFlagPacked) == 0 && (components == 1 || components == 4) && desc.blockSize >= 4;
 }
 
-uint32_t NullDeviceUsage(GraphicsFormat format)
+uint32_t NullDeviceUsage(GraphicsFormat format, const GraphicsCaps& caps)
 {
     if (!IsSampled(format))
         return 0;
@@ -54,18 +54,18 @@ uint32_t NullDeviceUsage(GraphicsFormat format)
     const bool integer = IsIntegerFormat(format);
     if (!integer && !IsDepthOrStencil(format) && !IsFloat32Format(format))
         usage |= 1u << kUsageLinear;
-    if (IsUsageBit6Format(format))
+    if (GraphicsCaps::IsUsageBit6Format(format))
         usage |= 1u << kUsageBit6;
-    if (IsUsageBit7Format(format))
+    if (GraphicsCaps::IsUsageBit7Format(format))
         usage |= 1u << kUsageBit7;
-    if (IsSetPixelsFormat(format))
+    if (GraphicsCaps::IsSetPixelsFormat(format))
         usage |= 1u << kUsageSetPixels32;
     if (!IsRendered(format))
         return usage;
     usage |= 1u << kUsageRender;
     if (!integer && !IsDepthOrStencil(format))
         usage |= 1u << kUsageBlend;
-    if (IsReadPixelsFormat(format, false))
+    if (caps.IsReadPixelsFormat(format))
         usage |= 1u << kUsageReadPixels;
     if (IsLoadStore(format))
         usage |= 1u << kUsageLoadStore;
@@ -77,16 +77,16 @@ uint32_t NullDeviceUsage(GraphicsFormat format)
 
 void FillNullGfxDeviceCaps(GraphicsCaps& caps)
 {
+    caps.isMobileClassApi = false;
     for (uint32_t format = 0; format < kGraphicsFormatCount; ++format)
-        caps.formatUsage[format] = NullDeviceUsage(static_cast<GraphicsFormat>(format));
+        caps.formatUsage[format] = NullDeviceUsage(static_cast<GraphicsFormat>(format), caps);
     caps.allowsRenderFormatClass29 = false;
     caps.npotSupport = 2;
     caps.maxTextureSize = 16384;
     caps.maxRenderTextureSize = 16384;
-    caps.isMobileClassApi = false;
     // Instanced draws with the smallest uniform buffer an OpenGL ES 3 class device guarantees.
     caps.hasInstancing = true;
-    caps.hasRandomWriteTargets = true;
+    caps.shaderCapsFlags |= kShaderCapsRandomWrite;
     caps.maxConstantBufferSize = 16384;
     caps.maxInstanceCount = -1;
     caps.InitializeDefaultFormats();

@@ -82,7 +82,7 @@ void TextureSettings::Apply(GfxDevice& device, TextureID id, int dimension, bool
     // Restricted non-power-of-two support samples such 2D textures only clamped.
     if (nonPowerOfTwo && caps.npotSupport == 1 && dimension == kTexDim2D)
         wraps[0] = wraps[1] = wraps[2] = kTexWrapClamp;
-    if (!caps.hasMirrorOnce &&
+    if (!caps.hasMirrorOnceWrap &&
         (wraps[0] == kTexWrapMirrorOnce || wraps[1] == kTexWrapMirrorOnce || wraps[2] == kTexWrapMirrorOnce))
     {
         TEVRA_LOG_WARNING("Using mirror once texture wrap mode which is not supported by the platform. Using mirror "

@@ -1,5 +1,11 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/SystemInfo.h"
+#include "Runtime/Utilities/Word.h"
 
 GraphicsCaps::GraphicsCaps()
 {
@@ -7,6 +13,16 @@ GraphicsCaps::GraphicsCaps()
     // write, and nothing that needs a device (sampling, rendering).
     for (uint32_t& usage : formatUsage)
         usage = 0x422;
+}
+
+void GraphicsCaps::ClearDeviceStrings()
+{
+    // Fresh strings rather than cleared ones: their memory goes back now, not at process exit.
+    rendererName = core::string();
+    vendorName = core::string();
+    driverVersionText = core::string();
+    apiVersionText = core::string();
+    driverLibraryText = core::string();
 }
 
 bool GraphicsCaps::IsFormatSupported(GraphicsFormat format, FormatUsage usage, int mode) const
@@ -18,22 +34,39 @@ bool GraphicsCaps::IsFormatSupported(GraphicsFormat format, FormatUsage usage, i
     return mode == kFallbackAllowed && FindSupportedFallbackFormat(format, usage) != kFormatNone;
 }
 
+namespace
+{
+GraphicsFormat DescriptorFallbackOf(GraphicsFormat format)
+{
+    return GetGraphicsFormatDesc(format).fallbackFormat;
+}
+} // namespace
+
 GraphicsFormat GraphicsCaps::FindSupportedFallbackFormat(GraphicsFormat format, FormatUsage usage) const
+{
+    return FindSupportedFallbackFormat(format, usage, &DescriptorFallbackOf);
+}
+
+GraphicsFormat GraphicsCaps::FindSupportedFallbackFormat(GraphicsFormat format, FormatUsage usage,
+                                                         FallbackOfFunction fallbackOf) const
 {
     if (format == kFormatNone || !IsValidFormat(format) || static_cast<uint32_t>(usage) >= 32)
         return kFormatNone;
     if ((formatUsage[format] & (1u << usage)) != 0)
         return format;
-    // A chain visits each format at most once unless it loops; the step bound ends a loop that
-    // does not come back to the start or to its own link.
+    // A chain without a loop visits each format at most once, so it ends within as many steps as
+    // there are formats; the bound ends a loop that comes back neither to the start nor to the
+    // format it just left.
     GraphicsFormat current = format;
     for (uint32_t step = 0; step < kGraphicsFormatCount; ++step)
     {
-        const GraphicsFormat next = GetGraphicsFormatDesc(current).fallbackFormat;
-        if (next == kFormatNone || next == format || next == current)
+        const GraphicsFormat next = fallbackOf(current);
+        if (next == format || next == current)
             return kFormatNone;
-        if ((formatUsage[next] & (1u << usage)) != 0)
+        if (next != kFormatNone && IsValidFormat(next) && (formatUsage[next] & (1u << usage)) != 0)
             return next;
+        if (next == kFormatNone || !IsValidFormat(next))
+            return kFormatNone;
         current = next;
     }
     return kFormatNone;
@@ -107,16 +140,95 @@ void GraphicsCaps::InitializeDefaultFormats()
 {
     defaultLdrFormatByColorSpace[0] = kFormatRGBA8_UNorm;
     defaultLdrFormatByColorSpace[1] = kFormatRGBA8_SRGB;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    const int tier = activeTier >= 0 && activeTier < GraphicsSettings::kTierCount ? activeTier : 0;
+    const bool wantsPackedHdr = settings != nullptr && settings->GetTierSettings(tier).hdrMode == 2;
     GraphicsFormat hdr = kFormatRGBA8_UNorm;
-    if (IsFormatSupported(kFormatRGBA16_SFloat, kUsageRender, kFallbackNotAllowed))
+    if (wantsPackedHdr && IsFormatSupported(kFormatRG11B10_UFloat, kUsageRender, kFallbackNotAllowed))
+        hdr = kFormatRG11B10_UFloat;
+    else if (IsFormatSupported(kFormatRGBA16_SFloat, kUsageRender, kFallbackNotAllowed))
         hdr = kFormatRGBA16_SFloat;
     else if (IsFormatSupported(kFormatRGBA32_SFloat, kUsageRender, kFallbackNotAllowed))
         hdr = kFormatRGBA32_SFloat;
-    defaultFormats[kDefaultFormatLDR] = defaultLdrFormatByColorSpace[GetActiveColorSpace() == 1 ? 1 : 0];
+    // Without player settings the colour space is -1: gamma, as a player without settings runs.
+    const int colorSpace = GetActiveColorSpace() == 1 ? 1 : 0;
+    defaultFormats[kDefaultFormatLDR] = defaultLdrFormatByColorSpace[colorSpace];
     defaultFormats[kDefaultFormatHDR] = hdr;
     defaultFormats[kDefaultFormatDepth] = kFormatD24_UNorm_S8_UInt;
     defaultFormats[kDefaultFormatShadow] = kFormatD16_UNorm;
     defaultFormats[kDefaultFormatVideo] = kFormatYUV;
+}
+
+namespace
+{
+int InstalledRenderer()
+{
+    return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNull;
+}
+} // namespace
+
+core::string GraphicsCaps::CheckMinimumRequirements() const
+{
+    return CheckMinimumRequirements(InstalledRenderer());
+}
+
+core::string GraphicsCaps::CheckMinimumRequirements(int renderer) const
+{
+    if (!hasSRGBReadWrite && renderer != kGfxRendererNull && GetActiveColorSpace() == 1)
+        return FormatString("Your GPU (%s) or driver doesn't support linear rendering", rendererName.c_str());
+    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES3x)
+        return core::string();
+    const int major = glesCaps.majorVersion;
+    const int minor = glesCaps.minorVersion;
+    const int version = 10 * major + minor;
+    const char* required = nullptr;
+    switch (glesCaps.featureLevel)
+    {
+        case 1:
+            if (version <= 19)
+                required = "2.0";
+            break;
+        case 2:
+            if (version == 0)
+                return FormatString("Your GPU (%s) or driver doesn't support OpenGL ES 3", rendererName.c_str());
+            if (version <= 29)
+                required = "3.0";
+            break;
+        case 3:
+        case 4:
+            if (version <= 30)
+                required = "3.1";
+            break;
+        case 5:
+            if (version <= 31)
+                required = "3.2";
+            break;
+        default: break;
+    }
+    if (required == nullptr)
+        return core::string();
+    return FormatString("OpenGL ES %s is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                        required, rendererName.c_str(), major, minor);
+}
+
+void GraphicsCaps::UpdateDeferredSupport()
+{
+    UpdateDeferredSupport(InstalledRenderer(), GetPhysicalMemoryMB());
+}
+
+void GraphicsCaps::UpdateDeferredSupport(int renderer, int physicalMemoryMB)
+{
+    hasDeferredLightingPath = false;
+    hasDeferredShadingPath = false;
+    if ((shaderCapsFlags & kShaderCapsDeferred) != 0 && hasNativeDepthTexture)
+    {
+        // An unknown memory size (0) is taken as enough.
+        hasDeferredLightingPath = physicalMemoryMB == 0 || physicalMemoryMB > 449;
+        hasDeferredShadingPath = hasDeferredLightingPath && maxRenderTargets > 3;
+    }
+    if (renderer == kGfxRendererMetal)
+        hasDeferredShadingPath = hasDeferredShadingPath && metalCaps.isGpuFamily2;
+    GlobalCallbacks::Get().graphicsCapsFinal.Invoke();
 }
 
 GraphicsCaps& GetGraphicsCaps()
@@ -137,7 +249,7 @@ bool IsInList(GraphicsFormat format, const GraphicsFormat (&list)[N])
 }
 } // namespace
 
-bool IsSetPixelsFormat(GraphicsFormat format)
+bool GraphicsCaps::IsSetPixelsFormat(GraphicsFormat format)
 {
     static const GraphicsFormat kList[] = {
         kFormatR8_SRGB,     kFormatRGB8_SRGB,    kFormatRGBA8_SRGB, kFormatR8_UNorm,   kFormatRGB8_UNorm,
@@ -146,7 +258,7 @@ bool IsSetPixelsFormat(GraphicsFormat format)
     return IsInList(format, kList);
 }
 
-bool IsUsageBit7Format(GraphicsFormat format)
+bool GraphicsCaps::IsUsageBit7Format(GraphicsFormat format)
 {
     static const GraphicsFormat kList[] = {
         kFormatR8_SRGB,       kFormatRG8_SRGB,      kFormatRGB8_SRGB,   kFormatRGBA8_SRGB,   kFormatR8_UNorm,
@@ -157,12 +269,12 @@ bool IsUsageBit7Format(GraphicsFormat format)
     return IsInList(format, kList);
 }
 
-bool IsUsageBit6Format(GraphicsFormat format)
+bool GraphicsCaps::IsUsageBit6Format(GraphicsFormat format)
 {
     return IsUsageBit7Format(format) || IsCompressedFormat(format);
 }
 
-bool IsReadPixelsFormat(GraphicsFormat format, bool isMobileClassApi)
+bool GraphicsCaps::IsReadPixelsFormat(GraphicsFormat format) const
 {
     static const GraphicsFormat kList[] = {
         kFormatRG8_SRGB,      kFormatRGB8_SRGB,     kFormatRGBA8_SRGB,   kFormatRG8_UNorm,  kFormatRGB8_UNorm,

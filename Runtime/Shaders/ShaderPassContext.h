@@ -8,10 +8,13 @@
 //   CreateGlobalShaderPassContext();                 // InitializeEngineGraphics
 //   ShaderPassContext* context = GetGlobalShaderPassContextPtr();
 //   context->properties.SetTextureByID(name, id, 2, 0);
+#include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 struct ShaderPassContext
 {
+    // The keywords the next pass is applied with.
+    ShaderKeywordSet keywords;
     // The global property values, the second sheet every draw reads after its material's.
     ShaderPropertySheet properties{kMemShader};
 };

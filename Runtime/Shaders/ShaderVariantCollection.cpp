@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
 
 ShaderVariantCollection::ShaderVariantCollection(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
@@ -49,10 +51,19 @@ void ShaderVariantCollection::WarmUp(bool force)
             device.EndFrame();
         return;
     }
-    // Preparing a variant means applying its pass and drawing a triangle with it from the
-    // device's dynamic vertex buffer. The null device (renderer 4) gives no geometry to draw, and
-    // neither the shaders' runtime forms nor a dynamic vertex buffer exist yet in this build, so
-    // there is nothing to draw: the frame opens and closes, and the collection counts as warm.
+    // Each variant draws a triangle from the dynamic vertex buffer; the null device gives none.
+    if (DynamicVBO* geometry = CreateWarmupGeometry())
+    {
+        const Matrix4x4f savedView = device.GetViewMatrix();
+        const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+        Matrix4x4f projection;
+        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        WarmUpShaderVariants(*this, &WarmUpPass, *geometry);
+        device.SetViewMatrix(savedView);
+        device.SetProjectionMatrix(savedProjection);
+    }
     if (beganFrame)
         device.EndFrame();
 }

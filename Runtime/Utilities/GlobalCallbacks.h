@@ -29,7 +29,7 @@ struct GlobalCallbacks
     CallbackArray1<void*> flushSerializationCaches; // 10: drop the serialization caches (the raiser's context)
     CallbackArray afterSceneReplaced;               // 11: a load replaced the loaded scenes
     CallbackArray1<int> splashScreenStateChanged;   // 12: the start-up splash entered a state (0 to 3)
-    CallbackArray event13;
+    CallbackArray graphicsCapsFinal; // 13: the graphics capability record is final (device made)
     CallbackArray event14;
     CallbackArray event15;
     CallbackArray event16;

@@ -38,9 +38,9 @@ TEST(GfxDeviceDefaultBuffers, FixedDefaultVertexBuffersAreNeverRebuilt)
 {
     NullGfxDevice device;
     GfxBuffer* first = device.GetDefaultVertexBuffer(0, 0);
-    GetGraphicsCaps().fixedDefaultVertexBuffers = true;
+    GetGraphicsCaps().auxiliaryCapsValues[GraphicsCaps::kAuxiliaryFixedDefaultBuffers] |= 1;
     GfxBuffer* again = device.GetDefaultVertexBuffer(0, 100);
-    GetGraphicsCaps().fixedDefaultVertexBuffers = false;
+    GetGraphicsCaps().auxiliaryCapsValues[GraphicsCaps::kAuxiliaryFixedDefaultBuffers] &= ~1;
     EXPECT_EQ(first, again);
     EXPECT_EQ(20u, again->GetSize());
 }
@@ -84,9 +84,9 @@ TEST(GfxDeviceDefaultBuffers, QuadIndexBuffersAre16BitUpTo16384QuadsAnd32BitBeyo
             << capture.Text();
         EXPECT_EQ(larger, device.GetQuadIndexBuffer(20000)) << "the buffer made before stays";
     }
-    GetGraphicsCaps().has32BitIndices = false;
+    GetGraphicsCaps().has32BitIndexBuffer = false;
     EXPECT_EQ(nullptr, device.GetQuadIndexBuffer(16385)) << "no 32-bit indices";
     EXPECT_EQ(small, device.GetQuadIndexBuffer(16384));
-    GetGraphicsCaps().has32BitIndices = true;
+    GetGraphicsCaps().has32BitIndexBuffer = true;
 }
 } // namespace

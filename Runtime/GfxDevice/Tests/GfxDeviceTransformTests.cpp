@@ -20,15 +20,15 @@ class CapsScope
 {
 public:
     CapsScope(bool openGLDepthRange, bool reverseZ)
-        : m_OpenGL(GetGraphicsCaps().usesOpenGLDepthRange), m_Reverse(GetGraphicsCaps().usesReverseZ)
+        : m_OpenGL(GetGraphicsCaps().usesOpenGLDepthRange), m_Reverse(GetGraphicsCaps().reversedDepth)
     {
         GetGraphicsCaps().usesOpenGLDepthRange = openGLDepthRange;
-        GetGraphicsCaps().usesReverseZ = reverseZ;
+        GetGraphicsCaps().reversedDepth = reverseZ;
     }
     ~CapsScope()
     {
         GetGraphicsCaps().usesOpenGLDepthRange = m_OpenGL;
-        GetGraphicsCaps().usesReverseZ = m_Reverse;
+        GetGraphicsCaps().reversedDepth = m_Reverse;
     }
 
 private:

@@ -119,8 +119,8 @@ TEST(ShaderCapabilityLevel, FollowsTheCapabilityBits)
         EXPECT_EQ(c.level, GetShaderCapabilityLevel(c.bits)) << std::hex << c.bits;
 
     GraphicsCaps& caps = GetGraphicsCaps();
-    const uint32_t saved = caps.shaderCapabilities;
-    caps.shaderCapabilities = 0x21;
+    const uint32_t saved = caps.shaderCapsFlags;
+    caps.shaderCapsFlags = 0x21;
     EXPECT_EQ(25, GetShaderCapabilityLevel());
-    caps.shaderCapabilities = saved;
+    caps.shaderCapsFlags = saved;
 }

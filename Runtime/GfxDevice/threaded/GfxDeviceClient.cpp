@@ -118,7 +118,7 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     // Buffers the client made for itself go while the render thread can still delete them; the
     // real device's own default buffers are its to delete.
-    if (GetGraphicsCaps().fixedDefaultVertexBuffers)
+    if (GetGraphicsCaps().HasFixedDefaultBuffers())
         m_DefaultVertexBuffers[0] = m_DefaultVertexBuffers[1] = nullptr;
     if (m_RealDevice != nullptr)
         ReleaseDeviceBuffers();
@@ -162,7 +162,7 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     m_SRGBWrite = real->GetSRGBWrite();
     m_Wireframe = real->GetWireframe();
     // Default vertex buffers that never grow are the real device's, made at its start-up.
-    if (GetGraphicsCaps().fixedDefaultVertexBuffers)
+    if (GetGraphicsCaps().HasFixedDefaultBuffers())
     {
         for (int kind = 0; kind < 2; ++kind)
             m_DefaultVertexBuffers[kind] = real->GetDefaultVertexBuffer(kind, 0);

@@ -93,7 +93,7 @@ void GfxDeviceClient::ClearRandomWriteTargets()
 
 bool GfxDeviceClient::HasActiveRandomWriteTarget() const
 {
-    return GetGraphicsCaps().hasRandomWriteTargets && m_HasRandomWriteTarget;
+    return (GetGraphicsCaps().shaderCapsFlags & kShaderCapsRandomWrite) != 0 && m_HasRandomWriteTarget;
 }
 
 // ---- programs ---------------------------------------------------------------------------

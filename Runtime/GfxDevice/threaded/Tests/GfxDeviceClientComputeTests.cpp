@@ -239,8 +239,8 @@ TEST(GfxDeviceClientComputeTest, ARandomWriteTargetIsActiveOnlyWhereTheDeviceHas
 {
     ModeDevice setup(2, GfxDeviceClient::kMainRingSize);
     GraphicsCaps& caps = GetGraphicsCaps();
-    const bool saved = caps.hasRandomWriteTargets;
-    caps.hasRandomWriteTargets = true;
+    const uint32_t saved = caps.shaderCapsFlags;
+    caps.shaderCapsFlags |= kShaderCapsRandomWrite;
     EXPECT_FALSE(setup.device->HasActiveRandomWriteTarget());
     setup.device->SetRandomWriteTargetTexture(0, 5);
     EXPECT_TRUE(setup.device->HasActiveRandomWriteTarget());
@@ -248,10 +248,10 @@ TEST(GfxDeviceClientComputeTest, ARandomWriteTargetIsActiveOnlyWhereTheDeviceHas
     EXPECT_FALSE(setup.device->HasActiveRandomWriteTarget());
     setup.device->SetRandomWriteTargetBuffer(0, 5);
     EXPECT_TRUE(setup.device->HasActiveRandomWriteTarget());
-    caps.hasRandomWriteTargets = false;
+    caps.shaderCapsFlags &= ~kShaderCapsRandomWrite;
     setup.device->SetRandomWriteTargetTexture(0, 5);
     EXPECT_FALSE(setup.device->HasActiveRandomWriteTarget());
-    caps.hasRandomWriteTargets = saved;
+    caps.shaderCapsFlags = saved;
 }
 
 TEST(GfxDeviceClientComputeTest, TooManyConstantBuffersAreRefused)

@@ -121,7 +121,7 @@ TEST_F(TextureBase, SettingsReachTheDeviceAsTheDeviceCanSampleThem)
     {
         SCOPED_TRACE(c.what);
         caps.npotSupport = c.npotSupport;
-        caps.hasMirrorOnce = c.mirrorOnce;
+        caps.hasMirrorOnceWrap = c.mirrorOnce;
         {
             // The earlier cases' textures apply again, with their own warnings.
             LogCapture earlier;
@@ -323,7 +323,7 @@ TEST_F(TextureBase, TheLastReleasedReferenceDestroysTheTexture)
 
 TEST_F(TextureBase, ConsistencyAndResetBringValuesBack)
 {
-    GetGraphicsCaps().hasMirrorOnce = true;
+    GetGraphicsCaps().hasMirrorOnceWrap = true;
     SizedTestTexture* texture = MakeTexture();
     TextureSettings& settings = texture->GetSettingsForWrite();
     settings.m_FilterMode = 9;
