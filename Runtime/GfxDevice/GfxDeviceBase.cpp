@@ -36,18 +36,6 @@ std::atomic<uint32_t> s_NextBufferUID{0};
 constexpr int kPluginEventWithData = 6;
 } // namespace
 
-const char* GfxDevice::CheckMinimumAPI() const
-{
-    // Start-up asks once on the main thread; the text lives until the next question. A buffer of
-    // its own keeps no engine allocation alive past shutdown (a long renderer name is cut).
-    static char s_Text[512];
-    const core::string text = GetGraphicsCaps().CheckMinimumRequirements(m_Renderer);
-    const size_t length = std::min(text.size(), sizeof(s_Text) - 1);
-    std::memcpy(s_Text, text.c_str(), length);
-    s_Text[length] = '\0';
-    return s_Text;
-}
-
 GfxDevice::GfxDevice(int renderer, MemLabelId label)
     : m_MemoryLabel(label),
       m_Renderer(renderer),

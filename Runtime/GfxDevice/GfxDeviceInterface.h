@@ -874,10 +874,10 @@ public:
     // hands back.
     virtual void* SaveStateForPlugin() = 0;
     virtual void RestoreStateFromPlugin(void* state) = 0;
-    // Why the device cannot run the engine; empty when it can. The base answers the capability
-    // record's minimum-requirement check for the device's renderer (the text stays valid until
-    // the next call). Main thread.
-    virtual const char* CheckMinimumAPI() const;
+    // Why the device cannot run the engine; empty when it can. Real devices answer the capability
+    // record's minimum-requirement check for their renderer (the text stays valid until the next
+    // call). Main thread.
+    virtual const char* CheckMinimumAPI() const { return ""; }
     // The size in pixels of the display the device renders to now.
     virtual int GetDisplayWidth() const = 0;
     virtual int GetDisplayHeight() const = 0;

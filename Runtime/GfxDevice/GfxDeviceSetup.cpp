@@ -13,6 +13,8 @@
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -159,6 +161,7 @@ void InstallGfxDevice(GfxDevice& device)
 {
     InitFrameSyncPoint(device);
     SetGfxDevice(&device);
+    SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
     {
         SetRealGfxDevice(&device);

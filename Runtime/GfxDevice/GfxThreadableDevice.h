@@ -10,6 +10,8 @@ public:
     // Called with false on the creating thread right after a threaded client was made for this
     // device (the client holding it), and with true on the render thread as it starts.
     virtual void OnCreatedForClient(bool /*onRenderThread*/) {}
+    // The capability record's minimum-requirement check for this device's renderer.
+    const char* CheckMinimumAPI() const override;
     // Reported as a misuse; binds nothing.
     void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
                               const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;

@@ -3,8 +3,16 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
+
+namespace
+{
+ShaderVariantWarmUpDraw* s_WarmUpDraw = nullptr;
+}
+
+void SetShaderVariantWarmUpDraw(ShaderVariantWarmUpDraw* draw)
+{
+    s_WarmUpDraw = draw;
+}
 
 ShaderVariantCollection::ShaderVariantCollection(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
@@ -51,19 +59,8 @@ void ShaderVariantCollection::WarmUp(bool force)
             device.EndFrame();
         return;
     }
-    // Each variant draws a triangle from the dynamic vertex buffer; the null device gives none.
-    if (DynamicVBO* geometry = CreateWarmupGeometry())
-    {
-        const Matrix4x4f savedView = device.GetViewMatrix();
-        const Matrix4x4f savedProjection = device.GetProjectionMatrix();
-        Matrix4x4f projection;
-        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-        device.SetProjectionMatrix(projection);
-        device.SetViewMatrix(Matrix4x4f::identity);
-        WarmUpShaderVariants(*this, &WarmUpPass, *geometry);
-        device.SetViewMatrix(savedView);
-        device.SetProjectionMatrix(savedProjection);
-    }
+    if (s_WarmUpDraw != nullptr)
+        s_WarmUpDraw(*this);
     if (beganFrame)
         device.EndFrame();
 }

@@ -17,6 +17,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Shader;
+class ShaderVariantCollection;
+
+// Draws every variant of a collection on the main device, inside an open frame. The shader code
+// fills it in when graphics start; until then a warm-up only marks the collection warmed up.
+typedef void ShaderVariantWarmUpDraw(const ShaderVariantCollection& collection);
+void SetShaderVariantWarmUpDraw(ShaderVariantWarmUpDraw* draw);
 
 class ShaderVariantCollection : public NamedObject
 {

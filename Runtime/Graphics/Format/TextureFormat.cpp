@@ -142,13 +142,6 @@ bool IsCrunchedTextureFormat(TextureFormat format)
     return desc != nullptr && (desc->flags & kLegacyCrunched) != 0;
 }
 
-bool IsHDRTextureFormat(TextureFormat format)
-{
-    return format == kTexFormatARGBFloat || (format >= kTexFormatRHalf && format <= kTexFormatRGBAFloat) ||
-           (format >= kTexFormatRGB9e5Float && format <= kTexFormatBC6H) ||
-           (format >= kTexFormatASTC_HDR_4x4 && format <= kTexFormatASTC_HDR_12x12);
-}
-
 uint32_t GetTextureFormatBlockDimension(TextureFormat format)
 {
     const LegacyTextureFormatDesc* desc = FindLegacy(format);

@@ -17,8 +17,6 @@ uint32_t GetUncompressedBytesPerPixel(TextureFormat format);
 bool IsCompressedTextureFormat(TextureFormat format);
 // The four formats whose stored data is a crunch stream.
 bool IsCrunchedTextureFormat(TextureFormat format);
-// The high-dynamic-range formats: the half and float ones, RGB9e5Float, BC6H and the HDR ASTC ones.
-bool IsHDRTextureFormat(TextureFormat format);
 // 4 for the 4 x 4 block families, else 1.
 uint32_t GetTextureFormatBlockDimension(TextureFormat format);
 uint32_t GetRowBytesFromWidthAndFormat(int width, TextureFormat format);
@@ -42,6 +40,7 @@ bool IsValidTextureFormat(TextureFormat format);
 // The smallest side of a texture of the format: 16 and 8 for the 2- and 4-bit PVRTC formats, 4
 // for the 4 x 4 block families (crunched ones included, ASTC not), else 1.
 uint32_t GetTextureFormatMinimumSize(TextureFormat format);
+// The high-dynamic-range formats: the half and float ones, RGB9e5Float, BC6H and the HDR ASTC ones.
 bool IsHDRTextureFormat(TextureFormat format);
 bool IsHalfTextureFormat(TextureFormat format);
 bool IsFloatTextureFormat(TextureFormat format);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderLOD.h"
@@ -166,4 +167,22 @@ bool WarmUpPass(Shader& shader, int, ShaderPass& pass, const ShaderKeywordSet& k
     }
     geometry.DrawChunk(declaration);
     return true;
+}
+
+void WarmUpCollectionOnMainDevice(const ShaderVariantCollection& collection)
+{
+    // Each variant draws a triangle from the dynamic vertex buffer; the null device gives none.
+    DynamicVBO* geometry = CreateWarmupGeometry();
+    if (geometry == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    WarmUpShaderVariants(collection, &WarmUpPass, *geometry);
+    device.SetViewMatrix(savedView);
+    device.SetProjectionMatrix(savedProjection);
 }

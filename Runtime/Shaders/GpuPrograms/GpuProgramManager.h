@@ -71,3 +71,8 @@ void WarmUpShaderVariants(const ShaderVariantCollection& collection, WarmUpPassF
 // not be applied.
 bool WarmUpPass(Shader& shader, int subShaderIndex, ShaderPass& pass, const ShaderKeywordSet& keywords,
                 DynamicVBO& geometry, ShaderPassContext& context);
+
+// The variant warm-up of a collection on the main device (the collections' warm-up draw, which
+// graphics start-up installs): the warm-up geometry under an orthographic projection, every
+// variant's passes, then the matrices as they were.
+void WarmUpCollectionOnMainDevice(const ShaderVariantCollection& collection);

@@ -127,6 +127,8 @@ protected:
         ASSERT_TRUE(InitializeEngineNoGraphics(options));
         m_Device = std::make_unique<WarmupDevice>(GetParam());
         SetGfxDevice(m_Device.get());
+        // What graphics start-up installs along with the device.
+        SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
         SetShaderWarmupSource(&m_Source);
         if (GetGlobalShaderPassContextPtr() == nullptr)
             m_OwnsContext = CreateGlobalShaderPassContext();
@@ -140,6 +142,7 @@ protected:
         UpdateInstancingSupport(GetGraphicsCaps(), kGfxRendererNull);
         SetGlobalMaximumShaderLOD(kDefaultGlobalMaximumShaderLOD);
         SetShaderWarmupSource(nullptr);
+        SetShaderVariantWarmUpDraw(nullptr);
         if (m_OwnsContext)
             DeleteGlobalShaderPassContext();
         SetGfxDevice(nullptr);
