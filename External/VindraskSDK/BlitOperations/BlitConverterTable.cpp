@@ -30,6 +30,12 @@ struct BytesFormat
     }
     static void Write(uint8_t* p, const Px8& c)
     {
+        if constexpr (A >= 0 && R >= 0 && G >= 0 && B >= 0)
+        {
+            // All four bytes: one store.
+            BlitStore<uint32_t>(p, (c.a << (8 * A)) | (c.r << (8 * R)) | (c.g << (8 * G)) | (c.b << (8 * B)));
+            return;
+        }
         if (A >= 0) p[A] = static_cast<uint8_t>(c.a);
         if (R >= 0) p[R] = static_cast<uint8_t>(c.r);
         if (G >= 0) p[G] = static_cast<uint8_t>(c.g);
@@ -184,8 +190,11 @@ struct RGB9e5
 
 // Pixel by pixel through the 8-bit hub.
 template <typename S, typename D>
-void ConvertThroughBytes(const BlitSpan& span)
+void ConvertThroughBytes(const BlitSpan& row)
 {
+    // A local copy: stores through the pixel pointers cannot alias it, so its fields stay in
+    // registers.
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)
@@ -194,8 +203,9 @@ void ConvertThroughBytes(const BlitSpan& span)
 
 // Between float and half formats: channels by name, an absent one 1.0, equal widths bit for bit.
 template <typename S, typename D>
-void ConvertFloats(const BlitSpan& span)
+void ConvertFloats(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)
@@ -216,8 +226,9 @@ void ConvertFloats(const BlitSpan& span)
     }
 }
 
-void ConvertR16ToARGBFloat(const BlitSpan& span)
+void ConvertR16ToARGBFloat(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)
@@ -229,16 +240,18 @@ void ConvertR16ToARGBFloat(const BlitSpan& span)
 }
 
 // Takes the pixel's first element, which in ARGBFloat is alpha.
-void ConvertARGBFloatToR16(const BlitSpan& span)
+void ConvertARGBFloatToR16(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)
         Store16(d, BlitFloatToUnorm16(BlitLoad<float>(s)));
 }
 
-void ConvertRGBAFloatToRGB9e5(const BlitSpan& span)
+void ConvertRGBAFloatToRGB9e5(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)
@@ -249,8 +262,9 @@ void ConvertRGBAFloatToRGB9e5(const BlitSpan& span)
     }
 }
 
-void ConvertRGB9e5ToRGBAFloat(const BlitSpan& span)
+void ConvertRGB9e5ToRGBAFloat(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const uint8_t* s = span.source;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, s += span.sourceBytesPerPixel, d += span.destinationBytesPerPixel)

@@ -48,8 +48,11 @@ __m128i Permute(__m128i x)
 }
 
 template <int D0, int D1, int D2, int D3>
-void PermuteRow(const BlitSpan& span)
+void PermuteRow(const BlitSpan& row)
 {
+    // A local copy: stores through the pixel pointers cannot alias it, so its fields stay in
+    // registers.
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
         Store(span.destination + 4 * i, Permute<D0, D1, D2, D3>(Load(span.source + 4 * i)));
 }
@@ -95,43 +98,49 @@ __m128 ToFloats(__m128i lanes)
     return _mm_mul_ps(_mm_cvtepi32_ps(lanes), _mm_set1_ps(0.0039215688593685627f));
 }
 
-void ARGB32ToAlpha8(const BlitSpan& span)
+void ARGB32ToAlpha8(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const __m128i v = _mm_and_si128(Load(span.source + 4 * i), _mm_set1_epi32(0xFF));
         Store4(span.destination + i, PackBytes(v, v, v, v));
     }
 }
-void ARGB32ToR8(const BlitSpan& span)
+void ARGB32ToR8(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const __m128i v = _mm_and_si128(_mm_srli_epi32(Load(span.source + 4 * i), 8), _mm_set1_epi32(0xFF));
         Store4(span.destination + i, PackBytes(v, v, v, v));
     }
 }
-void ARGB32ToRGB24(const BlitSpan& span)
+void ARGB32ToRGB24(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
         Store(span.destination + 3 * i, PackLanes24(_mm_srli_epi32(Load(span.source + 4 * i), 8)));
 }
-void ARGB32ToBGR24(const BlitSpan& span)
+void ARGB32ToBGR24(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
         Store(span.destination + 3 * i,
               PackLanes24(_mm_and_si128(ByteSwapLanes(Load(span.source + 4 * i)), _mm_set1_epi32(0xFFFFFF))));
 }
-void ARGB32ToBGRA32(const BlitSpan& span)
+void ARGB32ToBGRA32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
         Store(span.destination + 4 * i, ByteSwapLanes(Load(span.source + 4 * i)));
 }
 
 // ARGB32 bytes -> four float lanes per pixel, in memory order A, R, G, B.
 template <bool ToRGBA>
-void ARGB32ToFloats(const BlitSpan& span)
+void ARGB32ToFloats(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const __m128i zero = _mm_setzero_si128();
     for (uint64_t i = 0; i < span.count; i += 4)
     {
@@ -150,8 +159,9 @@ void ARGB32ToFloats(const BlitSpan& span)
     }
 }
 
-void Luminance8ToARGB32(const BlitSpan& span)
+void Luminance8ToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         __m128i x = Load4(span.source + i);
@@ -160,8 +170,9 @@ void Luminance8ToARGB32(const BlitSpan& span)
         Store(span.destination + 4 * i, _mm_or_si128(_mm_slli_epi32(x, 8), _mm_set1_epi32(0xFF)));
     }
 }
-void Luminance8ToRGB24(const BlitSpan& span)
+void Luminance8ToRGB24(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         __m128i x = Load4(span.source + i);
@@ -170,16 +181,18 @@ void Luminance8ToRGB24(const BlitSpan& span)
         Store(span.destination + 3 * i, PackLanes24(_mm_srli_epi32(x, 8)));
     }
 }
-void RGB24ToARGB32(const BlitSpan& span)
+void RGB24ToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const __m128i v = UnpackLanes24(Load(span.source + 3 * i));
         Store(span.destination + 4 * i, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_set1_epi32(0xFF)));
     }
 }
-void BGR24ToARGB32(const BlitSpan& span)
+void BGR24ToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const __m128i v = ByteSwapLanes(UnpackLanes24(Load(span.source + 3 * i)));
@@ -187,8 +200,9 @@ void BGR24ToARGB32(const BlitSpan& span)
               _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(static_cast<int>(0xFFFFFF00u))), _mm_set1_epi32(0xFF)));
     }
 }
-void R8ToARGB32(const BlitSpan& span)
+void R8ToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     const __m128i zero = _mm_setzero_si128();
     for (uint64_t i = 0; i < span.count; i += 4)
     {
@@ -208,27 +222,31 @@ void StoreBytesAsFloats(uint8_t* out, __m128i x)
     _mm_storeu_ps(f + 8, ToFloats(_mm_unpacklo_epi16(hi, zero)));
     _mm_storeu_ps(f + 12, ToFloats(_mm_unpackhi_epi16(hi, zero)));
 }
-void R8ToRFloat(const BlitSpan& span)
+void R8ToRFloat(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 16)
         StoreBytesAsFloats(span.destination + 4 * i, Load(span.source + i));
 }
-void RG16ToRGFloat(const BlitSpan& span)
+void RG16ToRGFloat(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 8)
         StoreBytesAsFloats(span.destination + 8 * i, Load(span.source + 2 * i));
 }
 __m128 LoadFloats(const uint8_t* p) { return _mm_loadu_ps(reinterpret_cast<const float*>(p)); }
-void RFloatToARGB32(const BlitSpan& span)
+void RFloatToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const __m128i q = Quantize(LoadFloats(span.source + 4 * i));
         Store(span.destination + 4 * i, _mm_or_si128(_mm_slli_epi32(q, 8), _mm_set1_epi32(static_cast<int>(0xFFFF00FFu))));
     }
 }
-void RFloatToR8(const BlitSpan& span)
+void RFloatToR8(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 16)
     {
         const uint8_t* s = span.source + 4 * i;
@@ -236,8 +254,9 @@ void RFloatToR8(const BlitSpan& span)
                                               Quantize(LoadFloats(s + 32)), Quantize(LoadFloats(s + 48))));
     }
 }
-void RGFloatToARGB32(const BlitSpan& span)
+void RGFloatToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const uint8_t* s = span.source + 8 * i;
@@ -249,8 +268,9 @@ void RGFloatToARGB32(const BlitSpan& span)
               _mm_or_si128(_mm_slli_epi32(lanes, 8), _mm_set1_epi32(static_cast<int>(0xFF0000FFu))));
     }
 }
-void RGBFloatToARGB32(const BlitSpan& span)
+void RGBFloatToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const uint8_t* s = span.source + 12 * i;
@@ -260,8 +280,9 @@ void RGBFloatToARGB32(const BlitSpan& span)
               _mm_or_si128(_mm_slli_epi32(UnpackLanes24(bytes), 8), _mm_set1_epi32(0xFF)));
     }
 }
-void RGBAFloatToARGB32(const BlitSpan& span)
+void RGBAFloatToARGB32(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     for (uint64_t i = 0; i < span.count; i += 4)
     {
         const uint8_t* s = span.source + 16 * i;

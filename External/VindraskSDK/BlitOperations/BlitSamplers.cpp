@@ -1,5 +1,6 @@
 // Row samplers: nearest, integer bilinear (each channel in its own bit width with weights
 // quantised to that width) and float, half and shared-exponent bilinear.
+#include <emmintrin.h>
 #include <algorithm>
 #include "External/VindraskSDK/BlitOperations/BlitChannelRules.h"
 #include "External/VindraskSDK/BlitOperations/BlitConverter.h"
@@ -20,8 +21,11 @@ uint64_t SourceIndex(const BlitSpan& span, uint32_t xi)
 }
 
 template <int Bytes>
-void SampleNearest(const BlitSpan& span)
+void SampleNearest(const BlitSpan& row)
 {
+    // A local copy: stores through the pixel pointers cannot alias it, so its fields stay in
+    // registers.
+    const BlitSpan span = row;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, d += Bytes)
         std::memcpy(d, span.source + SourceIndex(span, SourcePosition(span, i)) * Bytes, Bytes);
@@ -59,8 +63,9 @@ struct Layout565
 };
 
 template <typename L>
-void SampleBilinear(const BlitSpan& span)
+void SampleBilinear(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     constexpr uint32_t K = L::kK;
     constexpr uint64_t S = 1ull << K;
     const uint64_t fy = K == 16 ? span.weight : (span.weight >> (16 - K));
@@ -95,6 +100,45 @@ void SampleBilinear(const BlitSpan& span)
             out |= static_cast<uint32_t>(result) << L::kShift[c];
         }
         WritePixel<L::kBytes>(d, out);
+    }
+}
+
+// Four taps of 8-bit channels widened to 16-bit lanes: (a x (256 - fx) + b x fx) >> 8 per
+// channel, at most 255 x 256 in each lane, so the SSE2 form gives exactly the scalar values.
+__m128i BlendHorizontal(const uint8_t* row, uint64_t j, uint64_t j1, __m128i weights)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i taps = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(BlitLoad<uint32_t>(row + 4 * j))),
+                                            _mm_cvtsi32_si128(static_cast<int>(BlitLoad<uint32_t>(row + 4 * j1))));
+    const __m128i products = _mm_mullo_epi16(_mm_unpacklo_epi8(taps, zero), weights);
+    return _mm_srli_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), 8);
+}
+
+void SampleBilinear8888(const BlitSpan& row)
+{
+    const BlitSpan span = row;
+    const uint32_t fy = span.weight >> 8;
+    const uint8_t* s0 = span.source;
+    const uint8_t* s1 = span.source2;
+    uint8_t* d = span.destination;
+    const uint64_t last = span.sourceWidth - 1;
+    const __m128i vertical = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fy)),
+                                                _mm_set1_epi16(static_cast<short>(fy)));
+    for (uint64_t i = 0; i < span.count; ++i, d += 4)
+    {
+        const uint32_t xi = SourcePosition(span, i);
+        const uint64_t j = std::min<uint64_t>(xi >> 16, last);
+        // Without a horizontal blend both taps are pixel j: weights 256 and 0.
+        const uint64_t j1 = span.sourceWidth < 2 ? j : std::min<uint64_t>(j + 1, last);
+        const uint32_t fx = span.sourceWidth < 2 ? 0 : (xi >> 8) & 255;
+        const __m128i horizontal = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - fx)),
+                                                      _mm_set1_epi16(static_cast<short>(fx)));
+        const __m128i h0 = BlendHorizontal(s0, j, j1, horizontal);
+        const __m128i h1 = BlendHorizontal(s1, j, j1, horizontal);
+        const __m128i products = _mm_mullo_epi16(_mm_unpacklo_epi64(h0, h1), vertical);
+        const __m128i blended = _mm_srli_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), 8);
+        const int out = _mm_cvtsi128_si32(_mm_packus_epi16(blended, blended));
+        std::memcpy(d, &out, 4);
     }
 }
 
@@ -141,20 +185,22 @@ void WriteFloats(uint8_t* p, const float* v)
         }
 }
 
-float Lerp(float a, float b, float f)
+// (1 - f) x a + f x b, each a separate single-precision operation; inverse is 1 - f.
+float Lerp(float a, float b, float f, float inverse)
 {
-    const float inverse = 1.0f - f;
     const float left = inverse * a;
     const float right = f * b;
     return left + right;
 }
 
 template <FloatStorage Storage, int N>
-void SampleBilinearFloat(const BlitSpan& span)
+void SampleBilinearFloat(const BlitSpan& row)
 {
+    const BlitSpan span = row;
     constexpr int kChannels = Storage == FloatStorage::SharedExponent ? 4 : N;
     const uint32_t bytes = span.sourceBytesPerPixel;
     const float fy = span.weightFloat;
+    const float inverseY = 1.0f - fy;
     uint8_t* d = span.destination;
     for (uint64_t i = 0; i < span.count; ++i, d += span.destinationBytesPerPixel)
     {
@@ -162,13 +208,14 @@ void SampleBilinearFloat(const BlitSpan& span)
         const uint64_t j = SourceIndex(span, xi);
         const uint64_t j1 = span.sourceWidth < 2 ? j : std::min<uint64_t>(j + 1, span.sourceWidth - 1);
         const float fx = static_cast<float>(xi & 0xFFFFu) * (1.0f / 65536.0f);
+        const float inverseX = 1.0f - fx;
         float a[4], b[4], c[4], e[4], out[4];
         ReadFloats<Storage, N>(span.source + j * bytes, a);
         ReadFloats<Storage, N>(span.source + j1 * bytes, b);
         ReadFloats<Storage, N>(span.source2 + j * bytes, c);
         ReadFloats<Storage, N>(span.source2 + j1 * bytes, e);
         for (int k = 0; k < kChannels; ++k)
-            out[k] = Lerp(Lerp(a[k], b[k], fx), Lerp(c[k], e[k], fx), fy);
+            out[k] = Lerp(Lerp(a[k], b[k], fx, inverseX), Lerp(c[k], e[k], fx, inverseX), fy, inverseY);
         WriteFloats<Storage, N>(d, out);
     }
 }
@@ -196,7 +243,7 @@ BlitFunction GetRowFunction(TextureFormat source, TextureFormat destination, int
     case kTexFormatARGB32:
     case kTexFormatABGR32:
     case kTexFormatBGRA32:
-    case kTexFormatRGBA32: return MakeDirectFunction(&SampleBilinear<Layout8888>);
+    case kTexFormatRGBA32: return MakeDirectFunction(&SampleBilinear8888);
     case kTexFormatRGB24:
     case kTexFormatBGR24: return MakeDirectFunction(&SampleBilinear<Layout888>);
     case kTexFormatLuminance8:

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <utility>
 #include "External/VindraskSDK/BlitOperations/BlitOperations.h"
 #include "External/VindraskSDK/BlitOperations/BlitPixelFormats.h"
@@ -18,20 +19,41 @@ uint32_t PlaceColorByte(uint32_t color, uint32_t channelMask, int colorTopBit)
     return (color >> (colorTopBit - top)) & (byteMask >> (colorTopBit - top)) & channelMask;
 }
 
-template <int Bytes>
-void FillRows(const ImageReference& view, uint32_t value, uint32_t writeMask)
+template <typename Word>
+void FillWords(const ImageReference& view, uint32_t value, uint32_t writeMask)
 {
-    for (int row = 0; row < view.GetHeight(); ++row)
+    const Word keep = static_cast<Word>(~writeMask), set = static_cast<Word>(value);
+    // Rows without padding between them are one run.
+    const bool packed = view.GetRowBytes() == static_cast<int64_t>(view.GetWidth()) * static_cast<int64_t>(sizeof(Word));
+    const int64_t width = packed ? static_cast<int64_t>(view.GetWidth()) * view.GetHeight() : view.GetWidth();
+    const int height = packed ? 1 : view.GetHeight();
+    for (int row = 0; row < height; ++row)
     {
         uint8_t* p = view.GetRowPtr(row);
-        for (int x = 0; x < view.GetWidth(); ++x, p += Bytes)
+        for (int64_t x = 0; x < width; ++x, p += sizeof(Word))
         {
-            uint32_t pixel = 0;
-            for (int b = 0; b < Bytes; ++b)
-                pixel |= static_cast<uint32_t>(p[b]) << (8 * b);
+            Word pixel;
+            std::memcpy(&pixel, p, sizeof(Word));
+            pixel = static_cast<Word>(set | (pixel & keep));
+            std::memcpy(p, &pixel, sizeof(Word));
+        }
+    }
+}
+
+// Little-endian 24-bit pixels.
+void FillTriples(const ImageReference& view, uint32_t value, uint32_t writeMask)
+{
+    const int width = view.GetWidth(), height = view.GetHeight();
+    for (int row = 0; row < height; ++row)
+    {
+        uint8_t* p = view.GetRowPtr(row);
+        for (int x = 0; x < width; ++x, p += 3)
+        {
+            uint32_t pixel = p[0] | (p[1] << 8) | (p[2] << 16);
             pixel = value | (pixel & ~writeMask);
-            for (int b = 0; b < Bytes; ++b)
-                p[b] = static_cast<uint8_t>(pixel >> (8 * b));
+            p[0] = static_cast<uint8_t>(pixel);
+            p[1] = static_cast<uint8_t>(pixel >> 8);
+            p[2] = static_cast<uint8_t>(pixel >> 16);
         }
     }
 }
@@ -57,10 +79,10 @@ void ClearPixels(const ImageReference& view, ColorRGBA32 color, uint32_t channel
                            writeMask;
     switch (d.GetBytesPerPixel())
     {
-    case 1: FillRows<1>(view, value, writeMask); break;
-    case 2: FillRows<2>(view, value, writeMask); break;
-    case 3: FillRows<3>(view, value, writeMask); break;
-    case 4: FillRows<4>(view, value, writeMask); break;
+    case 1: FillWords<uint8_t>(view, value, writeMask); break;
+    case 2: FillWords<uint16_t>(view, value, writeMask); break;
+    case 3: FillTriples(view, value, writeMask); break;
+    case 4: FillWords<uint32_t>(view, value, writeMask); break;
     default: break;
     }
 }
