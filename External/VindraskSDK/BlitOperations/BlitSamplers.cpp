@@ -157,6 +157,20 @@ enum class FloatStorage
     SharedExponent
 };
 
+template <FloatStorage Storage>
+float ReadElement(const uint8_t* p, int k)
+{
+    return Storage == FloatStorage::Half ? HalfToFloat(BlitLoad<uint16_t>(p + 2 * k)) : BlitLoad<float>(p + 4 * k);
+}
+template <FloatStorage Storage>
+void WriteElement(uint8_t* p, int k, float v)
+{
+    if (Storage == FloatStorage::Half)
+        BlitStore<uint16_t>(p + 2 * k, FloatToHalf(v));
+    else
+        BlitStore<float>(p + 4 * k, v);
+}
+
 template <FloatStorage Storage, int N>
 void ReadFloats(const uint8_t* p, float* out)
 {
@@ -209,14 +223,31 @@ void SampleBilinearFloat(const BlitSpan& row)
         const uint64_t j1 = span.sourceWidth < 2 ? j : std::min<uint64_t>(j + 1, span.sourceWidth - 1);
         const float fx = static_cast<float>(xi & 0xFFFFu) * (1.0f / 65536.0f);
         const float inverseX = 1.0f - fx;
-        float a[4], b[4], c[4], e[4], out[4];
-        ReadFloats<Storage, N>(span.source + j * bytes, a);
-        ReadFloats<Storage, N>(span.source + j1 * bytes, b);
-        ReadFloats<Storage, N>(span.source2 + j * bytes, c);
-        ReadFloats<Storage, N>(span.source2 + j1 * bytes, e);
-        for (int k = 0; k < kChannels; ++k)
-            out[k] = Lerp(Lerp(a[k], b[k], fx, inverseX), Lerp(c[k], e[k], fx, inverseX), fy, inverseY);
-        WriteFloats<Storage, N>(d, out);
+        const uint8_t* pa = span.source + j * bytes;
+        const uint8_t* pb = span.source + j1 * bytes;
+        const uint8_t* pc = span.source2 + j * bytes;
+        const uint8_t* pe = span.source2 + j1 * bytes;
+        if constexpr (Storage == FloatStorage::SharedExponent)
+        {
+            float a[4], b[4], c[4], e[4], out[4];
+            ReadFloats<Storage, N>(pa, a);
+            ReadFloats<Storage, N>(pb, b);
+            ReadFloats<Storage, N>(pc, c);
+            ReadFloats<Storage, N>(pe, e);
+            for (int k = 0; k < kChannels; ++k)
+                out[k] = Lerp(Lerp(a[k], b[k], fx, inverseX), Lerp(c[k], e[k], fx, inverseX), fy, inverseY);
+            WriteFloats<Storage, N>(d, out);
+        }
+        else
+        {
+            // Channel by channel, so that no four-wide load meets four scalar stores.
+            for (int k = 0; k < kChannels; ++k)
+            {
+                const float top = Lerp(ReadElement<Storage>(pa, k), ReadElement<Storage>(pb, k), fx, inverseX);
+                const float bottom = Lerp(ReadElement<Storage>(pc, k), ReadElement<Storage>(pe, k), fx, inverseX);
+                WriteElement<Storage>(d, k, Lerp(top, bottom, fy, inverseY));
+            }
+        }
     }
 }
 } // namespace
