@@ -101,6 +101,40 @@ TEST(BlitScale, PointScalingOfHalvesBlendsBilinearly)
     EXPECT_EQ(out[3], 0x3C00);
 }
 
+struct FloatFormatCase
+{
+    TextureFormat format;
+    int bytes;
+};
+
+TEST(BlitScale, EveryFloatFormatBlendsHalfwayBetweenTwoPixels)
+{
+    // Pixel 0 all channels 0, pixel 1 all channels 1: doubling to 3 samples 0, 0.5 and 1.
+    const FloatFormatCase cases[] = {{kTexFormatRFloat, 4},   {kTexFormatRGFloat, 8},  {kTexFormatRGBFloat, 12},
+                                     {kTexFormatRGBAFloat, 16}, {kTexFormatARGBFloat, 16}, {kTexFormatRHalf, 2},
+                                     {kTexFormatRGHalf, 4},   {kTexFormatRGBAHalf, 8}, {kTexFormatRGB9e5Float, 4}};
+    for (const FloatFormatCase& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        Bytes src(2 * c.bytes), dst(3 * c.bytes, 0xEE);
+        const ImageReference s = View(src, 2, 1, c.format, c.bytes);
+        Bytes zero(16, 0), one(16);
+        const float ones[4] = {1, 1, 1, 1};
+        std::memcpy(one.data(), ones, 16);
+        // Written and read back through RGBAFloat, so every format has its own encoding.
+        BlitPixels(ImageReference(1, 1, 16, kTexFormatRGBAFloat, zero.data()), ImageReference(1, 1, c.bytes, c.format, src.data()), kBlitModeCopy);
+        BlitPixels(ImageReference(1, 1, 16, kTexFormatRGBAFloat, one.data()), ImageReference(1, 1, c.bytes, c.format, src.data() + c.bytes), kBlitModeCopy);
+        BlitPixels(s, View(dst, 3, 1, c.format, c.bytes), kBlitModeBilinear);
+        Bytes back(3 * 16);
+        BlitPixels(View(dst, 3, 1, c.format, c.bytes), ImageReference(3, 1, 48, kTexFormatRGBAFloat, back.data()), kBlitModeCopy);
+        float v[12];
+        std::memcpy(v, back.data(), 48);
+        EXPECT_EQ(v[0], 0.0f);
+        EXPECT_EQ(v[4], 0.5f);
+        EXPECT_EQ(v[8], 1.0f);
+    }
+}
+
 TEST(BlitScale, DifferentFloatFormatsDoNotRescale)
 {
     Bytes src(4 * 4, 0), dst(2 * 2, 0xEE);
