@@ -399,6 +399,48 @@ TEST(BlitConversion, VectorAndGenericRoutinesAgreeAtEveryRowLength)
     }
 }
 
+// Row routines that note how many pixels each part of a split converted.
+uint64_t g_VectorPixels = 0, g_GenericPixels = 0;
+void NoteVector(const BlitSpan& span) { g_VectorPixels += span.count; }
+void NoteGeneric(const BlitSpan& span) { g_GenericPixels += span.count; }
+
+struct SplitCase
+{
+    uint64_t count;
+    uint8_t pixelsPerStep, slack, sourceBytes, destinationBytes;
+    uint64_t vectorPixels;
+};
+
+TEST(BlitConversion, VectorRoutinesGetWholeStepsClearOfTheSlack)
+{
+    const SplitCase cases[] = {
+        {9, 4, 4, 3, 4, 0},   // the slack leaves one whole step: all generic
+        {10, 4, 4, 3, 4, 8},  // two whole steps, two pixels left
+        {7, 4, 0, 4, 4, 0},   // under two steps
+        {8, 4, 0, 4, 4, 8},
+        {67, 16, 0, 4, 1, 64},
+        {33, 4, 8, 8, 4, 28}, // 8 slack bytes: two 4-byte destination pixels kept back
+        {12, 4, 4, 1, 3, 8},  // 4 slack bytes of 1-byte pixels: four kept back
+    };
+    for (const SplitCase& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        ConverterCell cell;
+        cell.generic = &NoteGeneric;
+        cell.vector = &NoteVector;
+        cell.pixelsPerStep = c.pixelsPerStep;
+        cell.slackBytes = c.slack;
+        BlitSpan span;
+        span.count = c.count;
+        span.sourceBytesPerPixel = c.sourceBytes;
+        span.destinationBytesPerPixel = c.destinationBytes;
+        g_VectorPixels = g_GenericPixels = 0;
+        InvokeConverterCell(span, &cell);
+        EXPECT_EQ(g_VectorPixels, c.vectorPixels);
+        EXPECT_EQ(g_GenericPixels, c.count - c.vectorPixels);
+    }
+}
+
 TEST(BlitConversion, WhiteHasLuminance254AndBlackZero)
 {
     const Bytes white = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
