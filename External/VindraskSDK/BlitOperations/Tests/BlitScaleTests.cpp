@@ -249,6 +249,78 @@ TEST(BlitScale, BilinearMatchesThePerChannelFormulaAtManySizes)
         }
 }
 
+struct PackedFormat
+{
+    TextureFormat format;
+    int bytes;
+    uint32_t precision; // weight bits
+};
+
+// The per-channel formula over the channel masks of the format record, weights quantised to k bits.
+uint32_t ReferenceBilinearPacked(const Bytes& src, const PackedFormat& f, int sw, int sh, int dw, int dh, int x, int y)
+{
+    const BlitAxisMapping mx = ComputeBilinearMapping(sw, dw), my = ComputeBilinearMapping(sh, dh);
+    const uint32_t xi = mx.start + static_cast<uint32_t>(x) * static_cast<uint32_t>(mx.step);
+    const uint32_t yi = my.start + static_cast<uint32_t>(y) * static_cast<uint32_t>(my.step);
+    const int j = xi >> 16, j1 = std::min(j + 1, sw - 1), sy = yi >> 16, sy1 = std::min(sy + 1, sh - 1);
+    const uint64_t k = f.precision, S = 1ull << k;
+    const uint64_t fx = k == 16 ? (xi & 0xFFFF) : ((xi >> (16 - k)) & (S - 1));
+    const uint64_t fy = k == 16 ? (yi & 0xFFFF) : ((yi & 0xFFFF) >> (16 - k));
+    const auto pixel = [&](int px, int row) {
+        uint32_t v = 0;
+        std::memcpy(&v, &src[(row * sw + px) * f.bytes], f.bytes);
+        return v;
+    };
+    const PixelFormatDesc& d = *GetPixelFormatDesc(f.format);
+    uint32_t out = 0;
+    for (uint32_t mask : {d.alphaMask, d.redMask, d.greenMask, d.blueMask})
+    {
+        if (mask == 0)
+            continue;
+        const int shift = __builtin_ctz(mask);
+        const auto ch = [&](int px, int row) { return static_cast<uint64_t>((pixel(px, row) & mask) >> shift); };
+        uint64_t r;
+        if (sw < 2)
+            r = (ch(j, sy) * (S - fy) + ch(j, sy1) * fy) >> k;
+        else
+        {
+            const uint64_t h0 = (ch(j, sy) * (S - fx) + ch(j1, sy) * fx) >> k;
+            const uint64_t h1 = (ch(j, sy1) * (S - fx) + ch(j1, sy1) * fx) >> k;
+            r = (h0 * (S - fy) + h1 * fy) >> k;
+        }
+        out |= static_cast<uint32_t>(r) << shift;
+    }
+    return out;
+}
+
+TEST(BlitScale, PackedFormatsBlendEachChannelInItsOwnWidth)
+{
+    const PackedFormat formats[] = {{kTexFormatRGB565, 2, 5}, {kTexFormatARGB4444, 2, 4}, {kTexFormatRGBA4444, 2, 4},
+                                    {kTexFormatRG16, 2, 16},  {kTexFormatR16, 2, 16},     {kTexFormatBGR24, 3, 8}};
+    const struct
+    {
+        int sw, sh, dw, dh;
+    } sizes[] = {{7, 5, 3, 2}, {3, 2, 7, 5}, {1, 4, 5, 9}, {9, 1, 4, 1}, {2, 2, 13, 6}};
+    std::mt19937 random(1093);
+    for (const PackedFormat& f : formats)
+        for (const auto& s : sizes)
+        {
+            Bytes src(s.sw * s.sh * f.bytes), dst(s.dw * s.dh * f.bytes);
+            for (uint8_t& b : src)
+                b = static_cast<uint8_t>(random());
+            BlitPixels(View(src, s.sw, s.sh, f.format, f.bytes), View(dst, s.dw, s.dh, f.format, f.bytes), kBlitModeBilinear);
+            for (int y = 0; y < s.dh; ++y)
+                for (int x = 0; x < s.dw; ++x)
+                {
+                    uint32_t actual = 0;
+                    std::memcpy(&actual, &dst[(y * s.dw + x) * f.bytes], f.bytes);
+                    ASSERT_EQ(actual, ReferenceBilinearPacked(src, f, s.sw, s.sh, s.dw, s.dh, x, y))
+                        << "format " << f.format << " " << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " at "
+                        << x << "," << y;
+                }
+        }
+}
+
 TEST(BlitScale, ConvertedRowsGiveWhatConvertingFirstGives)
 {
     // RGB565 into RGBA32 scales in RGBA32 (the first working format either side has); the cached
