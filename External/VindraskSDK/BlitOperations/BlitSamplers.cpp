@@ -142,7 +142,6 @@ void SampleBilinear8888(const BlitSpan& row)
     }
 }
 
-using Layout8888 = UniformLayout<4, 8, 4, 8, 0, 8, 16, 24>;
 using Layout888 = UniformLayout<3, 8, 3, 8, 0, 8, 16>;
 using Layout8 = UniformLayout<1, 8, 1, 8, 0>;
 using Layout4444 = UniformLayout<2, 4, 4, 4, 0, 4, 8, 12>;
