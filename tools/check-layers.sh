@@ -13,7 +13,7 @@ table="$root/cmake/Layers.txt"
 
 cd "$root"
 # Every source file of the tree's own folders, with the project includes it names.
-files=$(find Platform Runtime PlatformDependent Modules ScriptApi Game Classes DataBuilder Benchmarks Fuzz External \
+files=$(find Platform Runtime External PlatformDependent Modules ScriptApi Game Classes DataBuilder Benchmarks Fuzz \
           \( -name '*.h' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) -type f 2>/dev/null | sort || true)
 [ -n "$files" ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
 
@@ -68,7 +68,7 @@ FNR == 1 {
     sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", header)
     sub(/".*/, "", header)
     # Only project headers are checked: a path with a folder of the tree.
-    if (header !~ /^(Platform|Runtime|PlatformDependent|Modules|ScriptApi|Game|Classes|DataBuilder|Benchmarks|Fuzz)\//) next
+    if (header !~ /^(Platform|Runtime|External|PlatformDependent|Modules|ScriptApi|Game|Classes|DataBuilder|Benchmarks|Fuzz)\//) next
     best_layer = ""
     header_area = area_of(header)
     header_layer = best_layer

@@ -51,3 +51,31 @@ uint16_t FloatToHalf(float f)
     // Rounds on the extra bit; a carry may raise the exponent, up to infinity.
     return static_cast<uint16_t>(sign | (((v & 0xFFFFu) + 1u) >> 1));
 }
+
+float HalfToFloat(uint16_t h)
+{
+    const uint32_t sign = static_cast<uint32_t>(h & 0x8000u) << 16;
+    const uint32_t m = h & 0x7FFFu;
+    uint32_t bits = 0;
+    float result;
+    if (m != 0)
+    {
+        const uint32_t shifted = m << 13;
+        const uint32_t e = shifted & 0x0F800000u;
+        if (e == 0x0F800000u)
+            bits = shifted + 0x70000000u;
+        else if (e != 0)
+            bits = shifted + 0x38000000u;
+        else
+        {
+            // Denormal: build 1.m x 2^-14 and take 2^-14 away, which is exact.
+            bits = shifted + 0x38800000u;
+            std::memcpy(&result, &bits, sizeof(result));
+            result -= 6.103515625e-05f;
+            std::memcpy(&bits, &result, sizeof(bits));
+        }
+    }
+    bits |= sign;
+    std::memcpy(&result, &bits, sizeof(result));
+    return result;
+}

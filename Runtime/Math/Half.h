@@ -9,3 +9,7 @@
 void InitFloatToHalfTable();
 
 uint16_t FloatToHalf(float f);
+
+// Exact widening of a half to a float: zeros keep their sign, denormals become m x 2^-24,
+// infinities stay infinite and a NaN keeps its payload moved up 13 bits.
+float HalfToFloat(uint16_t h);
