@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/TextureUploadUtility.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/TextureDecrunch.h"
+#include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerCategories.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -47,10 +47,10 @@ bool DecompressUploadData(const TextureUploadDesc& desc, TextureUploadResult& re
         FAIL_IF_V(desc.data == nullptr || desc.dataSize == 0, false,
                   "Crunched texture data is missing (size %dx%d format %d mips %d)", desc.width, desc.height,
                   static_cast<int>(desc.format), desc.mipCount);
-        uint64_t size = desc.dataSize;
+        size_t size = static_cast<size_t>(desc.dataSize);
         TextureFormat format = desc.format;
-        uint8_t* unpacked =
-            DecrunchTextureData(desc.data, size, format, desc.mipCount, desc.width, desc.height, 1, kDecrunchLabel, 0);
+        uint8_t* unpacked = static_cast<uint8_t*>(
+            DecompressCrunch(desc.data, &size, &format, desc.mipCount, desc.width, desc.height, 1, kDecrunchLabel, 0));
         FAIL_IF_V(unpacked == nullptr, false, "Failed to decompress Crunch texture data (size %dx%d format %d mips %d)",
                   desc.width, desc.height, static_cast<int>(desc.format), desc.mipCount);
         result.decompressed = unpacked;

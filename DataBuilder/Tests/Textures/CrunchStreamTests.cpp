@@ -20,6 +20,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace crunch_stream_tests
@@ -129,6 +130,31 @@ struct FormatCase
 
 // The code decides the unpacked format; a first mip above 0 unpacks from that level's size, and
 // the result holds the whole chain from there (levels the texture lacks read as zero).
+// A crunched texture on its way to the device: the upload preparation unpacks the stream into the
+// block format it encodes, the blocks exactly as written, and gives the memory back.
+TEST(CrunchStream, UploadPreparationUnpacksIntoTheBlockFormat)
+{
+    const CrunchStreamDescription description = RandomStream(2, 32, 16, 6, 1, 17);
+    const std::vector<uint8_t> stream = Write(description);
+    TextureUploadDesc desc;
+    desc.data = stream.data();
+    desc.dataSize = stream.size();
+    desc.width = 32;
+    desc.height = 16;
+    desc.mipCount = 6;
+    desc.format = kTexFormatDXT5Crunched;
+    TextureUploadResult result;
+    ASSERT_TRUE(DecompressUploadData(desc, result));
+    EXPECT_EQ(kTexFormatDXT5, result.format);
+    std::vector<uint8_t> expected;
+    for (const std::vector<uint8_t>& level : description.blocks)
+        expected.insert(expected.end(), level.begin(), level.end());
+    ASSERT_EQ(expected.size(), result.dataSize);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), result.data));
+    FreeUploadData(result);
+    EXPECT_EQ(nullptr, result.decompressed);
+}
+
 TEST(CrunchStream, FormatsAndPartialChains)
 {
     const FormatCase cases[] = {

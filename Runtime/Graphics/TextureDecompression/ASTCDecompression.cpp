@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <vector>
+#include "External/VindraskSDK/BlitOperations/BlitFloatPixelWriter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
-#include "Runtime/Graphics/TextureDecompression/FloatPixelWriter.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -138,7 +138,7 @@ bool DecompressASTC(TextureFormat sourceFormat, TextureFormat targetFormat, int 
         return false;
     const bool hdr = sourceFormat >= kTexFormatASTC_HDR_4x4;
     const ProfileSlot profile =
-        !hdr ? kProfileLDR : (FloatPixelFormatHasAlpha(targetFormat) ? kProfileHDR : kProfileHDRWithLDRAlpha);
+        !hdr ? kProfileLDR : (HasAlphaTextureFormat(targetFormat) ? kProfileHDR : kProfileHDRWithLDRAlpha);
     const int footprint = FootprintIndex(blockWidth);
     astcenc_context* context = AcquireContext(footprint, profile);
     if (context == nullptr)
@@ -175,8 +175,10 @@ bool DecompressASTC(TextureFormat sourceFormat, TextureFormat targetFormat, int 
         for (int j = 0; j < rows; ++j)
         {
             const size_t y = static_cast<size_t>(by) * blockHeight + j;
-            WriteFloatPixels(targetFormat, strip + static_cast<size_t>(j) * stripWidth * 4, columns,
-                             destination + y * rowPitch);
+            const float* texel = strip + static_cast<size_t>(j) * stripWidth * 4;
+            uint8_t* pixel = destination + y * rowPitch;
+            for (int x = 0; x < columns; ++x, texel += 4, pixel += pixelBytes)
+                WriteFloatPixel(targetFormat, pixel, ColorRGBAf(texel[0], texel[1], texel[2], texel[3]));
         }
     }
     TEVRA_FREE(kMemTempAlloc, strip);
