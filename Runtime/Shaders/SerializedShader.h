@@ -50,7 +50,7 @@ struct SerializedShaderFloatValue
 
 struct SerializedShaderVectorValue
 {
-    static constexpr size_t kMinStoredSize = 5 * 8;
+    static constexpr size_t kMinStoredSize = 4 * 8 + 4;
     SerializedShaderFloatValue x, y, z, w;
     FastPropertyName name;
     template <class TransferFunction>
@@ -94,7 +94,7 @@ struct SerializedShaderState
 {
     static constexpr size_t kMinStoredSize = 4 + 8 * SerializedShaderRTBlendState::kMinStoredSize + 4 + 7 * 8 +
                                              3 * SerializedStencilOp::kMinStoredSize + 6 * 8 +
-                                             SerializedShaderVectorValue::kMinStoredSize + 5 * 4;
+                                             SerializedShaderVectorValue::kMinStoredSize + 4 * 4 + 1;
     static constexpr int kRenderTargetCount = 8;
 
     core::string m_Name{kMemString};
@@ -129,7 +129,8 @@ struct ParserBindChannels
 // name table, and the shader fills the text after reading.
 struct VectorParameter
 {
-    static constexpr size_t kMinStoredSize = 16;
+    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+    static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
     int32_t m_Index = -1;
@@ -142,7 +143,8 @@ struct VectorParameter
 
 struct MatrixParameter
 {
-    static constexpr size_t kMinStoredSize = 16;
+    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+    static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
     int32_t m_Index = -1;
@@ -155,7 +157,8 @@ struct MatrixParameter
 
 struct TextureParameter
 {
-    static constexpr size_t kMinStoredSize = 16;
+    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+    static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
     int32_t m_Index = -1;
@@ -276,7 +279,8 @@ enum SerializedPassType : int32_t
 
 struct SerializedPass
 {
-    static constexpr size_t kMinStoredSize = 4 + 4 + SerializedShaderState::kMinStoredSize + 4 + 5 * 4 + 4 + 3 * 4 + 4;
+    static constexpr size_t kMinStoredSize =
+        4 + 4 + ((SerializedShaderState::kMinStoredSize + 3) & ~size_t(3)) + 4 + 5 * 4 + 4 + 3 * 4 + 4;
 
     SerializedPassType m_Type = kSerializedPassNormal;
     SerializedShaderState m_State;
