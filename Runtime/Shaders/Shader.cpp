@@ -27,6 +27,9 @@ Shader* s_ClearShader = nullptr;
 ShaderImpl* s_DefaultRuntimeShader = nullptr;
 int32_t s_GlobalMaximumLOD = kNoLODLimit;
 bool s_GlobalMaximumLODSet = false;
+typedef std::vector<int32_t, stl_allocator<int32_t, kMemShaderId>> PruningQueue;
+// Made with the class and freed with it, so that nothing of it outlives the memory manager.
+PruningQueue* s_PruningQueue = nullptr;
 
 Shader* FindBuiltinShader(const char* name)
 {
@@ -42,6 +45,8 @@ void LoadErrorShader()
 // shaders from the moment the class is set up.
 void InitializeShaderClass()
 {
+    if (s_PruningQueue == nullptr)
+        s_PruningQueue = TEVRA_NEW(PruningQueue, kMemShader)();
     SetErrorShaderCalls(&LoadErrorShader, &Shader::UnloadDefault);
 }
 
@@ -49,6 +54,8 @@ void CleanupShaderClass()
 {
     Shader::UnloadDefault();
     SetErrorShaderCalls(nullptr, nullptr);
+    TEVRA_DELETE(s_PruningQueue, kMemShader);
+    s_PruningQueue = nullptr;
 }
 
 int CurrentRenderer()
@@ -522,6 +529,36 @@ void Shader::UnloadDefault()
 ShaderImpl* Shader::GetDefaultRuntimeShader()
 {
     return s_DefaultRuntimeShader;
+}
+
+void Shader::QueueForPruning(const Shader* shader)
+{
+    if (s_PruningQueue != nullptr)
+        s_PruningQueue->push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::PruneQueued()
+{
+    if (s_PruningQueue == nullptr)
+        return;
+    for (int32_t id : *s_PruningQueue)
+    {
+        Shader* shader = DynamicObjectCast<Shader>(static_cast<Object*>(PPtr<Object>::FromInstanceID(id)));
+        if (shader == nullptr || shader->m_Shader == nullptr || shader->m_Shader == s_DefaultRuntimeShader)
+            continue;
+        shader->m_Shader->RemoveUnsupportedSubShaders();
+        shader->m_Shader->DestroyRemovedSubShaders();
+        if (shader->m_ShadowCasterPass != nullptr)
+            shader->m_ShadowCasterPass = FindShadowCasterPass(shader->m_Shader, shader->m_ShadowCasterPassIndex);
+        if (shader->m_Shader->GetSubShaderCount() == 0)
+        {
+            TEVRA_DELETE(shader->m_Shader, kMemShader);
+            shader->m_Shader = s_DefaultRuntimeShader;
+            shader->m_ShadowCasterPass = nullptr;
+            shader->m_ShadowCasterPassIndex = 0;
+        }
+    }
+    s_PruningQueue->clear();
 }
 
 int32_t Shader::GetGlobalMaximumLOD()

@@ -107,6 +107,11 @@ class Shader : public NamedObject
     // Graphics shutdown: the default runtime shader is destroyed and the built-ins forgotten.
     static void UnloadDefault();
     static ShaderImpl* GetDefaultRuntimeShader();
+    // A shader one of whose passes failed for good at draw time: after the camera's rendering
+    // PruneQueued drops the sub-shaders it cannot run, and one left with none draws with the error
+    // shader's runtime shader. Main thread.
+    static void QueueForPruning(const Shader* shader);
+    static void PruneQueued();
     static int32_t GetGlobalMaximumLOD();
 
 private:

@@ -242,3 +242,29 @@ TEST_F(ShaderImplTest, FallbacksAreFoundByNameAndShareTheirPasses)
     third->AddFallbackSubShaders(*thirdShader, dependencies, false);
     EXPECT_TRUE(capture.Contains("failed to set fallback shader 'Tevra/Unbuilt'")) << capture.Text();
 }
+
+TEST_F(ShaderImplTest, PruningDropsWhatCannotRunAndFallsBackToTheErrorShader)
+{
+    ShaderImpl* impl = TEVRA_NEW(ShaderImpl, kMemShader)();
+    impl->AddSubShader(MakeSubShader({MakePass("ForwardBase")}));
+    Shader* shader = MakeShader("Tevra/Pruned", impl);
+    ShaderImpl* kept = TEVRA_NEW(ShaderImpl, kMemShader)();
+    kept->AddSubShader(MakeSubShader({MakePass("ForwardBase")}));
+    Shader* other = MakeShader("Tevra/Kept", kept);
+    // Its pass lost its fragment program at draw time.
+    impl->GetSubShader(0).GetPass(0)->m_ProgramStages = 0x2;
+    Shader::QueueForPruning(shader);
+    Shader::QueueForPruning(other);
+    Shader::QueueForPruning(nullptr);
+    LogCapture capture;
+    Shader::PruneQueued();
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), shader->GetRuntimeShader());
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(kept, other->GetRuntimeShader());
+    EXPECT_EQ(1, kept->GetSubShaderCount());
+    // Queued twice, pruned twice: the second run finds nothing more.
+    Shader::QueueForPruning(other);
+    Shader::QueueForPruning(other);
+    Shader::PruneQueued();
+    EXPECT_EQ(1, kept->GetSubShaderCount());
+}
