@@ -195,10 +195,9 @@ void Shader::FreeParsedForm()
 void Shader::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
+    // The default runtime shader goes with the graphics shutdown, even the error shader's own.
     if (m_Shader != nullptr && m_Shader != s_DefaultRuntimeShader)
         TEVRA_DELETE(m_Shader, kMemShader);
-    if (m_Shader == s_DefaultRuntimeShader && s_ErrorShader == this)
-        s_DefaultRuntimeShader = nullptr;
     m_Shader = nullptr;
     m_ShadowCasterPass = nullptr;
     FreeParsedForm();
@@ -332,28 +331,33 @@ int Shader::GetSubShaderWithTagValue(int32_t tag, int32_t value) const
     return -1;
 }
 
-bool Shader::GetBinaryData(uint32_t index, const uint8_t*& data, uint32_t& size) const
+bool FindShaderBlobEntry(const uint8_t* part, size_t partSize, uint32_t index, const uint8_t*& data, uint32_t& size)
 {
     data = nullptr;
     size = 0;
-    const uint64_t total = m_DecompressedBlob.size();
-    if (total < 4)
+    const uint64_t total = partSize;
+    if (part == nullptr || total < 4)
         return false;
     uint32_t count = 0;
-    memcpy(&count, m_DecompressedBlob.data(), 4);
+    memcpy(&count, part, 4);
     if (index >= count)
         return false;
     const uint64_t directoryEntry = 4 + uint64_t(index) * 8;
     if (directoryEntry + 8 > total)
         return false;
     uint32_t offset = 0, length = 0;
-    memcpy(&offset, m_DecompressedBlob.data() + directoryEntry, 4);
-    memcpy(&length, m_DecompressedBlob.data() + directoryEntry + 4, 4);
+    memcpy(&offset, part + directoryEntry, 4);
+    memcpy(&length, part + directoryEntry + 4, 4);
     if (uint64_t(offset) + length > total)
         return false;
-    data = m_DecompressedBlob.data() + offset;
+    data = part + offset;
     size = length;
     return true;
+}
+
+bool Shader::GetBinaryData(uint32_t index, const uint8_t*& data, uint32_t& size) const
+{
+    return FindShaderBlobEntry(m_DecompressedBlob.data(), m_DecompressedBlob.size(), index, data, size);
 }
 
 void Shader::SetStoredProgramsForWriting(const StoredShaderPrograms& programs)
@@ -521,6 +525,8 @@ void Shader::UnloadDefault()
         TEVRA_DELETE(s_DefaultRuntimeShader, kMemShader);
     if (s_ErrorShader != nullptr)
         s_ErrorShader->m_Shader = nullptr;
+    // Looked up again (the same loaded object) by the next start-up's GetDefault.
+    s_ErrorShader = nullptr;
     s_DefaultRuntimeShader = nullptr;
     s_GlobalMaximumLODSet = false;
     s_ClearShader = nullptr;

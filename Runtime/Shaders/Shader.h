@@ -142,6 +142,11 @@ uint32_t SelectShaderBlobPart(const StoredShaderPrograms::Numbers& platforms, in
 void DecompressShaderBlobPart(IDecompressor& decompressor, const StoredShaderPrograms& programs, uint32_t index,
                               Shader::Blob& blob);
 
+// Entry index of a decompressed program part (entry count, then offset and size of each entry):
+// false when the part is too short, the index is not below the count, or the directory or the
+// entry reach past the part's end.
+bool FindShaderBlobEntry(const uint8_t* part, size_t partSize, uint32_t index, const uint8_t*& data, uint32_t& size);
+
 // The loaded shader with exactly that name, or null. Main thread.
 Shader* FindShader(const char* name);
 // A shader needed by name while another builds: among the listed shaders only (listOnly), or
