@@ -38,6 +38,7 @@ enum SerializedProgramSlot : int32_t
 // A render-state number: the constant val, or (name not -1) the material property of that name.
 struct SerializedShaderFloatValue
 {
+    static const char* GetTypeString() { return "SerializedShaderFloatValue"; }
     static constexpr size_t kMinStoredSize = 8;
     float val = 0;
     FastPropertyName name;
@@ -50,6 +51,7 @@ struct SerializedShaderFloatValue
 
 struct SerializedShaderVectorValue
 {
+    static const char* GetTypeString() { return "SerializedShaderVectorValue"; }
     static constexpr size_t kMinStoredSize = 4 * 8 + 4;
     SerializedShaderFloatValue x, y, z, w;
     FastPropertyName name;
@@ -59,6 +61,7 @@ struct SerializedShaderVectorValue
 
 struct SerializedStencilOp
 {
+    static const char* GetTypeString() { return "SerializedStencilOp"; }
     static constexpr size_t kMinStoredSize = 4 * 8;
     SerializedShaderFloatValue pass, fail, zFail, comp;
     template <class TransferFunction>
@@ -67,6 +70,7 @@ struct SerializedStencilOp
 
 struct SerializedShaderRTBlendState
 {
+    static const char* GetTypeString() { return "SerializedShaderRTBlendState"; }
     static constexpr size_t kMinStoredSize = 7 * 8;
     SerializedShaderFloatValue srcBlend{1};
     SerializedShaderFloatValue destBlend;
@@ -82,6 +86,7 @@ struct SerializedShaderRTBlendState
 // Tag name to tag value, both interned shader tag IDs (ShaderTags.h), ascending by name ID.
 struct SerializedTagMap
 {
+    static const char* GetTypeString() { return "SerializedTagMap"; }
     static constexpr size_t kMinStoredSize = 4;
     typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemShaderId>>
         Map;
@@ -92,6 +97,7 @@ struct SerializedTagMap
 
 struct SerializedShaderState
 {
+    static const char* GetTypeString() { return "SerializedShaderState"; }
     static constexpr size_t kMinStoredSize = 4 + 8 * SerializedShaderRTBlendState::kMinStoredSize + 4 + 7 * 8 +
                                              3 * SerializedStencilOp::kMinStoredSize + 6 * 8 +
                                              SerializedShaderVectorValue::kMinStoredSize + 4 * 4 + 1;
@@ -118,6 +124,7 @@ struct SerializedShaderState
 // Vertex channel bindings of a variant; bit s of the source map is set for every bound source.
 struct ParserBindChannels
 {
+    static const char* GetTypeString() { return "ParserBindChannels"; }
     static constexpr size_t kMinStoredSize = 8;
     std::vector<ShaderBindChannel, stl_allocator<ShaderBindChannel, kMemShaderId>> m_Channels;
     uint32_t m_SourceMap = 0;
@@ -129,6 +136,7 @@ struct ParserBindChannels
 // name table, and the shader fills the text after reading.
 struct VectorParameter
 {
+    static const char* GetTypeString() { return "VectorParameter"; }
     // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
     static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
@@ -143,6 +151,7 @@ struct VectorParameter
 
 struct MatrixParameter
 {
+    static const char* GetTypeString() { return "MatrixParameter"; }
     // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
     static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
@@ -157,6 +166,7 @@ struct MatrixParameter
 
 struct TextureParameter
 {
+    static const char* GetTypeString() { return "TextureParameter"; }
     // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
     static constexpr size_t kMinStoredSize = 14;
     core::string m_NameText{kMemString};
@@ -171,6 +181,7 @@ struct TextureParameter
 
 struct BufferBinding
 {
+    static const char* GetTypeString() { return "BufferBinding"; }
     static constexpr size_t kMinStoredSize = 8;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
@@ -181,6 +192,7 @@ struct BufferBinding
 
 struct StructParameter
 {
+    static const char* GetTypeString() { return "StructParameter"; }
     static constexpr size_t kMinStoredSize = 24;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
@@ -195,6 +207,7 @@ struct StructParameter
 
 struct ConstantBuffer
 {
+    static const char* GetTypeString() { return "ConstantBuffer"; }
     static constexpr size_t kMinStoredSize = 20;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
@@ -208,6 +221,7 @@ struct ConstantBuffer
 
 struct UAVParameter
 {
+    static const char* GetTypeString() { return "UAVParameter"; }
     static constexpr size_t kMinStoredSize = 12;
     core::string m_NameText{kMemString};
     int32_t m_NameIndex = -1;
@@ -219,6 +233,7 @@ struct UAVParameter
 
 struct SamplerParameter
 {
+    static const char* GetTypeString() { return "SamplerParameter"; }
     static constexpr size_t kMinStoredSize = 8;
     uint32_t sampler = 0;
     int32_t bindPoint = -1;
@@ -229,6 +244,7 @@ struct SamplerParameter
 // One program variant.
 struct SerializedSubProgram
 {
+    static const char* GetTypeString() { return "SerializedSubProgram"; }
     static constexpr size_t kMinStoredSize = 4 + ParserBindChannels::kMinStoredSize + 4 + 4 + 4 + 8 * 4 + 4;
     static constexpr uint32_t kNoBlobIndex = 0xFFFFFFFFu;
 
@@ -264,6 +280,7 @@ struct SerializedSubProgram
 
 struct SerializedProgram
 {
+    static const char* GetTypeString() { return "SerializedProgram"; }
     static constexpr size_t kMinStoredSize = 4;
     std::vector<SerializedSubProgram, stl_allocator<SerializedSubProgram, kMemShaderId>> m_SubPrograms;
     template <class TransferFunction>
@@ -279,6 +296,7 @@ enum SerializedPassType : int32_t
 
 struct SerializedPass
 {
+    static const char* GetTypeString() { return "SerializedPass"; }
     static constexpr size_t kMinStoredSize =
         4 + 4 + ((SerializedShaderState::kMinStoredSize + 3) & ~size_t(3)) + 4 + 5 * 4 + 4 + 3 * 4 + 4;
 
@@ -304,6 +322,7 @@ struct SerializedPass
 
 struct SerializedSubShader
 {
+    static const char* GetTypeString() { return "SerializedSubShader"; }
     static constexpr size_t kMinStoredSize = 12;
     std::vector<SerializedPass, stl_allocator<SerializedPass, kMemShaderId>> m_Passes;
     SerializedTagMap m_Tags;
@@ -314,6 +333,7 @@ struct SerializedSubShader
 
 struct SerializedTextureProperty
 {
+    static const char* GetTypeString() { return "SerializedTextureProperty"; }
     static constexpr size_t kMinStoredSize = 8;
     core::string m_DefaultName{kMemString};
     int32_t m_TexDim = 0;
@@ -324,6 +344,7 @@ struct SerializedTextureProperty
 // One material property the shader declares.
 struct SerializedProperty
 {
+    static const char* GetTypeString() { return "SerializedProperty"; }
     static constexpr size_t kMinStoredSize = 4 + 4 + 4 + 4 + 4 + 16 + SerializedTextureProperty::kMinStoredSize;
     enum Type : int32_t
     {
@@ -347,6 +368,7 @@ struct SerializedProperty
 
 struct SerializedProperties
 {
+    static const char* GetTypeString() { return "SerializedProperties"; }
     static constexpr size_t kMinStoredSize = 4;
     std::vector<SerializedProperty, stl_allocator<SerializedProperty, kMemShaderId>> m_Props;
     template <class TransferFunction>
@@ -356,6 +378,7 @@ struct SerializedProperties
 // A named role ("from") filled by the shader named "to".
 struct SerializedShaderDependency
 {
+    static const char* GetTypeString() { return "SerializedShaderDependency"; }
     static constexpr size_t kMinStoredSize = 8;
     core::string from{kMemString};
     core::string to{kMemString};
@@ -365,6 +388,7 @@ struct SerializedShaderDependency
 
 struct SerializedShader
 {
+    static const char* GetTypeString() { return "SerializedShader"; }
     static constexpr size_t kMinStoredSize = 4 + 4 + 3 * 4 + 4 + 4;
     SerializedProperties m_PropInfo;
     std::vector<SerializedSubShader, stl_allocator<SerializedSubShader, kMemShaderId>> m_SubShaders;

@@ -381,3 +381,79 @@ TEST_F(ShaderTest, ShaderMadeByCodeUsesTheErrorShader)
     EXPECT_EQ(nullptr, shader->GetShadowCasterPassToUse(0, index));
     EXPECT_EQ(0u, index);
 }
+
+// The shader's own type tree: stored type names, versions and alignment, and a read through it.
+TEST_F(ShaderTest, TypeTreeDescribesTheStoredFormAndReadsBack)
+{
+    Shader* shader = NewShader("Tree");
+    FillForm(*shader->GetParsedForm());
+    shader->SetStoredProgramsForWriting(MakePrograms({9, 14}, {{"gles"}, {"metal"}}));
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    shader->VirtualTransfer(generate);
+    struct Expected
+    {
+        const char* field;
+        const char* type;
+        int version;
+        bool alignsAfter;
+    } expected[] = {
+        {"m_ParsedForm", "SerializedShader", 1, false},  {"m_State", "SerializedShaderState", 2, false},
+        {"data", "SerializedSubProgram", 3, false},      {"m_GlobalKeywordIndices", "vector", 1, true},
+        {"rtSeparateBlend", "bool", 1, true},            {"m_HasProceduralInstancingVariant", "bool", 1, true},
+        {"m_NonModifiableTextures", "map", 1, false},    {"m_ShaderIsBaked", "bool", 1, true},
+        {"compressedBlob", "vector", 1, true},           {"m_NameIndices", "map", 1, false},
+    };
+    for (const Expected& e : expected)
+    {
+        int found = -1;
+        for (int i = 0; i < tree.GetNodeCount() && found < 0; ++i)
+        {
+            if (std::string(tree.GetFieldName(i)) == e.field && std::string(tree.GetTypeName(i)) == e.type)
+                found = i;
+        }
+        ASSERT_GE(found, 0) << e.field;
+        EXPECT_EQ(e.version, tree.GetNode(found).m_Version) << e.field;
+        EXPECT_EQ(e.alignsAfter, (tree.GetNode(found).m_MetaFlag & kMetaAlignAfter) != 0) << e.field;
+    }
+
+    BinaryWrite writer;
+    shader->VirtualTransfer(writer);
+    Shader* back = NewShader("");
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    back->VirtualTransfer(reader);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_STREQ("Tevra/Stored", back->GetShaderName());
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(back->GetBinaryData(0, data, size));
+    EXPECT_EQ("gles", std::string(reinterpret_cast<const char*>(data), size));
+    // The same parsed form (the read shader has no programs of its own to write).
+    BinaryWrite original, read;
+    shader->GetParsedForm()->Transfer(original);
+    back->GetParsedForm()->Transfer(read);
+    EXPECT_EQ(Bytes(original.GetData(), original.GetData() + original.GetSize()),
+              Bytes(read.GetData(), read.GetData() + read.GetSize()));
+}
+
+TEST_F(ShaderTest, RepeatedTextureNameKeepsItsFirstTexture)
+{
+    Shader* shader = NewShader("Textures");
+    Bytes bytes = Write(*shader);
+    // Replace the empty texture map before the baked flag with two pairs of one name.
+    bytes.resize(bytes.size() - 8);
+    Put32(bytes, 2);
+    for (uint32_t id : {5u, 6u})
+    {
+        Put32(bytes, 8);
+        bytes.insert(bytes.end(), {'_', 'M', 'a', 'i', 'n', 'T', 'e', 'x'});
+        Put32(bytes, id); // the file-ID slot holds the instance ID in a plain copy
+        Put32(bytes, 0);
+        Put32(bytes, 0);
+    }
+    bytes.insert(bytes.end(), {1, 0, 0, 0});
+    Shader* back = NewShader("");
+    ASSERT_TRUE(Read(*back, bytes));
+    ASSERT_EQ(1u, back->GetNonModifiableTextures().size());
+    EXPECT_EQ(5, back->GetNonModifiableTextures().at("_MainTex").GetInstanceID());
+}

@@ -268,3 +268,45 @@ TEST_F(ShaderImplTest, PruningDropsWhatCannotRunAndFallsBackToTheErrorShader)
     Shader::PruneQueued();
     EXPECT_EQ(1, kept->GetSubShaderCount());
 }
+
+TEST_F(ShaderImplTest, TagsFlagsAndPassesByName)
+{
+    ShaderImpl* impl = TEVRA_NEW(ShaderImpl, kMemShader)();
+    ShaderPass* base = MakePass("ForwardBase");
+    base->m_Name = "Base";
+    base->m_Tags[kTagPassFlags] = ShaderTags::GetTagID("OnlyDirectional");
+    base->m_Tags[kTagRequireOptions] = ShaderTags::GetTagID("SoftVegetation");
+    base->ComputeTypeAndFlags();
+    ShaderPass* add = MakePass("ForwardAdd");
+    add->m_Tags[kTagShadowSupport] = kTagTrue;
+    impl->AddSubShader(MakeSubShader({base, add, MakePass("Mystery")},
+                                     {{"IgnoreProjector", "True"}, {"DisableBatching", "LodFading"}}));
+    impl->AddSubShader(MakeSubShader({MakePass("Always")}, {{"RenderType", "Opaque"}}));
+    impl->m_FallbackName = "Tevra/Flags"; // its own name: ignored
+    Shader* shader = MakeShader("Tevra/Flags", impl);
+    Shader::DependencyIDs dependencies;
+    impl->AddFallbackSubShaders(*shader, dependencies, false);
+    EXPECT_EQ(2, impl->GetSubShaderCount());
+
+    const SubShader& first = impl->GetSubShader(0);
+    EXPECT_EQ(uint32_t(kPassFlagOnlyDirectional | kPassFlagSoftVegetation), base->GetFlags());
+    EXPECT_EQ(kPassNeverExecuted, first.GetPass(2)->GetPassType());
+    EXPECT_TRUE(first.m_HasForwardAdd);
+    EXPECT_TRUE(first.m_ForwardAddShadows);
+    EXPECT_TRUE(first.m_ForwardBaseOnlyDirectional);
+    EXPECT_EQ(4u, first.m_RenderPathMask);
+    EXPECT_TRUE(impl->GetIgnoreProjector());
+    EXPECT_EQ(2, impl->GetDisableBatching());
+    EXPECT_TRUE(impl->IsAnyLit());
+    EXPECT_EQ(5u, impl->GetSubShader(1).m_RenderPathMask); // "Always" alone: vertex-lit and forward
+    const int32_t renderType = ShaderTags::GetTagID("RenderType");
+    EXPECT_EQ(ShaderTags::GetTagID("Opaque"), impl->GetTag(renderType, false));
+    EXPECT_EQ(0, impl->GetTag(renderType, true));
+
+    std::vector<ShaderPass*> found;
+    first.FindPassesByName("BASE", found);
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(base, found[0]);
+    EXPECT_EQ(2, base->GetRefCount());
+    found[0]->Release();
+}
