@@ -11,6 +11,7 @@
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
 #include "DataBuilder/NavMeshDataFile.h"
+#include "DataBuilder/ShaderAssetFile.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
 #include "DataBuilder/ScriptMetadataInspector.h"
@@ -392,9 +393,9 @@ bool FileStartsWithArchiveSignature(const std::string& path)
 
 // The entry is read through the virtual file system with the archive mounted, as the player
 // reads the files of its data archive.
-// A serialized file's report, with the navigation data assets it holds loaded into a mesh. The
-// JSON form prints no navigation report but loads the assets all the same, so that both forms
-// refuse the same files.
+// A serialized file's report, with the navigation data assets it holds loaded into a mesh and its
+// shaders read by the engine. The JSON form prints neither report but loads the assets all the
+// same, so that both forms refuse the same files.
 int InspectSerializedFileAndNavigation(const std::string& path, const std::string& shownPath, bool json,
                                        std::ostream& out, std::ostream& err)
 {
@@ -403,6 +404,8 @@ int InspectSerializedFileAndNavigation(const std::string& path, const std::strin
         return result;
     std::ostringstream discarded;
     if (InspectNavMeshDataAssets(path, json ? static_cast<std::ostream&>(discarded) : out, err) != 0)
+        return kExitFailed;
+    if (InspectShaderAssets(path, json ? static_cast<std::ostream&>(discarded) : out, err) != 0)
         return kExitFailed;
     return result;
 }

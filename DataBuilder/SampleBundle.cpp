@@ -10,6 +10,7 @@
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "DataBuilder/ShaderAssetFile.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -900,13 +901,13 @@ bool BuildBuiltinResources(WrittenFiles& files, std::string& error)
             if (rows[i].classID == kShaderClassID && strcmp(rows[i].name, spec.resourceName) == 0)
                 row = &rows[i];
         }
-        Shader* shader = made.Create<Shader>();
-        if (row == nullptr || shader == nullptr)
+        if (row == nullptr)
         {
             error = std::string("the built-in shader '") + spec.resourceName + "' could not be built";
             return false;
         }
-        shader->SetName(spec.shaderName);
+        Shader* shader = CreateShaderToWrite(spec.shaderName, nullptr);
+        made.Adopt({{shader->GetInstanceID(), false}});
         if (!writer.AddObject(*shader, row->localIdentifier))
         {
             error = std::string("the built-in shader '") + spec.resourceName + "' could not be added";

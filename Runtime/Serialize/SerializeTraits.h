@@ -32,12 +32,15 @@ struct SerializeTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_en
 };
 
 // The fewest bytes one stored element of T takes in a binary stream: readers bound element
-// counts with it before they size a container. Types that do not say take at least one byte.
+// counts with it before they size a container. Traits or the class itself may say; types that
+// do not say take at least one byte.
 template <class T>
 constexpr size_t SerializedMinimumSize()
 {
     if constexpr (requires { SerializeTraits<T>::kMinStoredSize; })
         return SerializeTraits<T>::kMinStoredSize;
+    else if constexpr (requires { T::kMinStoredSize; })
+        return T::kMinStoredSize; // a record that says how few bytes its stored form takes
     else
         return 1;
 }

@@ -67,10 +67,11 @@ void ReadStoredKeywordIndices(const StoredNameLookup& names, ShaderLocalKeywordS
                               ShaderKeywordSet& set);
 
 // One stored vertex channel binding.
+// A binding that a read adds starts as all-one bytes until its stored values arrive.
 struct ShaderBindChannel
 {
-    int8_t source;
-    int8_t target;
+    int8_t source = -1;
+    int8_t target = -1;
 };
 
 // Data written before the vertex channel numbering gained a channel at position 2: the source
