@@ -160,10 +160,10 @@ void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const Seri
         << variant.m_ConstantBuffers.size() << " constant buffers, " << variant.m_ConstantBufferBindings.size()
         << " constant-buffer bindings, " << variant.m_UAVParams.size() << " random-write, "
         << variant.m_Samplers.size() << " samplers\n";
-    for (const TextureParameter& texture : variant.m_TextureParams)
+    for (const SerializedSubProgram::TextureParameter& texture : variant.m_TextureParams)
         out << "            texture " << texture.m_NameText.c_str() << " slot " << texture.m_Index << " sampler "
             << texture.m_SamplerIndex << " dimension " << texture.m_Dim << "\n";
-    for (const ConstantBuffer& buffer : variant.m_ConstantBuffers)
+    for (const SerializedSubProgram::ConstantBuffer& buffer : variant.m_ConstantBuffers)
         out << "            constant buffer " << buffer.m_NameText.c_str() << " " << buffer.m_Size << " bytes, "
             << buffer.m_VectorParams.size() << " vectors, " << buffer.m_MatrixParams.size() << " matrices, "
             << buffer.m_StructParams.size() << " structures\n";

@@ -7,7 +7,7 @@
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramEntry.h"
-#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SerializedSubProgram* program = CreateSubProgramFromEntry(data, size, &codeOffset, space);
     if (program == nullptr)
         return 0;
-    if (static_cast<uint64_t>(codeOffset) + program->m_Code.size() > size)
+    if (static_cast<uint64_t>(codeOffset) + program->m_ProgramCode.size() > size)
         abort();
     TEVRA_DELETE(program, kMemShader);
     return 0;

@@ -4,8 +4,8 @@ void ParserBindChannels::Bind(int32_t source, int32_t target)
 {
     if (target != -1)
     {
-        Binding* existing = nullptr;
-        for (Binding& binding : m_Channels)
+        ShaderBindChannel* existing = nullptr;
+        for (ShaderBindChannel& binding : m_Channels)
         {
             if (binding.target == target)
             {
@@ -14,9 +14,9 @@ void ParserBindChannels::Bind(int32_t source, int32_t target)
             }
         }
         if (existing != nullptr)
-            existing->source = source;
+            existing->source = static_cast<int8_t>(source);
         else
-            m_Channels.push_back(Binding{source, target});
+            m_Channels.push_back(ShaderBindChannel{static_cast<int8_t>(source), static_cast<int8_t>(target)});
     }
     m_SourceMap |= 1u << (static_cast<uint32_t>(source) & 31u);
 }
@@ -24,7 +24,7 @@ void ParserBindChannels::Bind(int32_t source, int32_t target)
 uint32_t ParserBindChannels::GetUsedSourceMask() const
 {
     uint32_t mask = 0;
-    for (const Binding& binding : m_Channels)
+    for (const ShaderBindChannel& binding : m_Channels)
         if (binding.target != -1)
             mask |= 1u << (static_cast<uint32_t>(binding.source) & 31u);
     return mask;

@@ -237,7 +237,7 @@ void ParserBindChannels::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void VectorParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::VectorParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
@@ -248,7 +248,7 @@ void VectorParameter::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void MatrixParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::MatrixParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
@@ -259,7 +259,7 @@ void MatrixParameter::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void TextureParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::TextureParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
@@ -270,14 +270,14 @@ void TextureParameter::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void BufferBinding::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::BufferBinding::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
 }
 
 template <class TransferFunction>
-void StructParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::StructParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
@@ -288,7 +288,7 @@ void StructParameter::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void ConstantBuffer::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::ConstantBuffer::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     TransferAligned(transfer, m_MatrixParams, "m_MatrixParams");
@@ -298,7 +298,7 @@ void ConstantBuffer::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void UAVParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::UAVParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_NameIndex, "m_NameIndex");
     transfer.Transfer(m_Index, "m_Index");
@@ -306,7 +306,7 @@ void UAVParameter::Transfer(TransferFunction& transfer)
 }
 
 template <class TransferFunction>
-void SamplerParameter::Transfer(TransferFunction& transfer)
+void SerializedSubProgram::SamplerParameter::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(sampler, "sampler");
     transfer.Transfer(bindPoint, "bindPoint");
@@ -481,14 +481,14 @@ INSTANTIATE_SHADER_RECORD(SerializedShaderRTBlendState)
 INSTANTIATE_SHADER_RECORD(SerializedTagMap)
 INSTANTIATE_SHADER_RECORD(SerializedShaderState)
 INSTANTIATE_SHADER_RECORD(ParserBindChannels)
-INSTANTIATE_SHADER_RECORD(VectorParameter)
-INSTANTIATE_SHADER_RECORD(MatrixParameter)
-INSTANTIATE_SHADER_RECORD(TextureParameter)
-INSTANTIATE_SHADER_RECORD(BufferBinding)
-INSTANTIATE_SHADER_RECORD(StructParameter)
-INSTANTIATE_SHADER_RECORD(ConstantBuffer)
-INSTANTIATE_SHADER_RECORD(UAVParameter)
-INSTANTIATE_SHADER_RECORD(SamplerParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::VectorParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::MatrixParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::TextureParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::BufferBinding)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::StructParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::ConstantBuffer)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::UAVParameter)
+INSTANTIATE_SHADER_RECORD(SerializedSubProgram::SamplerParameter)
 INSTANTIATE_SHADER_RECORD(SerializedSubProgram)
 INSTANTIATE_SHADER_RECORD(SerializedProgram)
 INSTANTIATE_SHADER_RECORD(SerializedPass)
@@ -519,34 +519,34 @@ void FindName(const StoredNameLookup& names, Record& record)
 template <class Visit>
 void ForEachNamedRecord(SerializedSubProgram& sub, Visit&& visit)
 {
-    for (VectorParameter& p : sub.m_VectorParams)
+    for (SerializedSubProgram::VectorParameter& p : sub.m_VectorParams)
         visit(p);
-    for (MatrixParameter& p : sub.m_MatrixParams)
+    for (SerializedSubProgram::MatrixParameter& p : sub.m_MatrixParams)
         visit(p);
-    for (TextureParameter& p : sub.m_TextureParams)
+    for (SerializedSubProgram::TextureParameter& p : sub.m_TextureParams)
         visit(p);
-    for (UAVParameter& p : sub.m_UAVParams)
+    for (SerializedSubProgram::UAVParameter& p : sub.m_UAVParams)
         visit(p);
-    for (ConstantBuffer& buffer : sub.m_ConstantBuffers)
+    for (SerializedSubProgram::ConstantBuffer& buffer : sub.m_ConstantBuffers)
         visit(buffer);
-    for (ConstantBuffer& buffer : sub.m_ConstantBuffers)
+    for (SerializedSubProgram::ConstantBuffer& buffer : sub.m_ConstantBuffers)
     {
-        for (MatrixParameter& p : buffer.m_MatrixParams)
+        for (SerializedSubProgram::MatrixParameter& p : buffer.m_MatrixParams)
             visit(p);
-        for (VectorParameter& p : buffer.m_VectorParams)
+        for (SerializedSubProgram::VectorParameter& p : buffer.m_VectorParams)
             visit(p);
-        for (StructParameter& s : buffer.m_StructParams)
+        for (SerializedSubProgram::StructParameter& s : buffer.m_StructParams)
         {
             visit(s);
-            for (VectorParameter& p : s.m_VectorMembers)
+            for (SerializedSubProgram::VectorParameter& p : s.m_VectorMembers)
                 visit(p);
-            for (MatrixParameter& p : s.m_MatrixMembers)
+            for (SerializedSubProgram::MatrixParameter& p : s.m_MatrixMembers)
                 visit(p);
         }
     }
-    for (BufferBinding& p : sub.m_ConstantBufferBindings)
+    for (SerializedSubProgram::BufferBinding& p : sub.m_ConstantBufferBindings)
         visit(p);
-    for (BufferBinding& p : sub.m_BufferParams)
+    for (SerializedSubProgram::BufferBinding& p : sub.m_BufferParams)
         visit(p);
 }
 } // namespace

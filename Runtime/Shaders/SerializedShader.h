@@ -18,6 +18,7 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Shaders/ParserBindChannels.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -121,129 +122,118 @@ struct SerializedShaderState
     void Transfer(TransferFunction& transfer);
 };
 
-// Vertex channel bindings of a variant; bit s of the source map is set for every bound source.
-struct ParserBindChannels
-{
-    static const char* GetTypeString() { return "ParserBindChannels"; }
-    static constexpr size_t kMinStoredSize = 8;
-    std::vector<ShaderBindChannel, stl_allocator<ShaderBindChannel, kMemShaderId>> m_Channels;
-    uint32_t m_SourceMap = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-// Parameter records. m_NameText is not stored: the stored m_NameIndex names it through the pass's
-// name table, and the shader fills the text after reading.
-struct VectorParameter
-{
-    static const char* GetTypeString() { return "VectorParameter"; }
-    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
-    static constexpr size_t kMinStoredSize = 14;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    int32_t m_ArraySize = 0;
-    int32_t m_Type = 0;
-    int8_t m_Dim = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct MatrixParameter
-{
-    static const char* GetTypeString() { return "MatrixParameter"; }
-    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
-    static constexpr size_t kMinStoredSize = 14;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    int32_t m_ArraySize = 0;
-    int32_t m_Type = 0;
-    int8_t m_RowCount = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct TextureParameter
-{
-    static const char* GetTypeString() { return "TextureParameter"; }
-    // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
-    static constexpr size_t kMinStoredSize = 14;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    int32_t m_SamplerIndex = -1;
-    bool m_MultiSampled = false;
-    int32_t m_Dim = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct BufferBinding
-{
-    static const char* GetTypeString() { return "BufferBinding"; }
-    static constexpr size_t kMinStoredSize = 8;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct StructParameter
-{
-    static const char* GetTypeString() { return "StructParameter"; }
-    static constexpr size_t kMinStoredSize = 24;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    int32_t m_ArraySize = 0;
-    int32_t m_StructSize = 0;
-    std::vector<VectorParameter, stl_allocator<VectorParameter, kMemShaderId>> m_VectorMembers;
-    std::vector<MatrixParameter, stl_allocator<MatrixParameter, kMemShaderId>> m_MatrixMembers;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct ConstantBuffer
-{
-    static const char* GetTypeString() { return "ConstantBuffer"; }
-    static constexpr size_t kMinStoredSize = 20;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    std::vector<MatrixParameter, stl_allocator<MatrixParameter, kMemShaderId>> m_MatrixParams;
-    std::vector<VectorParameter, stl_allocator<VectorParameter, kMemShaderId>> m_VectorParams;
-    std::vector<StructParameter, stl_allocator<StructParameter, kMemShaderId>> m_StructParams;
-    int32_t m_Size = 0;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct UAVParameter
-{
-    static const char* GetTypeString() { return "UAVParameter"; }
-    static constexpr size_t kMinStoredSize = 12;
-    core::string m_NameText{kMemString};
-    int32_t m_NameIndex = -1;
-    int32_t m_Index = -1;
-    int32_t m_OriginalIndex = -1;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct SamplerParameter
-{
-    static const char* GetTypeString() { return "SamplerParameter"; }
-    static constexpr size_t kMinStoredSize = 8;
-    uint32_t sampler = 0;
-    int32_t bindPoint = -1;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
 // One program variant.
 struct SerializedSubProgram
 {
+    // Parameter records. m_NameText is not stored: the stored m_NameIndex names it through the pass's
+    // name table, and the shader fills the text after reading.
+    struct VectorParameter
+    {
+        static const char* GetTypeString() { return "VectorParameter"; }
+        // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+        static constexpr size_t kMinStoredSize = 14;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_ArraySize = 0;
+        int32_t m_Type = 0;
+        int8_t m_Dim = 0;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct MatrixParameter
+    {
+        static const char* GetTypeString() { return "MatrixParameter"; }
+        // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+        static constexpr size_t kMinStoredSize = 14;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_ArraySize = 0;
+        int32_t m_Type = 0;
+        int8_t m_RowCount = 0;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct TextureParameter
+    {
+        static const char* GetTypeString() { return "TextureParameter"; }
+        // Three ints and two bytes; the padding after them may be cut off at the end of a stream.
+        static constexpr size_t kMinStoredSize = 14;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_SamplerIndex = -1;
+        bool m_MultiSampled = false;
+        int32_t m_Dim = 0;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct BufferBinding
+    {
+        static const char* GetTypeString() { return "BufferBinding"; }
+        static constexpr size_t kMinStoredSize = 8;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct StructParameter
+    {
+        static const char* GetTypeString() { return "StructParameter"; }
+        static constexpr size_t kMinStoredSize = 24;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_ArraySize = 0;
+        int32_t m_StructSize = 0;
+        std::vector<VectorParameter, stl_allocator<VectorParameter, kMemShaderId>> m_VectorMembers;
+        std::vector<MatrixParameter, stl_allocator<MatrixParameter, kMemShaderId>> m_MatrixMembers;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct ConstantBuffer
+    {
+        static const char* GetTypeString() { return "ConstantBuffer"; }
+        static constexpr size_t kMinStoredSize = 20;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        std::vector<MatrixParameter, stl_allocator<MatrixParameter, kMemShaderId>> m_MatrixParams;
+        std::vector<VectorParameter, stl_allocator<VectorParameter, kMemShaderId>> m_VectorParams;
+        std::vector<StructParameter, stl_allocator<StructParameter, kMemShaderId>> m_StructParams;
+        int32_t m_Size = 0;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct UAVParameter
+    {
+        static const char* GetTypeString() { return "UAVParameter"; }
+        static constexpr size_t kMinStoredSize = 12;
+        core::string m_NameText{kMemString};
+        int32_t m_NameIndex = -1;
+        int32_t m_Index = -1;
+        int32_t m_OriginalIndex = -1;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
+    struct SamplerParameter
+    {
+        static const char* GetTypeString() { return "SamplerParameter"; }
+        static constexpr size_t kMinStoredSize = 8;
+        uint32_t sampler = 0;
+        int32_t bindPoint = -1;
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+    };
+
     static const char* GetTypeString() { return "SerializedSubProgram"; }
     static constexpr size_t kMinStoredSize = 4 + ParserBindChannels::kMinStoredSize + 4 + 4 + 4 + 8 * 4 + 4;
     static constexpr uint32_t kNoBlobIndex = 0xFFFFFFFFu;
@@ -276,6 +266,28 @@ struct SerializedSubProgram
     SerializedSubProgram();
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Reading a program entry fills the lists one parameter at a time, in the entry's order.
+    // A constant buffer with empty member lists.
+    void AddConstantBuffer(const char* name, int32_t size);
+    // Into a structure of the last constant buffer when the name is "<structure>.<member>" and
+    // that buffer has a structure of exactly that name (the member keeps the text after the first
+    // "."); else into the last constant buffer under the whole name; else into the record's own
+    // list.
+    void AddVectorParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t dimension);
+    void AddMatrixParam(const char* name, int32_t index, int32_t arraySize, int32_t type, int32_t rowCount);
+    // A structure with empty member lists in the last constant buffer; nothing without one.
+    void AddStructParam(const char* name, int32_t index, int32_t arraySize, int32_t structSize);
+    void AddTextureParam(const char* name, int32_t slot, int32_t samplerIndex, bool multiSampled, int32_t dimension);
+    void AddConstantBufferBinding(const char* name, int32_t slot);
+    void AddBufferParam(const char* name, int32_t slot);
+    void AddUAVParam(const char* name, int32_t slot, int32_t originalIndex);
+    void AddSampler(uint32_t sampler, int32_t bindPoint);
+
+private:
+    // The structure of the last constant buffer that a dotted name places its member in, with
+    // the member's name; null when the name goes elsewhere.
+    StructParameter* FindStructFor(const char* name, const char*& memberName);
 };
 
 struct SerializedProgram

@@ -1,26 +1,11 @@
-#include "Runtime/Shaders/SerializedSubProgram.h"
+// The adders that reading a program entry fills a variant's parameter lists with.
+#include "Runtime/Shaders/SerializedShader.h"
 #include <cstring>
-
-SerializedSubProgram::SerializedSubProgram()
-    : m_VectorParams(kMemShader),
-      m_MatrixParams(kMemShader),
-      m_TextureParams(kMemShader),
-      m_BufferParams(kMemShader),
-      m_ConstantBuffers(kMemShader),
-      m_ConstantBufferBindings(kMemShader),
-      m_UAVParams(kMemShader),
-      m_Samplers(kMemShader),
-      m_Code(kMemShader)
-{
-    m_VectorParams.reserve(8);
-    m_MatrixParams.reserve(4);
-    m_TextureParams.reserve(4);
-}
 
 void SerializedSubProgram::AddConstantBuffer(const char* name, int32_t size)
 {
     ConstantBuffer& buffer = m_ConstantBuffers.emplace_back();
-    buffer.m_Name = name;
+    buffer.m_NameText = name;
     buffer.m_Size = size;
 }
 
@@ -34,7 +19,7 @@ SerializedSubProgram::StructParameter* SerializedSubProgram::FindStructFor(const
     const size_t length = static_cast<size_t>(dot - name);
     for (StructParameter& structure : m_ConstantBuffers.back().m_StructParams)
     {
-        if (structure.m_Name.size() == length && std::memcmp(structure.m_Name.c_str(), name, length) == 0)
+        if (structure.m_NameText.size() == length && std::memcmp(structure.m_NameText.c_str(), name, length) == 0)
         {
             memberName = dot + 1;
             return &structure;
@@ -45,11 +30,11 @@ SerializedSubProgram::StructParameter* SerializedSubProgram::FindStructFor(const
 
 namespace
 {
-template <class Parameter>
-Parameter& Append(dynamic_array<Parameter>& list, const char* name, int32_t index, int32_t arraySize, int32_t type)
+template <class List>
+typename List::value_type& Append(List& list, const char* name, int32_t index, int32_t arraySize, int32_t type)
 {
-    Parameter& parameter = list.emplace_back();
-    parameter.m_Name = name;
+    typename List::value_type& parameter = list.emplace_back();
+    parameter.m_NameText = name;
     parameter.m_Index = index;
     parameter.m_ArraySize = arraySize;
     parameter.m_Type = type;
@@ -61,7 +46,7 @@ void SerializedSubProgram::AddVectorParam(const char* name, int32_t index, int32
                                           int32_t dimension)
 {
     const char* memberName = nullptr;
-    dynamic_array<VectorParameter>* list = &m_VectorParams;
+    auto* list = &m_VectorParams;
     if (StructParameter* structure = FindStructFor(name, memberName))
     {
         list = &structure->m_VectorMembers;
@@ -76,7 +61,7 @@ void SerializedSubProgram::AddMatrixParam(const char* name, int32_t index, int32
                                           int32_t rowCount)
 {
     const char* memberName = nullptr;
-    dynamic_array<MatrixParameter>* list = &m_MatrixParams;
+    auto* list = &m_MatrixParams;
     if (StructParameter* structure = FindStructFor(name, memberName))
     {
         list = &structure->m_MatrixMembers;
@@ -92,7 +77,7 @@ void SerializedSubProgram::AddStructParam(const char* name, int32_t index, int32
     if (m_ConstantBuffers.empty())
         return;
     StructParameter& structure = m_ConstantBuffers.back().m_StructParams.emplace_back();
-    structure.m_Name = name;
+    structure.m_NameText = name;
     structure.m_Index = index;
     structure.m_ArraySize = arraySize;
     structure.m_StructSize = structSize;
@@ -102,7 +87,7 @@ void SerializedSubProgram::AddTextureParam(const char* name, int32_t slot, int32
                                            int32_t dimension)
 {
     TextureParameter& texture = m_TextureParams.emplace_back();
-    texture.m_Name = name;
+    texture.m_NameText = name;
     texture.m_Index = slot;
     texture.m_SamplerIndex = samplerIndex;
     texture.m_MultiSampled = multiSampled;
@@ -112,21 +97,21 @@ void SerializedSubProgram::AddTextureParam(const char* name, int32_t slot, int32
 void SerializedSubProgram::AddConstantBufferBinding(const char* name, int32_t slot)
 {
     BufferBinding& binding = m_ConstantBufferBindings.emplace_back();
-    binding.m_Name = name;
+    binding.m_NameText = name;
     binding.m_Index = slot;
 }
 
 void SerializedSubProgram::AddBufferParam(const char* name, int32_t slot)
 {
     BufferBinding& binding = m_BufferParams.emplace_back();
-    binding.m_Name = name;
+    binding.m_NameText = name;
     binding.m_Index = slot;
 }
 
 void SerializedSubProgram::AddUAVParam(const char* name, int32_t slot, int32_t originalIndex)
 {
     UAVParameter& uav = m_UAVParams.emplace_back();
-    uav.m_Name = name;
+    uav.m_NameText = name;
     uav.m_Index = slot;
     uav.m_OriginalIndex = originalIndex;
 }

@@ -3,7 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 
 namespace
@@ -53,7 +53,8 @@ public:
         return true;
     }
     // The code: its length must not exceed what remains; reading goes on after its padding.
-    bool Code(dynamic_array<uint8_t>& code, uint32_t& offset)
+    template <class Bytes>
+    bool Code(Bytes& code, uint32_t& offset)
     {
         uint32_t length = 0;
         if (!Word(length, "code length") || !Fits(length, "code"))
@@ -265,7 +266,7 @@ bool ReadEntry(EntryReader& reader, SerializedSubProgram& program, uint32_t& cod
     if (version > kShaderEntryNoLocalKeywords &&
         !ReadKeywords(reader, keywords.localMap, program.m_KeywordSet, "local keywords"))
         return false;
-    if (!reader.Code(program.m_Code, codeOffset))
+    if (!reader.Code(program.m_ProgramCode, codeOffset))
         return false;
 
     uint32_t sourceMap = 0, channels = 0;

@@ -381,13 +381,13 @@ TEST_F(SerializedShaderTest, ParsedFormRoundTrips)
     pass.m_NameIndices.Add("_Color");
     SerializedSubProgram& variant = pass.m_Programs[kProgramSlotFragment].m_SubPrograms.emplace_back();
     variant.m_BlobIndex = 1;
-    VectorParameter& vector = variant.m_VectorParams.emplace_back();
+    SerializedSubProgram::VectorParameter& vector = variant.m_VectorParams.emplace_back();
     vector.m_NameIndex = 0;
     vector.m_Dim = 4;
-    ConstantBuffer& buffer = variant.m_ConstantBuffers.emplace_back();
+    SerializedSubProgram::ConstantBuffer& buffer = variant.m_ConstantBuffers.emplace_back();
     buffer.m_Size = 64;
     buffer.m_StructParams.emplace_back().m_VectorMembers.emplace_back().m_Index = 16;
-    variant.m_Samplers.push_back(SamplerParameter{0x101, 2});
+    variant.m_Samplers.push_back(SerializedSubProgram::SamplerParameter{0x101, 2});
     SerializedPass& grab = sub.m_Passes.emplace_back();
     grab.m_Type = kSerializedPassGrab;
     grab.m_TextureName = "_GrabTexture";
@@ -436,13 +436,13 @@ TEST_F(SerializedShaderTest, CountsPastTheEndAreRefusedBeforeAListIsSized)
         {"SerializedPass", SerializedPass::kMinStoredSize, reader(SerializedPass())},
         {"SerializedShaderState", SerializedShaderState::kMinStoredSize, reader(SerializedShaderState())},
         {"SerializedSubProgram", SerializedSubProgram::kMinStoredSize, reader(SerializedSubProgram())},
-        {"ConstantBuffer", ConstantBuffer::kMinStoredSize, reader(ConstantBuffer())},
-        {"StructParameter", StructParameter::kMinStoredSize, reader(StructParameter())},
+        {"SerializedSubProgram::ConstantBuffer", SerializedSubProgram::ConstantBuffer::kMinStoredSize, reader(SerializedSubProgram::ConstantBuffer())},
+        {"SerializedSubProgram::StructParameter", SerializedSubProgram::StructParameter::kMinStoredSize, reader(SerializedSubProgram::StructParameter())},
         {"SerializedProperty", SerializedProperty::kMinStoredSize, reader(SerializedProperty())},
         {"SerializedShaderVectorValue", SerializedShaderVectorValue::kMinStoredSize, reader(SerializedShaderVectorValue())},
-        {"TextureParameter", TextureParameter::kMinStoredSize, reader(TextureParameter())},
-        {"VectorParameter", VectorParameter::kMinStoredSize, reader(VectorParameter())},
-        {"MatrixParameter", MatrixParameter::kMinStoredSize, reader(MatrixParameter())},
+        {"SerializedSubProgram::TextureParameter", SerializedSubProgram::TextureParameter::kMinStoredSize, reader(SerializedSubProgram::TextureParameter())},
+        {"SerializedSubProgram::VectorParameter", SerializedSubProgram::VectorParameter::kMinStoredSize, reader(SerializedSubProgram::VectorParameter())},
+        {"SerializedSubProgram::MatrixParameter", SerializedSubProgram::MatrixParameter::kMinStoredSize, reader(SerializedSubProgram::MatrixParameter())},
     };
     for (const Case& c : cases)
     {

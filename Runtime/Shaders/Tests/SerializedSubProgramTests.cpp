@@ -1,7 +1,7 @@
 // A sub-program record's parameter lists as the adders fill them (where dotted names go, what
 // needs a constant buffer) and its vertex input bindings.
 #include <gtest/gtest.h>
-#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedShader.h"
 
 TEST(SerializedSubProgram, ANewRecordIsForEveryTierWithNothingBound)
 {
@@ -16,7 +16,7 @@ TEST(SerializedSubProgram, ANewRecordIsForEveryTierWithNothingBound)
     EXPECT_GE(program.m_VectorParams.capacity(), 8u);
     EXPECT_GE(program.m_MatrixParams.capacity(), 4u);
     EXPECT_GE(program.m_TextureParams.capacity(), 4u);
-    EXPECT_FALSE(program.m_Upgraded);
+    EXPECT_FALSE(program.m_OverrideBlobChannels);
 }
 
 TEST(SerializedSubProgram, DottedNamesGoIntoAStructureOfTheLastBufferOnlyWhenItHasOne)
@@ -27,9 +27,9 @@ TEST(SerializedSubProgram, DottedNamesGoIntoAStructureOfTheLastBufferOnlyWhenItH
     program.AddStructParam("light", 0, 1, 16);
     program.AddMatrixParam("light.matrix", 16, 0, 1, 4);
     ASSERT_EQ(program.m_VectorParams.size(), 1u);
-    EXPECT_EQ(program.m_VectorParams[0].m_Name, "light.color");
+    EXPECT_EQ(program.m_VectorParams[0].m_NameText, "light.color");
     ASSERT_EQ(program.m_MatrixParams.size(), 1u);
-    EXPECT_EQ(program.m_MatrixParams[0].m_Name, "light.matrix");
+    EXPECT_EQ(program.m_MatrixParams[0].m_NameText, "light.matrix");
     EXPECT_EQ(program.m_MatrixParams[0].m_RowCount, 4);
 
     program.AddConstantBuffer("First", 64);
@@ -78,14 +78,14 @@ TEST(SerializedSubProgram, DottedNamesGoIntoAStructureOfTheLastBufferOnlyWhenItH
         {
             const SerializedSubProgram::StructParameter& s = second.m_StructParams[c.structure];
             if (c.matrix)
-                EXPECT_EQ(s.m_MatrixMembers[matrixInStruct[c.structure]++].m_Name, c.placedName);
+                EXPECT_EQ(s.m_MatrixMembers[matrixInStruct[c.structure]++].m_NameText, c.placedName);
             else
-                EXPECT_EQ(s.m_VectorMembers[vectorInStruct[c.structure]++].m_Name, c.placedName);
+                EXPECT_EQ(s.m_VectorMembers[vectorInStruct[c.structure]++].m_NameText, c.placedName);
         }
         else if (c.matrix)
-            EXPECT_EQ(second.m_MatrixParams[matrixInBuffer++].m_Name, c.placedName);
+            EXPECT_EQ(second.m_MatrixParams[matrixInBuffer++].m_NameText, c.placedName);
         else
-            EXPECT_EQ(second.m_VectorParams[vectorInBuffer++].m_Name, c.placedName);
+            EXPECT_EQ(second.m_VectorParams[vectorInBuffer++].m_NameText, c.placedName);
     }
     EXPECT_EQ(second.m_VectorParams.size(), vectorInBuffer);
     EXPECT_EQ(second.m_MatrixParams.size(), matrixInBuffer);
@@ -116,7 +116,7 @@ TEST(SerializedSubProgram, ResourcesAppendToTheirListsWithUnresolvedNames)
     EXPECT_EQ(program.m_ConstantBufferBindings[0].m_Index, 2);
     EXPECT_EQ(program.m_ConstantBufferBindings[0].m_NameIndex, -1);
     ASSERT_EQ(program.m_BufferParams.size(), 1u);
-    EXPECT_EQ(program.m_BufferParams[0].m_Name, "_Data");
+    EXPECT_EQ(program.m_BufferParams[0].m_NameText, "_Data");
     ASSERT_EQ(program.m_UAVParams.size(), 1u);
     EXPECT_EQ(program.m_UAVParams[0].m_OriginalIndex, 4);
     EXPECT_EQ(program.m_UAVParams[0].m_NameIndex, -1);

@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramEntry.h"
-#include "Runtime/Shaders/SerializedSubProgram.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -183,8 +183,8 @@ TEST_F(GpuProgramEntryTest, EveryVersionLayoutReadsItsFields)
         // Seven words and two keyword texts of 16 and 12 bytes, then 16 bytes of local keywords,
         // then the code length.
         EXPECT_EQ(program.codeOffset, c.localKeywords ? 76u : 60u);
-        ASSERT_EQ(p.m_Code.size(), 5u);
-        EXPECT_EQ(std::memcmp(p.m_Code.data(), "CODE!", 5), 0);
+        ASSERT_EQ(p.m_ProgramCode.size(), 5u);
+        EXPECT_EQ(std::memcmp(p.m_ProgramCode.data(), "CODE!", 5), 0);
 
         // (3,5) then (4,5) leave one binding (4,5); (6,-1) adds only its bit.
         ASSERT_EQ(p.m_Channels.m_Channels.size(), 1u);
@@ -194,39 +194,39 @@ TEST_F(GpuProgramEntryTest, EveryVersionLayoutReadsItsFields)
         EXPECT_EQ(p.m_Channels.GetUsedSourceMask(), 1u << 4);
 
         ASSERT_EQ(p.m_VectorParams.size(), 1u);
-        EXPECT_EQ(p.m_VectorParams[0].m_Name, "_Color");
+        EXPECT_EQ(p.m_VectorParams[0].m_NameText, "_Color");
         EXPECT_EQ(p.m_VectorParams[0].m_Dim, 4);
         ASSERT_EQ(p.m_ConstantBuffers.size(), 1u);
         const SerializedSubProgram::ConstantBuffer& cb = p.m_ConstantBuffers[0];
-        EXPECT_EQ(cb.m_Name, "PerDraw");
+        EXPECT_EQ(cb.m_NameText, "PerDraw");
         EXPECT_EQ(cb.m_Size, 256);
         ASSERT_EQ(cb.m_MatrixParams.size(), 1u);
-        EXPECT_EQ(cb.m_MatrixParams[0].m_Name, "_World");
+        EXPECT_EQ(cb.m_MatrixParams[0].m_NameText, "_World");
         EXPECT_EQ(cb.m_MatrixParams[0].m_RowCount, 4);
         // The dotted value comes before its structure: it stays a value of the buffer.
         ASSERT_EQ(cb.m_VectorParams.size(), 1u);
-        EXPECT_EQ(cb.m_VectorParams[0].m_Name, "lights.color");
+        EXPECT_EQ(cb.m_VectorParams[0].m_NameText, "lights.color");
         EXPECT_EQ(cb.m_VectorParams[0].m_Index, 64);
         if (c.structures)
         {
             ASSERT_EQ(cb.m_StructParams.size(), 1u);
             const SerializedSubProgram::StructParameter& s = cb.m_StructParams[0];
-            EXPECT_EQ(s.m_Name, "lights");
+            EXPECT_EQ(s.m_NameText, "lights");
             EXPECT_EQ(s.m_Index, 128);
             EXPECT_EQ(s.m_ArraySize, 4);
             EXPECT_EQ(s.m_StructSize, 32);
             ASSERT_EQ(s.m_VectorMembers.size(), 1u);
-            EXPECT_EQ(s.m_VectorMembers[0].m_Name, "position");
+            EXPECT_EQ(s.m_VectorMembers[0].m_NameText, "position");
             EXPECT_EQ(s.m_VectorMembers[0].m_Dim, 3);
             ASSERT_EQ(s.m_MatrixMembers.size(), 1u);
-            EXPECT_EQ(s.m_MatrixMembers[0].m_Name, "shadow");
+            EXPECT_EQ(s.m_MatrixMembers[0].m_NameText, "shadow");
             EXPECT_EQ(s.m_MatrixMembers[0].m_Index, 16);
         }
         else
             EXPECT_TRUE(cb.m_StructParams.empty());
 
         ASSERT_EQ(p.m_TextureParams.size(), 1u);
-        EXPECT_EQ(p.m_TextureParams[0].m_Name, "_MainTex");
+        EXPECT_EQ(p.m_TextureParams[0].m_NameText, "_MainTex");
         EXPECT_EQ(p.m_TextureParams[0].m_Index, 2);
         EXPECT_EQ(p.m_TextureParams[0].m_SamplerIndex, c.samplerIndex);
         EXPECT_EQ(p.m_TextureParams[0].m_Dim, c.dimension);
@@ -234,7 +234,7 @@ TEST_F(GpuProgramEntryTest, EveryVersionLayoutReadsItsFields)
         ASSERT_EQ(p.m_ConstantBufferBindings.size(), 1u);
         EXPECT_EQ(p.m_ConstantBufferBindings[0].m_Index, 4);
         ASSERT_EQ(p.m_BufferParams.size(), 1u);
-        EXPECT_EQ(p.m_BufferParams[0].m_Name, "_Data");
+        EXPECT_EQ(p.m_BufferParams[0].m_NameText, "_Data");
         EXPECT_EQ(p.m_BufferParams[0].m_Index, 5);
         EXPECT_EQ(p.m_BufferParams[0].m_NameIndex, -1);
         ASSERT_EQ(p.m_UAVParams.size(), 1u);

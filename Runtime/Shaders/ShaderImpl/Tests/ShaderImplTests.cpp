@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderTags.h"
