@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const uint8_t* file = data + 1;
     const size_t fileSize = size - 1;
-    static const TextureFormat kFormats[] = {kTexFormatRGB24,  kTexFormatBGR24,  kTexFormatRGBA32,   kTexFormatARGB32,
+    static const TextureFormat kFormats[] = {kTexFormatRGB24,  kTexFormatBGR24, kTexFormatRGBA32,   kTexFormatARGB32,
                                              kTexFormatBGRA32, kTexFormatRGB24, kTexFormatARGB4444, kTexFormatRGBA32};
     const TextureFormat format = kFormats[mode & 7];
 

@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     DecodedImage image;
     const ImageDecodeResult result = DecodeImage(file, fileSize, image);
-    if (result == kImageDecodeRefused || image.pixels.size() != size_t(image.width) * image.height *
-                                                                      (image.format == kTexFormatRGB24 ? 3 : 4))
+    if (result == kImageDecodeRefused ||
+        image.pixels.size() != size_t(image.width) * image.height * (image.format == kTexFormatRGB24 ? 3 : 4))
         std::abort();
     return 0;
 }

@@ -14,9 +14,9 @@
 
 enum ImageDecodeResult
 {
-    kImageDecoded = 0,            // the data's own pixels
+    kImageDecoded = 0,             // the data's own pixels
     kImageDecodedErrorPicture = 1, // the data could not be decoded: the error picture
-    kImageDecodeRefused = 2,      // the storage refused even the error picture
+    kImageDecodeRefused = 2,       // the storage refused even the error picture
 };
 
 // Where a decode writes. Asked once per attempt before anything is written: for the decoded

@@ -1,8 +1,10 @@
 #include "Runtime/Graphics/JpegDecoder.h"
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <new>
+#include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // libjpeg reports errors through the error manager's exit routine, which must not return: it
@@ -41,13 +43,9 @@ void JpegOutputMessage(j_common_ptr info)
     TEVRA_LOG_WARNING("JPEG data: %s.", message);
 }
 
-void JpegInitSource(j_decompress_ptr)
-{
-}
+void JpegInitSource(j_decompress_ptr) {}
 
-void JpegTermSource(j_decompress_ptr)
-{
-}
+void JpegTermSource(j_decompress_ptr) {}
 
 boolean JpegFillInputBuffer(j_decompress_ptr info)
 {
@@ -149,18 +147,12 @@ void DecodeWork(void* context)
     job.finished = true;
 }
 
-bool ColorSpaceOf(TextureFormat format, J_COLOR_SPACE& colorSpace, uint32_t& components)
-{
-    switch (format)
-    {
-        case kTexFormatRGB24: colorSpace = JCS_RGB; components = 3; return true;
-        case kTexFormatRGBA32: colorSpace = JCS_EXT_RGBA; components = 4; return true;
-        case kTexFormatARGB32: colorSpace = JCS_EXT_ARGB; components = 4; return true;
-        case kTexFormatBGR24: colorSpace = JCS_EXT_BGR; components = 3; return true;
-        case kTexFormatBGRA32: colorSpace = JCS_EXT_BGRA; components = 4; return true;
-        default: return false;
-    }
-}
+// The layouts the decoder writes and the library's output colour space for each.
+const TextureFormat kFormats[] = {kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32, kTexFormatBGR24,
+                                  kTexFormatBGRA32};
+const J_COLOR_SPACE kColorSpaces[] = {JCS_RGB, JCS_EXT_RGBA, JCS_EXT_ARGB, JCS_EXT_BGR, JCS_EXT_BGRA};
+constexpr size_t kFormatCount = sizeof(kFormats) / sizeof(kFormats[0]);
+static_assert(kFormatCount == sizeof(kColorSpaces) / sizeof(kColorSpaces[0]));
 } // namespace
 
 JpegDecoder::~JpegDecoder()
@@ -220,14 +212,12 @@ void JpegDecoder::Decode(void* destination, size_t rowBytes, bool flip, TextureF
 {
     if (!m_Failed)
     {
-        static const TextureFormat kFormats[] = {kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32, kTexFormatBGR24,
-                                                 kTexFormatBGRA32};
         if (m_LibraryState == nullptr)
         {
             TEVRA_LOG_ERROR("Could not decode JPEG data: no header has been read.");
             SetFailed();
         }
-        else if (CheckDecodeTarget(destination, rowBytes, format, "JPEG", kFormats, 5))
+        else if (CheckDecodeTarget(destination, rowBytes, format, "JPEG", kFormats, kFormatCount))
         {
             DecodeJob job{static_cast<jpeg_decompress_struct*>(m_LibraryState),
                           static_cast<uint8_t*>(destination),
@@ -239,7 +229,8 @@ void JpegDecoder::Decode(void* destination, size_t rowBytes, bool flip, TextureF
                           m_Height,
                           true,
                           false};
-            ColorSpaceOf(format, job.colorSpace, job.components);
+            job.colorSpace = kColorSpaces[std::find(kFormats, kFormats + kFormatCount, format) - kFormats];
+            job.components = GetBytesPerPixelForTextureFormat(format);
             const bool returned = RunProtected(*static_cast<JpegErrorRecord*>(m_LibraryInfo), &DecodeWork, &job);
             if (returned && !job.finished)
                 TEVRA_LOG_ERROR("Could not decode JPEG data: %s.",

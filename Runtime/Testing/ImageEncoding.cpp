@@ -2,6 +2,7 @@
 #include <png.h>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 
 // Both libraries report errors by a long jump: the frames between the setjmp and the library
@@ -14,9 +15,7 @@ void PngWrite(png_structp png, png_bytep data, size_t count)
     out.insert(out.end(), data, data + count);
 }
 
-void PngFlush(png_structp)
-{
-}
+void PngFlush(png_structp) {}
 
 struct PngJob
 {

@@ -2,6 +2,7 @@
 // PNG files come in, truncated and corrupt files, and the error picture that stands in for data
 // that cannot be decoded. Fixtures are written in memory by the libraries' own encoders.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +50,8 @@ Bytes DecodeWith(const Bytes& file, TextureFormat format, uint32_t bpp, bool fli
 // The question mark: red columns of each memory row, row 0 the bottom.
 Bytes ExpectedErrorPicture()
 {
-    const std::vector<std::vector<int>> red = {{3, 4}, {3, 4}, {}, {3, 4}, {4, 5}, {1, 2, 5, 6}, {1, 2, 5, 6},
-                                               {2, 3, 4, 5}};
+    const std::vector<std::vector<int>> red = {{3, 4}, {3, 4},       {},           {3, 4},
+                                               {4, 5}, {1, 2, 5, 6}, {1, 2, 5, 6}, {2, 3, 4, 5}};
     Bytes pixels(8 * 8 * 3, 255);
     for (int y = 0; y < 8; ++y)
         for (int x : red[y])
@@ -76,8 +77,8 @@ size_t FindChunk(const Bytes& file, const char* type)
 {
     for (size_t at = 8; at + 8 <= file.size();)
     {
-        const uint32_t length = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 |
-                                file[at + 3];
+        const uint32_t length =
+            uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
         if (std::memcmp(&file[at + 4], type, 4) == 0)
             return at;
         at += 12 + size_t(length);
@@ -313,12 +314,14 @@ TEST(PngDecoder, TruncatedAndCorruptFilesFailWithAMessage)
     ASSERT_NE(std::string::npos, iend);
 
     auto cut = [&](size_t size) { return Bytes(good.begin(), good.begin() + size); };
-    auto flip = [&](size_t at, uint8_t mask) {
+    auto flip = [&](size_t at, uint8_t mask)
+    {
         Bytes bytes = good;
         bytes[at] ^= mask;
         return bytes;
     };
-    auto hugeLength = [&]() {
+    auto hugeLength = [&]()
+    {
         Bytes bytes = good;
         bytes[idat] = 0x7F;
         return bytes;
@@ -339,11 +342,14 @@ TEST(PngDecoder, TruncatedAndCorruptFilesFailWithAMessage)
         {"compressed stream corrupt", flip(idat + 8, 0xFF), false},
         {"no end chunk", cut(iend), false},
         {"random bytes after 0x89", RandomBytes(300, 95, 0x89), true},
-        {"random bytes after the signature", [&] {
+        {"random bytes after the signature",
+         [&]
+         {
              Bytes bytes = RandomBytes(300, 96, 0x89);
              std::copy(good.begin(), good.begin() + 8, bytes.begin());
              return bytes;
-         }(), true},
+         }(),
+         true},
     };
     for (const auto& c : cases)
     {
@@ -458,6 +464,13 @@ TEST(JpegDecoder, WritesEachLayoutCloseToTheSource)
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t i = 0; i < width * 3; ++i)
             ASSERT_NEAR(source[y * width * 3 + i], rgb[(height - 1 - y) * width * 3 + i], 4) << "row " << y;
+    // Loaded as pixels for a texture: RGB24 of the image's size, bottom-up.
+    DecodedImage image;
+    ASSERT_EQ(kImageDecoded, DecodeImage(file.data(), file.size(), image));
+    EXPECT_EQ(kTexFormatRGB24, image.format);
+    EXPECT_EQ(width, image.width);
+    EXPECT_EQ(height, image.height);
+    EXPECT_EQ(rgb, image.pixels);
 
     const struct
     {
@@ -554,7 +567,8 @@ TEST(JpegDecoder, TruncatedFileFinishesAtTheAppendedEndMarker)
         {"cut after the header", Bytes(baseline.begin(), baseline.begin() + scan)},
         {"cut inside the scan", Bytes(baseline.begin(), baseline.begin() + scan + 200)},
         {"cut before the end marker", Bytes(baseline.begin(), baseline.end() - 2)},
-        {"progressive cut after its first scan header", Bytes(progressive.begin(), progressive.begin() + EndOfScanHeader(progressive))},
+        {"progressive cut after its first scan header",
+         Bytes(progressive.begin(), progressive.begin() + EndOfScanHeader(progressive))},
     };
     for (const auto& c : cases)
     {
@@ -579,7 +593,8 @@ TEST(JpegDecoder, CorruptFilesFailWithTheLibrarysMessage)
 {
     const Bytes pattern = MakeTestPattern(16, 16, 3);
     const Bytes good = EncodeJpeg(pattern.data(), 16, 16, 3, 90);
-    auto find = [&](uint8_t marker) {
+    auto find = [&](uint8_t marker)
+    {
         for (size_t at = 2; at + 1 < good.size(); ++at)
             if (good[at] == 0xFF && good[at + 1] == marker)
                 return at;
@@ -589,7 +604,8 @@ TEST(JpegDecoder, CorruptFilesFailWithTheLibrarysMessage)
     const size_t dht = find(0xC4);
     ASSERT_NE(0u, sof);
     ASSERT_NE(0u, dht);
-    auto with = [&](size_t at, uint8_t value) {
+    auto with = [&](size_t at, uint8_t value)
+    {
         Bytes bytes = good;
         bytes[at] = value;
         return bytes;
@@ -604,19 +620,25 @@ TEST(JpegDecoder, CorruptFilesFailWithTheLibrarysMessage)
         {"start marker only", Bytes{0xFF, 0xD8}, true, "no image"},
         {"not a start marker", Bytes{0xFF, 0x00, 0x12, 0x34}, true, "Not a JPEG file"},
         {"cut before the frame", Bytes(good.begin(), good.begin() + sof), true, "no image"},
-        {"height 0", [&] {
+        {"height 0",
+         [&]
+         {
              Bytes bytes = with(sof + 5, 0);
              bytes[sof + 6] = 0;
              return bytes;
-         }(), true, "Could not decode JPEG data"},
+         }(),
+         true, "Could not decode JPEG data"},
         {"precision 12", with(sof + 4, 12), true, "Could not decode JPEG data"},
         {"no components", with(sof + 9, 0), true, "Could not decode JPEG data"},
         {"Huffman table class wrong", with(dht + 4, 0x77), true, "Could not decode JPEG data"},
-        {"random after the start marker", [&] {
+        {"random after the start marker",
+         [&]
+         {
              Bytes bytes = RandomBytes(500, 11, 0xFF);
              bytes[1] = 0xD8;
              return bytes;
-         }(), true, "Could not decode JPEG data"},
+         }(),
+         true, "Could not decode JPEG data"},
     };
     for (const auto& c : cases)
     {
