@@ -12,6 +12,7 @@
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -158,6 +159,7 @@ void InstallGfxDevice(GfxDevice& device)
 {
     InitFrameSyncPoint(device);
     SetGfxDevice(&device);
+    ResolvePredefinedMeshVertexFormats();
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
     {
         SetRealGfxDevice(&device);
@@ -170,6 +172,7 @@ void DestroyGfxDevice()
     if (!IsGfxDevice())
         return;
     SetBehaviourUpdateHooks(nullptr, nullptr);
+    ClearPredefinedMeshVertexFormats();
     GfxDevice* device = &GetGfxDevice();
     SetGfxDevice(nullptr);
     if (s_RealGfxDevice == device)

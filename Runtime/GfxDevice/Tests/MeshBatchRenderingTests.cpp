@@ -232,7 +232,9 @@ TEST(MeshBatchRendering, StaticRunsGetTheDefaultChannelStream)
     CapturingDevice device;
     GfxBuffer* vertices = device.CreateBuffer(desc);
     run.meshData.vertexBuffers[0] = vertices;
-    run.meshData.vertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(TestMesh::Layout());
+    // A format of the test's own: its declarations are this device's.
+    MeshVertexFormat format(TestMesh::Layout());
+    run.meshData.vertexFormat = &format;
     {
         MainDeviceScope scope(device);
         RenderMeshNodeBatch(run.queue, run.batch, 0x13);

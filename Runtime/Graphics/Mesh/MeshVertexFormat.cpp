@@ -86,6 +86,12 @@ MeshVertexFormat::MeshVertexFormat(const VertexChannelsInfo& layout) : m_Layout(
     ComputeAvailable(m_Layout, m_AvailableChannels, m_StreamCount);
 }
 
+void MeshVertexFormat::ClearDeclarations()
+{
+    for (VertexDeclaration*& declaration : m_Declarations)
+        declaration = nullptr;
+}
+
 int MeshVertexFormat::GetCacheIndex(ShaderChannelMask requested) const
 {
     const ShaderChannelMask missing = requested & ~m_AvailableChannels;
@@ -203,6 +209,12 @@ MeshVertexFormat* MeshVertexFormatManager::GetMeshVertexFormat(const VertexChann
     return format;
 }
 
+void MeshVertexFormatManager::ClearDeclarations()
+{
+    for (auto& entry : m_Formats)
+        entry.second->ClearDeclarations();
+}
+
 MeshVertexFormatManager& GetMeshVertexFormatManager()
 {
     return *s_MeshVertexFormatManager;
@@ -241,6 +253,8 @@ void ClearPredefinedMeshVertexFormats()
     PredefinedList& list = GetPredefinedList();
     for (int i = 0; i < list.count; ++i)
         list.entries[i]->m_Format = nullptr;
+    if (MeshVertexFormatManager* manager = s_MeshVertexFormatManager.GetIfCreated())
+        manager->ClearDeclarations();
 }
 
 bool NeedsDefaultVertexStream(ShaderChannelMask requested, ShaderChannelMask available)

@@ -33,6 +33,9 @@ public:
     ShaderChannelMask GetAvailableChannels() const { return m_AvailableChannels; }
     int GetStreamCount() const { return m_StreamCount; }
 
+    // Forgets the cached declarations (they belong to the device that made them).
+    void ClearDeclarations();
+
     // The cache slot of a request (exposed for tests: requests of one class share a slot).
     int GetCacheIndex(ShaderChannelMask requested) const;
     // The layout a declaration binds for the mask, the extra format's streams after this one's.
@@ -53,6 +56,8 @@ public:
     ~MeshVertexFormatManager();
     // The shared format of the layout, made on first ask; formats live until shutdown.
     MeshVertexFormat* GetMeshVertexFormat(const VertexChannelsInfo& layout);
+    // Every format forgets its declarations: the device that made them is going away.
+    void ClearDeclarations();
 
 private:
     struct LayoutLess
@@ -84,6 +89,8 @@ private:
     VertexChannelsInfo m_Layout{};
 };
 
+// Graphics start-up resolves the predefined formats once the device exists; graphics shutdown
+// clears them and every format's declarations, which were the device's.
 void ResolvePredefinedMeshVertexFormats();
 void ClearPredefinedMeshVertexFormats();
 

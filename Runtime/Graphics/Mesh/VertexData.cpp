@@ -14,10 +14,6 @@ const char* const kChannelNames[kShaderChannelCount] = {
     "vertices", "normals", "tangents", "colors", "uv",  "uv2",          "uv3",
     "uv4",      "uv5",     "uv6",      "uv7",    "uv8", "blend weights", "blend indices"};
 
-uint32_t AlignUp16(uint32_t value)
-{
-    return (value + 15u) & ~15u;
-}
 } // namespace
 
 const ChannelFormat kDefaultChannelFormats[kShaderChannelCount] = {
@@ -158,16 +154,18 @@ void VertexData::UpdateStreams()
         m_Streams[info.stream].channelMask |= ChannelBit(c);
         m_Streams[info.stream].stride += size;
     }
-    uint32_t offset = 0;
+    // In 64 bits: a stored vertex count times a stride may not fit 32 (the size then matches no
+    // stored byte count).
+    uint64_t offset = 0;
     for (StreamInfo& stream : m_Streams)
     {
         if (stream.stride == 0)
             continue;
-        offset = AlignUp16(offset);
-        stream.offset = offset;
-        offset += stream.stride * m_VertexCount;
+        offset = (offset + 15u) & ~uint64_t(15u);
+        stream.offset = static_cast<uint32_t>(offset);
+        offset += static_cast<uint64_t>(stream.stride) * m_VertexCount;
     }
-    m_DataSize = offset;
+    m_DataSize = static_cast<size_t>(offset);
 
     // Position, normal and tangent as Float x 3, x 3, x 4 at the start of stream 0, then the
     // colour and texture coordinates back to back in stream 0, filling whole 4-byte words.
