@@ -69,20 +69,53 @@ const ByteTables& GetByteTables()
     return tables;
 }
 
+// One vertex at a time with the component counts known to the compiler, so the copies and the
+// per-component loop unroll; extra destination components are 0 except the fourth (the fill).
+template <class Src, class Dst, int N, int D, class Op>
+void ConvertFixed(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t count, Dst fill,
+                  Op op)
+{
+    for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
+    {
+        // Each component is stored on its own: narrow stores gathered into one wide copy would
+        // stall on store forwarding.
+        Src in[N];
+        std::memcpy(in, src, sizeof(in));
+        for (int k = 0; k < N; ++k)
+        {
+            const Dst value = op(in[k]);
+            std::memcpy(dst + k * sizeof(Dst), &value, sizeof(Dst));
+        }
+        for (int k = N; k < D; ++k)
+        {
+            const Dst value = k == 3 ? fill : Dst(0);
+            std::memcpy(dst + k * sizeof(Dst), &value, sizeof(Dst));
+        }
+    }
+}
+
 template <class Src, class Dst, class Op>
 void ConvertLoop(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_t dstStride, uint32_t count, int n,
                  int dstDimension, Dst fill, Op op)
 {
+    switch (n * 8 + dstDimension)
+    {
+        case 1 * 8 + 1: ConvertFixed<Src, Dst, 1, 1>(src, srcStride, dst, dstStride, count, fill, op); return;
+        case 2 * 8 + 2: ConvertFixed<Src, Dst, 2, 2>(src, srcStride, dst, dstStride, count, fill, op); return;
+        case 3 * 8 + 3: ConvertFixed<Src, Dst, 3, 3>(src, srcStride, dst, dstStride, count, fill, op); return;
+        case 3 * 8 + 4: ConvertFixed<Src, Dst, 3, 4>(src, srcStride, dst, dstStride, count, fill, op); return;
+        case 4 * 8 + 4: ConvertFixed<Src, Dst, 4, 4>(src, srcStride, dst, dstStride, count, fill, op); return;
+        default: break;
+    }
     for (uint32_t v = 0; v < count; ++v, src += srcStride, dst += dstStride)
     {
         Src in[4];
-        Dst out[4] = {};
         std::memcpy(in, src, sizeof(Src) * static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k)
-            out[k] = op(in[k]);
-        if (dstDimension == 4 && n < 4)
-            out[3] = fill;
-        std::memcpy(dst, out, sizeof(Dst) * static_cast<size_t>(dstDimension));
+        for (int k = 0; k < dstDimension; ++k)
+        {
+            const Dst value = k < n ? op(in[k]) : (k == 3 ? fill : Dst(0));
+            std::memcpy(dst + k * sizeof(Dst), &value, sizeof(Dst));
+        }
     }
 }
 
@@ -143,14 +176,15 @@ bool ConvertChannel(int channel, uint8_t srcFormat, uint8_t dstFormat, const uin
             return true;
         case kVertexFormatFloat * kVertexFormatCount + kVertexFormatUNorm8:
             ConvertLoop<float, uint8_t>(src, srcStride, dst, dstStride, count, n, dstDimension, FloatToUNorm8(fillValue),
-                                        FloatToUNorm8);
+                                        [](float x) { return FloatToUNorm8(x); });
             return true;
         case kVertexFormatFloat * kVertexFormatCount + kVertexFormatSNorm8:
             ConvertLoop<float, int8_t>(src, srcStride, dst, dstStride, count, n, dstDimension, FloatToSNorm8(fillValue),
-                                       FloatToSNorm8);
+                                       [](float x) { return FloatToSNorm8(x); });
             return true;
         case kVertexFormatFloat16 * kVertexFormatCount + kVertexFormatFloat:
-            ConvertLoop<uint16_t, float>(src, srcStride, dst, dstStride, count, n, dstDimension, fillValue, HalfToFloat);
+            ConvertLoop<uint16_t, float>(src, srcStride, dst, dstStride, count, n, dstDimension, fillValue,
+                                         [](uint16_t x) { return HalfToFloat(x); });
             return true;
         case kVertexFormatFloat16 * kVertexFormatCount + kVertexFormatUNorm8:
             ConvertLoop<uint16_t, uint8_t>(src, srcStride, dst, dstStride, count, n, dstDimension,
