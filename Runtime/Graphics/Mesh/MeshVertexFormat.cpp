@@ -311,3 +311,72 @@ ShaderChannelMask GetMissingDefaultChannels(ShaderChannelMask requested, ShaderC
         result |= ChannelBit(kShaderChannelTexCoord0);
     return result;
 }
+
+namespace
+{
+int DefaultStreamKind(int channel, bool split)
+{
+    return split && (channel == kShaderChannelNormal || channel == kShaderChannelTangent) ? 1 : 0;
+}
+} // namespace
+
+void AddDefaultVertexStreams(GfxDevice& device, GfxBuffer** buffers, uint32_t* strides, int& count,
+                             uint32_t vertexCount, ShaderChannelMask requested, ShaderChannelMask available,
+                             bool split)
+{
+    const ShaderChannelMask missing = requested & ~available;
+    bool added[2] = {false, false};
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((missing & ChannelBit(c)) == 0)
+            continue;
+        const int kind = DefaultStreamKind(c, split);
+        if (added[kind])
+            continue;
+        added[kind] = true;
+        GfxBuffer* buffer = device.GetDefaultVertexBuffer(kind, vertexCount);
+        buffers[count] = buffer;
+        strides[count] = buffer != nullptr ? buffer->GetDesc().stride : 0;
+        ++count;
+    }
+}
+
+VertexChannelsInfo BuildLayoutWithDefaults(const VertexChannelsInfo& layout, ShaderChannelMask mask, int firstFreeStream,
+                                           bool split)
+{
+    VertexChannelsInfo result{};
+    int streams[2] = {-1, -1};
+    int next = firstFreeStream;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if ((mask & ChannelBit(c)) == 0)
+            continue;
+        if (layout.channels[c].IsValid())
+        {
+            result.channels[c] = layout.channels[c];
+            continue;
+        }
+        const int kind = DefaultStreamKind(c, split);
+        if (streams[kind] < 0)
+            streams[kind] = next++;
+        if (kind == 1)
+        {
+            ChannelInfo& info = result.channels[c];
+            info.stream = static_cast<uint8_t>(streams[kind]);
+            info.offset = c == kShaderChannelNormal ? 0 : 12;
+            info.format = kVertexFormatFloat;
+            info.dimension = c == kShaderChannelNormal ? 3 : 4;
+        }
+        else
+        {
+            result.channels[c] = DefaultStreamChannel(c, streams[kind]);
+        }
+    }
+    return result;
+}
+
+VertexDeclaration* GetVertexDeclarationWithDefaults(const VertexChannelsInfo& layout, GfxDevice& device,
+                                                    ShaderChannelMask mask, int firstFreeStream, bool split)
+{
+    return device.GetVertexDeclaration(BuildLayoutWithDefaults(layout, mask, firstFreeStream, split));
+}

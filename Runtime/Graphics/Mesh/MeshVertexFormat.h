@@ -103,6 +103,18 @@ void AddDefaultVertexStreamForRange(GfxDevice& device, GfxBuffer** buffers, uint
                                     ShaderChannelMask available);
 void AddDefaultVertexStream(GfxDevice& device, GfxBuffer** buffers, uint32_t* strides, int& count,
                             uint32_t vertexCount, ShaderChannelMask requested, ShaderChannelMask available);
+// The variant that sprite and splash draws use: channels the layout has are used as they are,
+// missing texture coordinates borrow nothing, and every missing channel reads a default stream
+// of kind 1 (normal and tangent as floats, with the split flag) or kind 0 (the 8-bit defaults);
+// each kind gets the next stream from the first free one the first time it is needed.
+// AddDefaultVertexStreams appends the buffers in the same order the declaration numbers them.
+void AddDefaultVertexStreams(GfxDevice& device, GfxBuffer** buffers, uint32_t* strides, int& count,
+                             uint32_t vertexCount, ShaderChannelMask requested, ShaderChannelMask available,
+                             bool split);
+VertexChannelsInfo BuildLayoutWithDefaults(const VertexChannelsInfo& layout, ShaderChannelMask mask, int firstFreeStream,
+                                           bool split);
+VertexDeclaration* GetVertexDeclarationWithDefaults(const VertexChannelsInfo& layout, GfxDevice& device,
+                                                    ShaderChannelMask mask, int firstFreeStream, bool split);
 // The requested normal, tangent and colour bits the layout lacks, plus texture coordinate 0 when
 // texture coordinates are missing and the layout has no texture coordinate 0.
 ShaderChannelMask GetMissingDefaultChannels(ShaderChannelMask requested, ShaderChannelMask available);

@@ -168,3 +168,41 @@ TEST_F(MeshVertexFormatTest, MeshNodesGetTheDefaultChannelStream)
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
 }
+
+// Sprite and splash draws: missing channels borrow nothing, and with the split flag the normal and
+// tangent read the float defaults from a stream of their own.
+TEST_F(MeshVertexFormatTest, SplitDefaultsGiveNormalsAndTangentsTheirOwnStream)
+{
+    GfxDevice& device = GetRealGfxDevice();
+    const VertexChannelsInfo layout = Interleaved(kPosition | kUV1);
+    const ShaderChannelMask mask = kPosition | kNormal | ChannelBit(kShaderChannelTangent) |
+                                   ChannelBit(kShaderChannelColor) | kUV0;
+    for (bool split : {false, true})
+    {
+        const VertexChannelsInfo built = BuildLayoutWithDefaults(layout, mask, 1, split);
+        GfxBuffer* buffers[4] = {};
+        uint32_t strides[4] = {};
+        int count = 1;
+        AddDefaultVertexStreams(device, buffers, strides, count, 6, mask, kPosition | kUV1, split);
+        EXPECT_EQ(count, split ? 3 : 2) << split;
+        if (split)
+        {
+            EXPECT_TRUE(SameRecord(built.channels[kShaderChannelNormal], ChannelInfo{1, 0, kVertexFormatFloat, 3}));
+            EXPECT_TRUE(SameRecord(built.channels[kShaderChannelTangent], ChannelInfo{1, 12, kVertexFormatFloat, 4}));
+            EXPECT_TRUE(SameRecord(built.channels[kShaderChannelColor], ChannelInfo{2, 4, kVertexFormatUNorm8, 4}));
+            EXPECT_EQ(buffers[1], device.GetDefaultVertexBuffer(1, 6));
+            EXPECT_EQ(strides[1], 28u);
+            EXPECT_EQ(buffers[2], device.GetDefaultVertexBuffer(0, 6));
+        }
+        else
+        {
+            EXPECT_TRUE(SameRecord(built.channels[kShaderChannelNormal], ChannelInfo{1, 8, kVertexFormatUNorm8, 4}));
+            EXPECT_EQ(buffers[1], device.GetDefaultVertexBuffer(0, 6));
+        }
+        // uv0 borrows nothing here: the default stream's zeros.
+        EXPECT_EQ(built.channels[kShaderChannelTexCoord0].offset, 0) << split;
+        EXPECT_EQ(built.channels[kShaderChannelTexCoord0].format, kVertexFormatUNorm8) << split;
+        EXPECT_FALSE(built.channels[kShaderChannelTexCoord0 + 1].IsValid()) << "not asked for";
+        EXPECT_NE(GetVertexDeclarationWithDefaults(layout, device, mask, 1, split), nullptr);
+    }
+}
