@@ -219,6 +219,9 @@ private:
     // Adds the channel in the format (converting one that is there) and copies count elements of
     // elementSize bytes from values through the channel's iterator.
     void SetChannelData(int channel, ChannelFormat format, const void* values, uint32_t count, uint32_t elementSize);
+    // The body of the normal, tangent and colour setters: a null array or a count of 0 removes the
+    // channel, a count other than the vertex count is refused with an error.
+    void SetChannelArray(int channel, ChannelFormat format, const void* values, uint32_t count, uint32_t elementSize);
     // Reads the channel into a flat array of the format.
     void GetChannelData(int channel, ChannelFormat format, void* out) const;
     // The index check of upload: false (logged) when an index reaches past the vertices.

@@ -151,48 +151,44 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         RecalculateBoundsAndNotify();
 }
 
-#define TEVRA_MESH_SET_CHANNEL(values, count, channel, format, elementSize)                                         \
-    do                                                                                                             \
-    {                                                                                                              \
-        UnshareMeshData();                                                                                         \
-        if ((values) == nullptr || (count) == 0)                                                                   \
-        {                                                                                                          \
-            RemoveChannels(ChannelBit(channel));                                                                   \
-            m_DirtyFlags |= kDirtyVertexData;                                                                      \
-            NotifyObjectUsers(kOnDidModifyMesh);                                                                   \
-            return;                                                                                                \
-        }                                                                                                          \
-        if ((count) != GetVertexCount())                                                                           \
-        {                                                                                                          \
-            TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), OutOfBoundsMessage(), GetShaderChannelName(channel));          \
-            return;                                                                                                \
-        }                                                                                                          \
-        SetChannelData((channel), (format), (values), (count), (elementSize));                                     \
-        m_DirtyFlags |= kDirtyVertexData;                                                                          \
-        NotifyObjectUsers(kOnDidModifyMesh);                                                                       \
-    } while (0)
+void Mesh::SetChannelArray(int channel, ChannelFormat format, const void* values, uint32_t count, uint32_t elementSize)
+{
+    UnshareMeshData();
+    if (values == nullptr || count == 0)
+    {
+        RemoveChannels(ChannelBit(channel));
+        m_DirtyFlags |= kDirtyVertexData;
+        NotifyObjectUsers(kOnDidModifyMesh);
+        return;
+    }
+    if (count != GetVertexCount())
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), OutOfBoundsMessage(), GetShaderChannelName(channel));
+        return;
+    }
+    SetChannelData(channel, format, values, count, elementSize);
+    m_DirtyFlags |= kDirtyVertexData;
+    NotifyObjectUsers(kOnDidModifyMesh);
+}
 
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    TEVRA_MESH_SET_CHANNEL(normals, count, kShaderChannelNormal, (ChannelFormat{kVertexFormatFloat, 3}),
-                           sizeof(Vector3f));
+    SetChannelArray(kShaderChannelNormal, ChannelFormat{kVertexFormatFloat, 3}, normals, count, sizeof(Vector3f));
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    TEVRA_MESH_SET_CHANNEL(tangents, count, kShaderChannelTangent, (ChannelFormat{kVertexFormatFloat, 4}),
-                           sizeof(Vector4f));
+    SetChannelArray(kShaderChannelTangent, ChannelFormat{kVertexFormatFloat, 4}, tangents, count, sizeof(Vector4f));
 }
 
 void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
 {
-    TEVRA_MESH_SET_CHANNEL(colors, count, kShaderChannelColor, (ChannelFormat{kVertexFormatUNorm8, 4}), 4u);
+    SetChannelArray(kShaderChannelColor, ChannelFormat{kVertexFormatUNorm8, 4}, colors, count, 4u);
 }
 
 void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
 {
-    TEVRA_MESH_SET_CHANNEL(colors, count, kShaderChannelColor, (ChannelFormat{kVertexFormatFloat, 4}),
-                           sizeof(ColorRGBAf));
+    SetChannelArray(kShaderChannelColor, ChannelFormat{kVertexFormatFloat, 4}, colors, count, sizeof(ColorRGBAf));
 }
 
 void Mesh::SetUV(int set, const float* values, int dimension, uint32_t count)
@@ -216,8 +212,6 @@ void Mesh::SetUV(int set, const float* values, int dimension, uint32_t count)
                    static_cast<uint32_t>(dimension) * sizeof(float));
     SetChannelsDirty(ChannelBit(channel), false);
 }
-
-#undef TEVRA_MESH_SET_CHANNEL
 
 void Mesh::GetVertices(Vector3f* out) const
 {
