@@ -5,6 +5,8 @@
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshIDGenerator.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/IDGenerator.h"
 
@@ -262,5 +264,34 @@ TEST_F(MeshTest, UncheckedIndicesAreCheckedAtUpload)
         ASSERT_TRUE(mesh->SetIndices(fine, 3, 0, kMeshTopologyTriangles, 0, 0));
         EXPECT_TRUE(mesh->GetVertexStreams(streams, nullptr)) << c.what;
         EXPECT_NE(streams.indexBuffer, nullptr) << c.what;
+    }
+}
+
+// A stored mesh's indices are not trusted either: read from a file, they are checked once at the
+// first upload.
+TEST_F(MeshTest, StoredIndicesPastTheVerticesAreRefusedAtUpload)
+{
+    for (uint32_t last : {3u, 9u})
+    {
+        Mesh* written = NewMesh("Stored");
+        written->SetVertices(Quad().data(), 4);
+        written->SetSubMeshCount(1, false);
+        const uint32_t indices[3] = {0, 1, last};
+        ASSERT_TRUE(written->SetIndices(indices, 3, 0, kMeshTopologyTriangles, Mesh::kSetIndicesDontCheckRange, 0));
+        BinaryWrite writer;
+        written->VirtualTransfer(writer);
+        ASSERT_FALSE(writer.HasError());
+
+        Mesh* read = NewMesh("Read");
+        BinaryRead reader(writer.GetData(), writer.GetSize());
+        read->VirtualTransfer(reader);
+        ASSERT_FALSE(reader.HasError());
+        EXPECT_EQ(Indices(*read, 0), (std::vector<uint32_t>{0, 1, last}));
+        EXPECT_EQ(Positions(*read), Quad());
+        LogCapture capture;
+        VertexStreamSet streams;
+        EXPECT_EQ(read->GetVertexStreams(streams, nullptr), last < 4) << last;
+        EXPECT_EQ(streams.indexBuffer != nullptr, last < 4) << last;
+        EXPECT_EQ(capture.Contains("sub-mesh 0 has index 9"), last >= 4) << capture.Text();
     }
 }
