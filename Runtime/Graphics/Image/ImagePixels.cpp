@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Image/ImagePixels.h"
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
