@@ -7,8 +7,8 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
 // Converts slices images of width x height from srcData (rows packed for srcFormat) into dstData
-// (rows dstRowBytes apart, each slice following the previous one's last row). A compressed source is decoded as
-// one image with tightly packed destination rows; the slice count is not used then. False when
+// (rows dstRowBytes apart, each slice following the previous one's last row). A compressed
+// source is decoded as one image; the slice count is not used then. False when
 // the decoder refuses the source (DXT, BC, signed EAC) or when either format is not one whose
 // pixels can be copied: the destination is not written and must not be used.
 bool ConvertImageData(GraphicsFormat srcFormat, const void* srcData, GraphicsFormat dstFormat, void* dstData,

@@ -5,11 +5,16 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 
 namespace
 {
 constexpr int64_t kMaxRowBytes = std::numeric_limits<int32_t>::max();
-}
+
+// Registered for profiler listeners that look for them by name; allocation itself is not sampled.
+ProfilerMarker s_AllocateImageDataMarker(kProfilerCategoryOther, "Image.AllocateImageData");
+ProfilerMarker s_FreeImageDataMarker(kProfilerCategoryOther, "Image.FreeImageData");
+} // namespace
 
 Image::Image(int width, int height, TextureFormat format, MemLabelId label) : m_Label(label)
 {

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Image/ImagePixels.h"
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -276,10 +277,8 @@ bool SetImagePixels(void* data, int width, int height, TextureFormat format, int
     const size_t rowBytes = GetRowBytesFromWidthAndFormat(width, format);
     for (int i = 0; i < h; ++i)
     {
-        uint8_t* p = bytes + (size_t(y) + size_t(i)) * rowBytes + size_t(x) * bytesPerPixel;
-        const ColorRGBAf* row = colors + size_t(i) * size_t(w);
-        for (int j = 0; j < w; ++j, p += bytesPerPixel)
-            WriteFloatPixel(format, p, row[j]);
+        WriteFloatPixels(format, bytes + (size_t(y) + size_t(i)) * rowBytes + size_t(x) * bytesPerPixel,
+                         colors + size_t(i) * size_t(w), size_t(w));
     }
     return true;
 }

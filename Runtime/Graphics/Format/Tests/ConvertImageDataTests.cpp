@@ -1,12 +1,14 @@
 // Converting pixel data between graphics formats: slices copied with conversion, compressed
 // sources decoded, and the sources nothing can decode refused without writing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 #include "Runtime/Graphics/Format/ConvertImageData.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace convert_image_data_tests
 {
@@ -46,6 +48,21 @@ TEST(ConvertImageData, CompressedSourcesDecodeIntoTheDestinationFormat)
                                               expected.data()));
     ASSERT_TRUE(ConvertImageData(kFormatRGBA_ETC2_UNorm, blocks.data(), kFormatRGBA8_UNorm, actual.data(), 32, 8, 8, 1));
     EXPECT_EQ(actual, expected);
+
+    // Padded destination rows receive the decoded rows at their own pitch.
+    std::vector<uint8_t> padded(8 * 40, 0xEE);
+    ASSERT_TRUE(ConvertImageData(kFormatRGBA_ETC2_UNorm, blocks.data(), kFormatRGBA8_UNorm, padded.data(), 40, 8, 8, 1));
+    for (int y = 0; y < 8; ++y)
+    {
+        EXPECT_TRUE(std::equal(expected.begin() + y * 32, expected.begin() + y * 32 + 32, padded.begin() + y * 40)) << y;
+        EXPECT_EQ(std::vector<uint8_t>(padded.begin() + y * 40 + 32, padded.begin() + y * 40 + 40),
+                  std::vector<uint8_t>(8, 0xEE));
+    }
+    std::vector<uint8_t> tooNarrow(8 * 40, 0xEE);
+    LogCapture capture;
+    EXPECT_FALSE(ConvertImageData(kFormatRGBA_ETC2_UNorm, blocks.data(), kFormatRGBA8_UNorm, tooNarrow.data(), 16, 8, 8, 1));
+    EXPECT_EQ(tooNarrow, std::vector<uint8_t>(8 * 40, 0xEE));
+    EXPECT_TRUE(capture.Contains("Cannot convert into rows of 16 bytes"));
 }
 
 // The caller would upload what it gets: a source nothing decodes, or formats without pixel

@@ -1,5 +1,6 @@
 // CPU images: clipping views, owning and reformatting pixel blocks, and copies in every blit mode.
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
