@@ -6,6 +6,8 @@
 //   if (GetGraphicsCaps().IsFormatSupported(format, kUsageRender, GraphicsCaps::kFallbackAllowed))
 //       ...
 #include <cstdint>
+#include "Runtime/Core/CoreString.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
 // The kinds of default format a script or the engine may ask for.
@@ -88,6 +90,77 @@ struct GraphicsCaps
     // The device's default vertex buffers are made once at start-up and never grown: a threaded
     // client then takes the real device's own.
     bool fixedDefaultVertexBuffers = false;
+
+    // What the driver says of itself (the OpenGL ES back end fills them; empty elsewhere).
+    core::string rendererString;
+    core::string vendorString;
+    core::string versionString;
+    core::string fullVersionString;
+    core::string driverVersionString;
+    int32_t rendererID = 0;
+    int32_t vendorID = 0;
+    // The device runs an OpenGL family API, an OpenGL ES one, a desktop one, OpenGL ES 2.
+    bool usesOpenGL = false;
+    bool isOpenGLES = false;
+    bool isDesktopGL = false;
+    bool isOpenGLES2 = false;
+    bool hasStereo = false;
+    // Physical memory rounded up to a power of two, a quarter of it, in MiB.
+    float graphicsMemoryMB = 0.0f;
+    int32_t maxComputeImageUnits = 0;
+    int32_t maxTextureUnits = 8;
+    int32_t maxCubeMapSize = 256;
+    int32_t maxTextureArraySlices = 1;
+    int32_t maxAnisoLevel = 1;
+    bool hasAnisoFilter = false;
+    // Colour attachments one render target setup may have.
+    int32_t maxRenderTargets = 1;
+    bool hasMultiSample = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasSRGBReadWrite = false;
+    bool hasMipLevelControl = false;
+    bool hasMirrorOnce = false;
+    bool hasSparseTextures = false;
+    bool has3DTextures = false;
+    bool has2DArrayTextures = false;
+    bool has3DRenderTextures = false;
+    bool hasNativeDepthTexture = false;
+    bool hasDepthStencilTexture = false;
+    // Bit mask of the texture copies the device does (31: all).
+    int32_t copyTextureSupport = 0;
+    bool hasNativeShadowMap = false;
+    bool hasShadowSamplers = false;
+    bool hasSeparateMRTBlend = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool hasTimerQuery = false;
+    bool hasRenderTargetArrayIndexFromVertex = false;
+    bool hasMultiview = false;
+    bool hasMultiviewMultisample = false;
+    bool hasLayeredRendering = false;
+    // 0 none, 1 desktop layered rendering, 2 render-target index from vertex shaders, 3 multiview.
+    int32_t layeredRenderingMode = 0;
+    bool hasStorageBuffers = false;
+    bool hasStructuredBuffers = false;
+    bool isModernDeviceGeneration = false;
+    bool hasProgramBinaryCache = false;
+    bool hasProgramBinaryCacheInBackground = false;
+    // Bits of the device's vertex-format handling (bit 0: packed formats, bit 2: half floats).
+    uint32_t vertexFormatFlags = 0;
+    // Bit k-1 of entry f: vertex format f may carry k components.
+    uint32_t vertexFormatDimensions[12] = {};
+    // Shader-program kinds the device runs, in order of preference.
+    int32_t programKinds[10] = {};
+    int32_t programKindCount = 0;
+    int32_t defaultSRGBFormat = 0;
+    int32_t defaultColorFormat = 0;
+    int32_t defaultHDRFormat = 0;
+    int32_t defaultSingleChannelFormat = 0;
+    bool hasTextureBarrierFlag = false;
+
+    // The OpenGL ES back end's own block.
+    GraphicsCapsGLES gles;
 };
 
 GraphicsCaps& GetGraphicsCaps();
