@@ -285,7 +285,7 @@ GLenum ApiGLES::TopologyMode(int topology) const
 void ApiGLES::DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances)
 {
     GLES_CHECK_CONTEXT("DrawArrays");
-    if (instances > 1 && m_Caps->hasInstancing)
+    if (instances > 1 && m_Caps->hasInstancing && gl.glDrawArraysInstanced != nullptr)
         gl.glDrawArraysInstanced(TopologyMode(topology), first, count, instances);
     else
         gl.glDrawArrays(TopologyMode(topology), first, count);
@@ -303,8 +303,9 @@ void ApiGLES::DrawElements(int topology, uintptr_t indexOffset, GLsizei count, G
     const GLenum type = indexFormat == kIndexFormat32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* indices = reinterpret_cast<const void*>(indexOffset);
     const GLenum mode = TopologyMode(topology);
-    const bool instanced = instances > 1 && m_Caps->hasInstancing;
-    if (baseVertex != 0 && m_Caps->gles.hasBaseVertexDraw)
+    const bool instanced = instances > 1 && m_Caps->hasInstancing && gl.glDrawElementsInstanced != nullptr;
+    if (baseVertex != 0 && m_Caps->gles.hasBaseVertexDraw && gl.glDrawElementsBaseVertex != nullptr &&
+        (!instanced || gl.glDrawElementsInstancedBaseVertex != nullptr))
     {
         if (instanced)
             gl.glDrawElementsInstancedBaseVertex(mode, count, type, indices, instances, baseVertex);

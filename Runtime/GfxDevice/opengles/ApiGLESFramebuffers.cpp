@@ -55,6 +55,13 @@ void ApiGLES::DrawBuffers(GLsizei count, const GLenum* attachments)
 {
     GLES_CHECK_CONTEXT("DrawBuffers");
     FAIL_IF(attachments == nullptr || count < 1, "OpenGL ES: DrawBuffers without attachments");
+    if (gl.glDrawBuffers == nullptr)
+    {
+        // Without multiple draw buffers the first colour attachment is the only one drawn.
+        FAIL_IF(count > 1 || attachments[0] != GL_COLOR_ATTACHMENT0,
+                "OpenGL ES: the driver has no multiple draw buffers (%d attachments asked)", count);
+        return;
+    }
     if (count > 1 || IsESLevelGLES(m_Caps->gles.contextLevel) || gl.glDrawBuffer == nullptr)
         gl.glDrawBuffers(count, attachments);
     else

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include <dlfcn.h>
+#include <cstring>
 #include <mutex>
 #include "Platform/EGL/EAGLContext.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
@@ -48,6 +49,44 @@ void* LookupExtensionEntryPoint(const char* name)
 
 const GLEntryPointLookupGLES kRealLookup = {&LookupGLEntryPoint, &LookupExtensionEntryPoint};
 GLEntryPointLookupGLES s_Lookup = kRealLookup;
+
+// The functions of OpenGL ES 2.0: at level 1 nothing else is called by its core name, even where
+// the driver gives a newer context that exports it (its extension variant may fill the member).
+const char* const kES20Functions =
+    " glActiveTexture glAttachShader glBindAttribLocation glBindBuffer glBindFramebuffer glBindRenderbuffer "
+    "glBindTexture glBlendColor glBlendEquation glBlendEquationSeparate glBlendFunc glBlendFuncSeparate "
+    "glBufferData glBufferSubData glCheckFramebufferStatus glClear glClearColor glClearDepthf glClearStencil "
+    "glColorMask glCompileShader glCompressedTexImage2D glCompressedTexSubImage2D glCopyTexImage2D "
+    "glCopyTexSubImage2D glCreateProgram glCreateShader glCullFace glDeleteBuffers glDeleteFramebuffers "
+    "glDeleteProgram glDeleteRenderbuffers glDeleteShader glDeleteTextures glDepthFunc glDepthMask "
+    "glDepthRangef glDetachShader glDisable glDisableVertexAttribArray glDrawArrays glDrawElements glEnable "
+    "glEnableVertexAttribArray glFinish glFlush glFramebufferRenderbuffer glFramebufferTexture2D glFrontFace "
+    "glGenBuffers glGenFramebuffers glGenRenderbuffers glGenTextures glGenerateMipmap glGetActiveAttrib "
+    "glGetActiveUniform glGetAttachedShaders glGetAttribLocation glGetBooleanv glGetBufferParameteriv "
+    "glGetError glGetFloatv glGetFramebufferAttachmentParameteriv glGetIntegerv glGetProgramInfoLog "
+    "glGetProgramiv glGetRenderbufferParameteriv glGetShaderInfoLog glGetShaderPrecisionFormat "
+    "glGetShaderSource glGetShaderiv glGetString glGetTexParameterfv glGetTexParameteriv glGetUniformLocation "
+    "glGetUniformfv glGetUniformiv glGetVertexAttribPointerv glGetVertexAttribfv glGetVertexAttribiv glHint "
+    "glIsBuffer glIsEnabled glIsFramebuffer glIsProgram glIsRenderbuffer glIsShader glIsTexture glLineWidth "
+    "glLinkProgram glPixelStorei glPolygonOffset glReadPixels glReleaseShaderCompiler glRenderbufferStorage "
+    "glSampleCoverage glScissor glShaderBinary glShaderSource glStencilFunc glStencilFuncSeparate glStencilMask "
+    "glStencilMaskSeparate glStencilOp glStencilOpSeparate glTexImage2D glTexParameterf glTexParameterfv "
+    "glTexParameteri glTexParameteriv glTexSubImage2D glUniform1f glUniform1fv glUniform1i glUniform1iv "
+    "glUniform2f glUniform2fv glUniform2i glUniform2iv glUniform3f glUniform3fv glUniform3i glUniform3iv "
+    "glUniform4f glUniform4fv glUniform4i glUniform4iv glUniformMatrix2fv glUniformMatrix3fv glUniformMatrix4fv "
+    "glUseProgram glValidateProgram glVertexAttrib1f glVertexAttrib1fv glVertexAttrib2f glVertexAttrib2fv "
+    "glVertexAttrib3f glVertexAttrib3fv glVertexAttrib4f glVertexAttrib4fv glVertexAttribPointer glViewport ";
+
+bool IsES20Function(const char* name)
+{
+    const size_t length = strlen(name);
+    for (const char* found = strstr(kES20Functions, name); found != nullptr; found = strstr(found + 1, name))
+    {
+        if (found[-1] == ' ' && found[length] == ' ')
+            return true;
+    }
+    return false;
+}
 
 template <typename Member>
 void Plain(Member& member, const char* name)
@@ -185,6 +224,14 @@ void LoadGLEntryPoints(GLEntryPointsGLES& gl, int level)
         GLES_PLAIN(glBlendBarrier);
     GLES_PLAIN(glGetQueryObjectui64v); GLES_PLAIN(glDrawBuffer); GLES_PLAIN(glPolygonMode);
     GLES_PLAIN(glClearDepth); GLES_PLAIN(glGetTextureParameteriv); GLES_PLAIN(glGetTextureLevelParameteriv);
+    if (level == kGLES20)
+    {
+        for (int i = 0; i < kGLEntryPointCountGLES; ++i)
+        {
+            if (!IsES20Function(kGLEntryPointNamesGLES[i]))
+                *GetGLEntryPointSlot(gl, i) = nullptr;
+        }
+    }
 
     // Extension variants, into the core member when it is still empty unless said otherwise.
     const bool drawBuffersBlend = Has(kGL_ARB_draw_buffers_blend);

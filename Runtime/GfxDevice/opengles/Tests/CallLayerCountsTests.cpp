@@ -1,0 +1,254 @@
+// The call layer and the device state cache on a real context, counting the GL calls that go
+// out: redundant binds and states cost nothing, objects of another context are not bound, and
+// what the device cannot do is refused with its message.
+#include <gtest/gtest.h>
+#include <thread>
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+class CountedContextTest : public testing::Test
+{
+protected:
+    CountedContextTest() : m_Recorder(GLCallRecorder::kRealDriver), m_GLES(kEAGLRenderingAPIOpenGLES3, kGLES32) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_GLES.ok) << m_Capture.Text();
+        m_Recorder.Reset();
+    }
+
+    LogCapture m_Capture;
+    GLCallRecorder m_Recorder;
+    RealContextGLES m_GLES;
+    ApiGLES& api = m_GLES.api;
+};
+
+TEST_F(CountedContextTest, ATextureBoundTwiceCostsOneActiveTextureAndOneBind)
+{
+    GLuint texture = api.GenTexture();
+    m_Recorder.Reset();
+    api.BindTexture(3, texture, GL_TEXTURE_2D);
+    api.BindTexture(3, texture, GL_TEXTURE_2D);
+    EXPECT_EQ(1, m_Recorder.Count("glActiveTexture"));
+    EXPECT_EQ(1, m_Recorder.Count("glBindTexture"));
+    api.DeleteTexture(texture);
+    EXPECT_EQ(static_cast<GLuint>(-1), texture);
+    EXPECT_EQ(0u, api.GetBoundTexture(3)) << "a deleted texture is unbound everywhere";
+}
+
+TEST_F(CountedContextTest, AFramebufferOfAnotherContextIsBoundAsAnInvalidName)
+{
+    const ContextObjectGLES mine = api.CreateFramebuffer();
+    EAGLContext* other = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    ContextRecordGLES otherRecord;
+    api.ResetState(otherRecord);
+    m_Recorder.Reset();
+    api.BindFramebuffer(0, mine);
+    EXPECT_EQ(1, m_Recorder.Count("glBindFramebuffer"));
+    // Not the other context's object, which this context may know under the same name.
+    EXPECT_EQ(-1, api.GetInteger(GL_DRAW_FRAMEBUFFER_BINDING));
+    EXPECT_EQ(mine, api.GetFramebufferBinding(0)) << "the shadow records what was asked";
+
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(m_GLES.context));
+    EAGLContext::Destroy(other);
+}
+
+TEST_F(CountedContextTest, AFramebufferOfThisContextBindsOnceAndIsForgottenWhenDeleted)
+{
+    ContextObjectGLES framebuffer = api.CreateFramebuffer();
+    m_Recorder.Reset();
+    api.BindFramebuffer(0, framebuffer);
+    api.BindFramebuffer(0, framebuffer);
+    EXPECT_EQ(1, m_Recorder.Count("glBindFramebuffer"));
+    EXPECT_EQ(static_cast<GLint>(framebuffer.name), api.GetInteger(GL_DRAW_FRAMEBUFFER_BINDING));
+    api.DeleteFramebuffer(framebuffer, ContextObjectGLES{0, api.GetContext()});
+    EXPECT_EQ(static_cast<GLuint>(-1), framebuffer.name);
+    EXPECT_EQ(0u, api.GetFramebufferBinding(0).name);
+}
+
+TEST_F(CountedContextTest, A32BitIndexedDrawWithout32BitIndicesIsSkipped)
+{
+    m_GLES.caps.has32BitIndices = false;
+    m_Recorder.Reset();
+    api.DrawElements(0, 0, 3, 0, 1, kIndexFormat32);
+    EXPECT_TRUE(m_Capture.Contains("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call"));
+    EXPECT_EQ(0, m_Recorder.TotalCount());
+}
+
+TEST_F(CountedContextTest, ClearWithNoFlagsIssuesNothingAndAlphaOnlyWrapsTheMasks)
+{
+    const float color[4] = {0, 0, 0, 1};
+    api.Clear(0, color, false, 1.0f, 0);
+    EXPECT_EQ(0, m_Recorder.TotalCount());
+    api.Clear(GL_COLOR_BUFFER_BIT, color, true, 1.0f, 0);
+    const std::vector<std::string> calls = m_Recorder.Calls();
+    ASSERT_EQ(4u, calls.size());
+    EXPECT_EQ("glColorMask", calls.front());
+    EXPECT_EQ("glClear", calls[2]);
+    EXPECT_EQ("glColorMask", calls.back());
+}
+
+TEST_F(CountedContextTest, DeletingABufferUnbindsItsUniformSlot)
+{
+    GLuint buffer = api.CreateBuffer(kBufferUniform, 256, nullptr, GL_DYNAMIC_DRAW);
+    api.BindUniformBuffer(5, buffer);
+    api.DeleteBuffer(buffer);
+    EXPECT_EQ(0u, api.GetUniformBufferBinding(5));
+    GLint bound = -1;
+    api.gl.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 5, &bound);
+    EXPECT_EQ(0, bound);
+}
+
+TEST_F(CountedContextTest, StateObjectsSetTwiceIssueNothingTheSecondTime)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxBlendState blend;
+    blend.srcBlend = 5;
+    blend.dstBlend = 10;
+    GfxDepthState depth;
+    depth.depthFunc = 2;
+    GfxStencilState stencil;
+    stencil.enabled = 1;
+    stencil.func[0] = stencil.func[1] = 3;
+    GfxRasterState raster;
+    raster.cullMode = 1;
+    raster.depthBias = 2;
+    const DeviceBlendStateGLES* blendRecord = state.CreateBlendState(blend);
+    EXPECT_EQ(blendRecord, state.CreateBlendState(blend)) << "one record per description";
+    const DeviceDepthStateGLES* depthRecord = state.CreateDepthState(depth);
+    const DeviceStencilStateGLES* stencilRecord = state.CreateStencilState(stencil);
+    const DeviceRasterStateGLES* rasterRecord = state.CreateRasterState(raster);
+    EXPECT_EQ(0, m_Recorder.TotalCount()) << "creating touches no GL";
+
+    state.SetBlendState(blendRecord);
+    state.SetDepthState(depthRecord);
+    state.SetStencilState(stencilRecord, 7);
+    state.SetRasterState(rasterRecord);
+    EXPECT_GT(m_Recorder.TotalCount(), 0);
+    EXPECT_EQ(GL_SRC_ALPHA, api.GetInteger(GL_BLEND_SRC_RGB));
+    EXPECT_EQ(GL_LESS, api.GetInteger(GL_DEPTH_FUNC));
+    EXPECT_EQ(GL_EQUAL, api.GetInteger(GL_STENCIL_FUNC));
+    EXPECT_TRUE(api.IsEnabled(kCapStencilTest));
+    EXPECT_EQ(GL_FRONT, api.GetInteger(GL_CULL_FACE_MODE));
+
+    m_Recorder.Reset();
+    state.SetBlendState(blendRecord);
+    state.SetDepthState(depthRecord);
+    state.SetStencilState(stencilRecord, 7);
+    state.SetRasterState(rasterRecord);
+    EXPECT_EQ(0, m_Recorder.TotalCount());
+    state.SetStencilState(stencilRecord, 8);
+    EXPECT_GT(m_Recorder.TotalCount(), 0) << "a new reference is a change";
+}
+
+TEST_F(CountedContextTest, AnyBlendStateWithoutTarget0WritesSelectsTheNoColourWriteState)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxBlendState blend;
+    blend.srcBlend = 5;
+    blend.writeMask = 0;
+    state.SetBlendState(state.CreateBlendState(blend));
+    EXPECT_FALSE(state.GetBlendState()->blendEnabled);
+    EXPECT_EQ(0, state.GetBlendState()->sourceState.writeMask);
+    EXPECT_FALSE(api.IsEnabled(kCapBlend));
+    GLint mask[4] = {1, 1, 1, 1};
+    api.gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(0, mask[0] + mask[1] + mask[2] + mask[3]);
+}
+
+TEST_F(CountedContextTest, ADisabledDepthCompareNeverTurnsTheDepthTestOff)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxDepthState depth;
+    depth.depthFunc = 0;
+    depth.depthWrite = 1;
+    state.SetDepthState(state.CreateDepthState(depth));
+    EXPECT_EQ(0, m_Recorder.Count("glDisable"));
+    EXPECT_EQ(GL_ALWAYS, api.GetInteger(GL_DEPTH_FUNC));
+    // A proxy depth surface turns every depth state into no writes and an always-passing test.
+    state.SetProxySurfaces(false, true);
+    GfxDepthState writes;
+    writes.depthFunc = 2;
+    state.SetDepthState(state.CreateDepthState(writes));
+    EXPECT_EQ(GL_ALWAYS, api.GetInteger(GL_DEPTH_FUNC));
+    EXPECT_EQ(GL_FALSE, api.GetInteger(GL_DEPTH_WRITEMASK));
+}
+
+TEST_F(CountedContextTest, AGlobalDepthBiasAddsToTheStatesBiasTruncated)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxRasterState raster;
+    raster.depthBias = 1;
+    state.SetGlobalDepthBias(0.5f, 0.0f);
+    state.SetRasterState(state.CreateRasterState(raster));
+    EXPECT_EQ(1, state.GetRasterState()->sourceState.depthBias);
+    EXPECT_EQ(1, api.GetInteger(GL_POLYGON_OFFSET_UNITS));
+    EXPECT_TRUE(api.IsEnabled(kCapPolygonOffsetFill));
+}
+
+TEST_F(CountedContextTest, TextureUnit64IsRefused)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    m_Recorder.Reset();
+    state.SetTexture(1, GL_TEXTURE_2D, 64, -1);
+    EXPECT_TRUE(m_Capture.Contains("OpenGL Error: Invalid texture unit!")) << m_Capture.Text();
+    EXPECT_EQ(0, m_Recorder.TotalCount());
+}
+
+TEST_F(CountedContextTest, AForgottenTextureNameIsBoundAgain)
+{
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GLuint texture = api.GenTexture();
+    state.SetTexture(texture, GL_TEXTURE_2D, 2, -1);
+    m_Recorder.Reset();
+    state.SetTexture(texture, GL_TEXTURE_2D, 2, -1);
+    EXPECT_EQ(0, m_Recorder.Count("glBindTexture"));
+    state.ForgetTextureName(texture);
+    api.UnbindTextureEverywhere(texture);
+    m_Recorder.Reset();
+    state.SetTexture(texture, GL_TEXTURE_2D, 2, -1);
+    EXPECT_EQ(1, m_Recorder.Count("glBindTexture"));
+    api.DeleteTexture(texture);
+}
+
+TEST_F(CountedContextTest, TheWindingFlagsDecideTheFrontFace)
+{
+    struct Row
+    {
+        bool winding;
+        bool backface;
+        GLint frontFace;
+    };
+    // In this order each row changes one flag.
+    const Row rows[] = {{true, false, GL_CCW}, {true, true, GL_CW}, {false, true, GL_CCW}, {false, false, GL_CW}};
+    DeviceStateGLES state(api);
+    for (const Row& row : rows)
+    {
+        state.SetWindingFlip(row.winding);
+        state.SetBackfaceFlip(row.backface);
+        EXPECT_EQ(row.frontFace, api.GetInteger(GL_FRONT_FACE)) << row.winding << row.backface;
+        m_Recorder.Reset();
+        state.SetWindingFlip(row.winding);
+        state.SetBackfaceFlip(row.backface);
+        EXPECT_EQ(0, m_Recorder.Count("glFrontFace")) << "setting a flag to its value does nothing";
+    }
+}
+
+TEST_F(CountedContextTest, AnOperationFromAThreadWithoutTheContextIsReported)
+{
+    std::thread([this] { api.Enable(kCapScissorTest); }).join();
+    EXPECT_TRUE(m_Capture.Contains("called on a thread where the device's context is not current")) << m_Capture.Text();
+}
+} // namespace
