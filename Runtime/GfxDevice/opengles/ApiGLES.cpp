@@ -71,6 +71,10 @@ bool ApiGLES::Init(int& level, GraphicsCaps* caps)
             GLint supported = 0;
             gl.glGetInternalformativ(GL_RENDERBUFFER, m_Formats->GetFormatDesc(format).internalFormat, GL_SAMPLES, 1,
                                      &supported);
+            // A driver that refuses the format as a renderbuffer (an error) renders it unsampled:
+            // the error is taken here rather than left for whatever checks next.
+            if (gl.glGetError != nullptr && gl.glGetError() != GL_NO_ERROR)
+                supported = 0;
             samples = std::min(static_cast<int>(supported), g.maxSamples);
         }
         if (samples >= 16)

@@ -20,6 +20,7 @@
 
 struct GraphicsCaps;
 struct GfxStencilState;
+struct GfxTextureSamplerSettings;
 
 // A GL object name with the context that created it.
 struct ContextObjectGLES
@@ -150,6 +151,21 @@ public:
     ContextObjectGLES GetFramebufferBinding(int slot) const;
     void DeleteFramebuffer(ContextObjectGLES& framebuffer, ContextObjectGLES fallback);
     void DrawBuffers(GLsizei count, const GLenum* attachments);
+    // Copies between framebuffers (readBuffer: 0 none, 1 keep, 2 back, 3 to 10 colour 0 to 7;
+    // mask kind: 0 colour, 1 depth, 2 stencil, 3 colour and depth). A multisampled source of
+    // another size goes through intermediate where the device cannot resolve and scale at once.
+    void BlitFramebuffer(ContextObjectGLES source, int readBuffer, ContextObjectGLES destination,
+                         ContextObjectGLES intermediate, const GLint sourceRect[4], const GLint destinationRect[4],
+                         int maskKind);
+    void BlitFramebufferSimple(ContextObjectGLES source, int readBuffer, ContextObjectGLES destination, GLint width,
+                               GLint height, int maskKind);
+    struct FramebufferBits
+    {
+        GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
+        GLint samples = 0, sampleBuffers = 0, coverageSamples = 0, coverageBuffers = 0;
+    };
+    // Bits of the bound framebuffer.
+    FramebufferBits GetFramebufferBits();
     GLuint CreateRenderbuffer(int samples, int format, GLsizei width, GLsizei height);
     void DeleteRenderbuffer(GLuint& renderbuffer);
 
@@ -168,6 +184,26 @@ public:
     void UploadTextureRegion(GLuint texture, GLenum target, int face, int format, int level, int x, int y, int z,
                              int width, int height, int depth, GLsizei imageSize, const void* data);
     void GenerateMipmap(GLuint texture, GLenum target);
+    // Filtering and wrapping of the texture bound at target, for a texture of format.
+    void SetTextureSampling(GLenum target, const GfxTextureSamplerSettings& settings, int format);
+    // Sparse textures: allocates with immutable storage and commits the mip tail. False (logged)
+    // for a size that is not a multiple of the format's tile.
+    bool CreateSparseTexture(GLenum target, int levels, int format, int width, int height, int& tileWidth,
+                             int& tileHeight, int& mipTailStart);
+    void TexPageCommitment(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
+                           GLsizei depth, GLboolean commit);
+    void CreateTextureBuffer(GLuint texture, int format, GLuint buffer);
+    // One image copy per layer and level, sizes halving per level (at least 1); only where the
+    // device copies images.
+    void CopyTextureImage(GLuint source, GLenum sourceTarget, int sourceLevel, int sourceLayer, GLuint destination,
+                          GLenum destinationTarget, int destinationLevel, int destinationLayer, int levels, int layers,
+                          int width, int height);
+    // The GL target of a bare texture name of a dimension (2 to 7); 0 when none fits. With one
+    // candidate target it is the dimension's default, without a GL call; with more, the first
+    // request picks the probe that tells them apart.
+    GLenum GetTextureTarget(int dimension, GLuint texture);
+    // A further target textures of a dimension may have (before the dimension's first request).
+    void AddTextureTargetCandidate(int dimension, GLenum target) { m_Formats->AddTextureTargetCandidate(dimension, target); }
     void SetTextureSwizzle(GLenum target, int r, int g, int b, int a);
     // filter 0 point, 1 bilinear, 2 trilinear; wraps 0 repeat, 1 clamp, 2 mirror, 3 mirror once.
     GLuint CreateSampler(GLenum target, int filter, int wrapU, int wrapV, int wrapW, int anisotropy, bool srgbDecode);
@@ -219,6 +255,8 @@ public:
     // kind: 0 buffer, 1 shader, 2 program, 3 vertex array, 4 query, 5 transform feedback,
     // 6 sampler, 7 texture, 8 renderbuffer, 9 framebuffer.
     void SetObjectLabel(int kind, GLuint name, const char* text);
+    // The label into text (size bytes); false where labels do not exist.
+    bool GetObjectLabel(int kind, GLuint name, GLsizei size, GLsizei* length, char* text);
 
     GLEntryPointsGLES gl;
     const FormatTableGLES& GetFormatTable() const { return *m_Formats; }
@@ -226,6 +264,17 @@ public:
 
 private:
     bool CheckContextCurrent(const char* operation) const;
+    // The texture-target resolvers (0 when a resolver cannot tell).
+    enum TargetResolver
+    {
+        kResolverUnchosen = 0,
+        kResolverFixed,
+        kResolverDirectState,
+        kResolverBind,
+        kResolverFramebuffer,
+    };
+    GLenum ResolveTextureTarget(int resolver, int dimension, GLuint texture);
+    void ChooseTargetResolver(int dimension);
     bool UseCache() const { return m_Caching; }
     GLenum TopologyMode(int topology) const;
     int TextureUnitCount() const;
@@ -272,6 +321,7 @@ private:
     GLuint m_Textures[kTextureUnitCountApiGLES] = {};
     GLenum m_TextureTargets[kTextureUnitCountApiGLES] = {};
     GLuint m_Samplers[kTextureUnitCountApiGLES] = {};
+    int m_TargetResolvers[6] = {};
 
     void* m_Context = nullptr;
     uint64_t m_OwnerThread = 0;

@@ -129,3 +129,91 @@ bool ApiGLES::TakeVertexArrayChanged()
     m_VertexArrayChanged = false;
     return changed;
 }
+
+void ApiGLES::BlitFramebuffer(ContextObjectGLES source, int readBuffer, ContextObjectGLES destination,
+                              ContextObjectGLES intermediate, const GLint sourceRect[4], const GLint destinationRect[4],
+                              int maskKind)
+{
+    GLES_CHECK_CONTEXT("BlitFramebuffer");
+    FAIL_IF(gl.glBlitFramebuffer == nullptr, "OpenGL ES: the driver has no framebuffer blits");
+    FAIL_IF(sourceRect == nullptr || destinationRect == nullptr, "OpenGL ES: a blit without rectangles");
+    const GLbitfield mask = GetBlitMaskGLES(maskKind);
+    FAIL_IF(mask == 0, "OpenGL ES: blit mask kind %d out of range", maskKind);
+    const ContextObjectGLES savedDraw = m_Framebuffers[0];
+    const ContextObjectGLES savedRead = m_Framebuffers[1];
+
+    BindFramebuffer(0, source);
+    const GLint samples = GetInteger(GL_SAMPLES);
+    BindFramebuffer(1, source);
+    // The source's own read buffer, put back afterwards.
+    const GLint savedReadBuffer = GetInteger(GL_READ_BUFFER);
+    bool readBufferChanged = false;
+    if (readBuffer != 1 && gl.glReadBuffer != nullptr)
+    {
+        gl.glReadBuffer(source.name == 0 ? GL_BACK : GetReadBufferGLES(readBuffer));
+        readBufferChanged = true;
+    }
+    const bool sameSize = sourceRect[2] - sourceRect[0] == destinationRect[2] - destinationRect[0] &&
+                          sourceRect[3] - sourceRect[1] == destinationRect[3] - destinationRect[1];
+    const bool multisampled = samples > 1;
+    GLenum filter = sameSize ? GL_NEAREST : GL_LINEAR;
+    if (multisampled && !sameSize)
+        filter = GL_SCALED_RESOLVE_FASTEST_EXT;
+    if (multisampled && !sameSize && !m_Caps->gles.hasScaledResolve)
+    {
+        // Resolve at the source's size first, then scale.
+        const GLint resolved[4] = {0, 0, sourceRect[2] - sourceRect[0], sourceRect[3] - sourceRect[1]};
+        BindFramebuffer(0, intermediate);
+        gl.glBlitFramebuffer(sourceRect[0], sourceRect[1], sourceRect[2], sourceRect[3], resolved[0], resolved[1],
+                             resolved[2], resolved[3], mask, GL_NEAREST);
+        BindFramebuffer(1, intermediate);
+        BindFramebuffer(0, destination);
+        gl.glBlitFramebuffer(resolved[0], resolved[1], resolved[2], resolved[3], destinationRect[0], destinationRect[1],
+                             destinationRect[2], destinationRect[3], mask, GL_LINEAR);
+    }
+    else
+    {
+        BindFramebuffer(0, destination);
+        gl.glBlitFramebuffer(sourceRect[0], sourceRect[1], sourceRect[2], sourceRect[3], destinationRect[0],
+                             destinationRect[1], destinationRect[2], destinationRect[3], mask, filter);
+    }
+    if (readBufferChanged)
+    {
+        BindFramebuffer(1, source);
+        gl.glReadBuffer(static_cast<GLenum>(savedReadBuffer));
+    }
+    BindFramebuffer(1, savedRead);
+    BindFramebuffer(0, savedDraw);
+}
+
+void ApiGLES::BlitFramebufferSimple(ContextObjectGLES source, int readBuffer, ContextObjectGLES destination,
+                                    GLint width, GLint height, int maskKind)
+{
+    if (!m_Caps->gles.hasBlitFramebuffer)
+        return;
+    const GLint rect[4] = {0, 0, width, height};
+    BlitFramebuffer(source, readBuffer, destination, destination, rect, rect, maskKind);
+}
+
+ApiGLES::FramebufferBits ApiGLES::GetFramebufferBits()
+{
+    GLES_CHECK_CONTEXT("GetFramebufferBits");
+    FramebufferBits bits;
+    bits.red = GetInteger(GL_RED_BITS);
+    bits.green = GetInteger(GL_GREEN_BITS);
+    bits.blue = GetInteger(GL_BLUE_BITS);
+    bits.alpha = GetInteger(GL_ALPHA_BITS);
+    bits.depth = GetInteger(GL_DEPTH_BITS);
+    bits.stencil = GetInteger(GL_STENCIL_BITS);
+    if (m_Caps->hasMultiSample)
+    {
+        bits.samples = GetInteger(GL_SAMPLES);
+        bits.sampleBuffers = GetInteger(GL_SAMPLE_BUFFERS);
+    }
+    if (m_Caps->gles.hasCoverageSample)
+    {
+        bits.coverageSamples = GetInteger(0x8ED4);  // GL_COVERAGE_SAMPLES_NV
+        bits.coverageBuffers = GetInteger(0x8ED3);  // GL_COVERAGE_BUFFERS_NV
+    }
+    return bits;
+}

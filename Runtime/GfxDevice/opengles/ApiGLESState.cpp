@@ -203,3 +203,19 @@ void ApiGLES::DisableVertexAttrib(int attribute)
     m_Attributes[attribute].buffer = 0;
     m_Attributes[attribute].format = -1;
 }
+
+bool ApiGLES::GetObjectLabel(int kind, GLuint name, GLsizei size, GLsizei* length, char* text)
+{
+    GLES_CHECK_CONTEXT("GetObjectLabel");
+    if (!m_Caps->gles.hasDebugLabels || text == nullptr || size <= 0)
+        return false;
+    const GLenum identifier = m_Formats->GetLabelIdentifier(kind);
+    FAIL_IF_V(identifier == 0, false, "OpenGL ES: label object kind %d out of range", kind);
+    if (gl.glGetObjectLabel != nullptr)
+        gl.glGetObjectLabel(identifier, name, size, length, text);
+    else if (gl.glGetObjectLabelEXT != nullptr)
+        gl.glGetObjectLabelEXT(identifier, name, size, length, text);
+    else
+        return false;
+    return true;
+}

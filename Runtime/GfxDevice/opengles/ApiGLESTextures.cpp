@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <initializer_list>
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ApiGLESContextCheck.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
@@ -279,4 +281,247 @@ void ApiGLES::BindSampler(int unit, GLuint sampler)
         return;
     gl.glBindSampler(static_cast<GLuint>(unit), sampler);
     m_Samplers[unit] = sampler;
+}
+
+void ApiGLES::SetTextureSampling(GLenum target, const GfxTextureSamplerSettings& settings, int format)
+{
+    GLES_CHECK_CONTEXT("SetTextureSampling");
+    const GraphicsCaps& caps = *m_Caps;
+    const bool external = target == GL_TEXTURE_EXTERNAL_OES;
+    auto wrap = [&caps, external](int mode) {
+        if (external)
+            return static_cast<GLint>(GL_CLAMP_TO_EDGE);
+        if (mode == 3 && !caps.hasMirrorOnce)
+            mode = 2;
+        return static_cast<GLint>(GetWrapModeGLES(mode));
+    };
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap(settings.wrapU));
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap(settings.wrapV));
+    if (caps.has3DTextures)
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap(settings.wrapW));
+    // Formats that cannot be filtered are sampled by points.
+    const bool filterable = format >= 0 && format < static_cast<int>(kGraphicsFormatCount) &&
+                            (caps.formatUsage[format] & (1u << kUsageLinear)) != 0;
+    const int filter = filterable ? settings.filterMode : 0;
+    const bool mips = settings.mipCount > 1 && !external;
+    gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GetMagFilterGLES(filter)));
+    gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GetMinFilterGLES(filter, mips)));
+    if (caps.hasAnisoFilter)
+        gl.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                           std::max(1, std::min(settings.anisoLevel, caps.maxAnisoLevel)));
+    if (settings.compare != 0 && m_Caps->gles.contextLevel >= kGLES30)
+    {
+        gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    else if (m_Caps->gles.contextLevel >= kGLES30)
+    {
+        gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    }
+    if (m_Caps->gles.hasSRGBDecode && IsSRGBFormat(static_cast<GraphicsFormat>(format)))
+        gl.glTexParameteri(target, GL_TEXTURE_SRGB_DECODE_EXT, GL_DECODE_EXT);
+}
+
+bool ApiGLES::CreateSparseTexture(GLenum target, int levels, int format, int width, int height, int& tileWidth,
+                                  int& tileHeight, int& mipTailStart)
+{
+    GLES_CHECK_CONTEXT("CreateSparseTexture");
+    tileWidth = tileHeight = mipTailStart = 0;
+    FAIL_IF_V(!m_Caps->hasSparseTextures || gl.glGetInternalformativ == nullptr || gl.glTexStorage2D == nullptr, false,
+              "OpenGL ES: the driver has no sparse textures");
+    const FormatDescGLES& desc = m_Formats->GetFormatDesc(format);
+    FAIL_IF_V(desc.internalFormat == 0 || levels < 1, false, "OpenGL ES: sparse texture of format %d refused", format);
+    GLint pageX = 0;
+    GLint pageY = 0;
+    gl.glGetInternalformativ(target, desc.internalFormat, 0x9195 /* GL_VIRTUAL_PAGE_SIZE_X_ARB */, 1, &pageX);
+    gl.glGetInternalformativ(target, desc.internalFormat, 0x9196 /* GL_VIRTUAL_PAGE_SIZE_Y_ARB */, 1, &pageY);
+    if (pageX <= 0 || pageY <= 0 || width % pageX != 0 || height % pageY != 0)
+    {
+        TEVRA_LOG_ERROR("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+                        "trying to create texture of size %ix%i",
+                        pageX, pageY, width, height);
+        return false;
+    }
+    tileWidth = pageX;
+    tileHeight = pageY;
+    gl.glTexParameteri(target, 0x91A6 /* GL_TEXTURE_SPARSE_ARB */, GL_TRUE);
+    gl.glTexStorage2D(target, levels, desc.internalFormat, width, height);
+    GLint sparseLevels = 0;
+    gl.glGetTexParameteriv(target, 0x91AA /* GL_NUM_SPARSE_LEVELS_ARB */, &sparseLevels);
+    mipTailStart = sparseLevels;
+    if (sparseLevels < levels && gl.glTexPageCommitment != nullptr)
+    {
+        int w = std::max(1, width >> sparseLevels);
+        int h = std::max(1, height >> sparseLevels);
+        for (int level = sparseLevels; level < levels; ++level)
+        {
+            gl.glTexPageCommitment(target, level, 0, 0, 0, w, h, 1, GL_TRUE);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+    }
+    return true;
+}
+
+void ApiGLES::TexPageCommitment(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
+                                GLsizei depth, GLboolean commit)
+{
+    GLES_CHECK_CONTEXT("TexPageCommitment");
+    FAIL_IF(gl.glTexPageCommitment == nullptr, "OpenGL ES: the driver has no page commitment");
+    gl.glTexPageCommitment(target, level, x, y, z, width, height, depth, commit);
+}
+
+void ApiGLES::CreateTextureBuffer(GLuint texture, int format, GLuint buffer)
+{
+    GLES_CHECK_CONTEXT("CreateTextureBuffer");
+    FAIL_IF(gl.glTexBuffer == nullptr, "OpenGL ES: the driver has no texture buffers");
+    BindTextureOnActiveUnit(texture, GL_TEXTURE_BUFFER);
+    gl.glTexBuffer(GL_TEXTURE_BUFFER, m_Formats->GetFormatDesc(format).internalFormat, buffer);
+}
+
+void ApiGLES::CopyTextureImage(GLuint source, GLenum sourceTarget, int sourceLevel, int sourceLayer, GLuint destination,
+                               GLenum destinationTarget, int destinationLevel, int destinationLayer, int levels,
+                               int layers, int width, int height)
+{
+    GLES_CHECK_CONTEXT("CopyTextureImage");
+    if (m_Caps->copyTextureSupport == 0 || gl.glCopyImageSubData == nullptr)
+        return;
+    for (int layer = 0; layer < layers; ++layer)
+    {
+        int w = std::max(1, width);
+        int h = std::max(1, height);
+        for (int level = 0; level < levels; ++level)
+        {
+            gl.glCopyImageSubData(source, sourceTarget, sourceLevel + level, 0, 0, sourceLayer + layer, destination,
+                                  destinationTarget, destinationLevel + level, 0, 0, destinationLayer + layer, w, h, 1);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+    }
+}
+
+GLenum ApiGLES::ResolveTextureTarget(int resolver, int dimension, GLuint texture)
+{
+    const int count = m_Formats->GetTextureTargetCount(dimension);
+    switch (resolver)
+    {
+        case kResolverDirectState:
+        {
+            if (!m_Caps->gles.hasDirectStateAccess || gl.glGetTextureParameteriv == nullptr)
+                return 0;
+            GLint target = 0;
+            gl.glGetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
+            return m_Formats->GetTextureDimension(static_cast<uint32_t>(target)) == dimension
+                       ? static_cast<GLenum>(target)
+                       : m_Formats->GetTextureTarget(dimension);
+        }
+        case kResolverBind:
+        {
+            const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+            const GLuint savedName = m_Textures[unit];
+            const GLenum savedTarget = m_TextureTargets[unit];
+            while (gl.glGetError() != GL_NO_ERROR)
+            {
+            }
+            GLenum found = 0;
+            for (int i = 0; i < count && found == 0; ++i)
+            {
+                const GLenum candidate = m_Formats->GetTextureTarget(dimension, i);
+                gl.glBindTexture(candidate, texture);
+                if (gl.glGetError() == GL_NO_ERROR)
+                    found = candidate;
+            }
+            ActiveTexture(unit);
+            gl.glBindTexture(savedTarget, savedName);
+            m_Textures[unit] = savedName;
+            m_TextureTargets[unit] = savedTarget;
+            return found;
+        }
+        case kResolverFramebuffer:
+        {
+            if (dimension != kTexDim2D && dimension != kTexDim3D)
+                return 0;
+            if (m_ScratchFramebuffer.name == 0 || m_ScratchFramebuffer.name == static_cast<GLuint>(-1) ||
+                m_ScratchFramebuffer.context != m_Context)
+                m_ScratchFramebuffer = CreateFramebuffer();
+            const ContextObjectGLES savedRead = m_Framebuffers[1];
+            m_Framebuffers[1] = ContextObjectGLES{static_cast<GLuint>(-1), nullptr};
+            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ScratchFramebuffer.name);
+            GLenum found = 0;
+            for (int i = 0; i < count && found == 0; ++i)
+            {
+                const GLenum candidate = m_Formats->GetTextureTarget(dimension, i);
+                if (dimension == kTexDim3D)
+                    gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, 0);
+                else
+                    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, candidate, texture, 0);
+                if (gl.glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+                    found = candidate;
+                gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            }
+            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                                 savedRead.context == m_Context || savedRead.name == 0 ? savedRead.name : static_cast<GLuint>(-1));
+            m_Framebuffers[1] = savedRead;
+            return found;
+        }
+        default: return m_Formats->GetTextureTarget(dimension);
+    }
+}
+
+void ApiGLES::ChooseTargetResolver(int dimension)
+{
+    int& slot = m_TargetResolvers[dimension - 2];
+    slot = kResolverFixed;
+    const int count = m_Formats->GetTextureTargetCount(dimension);
+    if (count <= 1)
+        return;
+    const int unit = m_ActiveUnit < 0 ? 0 : m_ActiveUnit;
+    const GLuint savedName = m_Textures[unit];
+    const GLenum savedTarget = m_TextureTargets[unit];
+    dynamic_array<GLuint> probes(kMemTempAlloc);
+    for (int i = 0; i < count; ++i)
+    {
+        const GLenum candidate = m_Formats->GetTextureTarget(dimension, i);
+        GLuint probe = GenTexture();
+        if (candidate != GL_TEXTURE_EXTERNAL_OES)
+            CreateTexture(probe, candidate, kFormatRGBA8_UNorm, 1, 1, 1, 1, 1);
+        else
+            BindTexture(unit, probe, candidate);
+        probes.push_back(probe);
+    }
+    for (int resolver : {kResolverDirectState, kResolverBind, kResolverFramebuffer})
+    {
+        bool accepted = true;
+        for (int i = 0; i < count && accepted; ++i)
+            accepted = ResolveTextureTarget(resolver, dimension, probes[i]) == m_Formats->GetTextureTarget(dimension, i);
+        if (accepted)
+        {
+            slot = resolver;
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        GLuint probe = probes[i];
+        if (m_Formats->GetTextureTarget(dimension, i) == GL_TEXTURE_EXTERNAL_OES)
+        {
+            UnbindTextureEverywhere(probe);
+            gl.glDeleteTextures(1, &probe);
+        }
+        else
+        {
+            DeleteTexture(probe);
+        }
+    }
+    if (!(m_Textures[unit] == savedName && m_TextureTargets[unit] == savedTarget))
+        BindTexture(unit, savedName, savedTarget);
+}
+
+GLenum ApiGLES::GetTextureTarget(int dimension, GLuint texture)
+{
+    GLES_CHECK_CONTEXT("GetTextureTarget");
+    FAIL_IF_V(dimension < 2 || dimension > 7, 0, "OpenGL ES: texture dimension %d has no target", dimension);
+    if (m_TargetResolvers[dimension - 2] == kResolverUnchosen)
+        ChooseTargetResolver(dimension);
+    return ResolveTextureTarget(m_TargetResolvers[dimension - 2], dimension, texture);
 }

@@ -36,6 +36,7 @@ TEST_P(CapsLlvmpipeTest, TheRequestedLevelIsTheLevel)
     }
     EXPECT_EQ(IsDesktopLevelGLES(row.expected), gles.caps.isDesktopGL);
     EXPECT_FALSE(capture.Contains("GL_INVALID")) << capture.Text();
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gles.api.gl.glGetError()) << "the probe and the reset leave no error";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CapsLlvmpipeTest,
