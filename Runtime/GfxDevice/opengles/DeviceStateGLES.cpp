@@ -407,3 +407,38 @@ void DeviceStateGLES::ClearSamplerCache()
     for (uint32_t& sampler : m_Samplers)
         sampler = 0;
 }
+
+void DeviceStateGLES::BlendBarrier()
+{
+    const GraphicsCaps& caps = m_Api.GetCaps();
+    if (caps.hasBlendAdvanced && !caps.hasBlendAdvancedCoherent && m_Api.gl.glBlendBarrier != nullptr)
+        m_Api.gl.glBlendBarrier();
+}
+
+void DeviceStateGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bool clearStencil, const float color[4],
+                                              int stencil, int activeColorTargets, float depth)
+{
+    (void)activeColorTargets; // one blend target: every colour target takes target 0's masks
+    GLbitfield flags = 0;
+    if (clearColor)
+    {
+        if (m_Blend != nullptr)
+            SetBlendState(GetBlendStateWithWriteMask(m_Blend, 15));
+        flags |= GL_COLOR_BUFFER_BIT;
+        if (m_Api.GetCaps().gles.hasCoverageSample)
+            flags |= GL_COVERAGE_BUFFER_BIT_NV;
+    }
+    if (clearDepth)
+    {
+        if (m_Depth != nullptr)
+            SetDepthState(GetDepthStateWithWrite(m_Depth));
+        flags |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearStencil)
+    {
+        if (m_Stencil != nullptr)
+            SetStencilState(GetStencilStateWithWriteMask(m_Stencil, 255), m_StencilReference);
+        flags |= GL_STENCIL_BUFFER_BIT;
+    }
+    m_Api.Clear(flags, color, false, depth, stencil);
+}

@@ -113,6 +113,14 @@ public:
     // Forgets the sampler objects (device initialisation).
     void ClearSamplerCache();
 
+    // Waits for advanced blending between draws where the device blends advanced equations
+    // without the coherent form; nothing elsewhere.
+    void BlendBarrier();
+    // Clears the bound framebuffer whatever the write masks are: the asked buffers get the
+    // variants of the current states that write them (which stay current).
+    void ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bool clearStencil, const float color[4],
+                                 int stencil, int activeColorTargets, float depth);
+
 private:
     void ApplyRasterState(const DeviceRasterStateGLES* state);
     void ApplyFrontFace();

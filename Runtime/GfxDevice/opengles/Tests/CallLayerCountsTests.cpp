@@ -252,3 +252,62 @@ TEST_F(CountedContextTest, AnOperationFromAThreadWithoutTheContextIsReported)
     EXPECT_TRUE(m_Capture.Contains("called on a thread where the device's context is not current")) << m_Capture.Text();
 }
 } // namespace
+
+namespace
+{
+TEST_F(CountedContextTest, AClearWritesWhateverTheMasksWere)
+{
+    GLuint color = api.CreateRenderbuffer(1, kFormatRGBA8_UNorm, 4, 4);
+    GLuint depthStencil = api.CreateRenderbuffer(1, 92, 4, 4);
+    ContextObjectGLES framebuffer = api.CreateFramebuffer();
+    api.BindFramebuffer(0, framebuffer);
+    api.BindFramebuffer(1, framebuffer);
+    api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    ASSERT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE), api.gl.glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER));
+
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxBlendState noWrites;
+    noWrites.writeMask = 0;
+    state.SetBlendState(state.CreateBlendState(noWrites));
+    GfxDepthState noDepthWrites;
+    noDepthWrites.depthWrite = 0;
+    state.SetDepthState(state.CreateDepthState(noDepthWrites));
+    GfxStencilState noStencilWrites;
+    noStencilWrites.writeMask = 0;
+    state.SetStencilState(state.CreateStencilState(noStencilWrites), 0);
+
+    const float green[4] = {0, 1, 0, 1};
+    state.ClearCurrentFramebuffer(true, true, true, green, 0x5A, 1, 0.25f);
+    uint8_t pixel[4] = {};
+    api.gl.glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(0, pixel[0]);
+    EXPECT_EQ(255, pixel[1]);
+    EXPECT_EQ(15, state.GetBlendState()->sourceState.writeMask);
+    EXPECT_EQ(1, state.GetDepthState()->sourceState.depthWrite);
+    EXPECT_EQ(255, state.GetStencilState()->sourceState.writeMask);
+    EXPECT_EQ(255, api.GetInteger(GL_STENCIL_WRITEMASK));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+
+    api.BindFramebuffer(1, ContextObjectGLES{0, api.GetContext()});
+    api.DeleteFramebuffer(framebuffer, m_GLES.record.defaultFramebuffer);
+    api.DeleteRenderbuffer(color);
+    api.DeleteRenderbuffer(depthStencil);
+}
+
+TEST_F(CountedContextTest, TheBlendBarrierWaitsOnlyWithoutCoherentAdvancedBlending)
+{
+    DeviceStateGLES state(api);
+    m_GLES.caps.hasBlendAdvanced = true;
+    m_GLES.caps.hasBlendAdvancedCoherent = true;
+    state.BlendBarrier();
+    EXPECT_EQ(0, m_Recorder.Count("glBlendBarrier"));
+    m_GLES.caps.hasBlendAdvancedCoherent = false;
+    state.BlendBarrier();
+    EXPECT_EQ(api.gl.glBlendBarrier != nullptr ? 1 : 0, m_Recorder.Count("glBlendBarrier"));
+    m_GLES.caps.hasBlendAdvanced = false;
+    state.BlendBarrier();
+    EXPECT_LE(m_Recorder.Count("glBlendBarrier"), 1);
+}
+} // namespace
