@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -309,5 +311,42 @@ TEST_F(CountedContextTest, TheBlendBarrierWaitsOnlyWithoutCoherentAdvancedBlendi
     m_GLES.caps.hasBlendAdvanced = false;
     state.BlendBarrier();
     EXPECT_LE(m_Recorder.Count("glBlendBarrier"), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CountedContextTest, VertexInputsFollowTheLayoutAndStopAtTheLimit)
+{
+    GLuint buffer = api.CreateBuffer(kBufferArray, 256, nullptr, GL_STATIC_DRAW);
+    VertexChannelsInfo layout = {};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+    layout.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{1, 0, 0, 2};
+    const VertexStreamGLES streams[1] = {{buffer, 28}};
+    const VertexStreamGLES fallback = {buffer, 8};
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                          (1u << kShaderChannelTexCoord0);
+    m_GLES.caps.gles.maxVertexAttributes = 3;
+    BindVertexAttributesGLES(api, mask, layout, streams, nullptr, 1, 2, &fallback);
+    EXPECT_TRUE(m_Capture.Contains("OpenGL warning: Trying to bind too many vertex attributes (got 3 max is 3).\n"))
+        << m_Capture.Text();
+    GLint value = 0;
+    api.gl.glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_SIZE, &value);
+    EXPECT_EQ(4, value) << "colour at location 2";
+    api.gl.glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &value);
+    EXPECT_EQ(GL_TRUE, value);
+    api.gl.glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &value);
+    EXPECT_EQ(28, value);
+
+    // The same layout again sets only the location the limit left out before.
+    m_Recorder.Reset();
+    m_Capture.Clear();
+    m_GLES.caps.gles.maxVertexAttributes = 15;
+    BindVertexAttributesGLES(api, mask, layout, streams, nullptr, 1, 2, &fallback);
+    EXPECT_EQ(0, m_Recorder.Count("glBindBuffer")) << "the buffer stays bound";
+    EXPECT_EQ(1, m_Recorder.Count("glVertexAttribPointer")) << "only the newly allowed location 3";
+    api.DeleteBuffer(buffer);
 }
 } // namespace

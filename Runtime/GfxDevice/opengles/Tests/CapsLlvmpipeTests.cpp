@@ -59,6 +59,12 @@ TEST(CapsLlvmpipe, AnESContextAskedForADesktopLevelIsClassedOpenGL32)
         EXPECT_EQ(nullptr, gles.api.gl.glDrawBuffer);
         EXPECT_EQ(nullptr, gles.api.gl.glClearDepth);
     }
+    // What the desktop level would call of them is not called.
+    const float color[4] = {0, 0, 0, 0};
+    gles.api.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, color, false, 1.0f, 0);
+    const GLenum back = GL_BACK;
+    gles.api.DrawBuffers(1, &back);
+    gles.api.SetPolygonMode(true);
 }
 
 TEST(CapsLlvmpipe, FormatUsageAndLimitsOfTheSoftwareDriver)
