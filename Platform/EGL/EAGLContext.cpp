@@ -2,6 +2,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -22,6 +23,9 @@ DisplayEGL& Display()
     std::call_once(s_Once,
                    []
                    {
+                       // Mesa's software rasteriser even where a GPU's render node exists: what is
+                       // drawn must not depend on the machine (a caller's own choice is kept).
+                       setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
                        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
                        if (clientExtensions == nullptr || strstr(clientExtensions, "EGL_MESA_platform_surfaceless") == nullptr)
                        {

@@ -1,6 +1,7 @@
 #pragma once
-// OpenGL ES contexts on one headless display: Mesa's surfaceless EGL platform (llvmpipe, no
-// window system, no GPU). A context is made for an API (2: OpenGL ES 2, 3: OpenGL ES 3, or a
+// OpenGL ES contexts on one headless display: Mesa's surfaceless EGL platform on its software
+// rasteriser (llvmpipe: no window system, no GPU, the same pixels on every machine; the display
+// sets LIBGL_ALWAYS_SOFTWARE unless the environment already says otherwise). A context is made for an API (2: OpenGL ES 2, 3: OpenGL ES 3, or a
 // core desktop OpenGL context for the desktop levels) and is current on at most one thread; each
 // thread has its own current context.
 //

@@ -350,3 +350,34 @@ TEST_F(CountedContextTest, VertexInputsFollowTheLayoutAndStopAtTheLimit)
     api.DeleteBuffer(buffer);
 }
 } // namespace
+
+namespace
+{
+TEST(CountedDesktopContext, OneDrawBufferAtADesktopLevelUsesTheSingleCall)
+{
+    LogCapture capture;
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLCore, kGL45);
+    ASSERT_TRUE(gles.ok) << capture.Text();
+    ApiGLES& api = gles.api;
+    GLuint color[2] = {api.CreateRenderbuffer(1, kFormatRGBA8_UNorm, 4, 4), api.CreateRenderbuffer(1, kFormatRGBA8_UNorm, 4, 4)};
+    ContextObjectGLES framebuffer = api.CreateFramebuffer();
+    api.BindFramebuffer(0, framebuffer);
+    api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color[0]);
+    api.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_RENDERBUFFER, color[1]);
+    recorder.Reset();
+    const GLenum one = GL_COLOR_ATTACHMENT1;
+    api.DrawBuffers(1, &one);
+    EXPECT_EQ(1, recorder.Count("glDrawBuffer"));
+    EXPECT_EQ(0, recorder.Count("glDrawBuffers"));
+    const GLenum two[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    api.DrawBuffers(2, two);
+    EXPECT_EQ(1, recorder.Count("glDrawBuffers"));
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
+    // Desktop contexts keep cube maps seamless.
+    EXPECT_TRUE(api.IsEnabled(kCapTextureCubeMapSeamless));
+    api.DeleteFramebuffer(framebuffer, gles.record.defaultFramebuffer);
+    api.DeleteRenderbuffer(color[0]);
+    api.DeleteRenderbuffer(color[1]);
+}
+} // namespace
