@@ -621,7 +621,8 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     {
         if (Get(gl, GL_RED_BITS) == 5 && Get(gl, GL_GREEN_BITS) == 6 && Get(gl, GL_BLUE_BITS) == 5)
             linearDefault = 69;
-        if (GetActiveColorGamut() == 3 && TevraColorGamutSupported(3))
+        // Wide colour needs sRGB rendering besides a wide-gamut display.
+        if (GetActiveColorGamut() == 3 && caps.hasSRGBReadWrite && TevraColorGamutSupported(3))
             linearDefault = kFormatRGBA8_UNorm;
     }
     caps.defaultLdrFormatByColorSpace[0] = linearDefault;
