@@ -13,6 +13,10 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Shaders/GpuPrograms/GpuProgramEntry.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -142,6 +146,49 @@ void PrintKeywords(const ShaderLocalKeywordSpace& space, const SerializedSubProg
     out << "]";
 }
 
+// The channel bindings, parameter lists and resources of a variant record, each line indented so.
+void PrintRecordLists(const SerializedSubProgram& variant, const char* indent, std::ostream& out)
+{
+    out << indent << variant.m_Channels.m_Channels.size() << " channels (sources 0x" << std::hex
+        << variant.m_Channels.m_SourceMap << std::dec << (variant.m_OverrideBlobChannels ? ", upgraded" : "") << "), "
+        << variant.m_VectorParams.size() << " vectors, " << variant.m_MatrixParams.size() << " matrices, "
+        << variant.m_TextureParams.size() << " textures, " << variant.m_BufferParams.size() << " buffers, "
+        << variant.m_ConstantBuffers.size() << " constant buffers, " << variant.m_ConstantBufferBindings.size()
+        << " constant-buffer bindings, " << variant.m_UAVParams.size() << " random-write, "
+        << variant.m_Samplers.size() << " samplers\n";
+    if (!variant.m_Channels.m_Channels.empty())
+    {
+        out << indent << "channels";
+        for (const ShaderBindChannel& channel : variant.m_Channels.m_Channels)
+            out << " " << int(channel.source) << "->" << int(channel.target);
+        out << "\n";
+    }
+    for (const SerializedSubProgram::VectorParameter& vector : variant.m_VectorParams)
+        out << indent << "vector " << vector.m_NameText.c_str() << " at " << vector.m_Index << ", "
+            << int(vector.m_Dim) << " components\n";
+    for (const SerializedSubProgram::MatrixParameter& matrix : variant.m_MatrixParams)
+        out << indent << "matrix " << matrix.m_NameText.c_str() << " at " << matrix.m_Index << ", "
+            << int(matrix.m_RowCount) << " rows\n";
+    for (const SerializedSubProgram::TextureParameter& texture : variant.m_TextureParams)
+        out << indent << "texture " << texture.m_NameText.c_str() << " slot " << texture.m_Index << " sampler "
+            << texture.m_SamplerIndex << " dimension " << texture.m_Dim << "\n";
+    for (const SerializedSubProgram::ConstantBuffer& buffer : variant.m_ConstantBuffers)
+    {
+        out << indent << "constant buffer " << buffer.m_NameText.c_str() << " " << buffer.m_Size << " bytes, "
+            << buffer.m_VectorParams.size() << " vectors, " << buffer.m_MatrixParams.size() << " matrices, "
+            << buffer.m_StructParams.size() << " structures\n";
+        for (const SerializedSubProgram::VectorParameter& vector : buffer.m_VectorParams)
+            out << indent << "  vector " << vector.m_NameText.c_str() << " at " << vector.m_Index << ", "
+                << int(vector.m_Dim) << " components\n";
+        for (const SerializedSubProgram::MatrixParameter& matrix : buffer.m_MatrixParams)
+            out << indent << "  matrix " << matrix.m_NameText.c_str() << " at " << matrix.m_Index << ", "
+                << int(matrix.m_RowCount) << " rows\n";
+    }
+    for (const SerializedSubProgram::BufferBinding& binding : variant.m_ConstantBufferBindings)
+        out << indent << "constant-buffer binding " << binding.m_NameText.c_str() << " slot " << binding.m_Index
+            << "\n";
+}
+
 void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const SerializedSubProgram& variant,
                   std::ostream& out)
 {
@@ -153,20 +200,35 @@ void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const Seri
     out << ", tier " << variant.m_ShaderHardwareTier << ", type " << variant.m_GpuProgramType << ", requirements 0x"
         << std::hex << variant.m_ShaderRequirements << std::dec << ", ";
     PrintKeywords(space, variant, out);
-    out << "\n            " << variant.m_Channels.m_Channels.size() << " channels (sources 0x" << std::hex
-        << variant.m_Channels.m_SourceMap << std::dec << (variant.m_OverrideBlobChannels ? ", upgraded" : "") << "), "
-        << variant.m_VectorParams.size() << " vectors, " << variant.m_MatrixParams.size() << " matrices, "
-        << variant.m_TextureParams.size() << " textures, " << variant.m_BufferParams.size() << " buffers, "
-        << variant.m_ConstantBuffers.size() << " constant buffers, " << variant.m_ConstantBufferBindings.size()
-        << " constant-buffer bindings, " << variant.m_UAVParams.size() << " random-write, "
-        << variant.m_Samplers.size() << " samplers\n";
-    for (const SerializedSubProgram::TextureParameter& texture : variant.m_TextureParams)
-        out << "            texture " << texture.m_NameText.c_str() << " slot " << texture.m_Index << " sampler "
-            << texture.m_SamplerIndex << " dimension " << texture.m_Dim << "\n";
-    for (const SerializedSubProgram::ConstantBuffer& buffer : variant.m_ConstantBuffers)
-        out << "            constant buffer " << buffer.m_NameText.c_str() << " " << buffer.m_Size << " bytes, "
-            << buffer.m_VectorParams.size() << " vectors, " << buffer.m_MatrixParams.size() << " matrices, "
-            << buffer.m_StructParams.size() << " structures\n";
+    out << "\n";
+    PrintRecordLists(variant, "            ", out);
+}
+
+// One program entry's header as the engine's entry reader makes a record of it. False when the
+// reader refuses the entry.
+bool PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
+{
+    ShaderLocalKeywordSpace space;
+    CreateLocalKeywordSpace(space, GetGlobalKeywordMap());
+    uint32_t codeOffset = 0;
+    SerializedSubProgram* record = CreateSubProgramFromEntry(data, size_t(size), &codeOffset, space);
+    if (record == nullptr)
+    {
+        out << "        refused by the engine's entry reader\n";
+        return false;
+    }
+    uint32_t version = 0;
+    memcpy(&version, data, sizeof(version));
+    ShaderKeywordNames global, local;
+    KeywordSetToNames(space, record->m_KeywordSet, global, local);
+    out << "        version " << version << ", type " << record->m_GpuProgramType << ", " << global.size()
+        << " global and " << local.size() << " local keywords, code " << record->m_ProgramCode.size()
+        << " bytes at " << codeOffset << ", ";
+    PrintKeywords(space, *record, out);
+    out << "\n";
+    PrintRecordLists(*record, "        ", out);
+    TEVRA_DELETE(record, kMemShader);
+    return true;
 }
 
 const char* PassTypeText(SerializedPassType type)
@@ -180,13 +242,15 @@ const char* PassTypeText(SerializedPassType type)
     return "unknown";
 }
 
-void PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
+// The stored parts with each entry's header; false when an entry is refused.
+bool PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
 {
     out << "  program parts: " << programs.platforms.size() << " (" << programs.compressedBlob.size()
         << " compressed bytes)\n";
     IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemTempAlloc);
     if (decompressor == nullptr)
-        return;
+        return false;
+    bool allRead = true;
     for (uint32_t i = 0; i < programs.platforms.size(); ++i)
     {
         out << "    part " << i << ": platform " << programs.platforms[i];
@@ -207,12 +271,15 @@ void PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
             if (!FindShaderBlobEntry(part.data(), part.size(), e, data, size))
             {
                 out << "      entry " << e << ": outside the part\n";
+                allRead = false;
                 break;
             }
             out << "      entry " << e << ": " << size << " bytes at " << (data - part.data()) << "\n";
+            allRead = PrintEntry(data, size, out) && allRead;
         }
     }
     DestroyDecompressor(decompressor, kMemTempAlloc);
+    return allRead;
 }
 } // namespace
 
@@ -270,11 +337,24 @@ int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream
         }
         else
         {
+            // A file without type trees stores the shader in the class's current layout.
+            TypeTree current;
+            if (tree == nullptr)
+                tree = types[entry.typeIndex].tree;
+            if (tree == nullptr)
+            {
+                GenerateTypeTreeCached(shader, kTransferPlayerFile | kTransferGeneratedTypeTree, current);
+                tree = &current;
+            }
             StoredShaderPrograms programs;
-            const bool hasParts = ReadStoredPrograms(*file, entry, tree != nullptr ? tree : types[entry.typeIndex].tree,
-                                                     programs);
+            const bool hasParts = ReadStoredPrograms(*file, entry, tree, programs);
             out << "Shader " << entry.localID << " of '" << path << "':\n";
-            ReportShader(*shader, hasParts ? &programs : nullptr, out);
+            if (!ReportShader(*shader, hasParts ? &programs : nullptr, out))
+            {
+                err << "DataBuilder inspect: the engine refused a program entry of shader " << entry.localID
+                    << " of '" << path << "'\n";
+                result = 1;
+            }
         }
         DestroySingleObject(shader);
     }
@@ -282,14 +362,14 @@ int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream
     return result;
 }
 
-void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out)
+bool ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out)
 {
     const SerializedShader* form = shader.GetParsedForm();
     out << "  name '" << shader.GetShaderName() << "', " << (shader.IsBaked() ? "baked" : "not baked") << ", "
         << shader.GetDependencies().size() << " dependency shaders, " << shader.GetNonModifiableTextures().size()
         << " fixed textures\n";
     if (form == nullptr)
-        return;
+        return true;
     if (!form->m_FallbackName.empty())
         out << "  fallback '" << form->m_FallbackName.c_str() << "'\n";
     for (const SerializedShaderDependency& dependency : form->m_Dependencies)
@@ -342,6 +422,5 @@ void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ost
     }
     const Shader::Blob& blob = shader.GetDecompressedBlob();
     out << "  running platform's programs: " << blob.size() << " bytes\n";
-    if (programs != nullptr)
-        PrintParts(*programs, out);
+    return programs == nullptr || PrintParts(*programs, out);
 }
