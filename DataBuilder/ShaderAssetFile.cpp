@@ -204,9 +204,10 @@ void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const Seri
     PrintRecordLists(variant, "            ", out);
 }
 
-// One program entry's header as the engine's entry reader makes a record of it. False when the
-// reader refuses the entry.
-bool PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
+// One program entry's header as the engine's entry reader makes a record of it (the reader logs
+// why it refuses one). The player refuses such an entry only when it builds the variant, so the
+// report goes on.
+void PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
 {
     ShaderLocalKeywordSpace space;
     CreateLocalKeywordSpace(space, GetGlobalKeywordMap());
@@ -215,7 +216,7 @@ bool PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
     if (record == nullptr)
     {
         out << "        refused by the engine's entry reader\n";
-        return false;
+        return;
     }
     uint32_t version = 0;
     memcpy(&version, data, sizeof(version));
@@ -228,7 +229,6 @@ bool PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
     out << "\n";
     PrintRecordLists(*record, "        ", out);
     TEVRA_DELETE(record, kMemShader);
-    return true;
 }
 
 const char* PassTypeText(SerializedPassType type)
@@ -242,15 +242,14 @@ const char* PassTypeText(SerializedPassType type)
     return "unknown";
 }
 
-// The stored parts with each entry's header; false when an entry is refused.
-bool PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
+// The stored parts with each entry's header.
+void PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
 {
     out << "  program parts: " << programs.platforms.size() << " (" << programs.compressedBlob.size()
         << " compressed bytes)\n";
     IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemTempAlloc);
     if (decompressor == nullptr)
-        return false;
-    bool allRead = true;
+        return;
     for (uint32_t i = 0; i < programs.platforms.size(); ++i)
     {
         out << "    part " << i << ": platform " << programs.platforms[i];
@@ -271,15 +270,13 @@ bool PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
             if (!FindShaderBlobEntry(part.data(), part.size(), e, data, size))
             {
                 out << "      entry " << e << ": outside the part\n";
-                allRead = false;
                 break;
             }
             out << "      entry " << e << ": " << size << " bytes at " << (data - part.data()) << "\n";
-            allRead = PrintEntry(data, size, out) && allRead;
+            PrintEntry(data, size, out);
         }
     }
     DestroyDecompressor(decompressor, kMemTempAlloc);
-    return allRead;
 }
 } // namespace
 
@@ -349,12 +346,7 @@ int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream
             StoredShaderPrograms programs;
             const bool hasParts = ReadStoredPrograms(*file, entry, tree, programs);
             out << "Shader " << entry.localID << " of '" << path << "':\n";
-            if (!ReportShader(*shader, hasParts ? &programs : nullptr, out))
-            {
-                err << "DataBuilder inspect: the engine refused a program entry of shader " << entry.localID
-                    << " of '" << path << "'\n";
-                result = 1;
-            }
+            ReportShader(*shader, hasParts ? &programs : nullptr, out);
         }
         DestroySingleObject(shader);
     }
@@ -362,14 +354,14 @@ int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream
     return result;
 }
 
-bool ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out)
+void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out)
 {
     const SerializedShader* form = shader.GetParsedForm();
     out << "  name '" << shader.GetShaderName() << "', " << (shader.IsBaked() ? "baked" : "not baked") << ", "
         << shader.GetDependencies().size() << " dependency shaders, " << shader.GetNonModifiableTextures().size()
         << " fixed textures\n";
     if (form == nullptr)
-        return true;
+        return;
     if (!form->m_FallbackName.empty())
         out << "  fallback '" << form->m_FallbackName.c_str() << "'\n";
     for (const SerializedShaderDependency& dependency : form->m_Dependencies)
@@ -422,5 +414,6 @@ bool ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ost
     }
     const Shader::Blob& blob = shader.GetDecompressedBlob();
     out << "  running platform's programs: " << blob.size() << " bytes\n";
-    return programs == nullptr || PrintParts(*programs, out);
+    if (programs != nullptr)
+        PrintParts(*programs, out);
 }

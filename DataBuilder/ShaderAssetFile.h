@@ -29,6 +29,5 @@ bool WriteShaderAsset(const char* name, const SerializedShader& form, const Stor
 // nothing when the file holds no shader), or 1 when a shader is refused.
 int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream& err);
 // The report of one shader read but not built; programs are the stored parts (may be null), each
-// entry shown with the header the engine's entry reader makes of it. False when that reader refuses
-// an entry (or an entry lies outside its part).
-bool ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out);
+// entry shown with the header the engine's entry reader makes of it (or as refused by it).
+void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out);
