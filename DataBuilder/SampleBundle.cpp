@@ -1079,6 +1079,11 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
+    // The shaders, compiled before anything is written: a refused shader stops the bundle at once.
+    BundleShaders shaders;
+    if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
+                              shaders, error))
+        return false;
     namespace fs = std::filesystem;
     const fs::path data = fs::path(folder) / "Data";
     std::error_code fileError;
@@ -1114,11 +1119,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    // The shaders, compiled before anything is built: a refused shader stops the bundle at once.
-    BundleShaders shaders;
-    if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
-                              shaders, error))
-        return false;
     ScriptRuntimeForBundle runtime;
     if ((options.testScripts || game != nullptr) && !runtime.Start(data / "Managed"))
     {
