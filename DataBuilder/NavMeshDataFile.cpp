@@ -335,34 +335,19 @@ bool WriteNavMeshDataAsset(const NavMeshDataContents& contents, std::vector<uint
 
 int InspectNavMeshDataAssets(const std::string& path, std::ostream& out, std::ostream& err)
 {
-    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false,
-                             SerializedFileOpenOptions(path), 0, SerializedFile::kWholeStream) !=
-        SerializedFile::kOpenSucceeded)
-    {
-        file->Release();
-        err << "DataBuilder inspect: the engine refused '" << path << "'\n";
-        return 1;
-    }
-    int result = 0;
-    for (const SerializedFile::ObjectEntry& entry : file->GetObjects())
-    {
-        const auto& types = file->GetStoredTypes();
-        if (entry.typeIndex >= types.size() || types[entry.typeIndex].type != NavMeshData::GetTypeStatic())
-            continue;
-        NavMeshData* data = CreateObjectFromCode<NavMeshData>();
-        if (!file->ReadObject(entry.localID, 1, true, nullptr, nullptr, *data))
-        {
-            err << "DataBuilder inspect: the engine refused navigation data " << entry.localID << " of '" << path
-                << "'\n";
-            result = 1;
-        }
-        else if (ReportNavMeshData(*data, file->IsBigEndian(), path, out, err) != 0)
-            result = 1;
-        DestroySingleObject(data);
-    }
-    file->Release();
-    return result;
+    return InspectObjectsOfClass(path, NavMeshData::GetTypeStatic(), err,
+                                 [&](SerializedFile& file, const SerializedFile::ObjectEntry& entry)
+                                 {
+                                     NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+                                     bool reported = file.ReadObject(entry.localID, 1, true, nullptr, nullptr, *data);
+                                     if (!reported)
+                                         err << "DataBuilder inspect: the engine refused navigation data " << entry.localID
+                                             << " of '" << path << "'\n";
+                                     else
+                                         reported = ReportNavMeshData(*data, file.IsBigEndian(), path, out, err) == 0;
+                                     DestroySingleObject(data);
+                                     return reported;
+                                 });
 }
 
 int ReportNavMeshData(const NavMeshData& data, bool storedBigEndian, const std::string& path, std::ostream& out,

@@ -886,6 +886,31 @@ uint32_t SerializedFileOpenOptions(const std::string& path)
     return builtin ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
 }
 
+int InspectObjectsOfClass(const std::string& path, const TypeRecord* type, std::ostream& err,
+                          const std::function<bool(SerializedFile& file, const SerializedFile::ObjectEntry& entry)>& visit)
+{
+    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false,
+                             SerializedFileOpenOptions(path), 0, SerializedFile::kWholeStream) !=
+        SerializedFile::kOpenSucceeded)
+    {
+        file->Release();
+        err << "DataBuilder inspect: the engine refused '" << path << "'\n";
+        return 1;
+    }
+    int result = 0;
+    for (const SerializedFile::ObjectEntry& entry : file->GetObjects())
+    {
+        const auto& types = file->GetStoredTypes();
+        if (entry.typeIndex >= types.size() || types[entry.typeIndex].type != type)
+            continue;
+        if (!visit(*file, entry))
+            result = 1;
+    }
+    file->Release();
+    return result;
+}
+
 int InspectSerializedFile(const std::string& path, const std::string& shownPath, bool json, std::ostream& out)
 {
     const uint32_t options = SerializedFileOpenOptions(path);

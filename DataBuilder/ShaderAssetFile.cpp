@@ -309,49 +309,35 @@ bool WriteShaderAsset(const char* name, const SerializedShader& form, const Stor
 
 int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream& err)
 {
-    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false,
-                             SerializedFileOpenOptions(path), 0, SerializedFile::kWholeStream) !=
-        SerializedFile::kOpenSucceeded)
-    {
-        file->Release();
-        err << "DataBuilder inspect: the engine refused '" << path << "'\n";
-        return 1;
-    }
-    int result = 0;
-    for (const SerializedFile::ObjectEntry& entry : file->GetObjects())
-    {
-        const auto& types = file->GetStoredTypes();
-        if (entry.typeIndex >= types.size() || types[entry.typeIndex].type != Shader::GetTypeStatic())
-            continue;
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        const TypeTree* tree = nullptr;
-        if (!file->ReadObject(entry.localID, 1, true, &tree, nullptr, *shader))
+    return InspectObjectsOfClass(
+        path, Shader::GetTypeStatic(), err,
+        [&](SerializedFile& file, const SerializedFile::ObjectEntry& entry)
         {
-            err << "DataBuilder inspect: the engine refused shader " << entry.localID << " of '" << path << "'\n";
-            result = 1;
-        }
-        else
-        {
-            // A file without type trees stores the shader in the class's current layout.
-            TypeTree current;
-            if (tree == nullptr)
-                tree = types[entry.typeIndex].tree;
-            if (tree == nullptr)
+            Shader* shader = NewObjectUnregistered<Shader>();
+            Object::AllocateInstanceIDAndRegister(shader);
+            const TypeTree* tree = nullptr;
+            bool read = file.ReadObject(entry.localID, 1, true, &tree, nullptr, *shader);
+            if (!read)
+                err << "DataBuilder inspect: the engine refused shader " << entry.localID << " of '" << path << "'\n";
+            else
             {
-                GenerateTypeTreeCached(shader, kTransferPlayerFile | kTransferGeneratedTypeTree, current);
-                tree = &current;
+                // A file without type trees stores the shader in the class's current layout.
+                TypeTree current;
+                if (tree == nullptr)
+                    tree = file.GetStoredTypes()[entry.typeIndex].tree;
+                if (tree == nullptr)
+                {
+                    GenerateTypeTreeCached(shader, kTransferPlayerFile | kTransferGeneratedTypeTree, current);
+                    tree = &current;
+                }
+                StoredShaderPrograms programs;
+                const bool hasParts = ReadStoredPrograms(file, entry, tree, programs);
+                out << "Shader " << entry.localID << " of '" << path << "':\n";
+                ReportShader(*shader, hasParts ? &programs : nullptr, out);
             }
-            StoredShaderPrograms programs;
-            const bool hasParts = ReadStoredPrograms(*file, entry, tree, programs);
-            out << "Shader " << entry.localID << " of '" << path << "':\n";
-            ReportShader(*shader, hasParts ? &programs : nullptr, out);
-        }
-        DestroySingleObject(shader);
-    }
-    file->Release();
-    return result;
+            DestroySingleObject(shader);
+            return read;
+        });
 }
 
 void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out)
