@@ -25,5 +25,7 @@ cmake --build "$builddir" -j "$jobs"
 export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Leaks inside the GL driver stack (Mesa) are not the engine's: tools/lsan-mesa.supp lists them.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$builddir"
 ctest --output-on-failure -j "$jobs" "$@"

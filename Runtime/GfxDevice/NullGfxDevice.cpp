@@ -69,7 +69,33 @@ uint32_t ComputeHandleOf(const GfxBuffer* buffer)
 
 std::atomic<uint64_t> s_ThreadViolations{0};
 thread_local int t_AnyThreadDepth = 0;
+
+// The operations any thread may call on the device, each with why; every other operation must
+// come from the thread that owns the device.
+const NullGfxDevice::AnyThreadOperation kAnyThreadOperations[] = {
+    {"AllocTextureID", "texture IDs come from the device layer's thread-safe allocator; loading threads take them"},
+    {"FreeTextureID", "texture IDs go back to the same thread-safe allocator from any thread"},
+    {"CreateRenderSurfaceTextureID", "the threaded client asks for a surface's texture ID as it makes the surface record"},
+    {"CreateBuffer", "a threaded client creates buffer records on its own thread, before the render thread sees them"},
+    {"GetVertexDeclaration", "the vertex declaration cache is shared by every thread that draws"},
+    {"ScheduleDynamicVBOGeometryJobs",
+     "chunks that are already mapped need nothing of the device (mapping ones are checked where they map)"},
+    {"OnGfxThreadChanged", "the notice of a new device thread comes from the thread that takes the device over"},
+    {"AcquireThreadOwnership", "it is how a thread takes the device (taking it from a live owner is checked there)"},
+};
 } // namespace
+
+const NullGfxDevice::AnyThreadOperation* NullGfxDevice::FindAnyThreadOperation(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const AnyThreadOperation& operation : kAnyThreadOperations)
+    {
+        if (strcmp(operation.name, name) == 0)
+            return &operation;
+    }
+    return nullptr;
+}
 
 uint64_t NullGfxDevice::TakeThreadViolationCount()
 {
@@ -106,13 +132,8 @@ void NullGfxDevice::CheckCallingThread(const char* operation) const
 template <typename... Args>
 void NullGfxDevice::Record(const char* name, const Args&... args)
 {
-    CheckCallingThread(name);
-    RecordFromAnyThread(name, args...);
-}
-
-template <typename... Args>
-void NullGfxDevice::RecordFromAnyThread(const char* name, const Args&... args)
-{
+    if (FindAnyThreadOperation(name) == nullptr)
+        CheckCallingThread(name);
     ArgumentDigest digest;
     (digest.Add(args), ...);
     SpinLock::AutoLock lock(m_CallsLock);
@@ -526,9 +547,8 @@ uint8_t* BufferRange(const char* operation, GfxBuffer* buffer, uint32_t offset, 
 
 GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
 {
-    // Any thread: a threaded client creates buffers on its own.
     const ComputeBufferID id = m_BufferCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    RecordFromAnyThread("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
+    Record("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
     return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
 }
 
@@ -639,8 +659,7 @@ VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo&
 {
     ArgumentDigest channels;
     channels.AddBytes(&layout, sizeof(layout));
-    // Any thread: the declaration cache is shared by all threads.
-    RecordFromAnyThread("GetVertexDeclaration", channels.Get());
+    Record("GetVertexDeclaration", channels.Get());
     return m_VertexDeclarations.GetVertexDeclaration(layout);
 }
 
@@ -696,7 +715,7 @@ uint32_t NullGfxDevice::ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForE
                       (indexChunk != nullptr && indexChunk->writePointer == nullptr);
     if (maps)
         CheckCallingThread("ScheduleDynamicVBOGeometryJobs");
-    RecordFromAnyThread("ScheduleDynamicVBOGeometryJobs", jobSlot, count,
+    Record("ScheduleDynamicVBOGeometryJobs", jobSlot, count,
                         vertexChunk != nullptr ? vertexChunk->count : 0u, indexChunk != nullptr ? indexChunk->count : 0u);
     return GfxDevice::ScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count, vertexChunk,
                                                      indexChunk);
@@ -860,19 +879,18 @@ void NullGfxDevice::EndRenderPassImpl()
 TextureID NullGfxDevice::AllocTextureID()
 {
     const TextureID id = GfxDevice::AllocTextureID();
-    RecordFromAnyThread("AllocTextureID", id);
+    Record("AllocTextureID", id);
     return id;
 }
 
 void NullGfxDevice::CreateRenderSurfaceTextureID(RenderSurfaceBase* surface)
 {
-    // Any thread, as texture IDs are: the client asks it as it makes a surface record.
-    RecordFromAnyThread("CreateRenderSurfaceTextureID", surface);
+    Record("CreateRenderSurfaceTextureID", surface);
 }
 
 void NullGfxDevice::FreeTextureID(TextureID id)
 {
-    RecordFromAnyThread("FreeTextureID", id);
+    Record("FreeTextureID", id);
     GfxDevice::FreeTextureID(id);
 }
 
@@ -1073,7 +1091,7 @@ void NullGfxDevice::AcquireThreadOwnership()
         TEVRA_LOG_ERROR("NullGfxDevice: AcquireThreadOwnership on thread %llu while thread %llu owns the device",
                         static_cast<unsigned long long>(caller), static_cast<unsigned long long>(previous));
     }
-    RecordFromAnyThread("AcquireThreadOwnership");
+    Record("AcquireThreadOwnership");
 }
 
 void NullGfxDevice::ReleaseThreadOwnership()
@@ -1553,7 +1571,7 @@ void NullGfxDevice::RestoreRenderState(const GfxDeviceRenderStateSnapshot& in)
 
 void NullGfxDevice::OnGfxThreadChanged(uint64_t threadID)
 {
-    RecordFromAnyThread("OnGfxThreadChanged", threadID);
+    Record("OnGfxThreadChanged", threadID);
 }
 
 void NullGfxDevice::SetDeviceUserValue(const uint64_t* value)

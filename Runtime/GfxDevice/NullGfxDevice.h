@@ -446,13 +446,21 @@ public:
     // The thread that owns the device: the one that made it, then whichever took it with
     // AcquireThreadOwnership; none (0) from a ReleaseThreadOwnership to the next acquisition.
     // Every operation it records must come from that thread, apart from those any thread may
-    // call (texture IDs, the thread-change notice); any other call is logged as an error and
+    // call (FindAnyThreadOperation); any other call is logged as an error and
     // counted, so that a call a real context could not take shows here first.
     uint64_t GetOwnerThread() const { return m_OwnerThread.load(std::memory_order_acquire); }
     // Calls from a thread that did not own the device, counted over every null device of the
     // process since the last take (a test listener takes it before and after each test; a test
     // that makes such calls on purpose takes them itself).
     static uint64_t TakeThreadViolationCount();
+    // The operations any thread may call, each with the reason (one table in
+    // NullGfxDevice.cpp); null for an operation only the owner may call.
+    struct AnyThreadOperation
+    {
+        const char* name;
+        const char* reason;
+    };
+    static const AnyThreadOperation* FindAnyThreadOperation(const char* name);
 
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
@@ -480,9 +488,6 @@ protected:
 private:
     template <typename... Args>
     void Record(const char* name, const Args&... args);
-    // The same, without the owner check: for the operations any thread may call.
-    template <typename... Args>
-    void RecordFromAnyThread(const char* name, const Args&... args);
     void CheckCallingThread(const char* operation) const;
     // UpdateBuffer and UploadBuffer: the whole contents from data (none when null).
     void ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags);

@@ -182,7 +182,7 @@ core::string GraphicsCaps::CheckMinimumRequirements(int renderer) const
     const int minor = glesCaps.minorVersion;
     const int version = 10 * major + minor;
     const char* required = nullptr;
-    switch (glesCaps.featureLevel)
+    switch (glesCaps.contextLevel)
     {
         case 1:
             if (version <= 19)

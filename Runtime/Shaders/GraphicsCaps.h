@@ -9,6 +9,7 @@
 //       ...
 #include <cstdint>
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
 // The kinds of default format a script or the engine may ask for.
@@ -35,15 +36,6 @@ enum ShaderCapsFlag : uint32_t
     kShaderCapsTessellationDomain = 0x20000,
 };
 
-// The OpenGL ES back end's block: filled and read by that back end. The feature level is 1 for
-// OpenGL ES 2.0, 2 for 3.0, 3 and 4 for 3.1, 5 for 3.2; the version is the context's GL version.
-struct GraphicsCapsGLES
-{
-    int32_t featureLevel = 0;
-    int32_t majorVersion = 0;
-    int32_t minorVersion = 0;
-};
-
 // The Metal back end's block.
 struct GraphicsCapsMetal
 {
@@ -63,6 +55,9 @@ struct GraphicsCaps
     // Bit 0 of the thirteenth auxiliary value: the device's default vertex buffers are made once
     // at start-up and never grown, so a threaded client takes the real device's own.
     static constexpr int kAuxiliaryFixedDefaultBuffers = 12;
+    // Auxiliary values 0 to 11, one per vertex format: bit k-1 is set when the format may carry k
+    // components.
+    static constexpr int kAuxiliaryVertexFormatCount = 12;
 
     // The next format to try after a format, for the fallback search.
     typedef GraphicsFormat (*FallbackOfFunction)(GraphicsFormat format);
@@ -199,6 +194,8 @@ struct GraphicsCaps
     bool hasNativeRenderPass = false;
     bool hasDeferredLightingPath = false;
     bool hasDeferredShadingPath = false;
+    // How one pass reaches several views: 0 not at all, 1 desktop layered rendering, 2 the layer
+    // chosen in the vertex stage, 3 multiview.
     int32_t singlePassStereoMode = 0;
     bool hasSparseTextures = false;
     int32_t copyTextureSupport = 0;
@@ -209,6 +206,8 @@ struct GraphicsCaps
     int32_t minConstantBufferOffsetAlignment = 0;
     bool usesModernGLSL = false;
     bool isOpenGLES2 = false;
+    // Filled and read by the OpenGL ES back end; its level and GL version decide the minimum
+    // requirements.
     GraphicsCapsGLES glesCaps;
     GraphicsCapsMetal metalCaps;
 
@@ -221,6 +220,29 @@ struct GraphicsCaps
     // take (-1: no limit).
     bool hasInstancing = false;
     int32_t maxInstanceCount = -1;
+    // Written by the OpenGL ES back end's driver probe only (the other devices leave the
+    // defaults); nothing outside that back end reads them yet.
+    // The context is a desktop OpenGL one.
+    bool isDesktopGL = false;
+    // The desktop context has a stereo (left and right) default framebuffer.
+    bool hasStereo = false;
+    // 2D array textures exist (shaderCapsFlags' 2D-array bit may still be clear on some GPUs).
+    bool has2DArrayTextures = false;
+    // Depth textures with a stencil part can be sampled.
+    bool hasDepthStencilTexture = false;
+    // Layered rendering (one draw into several layers of a target).
+    bool hasLayeredRendering = false;
+    // Shader storage buffers and images (the same answer as the OpenGL ES block's hasES31Storage).
+    bool hasStorageBuffers = false;
+    // The device generation of the machine is a recent one.
+    bool isModernDeviceGeneration = false;
+    // Compiled programs may be cached as binaries, and built in the background (always false).
+    bool hasProgramBinaryCache = false;
+    bool hasProgramBinaryCacheInBackground = false;
+    // The third tile-GPU flag: true except on OpenGL ES 2.0 Vivante and Tegra GPUs.
+    bool hasTileFeature = false;
+    // Set at OpenGL ES 3.1 and later and at OpenGL 4.3 and later.
+    bool hasTextureBarrierFlag = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -1,5 +1,6 @@
 #include "External/VindraskSDK/BlitOperations/BlitFloatPixelWriter.h"
 #include "External/VindraskSDK/BlitOperations/BlitChannelRules.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/RGB9E5.h"
 
@@ -27,11 +28,9 @@ void PutBytes(uint8_t* p, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
     PutBytes(p, b0, b1, b2);
     p[3] = b3;
 }
-} // namespace
-
-bool WriteFloatPixel(TextureFormat format, void* destination, const ColorRGBAf& c)
+// Inlined into the row writers with a constant format, so their loops carry no dispatch.
+inline __attribute__((always_inline)) bool WritePixel(TextureFormat format, uint8_t* p, const ColorRGBAf& c)
 {
-    uint8_t* p = static_cast<uint8_t*>(destination);
     switch (format)
     {
     case kTexFormatAlpha8: p[0] = Q(c.a); return true;
@@ -90,4 +89,64 @@ bool WriteFloatPixel(TextureFormat format, void* destination, const ColorRGBAf& 
         TEVRA_LOG_ERROR("Unsupported TextureFormat(%d) for SetPixel operations.", static_cast<int>(format));
         return false;
     }
+}
+
+// The formats WritePixel knows.
+#define TEVRA_FLOAT_PIXEL_FORMATS(X) \
+    X(kTexFormatAlpha8) X(kTexFormatARGB4444) X(kTexFormatRGBA4444) X(kTexFormatRGB24) X(kTexFormatBGR24) \
+    X(kTexFormatRGBA32) X(kTexFormatARGB32) X(kTexFormatBGRA32) X(kTexFormatABGR32) X(kTexFormatRG16) \
+    X(kTexFormatR8) X(kTexFormatRGB565) X(kTexFormatR16) X(kTexFormatLuminance8) X(kTexFormatARGB1555) \
+    X(kTexFormatARGBFloat) X(kTexFormatRFloat) X(kTexFormatRGFloat) X(kTexFormatRGBFloat) \
+    X(kTexFormatRGBAFloat) X(kTexFormatRHalf) X(kTexFormatRGHalf) X(kTexFormatRGBAHalf) X(kTexFormatRGB9e5Float)
+
+inline ColorRGBAf ColorAt(const float* rgba, size_t i)
+{
+    return ColorRGBAf(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+}
+inline const ColorRGBAf& ColorAt(const ColorRGBAf* colors, size_t i)
+{
+    return colors[i];
+}
+
+template <TextureFormat Format, typename Colors>
+void WriteRow(uint8_t* p, size_t pixelBytes, Colors colors, size_t count)
+{
+    for (size_t i = 0; i < count; ++i, p += pixelBytes)
+        WritePixel(Format, p, ColorAt(colors, i));
+}
+
+template <typename Colors>
+bool WriteRowOfAnyFormat(TextureFormat format, void* destination, Colors colors, size_t count)
+{
+    uint8_t* p = static_cast<uint8_t*>(destination);
+    const size_t pixelBytes = GetBytesPerPixelForTextureFormat(format);
+    switch (format)
+    {
+#define TEVRA_WRITE_ROW_CASE(f) \
+    case f: WriteRow<f>(p, pixelBytes, colors, count); return true;
+        TEVRA_FLOAT_PIXEL_FORMATS(TEVRA_WRITE_ROW_CASE)
+#undef TEVRA_WRITE_ROW_CASE
+        default:
+            // Refused once per pixel, as the per-pixel writer does; nothing is written.
+            for (size_t i = 0; i < count; ++i)
+                WritePixel(format, p, ColorAt(colors, i));
+            return false;
+    }
+}
+#undef TEVRA_FLOAT_PIXEL_FORMATS
+} // namespace
+
+bool WriteFloatPixel(TextureFormat format, void* destination, const ColorRGBAf& c)
+{
+    return WritePixel(format, static_cast<uint8_t*>(destination), c);
+}
+
+bool WriteFloatPixels(TextureFormat format, void* destination, const float* rgba, size_t count)
+{
+    return WriteRowOfAnyFormat(format, destination, rgba, count);
+}
+
+bool WriteFloatPixels(TextureFormat format, void* destination, const ColorRGBAf* colors, size_t count)
+{
+    return WriteRowOfAnyFormat(format, destination, colors, count);
 }

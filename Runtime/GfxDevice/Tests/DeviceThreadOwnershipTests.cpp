@@ -2,7 +2,9 @@
 // the device, and it changes hands only through ReleaseThreadOwnership and
 // AcquireThreadOwnership.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <thread>
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -52,5 +54,58 @@ TEST(DeviceThreadOwnership, TheDeviceChangesHandsOnlyWhenItsOwnerGivesItUp)
     EXPECT_EQ(1u, NullGfxDevice::TakeThreadViolationCount());
     EXPECT_TRUE(capture.Contains("AcquireThreadOwnership on thread")) << capture.Text();
     EXPECT_EQ(GetCurrentGfxThreadID(), device.GetOwnerThread());
+}
+TEST(DeviceThreadOwnership, ADrawFromASecondThreadIsReportedUntilThatThreadTakesTheDevice)
+{
+    NullGfxDevice device;
+    LogCapture capture;
+    auto draw = [&device] { device.DrawBuffers(nullptr, 2, nullptr, nullptr, 0, nullptr, 0, nullptr); };
+    std::thread(draw).join();
+    EXPECT_EQ(1u, NullGfxDevice::TakeThreadViolationCount());
+    EXPECT_TRUE(capture.Contains("DrawBuffers called on thread")) << capture.Text();
+    EXPECT_EQ(1u, device.CountCalls("DrawBuffers")) << "the call is still recorded";
+
+    capture.Clear();
+    device.ReleaseThreadOwnership();
+    std::thread(
+        [&]
+        {
+            device.AcquireThreadOwnership();
+            draw();
+            device.ReleaseThreadOwnership();
+        })
+        .join();
+    device.AcquireThreadOwnership();
+    EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount());
+    EXPECT_FALSE(capture.Contains("called on thread")) << capture.Text();
+}
+
+TEST(DeviceThreadOwnership, TheOperationsAnyThreadMayCallAreOneTableWithTheirReasons)
+{
+    for (const char* name : {"AllocTextureID", "FreeTextureID", "CreateBuffer", "GetVertexDeclaration",
+                             "OnGfxThreadChanged", "AcquireThreadOwnership"})
+    {
+        const NullGfxDevice::AnyThreadOperation* operation = NullGfxDevice::FindAnyThreadOperation(name);
+        ASSERT_NE(nullptr, operation) << name;
+        EXPECT_GT(strlen(operation->reason), 20u) << name;
+    }
+    for (const char* name : {"DrawBuffers", "SetWireframe", "ReleaseThreadOwnership", "PresentFrame", "", "CreateBuff"})
+        EXPECT_EQ(nullptr, NullGfxDevice::FindAnyThreadOperation(name)) << name;
+    EXPECT_EQ(nullptr, NullGfxDevice::FindAnyThreadOperation(nullptr));
+
+    // A buffer made on another thread is fine; writing the device's state there is not.
+    NullGfxDevice device;
+    LogCapture capture;
+    std::thread(
+        [&]
+        {
+            GfxBufferDesc desc;
+            desc.size = 16;
+            GfxBuffer* buffer = device.CreateBuffer(desc);
+            EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount());
+            device.DeleteBuffer(buffer);
+        })
+        .join();
+    EXPECT_EQ(1u, NullGfxDevice::TakeThreadViolationCount()) << "deleting is the owner's";
 }
 } // namespace

@@ -176,9 +176,7 @@ bool DecompressASTC(TextureFormat sourceFormat, TextureFormat targetFormat, int 
         {
             const size_t y = static_cast<size_t>(by) * blockHeight + j;
             const float* texel = strip + static_cast<size_t>(j) * stripWidth * 4;
-            uint8_t* pixel = destination + y * rowPitch;
-            for (int x = 0; x < columns; ++x, texel += 4, pixel += pixelBytes)
-                WriteFloatPixel(targetFormat, pixel, ColorRGBAf(texel[0], texel[1], texel[2], texel[3]));
+            WriteFloatPixels(targetFormat, destination + y * rowPitch, texel, static_cast<size_t>(columns));
         }
     }
     TEVRA_FREE(kMemTempAlloc, strip);

@@ -245,7 +245,7 @@ TEST(GraphicsCaps, MinimumRequirementsByOpenGLESLevelAndColourSpace)
         GraphicsCaps caps;
         caps.rendererName = "TestGPU";
         caps.hasSRGBReadWrite = c.sRGB;
-        caps.glesCaps.featureLevel = c.level;
+        caps.glesCaps.contextLevel = c.level;
         caps.glesCaps.majorVersion = c.major;
         caps.glesCaps.minorVersion = c.minor;
         EXPECT_EQ(caps.CheckMinimumRequirements(c.renderer), c.message) << c.renderer << " level " << c.level;
@@ -374,7 +374,7 @@ TEST(GraphicsCaps, TheDevicesMinimumCheckIsTheRecordsForItsRenderer)
     GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES saved = caps.glesCaps;
     const core::string savedName = caps.rendererName;
-    caps.glesCaps.featureLevel = 2;
+    caps.glesCaps.contextLevel = 2;
     caps.glesCaps.majorVersion = 0;
     caps.glesCaps.minorVersion = 0;
     caps.rendererName = "llvmpipe";

@@ -1,7 +1,10 @@
 #pragma once
-// Test support: an OpenGL ES 3 context on Mesa's surfaceless EGL platform (llvmpipe), current
-// on the creating thread for its lifetime. Tests that need one skip when none can be had.
+// Test support: an OpenGL ES 3 context of the platform's headless display (Mesa's surfaceless
+// EGL platform on llvmpipe), current on the creating thread for its lifetime. Tests that need
+// one skip when none can be had.
 #include <string>
+
+class EAGLContext;
 
 class SurfacelessGLESContext
 {
@@ -11,12 +14,12 @@ public:
     SurfacelessGLESContext(const SurfacelessGLESContext&) = delete;
     SurfacelessGLESContext& operator=(const SurfacelessGLESContext&) = delete;
 
-    bool IsCurrent() const { return m_Context != nullptr; }
+    bool IsCurrent() const { return m_Current; }
     // Why no context could be made.
     const std::string& Failure() const { return m_Failure; }
 
 private:
-    void* m_Display = nullptr;
-    void* m_Context = nullptr;
+    EAGLContext* m_Context = nullptr;
+    bool m_Current = false;
     std::string m_Failure;
 };
