@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
 #include "Runtime/Testing/LogCapture.h"
