@@ -2,16 +2,20 @@
 // variants, passes and sub-shaders survive the device's tier, capabilities and limits, how passes
 // are shared and named, what the render state becomes, and what a shader left with nothing says.
 #include <gtest/gtest.h>
+#include <lz4.h>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+#include "DataBuilder/ShaderProgramEntryWriter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedShaderBuild.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -105,6 +109,42 @@ protected:
         for (SerializedPass& pass : passes)
             sub.m_Passes.push_back(std::move(pass));
         return form;
+    }
+    // The shader as the player reads it: written with one program part for the device's platform
+    // holding entries, read into a fresh shader (which decompresses the part) and awakened.
+    Shader* BuildWithEntries(const char* name, const SerializedShader& form,
+                             const std::vector<std::vector<uint8_t>>& entries)
+    {
+        Shader* source = NewShader(name, form);
+        const std::vector<uint8_t> raw = BuildShaderBlobPart(entries);
+        std::vector<uint8_t> packed(size_t(LZ4_compressBound(int(raw.size()))));
+        const int size = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()),
+                                              reinterpret_cast<char*>(packed.data()), int(raw.size()),
+                                              int(packed.size()));
+        StoredShaderPrograms programs;
+        programs.platforms.push_back(uint32_t(GetShaderCompilerPlatform(GetParam())));
+        programs.offsets.push_back(0);
+        programs.compressedLengths.push_back(uint32_t(size));
+        programs.decompressedLengths.push_back(uint32_t(raw.size()));
+        programs.compressedBlob.assign(packed.begin(), packed.begin() + size);
+        source->SetStoredProgramsForWriting(programs);
+        BinaryWrite writer;
+        source->VirtualTransfer(writer);
+        Shader* shader = NewObjectUnregistered<Shader>();
+        Object::AllocateInstanceIDAndRegister(shader);
+        m_Shaders.push_back(shader);
+        BinaryRead reader(writer.GetData(), writer.GetSize());
+        shader->VirtualTransfer(reader);
+        EXPECT_FALSE(reader.HasError());
+        EXPECT_FALSE(shader->GetDecompressedBlob().empty());
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+        return shader;
+    }
+    static std::vector<uint8_t> EntryBytes(const ShaderProgramEntry& entry)
+    {
+        std::vector<uint8_t> bytes;
+        WriteShaderProgramEntry(entry, bytes);
+        return bytes;
     }
     static const ShaderPass& FirstPass(const Shader& shader)
     {
@@ -496,5 +536,114 @@ TEST_P(ShaderBuildTest, ProgramsOfAnotherRendererAreDropped)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_TRUE(capture.Contains("Unsupported: 'Tevra/Foreign' - Pass 'Foreign' has no vertex shader\n"))
         << capture.Text();
+}
+// A variant naming a program entry takes its type, code, keywords, channels and parameters from
+// the entry; an entry of a type the device cannot run drops the variant, and an entry that does
+// not parse leaves the stored record with a warning.
+TEST_P(ShaderBuildTest, VariantsNamingEntriesAreBuiltFromTheEntries)
+{
+    ShaderProgramEntry vertex;
+    vertex.programType = uint32_t(VertexType());
+    vertex.globalKeywords = {"FOG_LINEAR"};
+    vertex.code = {'c', 'o', 'd', 'e'};
+    vertex.channels = {{0, 13}, {3, 14}};
+    vertex.sourceMap = 0x9;
+    ShaderEntryGroup& globals = vertex.groups.emplace_back();
+    ShaderEntryParameter& tint = globals.params.emplace_back();
+    tint.name = "_Tint";
+    tint.columnCount = 4;
+    ShaderEntryGroup& buffer = vertex.groups.emplace_back();
+    buffer.name = "VGlobals";
+    buffer.size = 70;
+    ShaderEntryParameter& matrix = buffer.params.emplace_back();
+    matrix.name = "_Transform";
+    matrix.isMatrix = true;
+    matrix.rowCount = 4;
+    matrix.columnCount = 4;
+    ShaderEntryResource& texture = vertex.resources.emplace_back();
+    texture.name = "_MainTex";
+    texture.index = 2;
+    texture.extra = 2;
+    texture.flags = 2 << 1;
+    ShaderProgramEntry foreign = vertex;
+    foreign.programType = uint32_t(IsMetal() ? kGlesProgramType : 23);
+    std::vector<uint8_t> cut = EntryBytes(vertex);
+    cut.resize(40);
+
+    SerializedPass pass = Pass("Entries");
+    auto& variants = pass.m_Programs[kProgramSlotVertex].m_SubPrograms;
+    variants.clear();
+    for (uint32_t index : {0u, 1u, 2u})
+    {
+        SerializedSubProgram& variant = variants.emplace_back();
+        variant.m_BlobIndex = index;
+    }
+    LogCapture capture;
+    Shader* shader = BuildWithEntries("Tevra/Entries", Form({pass}), {EntryBytes(vertex), EntryBytes(foreign), cut});
+    EXPECT_EQ(1u, CountOccurrences(capture.Text(), "Failed to load GpuProgram from binary shader data in "
+                                                   "'Tevra/Entries'."))
+        << capture.Text();
+    EXPECT_EQ(0u, CountOccurrences(capture.Text(), "Encountered vertex attr")) << capture.Text();
+    ASSERT_TRUE(shader->IsSupported());
+    const ShaderProgram& program = *FirstPass(*shader).m_State.GetProgram(kShaderStageVertex);
+    // The foreign entry's variant is gone; the unparsable one is built from its stored record.
+    ASSERT_EQ(2, program.GetVariantCount());
+    const ShaderSubProgram& built = program.GetVariant(0);
+    EXPECT_EQ(VertexType(), built.m_ProgramType);
+    EXPECT_EQ(std::string("code"), std::string(built.m_Code.begin(), built.m_Code.end()));
+    EXPECT_TRUE(built.m_KeywordSet.IsEnabled(GetGlobalKeywordMap().Find("FOG_LINEAR")));
+    EXPECT_EQ(0x9, built.m_ChannelMask);
+    if (IsMetal())
+    {
+        EXPECT_EQ(0, built.m_InputSlots[0]);
+        EXPECT_EQ(1, built.m_InputSlots[3]);
+    }
+    const GpuProgramParameters& parameters = built.m_Parameters;
+    ASSERT_EQ(1u, parameters.GetValueParams().size());
+    EXPECT_EQ(FastPropertyName::FromName("_Tint").index, parameters.GetValueParams()[0].m_NameIndex);
+    ASSERT_EQ(1u, parameters.GetConstantBuffers().size());
+    EXPECT_EQ(80, parameters.GetConstantBuffers()[0].m_Size);
+    EXPECT_EQ(1u, parameters.GetConstantBuffers()[0].m_ValueParams.size());
+    ASSERT_EQ(1u, parameters.GetTextureParams().size());
+    EXPECT_EQ(2, parameters.GetTextureParams()[0].m_Index);
+    EXPECT_EQ(2, parameters.GetTextureParams()[0].m_Dim);
+    const ShaderPropertyNameSet& used = FirstPass(*shader).m_UsedProperties;
+    for (const char* name : {"_Tint", "_Transform", "_MainTex", "VGlobals"})
+        EXPECT_NE(used.end(), std::find(used.begin(), used.end(), FastPropertyName::FromName(name).index)) << name;
+    EXPECT_EQ(0, program.GetVariant(1).m_ProgramType) << "the stored record's type";
+}
+
+// A deferred pass needs deferred shading; a lit pass without a light mode is a vertex-lit pass.
+TEST_P(ShaderBuildTest, DeferredPassesNeedDeferredShadingAndLitPassesAreVertexLit)
+{
+    struct Case
+    {
+        const char* lightMode;
+        bool lighting;
+        bool deferredShading;
+        bool kept;
+        int32_t expectedLightMode; // 0: none
+    };
+    const int32_t deferred = kPassTypeTagIDs[kPassDeferred];
+    const Case kCases[] = {
+        {"Deferred", false, false, false, 0}, {"DEFERRED", false, false, false, 0},
+        {"deferred", false, true, true, deferred}, {nullptr, true, false, true, kTagVertex},
+        {"ForwardBase", true, false, true, ShaderTags::GetTagID("ForwardBase")}, {nullptr, false, false, true, 0},
+    };
+    for (const Case& c : kCases)
+    {
+        GetGraphicsCaps().hasDeferredShadingPath = c.deferredShading;
+        SerializedPass pass = Pass("Lit", c.lightMode);
+        pass.m_State.lighting = c.lighting;
+        SerializedShader form = Form({pass, Pass("Other", "ShadowCaster")});
+        Shader* shader = Build("Tevra/Lit", form);
+        ASSERT_TRUE(shader->IsSupported());
+        const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+        ASSERT_EQ(c.kept ? 2 : 1, sub.GetPassCount()) << (c.lightMode ? c.lightMode : "none");
+        if (c.kept)
+        {
+            EXPECT_EQ(c.expectedLightMode, FindShaderTag(sub.GetPass(0)->m_Tags, kTagLightMode));
+        }
+    }
 }
 } // namespace
