@@ -28,6 +28,8 @@ const char* const kUnknownShaderName = "<unknown shader>";
 constexpr size_t kMaxUsedShaderName = 255;
 // The lowest vertex input that Metal programs bind their channels to.
 constexpr int kMetalLowestVertexInput = 13;
+// The largest constant-buffer size that rounds up to a multiple of 16 within 32 bits.
+constexpr int32_t kMaxConstantBufferSize = 0x7FFFFFF0;
 // Slots past the lowest input that a channel can take.
 constexpr int kVertexInputSlotRange = 16;
 
@@ -457,6 +459,17 @@ ShaderSubProgram* BuildSubProgram(const SerializedSubProgram& stored, ShaderProp
     }
     if (!IsProgramTypeUsable(stored.m_GpuProgramType, shader))
         return nullptr;
+    // Sizes come from files; one that cannot be rounded up to a multiple of 16 is damaged data.
+    for (const SerializedSubProgram::ConstantBuffer& buffer : stored.m_ConstantBuffers)
+    {
+        if (buffer.m_Size < 0 || buffer.m_Size > kMaxConstantBufferSize)
+        {
+            SHADER_BUILD_WARNING(InstanceIDOf(shader),
+                                 "Shader '%s' has constant buffer '%s' of %d bytes; the variant is skipped.",
+                                 NameOf(shader), buffer.m_NameText.c_str(), int(buffer.m_Size));
+            return nullptr;
+        }
+    }
 
     ShaderSubProgram* variant =
         TEVRA_NEW(ShaderSubProgram, kMemShader)(NameOf(shader), stored.m_GpuProgramType, stored.m_ProgramCode.data(),

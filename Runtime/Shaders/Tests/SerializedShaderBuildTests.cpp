@@ -646,4 +646,27 @@ TEST_P(ShaderBuildTest, DeferredPassesNeedDeferredShadingAndLitPassesAreVertexLi
         }
     }
 }
+// A constant buffer whose stored size is negative or would pass the 32-bit range once rounded is
+// damaged data: its variant is refused with a warning, the others of the program are kept.
+TEST_P(ShaderBuildTest, AConstantBufferOfAnImpossibleSizeRefusesItsVariant)
+{
+    for (int32_t size : {-16, 2147483647, 2147483632})
+    {
+        SerializedPass pass = Pass("Sized");
+        SerializedSubProgram damaged = Variant(kProgramSlotVertex);
+        damaged.m_KeywordSet.Enable(4);
+        damaged.m_ConstantBuffers.emplace_back().m_NameText = "Globals";
+        damaged.m_ConstantBuffers.back().m_Size = size;
+        pass.m_Programs[kProgramSlotVertex].m_SubPrograms.push_back(damaged);
+        LogCapture capture;
+        Shader* shader = Build("Tevra/Sized", Form({pass}));
+        ASSERT_TRUE(shader->IsSupported());
+        const bool refused = size < 0 || size > 2147483632;
+        EXPECT_EQ(refused ? 1 : 2, FirstPass(*shader).m_State.GetProgram(kShaderStageVertex)->GetVariantCount())
+            << size;
+        EXPECT_EQ(refused, capture.Contains("Shader 'Tevra/Sized' has constant buffer 'Globals' of " +
+                                            std::to_string(size) + " bytes; the variant is skipped."))
+            << capture.Text();
+    }
+}
 } // namespace
