@@ -201,18 +201,18 @@ void AddConstantBuffers(const SerializedSubProgram& stored, ShaderSubProgram& va
             }
         }
         if (IsGfxDevice())
-            GetGfxDevice().UpdateConstantBuffer(
-                (uint64_t(uint32_t(added.m_Size)) << 32) | uint32_t(added.m_NameIndex), nullptr, 0);
+            GetGfxDevice().UpdateConstantBuffer((uint64_t(uint32_t(added.m_Size)) << 32) | uint32_t(added.m_NameIndex),
+                                                nullptr, 0);
         AddValueParameters(parameters, buffer.m_VectorParams.data(), buffer.m_VectorParams.size(),
                            buffer.m_MatrixParams.data(), buffer.m_MatrixParams.size(), index, -1, used);
         for (const SerializedSubProgram::StructParameter& structure : buffer.m_StructParams)
         {
-            const int structIndex = parameters.AddStructParam(structure.m_NameText.c_str(), structure.m_Index,
-                                                              structure.m_StructSize, structure.m_ArraySize, index,
-                                                              &used);
+            const int structIndex =
+                parameters.AddStructParam(structure.m_NameText.c_str(), structure.m_Index, structure.m_StructSize,
+                                          structure.m_ArraySize, index, &used);
             AddValueParameters(parameters, structure.m_VectorMembers.data(), structure.m_VectorMembers.size(),
-                               structure.m_MatrixMembers.data(), structure.m_MatrixMembers.size(), index,
-                               structIndex, used);
+                               structure.m_MatrixMembers.data(), structure.m_MatrixMembers.size(), index, structIndex,
+                               used);
         }
     }
 }
@@ -405,8 +405,7 @@ void BuildShaderState(const SerializedShaderState& stored, ShaderState& state, S
 ShaderProgram* BuildShaderProgram(const SerializedProgram& stored, int stage, int32_t gpuProgramID,
                                   ShaderPropertyNameSet& usedProperties, Shader* shader)
 {
-    ShaderProgram* program =
-        TEVRA_NEW(ShaderProgram, kMemShader)(stage, gpuProgramID, stored.m_SubPrograms.size());
+    ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, gpuProgramID, stored.m_SubPrograms.size());
     for (const SerializedSubProgram& subProgram : stored.m_SubPrograms)
         program->AddVariant(BuildSubProgram(subProgram, usedProperties, shader));
     return program;

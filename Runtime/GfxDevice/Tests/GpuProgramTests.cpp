@@ -67,8 +67,10 @@ TEST(GpuProgramCreation, AGlslStageWithoutCodeIsAPlaceholderOnlyWhereGlslRuns)
         bool placeholder;
     };
     const Case kCases[] = {
-        {kGfxRendererOpenGLES3x, false, true}, {kGfxRendererOpenGLCore, false, true},
-        {kGfxRendererOpenGLES3x, true, false}, {kGfxRendererMetal, false, false},
+        {kGfxRendererOpenGLES3x, false, true},
+        {kGfxRendererOpenGLCore, false, true},
+        {kGfxRendererOpenGLES3x, true, false},
+        {kGfxRendererMetal, false, false},
     };
     for (const Case& c : kCases)
     {

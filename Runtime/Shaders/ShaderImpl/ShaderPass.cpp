@@ -25,9 +25,8 @@ constexpr int kShadowKeywords[] = {5, 6, 7};
 // A blend operation as the state holds it; one taken from a property counts as the default (0).
 int BlendOperation(ShaderStateValue value)
 {
-    return GetShaderStateValueName(value) == FastPropertyName::kNotInitialized
-               ? int(GetShaderStateValueConstant(value))
-               : 0;
+    return GetShaderStateValueName(value) == FastPropertyName::kNotInitialized ? int(GetShaderStateValueConstant(value))
+                                                                               : 0;
 }
 
 bool IsBlendSupported(const ShaderState& state, const GraphicsCaps& caps)

@@ -100,7 +100,8 @@ void SubShader::RebuildPassIndexByLightMode()
     {
         const int32_t type = typeOf(*m_Passes[i]);
         if (type <= 0)
-            TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "Pass '%s' has unknown LightMode\n", m_Passes[i]->m_Name.c_str());
+            TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "Pass '%s' has unknown LightMode\n",
+                           m_Passes[i]->m_Name.c_str());
         else
             m_PassIndexByLightMode[size_t(type - 1)] = uint16_t(i);
     }

@@ -118,9 +118,9 @@ protected:
         Shader* source = NewShader(name, form);
         const std::vector<uint8_t> raw = BuildShaderBlobPart(entries);
         std::vector<uint8_t> packed(size_t(LZ4_compressBound(int(raw.size()))));
-        const int size = LZ4_compress_default(reinterpret_cast<const char*>(raw.data()),
-                                              reinterpret_cast<char*>(packed.data()), int(raw.size()),
-                                              int(packed.size()));
+        const int size =
+            LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(packed.data()),
+                                 int(raw.size()), int(packed.size()));
         StoredShaderPrograms programs;
         programs.platforms.push_back(uint32_t(GetShaderCompilerPlatform(GetParam())));
         programs.offsets.push_back(0);
@@ -171,9 +171,12 @@ TEST_P(ShaderBuildTest, VariantsFollowTheTierAndTheCapabilityBits)
         bool built;
     };
     const Case kCases[] = {
-        {1, 0, 1, true},  {1, 0, 2, false},       {2, 0, 1, false},       {2, 0, 2, true},   {3, 0, 0, true},
-        {3, 0, 2, true},  {0, 0, 0, true},        {3, 0x4000, 1, true},   {3, 0x40, 1, true}, // bits the caps hold
-        {3, 0x200000, 1, false},                  {3, 0x4000 | 0x200000, 1, false},
+        {1, 0, 1, true},         {1, 0, 2, false},
+        {2, 0, 1, false},        {2, 0, 2, true},
+        {3, 0, 0, true},         {3, 0, 2, true},
+        {0, 0, 0, true},         {3, 0x4000, 1, true},
+        {3, 0x40, 1, true}, // bits the caps hold
+        {3, 0x200000, 1, false}, {3, 0x4000 | 0x200000, 1, false},
     };
     for (const Case& c : kCases)
     {
@@ -212,9 +215,12 @@ TEST_P(ShaderBuildTest, UsePassesSplitAtTheLastSlashAndMatchPassNamesInAnyCase)
         bool found;
     };
     const Case kCases[] = {
-        {"Tevra/Library/Base/SHADOWcaster", true}, {"Tevra/Library/Base/shadowcaster", true},
-        {"Tevra/Library/Base/Missing", false},     {"Tevra/Library/ShadowCaster", false},
-        {"ShadowCaster", false},                   {"/ShadowCaster", false},
+        {"Tevra/Library/Base/SHADOWcaster", true},
+        {"Tevra/Library/Base/shadowcaster", true},
+        {"Tevra/Library/Base/Missing", false},
+        {"Tevra/Library/ShadowCaster", false},
+        {"ShadowCaster", false},
+        {"/ShadowCaster", false},
     };
     for (const Case& c : kCases)
     {
@@ -324,8 +330,8 @@ TEST_P(ShaderBuildTest, LightModeTableKeepsTheFirstPassAndWarnsOfAnEmptyLightMod
 {
     LogCapture capture;
     Shader* shader =
-        Build("Tevra/Modes", Form({Pass("Base1", "ForwardBase"), Pass("Base2", "FORWARDBASE"), Pass("Empty", ""),
-                                   Pass("Unlit")}));
+        Build("Tevra/Modes",
+              Form({Pass("Base1", "ForwardBase"), Pass("Base2", "FORWARDBASE"), Pass("Empty", ""), Pass("Unlit")}));
     ASSERT_TRUE(shader->IsSupported());
     const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
     EXPECT_EQ(0, sub.GetPassIndexByLightMode(ShaderTags::GetTagID("ForwardBase")));
@@ -444,10 +450,8 @@ TEST_P(ShaderBuildTest, StereoBuffersOfTheExpectedSizeAreTheEnginesOnMetal)
         LogCapture capture;
         Shader* shader = Build("Tevra/Stereo", Form({pass}));
         ASSERT_TRUE(shader->IsSupported());
-        const auto& buffers = FirstPass(*shader)
-                                  .m_State.GetProgram(kShaderStageVertex)
-                                  ->GetVariant(0)
-                                  .m_Parameters.GetConstantBuffers();
+        const auto& buffers =
+            FirstPass(*shader).m_State.GetProgram(kShaderStageVertex)->GetVariant(0).m_Parameters.GetConstantBuffers();
         ASSERT_EQ(2u, buffers.size());
         EXPECT_EQ((size + 15) & ~15, buffers[0].m_Size);
         EXPECT_EQ(-1, buffers[0].m_BindIndex);
@@ -626,9 +630,12 @@ TEST_P(ShaderBuildTest, DeferredPassesNeedDeferredShadingAndLitPassesAreVertexLi
     };
     const int32_t deferred = kPassTypeTagIDs[kPassDeferred];
     const Case kCases[] = {
-        {"Deferred", false, false, false, 0}, {"DEFERRED", false, false, false, 0},
-        {"deferred", false, true, true, deferred}, {nullptr, true, false, true, kTagVertex},
-        {"ForwardBase", true, false, true, ShaderTags::GetTagID("ForwardBase")}, {nullptr, false, false, true, 0},
+        {"Deferred", false, false, false, 0},
+        {"DEFERRED", false, false, false, 0},
+        {"deferred", false, true, true, deferred},
+        {nullptr, true, false, true, kTagVertex},
+        {"ForwardBase", true, false, true, ShaderTags::GetTagID("ForwardBase")},
+        {nullptr, false, false, true, 0},
     };
     for (const Case& c : kCases)
     {
@@ -667,6 +674,63 @@ TEST_P(ShaderBuildTest, AConstantBufferOfAnImpossibleSizeRefusesItsVariant)
         EXPECT_EQ(refused, capture.Contains("Shader 'Tevra/Sized' has constant buffer 'Globals' of " +
                                             std::to_string(size) + " bytes; the variant is skipped."))
             << capture.Text();
+    }
+}
+// A pass blending in a way the device cannot is dropped with its render-path group.
+TEST_P(ShaderBuildTest, PassesBlendingBeyondTheDeviceAreDropped)
+{
+    struct Case
+    {
+        int colorOp, alphaOp;
+        bool minMax, logicOps, advanced;
+        bool separate, separateCaps;
+        bool kept;
+    };
+    const Case kCases[] = {
+        {0, 0, false, false, false, false, false, true},  {3, 0, true, false, false, false, false, true},
+        {3, 0, false, false, false, false, false, false}, {0, 4, false, false, false, false, false, false},
+        {5, 5, true, false, false, false, false, false},  {20, 20, true, true, false, false, false, true},
+        {21, 21, true, true, true, false, false, true},   {21, 0, true, true, true, false, false, false},
+        {0, 22, true, true, true, false, false, false},   {21, 21, true, true, false, false, false, false},
+        {0, 0, true, false, false, true, false, false},   {0, 0, true, false, false, true, true, true},
+    };
+    for (const Case& c : kCases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasBlendMinMax = c.minMax;
+        caps.hasBlendLogicOps = c.logicOps;
+        caps.hasBlendAdvanced = c.advanced;
+        caps.hasSeparateMRTBlend = c.separateCaps;
+        SerializedPass blended = Pass("Blended", "ForwardBase");
+        blended.m_State.rtSeparateBlend = c.separate;
+        blended.m_State.rtBlend[0].blendOp = SerializedShaderFloatValue(float(c.colorOp));
+        blended.m_State.rtBlend[0].blendOpAlpha = SerializedShaderFloatValue(float(c.alphaOp));
+        LogCapture capture;
+        Shader* shader =
+            Build("Tevra/Blended", Form({blended, Pass("Add", "ForwardAdd"), Pass("Caster", "ShadowCaster")}));
+        ASSERT_TRUE(shader->IsSupported());
+        const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+        // Dropping the forward-base pass drops the forward-add pass of its group too.
+        EXPECT_EQ(c.kept ? 3 : 1, sub.GetPassCount()) << c.colorOp << "/" << c.alphaOp;
+        EXPECT_EQ(c.kept ? 2 : 0, sub.m_ShadowCasterPassIndex);
+    }
+}
+
+// Shadows in forward-add passes come from a shadow keyword variant or the pass's tag.
+TEST_P(ShaderBuildTest, ForwardAddShadowsComeFromShadowVariants)
+{
+    for (bool shadowVariant : {false, true})
+    {
+        SerializedPass add = Pass("Add", "ForwardAdd");
+        SerializedSubProgram shadowed = Variant(kProgramSlotFragment);
+        shadowed.m_KeywordSet.Enable(shadowVariant ? GetGlobalKeywordMap().Create("SHADOWS_DEPTH") : 9);
+        add.m_Programs[kProgramSlotFragment].m_SubPrograms.push_back(shadowed);
+        Shader* shader = Build("Tevra/Add", Form({Pass("Base", "ForwardBase"), add}));
+        ASSERT_TRUE(shader->IsSupported());
+        const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+        EXPECT_TRUE(sub.m_HasForwardAdd);
+        EXPECT_EQ(shadowVariant, sub.m_ForwardAddShadows);
+        EXPECT_EQ(shadowVariant, sub.GetPass(1)->m_State.GetProgram(kShaderStageFragment)->HasShadowVariants());
     }
 }
 } // namespace
