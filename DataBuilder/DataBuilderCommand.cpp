@@ -69,12 +69,16 @@ const char* const kBundleUsage =
     "                             build settings listing the scenes \"level0\" and \"level1\", and\n"
     "                             the resource manager, which reaches the prefab \"prefabs/mech\",\n"
     "                             and the scripting manager naming the assemblies to load\n"
-    "  globalgamemanagers.assets  the managers' preload data\n"
+    "  globalgamemanagers.assets  the managers' preload data, listing the game's shaders\n"
+    "                             \"Unlit/Texture\" and \"Standard\"\n"
     "  resources.assets           the prefab \"Mech\" with a child \"Turret\"\n"
     "  level0, level1             the scenes: game objects with transforms in a hierarchy\n"
     "  sharedassets0.assets,      each scene's preload data (local ID 1) naming its shared\n"
     "  sharedassets1.assets       assets\n"
-    "and the \"Managed\" folder with the scripting metadata file. With the game compiled in, the\n"
+    "and the \"Managed\" folder with the scripting metadata file; beside them the built-in\n"
+    "resources file \"tevra default resources\" holds the built-in shaders. Every shader is\n"
+    "compiled from the content folder's \"Shaders\"; one that does not compile stops the bundle\n"
+    "with each error as \"<file>:<line>: <reason>\" (exit 1). With the game compiled in, the\n"
     "game's content (side tags, layer names, and the map with its units and game behaviours, from\n"
     "the content folder's Project.json) is built into the managers and level0.\n"
     "Start the player on it with\n"
@@ -88,7 +92,8 @@ const char* const kBundleUsage =
     "                  \"texts/greeting\" among\n"
     "                  the resources, for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"
-    "  --content FOLDER  read the game's content from FOLDER instead of the source tree's Content\n"
+    "  --content FOLDER  read the game's content and shaders from FOLDER instead of the source\n"
+    "                  tree's Content\n"
     "  -h, --help      show this text\n";
 
 const char* const kInspectUsage =

@@ -7,10 +7,11 @@
 #include <memory>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
-#include "DataBuilder/ShaderAssetFile.h"
+#include "DataBuilder/ShaderCompiler.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -73,6 +74,46 @@ namespace
 const char* const kResourcesFile = "resources.assets";
 // The test scripts' text asset in "resources.assets", after the prefab's four objects.
 constexpr int64_t kTestTextLocalID = 5;
+const char* const kManagerAssetsFile = "globalgamemanagers.assets";
+
+// The shaders of the content's "Shaders" folder the bundle holds: the built-in ones go into the
+// built-in resources file under their file names, the game's into the managers' assets, listed
+// as always included, from this local ID on (after the preload data).
+const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
+                                           "Internal-Colored.shader"};
+const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader"};
+constexpr int64_t kGameShaderFirstLocalID = 2;
+
+struct BundleShaders
+{
+    std::vector<ShaderSourceCompiled> builtin; // in the order of kBuiltinShaderFiles
+    std::vector<ShaderSourceCompiled> game;    // in the order of kGameShaderFiles
+};
+
+// Compiles every shader of the bundle; a refused file stops it with each of its errors.
+bool CompileBundleShaders(const std::string& contentFolder, BundleShaders& shaders, std::string& error)
+{
+    const std::filesystem::path folder = std::filesystem::path(contentFolder) / "Shaders";
+    std::string errors;
+    auto compile = [&](const char* file, std::vector<ShaderSourceCompiled>& into) {
+        ShaderCompileResult result;
+        if (!CompileShaderFile((folder / file).string(), result))
+        {
+            for (const std::string& line : result.errors)
+                errors += "\n" + line;
+            return;
+        }
+        into.push_back(std::move(result.shader));
+    };
+    for (const char* file : kBuiltinShaderFiles)
+        compile(file, shaders.builtin);
+    for (const char* file : kGameShaderFiles)
+        compile(file, shaders.game);
+    if (errors.empty())
+        return true;
+    error = "the shaders could not be compiled:" + errors;
+    return false;
+}
 
 // Every object the sample makes, destroyed (children before parents) whatever happens to the
 // writing.
@@ -122,6 +163,22 @@ public:
 private:
     std::vector<std::pair<int32_t, bool>> m_Made; // instance ID, is a game object
 };
+
+// Shaders made for writing from compiled ones, with the shaders they name linked among them.
+bool CreateBundleShaders(MadeObjects& made, const std::vector<ShaderSourceCompiled>& compiled,
+                         std::vector<Shader*>& shaders, std::string& error)
+{
+    shaders.clear();
+    for (const ShaderSourceCompiled& shader : compiled)
+    {
+        Shader* created = CreateCompiledShaderToWrite(shader, error);
+        if (created == nullptr)
+            return false;
+        made.Adopt({{created->GetInstanceID(), false}});
+        shaders.push_back(created);
+    }
+    return LinkShaderDependencies(shaders, error);
+}
 
 // Game objects with transforms built from a table (parents before their children) and added to
 // the writer from firstLocalID on, each game object followed by its transform. Each object sits
@@ -304,7 +361,7 @@ std::vector<SceneSlot> SceneOrder(const GameContent* game)
 
 // "resources.assets" and the managers that reach its prefab by path.
 bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                   const GameContent* game)
+                   const GameContent* game, const BundleShaders& bundleShaders)
 {
     MadeObjects made;
     SerializedFileWriter resources{SerializedFileWriter::Settings{}};
@@ -356,6 +413,16 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         managers.MapExternalObject(gamePrefab.instanceID, kResourcesFile, gamePrefab.localID);
     if (testText != nullptr)
         managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
+    // The game's shaders live in the managers' assets, which load with the managers.
+    std::vector<Shader*> gameShaders;
+    if (!CreateBundleShaders(made, bundleShaders.game, gameShaders, error))
+    {
+        error = "the game's shaders could not be built: " + error;
+        return false;
+    }
+    for (size_t i = 0; i < gameShaders.size(); ++i)
+        managers.MapExternalObject(gameShaders[i]->GetInstanceID(), kManagerAssetsFile,
+                                   kGameShaderFirstLocalID + static_cast<int64_t>(i));
     PlayerSettings* player = made.Create<PlayerSettings>();
     TagManager* tags = made.Create<TagManager>();
     DelayedCallManager* delayedCalls = made.Create<DelayedCallManager>();
@@ -387,6 +454,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             tags->RegisterLayer(static_cast<uint32_t>(layer), name.c_str());
     }
     FillGraphicsSettings(*graphics);
+    for (Shader* shader : gameShaders)
+        graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's
     // settings.
     quality->SetQualityLevels(QualitySettings::MakeDefaultLevels());
@@ -435,7 +504,17 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         error = "the preload data of 'globalgamemanagers.assets' could not be built";
         return false;
     }
-    return Finish(managerAssets, "globalgamemanagers.assets", files, error);
+    for (size_t i = 0; i < gameShaders.size(); ++i)
+    {
+        if (!managerAssets.AddObject(*gameShaders[i], kGameShaderFirstLocalID + static_cast<int64_t>(i)))
+        {
+            error = std::string("the shader '") + gameShaders[i]->GetShaderName() +
+                    "' could not be added to 'globalgamemanagers.assets'";
+            return false;
+        }
+        preload->m_Assets.push_back(gameShaders[i]->GetInstanceID());
+    }
+    return Finish(managerAssets, kManagerAssetsFile, files, error);
 }
 
 // The test behaviours of the arena, on the game objects "Walker", "Torso", "Arena" and the two
@@ -869,48 +948,36 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
     return WriteSharedAssets(made, shared, tests, scripts, navigation, gameMade, false, files, error);
 }
 
-// The shaders of the built-in resources file: each entry's name in the built-in resource table
-// and the name the shader itself carries.
-struct BuiltinShaderSpec
-{
-    const char* resourceName;
-    const char* shaderName;
-};
-constexpr BuiltinShaderSpec kBuiltinShaders[] = {
-    {"Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
-    {"Internal-Clear.shader", "Hidden/Internal-Clear"},
-    {"Internal-Colored.shader", "Hidden/Internal-Colored"},
-};
 constexpr int32_t kShaderClassID = 48;
 
 // The built-in resources file: the built-in shaders at the local identifiers the engine's table
 // gives them, stored without type trees like every built-in resources file.
-bool BuildBuiltinResources(WrittenFiles& files, std::string& error)
+bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& files, std::string& error)
 {
     size_t rowCount = 0;
     const BuiltinResourceRow* rows = BuiltinResourceTable::GetBuiltinResourceRows(rowCount);
     MadeObjects made;
+    std::vector<Shader*> shaders;
+    if (!CreateBundleShaders(made, bundleShaders.builtin, shaders, error))
+    {
+        error = "the built-in shaders could not be built: " + error;
+        return false;
+    }
     SerializedFileWriter::Settings settings;
     settings.typeTrees = false;
     SerializedFileWriter writer(settings);
-    for (const BuiltinShaderSpec& spec : kBuiltinShaders)
+    for (size_t s = 0; s < shaders.size(); ++s)
     {
+        const char* resourceName = kBuiltinShaderFiles[s];
         const BuiltinResourceRow* row = nullptr;
         for (size_t i = 0; i < rowCount && row == nullptr; ++i)
         {
-            if (rows[i].classID == kShaderClassID && strcmp(rows[i].name, spec.resourceName) == 0)
+            if (rows[i].classID == kShaderClassID && strcmp(rows[i].name, resourceName) == 0)
                 row = &rows[i];
         }
-        if (row == nullptr)
+        if (row == nullptr || !writer.AddObject(*shaders[s], row->localIdentifier))
         {
-            error = std::string("the built-in shader '") + spec.resourceName + "' could not be built";
-            return false;
-        }
-        Shader* shader = CreateShaderToWrite(spec.shaderName, nullptr);
-        made.Adopt({{shader->GetInstanceID(), false}});
-        if (!writer.AddObject(*shader, row->localIdentifier))
-        {
-            error = std::string("the built-in shader '") + spec.resourceName + "' could not be added";
+            error = std::string("the built-in shader '") + resourceName + "' could not be added";
             return false;
         }
     }
@@ -1012,6 +1079,11 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
+    // The shaders, compiled before anything is written: a refused shader stops the bundle at once.
+    BundleShaders shaders;
+    if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
+                              shaders, error))
+        return false;
     namespace fs = std::filesystem;
     const fs::path data = fs::path(folder) / "Data";
     std::error_code fileError;
@@ -1054,7 +1126,7 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
         return false;
     }
     WrittenFiles files;
-    if (!BuildManagers(files, error, options, game.get()))
+    if (!BuildManagers(files, error, options, game.get(), shaders))
         return false;
     const std::vector<SceneSlot> order = SceneOrder(game.get());
     for (size_t buildIndex = 0; buildIndex < order.size(); ++buildIndex)
@@ -1067,7 +1139,7 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;
-    if (!BuildBuiltinResources(builtins, error))
+    if (!BuildBuiltinResources(shaders, builtins, error))
         return false;
     if (!WriteBytes(data / builtins[0].first, builtins[0].second))
     {

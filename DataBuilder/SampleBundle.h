@@ -8,8 +8,9 @@
 //   "globalgamemanagers"         the project-wide managers, the manager of context slot i at local
 //                                ID i + 1: PlayerSettings (1), InputManager (2), TagManager (3),
 //                                GraphicsSettings (7) with forward rendering on its three tiers
-//                                (HDR and cascaded shadows on the upper two) and one set of
-//                                defines for the null device's shader platform,
+//                                (HDR and cascaded shadows on the upper two), one set of
+//                                defines for the null device's shader platform and the game's
+//                                shaders as always included,
 //                                DelayedCallManager (9), BuildSettings (11)
 //                                listing the scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
@@ -18,7 +19,10 @@
 //                                no start-up method, ManagedCodeManager (6) listing no script and
 //                                the assemblies "TevraEngine.dll", "TevraEngine.CoreModule.dll"
 //                                and the other compiled images
-//   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing none
+//   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing the game's
+//                                shaders compiled from the content's "Shaders" folder:
+//                                "Unlit/Texture" (2) and "Standard" (3, which falls back on
+//                                "Unlit/Texture" and has it among its dependency shaders)
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
 //   "level0", "level1"           the scenes, in build order, each game object of
@@ -53,7 +57,9 @@
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
-//                                without type trees
+//                                compiled from "Internal-ErrorShader.shader",
+//                                "Internal-Clear.shader" and "Internal-Colored.shader" of the
+//                                content's "Shaders" folder, without type trees
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
@@ -119,7 +125,8 @@ struct SampleBundleOptions
 {
     bool testScripts = false;
     // The game's content (GameContent.h), built into "level0" when this program holds the game's
-    // script image; empty: the content folder of the source tree.
+    // script image, and its "Shaders" folder, whose shaders every bundle holds; empty: the content
+    // folder of the source tree.
     std::string contentFolder;
 };
 // The first local ID of the game's map objects in "level0", and of their script assets in
@@ -128,7 +135,9 @@ constexpr int64_t kSampleBundleGameFirstLocalID = 100;
 constexpr int64_t kSampleBundleGameFirstAssetLocalID = 60;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
-// with the reason when a file could not be built or written, or when the test scripts are asked
-// for and this program does not hold them. Needs the object model running.
+// with the reason when a file could not be built or written, when a shader does not compile (the
+// reason then lists each of the compiler's errors on a line of its own, "<file>:<line>: ..."), or
+// when the test scripts are asked for and this program does not hold them. Needs the object model
+// running.
 bool WriteSampleBundle(const std::string& folder, std::string& error,
                        const SampleBundleOptions& options = SampleBundleOptions());

@@ -13,6 +13,10 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Shaders/GpuPrograms/GpuProgramEntry.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -142,6 +146,49 @@ void PrintKeywords(const ShaderLocalKeywordSpace& space, const SerializedSubProg
     out << "]";
 }
 
+// The channel bindings, parameter lists and resources of a variant record, each line indented so.
+void PrintRecordLists(const SerializedSubProgram& variant, const char* indent, std::ostream& out)
+{
+    out << indent << variant.m_Channels.m_Channels.size() << " channels (sources 0x" << std::hex
+        << variant.m_Channels.m_SourceMap << std::dec << (variant.m_OverrideBlobChannels ? ", upgraded" : "") << "), "
+        << variant.m_VectorParams.size() << " vectors, " << variant.m_MatrixParams.size() << " matrices, "
+        << variant.m_TextureParams.size() << " textures, " << variant.m_BufferParams.size() << " buffers, "
+        << variant.m_ConstantBuffers.size() << " constant buffers, " << variant.m_ConstantBufferBindings.size()
+        << " constant-buffer bindings, " << variant.m_UAVParams.size() << " random-write, "
+        << variant.m_Samplers.size() << " samplers\n";
+    if (!variant.m_Channels.m_Channels.empty())
+    {
+        out << indent << "channels";
+        for (const ShaderBindChannel& channel : variant.m_Channels.m_Channels)
+            out << " " << int(channel.source) << "->" << int(channel.target);
+        out << "\n";
+    }
+    for (const SerializedSubProgram::VectorParameter& vector : variant.m_VectorParams)
+        out << indent << "vector " << vector.m_NameText.c_str() << " at " << vector.m_Index << ", "
+            << int(vector.m_Dim) << " components\n";
+    for (const SerializedSubProgram::MatrixParameter& matrix : variant.m_MatrixParams)
+        out << indent << "matrix " << matrix.m_NameText.c_str() << " at " << matrix.m_Index << ", "
+            << int(matrix.m_RowCount) << " rows\n";
+    for (const SerializedSubProgram::TextureParameter& texture : variant.m_TextureParams)
+        out << indent << "texture " << texture.m_NameText.c_str() << " slot " << texture.m_Index << " sampler "
+            << texture.m_SamplerIndex << " dimension " << texture.m_Dim << "\n";
+    for (const SerializedSubProgram::ConstantBuffer& buffer : variant.m_ConstantBuffers)
+    {
+        out << indent << "constant buffer " << buffer.m_NameText.c_str() << " " << buffer.m_Size << " bytes, "
+            << buffer.m_VectorParams.size() << " vectors, " << buffer.m_MatrixParams.size() << " matrices, "
+            << buffer.m_StructParams.size() << " structures\n";
+        for (const SerializedSubProgram::VectorParameter& vector : buffer.m_VectorParams)
+            out << indent << "  vector " << vector.m_NameText.c_str() << " at " << vector.m_Index << ", "
+                << int(vector.m_Dim) << " components\n";
+        for (const SerializedSubProgram::MatrixParameter& matrix : buffer.m_MatrixParams)
+            out << indent << "  matrix " << matrix.m_NameText.c_str() << " at " << matrix.m_Index << ", "
+                << int(matrix.m_RowCount) << " rows\n";
+    }
+    for (const SerializedSubProgram::BufferBinding& binding : variant.m_ConstantBufferBindings)
+        out << indent << "constant-buffer binding " << binding.m_NameText.c_str() << " slot " << binding.m_Index
+            << "\n";
+}
+
 void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const SerializedSubProgram& variant,
                   std::ostream& out)
 {
@@ -153,20 +200,35 @@ void PrintVariant(const ShaderLocalKeywordSpace& space, size_t index, const Seri
     out << ", tier " << variant.m_ShaderHardwareTier << ", type " << variant.m_GpuProgramType << ", requirements 0x"
         << std::hex << variant.m_ShaderRequirements << std::dec << ", ";
     PrintKeywords(space, variant, out);
-    out << "\n            " << variant.m_Channels.m_Channels.size() << " channels (sources 0x" << std::hex
-        << variant.m_Channels.m_SourceMap << std::dec << (variant.m_OverrideBlobChannels ? ", upgraded" : "") << "), "
-        << variant.m_VectorParams.size() << " vectors, " << variant.m_MatrixParams.size() << " matrices, "
-        << variant.m_TextureParams.size() << " textures, " << variant.m_BufferParams.size() << " buffers, "
-        << variant.m_ConstantBuffers.size() << " constant buffers, " << variant.m_ConstantBufferBindings.size()
-        << " constant-buffer bindings, " << variant.m_UAVParams.size() << " random-write, "
-        << variant.m_Samplers.size() << " samplers\n";
-    for (const SerializedSubProgram::TextureParameter& texture : variant.m_TextureParams)
-        out << "            texture " << texture.m_NameText.c_str() << " slot " << texture.m_Index << " sampler "
-            << texture.m_SamplerIndex << " dimension " << texture.m_Dim << "\n";
-    for (const SerializedSubProgram::ConstantBuffer& buffer : variant.m_ConstantBuffers)
-        out << "            constant buffer " << buffer.m_NameText.c_str() << " " << buffer.m_Size << " bytes, "
-            << buffer.m_VectorParams.size() << " vectors, " << buffer.m_MatrixParams.size() << " matrices, "
-            << buffer.m_StructParams.size() << " structures\n";
+    out << "\n";
+    PrintRecordLists(variant, "            ", out);
+}
+
+// One program entry's header as the engine's entry reader makes a record of it (the reader logs
+// why it refuses one). The player refuses such an entry only when it builds the variant, so the
+// report goes on.
+void PrintEntry(const uint8_t* data, uint32_t size, std::ostream& out)
+{
+    ShaderLocalKeywordSpace space;
+    CreateLocalKeywordSpace(space, GetGlobalKeywordMap());
+    uint32_t codeOffset = 0;
+    SerializedSubProgram* record = CreateSubProgramFromEntry(data, size_t(size), &codeOffset, space);
+    if (record == nullptr)
+    {
+        out << "        refused by the engine's entry reader\n";
+        return;
+    }
+    uint32_t version = 0;
+    memcpy(&version, data, sizeof(version));
+    ShaderKeywordNames global, local;
+    KeywordSetToNames(space, record->m_KeywordSet, global, local);
+    out << "        version " << version << ", type " << record->m_GpuProgramType << ", " << global.size()
+        << " global and " << local.size() << " local keywords, code " << record->m_ProgramCode.size()
+        << " bytes at " << codeOffset << ", ";
+    PrintKeywords(space, *record, out);
+    out << "\n";
+    PrintRecordLists(*record, "        ", out);
+    TEVRA_DELETE(record, kMemShader);
 }
 
 const char* PassTypeText(SerializedPassType type)
@@ -180,6 +242,7 @@ const char* PassTypeText(SerializedPassType type)
     return "unknown";
 }
 
+// The stored parts with each entry's header.
 void PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
 {
     out << "  program parts: " << programs.platforms.size() << " (" << programs.compressedBlob.size()
@@ -210,6 +273,7 @@ void PrintParts(const StoredShaderPrograms& programs, std::ostream& out)
                 break;
             }
             out << "      entry " << e << ": " << size << " bytes at " << (data - part.data()) << "\n";
+            PrintEntry(data, size, out);
         }
     }
     DestroyDecompressor(decompressor, kMemTempAlloc);
@@ -270,9 +334,17 @@ int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream
         }
         else
         {
+            // A file without type trees stores the shader in the class's current layout.
+            TypeTree current;
+            if (tree == nullptr)
+                tree = types[entry.typeIndex].tree;
+            if (tree == nullptr)
+            {
+                GenerateTypeTreeCached(shader, kTransferPlayerFile | kTransferGeneratedTypeTree, current);
+                tree = &current;
+            }
             StoredShaderPrograms programs;
-            const bool hasParts = ReadStoredPrograms(*file, entry, tree != nullptr ? tree : types[entry.typeIndex].tree,
-                                                     programs);
+            const bool hasParts = ReadStoredPrograms(*file, entry, tree, programs);
             out << "Shader " << entry.localID << " of '" << path << "':\n";
             ReportShader(*shader, hasParts ? &programs : nullptr, out);
         }

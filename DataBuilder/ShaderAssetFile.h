@@ -2,7 +2,7 @@
 // Stored shaders for tests and the sample game: a shader asset written from a filled parsed form
 // (and, optionally, its compressed programs) through the engine's own transfer, as the one object
 // of a serialized file; `DataBuilder inspect` reads shader assets back through the engine and
-// reports their sub-shaders, passes, render state, variants and program parts.
+// reports their sub-shaders, passes, render state, variants, program parts and entry headers.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -28,5 +28,6 @@ bool WriteShaderAsset(const char* name, const SerializedShader& form, const Stor
 // Reads every shader of the serialized file at path through the engine and prints it. 0 (printing
 // nothing when the file holds no shader), or 1 when a shader is refused.
 int InspectShaderAssets(const std::string& path, std::ostream& out, std::ostream& err);
-// The report of one shader read but not built; programs are the stored parts (may be null).
+// The report of one shader read but not built; programs are the stored parts (may be null), each
+// entry shown with the header the engine's entry reader makes of it (or as refused by it).
 void ReportShader(Shader& shader, const StoredShaderPrograms* programs, std::ostream& out);

@@ -7,14 +7,19 @@
 // also the plain reader. Every refusal must be clean; nothing may crash, hang or allocate by a
 // bad count, and no entry may reach past the decompressed programs.
 //
-// With TEVRA_FUZZ_SEED_DIR set it writes a seed there at start-up: a shader with a pass, two
-// variants and programs for two platforms, as the plain stream (mode 0).
+// With TEVRA_FUZZ_SEED_DIR set it writes seeds there at start-up, as plain streams (mode 0): a
+// shader with a pass, two variants and programs for two platforms, and each shader of the sample
+// bundle, compiled from the content's shaders as `DataBuilder bundle` compiles them.
 #include <lz4.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/ShaderCompiler.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -34,6 +39,46 @@ Shader* NewShader()
     Shader* shader = NewObjectUnregistered<Shader>();
     Object::AllocateInstanceIDAndRegister(shader);
     return shader;
+}
+
+void WriteShaderSeed(Shader& shader, const std::string& path)
+{
+    BinaryWrite writer;
+    shader.VirtualTransfer(writer);
+    std::string bytes(1, '\0');
+    bytes.append(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bundle's shaders: the built-in ones, and the game's with the fallback linked.
+void WriteBundleShaderSeeds(const char* folder)
+{
+    const char* const files[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Internal-Colored.shader",
+                                 "Unlit.shader", "Standard.shader"};
+    std::vector<Shader*> shaders;
+    std::vector<std::string> names;
+    for (const char* file : files)
+    {
+        ShaderCompileResult compiled;
+        std::string error;
+        Shader* shader = nullptr;
+        if (CompileShaderFile(std::string(TEVRA_CONTENT_SHADERS_FOLDER) + "/" + file, compiled))
+            shader = CreateCompiledShaderToWrite(compiled.shader, error);
+        if (shader == nullptr)
+        {
+            fprintf(stderr, "StoredShaderFuzzer: no seed from %s\n", file);
+            continue;
+        }
+        shaders.push_back(shader);
+        names.push_back(file);
+    }
+    std::string error;
+    LinkShaderDependencies(shaders, error);
+    for (size_t i = 0; i < shaders.size(); ++i)
+    {
+        WriteShaderSeed(*shaders[i], std::string(folder) + "/shader-" + names[i]);
+        DestroySingleObject(shaders[i]);
+    }
 }
 
 void WriteSeed(const char* folder)
@@ -65,12 +110,9 @@ void WriteSeed(const char* folder)
         programs.compressedBlob.insert(programs.compressedBlob.end(), packed, packed + size);
     }
     shader->SetStoredProgramsForWriting(programs);
-    BinaryWrite writer;
-    shader->VirtualTransfer(writer);
-    std::string bytes(1, '\0');
-    bytes.append(reinterpret_cast<const char*>(writer.GetData()), writer.GetSize());
-    std::ofstream(std::string(folder) + "/shader-plain", std::ios::binary) << bytes;
+    WriteShaderSeed(*shader, std::string(folder) + "/shader-plain");
     DestroySingleObject(shader);
+    WriteBundleShaderSeeds(folder);
 }
 
 void Exercise(Shader& shader)

@@ -43,6 +43,17 @@ for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hid
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
 done
+# They are compiled from the content's shaders: programs for OpenGL ES 3 and Metal, every entry
+# read by the engine's entry reader; the clear shader has its eight passes.
+[ "$(grep -c '^  program parts: 2 ' "$work/builtin.txt")" -eq 3 ] || fail "the built-in shaders do not each hold two program parts"
+grep -q 'refused by the engine' "$work/builtin.txt" && fail "an entry of a built-in shader is refused"
+grep -A3 "^Shader 68 of" "$work/builtin.txt" | grep -q '^  sub-shader 0: LOD 0, tags {}, 8 passes$' || fail "the clear shader has not 8 passes"
+grep -q '^        version 201806140, type 23, ' "$work/builtin.txt" || fail "no Metal vertex entry in the built-in shaders"
+# The game's shaders are in the managers' assets, preloaded with them and always included.
+grep -q "^Shader 2 of '.*globalgamemanagers.assets':" "$work/globalgamemanagers.assets.txt" || fail "no shader at local ID 2 of the managers' assets"
+grep -q "^  name 'Unlit/Texture', baked" "$work/globalgamemanagers.assets.txt" || fail "no shader Unlit/Texture"
+grep -q "^  name 'Standard', baked, 1 dependency shaders" "$work/globalgamemanagers.assets.txt" || fail "no shader Standard naming its fallback"
+grep -A1 'm_AlwaysIncludedShaders (vector) \[2\]' "$work/globalgamemanagers.txt" | grep -q '(PPtr<Shader>)' || fail "the game's shaders are not always included"
 
 # What the files are for: the scene list, the path of the resource, the scenes' objects and the
 # shared assets' preload data.

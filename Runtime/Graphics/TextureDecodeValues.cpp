@@ -1,23 +1,12 @@
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include <cmath>
+#include "Runtime/Math/ColorUtility.h"
 
 namespace
 {
 // L(5) and L(2): the double-range and multiplier ranges in linear terms.
 constexpr float kLinearFive = 34.493244f;
 constexpr float kLinearTwo = 4.594794f;
-
-// sRGB to linear, extended above 1 by a 2.2 power.
-float GammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
 
 bool IsMultiplierExponentMode(int usageMode)
 {
@@ -45,13 +34,13 @@ Vector4f GetTextureHDRDecodeValues(int usageMode, int colorSpaceFlag)
 Vector4f GetTextureDecodeValues(int usageMode, int colorSpaceFlag, int activeColorSpace, float intensity)
 {
     const bool linear = colorSpaceFlag != 0;
-    const float scaled = activeColorSpace == 1 ? GammaToLinear(intensity) : intensity;
+    const float scaled = activeColorSpace == 1 ? GammaToLinearSpace(intensity) : intensity;
     if (usageMode == 0)
         return Vector4f(scaled, 1.0f, 0.0f, 0.0f);
     if (IsDoubleRangeMode(usageMode))
-        return Vector4f(linear ? GammaToLinear(2.0f * intensity) : 2.0f * intensity, 1.0f, 0.0f, 0.0f);
+        return Vector4f(linear ? GammaToLinearSpace(2.0f * intensity) : 2.0f * intensity, 1.0f, 0.0f, 0.0f);
     if (IsMultiplierExponentMode(usageMode))
-        return linear ? Vector4f(GammaToLinear(intensity) * kLinearFive, 2.2f, 0.0f, 1.0f)
+        return linear ? Vector4f(GammaToLinearSpace(intensity) * kLinearFive, 2.2f, 0.0f, 1.0f)
                       : Vector4f(scaled * 5.0f, 1.0f, 0.0f, 1.0f);
     if (usageMode == 4)
         return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);

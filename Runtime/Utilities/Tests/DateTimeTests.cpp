@@ -29,10 +29,18 @@ TEST(DateTime, TicksConversions)
 
 TEST(DateTime, CurrentTicksFollowTheWallClock)
 {
-    const int64_t before = static_cast<int64_t>(time(nullptr));
+    // The precise wall clock: time() reads the coarse one, which can lag a second boundary the
+    // precise clock has already crossed.
+    auto wallSeconds = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int64_t>(now.tv_sec);
+    };
+    const int64_t before = wallSeconds();
     int64_t seconds = 0;
     TicksToSecondsSinceEpoch(GetCurrentTicks(), seconds);
-    const int64_t after = static_cast<int64_t>(time(nullptr));
+    const int64_t after = wallSeconds();
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
 }
