@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/ShaderCompiler.h"
 #include "DataBuilder/ShaderProgramEntryWriter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -731,6 +733,93 @@ TEST_P(ShaderBuildTest, ForwardAddShadowsComeFromShadowVariants)
         EXPECT_TRUE(sub.m_HasForwardAdd);
         EXPECT_EQ(shadowVariant, sub.m_ForwardAddShadows);
         EXPECT_EQ(shadowVariant, sub.GetPass(1)->m_State.GetProgram(kShaderStageFragment)->HasShadowVariants());
+    }
+}
+// The shaders the bundle ships, compiled from Content/Shaders, written and read as the player reads
+// them: every one builds with a variant per keyword set in each stage of each pass, and nothing
+// is refused or renumbered.
+TEST_P(ShaderBuildTest, EveryBundleShaderBuildsWithAVariantForEachPass)
+{
+    const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
+                                           "Internal-Colored.shader", "Unlit.shader", "Standard.shader"};
+    std::vector<Shader*> sources;
+    std::vector<Shader*> loaded;
+    std::vector<size_t> variantsPerStage;
+    for (const char* file : kContentShaders)
+    {
+        ShaderCompileResult compiled;
+        ASSERT_TRUE(CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled)) << file;
+        std::string error;
+        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
+        ASSERT_NE(nullptr, source) << error;
+        sources.push_back(source);
+        // Each stage holds one record per keyword set and platform, for two platforms.
+        const SerializedPass& first = source->GetParsedForm()->m_SubShaders.at(0).m_Passes.at(0);
+        variantsPerStage.push_back(first.m_Programs[kProgramSlotVertex].m_SubPrograms.size() / 2);
+    }
+    for (Shader* source : sources)
+    {
+        BinaryWrite writer;
+        source->VirtualTransfer(writer);
+        Shader* shader = NewObjectUnregistered<Shader>();
+        Object::AllocateInstanceIDAndRegister(shader);
+        m_Shaders.push_back(shader);
+        BinaryRead reader(writer.GetData(), writer.GetSize());
+        shader->VirtualTransfer(reader);
+        ASSERT_FALSE(reader.HasError()) << source->GetShaderName();
+        loaded.push_back(shader);
+    }
+    // The read dependency lists name the written shaders; the loaded ones stand in their place.
+    for (Shader* source : sources)
+        DestroySingleObject(source);
+    std::string error;
+    ASSERT_TRUE(LinkShaderDependencies(loaded, error)) << error;
+    for (Shader* shader : loaded)
+        shader->AwakeOnLoadingThread();
+    LogCapture capture;
+    for (Shader* shader : loaded)
+    {
+        if (shader->IsBuildPending())
+            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    }
+    EXPECT_FALSE(capture.Contains("Unsupported")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("not supported")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Failed to")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Encountered vertex attr")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("not found")) << capture.Text();
+    for (size_t i = 0; i < loaded.size(); ++i)
+    {
+        const Shader& shader = *loaded[i];
+        SCOPED_TRACE(shader.GetShaderName());
+        ASSERT_TRUE(shader.IsSupported());
+        const ShaderImpl& runtime = *shader.GetRuntimeShader();
+        ASSERT_GT(runtime.GetSubShaderCount(), 0);
+        for (int s = 0; s < runtime.GetSubShaderCount(); ++s)
+        {
+            const SubShader& sub = runtime.GetSubShader(s);
+            ASSERT_GT(sub.GetPassCount(), 0);
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                const ShaderPass& pass = *sub.GetPass(p);
+                SCOPED_TRACE(pass.m_Name.c_str());
+                for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
+                {
+                    const ShaderProgram* program = pass.m_State.GetProgram(stage);
+                    ASSERT_NE(nullptr, program) << "stage " << stage;
+                    if (s == 0 && p == 0)
+                    {
+                        EXPECT_EQ(int(variantsPerStage[i]), program->GetVariantCount()) << "stage " << stage;
+                    }
+                    for (int v = 0; v < program->GetVariantCount(); ++v)
+                    {
+                        const ShaderSubProgram& variant = program->GetVariant(v);
+                        EXPECT_EQ(stage == kShaderStageVertex ? VertexType() : FragmentType(), variant.m_ProgramType);
+                        // On OpenGL ES the fragment stage's code is the vertex stage's linked program.
+                        EXPECT_EQ(!IsMetal() && stage == kShaderStageFragment, variant.m_Code.empty());
+                    }
+                }
+            }
+        }
     }
 }
 } // namespace
