@@ -283,7 +283,27 @@ void Shader::SetRuntimeShader(ShaderImpl* runtime)
         TEVRA_DELETE(m_Shader, kMemShader);
     m_Shader = runtime;
     if (s_ErrorShader == this)
-        s_DefaultRuntimeShader = runtime;
+        ReplaceDefaultRuntimeShader(runtime);
+}
+
+void Shader::ReplaceDefaultRuntimeShader(ShaderImpl* runtime)
+{
+    ShaderImpl* previous = s_DefaultRuntimeShader;
+    s_DefaultRuntimeShader = runtime;
+    if (previous == nullptr || previous == runtime)
+        return;
+    // The error shader that owned it was destroyed; the shaders that still draw with it move on.
+    dynamic_array<Object*> shaders(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Shader>(), shaders, false);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (shader->m_Shader != previous)
+            continue;
+        shader->m_Shader = runtime;
+        shader->m_ShadowCasterPass = FindShadowCasterPass(runtime, shader->m_ShadowCasterPassIndex);
+    }
+    TEVRA_DELETE(previous, kMemShader);
 }
 
 bool Shader::IsSupported() const
@@ -493,7 +513,7 @@ Shader* Shader::GetDefault()
     {
         s_ErrorShader = FindBuiltinShader(kErrorShaderName);
         if (s_ErrorShader != nullptr)
-            s_DefaultRuntimeShader = s_ErrorShader->m_Shader;
+            ReplaceDefaultRuntimeShader(s_ErrorShader->m_Shader);
     }
     return s_ErrorShader;
 }
