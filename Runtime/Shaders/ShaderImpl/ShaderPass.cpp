@@ -22,11 +22,19 @@ core::string UpperCaseTag(int32_t id)
 // The global keywords of the shadow variants: "SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE".
 constexpr int kShadowKeywords[] = {5, 6, 7};
 
-// A blend operation as the state holds it; one taken from a property counts as the default (0).
+// The largest blend operation; the device clamps stored values to 0 ... this.
+constexpr float kLastBlendOperation = 35;
+
+// A blend operation as the device would take it: truncated toward zero and clamped (stored values
+// come from files, NaN included); one taken from a property counts as the default (0).
 int BlendOperation(ShaderStateValue value)
 {
-    return GetShaderStateValueName(value) == FastPropertyName::kNotInitialized ? int(GetShaderStateValueConstant(value))
-                                                                               : 0;
+    if (GetShaderStateValueName(value) != FastPropertyName::kNotInitialized)
+        return 0;
+    const float constant = GetShaderStateValueConstant(value);
+    if (!(constant >= 0))
+        return 0;
+    return constant >= kLastBlendOperation ? int(kLastBlendOperation) : int(constant);
 }
 
 bool IsBlendSupported(const ShaderState& state, const GraphicsCaps& caps)

@@ -2,162 +2,18 @@
 // variants, passes and sub-shaders survive the device's tier, capabilities and limits, how passes
 // are shared and named, what the render state becomes, and what a shader left with nothing says.
 #include <gtest/gtest.h>
-#include <lz4.h>
 #include <algorithm>
-#include <memory>
+#include <cmath>
 #include <string>
 #include <vector>
-#include "DataBuilder/CompiledShaderAsset.h"
-#include "DataBuilder/ShaderCompiler.h"
-#include "DataBuilder/ShaderProgramEntryWriter.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/SerializedShaderBuild.h"
-#include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderCompilerPlatform.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/Tests/ShaderTestEngine.h"
+#include "Runtime/Shaders/Tests/ShaderBuildTestFixture.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Testing/RendererDeviceDouble.h"
 
 namespace
 {
-constexpr int kGlesProgramType = 4;
-
-size_t CountOccurrences(const std::string& text, const std::string& fragment)
-{
-    size_t count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++count;
-    return count;
-}
-
-class ShaderBuildTest : public ShaderTestEngine, public testing::WithParamInterface<int>
-{
-protected:
-    void SetUp() override
-    {
-        ShaderTestEngine::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = std::make_unique<RendererDeviceDouble>(GetParam());
-        SetGfxDevice(m_Device.get());
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.acceptedGlslProgramTypes = 1u << kGlesProgramType;
-        caps.activeTier = 1;
-        caps.shaderCapsFlags = 0x10CFEB;
-        caps.maxTextureUnits = 16;
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Shaders.rbegin(); it != m_Shaders.rend(); ++it)
-            DestroySingleObject(*it);
-        SetGfxDevice(nullptr);
-        m_Device.reset();
-        GetGraphicsCaps() = m_SavedCaps;
-        ShaderTestEngine::TearDown();
-    }
-
-    bool IsMetal() const { return GetParam() == kGfxRendererMetal; }
-    int VertexType() const { return IsMetal() ? 23 : kGlesProgramType; }
-    int FragmentType() const { return IsMetal() ? 24 : kGlesProgramType; }
-
-    // A registered shader, not awakened, holding form.
-    Shader* NewShader(const char* name, const SerializedShader& form)
-    {
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        shader->SetName(name);
-        *shader->GetParsedForm() = form;
-        shader->GetParsedForm()->m_Name = name;
-        m_Shaders.push_back(shader);
-        return shader;
-    }
-    Shader* Build(const char* name, const SerializedShader& form)
-    {
-        Shader* shader = NewShader(name, form);
-        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-        return shader;
-    }
-
-    // A variant built from its record alone, of the device's type for the stage.
-    SerializedSubProgram Variant(int stage) const
-    {
-        SerializedSubProgram variant;
-        variant.m_GpuProgramType = stage == kProgramSlotVertex ? VertexType() : FragmentType();
-        return variant;
-    }
-    // A pass with one variant in each of its vertex and fragment stages.
-    SerializedPass Pass(const char* name, const char* lightMode = nullptr) const
-    {
-        SerializedPass pass;
-        pass.m_State.m_Name = name;
-        pass.m_ProgramMask = (1u << kProgramSlotVertex) | (1u << kProgramSlotFragment);
-        pass.m_Programs[kProgramSlotVertex].m_SubPrograms.push_back(Variant(kProgramSlotVertex));
-        pass.m_Programs[kProgramSlotFragment].m_SubPrograms.push_back(Variant(kProgramSlotFragment));
-        if (lightMode != nullptr)
-            pass.m_Tags.tags[kTagLightMode] = ShaderTags::GetTagID(lightMode);
-        return pass;
-    }
-    static SerializedShader Form(std::vector<SerializedPass> passes)
-    {
-        SerializedShader form;
-        SerializedSubShader& sub = form.m_SubShaders.emplace_back();
-        for (SerializedPass& pass : passes)
-            sub.m_Passes.push_back(std::move(pass));
-        return form;
-    }
-    // The shader as the player reads it: written with one program part for the device's platform
-    // holding entries, read into a fresh shader (which decompresses the part) and awakened.
-    Shader* BuildWithEntries(const char* name, const SerializedShader& form,
-                             const std::vector<std::vector<uint8_t>>& entries)
-    {
-        Shader* source = NewShader(name, form);
-        const std::vector<uint8_t> raw = BuildShaderBlobPart(entries);
-        std::vector<uint8_t> packed(size_t(LZ4_compressBound(int(raw.size()))));
-        const int size =
-            LZ4_compress_default(reinterpret_cast<const char*>(raw.data()), reinterpret_cast<char*>(packed.data()),
-                                 int(raw.size()), int(packed.size()));
-        StoredShaderPrograms programs;
-        programs.platforms.push_back(uint32_t(GetShaderCompilerPlatform(GetParam())));
-        programs.offsets.push_back(0);
-        programs.compressedLengths.push_back(uint32_t(size));
-        programs.decompressedLengths.push_back(uint32_t(raw.size()));
-        programs.compressedBlob.assign(packed.begin(), packed.begin() + size);
-        source->SetStoredProgramsForWriting(programs);
-        BinaryWrite writer;
-        source->VirtualTransfer(writer);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        m_Shaders.push_back(shader);
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        EXPECT_FALSE(reader.HasError());
-        EXPECT_FALSE(shader->GetDecompressedBlob().empty());
-        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-        return shader;
-    }
-    static std::vector<uint8_t> EntryBytes(const ShaderProgramEntry& entry)
-    {
-        std::vector<uint8_t> bytes;
-        WriteShaderProgramEntry(entry, bytes);
-        return bytes;
-    }
-    static const ShaderPass& FirstPass(const Shader& shader)
-    {
-        return *shader.GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    }
-
-    GraphicsCaps m_SavedCaps;
-    std::unique_ptr<RendererDeviceDouble> m_Device;
-    std::vector<Shader*> m_Shaders;
-};
-
 INSTANTIATE_TEST_SUITE_P(OpenGLES3AndMetal, ShaderBuildTest,
                          testing::Values(int(kGfxRendererOpenGLES3x), int(kGfxRendererMetal)));
 
@@ -543,82 +399,6 @@ TEST_P(ShaderBuildTest, ProgramsOfAnotherRendererAreDropped)
     EXPECT_TRUE(capture.Contains("Unsupported: 'Tevra/Foreign' - Pass 'Foreign' has no vertex shader\n"))
         << capture.Text();
 }
-// A variant naming a program entry takes its type, code, keywords, channels and parameters from
-// the entry; an entry of a type the device cannot run drops the variant, and an entry that does
-// not parse leaves the stored record with a warning.
-TEST_P(ShaderBuildTest, VariantsNamingEntriesAreBuiltFromTheEntries)
-{
-    ShaderProgramEntry vertex;
-    vertex.programType = uint32_t(VertexType());
-    vertex.globalKeywords = {"FOG_LINEAR"};
-    vertex.code = {'c', 'o', 'd', 'e'};
-    vertex.channels = {{0, 13}, {3, 14}};
-    vertex.sourceMap = 0x9;
-    ShaderEntryGroup& globals = vertex.groups.emplace_back();
-    ShaderEntryParameter& tint = globals.params.emplace_back();
-    tint.name = "_Tint";
-    tint.columnCount = 4;
-    ShaderEntryGroup& buffer = vertex.groups.emplace_back();
-    buffer.name = "VGlobals";
-    buffer.size = 70;
-    ShaderEntryParameter& matrix = buffer.params.emplace_back();
-    matrix.name = "_Transform";
-    matrix.isMatrix = true;
-    matrix.rowCount = 4;
-    matrix.columnCount = 4;
-    ShaderEntryResource& texture = vertex.resources.emplace_back();
-    texture.name = "_MainTex";
-    texture.index = 2;
-    texture.extra = 2;
-    texture.flags = 2 << 1;
-    ShaderProgramEntry foreign = vertex;
-    foreign.programType = uint32_t(IsMetal() ? kGlesProgramType : 23);
-    std::vector<uint8_t> cut = EntryBytes(vertex);
-    cut.resize(40);
-
-    SerializedPass pass = Pass("Entries");
-    auto& variants = pass.m_Programs[kProgramSlotVertex].m_SubPrograms;
-    variants.clear();
-    for (uint32_t index : {0u, 1u, 2u})
-    {
-        SerializedSubProgram& variant = variants.emplace_back();
-        variant.m_BlobIndex = index;
-    }
-    LogCapture capture;
-    Shader* shader = BuildWithEntries("Tevra/Entries", Form({pass}), {EntryBytes(vertex), EntryBytes(foreign), cut});
-    EXPECT_EQ(1u, CountOccurrences(capture.Text(), "Failed to load GpuProgram from binary shader data in "
-                                                   "'Tevra/Entries'."))
-        << capture.Text();
-    EXPECT_EQ(0u, CountOccurrences(capture.Text(), "Encountered vertex attr")) << capture.Text();
-    ASSERT_TRUE(shader->IsSupported());
-    const ShaderProgram& program = *FirstPass(*shader).m_State.GetProgram(kShaderStageVertex);
-    // The foreign entry's variant is gone; the unparsable one is built from its stored record.
-    ASSERT_EQ(2, program.GetVariantCount());
-    const ShaderSubProgram& built = program.GetVariant(0);
-    EXPECT_EQ(VertexType(), built.m_ProgramType);
-    EXPECT_EQ(std::string("code"), std::string(built.m_Code.begin(), built.m_Code.end()));
-    EXPECT_TRUE(built.m_KeywordSet.IsEnabled(GetGlobalKeywordMap().Find("FOG_LINEAR")));
-    EXPECT_EQ(0x9, built.m_ChannelMask);
-    if (IsMetal())
-    {
-        EXPECT_EQ(0, built.m_InputSlots[0]);
-        EXPECT_EQ(1, built.m_InputSlots[3]);
-    }
-    const GpuProgramParameters& parameters = built.m_Parameters;
-    ASSERT_EQ(1u, parameters.GetValueParams().size());
-    EXPECT_EQ(FastPropertyName::FromName("_Tint").index, parameters.GetValueParams()[0].m_NameIndex);
-    ASSERT_EQ(1u, parameters.GetConstantBuffers().size());
-    EXPECT_EQ(80, parameters.GetConstantBuffers()[0].m_Size);
-    EXPECT_EQ(1u, parameters.GetConstantBuffers()[0].m_ValueParams.size());
-    ASSERT_EQ(1u, parameters.GetTextureParams().size());
-    EXPECT_EQ(2, parameters.GetTextureParams()[0].m_Index);
-    EXPECT_EQ(2, parameters.GetTextureParams()[0].m_Dim);
-    const ShaderPropertyNameSet& used = FirstPass(*shader).m_UsedProperties;
-    for (const char* name : {"_Tint", "_Transform", "_MainTex", "VGlobals"})
-        EXPECT_NE(used.end(), std::find(used.begin(), used.end(), FastPropertyName::FromName(name).index)) << name;
-    EXPECT_EQ(0, program.GetVariant(1).m_ProgramType) << "the stored record's type";
-}
-
 // A deferred pass needs deferred shading; a lit pass without a light mode is a vertex-lit pass.
 TEST_P(ShaderBuildTest, DeferredPassesNeedDeferredShadingAndLitPassesAreVertexLit)
 {
@@ -716,6 +496,22 @@ TEST_P(ShaderBuildTest, PassesBlendingBeyondTheDeviceAreDropped)
         EXPECT_EQ(c.kept ? 3 : 1, sub.GetPassCount()) << c.colorOp << "/" << c.alphaOp;
         EXPECT_EQ(c.kept ? 2 : 0, sub.m_ShadowCasterPassIndex);
     }
+    // Stored operations outside the range (damaged data) are clamped as the device clamps them.
+    GetGraphicsCaps().hasBlendAdvanced = false;
+    GetGraphicsCaps().hasSeparateMRTBlend = false;
+    const struct
+    {
+        float op;
+        bool kept;
+    } kStored[] = {{1e30f, false}, {35.5f, false}, {std::nanf(""), true}, {-5.0f, true}, {-1e30f, true}};
+    for (const auto& c : kStored)
+    {
+        SerializedPass blended = Pass("Blended", "ForwardBase");
+        blended.m_State.rtBlend[0].blendOp = SerializedShaderFloatValue(c.op);
+        Shader* shader = Build("Tevra/Stored", Form({blended, Pass("Caster", "ShadowCaster")}));
+        ASSERT_TRUE(shader->IsSupported());
+        EXPECT_EQ(c.kept ? 2 : 1, shader->GetRuntimeShader()->GetSubShader(0).GetPassCount()) << c.op;
+    }
 }
 
 // Shadows in forward-add passes come from a shadow keyword variant or the pass's tag.
@@ -733,93 +529,6 @@ TEST_P(ShaderBuildTest, ForwardAddShadowsComeFromShadowVariants)
         EXPECT_TRUE(sub.m_HasForwardAdd);
         EXPECT_EQ(shadowVariant, sub.m_ForwardAddShadows);
         EXPECT_EQ(shadowVariant, sub.GetPass(1)->m_State.GetProgram(kShaderStageFragment)->HasShadowVariants());
-    }
-}
-// The shaders the bundle ships, compiled from Content/Shaders, written and read as the player reads
-// them: every one builds with a variant per keyword set in each stage of each pass, and nothing
-// is refused or renumbered.
-TEST_P(ShaderBuildTest, EveryBundleShaderBuildsWithAVariantForEachPass)
-{
-    const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                           "Internal-Colored.shader", "Unlit.shader", "Standard.shader"};
-    std::vector<Shader*> sources;
-    std::vector<Shader*> loaded;
-    std::vector<size_t> variantsPerStage;
-    for (const char* file : kContentShaders)
-    {
-        ShaderCompileResult compiled;
-        ASSERT_TRUE(CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled)) << file;
-        std::string error;
-        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-        ASSERT_NE(nullptr, source) << error;
-        sources.push_back(source);
-        // Each stage holds one record per keyword set and platform, for two platforms.
-        const SerializedPass& first = source->GetParsedForm()->m_SubShaders.at(0).m_Passes.at(0);
-        variantsPerStage.push_back(first.m_Programs[kProgramSlotVertex].m_SubPrograms.size() / 2);
-    }
-    for (Shader* source : sources)
-    {
-        BinaryWrite writer;
-        source->VirtualTransfer(writer);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        m_Shaders.push_back(shader);
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        ASSERT_FALSE(reader.HasError()) << source->GetShaderName();
-        loaded.push_back(shader);
-    }
-    // The read dependency lists name the written shaders; the loaded ones stand in their place.
-    for (Shader* source : sources)
-        DestroySingleObject(source);
-    std::string error;
-    ASSERT_TRUE(LinkShaderDependencies(loaded, error)) << error;
-    for (Shader* shader : loaded)
-        shader->AwakeOnLoadingThread();
-    LogCapture capture;
-    for (Shader* shader : loaded)
-    {
-        if (shader->IsBuildPending())
-            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    }
-    EXPECT_FALSE(capture.Contains("Unsupported")) << capture.Text();
-    EXPECT_FALSE(capture.Contains("not supported")) << capture.Text();
-    EXPECT_FALSE(capture.Contains("Failed to")) << capture.Text();
-    EXPECT_FALSE(capture.Contains("Encountered vertex attr")) << capture.Text();
-    EXPECT_FALSE(capture.Contains("not found")) << capture.Text();
-    for (size_t i = 0; i < loaded.size(); ++i)
-    {
-        const Shader& shader = *loaded[i];
-        SCOPED_TRACE(shader.GetShaderName());
-        ASSERT_TRUE(shader.IsSupported());
-        const ShaderImpl& runtime = *shader.GetRuntimeShader();
-        ASSERT_GT(runtime.GetSubShaderCount(), 0);
-        for (int s = 0; s < runtime.GetSubShaderCount(); ++s)
-        {
-            const SubShader& sub = runtime.GetSubShader(s);
-            ASSERT_GT(sub.GetPassCount(), 0);
-            for (int p = 0; p < sub.GetPassCount(); ++p)
-            {
-                const ShaderPass& pass = *sub.GetPass(p);
-                SCOPED_TRACE(pass.m_Name.c_str());
-                for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
-                {
-                    const ShaderProgram* program = pass.m_State.GetProgram(stage);
-                    ASSERT_NE(nullptr, program) << "stage " << stage;
-                    if (s == 0 && p == 0)
-                    {
-                        EXPECT_EQ(int(variantsPerStage[i]), program->GetVariantCount()) << "stage " << stage;
-                    }
-                    for (int v = 0; v < program->GetVariantCount(); ++v)
-                    {
-                        const ShaderSubProgram& variant = program->GetVariant(v);
-                        EXPECT_EQ(stage == kShaderStageVertex ? VertexType() : FragmentType(), variant.m_ProgramType);
-                        // On OpenGL ES the fragment stage's code is the vertex stage's linked program.
-                        EXPECT_EQ(!IsMetal() && stage == kShaderStageFragment, variant.m_Code.empty());
-                    }
-                }
-            }
-        }
     }
 }
 } // namespace
