@@ -696,8 +696,10 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                     SubProgramRecord(kShaderPlatformGLES3, g.blobIndex, kShaderProgramTypeGLES3, v, &vsReflection));
                 outPass.progVertex.m_SubPrograms.push_back(SubProgramRecord(
                     kShaderPlatformMetal, mv.blobIndex, kShaderProgramTypeMetalVertex, v, &vsReflection));
+                // The vertex stage's program links both stages; the fragment record names no entry,
+                // so the player builds no second program from the same text.
                 outPass.progFragment.m_SubPrograms.push_back(
-                    SubProgramRecord(kShaderPlatformGLES3, g.blobIndex, kShaderProgramTypeGLES3, v, nullptr));
+                    SubProgramRecord(kShaderPlatformGLES3, kShaderNoBlobEntry, kShaderProgramTypeGLES3, v, nullptr));
                 outPass.progFragment.m_SubPrograms.push_back(SubProgramRecord(
                     kShaderPlatformMetal, mf.blobIndex, kShaderProgramTypeMetalFragment, v, nullptr));
                 out.programs.push_back(std::move(g));

@@ -3,8 +3,9 @@
 // form and program blob of the stored shader (ShaderSource.h). Per pass and keyword variant the
 // GLSL 4.50 stages go to SPIR-V (glslang), and from there (SPIRV-Cross) to
 //   - one GLSL ES 3.00 text holding both stages in `#ifdef VERTEX` / `#ifdef FRAGMENT` blocks
-//     (shader compiler platform 9, program type 4), which the vertex and the fragment
-//     sub-programs of the variant both point at;
+//     (shader compiler platform 9, program type 4), which the variant's vertex sub-program points
+//     at: its one linked program runs both stages, so the fragment sub-program (program type 4
+//     as well, with the variant's keywords) names no entry and carries no code;
 //   - one Metal shading-language program blob per stage (platform 14, program types 23 and 24),
 //     its uniforms in the constant buffers "VGlobals" and "FGlobals", its vertex inputs at the
 //     attribute of their vertex channel.
@@ -21,6 +22,8 @@ constexpr uint32_t kShaderPlatformMetal = 14;
 constexpr int8_t kShaderProgramTypeGLES3 = 4;
 constexpr int8_t kShaderProgramTypeMetalVertex = 23;
 constexpr int8_t kShaderProgramTypeMetalFragment = 24;
+// The blob index of a sub-program that names no program entry.
+constexpr uint32_t kShaderNoBlobEntry = 0xFFFFFFFFu;
 // Metal program inputs are numbered from here: input 13 + c is the attribute of vertex channel c.
 constexpr int kMetalFirstVertexInput = 13;
 

@@ -52,12 +52,7 @@ struct GfxTextureSamplerSettings
 };
 static_assert(sizeof(GfxTextureSamplerSettings) == 40, "bound as a fixed record");
 
-// One stage of a compiled shader pass: the parameters its program reads, the device's own data
-// for it (released with DestroySubProgram), and the program. A stage binds only with both the
-// record and its program.
-struct ShaderSubProgram
-{
-    const GpuProgramParameters* parameters = nullptr;
-    void* deviceData = nullptr;
-    GpuProgram* program = nullptr;
-};
+// One program variant of a pass stage (Runtime/Shaders/ShaderImpl/ShaderSubProgram.h): the
+// parameters its program reads, the device's own data for it (released with DestroySubProgram),
+// and the program. A stage binds only with both the record and its program.
+struct ShaderSubProgram;

@@ -69,7 +69,15 @@ GpuProgram* GfxDevice::DefaultCreateGpuProgram(int programType, const dynamic_ar
 {
     if (programType >= kGpuProgramFirstGlsl && programType <= kGpuProgramLastGlsl)
     {
-        // The OpenGL ES back end builds these programs; a device without it has none to give.
+        // A stage without code (the fragment stage of a program whose linked vertex stage runs
+        // it) is a placeholder on the renderers that run these programs.
+        if (source.empty() && IsOpenGLRenderer(m_Renderer))
+        {
+            GpuProgram* program = TEVRA_NEW(GpuProgramDummyGLES, kMemGfxDevice)();
+            program->SetVertexInputs(output.vertexInputSourceMask, output.vertexInputs);
+            return program;
+        }
+        // The OpenGL ES back end builds the others; a device without it has none to give.
         return nullptr;
     }
     if (programType >= 15 && programType <= 22)

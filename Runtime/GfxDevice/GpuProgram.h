@@ -54,6 +54,12 @@ class GpuProgramDummyMetal : public GpuProgram
 {
 };
 
+// An OpenGL ES stage with no code of its own: the vertex stage's linked program runs it, so it is
+// only a supported placeholder that nothing binds.
+class GpuProgramDummyGLES : public GpuProgram
+{
+};
+
 // What creation fills in for the shader code: the new program's parameters (allocated by the back
 // end that builds the program) and the vertex inputs the program takes over.
 struct CreateGpuProgramOutput

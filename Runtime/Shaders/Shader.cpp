@@ -10,7 +10,9 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/SerializedShaderBuild.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
+#include "Runtime/Shaders/ShaderImpl/RuntimeShaderWarmupSource.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/Compression/Compression.h"
@@ -48,11 +50,13 @@ void InitializeShaderClass()
     if (s_PruningQueue == nullptr)
         s_PruningQueue = TEVRA_NEW(PruningQueue, kMemShader)();
     SetErrorShaderCalls(&LoadErrorShader, &Shader::UnloadDefault);
+    InstallRuntimeShaderWarmupSource();
 }
 
 void CleanupShaderClass()
 {
     Shader::UnloadDefault();
+    UninstallRuntimeShaderWarmupSource();
     SetErrorShaderCalls(nullptr, nullptr);
     TEVRA_DELETE(s_PruningQueue, kMemShader);
     s_PruningQueue = nullptr;
@@ -61,14 +65,6 @@ void CleanupShaderClass()
 int CurrentRenderer()
 {
     return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kNullRenderer;
-}
-
-// The runtime shader a build produces from the parsed form. Building waits for the program
-// entries of the graphics device, so no build yields one yet and every shader draws with the
-// error shader's.
-ShaderImpl* BuildShaderImpl(const SerializedShader&, Shader::DependencyIDs&, bool, Shader&)
-{
-    return nullptr;
 }
 
 ShaderPass* FindShadowCasterPass(const ShaderImpl* impl, uint32_t& index)
@@ -253,7 +249,7 @@ void Shader::BuildFromParsedForm()
         m_ShaderName = m_ParsedForm->m_Name;
     ShaderImpl* built = nullptr;
     if (m_ParsedForm != nullptr)
-        built = BuildShaderImpl(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, *this);
+        built = BuildShaderImpl(*m_ParsedForm, m_Dependencies, m_ShaderIsBaked, this);
     FreeParsedForm();
     Blob().swap(m_DecompressedBlob);
     m_ShadowCasterPass = nullptr;
@@ -287,7 +283,27 @@ void Shader::SetRuntimeShader(ShaderImpl* runtime)
         TEVRA_DELETE(m_Shader, kMemShader);
     m_Shader = runtime;
     if (s_ErrorShader == this)
-        s_DefaultRuntimeShader = runtime;
+        ReplaceDefaultRuntimeShader(runtime);
+}
+
+void Shader::ReplaceDefaultRuntimeShader(ShaderImpl* runtime)
+{
+    ShaderImpl* previous = s_DefaultRuntimeShader;
+    s_DefaultRuntimeShader = runtime;
+    if (previous == nullptr || previous == runtime)
+        return;
+    // The error shader that owned it was destroyed; the shaders that still draw with it move on.
+    dynamic_array<Object*> shaders(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Shader>(), shaders, false);
+    for (Object* object : shaders)
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        if (shader->m_Shader != previous)
+            continue;
+        shader->m_Shader = runtime;
+        shader->m_ShadowCasterPass = FindShadowCasterPass(runtime, shader->m_ShadowCasterPassIndex);
+    }
+    TEVRA_DELETE(previous, kMemShader);
 }
 
 bool Shader::IsSupported() const
@@ -497,7 +513,7 @@ Shader* Shader::GetDefault()
     {
         s_ErrorShader = FindBuiltinShader(kErrorShaderName);
         if (s_ErrorShader != nullptr)
-            s_DefaultRuntimeShader = s_ErrorShader->m_Shader;
+            ReplaceDefaultRuntimeShader(s_ErrorShader->m_Shader);
     }
     return s_ErrorShader;
 }

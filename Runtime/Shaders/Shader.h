@@ -115,6 +115,9 @@ class Shader : public NamedObject
     static int32_t GetGlobalMaximumLOD();
 
 private:
+    // Makes runtime the default runtime shader. An earlier default that outlived its error shader
+    // is destroyed, and every shader that drew with it draws with the new one.
+    static void ReplaceDefaultRuntimeShader(ShaderImpl* runtime);
     void ReadStoredPrograms(StoredShaderPrograms& programs);
     void FreeParsedForm();
 

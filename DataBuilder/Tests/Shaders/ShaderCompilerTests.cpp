@@ -351,6 +351,14 @@ TEST(ShaderCompiler, SubProgramRecordsPointAtEntriesOfTheirPlatformAndType)
         for (const ShaderSourceProgram* program : {&pass.progVertex, &pass.progFragment})
             for (const ShaderSourceSubProgram& sub : program->m_SubPrograms)
             {
+                // On GLES the vertex stage's linked program runs the fragment stage too: the
+                // fragment record has the type and keywords but no entry.
+                if (program == &pass.progFragment && sub.platform == kShaderPlatformGLES3)
+                {
+                    EXPECT_EQ(sub.m_BlobIndex, kShaderNoBlobEntry);
+                    EXPECT_EQ(sub.m_GpuProgramType, kShaderProgramTypeGLES3);
+                    continue;
+                }
                 ReadEntry entry = ReadProgramEntry(PartEntry(result.shader, sub.platform, sub.m_BlobIndex));
                 ASSERT_TRUE(entry.ok);
                 EXPECT_EQ(entry.type, uint32_t(sub.m_GpuProgramType));

@@ -57,6 +57,40 @@ TEST(GpuProgramCreation, AnEmptyMetalVertexProgramIsAPlaceholderWithTheVertexInp
     device.DestroyGpuProgram(program);
 }
 
+// The fragment stage of an OpenGL ES program carries no code: the linked vertex stage runs it.
+TEST(GpuProgramCreation, AGlslStageWithoutCodeIsAPlaceholderOnlyWhereGlslRuns)
+{
+    struct Case
+    {
+        int renderer;
+        bool withCode;
+        bool placeholder;
+    };
+    const Case kCases[] = {
+        {kGfxRendererOpenGLES3x, false, true},
+        {kGfxRendererOpenGLCore, false, true},
+        {kGfxRendererOpenGLES3x, true, false},
+        {kGfxRendererMetal, false, false},
+    };
+    for (const Case& c : kCases)
+    {
+        MinimalGfxDevice device(c.renderer);
+        CreateGpuProgramOutput output;
+        dynamic_array<uint8_t> code;
+        if (c.withCode)
+            code.push_back('x');
+        GpuProgram* program = device.CreateGpuProgram(4, code, output);
+        EXPECT_EQ(c.placeholder, dynamic_cast<GpuProgramDummyGLES*>(program) != nullptr) << c.renderer;
+        if (program != nullptr)
+        {
+            EXPECT_TRUE(program->IsSupported());
+            EXPECT_NE(kGpuProgramLinkedStages, program->GetKind());
+        }
+        EXPECT_EQ(c.placeholder, program != nullptr) << c.renderer;
+        device.DestroyGpuProgram(program);
+    }
+}
+
 TEST(GpuProgramCreation, TypesTheDeviceCannotBuildGiveNullAndOnlyUnknownTypesAreReported)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 namespace
@@ -23,6 +24,15 @@ ShaderImpl::~ShaderImpl()
     DestroyRemovedSubShaders();
     for (SubShader* subShader : m_SubShaders)
         TEVRA_DELETE(subShader, kMemShader);
+    if (m_DefaultProperties != nullptr)
+        m_DefaultProperties->Release();
+}
+
+void ShaderImpl::SetDefaultProperties(ShaderPropertySheet* sheet)
+{
+    if (m_DefaultProperties != nullptr && m_DefaultProperties != sheet)
+        m_DefaultProperties->Release();
+    m_DefaultProperties = sheet;
 }
 
 int32_t ShaderImpl::GetSubShaderRenderQueue(int index) const
@@ -120,11 +130,10 @@ void ShaderImpl::PostLoad(const Shader& shader)
     m_DisableBatching = batching == kTagTrue ? 1 : batching == kTagLodFading ? 2 : 0;
 }
 
-void ShaderImpl::AddFallbackSubShaders(const Shader& shader, DependencyIDs& dependencies, bool baked)
+void ShaderImpl::AddFallbackSubShaders(const char* name, DependencyIDs& dependencies, bool baked)
 {
     if (m_FallbackName.empty())
         return;
-    const char* name = shader.GetShaderName();
     Shader* fallback = FindDependencyShader(m_FallbackName.c_str(), dependencies, baked);
     if (fallback == nullptr)
     {
@@ -148,16 +157,24 @@ void ShaderImpl::AddFallbackSubShaders(const Shader& shader, DependencyIDs& depe
     }
 }
 
-void ShaderImpl::ResolveDependencies(const Shader& shader, DependencyIDs& dependencies, bool baked)
+void ShaderImpl::ResolveDependencies(const char* shaderName, DependencyIDs& dependencies, bool baked)
 {
     for (const auto& dependency : m_Dependencies)
     {
         if (FindDependencyShader(dependency.second.c_str(), dependencies, baked) == nullptr)
-            ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", shader.GetShaderName(),
+            ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", shaderName,
                           dependency.first.c_str(), dependency.second.c_str());
     }
     RemoveUnsupportedSubShaders();
     DestroyRemovedSubShaders();
+    for (SubShader* subShader : m_SubShaders)
+    {
+        for (int i = 0; i < subShader->GetPassCount(); ++i)
+        {
+            ShaderPass* pass = subShader->GetPass(i);
+            pass->m_State.CollectStateProperties(m_DefaultProperties, pass->m_UsedProperties, m_StatePropertyNames);
+        }
+    }
 }
 
 void ShaderImpl::RemoveUnsupportedSubShaders()

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 
 class Shader;
+class ShaderPropertySheet;
 
 class ShaderImpl
 {
@@ -48,9 +49,16 @@ public:
     // The end of a build, in this order: the fallback's sub-shaders appended (as copies that
     // share its passes), then the dependencies checked and the unsupported sub-shaders dropped.
     // Shaders are found by name among dependencies (and, unless baked, through the shaders the
-    // engine knows, whose IDs are added to dependencies).
-    void AddFallbackSubShaders(const Shader& shader, DependencyIDs& dependencies, bool baked);
-    void ResolveDependencies(const Shader& shader, DependencyIDs& dependencies, bool baked);
+    // engine knows, whose IDs are added to dependencies); messages name the shader being built.
+    void AddFallbackSubShaders(const char* shaderName, DependencyIDs& dependencies, bool baked);
+    void ResolveDependencies(const char* shaderName, DependencyIDs& dependencies, bool baked);
+    // The shader's declared property defaults (one reference held by the runtime shader), or null.
+    ShaderPropertySheet* GetDefaultProperties() const { return m_DefaultProperties; }
+    // Takes over the caller's reference.
+    void SetDefaultProperties(ShaderPropertySheet* sheet);
+    // The property names that some pass state reads, each once, ascending.
+    const ShaderPropertyNameSet& GetStatePropertyNames() const { return m_StatePropertyNames; }
+
     // Moves the sub-shaders the device cannot run to the removed list, last to first.
     void RemoveUnsupportedSubShaders();
     // Destroys the removed sub-shaders.
@@ -71,6 +79,8 @@ private:
 
     SubShaders m_SubShaders;
     SubShaders m_RemovedSubShaders;
+    ShaderPropertySheet* m_DefaultProperties = nullptr;
+    ShaderPropertyNameSet m_StatePropertyNames{MemLabelId{kMemShaderId}};
     int32_t m_RenderPathSubShader[kRenderPathCount];
     int32_t m_ActiveSubShader = 0;
     int32_t m_RenderQueue = 2000;

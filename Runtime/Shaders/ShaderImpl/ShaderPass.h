@@ -6,12 +6,20 @@
 //
 //   ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);   // count 1
 //   subShader.AddPass(pass);                                                          // takes it
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+
+class ShaderPropertySheet;
+struct ShaderSubProgram;
 
 typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemShaderId>>
     ShaderTagMap;
@@ -48,6 +56,149 @@ enum ShaderPassFlags : uint32_t
     kPassFlagOnlyDirectional = 2,
 };
 
+// A render-state value: the property ID in the upper 32 bits and, when that ID is -1, the raw bits
+// of the constant in the lower 32 bits (0 otherwise). A value with a property ID is looked up in
+// the material's properties when the pass is applied.
+typedef uint64_t ShaderStateValue;
+
+inline ShaderStateValue MakeShaderStateValue(float constant, int32_t name = FastPropertyName::kNotInitialized)
+{
+    uint32_t bits = 0;
+    if (name == FastPropertyName::kNotInitialized)
+        std::memcpy(&bits, &constant, sizeof(bits));
+    return (uint64_t(uint32_t(name)) << 32) | bits;
+}
+inline int32_t GetShaderStateValueName(ShaderStateValue value)
+{
+    return int32_t(uint32_t(value >> 32));
+}
+inline float GetShaderStateValueConstant(ShaderStateValue value)
+{
+    const uint32_t bits = uint32_t(value);
+    float constant = 0;
+    std::memcpy(&constant, &bits, sizeof(constant));
+    return constant;
+}
+
+// The stages of a pass, as the stored program mask numbers them (slot 0 is never used).
+enum ShaderProgramStage : int32_t
+{
+    kShaderStageVertex = 1,
+    kShaderStageFragment = 2,
+    kShaderStageGeometry = 3,
+    kShaderStageHull = 4,
+    kShaderStageDomain = 5,
+    kShaderStageSlotCount = 6,
+};
+
+// The variants of one stage of a pass, each with its keyword set, in the order they were added.
+// Shared by reference count (atomic) between the pass states that hold it; the program owns its
+// variants.
+class ShaderProgram
+{
+public:
+    ShaderProgram(int32_t stage, int32_t gpuProgramID, size_t reserve);
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Destroys the program and its variants when the last reference goes.
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    // Takes ownership of the variant.
+    void AddVariant(ShaderSubProgram* variant);
+    int GetVariantCount() const { return int(m_Variants.size()); }
+    ShaderSubProgram& GetVariant(int index) const { return *m_Variants[size_t(index)]; }
+    const ShaderKeywordSet& GetVariantKeywords(int index) const { return m_VariantKeywords[size_t(index)]; }
+    bool HadVariants() const { return m_HadVariants; }
+    // Some variant is for a shadow keyword ("SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE").
+    bool HasShadowVariants() const { return m_HasShadowVariants; }
+    int32_t GetStage() const { return m_Stage; }
+    int32_t GetGpuProgramID() const { return m_GpuProgramID; }
+
+    // Through Release only.
+    ~ShaderProgram();
+
+private:
+    std::atomic<int32_t> m_RefCount{1};
+    std::vector<ShaderSubProgram*, stl_allocator<ShaderSubProgram*, kMemShaderId>> m_Variants;
+    std::vector<ShaderKeywordSet, stl_allocator<ShaderKeywordSet, kMemShaderId>> m_VariantKeywords;
+    int32_t m_Stage;
+    int32_t m_GpuProgramID;
+    bool m_HadVariants = false;
+    bool m_HasShadowVariants = false;
+};
+
+struct ShaderStateBlend
+{
+    ShaderStateValue srcBlend = MakeShaderStateValue(0);
+    ShaderStateValue destBlend = MakeShaderStateValue(0);
+    ShaderStateValue srcBlendAlpha = MakeShaderStateValue(0);
+    ShaderStateValue destBlendAlpha = MakeShaderStateValue(0);
+    ShaderStateValue blendOp = MakeShaderStateValue(0);
+    ShaderStateValue blendOpAlpha = MakeShaderStateValue(0);
+    ShaderStateValue colMask = MakeShaderStateValue(0);
+};
+
+struct ShaderStateStencilOp
+{
+    ShaderStateValue comp = MakeShaderStateValue(8);
+    ShaderStateValue pass = MakeShaderStateValue(0);
+    ShaderStateValue fail = MakeShaderStateValue(0);
+    ShaderStateValue zFail = MakeShaderStateValue(0);
+};
+
+// The render state of a normal pass (each value a constant or a material property) and its stage
+// programs.
+class ShaderState
+{
+public:
+    static constexpr int kRenderTargetCount = 8;
+
+    ShaderState() = default;
+    ShaderState(const ShaderState&) = delete;
+    ShaderState& operator=(const ShaderState&) = delete;
+    ~ShaderState();
+
+    // Null where the stage has none.
+    ShaderProgram* GetProgram(int stage) const
+    {
+        return stage > 0 && stage < kShaderStageSlotCount ? m_Programs[stage] : nullptr;
+    }
+    // A program without variants is not stored and breaks the state; any other is held with one
+    // more reference (a program already in the slot is released).
+    void SetProgram(int stage, ShaderProgram* program);
+    // Some stage program arrived without variants or lost them all.
+    bool IsBroken() const { return m_Broken; }
+
+    // Every value named by a property that is not a built-in one goes once into the pass's list
+    // and the shader's; a name that the shader's defaults do not hold as a float marks the state.
+    void CollectStateProperties(const ShaderPropertySheet* defaults, ShaderPropertyNameSet& passNames,
+                                ShaderPropertyNameSet& shaderNames);
+    bool HasUndeclaredStateProperty() const { return m_UndeclaredStateProperty; }
+
+    ShaderStateBlend rtBlend[kRenderTargetCount];
+    bool rtSeparateBlend = false;
+    ShaderStateValue alphaToMask = MakeShaderStateValue(0);
+    ShaderStateValue zWrite = MakeShaderStateValue(0);
+    ShaderStateValue zTest = MakeShaderStateValue(0);
+    ShaderStateValue culling = MakeShaderStateValue(0);
+    ShaderStateValue offsetUnits = MakeShaderStateValue(0);
+    ShaderStateValue offsetFactor = MakeShaderStateValue(0);
+    ShaderStateValue zClip = MakeShaderStateValue(1);
+    ShaderStateValue stencilRef = MakeShaderStateValue(0);
+    ShaderStateValue stencilReadMask = MakeShaderStateValue(255);
+    ShaderStateValue stencilWriteMask = MakeShaderStateValue(255);
+    ShaderStateStencilOp stencilOp, stencilOpFront, stencilOpBack;
+    int32_t gpuProgramID = -1;
+
+private:
+    ShaderProgram* m_Programs[kShaderStageSlotCount] = {};
+    bool m_Broken = false;
+    bool m_UndeclaredStateProperty = false;
+};
+
 class ShaderPass
 {
 public:
@@ -60,6 +211,7 @@ public:
 
     explicit ShaderPass(Kind kind);
     ShaderPass(const ShaderPass&) = delete;
+    ~ShaderPass() = default;
     ShaderPass& operator=(const ShaderPass&) = delete;
 
     void AddRef() { ++m_RefCount; }
@@ -73,15 +225,19 @@ public:
     // From the "LIGHTMODE", "REQUIREOPTIONS" and "PASSFLAGS" tags.
     void ComputeTypeAndFlags();
     // Grab passes are; normal passes need a vertex and a fragment program (the missing one is
-    // reported with the shader's and the pass's names); use-pass entries never are.
+    // reported with the shader's and the pass's names), no stage program may have lost all its
+    // variants, and the blending of the state must be within the device's; use-pass entries never
+    // are.
     static bool IsSupported(const ShaderPass& pass, const char* shaderName);
 
     core::string m_Name{kMemString};
     ShaderTagMap m_Tags;
     // The texture a grab pass fills; -1 is the default "_GrabTexture".
     FastPropertyName m_GrabTextureName;
-    // Bit s set for every stage s that has a program.
-    uint32_t m_ProgramStages = 0;
+    // The render state and stage programs of a normal pass.
+    ShaderState m_State;
+    // The property names the state and the programs read, each once, ascending.
+    ShaderPropertyNameSet m_UsedProperties{MemLabelId{kMemShaderId}};
     bool m_HasInstancingVariant = false;
     bool m_HasProceduralInstancingVariant = false;
 

@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +61,11 @@ bool ParseRenderQueue(const char* text, int32_t& queue)
 }
 
 SubShader::SubShader(const SubShader& other)
-    : m_Tags(other.m_Tags), m_LOD(other.m_LOD), m_CastsShadows(other.m_CastsShadows),
+    : m_Tags(other.m_Tags), m_LOD(other.m_LOD), m_PassIndexByLightMode(other.m_PassIndexByLightMode),
+      m_CastsShadows(other.m_CastsShadows),
       m_ShadowCasterPassIndex(other.m_ShadowCasterPassIndex), m_BatchingReason(other.m_BatchingReason),
       m_Passes(other.m_Passes)
 {
-    memcpy(m_PassIndexByLightMode, other.m_PassIndexByLightMode, sizeof(m_PassIndexByLightMode));
     for (ShaderPass* pass : m_Passes)
         pass->AddRef();
 }
@@ -82,14 +83,36 @@ void SubShader::AddPass(ShaderPass* pass)
 
 void SubShader::RebuildPassIndexByLightMode()
 {
-    for (uint16_t& index : m_PassIndexByLightMode)
-        index = 0xFFFF;
-    for (size_t i = 0; i < m_Passes.size(); ++i)
+    m_PassIndexByLightMode.clear();
+    const auto typeOf = [](const ShaderPass& pass)
     {
-        const int type = m_Passes[i]->GetPassType();
-        if (type >= 0 && type < kPassTypeCount && m_PassIndexByLightMode[type] == 0xFFFF)
-            m_PassIndexByLightMode[type] = uint16_t(i);
+        auto found = pass.m_Tags.find(kTagLightMode);
+        return found != pass.m_Tags.end() ? found->second : kPassTypeTagIDs[kPassSRPDefaultUnlit];
+    };
+    int32_t largest = 0;
+    for (const ShaderPass* pass : m_Passes)
+        largest = std::max(largest, typeOf(*pass));
+    if (largest <= 0)
+        return;
+    m_PassIndexByLightMode.assign(size_t(largest), uint16_t(0xFFFF));
+    // Backwards, so that each entry ends up with the first pass of its light mode.
+    for (size_t i = m_Passes.size(); i-- > 0;)
+    {
+        const int32_t type = typeOf(*m_Passes[i]);
+        if (type <= 0)
+            TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "Pass '%s' has unknown LightMode\n",
+                           m_Passes[i]->m_Name.c_str());
+        else
+            m_PassIndexByLightMode[size_t(type - 1)] = uint16_t(i);
     }
+}
+
+int SubShader::GetPassIndexByLightMode(int32_t lightMode) const
+{
+    if (lightMode <= 0 || size_t(lightMode) > m_PassIndexByLightMode.size())
+        return -1;
+    const uint16_t index = m_PassIndexByLightMode[size_t(lightMode - 1)];
+    return index == 0xFFFF ? -1 : int(index);
 }
 
 bool SubShader::RemoveUnsupportedPasses(const char* shaderName)
@@ -133,8 +156,7 @@ bool SubShader::RemoveUnsupportedPasses(const char* shaderName)
     if (removed)
     {
         RebuildPassIndexByLightMode();
-        const uint16_t caster = m_PassIndexByLightMode[kPassShadowCaster];
-        m_ShadowCasterPassIndex = caster == 0xFFFF ? -1 : int32_t(caster);
+        m_ShadowCasterPassIndex = GetPassIndexByLightMode(kTagShadowCaster);
     }
     // A grab pass alone draws nothing.
     if (m_Passes.size() == 1 && m_Passes[0]->GetKind() == ShaderPass::kPassGrab)
@@ -175,8 +197,13 @@ void SubShader::PostLoad(const char* shaderName, int32_t instanceID)
         else if (type == kPassForwardAdd)
         {
             m_HasForwardAdd = true;
-            if (FindShaderTag(pass->m_Tags, kTagShadowSupport) != 0)
-                m_ForwardAddShadows = true;
+            bool shadowVariants = FindShaderTag(pass->m_Tags, kTagShadowSupport) != 0;
+            for (int stage = kShaderStageVertex; stage < kShaderStageSlotCount && !shadowVariants; ++stage)
+            {
+                const ShaderProgram* program = pass->m_State.GetProgram(stage);
+                shadowVariants = program != nullptr && program->HasShadowVariants();
+            }
+            m_ForwardAddShadows = m_ForwardAddShadows || shadowVariants;
         }
     }
     if (m_RenderPathMask == 0 && hasAlways)

@@ -29,12 +29,16 @@ public:
     void PostLoad(const char* shaderName, int32_t instanceID);
     // Appends every pass whose name equals name without regard to ASCII case, with a reference.
     void FindPassesByName(const char* name, std::vector<ShaderPass*>& out) const;
-    // The first pass of each pass type (0xFFFF: none).
+    // The first pass of each light mode: entry v - 1 for the tag value ID v of a pass's LightMode
+    // tag ("SRPDEFAULTUNLIT" for a pass without one), 0xFFFF for none. A pass whose LightMode has
+    // no value is warned about and left out.
     void RebuildPassIndexByLightMode();
+    // The first pass of that LightMode value ID, or -1.
+    int GetPassIndexByLightMode(int32_t lightMode) const;
 
     ShaderTagMap m_Tags;
     int32_t m_LOD = 0;
-    uint16_t m_PassIndexByLightMode[15];
+    std::vector<uint16_t, stl_allocator<uint16_t, kMemShaderId>> m_PassIndexByLightMode;
     uint32_t m_RenderPathMask = 0;
     bool m_FromFallback = false;
     bool m_HasForwardAdd = false;

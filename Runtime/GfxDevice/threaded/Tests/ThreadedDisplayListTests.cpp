@@ -17,6 +17,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Testing/LogCapture.h"

@@ -9,12 +9,23 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
+// Stage stage of the pass runs one variant (with no keywords); variants 0 leaves it without any.
+void GiveProgram(ShaderPass* pass, int stage, int variants = 1)
+{
+    ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(variants));
+    for (int i = 0; i < variants; ++i)
+        program->AddVariant(TEVRA_NEW(ShaderSubProgram, kMemShader)());
+    pass->m_State.SetProgram(stage, program);
+    program->Release();
+}
+
 // A pass with both programs unless told otherwise, tagged with its light mode.
 ShaderPass* MakePass(const char* lightMode, bool runnable = true, ShaderPass::Kind kind = ShaderPass::kPassNormal)
 {
@@ -22,7 +33,9 @@ ShaderPass* MakePass(const char* lightMode, bool runnable = true, ShaderPass::Ki
     pass->m_Name = lightMode != nullptr ? lightMode : "UNNAMED";
     if (lightMode != nullptr)
         pass->m_Tags[kTagLightMode] = ShaderTags::GetTagID(lightMode);
-    pass->m_ProgramStages = runnable ? 0x6u : 0x2u;
+    GiveProgram(pass, kShaderStageVertex);
+    if (runnable)
+        GiveProgram(pass, kShaderStageFragment);
     pass->ComputeTypeAndFlags();
     return pass;
 }
@@ -212,8 +225,8 @@ TEST_F(ShaderImplTest, FallbacksAreFoundByNameAndShareTheirPasses)
     Shader* shader = MakeShader("Tevra/Main", impl);
     Shader::DependencyIDs dependencies;
     LogCapture capture;
-    impl->AddFallbackSubShaders(*shader, dependencies, false);
-    impl->ResolveDependencies(*shader, dependencies, false);
+    impl->AddFallbackSubShaders(shader->GetShaderName(), dependencies, false);
+    impl->ResolveDependencies(shader->GetShaderName(), dependencies, false);
     ASSERT_EQ(2, impl->GetSubShaderCount());
     EXPECT_TRUE(impl->GetSubShader(1).m_FromFallback);
     EXPECT_EQ(fallbackImpl->GetSubShader(0).GetPass(0), impl->GetSubShader(1).GetPass(0));
@@ -228,10 +241,10 @@ TEST_F(ShaderImplTest, FallbacksAreFoundByNameAndShareTheirPasses)
     Shader* bakedShader = MakeShader("Tevra/Baked", baked);
     Shader::DependencyIDs none;
     capture.Clear();
-    baked->AddFallbackSubShaders(*bakedShader, none, true);
+    baked->AddFallbackSubShaders(bakedShader->GetShaderName(), none, true);
     EXPECT_TRUE(capture.Contains("Shader 'Tevra/Baked': fallback shader 'Tevra/Fallback' not found")) << capture.Text();
     EXPECT_EQ(0, baked->GetSubShaderCount());
-    baked->AddFallbackSubShaders(*bakedShader, dependencies, true);
+    baked->AddFallbackSubShaders(bakedShader->GetShaderName(), dependencies, true);
     EXPECT_EQ(1, baked->GetSubShaderCount());
 
     // A fallback without runtime shader is reported.
@@ -240,7 +253,7 @@ TEST_F(ShaderImplTest, FallbacksAreFoundByNameAndShareTheirPasses)
     third->m_FallbackName = "Tevra/Unbuilt";
     Shader* thirdShader = MakeShader("Tevra/Third", third);
     capture.Clear();
-    third->AddFallbackSubShaders(*thirdShader, dependencies, false);
+    third->AddFallbackSubShaders(thirdShader->GetShaderName(), dependencies, false);
     EXPECT_TRUE(capture.Contains("failed to set fallback shader 'Tevra/Unbuilt'")) << capture.Text();
 }
 
@@ -252,8 +265,8 @@ TEST_F(ShaderImplTest, PruningDropsWhatCannotRunAndFallsBackToTheErrorShader)
     ShaderImpl* kept = TEVRA_NEW(ShaderImpl, kMemShader)();
     kept->AddSubShader(MakeSubShader({MakePass("ForwardBase")}));
     Shader* other = MakeShader("Tevra/Kept", kept);
-    // Its pass lost its fragment program at draw time.
-    impl->GetSubShader(0).GetPass(0)->m_ProgramStages = 0x2;
+    // Its pass's fragment program lost every variant at draw time.
+    GiveProgram(impl->GetSubShader(0).GetPass(0), kShaderStageFragment, 0);
     Shader::QueueForPruning(shader);
     Shader::QueueForPruning(other);
     Shader::QueueForPruning(nullptr);
@@ -286,7 +299,7 @@ TEST_F(ShaderImplTest, TagsFlagsAndPassesByName)
     impl->m_FallbackName = "Tevra/Flags"; // its own name: ignored
     Shader* shader = MakeShader("Tevra/Flags", impl);
     Shader::DependencyIDs dependencies;
-    impl->AddFallbackSubShaders(*shader, dependencies, false);
+    impl->AddFallbackSubShaders(shader->GetShaderName(), dependencies, false);
     EXPECT_EQ(2, impl->GetSubShaderCount());
 
     const SubShader& first = impl->GetSubShader(0);
