@@ -101,6 +101,13 @@ public:
     static Texture* FindTextureByID(TextureID id);
     // Enters the texture under its ID (kept when the ID is there already).
     void RegisterTextureID();
+    // A further device texture ID for a texture (from the device's pool, or the process-wide
+    // allocator without a device), and its return (0 is ignored).
+    static TextureID TakeTextureID();
+    static void GiveBackTextureID(TextureID id);
+    // The same for another ID of the texture (a second device texture), and its removal.
+    void RegisterTextureIDFor(TextureID id);
+    void UnregisterTextureIDFor(TextureID id);
 
     // The number of top mip levels uploads skip; with reload, every texture it concerns uploads
     // again at once.

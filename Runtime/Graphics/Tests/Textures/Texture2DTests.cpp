@@ -1,0 +1,457 @@
+// The 2D texture: creation from code, its stored form (and the stored forms it refuses), and the
+// upload with its scaled and padded copies for devices that cannot sample its size.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+class Texture2DTest : public TextureDeviceTest
+{
+protected:
+    Texture2D* Make()
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+        m_Made.push_back(texture->GetInstanceID());
+        return texture;
+    }
+
+    // A texture whose every byte tells its offset.
+    Texture2D* MakeFilled(int width, int height, TextureFormat format, uint8_t flags, int mips)
+    {
+        Texture2D* texture = Make();
+        EXPECT_TRUE(texture->InitTexture(width, height, format, flags, 1, mips));
+        SharedTextureData* data = texture->GetWritableTextureData();
+        for (uint64_t i = 0; i < data->GetDataSize(); ++i)
+            data->GetData()[i] = static_cast<uint8_t>(i * 13 + i / 256);
+        return texture;
+    }
+
+    std::vector<uint8_t> Write(Texture2D& texture)
+    {
+        BinaryWrite writer;
+        texture.VirtualTransfer(writer);
+        return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
+    }
+
+    // Reads bytes written by Write into a new texture and wakes it as a loaded one.
+    Texture2D* Read(const std::vector<uint8_t>& bytes, uint32_t options = 0)
+    {
+        Texture2D* texture = Make();
+        BinaryRead reader(bytes.data(), bytes.size(), options);
+        texture->VirtualTransfer(reader);
+        EXPECT_FALSE(reader.HasError());
+        texture->AwakeFromLoad(kAwakeFromLoadFromFile);
+        return texture;
+    }
+
+    // The offset of the stored description: width, height, image size and format in a row.
+    static size_t FindDescription(const std::vector<uint8_t>& bytes, int32_t width, int32_t height)
+    {
+        for (size_t at = 0; at + 8 <= bytes.size(); at += 4)
+        {
+            int32_t w, h;
+            std::memcpy(&w, &bytes[at], 4);
+            std::memcpy(&h, &bytes[at + 4], 4);
+            if (w == width && h == height)
+                return at;
+        }
+        ADD_FAILURE() << "no description of " << width << " x " << height;
+        return 0;
+    }
+
+    static void Patch(std::vector<uint8_t>& bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
+
+    std::vector<const char*> CallNames() const
+    {
+        std::vector<const char*> names;
+        for (const NullGfxDevice::CallRecord& call : m_Device->GetCalls())
+            names.push_back(call.name);
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(Texture2DTest, CreationChecksSizeFormatAndMipCount)
+{
+    const struct
+    {
+        int width, height;
+        TextureFormat format;
+        uint8_t flags;
+        int mips;
+        bool made;
+        const char* message;
+        int madeMips;
+        TextureFormat madeFormat;
+        uint64_t bytes;
+    } cases[] = {
+        {16384, 4, kTexFormatAlpha8, 0, 1, true, nullptr, 1, kTexFormatAlpha8, 16384 * 4},
+        {16385, 4, kTexFormatAlpha8, 0, 1, false, "Texture has out of range width / height", 0, kTexFormatNone, 0},
+        {4, 16385, kTexFormatAlpha8, 0, 1, false, "Texture has out of range width / height", 0, kTexFormatNone, 0},
+        {4, 4, TextureFormat(35), 0, 1, false, "Invalid texture format (35) for Texture2D", 0, kTexFormatNone, 0},
+        {256, 256, kTexFormatRGBA32, kTextureCreateMipChain, 12, true, nullptr, 1, kTexFormatRGBA32, 256 * 256 * 4},
+        {256, 256, kTexFormatRGBA32, kTextureCreateMipChain, -1, true, nullptr, 9, kTexFormatRGBA32,
+         ComputeTextureMipChainSize(256, 256, kTexFormatRGBA32, 9)},
+        {256, 256, kTexFormatRGBA32, 0, -1, true, nullptr, 1, kTexFormatRGBA32, 256 * 256 * 4},
+        {256, 256, kTexFormatRGBA32, 0, 3, true, nullptr, 3, kTexFormatRGBA32,
+         ComputeTextureMipChainSize(256, 256, kTexFormatRGBA32, 3)},
+        {64, 64, kTexFormatDXT5, kTextureCreateCrunched, 1, true, nullptr, 1, kTexFormatDXT5Crunched, 0},
+        {64, 64, kTexFormatETC2_RGBA8, kTextureCreateCrunched, 1, true, nullptr, 1, kTexFormatETC2_RGBA8Crunched, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << int(c.format));
+        Texture2D* texture = Make();
+        LogCapture capture;
+        EXPECT_EQ(c.made, texture->InitTexture(c.width, c.height, c.format, c.flags, 1, c.mips));
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
+        }
+        if (!c.made)
+        {
+            EXPECT_FALSE(texture->HasTextureData());
+            continue;
+        }
+        EXPECT_EQ(c.madeMips, texture->GetMipmapCount());
+        EXPECT_EQ(c.madeFormat, texture->GetTextureFormat());
+        ASSERT_TRUE(texture->HasTextureData());
+        EXPECT_EQ(c.madeMips, texture->GetSharedTextureData()->GetMipCount());
+        // Crunched textures hold no bytes until crunched data is given to them.
+        EXPECT_EQ(c.bytes, texture->GetSharedTextureData()->GetDataSize());
+    }
+}
+
+TEST_F(Texture2DTest, NewPixelsAreFilledUnlessAskedNotTo)
+{
+    Texture2D* filled = Make();
+    ASSERT_TRUE(filled->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 1));
+    EXPECT_EQ(0xCD, filled->GetSharedTextureData()->GetData()[17]);
+    EXPECT_EQ(4, filled->GetGPUWidth());
+}
+
+TEST_F(Texture2DTest, WritersCopySharedPixelsFirst)
+{
+    Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, 0, 1);
+    const SharedTextureData* shared = texture->GetSharedTextureData();
+    shared->AddRef();
+    SharedTextureData* own = texture->GetWritableTextureData();
+    EXPECT_NE(shared, own);
+    EXPECT_EQ(1, own->GetRefCount());
+    EXPECT_EQ(1, shared->GetRefCount());
+    EXPECT_EQ(0, std::memcmp(shared->GetData(), own->GetData(), static_cast<size_t>(own->GetDataSize())));
+    shared->Release();
+}
+
+TEST_F(Texture2DTest, TheStoredFormRoundTrips)
+{
+    Texture2D* texture = MakeFilled(16, 8, kTexFormatRGB24, kTextureCreateMipChain, -1);
+    texture->SetName("Stripes");
+    texture->GetSettingsForWrite().m_WrapU = 1;
+    Texture2D* read = Read(Write(*texture));
+    EXPECT_STREQ("Stripes", read->GetName());
+    EXPECT_EQ(16, read->GetDataWidth());
+    EXPECT_EQ(8, read->GetDataHeight());
+    EXPECT_EQ(kTexFormatRGB24, read->GetTextureFormat());
+    EXPECT_EQ(5, read->GetMipmapCount());
+    EXPECT_EQ(1, read->GetSettings().m_WrapU);
+    ASSERT_TRUE(read->HasTextureData());
+    const SharedTextureData* a = texture->GetSharedTextureData();
+    const SharedTextureData* b = read->GetSharedTextureData();
+    ASSERT_EQ(a->GetDataSize(), b->GetDataSize());
+    EXPECT_EQ(0, std::memcmp(a->GetData(), b->GetData(), static_cast<size_t>(a->GetDataSize())));
+    // The awake uploaded the pixels to the texture's own ID.
+    ASSERT_EQ(1u, Device().uploads.size());
+    EXPECT_EQ(read->Texture::GetTextureID(), Device().uploads[0].id);
+}
+
+TEST_F(Texture2DTest, DeprecatedAstcValuesLoadAsTheirCurrentOnes)
+{
+    for (int stored = 54; stored <= 59; ++stored)
+    {
+        Texture2D* texture = MakeFilled(12, 12, TextureFormat(48 + stored - 54), 0, 1);
+        std::vector<uint8_t> bytes = Write(*texture);
+        Patch(bytes, FindDescription(bytes, 12, 12) + 12, stored);
+        Texture2D* read = Read(bytes);
+        EXPECT_EQ(TextureFormat(48 + stored - 54), read->GetTextureFormat()) << stored;
+        EXPECT_TRUE(read->HasTextureData()) << stored;
+    }
+}
+
+// Descriptions that do not match their bytes are refused with an error; the texture loads
+// without pixels and uploads nothing.
+TEST_F(Texture2DTest, InconsistentStoredTexturesLoadWithoutPixels)
+{
+    const struct
+    {
+        int field; // 0 width, 1 height, 2 image size, 3 format, 4 mip count
+        int32_t value;
+        const char* message;
+    } cases[] = {
+        {3, 35, "Invalid texture format (35) for Texture2D"},
+        {3, -7, "Invalid texture format"},
+        {0, 20000, "out of range width / height"},
+        {1, 0, "out of range width / height"},
+        {1, -4, "out of range width / height"},
+        {4, 0, "out of range mip count"},
+        {4, 9, "out of range mip count"},
+        {2, 100, "does not match"},
+        {2, -1, "does not match"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " = " << c.value);
+        Texture2D* texture = MakeFilled(32, 16, kTexFormatRGBA32, kTextureCreateMipChain, -1);
+        std::vector<uint8_t> bytes = Write(*texture);
+        Patch(bytes, FindDescription(bytes, 32, 16) + size_t(c.field) * 4, c.value);
+        Device().uploads.clear();
+        LogCapture capture;
+        Texture2D* read = Read(bytes);
+        EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
+        EXPECT_FALSE(read->HasTextureData());
+        EXPECT_TRUE(Device().uploads.empty());
+    }
+}
+
+TEST_F(Texture2DTest, ImageDataOfAnotherSizeThanTheImagesIsRefused)
+{
+    Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, 0, 1);
+    std::vector<uint8_t> bytes = Write(*texture);
+    // Two images claimed, one image's bytes stored.
+    const size_t at = FindDescription(bytes, 8, 8);
+    Patch(bytes, at + 4 * 4 + 4 + 4 + 4, 2);
+    LogCapture capture;
+    Texture2D* read = Read(bytes);
+    EXPECT_TRUE(capture.Contains("image data holds 256 bytes instead of 512")) << capture.Text();
+    EXPECT_FALSE(read->HasTextureData());
+}
+
+TEST_F(Texture2DTest, PixelsStayOutOnlyWhenAskedForANonReadableTexture)
+{
+    const struct
+    {
+        bool readable;
+        uint32_t options;
+        bool pixels;
+    } cases[] = {
+        {true, 0, true},
+        {false, 0, true},
+        {false, kTransferBuiltinResourceFile, true},
+        {true, kTransferWithoutTexturePixels, true},
+        {false, kTransferWithoutTexturePixels, false},
+    };
+    for (const auto& c : cases)
+    {
+        Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, 0, 1);
+        texture->SetIsReadable(c.readable);
+        Device().uploads.clear();
+        Texture2D* read = Make();
+        const std::vector<uint8_t> bytes = Write(*texture);
+        BinaryRead reader(bytes.data(), bytes.size(), c.options);
+        read->VirtualTransfer(reader);
+        EXPECT_EQ(c.pixels, read->HasTextureData()) << c.readable << " " << c.options;
+    }
+}
+
+TEST_F(Texture2DTest, SharedPixelBlocksSwapTheirMultiByteFormats)
+{
+    const struct
+    {
+        TextureFormat format;
+        std::vector<uint8_t> before, after;
+    } cases[] = {
+        {kTexFormatRGB565, {1, 2, 3, 4}, {2, 1, 4, 3}},
+        {kTexFormatARGB4444, {1, 2, 3, 4}, {2, 1, 4, 3}},
+        {kTexFormatRGBA4444, {1, 2, 3, 4}, {2, 1, 4, 3}},
+        {kTexFormatARGBFloat,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13}},
+        {kTexFormatRGBA32, {1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        const int pixels = int(c.before.size() / GetBytesPerPixelForTextureFormat(c.format));
+        SharedTextureData* data =
+            SharedTextureData::Create(kMemTexture, pixels, 1, c.format, c.before.size(), 1, 1, true, false);
+        std::memcpy(data->GetData(), c.before.data(), c.before.size());
+        data->SwapByteOrder();
+        EXPECT_EQ(c.after, std::vector<uint8_t>(data->GetData(), data->GetData() + c.after.size())) << c.format;
+        data->Release();
+    }
+}
+
+TEST_F(Texture2DTest, RestrictedNonPowerOfTwoUploadsAScaledAndAPaddedCopy)
+{
+    GetGraphicsCaps().npotSupport = 1;
+    Texture2D* texture = MakeFilled(100, 60, kTexFormatRGBA32, kTextureCreateMipChain, -1);
+    Device().uploads.clear();
+    texture->UpdateImageData();
+
+    ASSERT_EQ(2u, Device().uploads.size());
+    const TextureRecordingDevice::Upload& scaled = Device().uploads[0];
+    const TextureRecordingDevice::Upload& padded = Device().uploads[1];
+    EXPECT_EQ(texture->Texture::GetTextureID(), scaled.id);
+    EXPECT_EQ(texture->GetAlternateTextureID(), padded.id);
+    for (const TextureRecordingDevice::Upload* upload : {&scaled, &padded})
+    {
+        EXPECT_EQ(128, upload->width);
+        EXPECT_EQ(64, upload->height);
+        EXPECT_EQ(8, upload->mipCount);
+    }
+    // Rendering uses the padded copy, addressing its used corner.
+    EXPECT_EQ(texture->GetAlternateTextureID(), texture->GetTextureID());
+    EXPECT_FLOAT_EQ(1.0f / 100.0f, texture->GetTexelSizeX());
+    EXPECT_FLOAT_EQ(1.0f / 60.0f, texture->GetTexelSizeY());
+
+    // The padded copy holds the pixels unscaled, its last used column repeated to the right.
+    const SharedTextureData* data = texture->GetSharedTextureData();
+    const uint8_t* source = data->GetData();
+    for (int row : {0, 30, 59})
+    {
+        EXPECT_EQ(0, std::memcmp(&padded.bytes[size_t(row) * 128 * 4], source + size_t(row) * 100 * 4, 100 * 4));
+        EXPECT_EQ(0,
+                  std::memcmp(&padded.bytes[(size_t(row) * 128 + 110) * 4], source + (size_t(row) * 100 + 99) * 4, 4));
+    }
+    // The scaled copy spreads the whole picture over the larger size.
+    EXPECT_NE(0, std::memcmp(&scaled.bytes[30 * 128 * 4], &padded.bytes[30 * 128 * 4], 128 * 4));
+    EXPECT_EQ(0, std::memcmp(&scaled.bytes[0], source, 4));
+
+    // Each copy is let go of after its upload, in the device's order.
+    const std::vector<const char*> names = CallNames();
+    std::vector<std::string> order;
+    for (const char* name : names)
+        if (std::strcmp(name, "UploadTexture2D") == 0 || std::strcmp(name, "ReleaseSharedTextureData") == 0)
+            order.push_back(name);
+    EXPECT_EQ((std::vector<std::string>{"UploadTexture2D", "ReleaseSharedTextureData", "UploadTexture2D",
+                                        "ReleaseSharedTextureData"}),
+              order);
+}
+
+TEST_F(Texture2DTest, SizesTheDeviceSamplesUploadOnce)
+{
+    const struct
+    {
+        int npotSupport;
+        int width, height;
+        uint8_t flags;
+    } cases[] = {
+        {1, 100, 60, 0},                      // no mips: the own size is fine
+        {2, 100, 60, kTextureCreateMipChain}, // full support
+        {1, 128, 64, kTextureCreateMipChain}, // powers of two
+    };
+    for (const auto& c : cases)
+    {
+        GetGraphicsCaps().npotSupport = c.npotSupport;
+        Texture2D* texture = MakeFilled(c.width, c.height, kTexFormatRGBA32, c.flags, -1);
+        Device().uploads.clear();
+        texture->UpdateImageData();
+        ASSERT_EQ(1u, Device().uploads.size()) << c.width;
+        EXPECT_EQ(c.width, Device().uploads[0].width);
+        EXPECT_EQ(c.height, Device().uploads[0].height);
+        EXPECT_EQ(texture->Texture::GetTextureID(), texture->GetTextureID());
+        const SharedTextureData* data = texture->GetSharedTextureData();
+        EXPECT_EQ(std::vector<uint8_t>(data->GetData(), data->GetData() + data->GetDataSize()),
+                  Device().uploads[0].bytes);
+    }
+}
+
+TEST_F(Texture2DTest, TexturesThatAreNotReadableGiveTheirPixelsUpAfterTheUpload)
+{
+    Texture2D* texture = MakeFilled(16, 16, kTexFormatRGBA32, 0, 1);
+    texture->SetIsReadable(false);
+    Device().uploads.clear();
+    texture->UpdateImageData();
+    EXPECT_EQ(1u, Device().uploads.size());
+    EXPECT_FALSE(texture->HasTextureData());
+    EXPECT_TRUE(texture->IsUploadedToGfxDevice());
+    LogCapture capture;
+    texture->UpdateImageData();
+    EXPECT_TRUE(capture.Contains("No texture data available to upload"));
+}
+
+TEST_F(Texture2DTest, UploadFromMemoryTakesOnlyMatchingPixelsOfATextureWithoutItsOwn)
+{
+    std::vector<uint8_t> pixels(8 * 4 * 4, 0x5A);
+    TextureMemoryUpload memory;
+    memory.data = pixels.data();
+    memory.width = 8;
+    memory.height = 4;
+    memory.rowPitch = 8 * 4;
+    memory.format = kTexFormatRGBA32;
+
+    Texture2D* keeps = MakeFilled(8, 4, kTexFormatRGBA32, 0, 1);
+    EXPECT_FALSE(keeps->UploadFromMemory(memory, 1));
+
+    Texture2D* texture = MakeFilled(8, 4, kTexFormatRGBA32, 0, 1);
+    texture->SetIsReadable(false);
+    texture->UpdateImageData();
+    ASSERT_FALSE(texture->HasTextureData());
+    TextureMemoryUpload other = memory;
+    other.width = 4;
+    EXPECT_FALSE(texture->UploadFromMemory(other, 1));
+    other = memory;
+    other.format = kTexFormatARGB32;
+    EXPECT_FALSE(texture->UploadFromMemory(other, 1));
+
+    Device().uploads.clear();
+    GetGraphicsCaps().textureUploadFlag = true;
+    EXPECT_TRUE(texture->UploadFromMemory(memory, 1));
+    ASSERT_EQ(1u, Device().uploads.size());
+    EXPECT_EQ(pixels, Device().uploads[0].bytes);
+}
+
+TEST_F(Texture2DTest, UnloadDropsBothDeviceTexturesAndUploadMakesThemAgain)
+{
+    GetGraphicsCaps().npotSupport = 1;
+    Texture2D* texture = MakeFilled(100, 60, kTexFormatRGBA32, kTextureCreateMipChain, -1);
+    texture->UpdateImageData();
+    ASSERT_TRUE(texture->IsUsingAlternateID());
+    texture->UnloadFromGfxDevice(false);
+    EXPECT_FALSE(texture->IsUploadedToGfxDevice());
+    EXPECT_FALSE(texture->IsUsingAlternateID());
+    int deletes = 0;
+    for (const char* name : CallNames())
+        deletes += std::strcmp(name, "DeleteTexture") == 0;
+    EXPECT_EQ(2, deletes);
+
+    Device().uploads.clear();
+    texture->UploadToGfxDevice();
+    EXPECT_EQ(2u, Device().uploads.size());
+    EXPECT_TRUE(texture->IsUsingAlternateID());
+
+    // A texture kept on the device stays as it is unless forced.
+    texture->SetKeepOnDevice(true);
+    texture->UnloadFromGfxDevice(false);
+    EXPECT_TRUE(texture->IsUploadedToGfxDevice());
+    texture->UnloadFromGfxDevice(true);
+    EXPECT_FALSE(texture->IsUploadedToGfxDevice());
+}
+
+TEST_F(Texture2DTest, RebuildingMipsAveragesEachLevelFromTheOneAbove)
+{
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatAlpha8, kTextureCreateMipChain, 1, -1));
+    SharedTextureData* data = texture->GetWritableTextureData();
+    const uint8_t top[16] = {0, 0, 100, 100, 0, 0, 100, 100, 200, 200, 40, 40, 200, 200, 40, 40};
+    std::memcpy(data->GetData(), top, 16);
+    texture->RebuildMipMap();
+    const uint8_t* level1 = texture->GetSharedTextureData()->GetImageData(0, 1);
+    EXPECT_EQ((std::vector<int>{0, 100, 200, 40}), (std::vector<int>{level1[0], level1[1], level1[2], level1[3]}));
+    const uint8_t* level2 = texture->GetSharedTextureData()->GetImageData(0, 2);
+    EXPECT_NEAR(85, level2[0], 1);
+
+    Texture2D* compressed = Make();
+    ASSERT_TRUE(compressed->InitTexture(8, 8, kTexFormatETC2_RGB, kTextureCreateMipChain, 1, -1));
+    LogCapture capture;
+    compressed->RebuildMipMap();
+    EXPECT_TRUE(capture.Contains("Rebuilding mipmaps of compressed textures is not supported"));
+}
