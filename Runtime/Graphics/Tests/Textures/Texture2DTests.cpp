@@ -9,11 +9,58 @@
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
+// The stored form of the first version: a mip flag where the mip count is now.
+struct VersionOneTexture2D
+{
+    core::string m_Name = core::string("Old", kMemString);
+    int32_t m_ForcedFallbackFormat = 4;
+    bool m_DownscaleFallback = false;
+    int32_t m_Width = 64, m_Height = 32, m_CompleteImageSize = 0, m_TextureFormat = kTexFormatAlpha8;
+    bool m_MipMap = true, m_IsReadable = true, m_StreamingMipmaps = false;
+    int32_t m_StreamingMipmapsPriority = 0, m_ImageCount = 1, m_TextureDimension = 2;
+    TextureSettings m_TextureSettings;
+    int32_t m_LightmapFormat = 0, m_ColorSpace = 3;
+    std::vector<uint8_t> pixels;
+    StreamingInfo m_StreamData;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{1}); })
+            transfer.SetVersion(1);
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_ForcedFallbackFormat, "m_ForcedFallbackFormat");
+        transfer.Transfer(m_DownscaleFallback, "m_DownscaleFallback");
+        transfer.Align();
+        transfer.Transfer(m_Width, "m_Width");
+        transfer.Transfer(m_Height, "m_Height");
+        transfer.Transfer(m_CompleteImageSize, "m_CompleteImageSize");
+        transfer.Transfer(m_TextureFormat, "m_TextureFormat");
+        transfer.Transfer(m_MipMap, "m_MipMap");
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_StreamingMipmaps, "m_StreamingMipmaps");
+        transfer.Align();
+        transfer.Transfer(m_StreamingMipmapsPriority, "m_StreamingMipmapsPriority");
+        transfer.Align();
+        transfer.Transfer(m_ImageCount, "m_ImageCount");
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension");
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        int32_t size = int32_t(pixels.size());
+        transfer.TransferTypelessSize(size, "image data");
+        transfer.TransferTypelessBytes(size, pixels.data());
+        transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+    }
+};
+
 class Texture2DTest : public TextureDeviceTest
 {
 protected:
@@ -185,6 +232,27 @@ TEST_F(Texture2DTest, DeprecatedAstcValuesLoadAsTheirCurrentOnes)
         EXPECT_EQ(TextureFormat(48 + stored - 54), read->GetTextureFormat()) << stored;
         EXPECT_TRUE(read->HasTextureData()) << stored;
     }
+}
+
+TEST_F(Texture2DTest, TheFirstVersionsMipFlagGivesTheFullChain)
+{
+    VersionOneTexture2D old;
+    old.m_CompleteImageSize = int32_t(ComputeTextureMipChainSize(64, 32, kTexFormatAlpha8, 7));
+    old.pixels.assign(size_t(old.m_CompleteImageSize), 0x42);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(old, TypeOf<Texture2D>());
+    BinaryWrite writer;
+    old.Transfer(writer);
+
+    Texture2D* read = Make();
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    reader.TransferRoot(*read, TypeOf<Texture2D>());
+    ASSERT_FALSE(reader.HasError());
+    EXPECT_EQ(7, read->GetMipmapCount());
+    EXPECT_EQ(1, read->GetStoredColorSpace()) << "any positive colour space reads as 1";
+    ASSERT_TRUE(read->HasTextureData());
+    EXPECT_EQ(0x42, read->GetSharedTextureData()->GetImageData(0, 6)[0]);
 }
 
 // Descriptions that do not match their bytes are refused with an error; the texture loads
