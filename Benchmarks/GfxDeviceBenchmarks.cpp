@@ -263,14 +263,20 @@ struct BatchScene
     {
         for (int i = 0; i < kBatchNodes; ++i)
         {
-            SubMeshRecord cube;
+            SubMesh cube;
             cube.firstByte = static_cast<uint32_t>(i) * 72;
             cube.indexCount = 36;
             cube.firstVertex = static_cast<uint32_t>(i) * 24;
             cube.vertexCount = 24;
-            mesh.subMeshes.push_back(cube);
+            mesh.m_SubMeshes.push_back(cube);
         }
-        mesh.vertexData.streams[0].stride = 32;
+        {
+            VertexChannelsInfo layout{};
+            layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+            layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+            layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 0, 2};
+            mesh.m_VertexData.SetChannels(layout, 0);
+        }
         meshData.mesh = &mesh;
         meshData.streamCount = 1;
         const int32_t color = FastPropertyName::FromName("_Color").index;

@@ -2,6 +2,10 @@
 // own astcenc_decompress_image into 8-bit RGBA on the same blocks (one thread each). The blocks
 // are a picture of gradients and noise compressed once by libastcenc. Pixels per second are
 // reported per decoded pixel.
+//
+// Mip chains: CreateMipMap of a full 1024 x 1024 RGBA32 chain beside a plain loop that box-filters
+// each level from the one before (the same work: a power-of-two bilinear halving is a 2 x 2 box).
+// Items are the pixels of the levels written.
 #include <benchmark/benchmark.h>
 #include <astcenc.h>
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Image/ImageMipMap.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 
 namespace
@@ -87,8 +92,70 @@ void BM_astcenc_decompress_image(benchmark::State& state)
     astcenc_context_free(context);
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
+std::vector<uint8_t> MipChainWithTopLevel()
+{
+    std::vector<uint8_t> chain(static_cast<size_t>(ComputeTextureMipChainSize(kSide, kSide, kTexFormatRGBA32)));
+    uint32_t state = 0x13579BDFu;
+    for (size_t i = 0; i < static_cast<size_t>(kSide) * kSide * 4; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        chain[i] = static_cast<uint8_t>((i / 4) % 251 + (state >> 29));
+    }
+    return chain;
+}
+
+int64_t MipPixelsBelowTop()
+{
+    int64_t pixels = 0;
+    for (int side = kSide / 2; side >= 1; side /= 2)
+        pixels += int64_t(side) * side;
+    return pixels;
+}
+
+void BM_CreateMipMap(benchmark::State& state)
+{
+    std::vector<uint8_t> chain = MipChainWithTopLevel();
+    const int levels = CalculateMipMapCount(kSide, kSide, 1);
+    for (auto _ : state)
+    {
+        CreateMipMap(chain.data(), kSide, kSide, 1, levels, kTexFormatRGBA32);
+        benchmark::DoNotOptimize(chain.data());
+    }
+    state.SetItemsProcessed(state.iterations() * MipPixelsBelowTop());
+}
+
+void BM_BoxFilterMipChain(benchmark::State& state)
+{
+    std::vector<uint8_t> chain = MipChainWithTopLevel();
+    for (auto _ : state)
+    {
+        uint8_t* level = chain.data();
+        for (int side = kSide; side > 1; side /= 2)
+        {
+            const int next = side / 2;
+            const size_t rowBytes = size_t(side) * 4;
+            uint8_t* out = level + rowBytes * side;
+            for (int y = 0; y < next; ++y)
+            {
+                const uint8_t* top = level + size_t(2 * y) * rowBytes;
+                const uint8_t* bottom = top + rowBytes;
+                uint8_t* row = out + size_t(y) * next * 4;
+                for (int x = 0; x < next * 4; ++x)
+                {
+                    const int i = (x / 4) * 8 + x % 4;
+                    row[x] = uint8_t((top[i] + top[i + 4] + bottom[i] + bottom[i + 4] + 2) >> 2);
+                }
+            }
+            level = out;
+        }
+        benchmark::DoNotOptimize(chain.data());
+    }
+    state.SetItemsProcessed(state.iterations() * MipPixelsBelowTop());
+}
 } // namespace
 
+BENCHMARK(BM_CreateMipMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxFilterMipChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressNativeTextureFormat)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_astcenc_decompress_image)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 #include "Game/Tests/LabelWidgetFixture.h"
 #include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"

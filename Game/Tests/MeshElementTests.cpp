@@ -13,7 +13,7 @@
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -70,7 +70,7 @@ protected:
     static std::vector<uint32_t> Triangles(te::Mesh* mesh)
     {
         dynamic_array<uint32_t> indices(kMemTempAlloc);
-        reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
+        reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(indices, 0, true);
         return std::vector<uint32_t>(indices.begin(), indices.end());
     }
     // The four points (vertices or uvs), corners bottom-left, top-left, top-right, bottom-right,

@@ -12,7 +12,7 @@
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -48,7 +48,7 @@ void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what)
 std::vector<uint32_t> Indices(te::Mesh* mesh)
 {
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
+    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(indices, 0, true);
     return std::vector<uint32_t>(indices.begin(), indices.end());
 }
 

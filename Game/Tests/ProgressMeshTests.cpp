@@ -6,7 +6,7 @@
 #include "Game/Interface/Meshes/ProgressRing.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -35,7 +35,7 @@ protected:
     static std::vector<uint32_t> Triangles(te::Mesh* mesh)
     {
         dynamic_array<uint32_t> indices(kMemTempAlloc);
-        reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
+        reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(indices, 0, true);
         return std::vector<uint32_t>(indices.begin(), indices.end());
     }
     // Per vertex pair, whether it shows the empty colour (both vertices must agree).

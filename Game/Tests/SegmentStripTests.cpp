@@ -10,7 +10,7 @@
 #include "Game/Units/Common/ObjectPool.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -66,7 +66,7 @@ TEST_F(SegmentStripTest, TheStripEdgesLieAQuarterOfTheWidthFromTheLineWithZeroed
     ExpectNear(vertices[3], Vector3{0.5f, 0.0f, 4.0f}, "end, right");
 
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
+    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(indices, 0, true);
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()), (std::vector<uint32_t>{0, 2, 1, 2, 3, 1}));
     const std::vector<te::Vector2> uv = Elements<te::Vector2>(te::Mesh::get_uv(mesh));
     const std::vector<te::Color> colours = Elements<te::Color>(te::Mesh::get_colors(mesh));

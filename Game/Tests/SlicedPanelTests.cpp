@@ -8,7 +8,7 @@
 #include "Game/Interface/Meshes/UiMeshFactory.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -104,7 +104,7 @@ TEST_F(SlicedPanelTest, TheCellTableNamesEachCellsCornersInTheGridMesh)
     }
     // Two triangles per cell, wound like the quads: corners 0 1 2 and 0 2 3.
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    reinterpret_cast<::Mesh*>(grid->m_CachedPtr)->GetIndices(0, indices);
+    reinterpret_cast<::Mesh*>(grid->m_CachedPtr)->GetIndices(indices, 0, true);
     ASSERT_EQ(indices.size(), 54u);
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 6),
               (std::vector<uint32_t>{8, 9, 10, 8, 10, 11}));

@@ -9,7 +9,7 @@
 #include "Game/Tests/BitmapFontFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -97,7 +97,7 @@ TEST_F(TextMeshBuilderTest, ATextBecomesOneTexturedQuadPerCharacterInTheBuilderC
         EXPECT_FLOAT_EQ(uv[k].y, expectedUv[k].second) << "uv " << k;
     }
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
+    reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(indices, 0, true);
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()),
               (std::vector<uint32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
     ExpectAll(mesh, builder->colour, 8, "the builder's colour");

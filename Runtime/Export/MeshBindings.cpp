@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshCombiner.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -31,10 +31,10 @@ uint32_t Readable(ScriptingArrayPtr array, int32_t count)
     return static_cast<uint32_t>(count) < length ? static_cast<uint32_t>(count) : length;
 }
 
-const char* ElementClassName(int32_t channel, int32_t dimension)
+const char* ElementClassName(int32_t channel, int32_t format, int32_t dimension)
 {
     if (channel == kShaderChannelColor)
-        return "Color";
+        return format != kInternalChannelFloat ? "Color32" : "Color";
     switch (dimension)
     {
         case 2: return "Vector2";
@@ -47,34 +47,43 @@ const char* ElementClassName(int32_t channel, int32_t dimension)
 
 void Mesh_Internal_Create(osk::Object* self)
 {
-    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    Mesh* mesh = NewObjectUnregistered<Mesh>(kMemBaseObject);
+    Object::AllocateInstanceIDAndRegister(mesh);
+    mesh->Reset();
     Scripting::ConnectScriptingWrapperToObject(self, mesh);
+    mesh->AwakeFromLoad(kAwakeFromLoadFromCode);
 }
 
 ScriptingBool Mesh_SetIndicesImpl(osk::Object* self, int32_t subMesh, int32_t topology, osk::Array* indices,
                                   int32_t count, ScriptingBool calculateBounds, int32_t baseVertex)
 {
     Mesh& mesh = Self(self);
-    if (topology != 0)
+    if (topology < kMeshTopologyTriangles || topology > kMeshTopologyPoints)
     {
-        TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Mesh topology %d is not supported; only triangles are", topology);
+        TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Failed setting triangles. Mesh topology %d is unknown.", topology);
+        return 0;
+    }
+    if (baseVertex < 0)
+    {
+        TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Failed setting triangles. The base vertex must not be negative.");
         return 0;
     }
     ScriptingArrayPtr array(indices);
     const uint32_t n = Readable(array, count);
-    dynamic_array<uint32_t> values(n, kMemTempAlloc);
-    for (uint32_t i = 0; i < n; ++i)
+    const void* values = n > 0 ? Scripting::GetArrayElementPtr(array, 0, sizeof(int32_t)) : nullptr;
+    if (subMesh == -1)
     {
-        int32_t index;
-        std::memcpy(&index, Scripting::GetArrayElementPtr(array, static_cast<int32_t>(i), sizeof(int32_t)), sizeof(index));
-        if (index < 0)
-        {
-            TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Failed setting triangles. Some indices are negative.");
-            return 0;
-        }
-        values[i] = static_cast<uint32_t>(index);
+        mesh.SetSubMeshCount(1, true);
+        subMesh = 0;
     }
-    return mesh.SetIndices(subMesh, values.data(), static_cast<int>(n), calculateBounds != 0, baseVertex) ? 1 : 0;
+    int flags = Mesh::kSetIndicesKeepPhysics;
+    if (calculateBounds == 0)
+        flags |= Mesh::kSetIndicesDontRecalculateBounds;
+    static const int32_t kNoIndex = 0;
+    return mesh.SetIndices(values != nullptr ? values : &kNoIndex, n, subMesh, static_cast<MeshTopology>(topology), flags,
+                           static_cast<uint32_t>(baseVertex))
+               ? 1
+               : 0;
 }
 
 void Mesh_PrintErrorCantAccessChannel(osk::Object* self, int32_t channel)
@@ -89,42 +98,68 @@ void Mesh_PrintErrorCantAccessChannel(osk::Object* self, int32_t channel)
 ScriptingBool Mesh_HasChannel(osk::Object* self, int32_t channel)
 {
     Mesh& mesh = Self(self);
-    return channel != -1 && mesh.HasChannel(channel) ? 1 : 0;
+    return channel >= 0 && channel < kShaderChannelCount && mesh.HasChannel(channel) ? 1 : 0;
 }
 
 void Mesh_SetArrayForChannelImpl(osk::Object* self, int32_t channel, int32_t format, int32_t dimension,
                                  osk::Array* values, int32_t count)
 {
     Mesh& mesh = Self(self);
-    if (format != kInternalChannelFloat)
-    {
-        TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Mesh component setting not implemented");
-        return;
-    }
     ScriptingArrayPtr array(values);
     const uint32_t n = Readable(array, count);
-    const float* data =
-        n > 0 ? static_cast<const float*>(Scripting::GetArrayElementPtr(array, 0, dimension * sizeof(float))) : nullptr;
-    mesh.SetChannel(channel, data, dimension, static_cast<int>(n));
+    const void* data = n > 0 ? Scripting::GetArrayElementPtr(array, 0, sizeof(float)) : nullptr;
+    switch (channel)
+    {
+        case kShaderChannelVertex: mesh.SetVertices(static_cast<const Vector3f*>(data), n); return;
+        case kShaderChannelNormal: mesh.SetNormals(static_cast<const Vector3f*>(data), n); return;
+        case kShaderChannelTangent: mesh.SetTangents(static_cast<const Vector4f*>(data), n); return;
+        case kShaderChannelColor:
+            if (format != kInternalChannelFloat)
+                mesh.SetColors32(static_cast<const ColorRGBA32*>(data), n);
+            else
+                mesh.SetColors(static_cast<const ColorRGBAf*>(data), n);
+            return;
+        default: break;
+    }
+    if (channel >= kShaderChannelTexCoord0 && channel < kShaderChannelBlendWeights)
+    {
+        if (dimension >= 2 && dimension <= 4)
+            mesh.SetUV(channel - kShaderChannelTexCoord0, static_cast<const float*>(data), dimension, n);
+        return;
+    }
+    TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Mesh component setting not implemented");
 }
 
 osk::Array* Mesh_GetAllocArrayFromChannelImpl(osk::Object* self, int32_t channel, int32_t format, int32_t dimension)
 {
     Mesh& mesh = Self(self);
-    const char* className = ElementClassName(channel, dimension);
-    if (format != kInternalChannelFloat || className == nullptr)
+    if (channel < 0 || channel >= kShaderChannelCount)
         return nullptr;
-    dynamic_array<float> values(kMemTempAlloc);
-    if (!mesh.GetChannel(channel, dimension, values))
-        values.clear();
+    const char* className = ElementClassName(channel, format, dimension);
+    if (className == nullptr)
+        return nullptr;
     ScriptingClassPtr elementClass = Scripting::GetRequiredClass(kCoreModuleAssembly, "TevraEngine", className);
     if (elementClass == nullptr)
         osk::RaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
-    const int32_t elementSize = dimension * static_cast<int32_t>(sizeof(float));
-    const int32_t length = static_cast<int32_t>(values.size() / static_cast<size_t>(dimension));
+    const bool bytes = channel == kShaderChannelColor && format != kInternalChannelFloat;
+    const int32_t elementSize = bytes ? 4 : (channel == kShaderChannelColor ? 16 : dimension * 4);
+    const int32_t length = static_cast<int32_t>(mesh.GetVertexCount());
     ScriptingArrayPtr array = Scripting::NewArray(elementClass, elementSize, length);
-    if (length > 0)
-        std::memcpy(Scripting::GetArrayElementPtr(array, 0, elementSize), values.data(), values.size() * sizeof(float));
+    if (length == 0)
+        return array.Get();
+    void* out = Scripting::GetArrayElementPtr(array, 0, elementSize);
+    if (bytes)
+        mesh.GetColors32(static_cast<ColorRGBA32*>(out));
+    else if (channel == kShaderChannelColor)
+        mesh.GetColors(static_cast<ColorRGBAf*>(out));
+    else if (channel >= kShaderChannelTexCoord0 && channel < kShaderChannelBlendWeights)
+        mesh.GetUV(channel - kShaderChannelTexCoord0, dimension, static_cast<float*>(out));
+    else if (channel == kShaderChannelVertex && dimension == 3)
+        mesh.GetVertices(static_cast<Vector3f*>(out));
+    else if (channel == kShaderChannelNormal && dimension == 3)
+        mesh.GetNormals(static_cast<Vector3f*>(out));
+    else if (channel == kShaderChannelTangent && dimension == 4)
+        mesh.GetTangents(static_cast<Vector4f*>(out));
     return array.Get();
 }
 
@@ -140,7 +175,7 @@ void Mesh_ClearImpl(osk::Object* self, ScriptingBool keepVertexLayout)
 
 void Mesh_RecalculateBoundsImpl(osk::Object* self)
 {
-    Self(self).RecalculateBounds();
+    Self(self).RecalculateBoundsAndNotify();
 }
 
 void Mesh_RecalculateNormalsImpl(osk::Object* self)

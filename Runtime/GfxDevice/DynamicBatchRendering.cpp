@@ -39,7 +39,7 @@ uint32_t FlagsFor(const SharedMeshData& mesh, uint32_t commonMask, uint32_t miss
     if ((commonMask & (1u << kShaderChannelNormal)) != 0 && (transformType & kTransformNonUniformScale) != 0)
         flags |= kBatchNonUniformScale;
     else if ((commonMask & (1u << kShaderChannelNormal)) == 0 &&
-             (mesh.vertexData.channelMask & (1u << kShaderChannelNormal)) != 0)
+             (mesh.m_VertexData.GetChannelMask() & (1u << kShaderChannelNormal)) != 0)
         flags |= kBatchSkipSourceNormal;
     return flags;
 }
@@ -47,18 +47,18 @@ uint32_t FlagsFor(const SharedMeshData& mesh, uint32_t commonMask, uint32_t miss
 // Where the colour and texture-coordinate channels the batch takes lie in the mesh's vertices.
 uint64_t LayoutFor(const SharedMeshData& mesh, uint32_t commonMask)
 {
-    const VertexData& data = mesh.vertexData;
-    const uint64_t positionStride = data.streams[0].stride;
+    const VertexData& data = mesh.m_VertexData;
+    const uint64_t positionStride = data.GetStream(0).stride;
     const uint32_t others = commonMask & kColorAndTexCoordBits;
     if (others == 0)
         return positionStride << 48;
     const int low = std::countr_zero(others);
     const int high = 31 - std::countl_zero(others);
-    const ChannelInfo& first = data.channels.channels[low];
-    const ChannelInfo& last = data.channels.channels[high];
+    const ChannelInfo& first = data.GetChannels().channels[low];
+    const ChannelInfo& last = data.GetChannels().channels[high];
     const uint32_t begin = first.offset;
-    const uint32_t end = last.offset + VertexFormatComponentSize(last.format) * uint32_t(last.GetDimension());
-    const VertexStreamRecord& stream = data.streams[first.stream < kMaxMeshVertexStreams ? first.stream : 0];
+    const uint32_t end = last.offset + GetVertexFormatSize(last.format) * uint32_t(last.GetDimension());
+    const StreamInfo& stream = data.GetStream(first.stream < kMaxVertexStreams ? first.stream : 0);
     const uint64_t size = end > begin ? end - begin : 0;
     return (positionStride << 48) | (uint64_t(stream.stride) << 40) | ((size & 0xFF) << 32) |
            uint64_t(stream.offset + begin);
@@ -259,10 +259,10 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
                 continue;
             const RenderNode& node = queue.nodes[entry.nodeIndex];
             const SharedMeshData* mesh = node.meshData != nullptr ? node.meshData->mesh : nullptr;
-            const SubMeshRecord* subMesh = mesh != nullptr ? mesh->GetSubMeshClamped(entry.subMeshIndex) : nullptr;
+            const SubMesh* subMesh = mesh != nullptr ? mesh->GetSubMeshClamped(entry.subMeshIndex) : nullptr;
             // Indices that lie beyond the mesh's index bytes cannot be read: such an item is not drawn.
             if (subMesh == nullptr || subMesh->vertexCount == 0 ||
-                uint64_t(subMesh->firstByte) + 2ull * subMesh->indexCount > mesh->indexBytes.size())
+                uint64_t(subMesh->firstByte) + 2ull * subMesh->indexCount > mesh->m_IndexBuffer.size())
                 continue;
             const uint32_t outIndices = DynamicBatchOutputIndexCount(topology, subMesh->indexCount, vertexTotal == 0);
             if (outIndices == 0)
@@ -293,8 +293,8 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
             DynamicBatchJob& job = block.jobs[jobCount];
             DynamicBatchItem& item = job.items[job.itemCount++];
             item.world = node.worldMatrix;
-            item.indices = reinterpret_cast<const uint16_t*>(mesh->indexBytes.data() + subMesh->firstByte);
-            item.vertices = mesh->vertexData.data;
+            item.indices = reinterpret_cast<const uint16_t*>(mesh->m_IndexBuffer.data() + subMesh->firstByte);
+            item.vertices = mesh->m_VertexData.GetDataPtr();
             item.indexCount = subMesh->indexCount;
             item.firstVertex = subMesh->firstVertex;
             item.vertexCount = subMesh->vertexCount;

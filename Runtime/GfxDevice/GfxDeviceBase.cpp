@@ -20,7 +20,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Graphics/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Misc/Plugins.h"
@@ -350,11 +350,8 @@ void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*ver
 
 void GfxDevice::DefaultReleaseSharedGeometryData(const SharedMeshData* data)
 {
-    if (data == nullptr)
-        return;
-    SharedMeshData* shared = const_cast<SharedMeshData*>(data);
-    if (shared->Release())
-        TEVRA_DELETE(shared, kMemGfxDevice);
+    if (data != nullptr)
+        data->Release();
 }
 
 DynamicVBO& GfxDevice::GetDynamicVBO()

@@ -12,6 +12,7 @@
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -162,6 +163,7 @@ void InstallGfxDevice(GfxDevice& device)
     InitFrameSyncPoint(device);
     SetGfxDevice(&device);
     SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
+    ResolvePredefinedMeshVertexFormats();
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
     {
         SetRealGfxDevice(&device);
@@ -174,6 +176,7 @@ void DestroyGfxDevice()
     if (!IsGfxDevice())
         return;
     SetBehaviourUpdateHooks(nullptr, nullptr);
+    ClearPredefinedMeshVertexFormats();
     GfxDevice* device = &GetGfxDevice();
     SetGfxDevice(nullptr);
     if (s_RealGfxDevice == device)

@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
+#include <algorithm>
 #include <bit>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/DynamicBatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -27,7 +29,7 @@ struct ItemView
     const RenderNode* node = nullptr;
     const MeshRenderingData* meshData = nullptr;
     const SharedMeshData* mesh = nullptr;
-    const SubMeshRecord* subMesh = nullptr;
+    const SubMesh* subMesh = nullptr;
 
     bool HasSubMeshes() const { return subMesh != nullptr; }
 };
@@ -66,8 +68,8 @@ bool SameBatchChannelFormats(const SharedMeshData& a, const SharedMeshData& b, u
     {
         if ((channelMask & (1u << channel)) == 0)
             continue;
-        const ChannelInfo& x = a.vertexData.channels.channels[channel];
-        const ChannelInfo& y = b.vertexData.channels.channels[channel];
+        const ChannelInfo& x = a.m_VertexData.GetChannels().channels[channel];
+        const ChannelInfo& y = b.m_VertexData.GetChannels().channels[channel];
         if (x.format != y.format || x.GetDimension() != y.GetDimension())
             return false;
     }
@@ -88,9 +90,9 @@ uint32_t WidenBatchChannelMask(uint32_t channelMask)
 
 bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, int32_t baseVertex)
 {
-    return !mesh.indexBytes.empty() && vertexCount <= 300 && mesh.vertexData.data != nullptr &&
-           vertexCount * static_cast<uint32_t>(std::popcount(channelMask)) <= 900 && mesh.vertexData.batchableLayout &&
-           mesh.indexFormat != kMeshIndex32 && baseVertex == 0;
+    return !mesh.m_IndexBuffer.empty() && vertexCount <= 300 && mesh.m_VertexData.GetDataPtr() != nullptr &&
+           vertexCount * static_cast<uint32_t>(std::popcount(channelMask)) <= 900 && mesh.m_VertexData.IsStandardLayout() &&
+           mesh.m_IndexFormat != kIndexFormatUInt32 && baseVertex == 0;
 }
 
 bool PrepareInstancedMeshDraw(GfxDevice& device, const MeshRenderingData* mesh, uint32_t channelMask, int subMeshIndex,
@@ -99,7 +101,7 @@ bool PrepareInstancedMeshDraw(GfxDevice& device, const MeshRenderingData* mesh, 
     return mesh != nullptr && mesh->PrepareDraw(device, subMeshIndex, channelMask, out);
 }
 
-void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMeshRecord>& subMeshes,
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMesh>& subMeshes,
                      const StaticBatchStreams& streams, const RenderBatchItem* items, int itemCount,
                      VertexDeclaration* declaration)
 {
@@ -117,11 +119,11 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_a
         ranges = heapRanges.data();
     }
     int rangeCount = 0;
-    const SubMeshRecord* previous = nullptr;
+    const SubMesh* previous = nullptr;
     for (int i = 0; i < itemCount; ++i)
     {
         const size_t index = items[i].subMeshIndex < 0 ? 0 : static_cast<size_t>(items[i].subMeshIndex);
-        const SubMeshRecord& subMesh = subMeshes[index < subMeshes.size() ? index : subMeshes.size() - 1];
+        const SubMesh& subMesh = subMeshes[index < subMeshes.size() ? index : subMeshes.size() - 1];
         if (previous != nullptr && subMesh.firstByte == previous->firstByte + 2 * previous->indexCount &&
             subMesh.topology == previous->topology &&
             (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveQuads))
@@ -150,14 +152,44 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_a
             if (useTriangleList)
             {
                 range.topology = kPrimitiveTriangles;
-                range.firstIndexByte = subMesh.triangleListFirstByte;
-                range.indexCount = subMesh.triangleListIndexCount;
+                range.firstIndexByte = subMesh.triangulatedFirstByte;
+                range.indexCount = subMesh.triangulatedIndexCount;
             }
         }
         previous = &subMesh;
     }
-    device.DrawBuffers(streams.indexBuffer, streams.indexStride, streams.vertexBuffers, nullptr, streams.streamCount,
-                       ranges, rangeCount, declaration);
+    GfxBuffer* buffers[kMaxVertexStreams + 1] = {};
+    uint32_t strides[kMaxVertexStreams + 1] = {};
+    int streamCount = std::min(streams.streamCount, kMaxVertexStreams);
+    for (int s = 0; s < streamCount; ++s)
+        buffers[s] = streams.vertexBuffers[s];
+    const uint32_t* strideList = nullptr;
+    if (streams.vertexFormat != nullptr)
+    {
+        declaration = streams.vertexFormat->GetVertexDeclaration(device, streams.channelMask, nullptr);
+        if (NeedsDefaultVertexStream(streams.channelMask, streams.vertexFormat->GetAvailableChannels()))
+        {
+            // Strides are the declaration's for the mesh's own streams; the default stream's is its
+            // buffer's.
+            uint64_t vertexEnd = 0;
+            for (int r = 0; r < rangeCount; ++r)
+                vertexEnd = std::max<uint64_t>(vertexEnd, uint64_t(std::max(ranges[r].baseVertex, 0)) +
+                                                              ranges[r].firstVertex + ranges[r].vertexCount);
+            DrawBuffersRange whole;
+            whole.vertexCount = static_cast<uint32_t>(std::min<uint64_t>(vertexEnd, UINT32_MAX));
+            const int before = streamCount;
+            AddDefaultVertexStreamForRange(device, buffers, strides, streamCount, whole, streams.channelMask,
+                                           streams.vertexFormat->GetAvailableChannels());
+            if (streamCount != before)
+            {
+                for (int s = 0; s < before; ++s)
+                    strides[s] = streams.strides != nullptr ? streams.strides[s] : 0;
+                strideList = strides;
+            }
+        }
+    }
+    device.DrawBuffers(streams.indexBuffer, streams.indexStride, buffers, strideList, streamCount, ranges, rangeCount,
+                       declaration);
 }
 
 void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask)
@@ -197,30 +229,36 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             ++p;
             continue;
         }
-        const SubMeshRecord& subMesh = *view.subMesh;
+        const SubMesh& subMesh = *view.subMesh;
         const bool strip = IsStrip(subMesh.topology);
         const MeshRenderingData& meshData = *view.meshData;
 
         if (view.node->staticBatchSubMeshCount != 0)
         {
             uint32_t indices = subMesh.indexCount + (strip ? 1u : 0u);
-            const uint32_t channels = view.mesh->vertexData.channelMask & channelMask;
+            const uint32_t channels = view.mesh->m_VertexData.GetChannelMask() & channelMask;
             int q = p + 1;
             for (; q < count; ++q)
             {
                 const ItemView next = ViewOf(queue, items, q);
                 if (next.node == nullptr || next.node->meshID != view.node->meshID || !next.HasSubMeshes() ||
                     next.subMesh->topology != subMesh.topology || next.meshData->indexBuffer != meshData.indexBuffer ||
-                    (next.mesh->vertexData.channelMask & channelMask) != channels)
+                    (next.mesh->m_VertexData.GetChannelMask() & channelMask) != channels)
                     break;
                 const uint32_t added = next.subMesh->indexCount + (strip ? 3u : 0u);
                 if (indices + added > kMaxStaticBatchIndices)
                     break;
                 indices += added;
             }
-            const StaticBatchStreams streams{meshData.indexBuffer, view.mesh->indexFormat == kMeshIndex32 ? 4 : 2,
-                                             meshData.vertexBuffers, meshData.streamCount};
-            DrawStaticBatch(device, view.node->worldMatrix, view.mesh->subMeshes, streams, items + p, q - p,
+            uint32_t meshStrides[kMaxVertexStreams] = {};
+            for (int s = 0; s < kMaxVertexStreams; ++s)
+                meshStrides[s] = view.mesh->m_VertexData.GetStream(s).stride;
+            StaticBatchStreams streams{meshData.indexBuffer, view.mesh->m_IndexFormat == kIndexFormatUInt32 ? 4 : 2,
+                                       meshData.vertexBuffers, meshData.streamCount};
+            streams.vertexFormat = meshData.vertexFormat;
+            streams.channelMask = channelMask;
+            streams.strides = meshStrides;
+            DrawStaticBatch(device, view.node->worldMatrix, view.mesh->m_SubMeshes, streams, items + p, q - p,
                             meshData.declaration);
             p = q;
             continue;
@@ -236,7 +274,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             ++p;
             continue;
         }
-        const uint32_t commonMask = widened & view.mesh->vertexData.channelMask;
+        const uint32_t commonMask = widened & view.mesh->m_VertexData.GetChannelMask();
         uint32_t vertices = subMesh.vertexCount;
         uint32_t indices = ownIndices;
         int q = p + 1;
@@ -251,7 +289,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             if (vertices + next.subMesh->vertexCount >= kMaxDynamicBatchVertices ||
                 indices + nextIndices > kMaxDynamicBatchIndices ||
                 !SameBatchChannelFormats(*view.mesh, *next.mesh, widened) ||
-                (widened & next.mesh->vertexData.channelMask) != commonMask)
+                (widened & next.mesh->m_VertexData.GetChannelMask()) != commonMask)
                 break;
             vertices += next.subMesh->vertexCount;
             indices += nextIndices;
@@ -264,7 +302,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
         if (q - p == 1)
             DrawSingle(device, queue, view, widened);
         else
-            DrawDynamicBatch(device, queue, items + p, q - p, widened, commonMask, view.mesh->vertexData.channels,
+            DrawDynamicBatch(device, queue, items + p, q - p, widened, commonMask, view.mesh->m_VertexData.GetChannels(),
                              subMesh.topology);
         p = q;
     }

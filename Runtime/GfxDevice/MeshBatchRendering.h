@@ -11,6 +11,7 @@
 class GfxBuffer;
 class GfxDevice;
 class Matrix4x4f;
+class MeshVertexFormat;
 class VertexDeclaration;
 struct MeshDrawBuffers;
 struct MeshRenderingData;
@@ -18,7 +19,7 @@ struct RenderBatchItem;
 struct RenderNodeBatch;
 struct RenderNodeQueue;
 struct SharedMeshData;
-struct SubMeshRecord;
+struct SubMesh;
 
 // Static-batch runs hold at most this many indices.
 inline constexpr uint32_t kMaxStaticBatchIndices = 0x60000;
@@ -36,8 +37,15 @@ struct StaticBatchStreams
     int indexStride = 2;
     GfxBuffer* const* vertexBuffers = nullptr;
     int streamCount = 0;
+    // The mesh's vertex format: with one, the declaration is the format's for the shader's
+    // channels and the device's default-channel stream follows the mesh's streams when the
+    // shader reads channels the mesh lacks.
+    MeshVertexFormat* vertexFormat = nullptr;
+    uint32_t channelMask = 0;
+    // The mesh's stream strides (needed once a default stream joins), or null.
+    const uint32_t* strides = nullptr;
 };
-void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMeshRecord>& subMeshes,
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMesh>& subMeshes,
                      const StaticBatchStreams& streams, const RenderBatchItem* items, int itemCount,
                      VertexDeclaration* declaration);
 

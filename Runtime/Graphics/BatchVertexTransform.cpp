@@ -1,13 +1,11 @@
 #include "Runtime/Graphics/BatchVertexTransform.h"
 #include <cmath>
 #include <cstring>
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
 {
-// 32-bit float, 16-bit float, 8-bit unsigned and signed normalised, 16-bit unsigned and signed
-// normalised, 8-bit unsigned and signed integer, 16-bit integers, 32-bit integers.
-constexpr uint32_t kFormatSizes[] = {4, 2, 1, 1, 2, 2, 1, 1, 2, 2, 4, 4};
 constexpr uint8_t kFormatFloat = 0;
 constexpr uint8_t kFormatUNorm8 = 2;
 
@@ -26,11 +24,6 @@ void TransformDirection(const Matrix4x4f& m, const float* in, float* out, bool r
     std::memcpy(out, v, sizeof(v));
 }
 } // namespace
-
-uint32_t VertexFormatComponentSize(uint8_t format)
-{
-    return format < sizeof(kFormatSizes) / sizeof(kFormatSizes[0]) ? kFormatSizes[format] : 0;
-}
 
 uint32_t BuildDynamicBatchLayout(VertexChannelsInfo& out, const VertexChannelsInfo& firstMesh, uint32_t available,
                                  uint32_t missing, uint32_t requested)
@@ -67,7 +60,7 @@ uint32_t BuildDynamicBatchLayout(VertexChannelsInfo& out, const VertexChannelsIn
         info.stream = 0;
         info.offset = static_cast<uint8_t>(offset);
         out.channels[channel] = info;
-        offset += VertexFormatComponentSize(info.format) * static_cast<uint32_t>(info.dimension & 0xF);
+        offset += GetVertexFormatSize(info.format) * static_cast<uint32_t>(info.dimension & 0xF);
     }
     return offset;
 }

@@ -25,9 +25,6 @@ enum BatchTransformFlags : uint32_t
     kBatchNonUniformScale = 1u << 7,
 };
 
-// Bytes of one component of a channel format (0 for an unknown format).
-uint32_t VertexFormatComponentSize(uint8_t format);
-
 // Fills out with the output layout for the requested channels (position always): those in
 // available take their format from firstMesh, those in missing take default formats. Returns
 // the output stride.

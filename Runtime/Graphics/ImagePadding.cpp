@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -117,4 +118,10 @@ bool ExtendImageEdges(void* pixels, int width, int height, int rowBytes, Texture
         }
     }
     return true;
+}
+
+bool ExtendImageEdges(const ImageReference& image, int usedWidth, int usedHeight)
+{
+    return ExtendImageEdges(image.GetImageData(), image.GetWidth(), image.GetHeight(), image.GetRowBytes(),
+                            image.GetFormat(), usedWidth, usedHeight);
 }

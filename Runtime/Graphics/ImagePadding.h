@@ -7,6 +7,8 @@
 //   ExtendImageEdges(pixels, 64, 64, 64 * 4, kTexFormatRGBA32, 50, 40);
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
+class ImageReference;
+
 // Block side in pixels: 5, 6, 8, 10 or 12 for the ASTC formats of that footprint (LDR and HDR),
 // 4 for every other format.
 int GetCompressedBlockDimension(TextureFormat format);
@@ -25,3 +27,5 @@ bool CopyCompressedImagePadded(TextureFormat format, const void* source, int sou
 // has no whole bytes per pixel or a row does not fit the row bytes (negative: rows run backwards).
 bool ExtendImageEdges(void* pixels, int width, int height, int rowBytes, TextureFormat format, int usedWidth,
                       int usedHeight);
+// The same over a view's pixels, size, row bytes and format.
+bool ExtendImageEdges(const ImageReference& image, int usedWidth, int usedHeight);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 
 namespace
@@ -675,4 +676,11 @@ bool ResampleImage(const void* source, int sourceWidth, int sourceHeight, int so
     return ResamplePixels(allocator, source, sourceWidth, sourceHeight, sourceRowBytes, destination,
                           destinationWidth, destinationHeight, destinationRowBytes, GetResampleChannelCount(format),
                           type, horizontal, vertical);
+}
+
+bool ResampleImage(const ImageReference& source, const ImageReference& destination)
+{
+    return ResampleImage(source.GetImageData(), source.GetWidth(), source.GetHeight(), source.GetRowBytes(),
+                         destination.GetImageData(), destination.GetWidth(), destination.GetHeight(),
+                         destination.GetRowBytes(), destination.GetFormat());
 }

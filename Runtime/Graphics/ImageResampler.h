@@ -8,6 +8,8 @@
 #include <cstdint>
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
+class ImageReference;
+
 enum ResampleFilter : int32_t
 {
     kFilterDefault = 0, // Catmull-Rom on an axis that grows, Mitchell on any other
@@ -56,3 +58,5 @@ int GetResampleChannelCount(TextureFormat format);
 // from the temporary allocator. False for a format the resampler does not scale.
 bool ResampleImage(const void* source, int sourceWidth, int sourceHeight, int sourceRowBytes, void* destination,
                    int destinationWidth, int destinationHeight, int destinationRowBytes, TextureFormat format);
+// The same over two views; the destination's format is the one both are read and written in.
+bool ResampleImage(const ImageReference& source, const ImageReference& destination);

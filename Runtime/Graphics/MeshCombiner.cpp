@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/MeshCombiner.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Logging/LogAssert.h"
 
 void CombineMeshes(const dynamic_array<CombineInstance>& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices)
@@ -34,32 +35,52 @@ void CombineMeshes(const dynamic_array<CombineInstance>& instances, Mesh& target
             continue;
         }
         const uint32_t base = static_cast<uint32_t>(positions.size());
-        const int count = mesh->GetVertexCount();
+        const int count = static_cast<int>(mesh->GetVertexCount());
         if (count == 0)
             continue;
-        allNormals = allNormals && !mesh->GetNormals().empty();
-        allColors = allColors && !mesh->GetColors().empty();
-        allUV = allUV && !mesh->GetUV().empty();
+        allNormals = allNormals && mesh->HasChannel(kShaderChannelNormal);
+        allColors = allColors && mesh->HasChannel(kShaderChannelColor);
+        allUV = allUV && mesh->HasChannel(kShaderChannelTexCoord0);
+        dynamic_array<Vector3f> meshPositions(static_cast<size_t>(count), kMemTempAlloc);
+        dynamic_array<Vector3f> meshNormals(kMemTempAlloc);
+        dynamic_array<ColorRGBAf> meshColors(kMemTempAlloc);
+        dynamic_array<Vector2f> meshUV(kMemTempAlloc);
+        mesh->GetVertices(meshPositions.data());
+        if (allNormals)
+        {
+            meshNormals.resize_uninitialized(static_cast<size_t>(count));
+            mesh->GetNormals(meshNormals.data());
+        }
+        if (allColors)
+        {
+            meshColors.resize_uninitialized(static_cast<size_t>(count));
+            mesh->GetColors(meshColors.data());
+        }
+        if (allUV)
+        {
+            meshUV.resize_uninitialized(static_cast<size_t>(count));
+            mesh->GetUV(0, 2, reinterpret_cast<float*>(meshUV.data()));
+        }
         Matrix4x4f normalMatrix = Matrix4x4f::identity;
         if (useMatrices && instance.transform.Invert_Full(normalMatrix))
             normalMatrix.Transpose();
         for (int v = 0; v < count; ++v)
         {
-            const Vector3f& p = mesh->GetVertices()[v];
+            const Vector3f& p = meshPositions[static_cast<size_t>(v)];
             positions.push_back(useMatrices ? instance.transform.MultiplyPoint3(p) : p);
             if (allNormals)
             {
-                const Vector3f n = mesh->GetNormals()[v];
+                const Vector3f n = meshNormals[static_cast<size_t>(v)];
                 const Vector3f turned = useMatrices ? normalMatrix.MultiplyVector3(n) : n;
                 const float length = Magnitude(turned);
                 normals.push_back(length > 1e-20f ? turned / length : turned);
             }
             if (allColors)
-                colors.push_back(mesh->GetColors()[v]);
+                colors.push_back(meshColors[static_cast<size_t>(v)]);
             if (allUV)
-                uv.push_back(mesh->GetUV()[v]);
+                uv.push_back(meshUV[static_cast<size_t>(v)]);
         }
-        mesh->GetIndices(instance.subMeshIndex, indices);
+        mesh->GetTriangles(indices, instance.subMeshIndex, true);
         if (mergeSubMeshes && !subMeshes.empty())
         {
             for (uint32_t index : indices)
@@ -74,15 +95,20 @@ void CombineMeshes(const dynamic_array<CombineInstance>& instances, Mesh& target
     }
     // Everything is read before the target changes: it may be one of the instances.
     target.Clear(false);
-    target.SetVertices(positions.data(), static_cast<int>(positions.size()));
-    const int vertexCount = static_cast<int>(positions.size());
+    const uint32_t vertexCount = static_cast<uint32_t>(positions.size());
+    target.SetVertices(positions.data(), vertexCount);
     if (allNormals && vertexCount > 0)
-        target.SetChannel(kShaderChannelNormal, reinterpret_cast<const float*>(normals.data()), 3, vertexCount);
+        target.SetNormals(normals.data(), vertexCount);
     if (allColors && vertexCount > 0)
-        target.SetChannel(kShaderChannelColor, reinterpret_cast<const float*>(colors.data()), 4, vertexCount);
+        target.SetColors(colors.data(), vertexCount);
     if (allUV && vertexCount > 0)
-        target.SetChannel(kShaderChannelTexCoord0, reinterpret_cast<const float*>(uv.data()), 2, vertexCount);
+        target.SetUV(0, reinterpret_cast<const float*>(uv.data()), 2, vertexCount);
+    // More vertices than 16-bit indices reach: the combined mesh takes 32-bit indices.
+    if (vertexCount > 65536)
+        target.SetIndexFormat(kIndexFormatUInt32);
+    target.SetSubMeshCount(static_cast<uint32_t>(subMeshes.size()), false);
     for (size_t s = 0; s < subMeshes.size(); ++s)
-        target.SetIndices(static_cast<int>(s), subMeshes[s].data(), static_cast<int>(subMeshes[s].size()), false, 0);
+        target.SetIndices(subMeshes[s].data(), static_cast<uint32_t>(subMeshes[s].size()), static_cast<int>(s),
+                          kMeshTopologyTriangles, Mesh::kSetIndicesKeepPhysics | Mesh::kSetIndicesDontRecalculateBounds, 0);
     target.RecalculateBounds();
 }

@@ -1,28 +1,35 @@
 #include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
-bool MeshRenderingData::PrepareDraw(GfxDevice& /*device*/, int subMeshIndex, uint32_t /*channelMask*/,
+bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask,
                                     MeshDrawBuffers& out) const
 {
-    if (mesh == nullptr || streamCount <= 0 || streamCount > kMaxMeshVertexStreams)
+    if (mesh == nullptr || streamCount <= 0 || streamCount > kMaxVertexStreams)
         return false;
-    const SubMeshRecord* subMesh = mesh->GetSubMeshClamped(subMeshIndex);
+    const SubMesh* subMesh = mesh->GetSubMeshClamped(subMeshIndex);
     if (subMesh == nullptr)
         return false;
     out.indexBuffer = indexBuffer;
-    out.indexStride = mesh->indexFormat == kMeshIndex32 ? 4 : 2;
+    out.indexStride = static_cast<int>(mesh->GetIndexSize());
     out.streamCount = streamCount;
     for (int s = 0; s < streamCount; ++s)
     {
         out.vertexBuffers[s] = vertexBuffers[s];
-        out.strides[s] = mesh->vertexData.streams[s].stride;
+        out.strides[s] = mesh->m_VertexData.GetStream(s).stride;
     }
     out.range = DrawBuffersRange();
     out.range.topology = subMesh->topology;
     out.range.firstIndexByte = subMesh->firstByte;
     out.range.indexCount = subMesh->indexCount;
-    out.range.baseVertex = subMesh->baseVertex;
+    out.range.baseVertex = static_cast<int32_t>(subMesh->baseVertex);
     out.range.firstVertex = subMesh->firstVertex;
     out.range.vertexCount = subMesh->vertexCount;
     out.declaration = declaration;
+    if (vertexFormat != nullptr)
+    {
+        out.declaration = vertexFormat->GetVertexDeclaration(device, channelMask, nullptr);
+        AddDefaultVertexStreamForRange(device, out.vertexBuffers, out.strides, out.streamCount, out.range, channelMask,
+                                       vertexFormat->GetAvailableChannels());
+    }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What a mesh renderer keeps per node to draw its mesh: the shared geometry, the GPU buffers
-// made from it and their layout. PrepareDraw gives what one sub-mesh's DrawBuffers call needs.
+// made from it and its vertex format. PrepareDraw gives what one sub-mesh's DrawBuffers call
+// needs, with the device's default-channel stream bound after the mesh's own streams when the
+// shader reads channels the mesh lacks.
 //
 //   MeshDrawBuffers draw;
 //   if (node.meshData->PrepareDraw(device, subMesh, channelMask, draw))
@@ -8,18 +10,22 @@
 //                          draw.streamCount, &draw.range, 1, draw.declaration);
 #include <cstdint>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/Graphics/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 
 class GfxBuffer;
 class GfxDevice;
+class MeshVertexFormat;
 class VertexDeclaration;
+
+// The mesh's streams and the default-channel stream.
+inline constexpr int kMaxMeshDrawStreams = kMaxVertexStreams + 1;
 
 struct MeshDrawBuffers
 {
     GfxBuffer* indexBuffer = nullptr;
     int indexStride = 2;
-    GfxBuffer* vertexBuffers[kMaxMeshVertexStreams] = {};
-    uint32_t strides[kMaxMeshVertexStreams] = {};
+    GfxBuffer* vertexBuffers[kMaxMeshDrawStreams] = {};
+    uint32_t strides[kMaxMeshDrawStreams] = {};
     int streamCount = 0;
     DrawBuffersRange range;
     VertexDeclaration* declaration = nullptr;
@@ -32,7 +38,10 @@ struct MeshRenderingData
     const SharedMeshData* additionalStreams = nullptr;
     GfxBuffer* indexBuffer = nullptr;
     int streamCount = 0;
-    GfxBuffer* vertexBuffers[kMaxMeshVertexStreams] = {};
+    GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
+    // The layout's format: declarations for the shader's channels come from it. Without one the
+    // fixed declaration below is drawn.
+    MeshVertexFormat* vertexFormat = nullptr;
     VertexDeclaration* declaration = nullptr;
 
     // False when the sub-mesh cannot be drawn (no mesh, no sub-meshes, no vertex streams).

@@ -9,7 +9,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -42,6 +42,40 @@ te::Mesh* NewQuad()
                                                       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     te::Mesh::set_triangles(mesh, Ints({0, 2, 1, 0, 3, 2}));
     return mesh;
+}
+
+// A channel of the native mesh as a flat array of its vertex count.
+// Empty when the mesh lacks the channel.
+template <class T>
+std::vector<T> Channel(const ::Mesh& mesh, int channel, void (::Mesh::*get)(T*) const)
+{
+    if (!mesh.HasChannel(channel))
+        return {};
+    std::vector<T> values(mesh.GetVertexCount());
+    if (!values.empty())
+        (mesh.*get)(values.data());
+    return values;
+}
+std::vector<Vector3f> Positions(const ::Mesh& mesh)
+{
+    return Channel<Vector3f>(mesh, kShaderChannelVertex, &::Mesh::GetVertices);
+}
+std::vector<Vector3f> Normals(const ::Mesh& mesh)
+{
+    return Channel<Vector3f>(mesh, kShaderChannelNormal, &::Mesh::GetNormals);
+}
+std::vector<ColorRGBAf> Colors(const ::Mesh& mesh)
+{
+    return Channel<ColorRGBAf>(mesh, kShaderChannelColor, &::Mesh::GetColors);
+}
+std::vector<Vector2f> UV(const ::Mesh& mesh)
+{
+    if (!mesh.HasChannel(kShaderChannelTexCoord0))
+        return {};
+    std::vector<Vector2f> values(mesh.GetVertexCount());
+    if (!values.empty())
+        mesh.GetUV(0, 2, reinterpret_cast<float*>(values.data()));
+    return values;
 }
 
 class MeshScriptTest : public EngineObjectsTest
@@ -100,18 +134,18 @@ TEST_F(MeshScriptTest, TrianglesAreCheckedAgainstTheVertices)
         {"two triangles", {0, 1, 2, 2, 3, 0}, nullptr},
         {"not a multiple of 3", {0, 1, 2, 3}, "multiple of 3"},
         {"index past the vertices", {0, 1, 4}, "out of bounds vertices"},
-        {"negative index", {0, -1, 2}, "negative"},
+        {"negative index", {0, -1, 2}, "out of bounds vertices"},
         {"no triangle", {}, nullptr},
     };
     te::Mesh* mesh = NewQuad();
     for (const Case& c : cases)
     {
         dynamic_array<uint32_t> before(kMemTempAlloc);
-        Native(mesh).GetIndices(0, before);
+        Native(mesh).GetIndices(before, 0, true);
         LogCapture capture;
         te::Mesh::set_triangles(mesh, Ints(c.indices));
         dynamic_array<uint32_t> after(kMemTempAlloc);
-        Native(mesh).GetIndices(0, after);
+        Native(mesh).GetIndices(after, 0, true);
         if (c.error == nullptr)
         {
             EXPECT_EQ(after.size(), c.indices.size()) << c.what;
@@ -136,8 +170,8 @@ TEST_F(MeshScriptTest, NormalsAndBoundsAreRecalculated)
     te::Mesh::RecalculateNormals(mesh);
     te::Mesh::RecalculateBounds(mesh);
     const ::Mesh& native = Native(mesh);
-    ASSERT_EQ(native.GetNormals().size(), 4u);
-    for (const Vector3f& normal : native.GetNormals())
+    ASSERT_EQ(Normals(native).size(), 4u);
+    for (const Vector3f& normal : Normals(native))
         EXPECT_EQ(normal, Vector3f(0.0f, 0.0f, -1.0f));
     EXPECT_EQ(native.GetBounds().m_Center, Vector3f(0.5f, 0.5f, 0.0f));
     EXPECT_EQ(native.GetBounds().m_Extent, Vector3f(0.5f, 0.5f, 0.0f));
@@ -200,12 +234,12 @@ TEST_F(MeshScriptTest, CombiningTransformsEachInstance)
     osk::Collect();
     te::Mesh::CombineMeshes(combined, instances);
     const ::Mesh& native = Native(combined);
-    ASSERT_EQ(native.GetVertexCount(), 8);
-    EXPECT_EQ(native.GetVertices()[1], Vector3f(1.0f, 0.0f, 5.0f));
-    EXPECT_EQ(native.GetVertices()[6], Vector3f(11.0f, 1.0f, 5.0f));
+    ASSERT_EQ(native.GetVertexCount(), 8u);
+    EXPECT_EQ(Positions(native)[1], Vector3f(1.0f, 0.0f, 5.0f));
+    EXPECT_EQ(Positions(native)[6], Vector3f(11.0f, 1.0f, 5.0f));
     ASSERT_EQ(native.GetSubMeshCount(), 1);
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    native.GetIndices(0, indices);
+    native.GetIndices(indices, 0, true);
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.end()),
               (std::vector<uint32_t>{0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
     EXPECT_EQ(native.GetBounds().m_Center, Vector3f(5.5f, 0.5f, 5.0f));
@@ -249,13 +283,13 @@ TEST_F(MeshScriptTest, StoredFormKeepsChannelsAndSubMeshes)
         read->VirtualTransfer(reader);
         EXPECT_FALSE(reader.HasError());
     }
-    EXPECT_EQ(read->GetVertexCount(), 4);
-    EXPECT_EQ(read->GetVertices()[2], Vector3f(1.0f, 1.0f, 0.0f));
-    EXPECT_EQ(read->GetNormals()[0], Vector3f(0.0f, 0.0f, -1.0f));
-    EXPECT_EQ(read->GetUV()[1], Vector2f(1.0f, 0.0f));
-    EXPECT_TRUE(read->GetColors().empty());
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+    EXPECT_EQ(Positions(*read)[2], Vector3f(1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(Normals(*read)[0], Vector3f(0.0f, 0.0f, -1.0f));
+    EXPECT_EQ(UV(*read)[1], Vector2f(1.0f, 0.0f));
+    EXPECT_TRUE(Colors(*read).empty());
     dynamic_array<uint32_t> indices(kMemTempAlloc);
-    read->GetIndices(0, indices);
+    read->GetIndices(indices, 0, true);
     EXPECT_EQ(indices.size(), 6u);
     EXPECT_EQ(read->GetBounds().m_Extent, Vector3f(0.5f, 0.5f, 0.0f));
     DestroySingleObject(read);

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/LineRenderer.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
@@ -54,7 +54,8 @@ TEST_F(StoredComponentsTest, APrefabOfEveryComponentLoadsWithItsSettings)
     const Vector3f corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh->SetVertices(corners, 3);
     const uint32_t triangle[] = {0, 1, 2};
-    mesh->SetIndices(-1, triangle, 3, true, 0);
+    mesh->SetSubMeshCount(1, true);
+    mesh->SetIndices(triangle, 3, 0, kMeshTopologyTriangles, ::Mesh::kSetIndicesKeepPhysics, 0);
     filter->SetSharedMesh(PPtr<::Mesh>(mesh));
     auto* renderer = static_cast<::MeshRenderer*>(add("MeshRenderer"));
     ::Material* material = ::Material::CreateMaterial(nullptr, 0);

@@ -7,7 +7,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -99,7 +99,12 @@ void TextMeshBuilder::Rebuild()
         return;
     TevraEngine::MeshFilter* filter = GetMeshFilter();
     if (Mesh* previous = SharedMesh(filter))
+    {
+        // The cleared mesh keeps its channels with no vertex: the last text's colours fit it no
+        // longer, and the next colour change reads the mesh's own (none).
         Mesh::Clear(previous);
+        colours = nullptr;
+    }
     if (layout != nullptr)
     {
         layout->font = font;
@@ -168,10 +173,6 @@ void TextMeshBuilder::ApplyColour()
     Color* tint = osk::ArrayElements<Color>(colours);
     for (uintptr_t k = 0; k < colours->length; ++k)
         tint[k] = colour;
-    // A mesh emptied by an empty text keeps no colours: the array of the last text is not forced
-    // on it.
-    if (colours->length > 0 && !Mesh::HasChannel(mesh, Mesh::kVertices))
-        return;
     Mesh::set_colors(mesh, colours);
 }
 

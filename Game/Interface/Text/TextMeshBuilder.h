@@ -32,7 +32,7 @@ struct TextMeshBuilder : TevraEngine::ScriptBehaviour
     TevraEngine::Color colour;
     osk::Ref<TextLayout> layout;
     osk::Ref<TevraEngine::MeshFilter> meshFilter;
-    osk::Ref<osk::Array> colours; // Color[], one per vertex of the last mesh that had any
+    osk::Ref<osk::Array> colours; // Color[], one per vertex of the shown mesh (null after a clear)
 
     void Ctor();
     TevraEngine::MeshFilter* GetMeshFilter();

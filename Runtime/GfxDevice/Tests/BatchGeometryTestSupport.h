@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Graphics/SharedMeshData.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace batch_test
@@ -69,15 +69,13 @@ struct Mesh
             v.uv[0] = random.Next();
             v.uv[1] = random.Next();
         }
-        VertexData& data = shared.vertexData;
-        data.channelMask = 0x13;
-        data.channels.channels[0] = ChannelInfo{0, 0, 0, 3};
-        data.channels.channels[1] = ChannelInfo{0, 12, 0, 3};
-        data.channels.channels[4] = ChannelInfo{0, 24, 0, 2};
-        data.streams[0].stride = 32;
-        data.vertexCount = vertexCount;
-        data.data = reinterpret_cast<const uint8_t*>(vertices.data());
-        data.batchableLayout = VertexData::IsBatchableLayout(data);
+        VertexChannelsInfo layout{};
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        layout.channels[1] = ChannelInfo{0, 12, 0, 3};
+        layout.channels[4] = ChannelInfo{0, 24, 0, 2};
+        VertexData& data = shared.m_VertexData;
+        data.SetChannels(layout, vertexCount);
+        data.SetExternalData(vertices.data());
         // Consecutive vertices of a shuffled order: no triangle of any topology is degenerate, so
         // every item shows in the comparison.
         std::vector<uint16_t> order(vertexCount);
@@ -89,15 +87,15 @@ struct Mesh
         std::vector<uint16_t> indices(indexCount);
         for (uint32_t k = 0; k < indexCount; ++k)
             indices[k] = order[(start + k) % vertexCount];
-        shared.indexBytes.resize_uninitialized(indexCount * 2u);
-        std::memcpy(shared.indexBytes.data(), indices.data(), indexCount * 2u);
-        SubMeshRecord subMesh;
+        shared.m_IndexBuffer.resize_uninitialized(indexCount * 2u);
+        std::memcpy(shared.m_IndexBuffer.data(), indices.data(), indexCount * 2u);
+        SubMesh subMesh;
         subMesh.indexCount = indexCount;
         subMesh.topology = topology;
         subMesh.vertexCount = vertexCount;
-        shared.subMeshes.push_back(subMesh);
+        shared.m_SubMeshes.push_back(subMesh);
     }
-    const uint16_t* Indices() const { return reinterpret_cast<const uint16_t*>(shared.indexBytes.data()); }
+    const uint16_t* Indices() const { return reinterpret_cast<const uint16_t*>(shared.m_IndexBuffer.data()); }
 };
 
 // Triangles of an index list of a topology, degenerate ones (two equal indices) left out; a
@@ -140,7 +138,7 @@ inline std::vector<uint32_t> TriangleCorners(const uint16_t* indices, uint32_t c
 inline void AppendSingleDraw(std::vector<Triangle>& out, const Mesh& mesh, const Matrix4x4f& world,
                              bool nonUniformScale)
 {
-    const SubMeshRecord& subMesh = mesh.shared.subMeshes[0];
+    const SubMesh& subMesh = mesh.shared.m_SubMeshes[0];
     const std::vector<uint32_t> corners = TriangleCorners(mesh.Indices(), subMesh.indexCount, subMesh.topology);
     for (size_t t = 0; t + 2 < corners.size(); t += 3)
     {

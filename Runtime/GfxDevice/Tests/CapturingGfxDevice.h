@@ -59,6 +59,7 @@ public:
                      VertexDeclaration* declaration) override
     {
         draws.insert(draws.end(), ranges, ranges + rangeCount);
+        drawStreams.emplace_back(vertexBuffers, vertexBuffers + streamCount);
         NullGfxDevice::DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
                                    declaration);
     }
@@ -67,6 +68,8 @@ public:
     std::vector<Upload> uploads;
     std::vector<float> baseInstanceIDs;
     std::vector<DrawBuffersRange> draws;
+    // The vertex streams of each DrawBuffers call.
+    std::vector<std::vector<GfxBuffer*>> drawStreams;
     std::vector<Matrix4x4f> worldMatrices;
     std::vector<uint32_t> transformTypes;
 };

@@ -121,7 +121,7 @@ TEST_P(DynamicBatching, ARunOfListsIsOneDrawOfTheSameTriangles)
     // and handed back after the draw.
     EXPECT_EQ(device.CountCalls("ReleaseSharedGeometryData"), 3u);
     for (const auto& mesh : run.meshes)
-        EXPECT_EQ(mesh->shared.refCount.load(), 1);
+        EXPECT_EQ(mesh->shared.GetRefCount(), 1);
 }
 
 TEST_P(DynamicBatching, StripsAreJoinedByRepeatedIndicesAndKeepTheirWinding)

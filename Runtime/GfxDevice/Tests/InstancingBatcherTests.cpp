@@ -294,11 +294,17 @@ struct MeshFixture
 
     MeshFixture()
     {
-        SubMeshRecord quad;
+        SubMesh quad;
         quad.indexCount = 6;
         quad.vertexCount = 4;
-        shared.subMeshes.push_back(quad);
-        shared.vertexData.streams[0].stride = 32;
+        shared.m_SubMeshes.push_back(quad);
+        {
+            VertexChannelsInfo layout{};
+            layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+            layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+            layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 0, 2};
+            shared.m_VertexData.SetChannels(layout, 0);
+        }
         data.mesh = &shared;
         data.streamCount = 1;
         other = data;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -32,24 +33,26 @@ TEST(MeshBatchRendering, ChannelMaskWideningFillsTheColourAndTexCoordRun)
 // A mesh whose vertices are position, normal and uv0 (32 bytes in stream 0).
 struct TestMesh
 {
+    static VertexChannelsInfo Layout()
+    {
+        VertexChannelsInfo layout{};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 0, 2};
+        return layout;
+    }
+
     SharedMeshData shared;
     std::vector<uint8_t> vertices;
 
-    explicit TestMesh(uint32_t vertexCount, const std::vector<SubMeshRecord>& subMeshes = {})
+    explicit TestMesh(uint32_t vertexCount, const std::vector<SubMesh>& subMeshes = {})
         : vertices(vertexCount * 32u)
     {
-        VertexData& data = shared.vertexData;
-        data.channelMask = 0x13;
-        data.channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
-        data.channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
-        data.channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 0, 2};
-        data.streams[0].stride = 32;
-        data.vertexCount = vertexCount;
-        data.data = vertices.data();
-        data.batchableLayout = VertexData::IsBatchableLayout(data);
-        shared.indexBytes.resize_initialized(64, uint8_t{0});
-        for (const SubMeshRecord& subMesh : subMeshes)
-            shared.subMeshes.push_back(subMesh);
+        shared.m_VertexData.SetChannels(Layout(), vertexCount);
+        shared.m_VertexData.SetExternalData(vertices.data());
+        shared.m_IndexBuffer.resize_initialized(64, uint8_t{0});
+        for (const SubMesh& subMesh : subMeshes)
+            shared.m_SubMeshes.push_back(subMesh);
     }
 };
 
@@ -58,43 +61,44 @@ TEST(MeshBatchRendering, BatchableLayoutsKeepChannelsPackedInStreamZero)
     struct Case
     {
         const char* label;
-        void (*change)(VertexData&);
+        void (*change)(VertexChannelsInfo&);
         bool batchable;
     };
     const Case cases[] = {
-        {"position, normal, uv0", [](VertexData&) {}, true},
-        {"normal in stream 1", [](VertexData& d) { d.channels.channels[kShaderChannelNormal].stream = 1; }, false},
-        {"half positions", [](VertexData& d) { d.channels.channels[kShaderChannelVertex].format = 1; }, false},
+        {"position, normal, uv0", [](VertexChannelsInfo&) {}, true},
+        {"normal in stream 1", [](VertexChannelsInfo& d) { d.channels[kShaderChannelNormal].stream = 1; }, false},
+        {"half positions", [](VertexChannelsInfo& d) { d.channels[kShaderChannelVertex].format = 1; }, false},
         {"colour then uv0 back to back",
-         [](VertexData& d)
+         [](VertexChannelsInfo& d)
          {
-             d.channelMask |= 1u << kShaderChannelColor;
-             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
-             d.channels.channels[kShaderChannelTexCoord0].offset = 28;
+             d.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
+             d.channels[kShaderChannelTexCoord0].offset = 28;
          },
          true},
         {"gap between colour and uv0",
-         [](VertexData& d)
+         [](VertexChannelsInfo& d)
          {
-             d.channelMask |= 1u << kShaderChannelColor;
-             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
-             d.channels.channels[kShaderChannelTexCoord0].offset = 32;
+             d.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
+             d.channels[kShaderChannelTexCoord0].offset = 32;
          },
          false},
         {"colour of 3 bytes",
-         [](VertexData& d)
+         [](VertexChannelsInfo& d)
          {
-             d.channelMask = (d.channelMask & ~(1u << kShaderChannelTexCoord0)) | (1u << kShaderChannelColor);
-             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 3};
+             d.channels[kShaderChannelTexCoord0] = ChannelInfo();
+             d.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 3};
          },
          false},
-        {"no attributes after the normal", [](VertexData& d) { d.channelMask = 0x3; }, true},
+        {"no attributes after the normal", [](VertexChannelsInfo& d) { d.channels[kShaderChannelTexCoord0] = ChannelInfo(); },
+         true},
     };
     for (const Case& c : cases)
     {
-        TestMesh mesh(4);
-        c.change(mesh.shared.vertexData);
-        EXPECT_EQ(VertexData::IsBatchableLayout(mesh.shared.vertexData), c.batchable) << c.label;
+        VertexChannelsInfo layout = TestMesh::Layout();
+        c.change(layout);
+        VertexData data;
+        data.SetChannels(layout, 4);
+        EXPECT_EQ(data.IsStandardLayout(), c.batchable) << c.label;
     }
 }
 
@@ -110,34 +114,34 @@ TEST(MeshBatchRendering, OnlySmallSixteenBitMeshesAtVertexZeroAreDynamicallyBatc
         bool batchable;
     };
     const Case cases[] = {
-        {"300 vertices, 3 channels", 300, 0x13, kMeshIndex16, 0, true},
-        {"301 vertices", 301, 0x13, kMeshIndex16, 0, false},
-        {"300 vertices, 4 channels", 300, 0x1B, kMeshIndex16, 0, false},
-        {"32-bit indices", 24, 0x13, kMeshIndex32, 0, false},
-        {"non-zero base vertex", 24, 0x13, kMeshIndex16, 4, false},
+        {"300 vertices, 3 channels", 300, 0x13, kIndexFormatUInt16, 0, true},
+        {"301 vertices", 301, 0x13, kIndexFormatUInt16, 0, false},
+        {"300 vertices, 4 channels", 300, 0x1B, kIndexFormatUInt16, 0, false},
+        {"32-bit indices", 24, 0x13, kIndexFormatUInt32, 0, false},
+        {"non-zero base vertex", 24, 0x13, kIndexFormatUInt16, 4, false},
     };
     for (const Case& c : cases)
     {
         TestMesh mesh(c.vertices);
-        mesh.shared.indexFormat = c.indexFormat;
+        mesh.shared.m_IndexFormat = c.indexFormat;
         EXPECT_EQ(CanDynamicBatchMesh(mesh.shared, c.channelMask, c.vertices, c.baseVertex), c.batchable) << c.label;
     }
     TestMesh empty(24);
-    empty.shared.indexBytes.clear();
+    empty.shared.m_IndexBuffer.clear();
     EXPECT_FALSE(CanDynamicBatchMesh(empty.shared, 0x13, 24, 0)) << "no index bytes";
 }
 
-SubMeshRecord SubMesh(uint32_t firstByte, uint32_t indexCount, int32_t topology, uint32_t firstVertex,
+SubMesh MakeSubMesh(uint32_t firstByte, uint32_t indexCount, int32_t topology, uint32_t firstVertex,
                       uint32_t vertexCount)
 {
-    SubMeshRecord record;
+    SubMesh record;
     record.firstByte = firstByte;
     record.indexCount = indexCount;
     record.topology = topology;
     record.firstVertex = firstVertex;
     record.vertexCount = vertexCount;
-    record.triangleListFirstByte = 1000 + firstByte;
-    record.triangleListIndexCount = indexCount * 3;
+    record.triangulatedFirstByte = 1000 + firstByte;
+    record.triangulatedIndexCount = indexCount * 3;
     return record;
 }
 
@@ -189,9 +193,9 @@ TEST(MeshBatchRendering, StaticBatchesMergeContiguousListsAndKeepStripsApart)
 {
     // 0 and 1 are contiguous triangle lists, 2 a strip right after 1, 3 a strip after 2, 4 a
     // quad list (drawn from its triangle-list form).
-    TestMesh mesh(100, {SubMesh(0, 6, kPrimitiveTriangles, 10, 4), SubMesh(12, 3, kPrimitiveTriangles, 0, 3),
-                        SubMesh(18, 4, kPrimitiveTriangleStrip, 20, 4), SubMesh(26, 4, kPrimitiveTriangleStrip, 24, 4),
-                        SubMesh(40, 8, kPrimitiveQuads, 30, 8)});
+    TestMesh mesh(100, {MakeSubMesh(0, 6, kPrimitiveTriangles, 10, 4), MakeSubMesh(12, 3, kPrimitiveTriangles, 0, 3),
+                        MakeSubMesh(18, 4, kPrimitiveTriangleStrip, 20, 4), MakeSubMesh(26, 4, kPrimitiveTriangleStrip, 24, 4),
+                        MakeSubMesh(40, 8, kPrimitiveQuads, 30, 8)});
     NodeRun run(mesh.shared, {0, 1, 2, 3, 4}, 1);
     CapturingDevice device;
     run.Draw(device);
@@ -216,11 +220,38 @@ TEST(MeshBatchRendering, StaticBatchesMergeContiguousListsAndKeepStripsApart)
         EXPECT_EQ(type, 0u);
 }
 
+// A static run drawn with a shader that reads channels the mesh lacks binds the device's
+// default-channel stream after the mesh's own, with the strides of both.
+TEST(MeshBatchRendering, StaticRunsGetTheDefaultChannelStream)
+{
+    TestMesh mesh(100, {MakeSubMesh(0, 6, kPrimitiveTriangles, 10, 4)});
+    NodeRun run(mesh.shared, {0}, 1);
+    GfxBufferDesc desc;
+    desc.size = 3200;
+    desc.stride = 32;
+    CapturingDevice device;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    run.meshData.vertexBuffers[0] = vertices;
+    // A format of the test's own: its declarations are this device's.
+    MeshVertexFormat format(TestMesh::Layout());
+    run.meshData.vertexFormat = &format;
+    {
+        MainDeviceScope scope(device);
+        RenderMeshNodeBatch(run.queue, run.batch, 0x13);
+        RenderMeshNodeBatch(run.queue, run.batch, 0x1B);
+    }
+    ASSERT_EQ(device.drawStreams.size(), 2u);
+    EXPECT_EQ(device.drawStreams[0], std::vector<GfxBuffer*>{vertices}) << "the mesh has every channel read";
+    ASSERT_EQ(device.drawStreams[1].size(), 2u) << "the colour comes from the default stream";
+    EXPECT_EQ(device.drawStreams[1][1], device.GetDefaultVertexBuffer(0, 14));
+    device.DeleteBuffer(vertices);
+}
+
 TEST(MeshBatchRendering, StaticRunsEndAtTheIndexLimitAndAtAnotherMesh)
 {
-    TestMesh mesh(100, {SubMesh(0, 0x30000, kPrimitiveTriangles, 0, 10),
-                        SubMesh(0x60000, 0x30000, kPrimitiveTriangles, 0, 10),
-                        SubMesh(0xC0000, 3, kPrimitiveTriangles, 0, 10)});
+    TestMesh mesh(100, {MakeSubMesh(0, 0x30000, kPrimitiveTriangles, 0, 10),
+                        MakeSubMesh(0x60000, 0x30000, kPrimitiveTriangles, 0, 10),
+                        MakeSubMesh(0xC0000, 3, kPrimitiveTriangles, 0, 10)});
     NodeRun run(mesh.shared, {0, 1, 2, 2}, 1);
     run.nodes[3].meshID = 6;
     CapturingDevice device;
@@ -234,7 +265,7 @@ TEST(MeshBatchRendering, StaticRunsEndAtTheIndexLimitAndAtAnotherMesh)
 
 TEST(MeshBatchRendering, NodesOutsideBatchesDrawThroughTheirOwnCallback)
 {
-    TestMesh small(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    TestMesh small(24, {MakeSubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
     NodeRun run(small.shared, {0, 0, 0}, 0);
     run.settings.dynamicBatching = true;
     run.meshData.indexBuffer = reinterpret_cast<GfxBuffer*>(&run); // any non-null index buffer
@@ -264,7 +295,7 @@ TEST(MeshBatchRendering, AnInstancedRunGoesToItsBatcher)
     InstancingBatcher batcher;
     batcher.Init(stages, nullptr);
 
-    TestMesh mesh(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    TestMesh mesh(24, {MakeSubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
     NodeRun run(mesh.shared, {0, 0, 0}, 1);
     run.settings.instancing = &batcher;
     CapturingDevice device;
@@ -277,7 +308,7 @@ TEST(MeshBatchRendering, AnInstancedRunGoesToItsBatcher)
 
 TEST(MeshBatchRendering, AnItemNamingNoNodeIsReportedAndSkipped)
 {
-    TestMesh mesh(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    TestMesh mesh(24, {MakeSubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
     NodeRun run(mesh.shared, {0, 0}, 0);
     run.items[1].nodeIndex = 40;
     CapturingDevice device;

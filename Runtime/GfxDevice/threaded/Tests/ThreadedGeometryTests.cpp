@@ -194,7 +194,7 @@ std::vector<Triangle> BatchInMode(int mode, size_t ringSize, std::vector<Triangl
     for (const BatchCaptureDevice::Draw& draw : real->draws)
         AppendDrawnTriangles(drawn, draw);
     for (const Mesh& mesh : meshes)
-        EXPECT_EQ(mesh.shared.refCount.load(), 1) << "mode " << mode;
+        EXPECT_EQ(mesh.shared.GetRefCount(), 1) << "mode " << mode;
     return drawn;
 }
 

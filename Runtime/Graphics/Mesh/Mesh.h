@@ -1,0 +1,256 @@
+#pragma once
+// The mesh asset: vertex data in typed channels over up to four streams, an index buffer cut
+// into sub-meshes, bind poses and skin weights, local bounds and the GPU buffers made from them.
+// The geometry lives in a reference-counted SharedMeshData that render nodes, device commands
+// and jobs hold their own references to; every edit first makes the mesh's record private
+// (copy-on-write), so a frame in flight keeps reading what it started with. Edits only set dirty
+// bits and tell the mesh's users ("OnDidModifyMesh"); the GPU buffers are rebuilt the next time
+// someone asks for the vertex streams.
+//
+//   Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+//   mesh->SetVertices(positions, 4);
+//   mesh->SetSubMeshCount(1, true);
+//   mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, Mesh::kSetIndicesKeepPhysics, 0);
+//   mesh->RecalculateNormals();
+//   VertexStreamSet streams;
+//   mesh->GetVertexStreams(streams, nullptr);      // uploads what changed
+//
+// Main thread only, except the reference counting of the shared record.
+#include <cstdint>
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class Mesh;
+class MeshVertexFormat;
+class MessageIdentifier;
+
+// The bounds of the vertices one bone moves, in the bone's space.
+struct MinMaxAABB
+{
+    Vector3f min;
+    Vector3f max;
+};
+
+// Told when a mesh it watches goes away or changes its bounds.
+class MeshListener
+{
+public:
+    virtual ~MeshListener() = default;
+    virtual void OnMeshDestroyed(Mesh& mesh) = 0;
+    virtual void OnMeshBoundsChanged(Mesh& mesh) = 0;
+};
+
+// What one sub-mesh draws.
+struct MeshDrawRange
+{
+    int32_t topology = kMeshTopologyTriangles;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+class Mesh : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+
+public:
+    // SetIndices flags.
+    enum SetIndicesFlags : int
+    {
+        kSetIndices16Bit = 0x1,
+        kSetIndicesKeepPhysics = 0x4,
+        kSetIndicesReserveOnly = 0x8,
+        kSetIndicesWholeMesh = 0x10,
+        kSetIndicesDontRecalculateBounds = 0x20,
+        kSetIndicesDontCheckRange = 0x40,
+    };
+    enum DirtyFlags : uint8_t
+    {
+        kDirtyVertexData = 0x1,
+        kDirtyIndexData = 0x2,
+    };
+
+    Mesh(MemLabelId label, ObjectCreationMode mode);
+    ~Mesh() override;
+
+    // Before destruction: tells users and listeners, releases GPU buffers, the shared record and
+    // the mesh ID.
+    void CleanupBeforeDestroy() override;
+    // Uploads (and, unless readable, drops the CPU copy), then takes a mesh ID.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    size_t GetRuntimeMemorySize() const { return static_cast<size_t>(m_MeshBuffers.GetMemorySize()); }
+
+    // Shared record ---------------------------------------------------------------------------
+    // Makes the record private (a copy when another holder has a reference).
+    void UnshareMeshData();
+    // A reference of the current record for the caller, who releases it.
+    SharedMeshData* AcquireSharedMeshData() const;
+    const SharedMeshData& GetSharedMeshData() const { return *m_SharedMeshData; }
+    const VertexData& GetVertexData() const { return m_SharedMeshData->m_VertexData; }
+
+    // Upload ----------------------------------------------------------------------------------
+    // The index buffer and vertex buffers (uploading first when CPU data is there and something
+    // changed), followed by the additional mesh's buffers. False with an error when the
+    // combination exceeds 8 streams, and false when the index buffer was refused at upload.
+    bool GetVertexStreams(VertexStreamSet& streams, Mesh* additional);
+    // Uploads what the dirty bits say.
+    void CreateMesh();
+    void UploadMeshData(bool markNoLongerReadable);
+    void UnloadGPUBuffers();
+    const MeshBuffers& GetMeshBuffers() const { return m_MeshBuffers; }
+    MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+    uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
+    // What to draw for a sub-mesh: with the flag a strip, without it quads, draw their
+    // triangle-list form.
+    MeshDrawRange GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const;
+
+    // Notification --------------------------------------------------------------------------
+    void SetChannelsDirty(ShaderChannelMask changed, bool indicesChanged);
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    void AddObjectUser(Object* user);
+    void RemoveObjectUser(Object* user);
+    void AddMeshListener(MeshListener* listener);
+    void RemoveMeshListener(MeshListener* listener);
+    void RecalculateBoundsAndNotify();
+    void RecalculateSubMeshBoundsAndNotify(int subMesh);
+
+    // Vertex count and channels -------------------------------------------------------------
+    void ResizeVertices(uint32_t vertexCount, ShaderChannelMask mask);
+    void ResizeVertices(uint32_t vertexCount, ShaderChannelMask mask, ShaderChannelMask reformatMask,
+                        const ChannelFormat* formats);
+    void AddChannels(ShaderChannelMask mask);
+    void AddChannels(ShaderChannelMask mask, const ChannelFormat* formats);
+    void RemoveChannels(ShaderChannelMask mask);
+    VertexChannelOrder GetDefaultChannelOrder(ShaderChannelMask mask) const;
+    uint32_t GetVertexCount() const { return m_SharedMeshData->m_VertexData.GetVertexCount(); }
+    bool HasChannel(int channel) const { return m_SharedMeshData->m_VertexData.HasChannel(channel); }
+    ShaderChannelMask GetAvailableChannels() const { return m_SharedMeshData->m_VertexData.GetChannelMask(); }
+
+    // Channel arrays --------------------------------------------------------------------------
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // Set 0 to 7 of 1 to 4 floats; anything else does nothing.
+    void SetUV(int set, const float* values, int dimension, uint32_t count);
+    // Getters into the caller's array of GetVertexCount() elements: any stored format is
+    // converted, an absent channel reads as zeros.
+    void GetVertices(Vector3f* out) const;
+    void GetNormals(Vector3f* out) const;
+    void GetTangents(Vector4f* out) const;
+    void GetColors32(ColorRGBA32* out) const;
+    void GetColors(ColorRGBAf* out) const;
+    void GetUV(int set, int dimension, float* out) const;
+    // Typed views (null when the channel is not in that form).
+    StrideIterator<Vector3f> GetPositionBegin() const;
+    StrideIterator<Vector3f> GetPositionEnd() const;
+    StrideIterator<Vector3f> GetNormalBegin() const;
+    StrideIterator<Vector4f> GetTangentBegin() const;
+    StrideIterator<ColorRGBA32> GetColorBegin() const;
+    StrideIterator<ColorRGBA32> GetColorEnd() const;
+
+    bool SetBoneWeights(const BoneWeights4* weights, uint32_t count);
+    void SetBoneWeightsRaw(const BoneWeights4* weights, uint32_t count);
+    int GetBonesPerVertex() const;
+
+    // Indices and sub-meshes ------------------------------------------------------------------
+    // UInt32 indices unless kSetIndices16Bit. Refused (false, with an error) for a null array, a
+    // sub-mesh out of range, a triangle list whose count is not a multiple of 3, an index that
+    // reaches past the vertices (unless reserve-only or unchecked) and a 32-bit index that a
+    // 16-bit index buffer cannot hold.
+    bool SetIndices(const void* indices, uint32_t count, int subMesh, MeshTopology topology, int flags,
+                    uint32_t baseVertex);
+    void SetIndicesUnchecked(int subMesh, uint32_t count, const void* indices, MeshTopology topology, int flags);
+    void SetSubMeshCount(uint32_t count, bool recalculateBounds);
+    int GetSubMeshCount() const { return static_cast<int>(m_SharedMeshData->m_SubMeshes.size()); }
+    const SubMesh& GetSubMesh(int index) const { return m_SharedMeshData->m_SubMeshes[static_cast<size_t>(index)]; }
+    void SetIndexFormat(IndexFormat format);
+    IndexFormat GetIndexFormat() const { return static_cast<IndexFormat>(m_SharedMeshData->m_IndexFormat); }
+    // The sub-mesh as a triangle list (quads and strips turned into triangles); an error and
+    // nothing for a sub-mesh out of range or of lines or points.
+    void GetTriangles(dynamic_array<uint32_t>& out, int subMesh, bool addBaseVertex) const;
+    void GetAllTriangles(dynamic_array<uint32_t>& out) const;
+    // The sub-mesh's indices as stored (widened to 32 bits), with its base vertex when asked.
+    void GetIndices(dynamic_array<uint32_t>& out, int subMesh, bool addBaseVertex) const;
+    void RecalculateSubMeshVertexRange(int subMesh);
+    bool AreIndicesInRange(uint32_t vertexCount) const;
+    // The sub-mesh's bytes in the index buffer (null with no indices).
+    const uint8_t* GetSubMeshIndexData(int subMesh) const;
+    void SwapIndicesEndianess();
+
+    // Whole mesh ------------------------------------------------------------------------------
+    void RecalculateBounds();
+    void RecalculateSubMeshBounds(int subMesh);
+    void RecalculateNormals();
+    void Clear(bool keepVertexLayout);
+    float GetMeshMetric(int uvSet) const;
+
+    const AABB& GetBounds() const { return m_LocalAABB; }
+    void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    uint32_t GetMeshID() const { return m_MeshID; }
+    int GetMaxBoneIndex();
+    void ClearSkinCache();
+    int32_t GetInstantiatedFrom() const { return m_InstantiatedFrom; }
+    void SetInstantiatedFrom(int32_t filterInstanceID) { m_InstantiatedFrom = filterInstanceID; }
+
+    // Copies the other mesh's geometry, bounds and readability (the name stays).
+    void CopyGeometryFrom(const Mesh& other);
+
+private:
+    enum class TriangleStatus
+    {
+        kOk,
+        kSubMeshOutOfRange,
+        kLinesOrPoints,
+    };
+    TriangleStatus AppendSubMeshTriangles(dynamic_array<uint32_t>& out, int subMesh, bool addBaseVertex) const;
+    // Adds the channel in the format (converting one that is there) and copies count elements of
+    // elementSize bytes from values through the channel's iterator.
+    void SetChannelData(int channel, ChannelFormat format, const void* values, uint32_t count, uint32_t elementSize);
+    // The body of the normal, tangent and colour setters: a null array or a count of 0 removes the
+    // channel, a count other than the vertex count is refused with an error.
+    void SetChannelArray(int channel, ChannelFormat format, const void* values, uint32_t count, uint32_t elementSize);
+    // Reads the channel into a flat array of the format.
+    void GetChannelData(int channel, ChannelFormat format, void* out) const;
+    // The index check of upload: false (logged) when an index reaches past the vertices.
+    bool CheckIndexRanges() const;
+    void TriangulateForUpload(dynamic_array<uint8_t>& scratch);
+    void UploadVertexBuffers();
+    void ReleaseSkinningBuffers();
+
+    SharedMeshData* m_SharedMeshData = nullptr;
+    MeshVertexFormat* m_VertexFormat = nullptr;
+    MeshBuffers m_MeshBuffers;
+    uint8_t m_MeshCompression = 0;
+    bool m_IsReadable = true;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint8_t m_DirtyFlags = kDirtyVertexData | kDirtyIndexData;
+    // Indices were stored without their range check (reserved or unchecked) or read from a
+    // file: the next upload checks them once.
+    bool m_IndicesNeedRangeCheck = false;
+    // The last upload refused the index buffer: nothing is drawn until the indices change.
+    bool m_IndexBufferRefused = false;
+    AABB m_LocalAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    dynamic_array<MinMaxAABB> m_BonesAABB;
+    int32_t m_MaxBoneIndex = -1;
+    bool m_CollisionDataOutOfDate = false;
+    int32_t m_MeshUsageFlags = 0;
+    uint32_t m_MeshID = 0;
+    dynamic_array<Object*> m_ObjectUsers;
+    dynamic_array<MeshListener*> m_MeshListeners;
+    int32_t m_InstantiatedFrom = 0;
+    float m_MeshMetrics[2] = {1.0f, 1.0f};
+};
