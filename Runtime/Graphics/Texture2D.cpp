@@ -24,6 +24,14 @@ bool IsPowerOfTwo(int value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
+int NextPowerOfTwo(int value)
+{
+    int power = 1;
+    while (power < value && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
 // The formats the device must be able to sample before a texture of them is made: the upload
 // has no software path for them.
 bool NeedsDeviceSampling(TextureFormat format)
@@ -259,8 +267,10 @@ bool Texture2D::IsStoredFormValid(int width, int height, TextureFormat format, i
         TEXTURE_REFUSE("Invalid texture format (%d) for Texture2D", int(format));
     if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
         TEXTURE_REFUSE("Texture has out of range width / height");
-    const int fullChain =
-        CalculateMipMapCount(AlignTextureSize(width, true, format), AlignTextureSize(height, true, format), 1);
+    // The longest chain any device gives the size: that of its power-of-two alignment, which a
+    // texture written for a device with restricted support has.
+    const int fullChain = CalculateMipMapCount(NextPowerOfTwo(AlignTextureSize(width, false, format)),
+                                               NextPowerOfTwo(AlignTextureSize(height, false, format)), 1);
     if (mipCount < 1 || mipCount > fullChain)
         TEXTURE_REFUSE("Texture has an out of range mip count (%d, at most %d)", mipCount, fullChain);
     if (imageCount < 1 || imageCount > 6)

@@ -101,6 +101,7 @@ public:
     ImageReference GetImageReference(int image, int mip);
 
     uint8_t GetCreationFlags() const { return m_CreationFlags; }
+    int GetCompleteImageSize() const { return m_CompleteImageSize; }
     int GetImageCount() const { return m_ImageCount; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     void SetKeepOnDevice(bool keep) { m_KeepOnDevice = keep; }
