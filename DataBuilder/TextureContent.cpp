@@ -82,9 +82,9 @@ const std::pair<TextureFormat, const char*> kFormatNames[] = {
 // The formats a settings file may ask for: uncompressed ones the decoded picture converts to,
 // and the ASTC footprints the encoder writes.
 const TextureFormat kAuthoredFormats[] = {
-    kTexFormatRGBA32,   kTexFormatARGB32,   kTexFormatRGB24,    kTexFormatAlpha8,    kTexFormatR8,
-    kTexFormatASTC_4x4, kTexFormatASTC_5x5, kTexFormatASTC_6x6, kTexFormatASTC_8x8, kTexFormatASTC_10x10,
-    kTexFormatASTC_12x12,
+    kTexFormatRGBA32,   kTexFormatARGB32,     kTexFormatRGB24,      kTexFormatAlpha8,
+    kTexFormatR8,       kTexFormatASTC_4x4,   kTexFormatASTC_5x5,   kTexFormatASTC_6x6,
+    kTexFormatASTC_8x8, kTexFormatASTC_10x10, kTexFormatASTC_12x12,
 };
 
 const char* const kFilterNames[] = {"Point", "Bilinear", "Trilinear"};
@@ -134,8 +134,7 @@ struct DecodeCollector : ImageDecodeStorage
     uint8_t* PrepareImage(uint32_t width, uint32_t height, TextureFormat format, bool errorPicture,
                           size_t& rowBytes) override
     {
-        if (errorPicture || width == 0 || height == 0 || width > kMaxDecodedImageSide ||
-            height > kMaxDecodedImageSide)
+        if (errorPicture || width == 0 || height == 0 || width > kMaxDecodedImageSide || height > kMaxDecodedImageSide)
             return nullptr;
         rowBytes = size_t(width) * GetBytesPerPixelForTextureFormat(format);
         image.width = width;
@@ -147,8 +146,7 @@ struct DecodeCollector : ImageDecodeStorage
 };
 
 // One level of RGBA32 pixels encoded into the ASTC blocks at out (exactly the level's blocks).
-bool EncodeAstcLevel(astcenc_context* context, const uint8_t* rgba, int width, int height, uint8_t* out,
-                     size_t outSize)
+bool EncodeAstcLevel(astcenc_context* context, const uint8_t* rgba, int width, int height, uint8_t* out, size_t outSize)
 {
     astcenc_image image{};
     image.dim_x = unsigned(width);
@@ -201,12 +199,11 @@ Texture2D* BuildAstc(const DecodedImage& picture, TextureFormat format, bool mip
                      8 * (format == kTexFormatASTC_12x12);
     astcenc_config config{};
     astcenc_context* context = nullptr;
-    const bool ready =
-        texture->InitTexture(levels.GetWidth(), levels.GetHeight(), format, mips ? kTextureCreateMipChain : 0, 1,
-                             levels.GetMipCount()) &&
-        astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_MEDIUM, 0, &config) ==
-            ASTCENC_SUCCESS &&
-        astcenc_context_alloc(&config, 1, &context) == ASTCENC_SUCCESS;
+    const bool ready = texture->InitTexture(levels.GetWidth(), levels.GetHeight(), format,
+                                            mips ? kTextureCreateMipChain : 0, 1, levels.GetMipCount()) &&
+                       astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_MEDIUM, 0,
+                                           &config) == ASTCENC_SUCCESS &&
+                       astcenc_context_alloc(&config, 1, &context) == ASTCENC_SUCCESS;
     bool encoded = ready;
     SharedTextureData* blocks = ready ? texture->GetWritableTextureData() : nullptr;
     for (int mip = 0; encoded && mip < levels.GetMipCount(); ++mip)
