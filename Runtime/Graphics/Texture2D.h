@@ -15,6 +15,8 @@
 
 class SharedTextureData;
 class ImageReference;
+struct ColorRGBAf;
+struct ColorRGBA32;
 
 enum TextureCreationFlags : uint8_t
 {
@@ -92,6 +94,25 @@ public:
     // Regenerates each image's mip chain from its top level (uncompressed formats).
     void RebuildMipMap();
 
+    // Pixel access from code. Checks log through the texture and refuse; the readable check's
+    // messages are logged once per texture. Rectangles are in pixels of the level, row 0 the
+    // bottom.
+    // With makeNoLongerReadable the texture keeps its pixels on the device only from now on.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    bool SetPixels(int x, int y, int width, int height, const ColorRGBAf* colors, int64_t colorCount, int mip,
+                   int image);
+    bool GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colors, int image) const;
+    bool GetPixels32Rect(int x, int y, int width, int height, int mip, ColorRGBA32* colors, int image) const;
+    // A whole level as RGBA32; the buffer holds at least the level's pixels.
+    bool GetPixels32(int mip, ColorRGBA32* pixels, int64_t pixelCount) const;
+    // A whole level from RGBA32 pixels, for 8-bit formats only.
+    bool SetPixels32(int mip, const ColorRGBA32* pixels, int64_t pixelCount);
+    // The active render target's rectangle at (sourceX, sourceY) read into level 0 of the image at
+    // (destX, destY); flags: low byte flips the rectangle, next byte rebuilds the mips.
+    bool ReadPixels(int image, int sourceX, int sourceY, int width, int height, int destX, int destY, uint32_t flags);
+    // A view of an uncompressed level of the texture's own pixels; raises the update count.
+    bool GetWritableImageReference(int image, int mip, ImageReference& reference);
+
     // The CPU pixels (null without); the writable form makes them the texture's own first.
     const SharedTextureData* GetSharedTextureData() const { return m_TexData; }
     SharedTextureData* GetWritableTextureData();
@@ -111,6 +132,9 @@ public:
     int GetStreamingIndex() const { return m_StreamingIndex; }
 
 protected:
+    // The readable check of the pixel reads and writes (logged once per message and texture).
+    bool CheckReadable() const;
+    bool CheckLevelAndImage(int mip, int image, const char* call) const;
     void ReleaseTextureData();
     void DestroyDeviceTextures();
     void ApplySettingsFor(TextureID id, bool hasMips, bool nonPowerOfTwo);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -522,4 +523,88 @@ TEST_F(Texture2DTest, RebuildingMipsAveragesEachLevelFromTheOneAbove)
     LogCapture capture;
     compressed->RebuildMipMap();
     EXPECT_TRUE(capture.Contains("Rebuilding mipmaps of compressed textures is not supported"));
+}
+
+TEST_F(Texture2DTest, ATextureMadeNoLongerReadableHasNoPixelsAndSaysSoOnce)
+{
+    Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, 0, 1);
+    texture->SetName("Sign");
+    texture->Apply(false, true);
+    EXPECT_FALSE(texture->HasTextureData());
+    EXPECT_FALSE(texture->IsReadable());
+    LogCapture capture;
+    std::vector<ColorRGBAf> colors(4);
+    EXPECT_FALSE(texture->GetPixels(0, 0, 2, 2, 0, colors.data(), 0));
+    EXPECT_FALSE(texture->GetPixels(0, 0, 2, 2, 0, colors.data(), 0));
+    const std::string text = capture.Text();
+    const std::string message = "Texture 'Sign' is not readable, the texture memory can not be accessed from scripts.";
+    ASSERT_NE(std::string::npos, text.find(message)) << text;
+    EXPECT_EQ(std::string::npos, text.find(message, text.find(message) + 1)) << "logged once";
+    // Kept on the device: a reload of all textures leaves it alone.
+    texture->UnloadFromGfxDevice(false);
+    EXPECT_TRUE(texture->IsUploadedToGfxDevice());
+}
+
+TEST_F(Texture2DTest, PixelWritesCheckFormatLevelImageAndCount)
+{
+    Texture2D* half = Make();
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = ~0u;
+    ASSERT_TRUE(half->InitTexture(4, 4, kTexFormatRGBAHalf, 0, 1, 1));
+    std::vector<ColorRGBA32> pixels(16);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(half->SetPixels32(0, pixels.data(), 16));
+        EXPECT_TRUE(capture.Contains("SetPixels32 can only be called on a RGBA32 or BGRA32 texture but is being called "
+                                     "on GraphicsFormat RGBA16 SFloat (48)"))
+            << capture.Text();
+    }
+    Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, kTextureCreateMipChain, -1);
+    const int before = texture->GetUpdateCount();
+    const struct
+    {
+        int mip, image;
+        int64_t count;
+        const char* message;
+    } cases[] = {
+        {0, 0, 15, "SetPixels32 called with invalid number of pixels in the array"},
+        {3, 0, 1, "Invalid texture format (4) for Texture2D::SetPixels32"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(texture->SetPixels32(c.mip, pixels.data(), c.count));
+        EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
+    }
+    std::vector<ColorRGBAf> colors(16, ColorRGBAf(1, 0, 0, 1));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(texture->SetPixels(0, 0, 1, 1, colors.data(), 16, 3, 0));
+        EXPECT_TRUE(capture.Contains("Invalid mip level"));
+        EXPECT_FALSE(texture->SetPixels(0, 0, 1, 1, colors.data(), 16, 0, 1));
+        EXPECT_TRUE(capture.Contains("SetPixels called on an undefined image (valid values are 0 - 0"));
+    }
+    EXPECT_TRUE(texture->GetPixels(0, 0, 0, 4, 0, nullptr, 0)) << "nothing to read";
+    ASSERT_TRUE(texture->SetPixels(1, 1, 2, 2, colors.data(), 4, 0, 0));
+    EXPECT_EQ(255, texture->GetSharedTextureData()->GetData()[(1 * 4 + 1) * 4]);
+    EXPECT_LT(before, texture->GetUpdateCount());
+}
+
+TEST_F(Texture2DTest, ReadPixelsLeftOfTheTargetReadsTheColumnsInside)
+{
+    Texture2D* texture = MakeFilled(128, 4, kTexFormatRGBA32, 0, 1);
+    Device().BeginFrame();
+    ASSERT_TRUE(texture->ReadPixels(0, -10, 0, 100, 2, 0, 0, 0));
+    Device().EndFrame();
+    // The device was asked for 90 columns from column 0.
+    bool asked = false;
+    for (const NullGfxDevice::CallRecord& call : Device().GetCalls())
+        asked |= std::strcmp(call.name, "ReadPixels") == 0;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(90, Device().lastReadWidth);
+    EXPECT_EQ(0, Device().lastReadLeft);
+    LogCapture capture;
+    EXPECT_FALSE(texture->ReadPixels(0, 0, 0, 4, 4, 128, 0, 0));
+    EXPECT_TRUE(capture.Contains("Trying to read pixels out of bounds"));
+    EXPECT_FALSE(texture->ReadPixels(0, 0, 0, -4, 4, 0, 0, 0));
+    EXPECT_TRUE(capture.Contains("Negative read pixels rectangle width"));
 }
