@@ -1,7 +1,5 @@
 #include "DataBuilder/TextureContent.h"
 #include <astcenc.h>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include "DataBuilder/SerializedFileWriter.h"
 #include "External/VindraskSDK/BlitOperations/BlitOperations.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageMipMap.h"
