@@ -54,6 +54,17 @@ public:
     // A view of an uncompressed level (empty for compressed formats and out-of-range levels).
     ImageReference GetImageReference(int image, int mip);
 
+    // Copies one image into the view in its size and format (blit mode of the blit library; with
+    // mode 0 a larger view gets the level's edges repeated), from level 0 or, with
+    // useMatchingMip, the level whose size matches the view's. Compressed levels are decoded in
+    // software and crunched stores unpacked first. False, the view untouched, when the level
+    // cannot be decoded here (DXT, BC, signed EAC) or the crunch stream is refused.
+    bool ExtractImage(const ImageReference& destination, int blitMode, bool useMatchingMip, int image) const;
+    // A new block (label TempAlloc, one reference) of a crunched store's unpacked blocks; null,
+    // with "Decrunching failed." logged, when the stream is refused.
+    static SharedTextureData* Decrunch(const SharedTextureData& source);
+    static bool HasSameLayout(const SharedTextureData& a, const SharedTextureData& b);
+
     // Swaps the bytes of the formats stored in 16- or 32-bit units (ARGB4444, RGB565, RGBA4444
     // in 16-bit units, ARGBFloat in 32-bit ones), for streams of the other byte order.
     void SwapByteOrder();
@@ -77,6 +88,10 @@ private:
     int32_t m_ImageCount = 0;
     int32_t m_MipCount = 0;
 };
+
+// The level of a source whose size matches a destination: as many levels down as the destination
+// is smaller, sides rounded up to powers of two (0 for a destination as large or larger).
+int GetMatchingMipLevel(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight);
 
 // Makes *data the only reference of its block: a shared block is copied and the copy takes its
 // place (the old block loses one reference). Null stays null.

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
+class ImageReference;
+
 class Texture : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -62,6 +64,13 @@ public:
     // from the texture's own data.
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // Copies one image of the CPU pixels into the view (converted, decoded, from the fitting level
+    // with useMatchingMip); textures without CPU pixels answer false.
+    virtual bool ExtractImage(const ImageReference& /*destination*/, int /*blitMode*/, bool /*useMatchingMip*/,
+                              int /*image*/) const
+    {
+        return false;
+    }
     // Completes the upload of streamed pixels: false when the pixels are not streamed, or when
     // no upload was started (logged).
     virtual bool FinishAsyncUpload();

@@ -110,6 +110,9 @@ public:
     // The active render target's rectangle at (sourceX, sourceY) read into level 0 of the image at
     // (destX, destY); flags: low byte flips the rectangle, next byte rebuilds the mips.
     bool ReadPixels(int image, int sourceX, int sourceY, int width, int height, int destX, int destY, uint32_t flags);
+    // One image of the CPU pixels into the view, converted, decoded and from the fitting level
+    // with useMatchingMip; false (logged "Texture is not accessible.") without CPU pixels.
+    bool ExtractImage(const ImageReference& destination, int blitMode, bool useMatchingMip, int image) const override;
     // A view of an uncompressed level of the texture's own pixels; raises the update count.
     bool GetWritableImageReference(int image, int mip, ImageReference& reference);
 

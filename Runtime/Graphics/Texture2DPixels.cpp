@@ -191,6 +191,16 @@ bool Texture2D::SetPixels32(int mip, const ColorRGBA32* pixels, int64_t pixelCou
     return true;
 }
 
+bool Texture2D::ExtractImage(const ImageReference& destination, int blitMode, bool useMatchingMip, int image) const
+{
+    if (m_TexData == nullptr)
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Texture is not accessible.");
+        return false;
+    }
+    return m_TexData->ExtractImage(destination, blitMode, useMatchingMip, image);
+}
+
 bool Texture2D::GetWritableImageReference(int image, int mip, ImageReference& reference)
 {
     SharedTextureData* data = GetWritableTextureData();

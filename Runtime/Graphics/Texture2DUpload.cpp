@@ -14,7 +14,6 @@
 #include "Runtime/Graphics/ImagePadding.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -55,30 +54,6 @@ int FittingSourceLevel(const SharedTextureData& source, int destinationWidth, in
     return std::min(source.GetMipCount() - 1, down);
 }
 
-// A level of the source as uncompressed pixels: a view of its own bytes, or of scratch holding
-// it decompressed to RGBA32. Empty when the format cannot be decoded here.
-ImageReference ReadableLevel(SharedTextureData& source, int image, int mip, std::vector<uint8_t>& scratch)
-{
-    const TextureFormat format = source.GetFormat();
-    if (!IsCompressedTextureFormat(format))
-        return source.GetImageReference(image, mip);
-    const int width = source.GetMipWidth(mip);
-    const int height = source.GetMipHeight(mip);
-    const uint8_t* blocks = source.GetImageData(image, mip);
-    if (blocks == nullptr)
-        return ImageReference();
-    const int block = GetCompressedBlockDimension(format);
-    const int minimum = int(GetTextureFormatMinimumSize(format));
-    // The decoder reads whole blocks: the level's block grid, at least the format's smallest size.
-    const int blockWidth = std::max(minimum, (width + block - 1) / block * block);
-    const int blockHeight = std::max(minimum, (height + block - 1) / block * block);
-    scratch.assign(size_t(width) * size_t(height) * 4, 0);
-    if (!DecompressNativeTextureFormat(format, kTexFormatRGBA32, blockWidth, blockHeight, blocks, width, height,
-                                       scratch.data()))
-        return ImageReference();
-    return ImageReference(width, height, width * 4, kTexFormatRGBA32, scratch.data());
-}
-
 uint64_t ChainSize(int width, int height, TextureFormat format, int mips)
 {
     return mips > 1 ? ComputeTextureMipChainSize(width, height, format, mips)
@@ -96,23 +71,16 @@ SharedTextureData* MakeScaledCopy(SharedTextureData& source, int width, int heig
     if (scaled == nullptr)
         return nullptr;
     std::memset(scaled->GetData(), 0, static_cast<size_t>(scaled->GetDataSize()));
-    std::vector<uint8_t> scratch;
     bool reported = false;
     for (int image = 0; image < source.GetImageCount(); ++image)
         for (int mip = 0; mip < mips; ++mip)
         {
-            const ImageReference from = ReadableLevel(source, image, std::min(mip, source.GetMipCount() - 1), scratch);
-            if (IsEmptyView(from))
-            {
-                if (!reported)
-                    TEVRA_LOG_ERROR_OBJECT(instanceID,
-                                           "Texture of format %d cannot be scaled to %d x %d on the CPU; it uploads "
-                                           "black",
-                                           int(source.GetFormat()), width, height);
-                reported = true;
+            if (source.ExtractImage(scaled->GetImageReference(image, mip), kBlitModeBilinear, true, image) || reported)
                 continue;
-            }
-            BlitPixels(from, scaled->GetImageReference(image, mip), kBlitModeBilinear);
+            TEVRA_LOG_ERROR_OBJECT(instanceID,
+                                   "Texture of format %d cannot be scaled to %d x %d on the CPU; it uploads black",
+                                   int(source.GetFormat()), width, height);
+            reported = true;
         }
     return scaled;
 }

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "External/VindraskSDK/BlitOperations/BlitOperations.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
@@ -607,4 +610,41 @@ TEST_F(Texture2DTest, ReadPixelsLeftOfTheTargetReadsTheColumnsInside)
     EXPECT_TRUE(capture.Contains("Trying to read pixels out of bounds"));
     EXPECT_FALSE(texture->ReadPixels(0, 0, 0, -4, 4, 0, 0, 0));
     EXPECT_TRUE(capture.Contains("Negative read pixels rectangle width"));
+}
+
+TEST_F(Texture2DTest, ExtractionReadsTheMatchingLevelAndLeavesUndecodableOnesAlone)
+{
+    // ETC2 with alpha: the 16 x 16 view of a 64 x 64 chain reads level 2, decoded.
+    Texture2D* etc = MakeFilled(64, 64, kTexFormatETC2_RGBA8, kTextureCreateMipChain, -1);
+    EXPECT_EQ(2, GetMatchingMipLevel(64, 64, 16, 16));
+    EXPECT_EQ(0, GetMatchingMipLevel(100, 100, 128, 128));
+    std::vector<uint8_t> matched(16 * 16 * 4, 0x11), expected(16 * 16 * 4, 0x22);
+    ASSERT_TRUE(
+        etc->ExtractImage(ImageReference(16, 16, 64, kTexFormatRGBA32, matched.data()), kBlitModeCopy, true, 0));
+    const SharedTextureData* data = etc->GetSharedTextureData();
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kTexFormatRGBA32, 16, 16, data->GetImageData(0, 2),
+                                              16, 16, expected.data()));
+    EXPECT_EQ(expected, matched);
+
+    // DXT is not decoded here: nothing is written.
+    Texture2D* dxt = MakeFilled(32, 32, kTexFormatDXT5, 0, 1);
+    std::vector<uint8_t> untouched(32 * 32 * 4, 0x5A);
+    EXPECT_FALSE(
+        dxt->ExtractImage(ImageReference(32, 32, 128, kTexFormatRGBA32, untouched.data()), kBlitModeCopy, false, 0));
+    EXPECT_EQ(std::vector<uint8_t>(32 * 32 * 4, 0x5A), untouched);
+
+    // Copying into a larger view repeats the level's edges.
+    Texture2D* plain = MakeFilled(10, 6, kTexFormatRGBA32, 0, 1);
+    std::vector<uint8_t> padded(16 * 8 * 4, 0);
+    ASSERT_TRUE(
+        plain->ExtractImage(ImageReference(16, 8, 64, kTexFormatRGBA32, padded.data()), kBlitModeCopy, false, 0));
+    const uint8_t* source = plain->GetSharedTextureData()->GetData();
+    EXPECT_EQ(0, std::memcmp(&padded[(2 * 16 + 15) * 4], source + (2 * 10 + 9) * 4, 4)) << "last column repeated";
+    EXPECT_EQ(0, std::memcmp(&padded[(7 * 16 + 3) * 4], source + (5 * 10 + 3) * 4, 4)) << "last row repeated";
+
+    Texture2D* empty = Make();
+    LogCapture capture;
+    EXPECT_FALSE(
+        empty->ExtractImage(ImageReference(4, 4, 16, kTexFormatRGBA32, padded.data()), kBlitModeCopy, false, 0));
+    EXPECT_TRUE(capture.Contains("Texture is not accessible."));
 }
