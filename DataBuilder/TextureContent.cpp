@@ -248,10 +248,12 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
         error = "not a JSON object";
         return false;
     }
-    for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member)
+    // By index: comparing the library's member iterators is ambiguous in C++20.
+    for (rapidjson::SizeType index = 0; index < document.MemberCount(); ++index)
     {
-        const std::string name = member->name.GetString();
-        const rapidjson::Value& value = member->value;
+        const auto& member = document.MemberBegin()[index];
+        const std::string name = member.name.GetString();
+        const rapidjson::Value& value = member.value;
         const bool text = value.IsString();
         const std::string string = text ? value.GetString() : "";
         if (name == "path" || name == "format" || name == "filter" || name == "wrap")
