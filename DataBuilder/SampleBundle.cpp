@@ -12,6 +12,7 @@
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -402,6 +403,25 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             error = "the game's prefabs in 'resources.assets' could not be built: " + gameError;
             return false;
         }
+    }
+    // The game's textures (map pictures, insignia), reached by path like its prefabs.
+    if (game != nullptr)
+    {
+        std::vector<BuiltTexture> textures;
+        std::vector<int32_t> textureObjects;
+        std::string textureError;
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        const bool added = AddContentTextures(folder, resources, kSampleBundleGameFirstTextureLocalID, textureObjects,
+                                              textures, textureError);
+        for (int32_t id : textureObjects)
+            made.Adopt({{id, false}});
+        if (!added)
+        {
+            error = "the game's textures in 'resources.assets' could not be built: " + textureError;
+            return false;
+        }
+        for (const BuiltTexture& texture : textures)
+            gamePrefabs.push_back(GameContent::Prefab{texture.path, texture.path, texture.instanceID, texture.localID});
     }
     if (!Finish(resources, kResourcesFile, files, error))
         return false;

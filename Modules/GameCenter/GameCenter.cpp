@@ -1,4 +1,5 @@
 #include "Modules/GameCenter/GameCenter.h"
+#include "Modules/GameCenter/GameCenterImages.h"
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,9 +48,9 @@ static_assert(sizeof(GcAchievementDataLayout) == 32, "GcAchievementData is 32 by
 
 ScriptingArrayPtr NewAchievementDataArray(const GKAchievement::List& achievements)
 {
-    ScriptingArrayPtr array = NewGameCenterDataArray(GetGameCenterScriptingClasses().gcAchievementData,
-                                                     "GcAchievementData", sizeof(GcAchievementDataLayout),
-                                                     achievements.size());
+    ScriptingArrayPtr array =
+        NewGameCenterDataArray(GetGameCenterScriptingClasses().gcAchievementData, "GcAchievementData",
+                               sizeof(GcAchievementDataLayout), achievements.size());
     for (size_t i = 0; array != nullptr && i < achievements.size(); ++i)
     {
         const GKAchievement& achievement = *achievements[i];
@@ -106,9 +107,8 @@ void ReportProgressWithCache(const std::string& identifier, double progress, GcC
             (*state.cache)[identifier] = achievement;
         }
     }
-    GKAchievement::reportAchievements({achievement}, [callback](const GKError* error) {
-        QueueProgressAnswer(callback, error == nullptr);
-    });
+    GKAchievement::reportAchievements({achievement}, [callback](const GKError* error)
+                                      { QueueProgressAnswer(callback, error == nullptr); });
 }
 } // namespace
 
@@ -142,22 +142,61 @@ void GcLocalUser::Authenticate()
         InvokeGameCenterCallback("AuthenticateCallbackWrapper", arguments);
         return;
     }
-    player->setAuthenticateHandler([](bool hasViewController, const GKError* error) {
-        // The stand-in has no sign-in screen to present: it always answers without one.
-        (void)hasViewController;
-        GKLocalPlayer* local = GKLocalPlayer::localPlayer();
-        if (local != nullptr && local->isAuthenticated())
+    player->setAuthenticateHandler(
+        [](bool hasViewController, const GKError* error)
         {
-            QueueGameCenterCallback("AuthenticateCallbackWrapper", nullptr,
-                                    {GcArgument::Int(1), GcArgument::String(std::nullopt)});
-            return;
-        }
-        QueueGameCenterCallback("AuthenticateCallbackWrapper", nullptr,
-                                {GcArgument::Int(0), GcArgument::String(error != nullptr
-                                                                            ? std::optional<std::string>(
-                                                                                  error->localizedDescription)
-                                                                            : std::nullopt)});
-    });
+            // The stand-in has no sign-in screen to present: it always answers without one.
+            (void)hasViewController;
+            GKLocalPlayer* local = GKLocalPlayer::localPlayer();
+            if (local != nullptr && local->isAuthenticated())
+            {
+                // Signed in once the player's photo is there.
+                GcLocalUser::Get().LoadUserImage(
+                    []()
+                    {
+                        QueueGameCenterCallback("AuthenticateCallbackWrapper", nullptr,
+                                                {GcArgument::Int(1), GcArgument::String(std::nullopt)});
+                    });
+                return;
+            }
+            QueueGameCenterCallback(
+                "AuthenticateCallbackWrapper", nullptr,
+                {GcArgument::Int(0),
+                 GcArgument::String(error != nullptr ? std::optional<std::string>(error->localizedDescription)
+                                                     : std::nullopt)});
+        });
+}
+
+void GcLocalUser::LoadUserImage(std::function<void()> done)
+{
+    GKLocalPlayer* local = GKLocalPlayer::localPlayer();
+    if (local == nullptr)
+    {
+        done();
+        return;
+    }
+    local->loadPhotoForSize(0,
+                            [this, done](const std::vector<uint8_t>* png, const GKError* error)
+                            {
+                                {
+                                    ScriptingThreadAttachScope attach(Scripting::GetDomain());
+                                    m_Image.ReleaseAndClear();
+                                    m_Image.AcquireStrong(PlayerPhotoToTexture(png, error));
+                                }
+                                done();
+                            });
+}
+
+ScriptingObjectPtr GcLocalUser::GetUserImage()
+{
+    if (GetAuthenticated() && m_Image.HasTarget())
+        return m_Image.Resolve();
+    return NewBlankPlayerImage();
+}
+
+void GcLocalUser::ClearUserImage()
+{
+    m_Image.ReleaseAndClear();
 }
 
 bool GcLocalUser::GetAuthenticated() const
@@ -191,28 +230,30 @@ void GcLocalUser::LoadFriends(GcCallbackHold callback)
 
 void GameCenterLoadAchievements(GcCallbackHold callback)
 {
-    GKAchievement::loadAchievements([callback](const GKAchievement::List& achievements, const GKError* error) {
-        ScriptingThreadAttachScope attach(Scripting::GetDomain());
-        GKAchievement::List delivered;
-        if (error != nullptr)
-            GameCenterSystemLog("Failed to load achievements " + GameCenterErrorText(error));
-        else
+    GKAchievement::loadAchievements(
+        [callback](const GKAchievement::List& achievements, const GKError* error)
         {
-            delivered = achievements;
+            ScriptingThreadAttachScope attach(Scripting::GetDomain());
+            GKAchievement::List delivered;
+            if (error != nullptr)
+                GameCenterSystemLog("Failed to load achievements " + GameCenterErrorText(error));
+            else
             {
-                std::lock_guard<std::recursive_mutex> lock(State().mutex);
-                State().cache = std::make_unique<AchievementCache>(MakeCache(achievements));
+                delivered = achievements;
+                {
+                    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+                    State().cache = std::make_unique<AchievementCache>(MakeCache(achievements));
+                }
+                for (size_t i = 0; i < achievements.size(); ++i)
+                    GameCenterSystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
+                                        std::to_string(achievements[i]->isCompleted() ? 1 : 0) + " - " +
+                                        std::to_string(achievements[i]->lastReportedDate()));
             }
-            for (size_t i = 0; i < achievements.size(); ++i)
-                GameCenterSystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
-                          std::to_string(achievements[i]->isCompleted() ? 1 : 0) + " - " +
-                          std::to_string(achievements[i]->lastReportedDate()));
-        }
-        ScriptingArguments arguments;
-        arguments.AddObject(callback ? callback->Resolve() : ScriptingObjectPtr(nullptr));
-        arguments.AddArray(NewAchievementDataArray(delivered));
-        InvokeGameCenterCallback("AchievementCallbackWrapper", arguments);
-    });
+            ScriptingArguments arguments;
+            arguments.AddObject(callback ? callback->Resolve() : ScriptingObjectPtr(nullptr));
+            arguments.AddArray(NewAchievementDataArray(delivered));
+            InvokeGameCenterCallback("AchievementCallbackWrapper", arguments);
+        });
 }
 
 void GameCenterLoadAchievementDescriptions(GcCallbackHold callback)
@@ -236,7 +277,8 @@ void GameCenterReportProgress(const std::string& identifier, double progress, Gc
     }
     // The first report loads the player's achievements to know what Game Center holds.
     GKAchievement::loadAchievements(
-        [identifier, progress, callback](const GKAchievement::List& achievements, const GKError* error) {
+        [identifier, progress, callback](const GKAchievement::List& achievements, const GKError* error)
+        {
             if (error != nullptr)
             {
                 QueueProgressAnswer(callback, false);
@@ -255,16 +297,16 @@ void GameCenterReportScore(int64_t score, const std::string& leaderboard, GcCall
 {
     auto report = std::make_shared<GKScore>(leaderboard);
     report->setValue(score);
-    GKScore::reportScores({report}, [callback](const GKError* error) {
-        QueueGameCenterCallback("ScoreCallbackWrapper", callback, {GcArgument::Bool(error == nullptr)});
-    });
+    GKScore::reportScores(
+        {report}, [callback](const GKError* error)
+        { QueueGameCenterCallback("ScoreCallbackWrapper", callback, {GcArgument::Bool(error == nullptr)}); });
 }
 
 void GameCenterResetAllAchievements()
 {
-    GKAchievement::resetAchievements([](const GKError* error) {
-        QueueGameCenterCallback("TriggerResetAchievementCallback", nullptr, {GcArgument::Bool(error == nullptr)});
-    });
+    GKAchievement::resetAchievements(
+        [](const GKError* error)
+        { QueueGameCenterCallback("TriggerResetAchievementCallback", nullptr, {GcArgument::Bool(error == nullptr)}); });
 }
 
 void GameCenterShowDefaultAchievementBanner(bool show)
@@ -305,5 +347,6 @@ void ResetGameCenterBackEnd()
         State().cache.reset();
         State().showCompletionBanner = false;
     }
+    GcLocalUser::Get().ClearUserImage();
     ClearGameCenterCallbacks();
 }

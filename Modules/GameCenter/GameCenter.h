@@ -6,6 +6,7 @@
 // and other players in GameCenterPlayers.h. Results reach the script class GameCenterPlatform by
 // name (GameCenterCallbacks.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include "Modules/GameCenter/GameCenterCallbacks.h"
 
@@ -23,9 +24,20 @@ public:
     std::string GetUserID() const;
     bool GetIsUnderage() const;
     void LoadFriends(GcCallbackHold callback);
+    // The signed-in player's photo as a texture (kept from the sign-in); before sign-in a new
+    // blank 76 x 76 texture on each call.
+    ScriptingObjectPtr GetUserImage();
+    // Forgets the kept photo (tests start afresh).
+    void ClearUserImage();
 
 private:
     GcLocalUser() = default;
+    // Loads the signed-in player's photo, keeps it and then runs done.
+    void LoadUserImage(std::function<void()> done);
+
+    // A strong handle on the photo's script texture, taken and released on the main thread or an
+    // attached one.
+    ScriptingGCHandle m_Image;
 };
 
 void GameCenterLoadAchievements(GcCallbackHold callback);

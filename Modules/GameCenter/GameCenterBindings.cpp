@@ -58,10 +58,9 @@ ScriptingBool GameCenterPlatform_CUSTOM_GetIsUnderage()
     return GcLocalUser::Get().GetIsUnderage() ? 1 : 0;
 }
 
-// The stand-in's players have no photo, and no texture is made for one.
 osk::Object* GameCenterPlatform_CUSTOM_GetUserImage()
 {
-    return nullptr;
+    return GcLocalUser::Get().GetUserImage().Get();
 }
 
 void GameCenterPlatform_CUSTOM_LoadFriends(osk::Object* callback)

@@ -1,5 +1,7 @@
 #include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterImages.h"
 #include "Modules/GameCenter/GameCenterScriptValues.h"
+#include <atomic>
 #include <functional>
 #include <set>
 #include "Platform/GameKit/GKLocalPlayer.h"
@@ -21,7 +23,9 @@ struct GcUserProfileDataLayout
 };
 static_assert(sizeof(GcUserProfileDataLayout) == 32, "GcUserProfileData is 32 bytes");
 
-// Clears the script list, sets each player in order, then runs the end of the batch.
+// Clears the script list, sets each player in order with a blank image, then loads each player's
+// photo and hands it on as it arrives; the end of the batch runs once every photo load finished.
+// Each batch counts its own photos, so batches running at once do not end each other.
 void ProcessPlayers(const GKPlayer::List& players, bool friends,
                     const std::function<int32_t(const GKPlayer&)>& isFriend, const std::function<void()>& end)
 {
@@ -34,14 +38,35 @@ void ProcessPlayers(const GKPlayer::List& players, bool friends,
         {
             const GKPlayer& player = *players[i];
             GcUserProfileDataLayout profile{NewGameCenterScriptString(player.alias()),
-                                            NewGameCenterScriptString(player.playerID()), isFriend(player), 0, nullptr};
+                                            NewGameCenterScriptString(player.playerID()), isFriend(player), 0,
+                                            NewBlankPlayerImage().Get()};
             ScriptingArguments set;
             set.AddStruct(&profile);
             set.AddInt(static_cast<int32_t>(i));
             InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", set);
         }
     }
-    end();
+    if (players.empty())
+    {
+        end();
+        return;
+    }
+    const auto remaining = std::make_shared<std::atomic<size_t>>(players.size());
+    for (size_t i = 0; i < players.size(); ++i)
+        players[i]->loadPhotoForSize(0,
+                                     [i, friends, remaining, end](const std::vector<uint8_t>* png, const GKError* error)
+                                     {
+                                         {
+                                             ScriptingThreadAttachScope attach(Scripting::GetDomain());
+                                             ScriptingArguments image;
+                                             image.AddObject(PlayerPhotoToTexture(png, error));
+                                             image.AddInt(static_cast<int32_t>(i));
+                                             InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage",
+                                                                      image);
+                                         }
+                                         if (remaining->fetch_sub(1) == 1)
+                                             end();
+                                     });
 }
 } // namespace
 

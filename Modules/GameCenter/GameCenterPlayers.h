@@ -1,9 +1,9 @@
 #pragma once
 // Player lists for scripts: the local player's friends, and other players by identifier. A list
 // reaches GameCenterPlatform as a batch: a clear call with the number of players, a set call per
-// player with its index, and then the end of the batch, queued. The stand-in's players have no
-// photos, so a batch sends no image calls and its profiles carry no image: it ends as soon as its
-// players are set.
+// player with its index (its profile's image a blank 76 x 76 texture), an image call per player as
+// its photo arrives (the blank image again when it has none), and then the end of the batch,
+// queued once every photo load finished.
 #include <string>
 #include <vector>
 #include "Modules/GameCenter/GameCenterCallbacks.h"

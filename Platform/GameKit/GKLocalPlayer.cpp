@@ -31,31 +31,41 @@ void GKLocalPlayer::setAuthenticateHandler(AuthenticateHandler handler)
 {
     if (!handler)
         return;
-    gamekit::detail::Answer([handler]() {
-        if (gamekit::detail::FailAnswers())
+    gamekit::detail::Answer(
+        [handler]()
         {
-            const GKError error{GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
-            handler(false, &error);
-            return;
-        }
-        const gamekit::PlayerState state = gamekit::GetPlayer().state;
-        if (state == gamekit::PlayerState::SignedOut && !gamekit::detail::IsAuthenticated())
-        {
-            const GKError error{GKErrorCancelled, "The requested operation has been cancelled or disabled by the user."};
-            handler(false, &error);
-            return;
-        }
-        gamekit::detail::SetAuthenticated(true);
-        handler(false, nullptr);
-    });
+            if (gamekit::detail::FailAnswers())
+            {
+                const GKError error{GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
+                handler(false, &error);
+                return;
+            }
+            const gamekit::PlayerState state = gamekit::GetPlayer().state;
+            if (state == gamekit::PlayerState::SignedOut && !gamekit::detail::IsAuthenticated())
+            {
+                const GKError error{GKErrorCancelled,
+                                    "The requested operation has been cancelled or disabled by the user."};
+                handler(false, &error);
+                return;
+            }
+            gamekit::detail::SetAuthenticated(true);
+            handler(false, nullptr);
+        });
 }
 
 void GKLocalPlayer::loadFriendPlayers(std::function<void(const GKPlayer::List&, const GKError*)> handler)
 {
-    gamekit::detail::Answer([handler]() {
-        GKError error;
-        const bool refused = gamekit::detail::RequestRefused(error);
-        if (handler)
-            handler(GKPlayer::List(), refused ? &error : nullptr);
-    });
+    gamekit::detail::Answer(
+        [handler]()
+        {
+            GKError error;
+            const bool refused = gamekit::detail::RequestRefused(error);
+            if (handler)
+                handler(GKPlayer::List(), refused ? &error : nullptr);
+        });
+}
+
+void GKLocalPlayer::loadPhotoForSize(int /*size*/, GKPlayer::PhotoHandler handler) const
+{
+    gamekit::detail::LoadPhoto(playerID(), std::move(handler));
 }

@@ -23,6 +23,9 @@ public:
     typedef std::function<void(bool hasViewController, const GKError* error)> AuthenticateHandler;
     void setAuthenticateHandler(AuthenticateHandler handler);
 
+    // The local player's photo, as GKPlayer's.
+    void loadPhotoForSize(int size, GKPlayer::PhotoHandler handler) const;
+
     // The stand-in's players have no friends: a signed-in player gets an empty list.
     void loadFriendPlayers(std::function<void(const GKPlayer::List& friends, const GKError* error)> handler);
 };

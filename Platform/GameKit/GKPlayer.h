@@ -21,6 +21,11 @@ public:
     static void loadPlayersForIdentifiers(const std::vector<std::string>& identifiers,
                                           std::function<void(const List& players, const GKError* error)> handler);
 
+    // The player's photo at a size (0 small); the stand-in's photos are PNG bytes, null with an
+    // error when the player has none.
+    typedef std::function<void(const std::vector<uint8_t>* png, const GKError* error)> PhotoHandler;
+    void loadPhotoForSize(int size, PhotoHandler handler) const;
+
 private:
     std::string m_PlayerID;
     std::string m_Alias;

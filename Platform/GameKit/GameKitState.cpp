@@ -1,4 +1,5 @@
 #include "Platform/GameKit/GameKitState.h"
+#include <map>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -28,6 +29,7 @@ struct State
     GameKitRecord record;
     int64_t now = -1;
     std::vector<PresentedView> views;
+    std::map<std::string, std::vector<uint8_t>> photos;
 };
 
 State& Get()
@@ -96,6 +98,16 @@ void ResetStandIn()
     state.record = GameKitRecord();
     state.now = -1;
     state.views.clear();
+    state.photos.clear();
+}
+
+void SetPlayerPhoto(const std::string& playerID, std::vector<uint8_t> png)
+{
+    std::lock_guard<std::recursive_mutex> lock(Get().mutex);
+    if (png.empty())
+        Get().photos.erase(playerID);
+    else
+        Get().photos[playerID] = std::move(png);
 }
 
 void SetFrameworkAvailable(bool available)
@@ -227,6 +239,27 @@ void Answer(std::function<void()> answer)
         }
     }
     answer();
+}
+
+void LoadPhoto(const std::string& playerID, std::function<void(const std::vector<uint8_t>*, const GKError*)> handler)
+{
+    Answer(
+        [playerID, handler]()
+        {
+            GKError error;
+            std::vector<uint8_t> photo;
+            if (!RequestRefused(error))
+            {
+                std::lock_guard<std::recursive_mutex> lock(Get().mutex);
+                const auto found = Get().photos.find(playerID);
+                if (found != Get().photos.end())
+                    photo = found->second;
+                else
+                    error = GKError{GKErrorUnknown, "The player has no photo."};
+            }
+            if (handler)
+                handler(photo.empty() ? nullptr : &photo, photo.empty() ? &error : nullptr);
+        });
 }
 
 bool FailAnswers()

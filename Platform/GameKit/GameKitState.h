@@ -68,9 +68,16 @@ struct PresentedView
 // The Game Center screens shown so far (the stand-in closes each at once).
 std::vector<PresentedView> GetPresentedViews();
 
+// A player's photo as PNG bytes (empty: none, the default); photo loads answer with it, or with
+// an error and no image.
+void SetPlayerPhoto(const std::string& playerID, std::vector<uint8_t> png);
+
 // For the framework's classes.
 namespace detail
 {
+// Answers a photo load of the player (the photo's PNG bytes, or null with the error).
+void LoadPhoto(const std::string& playerID,
+               std::function<void(const std::vector<uint8_t>* png, const GKError* error)> handler);
 // Runs the answer now, or keeps it when answers are held.
 void Answer(std::function<void()> answer);
 bool FailAnswers();

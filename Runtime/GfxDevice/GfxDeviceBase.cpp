@@ -21,6 +21,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Threads/Mutex.h"
@@ -602,6 +603,12 @@ void GfxDevice::DefaultReleaseSharedCallbackData(SharedCallbackData* data, void*
 {
     if (data != nullptr)
         data->Release(a, b, c);
+}
+
+void GfxDevice::DefaultReleaseSharedTextureData(const SharedTextureData* data)
+{
+    if (data != nullptr)
+        data->Release();
 }
 
 SharedCallbackData* SharedCallbackData::Create(MemLabelId label, Callback callback)

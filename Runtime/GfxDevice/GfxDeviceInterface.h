@@ -51,6 +51,7 @@ struct SharedMeshData;
 struct GPUFence;
 struct SharedCallbackData;
 struct PluginCustomTextureUpdateParams;
+class SharedTextureData;
 struct ComputeUniformParam;
 struct GfxDeviceAsyncArg;
 struct GfxDeviceAsyncScratch;
@@ -408,6 +409,9 @@ public:
     {
         DefaultReleaseSharedCallbackData(data, a, b, c);
     }
+    // Drops one reference of a texture's CPU pixels after the commands before it (the uploads
+    // that read them); the last one frees them.
+    virtual void ReleaseSharedTextureData(const SharedTextureData* data) { DefaultReleaseSharedTextureData(data); }
     // Platform contexts, for a device that records work on contexts of its own; none here has.
     virtual void* CreatePlatformContext() { return nullptr; }
     virtual void SetPlatformContext(void* /*context*/) {}
@@ -978,6 +982,7 @@ protected:
     GfxBuffer* DefaultGetDefaultVertexBuffer(int kind, uint32_t vertexCount);
     void DefaultReleaseSharedPropertySheet(const ShaderPropertySheet* sheet);
     void DefaultReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c);
+    void DefaultReleaseSharedTextureData(const SharedTextureData* data);
     void DefaultIssuePluginCustomTextureUpdate(PluginEventCallback callback,
                                                const PluginCustomTextureUpdateParams& parameters);
     void DefaultIssuePluginEventForAllPlugins(int eventId);

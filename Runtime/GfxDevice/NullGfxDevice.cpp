@@ -1714,6 +1714,12 @@ void NullGfxDevice::ReleaseSharedCallbackData(SharedCallbackData* data, void* a,
     GfxDevice::ReleaseSharedCallbackData(data, a, b, c);
 }
 
+void NullGfxDevice::ReleaseSharedTextureData(const SharedTextureData* data)
+{
+    Record("ReleaseSharedTextureData", static_cast<const void*>(data));
+    GfxDevice::ReleaseSharedTextureData(data);
+}
+
 void NullGfxDevice::SetPlatformContext(void* context)
 {
     Record("SetPlatformContext", context);

@@ -228,6 +228,7 @@ public:
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
     void ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet) override;
     void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
+    void ReleaseSharedTextureData(const SharedTextureData* data) override;
     // Platform contexts are recorded; the device makes none (the base's null).
     void SetPlatformContext(void* context) override;
     void ReleasePlatformContext(void* context) override;

@@ -26,23 +26,6 @@ int g_AnisotropicMode = 1;
 // The anisotropy limits of each anisotropic mode: none, per texture, forced.
 constexpr AnisoLimits kAnisoLimitsByMode[3] = {{1, 1}, {1, 16}, {9, 16}};
 
-// IDs come from the device's pool; without a device (tools, tests) from the same process-wide
-// allocator the devices use.
-TextureID TakeTextureID()
-{
-    return IsRealGfxDevice() ? GetUncheckedRealGfxDevice().AllocTextureID() : TextureIdAllocator::Alloc();
-}
-
-void GiveBackTextureID(TextureID id)
-{
-    if (id == 0)
-        return;
-    if (IsRealGfxDevice())
-        GetUncheckedRealGfxDevice().FreeTextureID(id);
-    else
-        TextureIdAllocator::Free(id);
-}
-
 bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -74,6 +57,23 @@ void CleanupTextureClass()
     g_TextureRegistry = nullptr;
 }
 } // namespace
+
+// IDs come from the device's pool; without a device (tools, tests) from the same process-wide
+// allocator the devices use.
+TextureID Texture::TakeTextureID()
+{
+    return IsRealGfxDevice() ? GetUncheckedRealGfxDevice().AllocTextureID() : TextureIdAllocator::Alloc();
+}
+
+void Texture::GiveBackTextureID(TextureID id)
+{
+    if (id == 0)
+        return;
+    if (IsRealGfxDevice())
+        GetUncheckedRealGfxDevice().FreeTextureID(id);
+    else
+        TextureIdAllocator::Free(id);
+}
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_TexID(TakeTextureID()) {}
 
@@ -240,8 +240,22 @@ Texture* Texture::FindTextureByID(TextureID id)
 
 void Texture::RegisterTextureID()
 {
-    if (g_TextureRegistry != nullptr && m_TexID != 0)
-        g_TextureRegistry->insert(TextureRegistry::value_type(m_TexID, this));
+    RegisterTextureIDFor(m_TexID);
+}
+
+void Texture::RegisterTextureIDFor(TextureID id)
+{
+    if (g_TextureRegistry != nullptr && id != 0)
+        g_TextureRegistry->insert(TextureRegistry::value_type(id, this));
+}
+
+void Texture::UnregisterTextureIDFor(TextureID id)
+{
+    if (g_TextureRegistry == nullptr || id == 0)
+        return;
+    TextureRegistry::iterator entry = g_TextureRegistry->find(id);
+    if (entry != g_TextureRegistry->end() && entry->second == this)
+        g_TextureRegistry->erase(entry);
 }
 
 void Texture::SetMasterTextureLimit(int limit, bool reload)

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
+class ImageReference;
+
 class Texture : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -62,6 +64,13 @@ public:
     // from the texture's own data.
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // Copies one image of the CPU pixels into the view (converted, decoded, from the fitting level
+    // with useMatchingMip); textures without CPU pixels answer false.
+    virtual bool ExtractImage(const ImageReference& /*destination*/, int /*blitMode*/, bool /*useMatchingMip*/,
+                              int /*image*/) const
+    {
+        return false;
+    }
     // Completes the upload of streamed pixels: false when the pixels are not streamed, or when
     // no upload was started (logged).
     virtual bool FinishAsyncUpload();
@@ -101,6 +110,13 @@ public:
     static Texture* FindTextureByID(TextureID id);
     // Enters the texture under its ID (kept when the ID is there already).
     void RegisterTextureID();
+    // A further device texture ID for a texture (from the device's pool, or the process-wide
+    // allocator without a device), and its return (0 is ignored).
+    static TextureID TakeTextureID();
+    static void GiveBackTextureID(TextureID id);
+    // The same for another ID of the texture (a second device texture), and its removal.
+    void RegisterTextureIDFor(TextureID id);
+    void UnregisterTextureIDFor(TextureID id);
 
     // The number of top mip levels uploads skip; with reload, every texture it concerns uploads
     // again at once.

@@ -1,13 +1,8 @@
 #include "Runtime/Graphics/TextureBindingInfo.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-
-namespace
-{
-// Option bit 24: the transfer leaves texture pixels out.
-constexpr uint32_t kTransferWithoutTexturePixels = 1u << 24;
-} // namespace
 
 void FillTextureBindingInfo(ShaderTextureBindingSnapshot& binding, const Texture* texture, bool ownID)
 {

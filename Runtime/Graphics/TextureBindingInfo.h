@@ -17,6 +17,7 @@ void FillTextureBindingInfo(ShaderTextureBindingSnapshot& binding, const Texture
 bool TransferWantsTexturePixels(uint32_t transferOptions);
 
 template <class TransferFunction>
+    requires requires(const TransferFunction& transfer) { transfer.GetFlags(); }
 bool TransferWantsTexturePixels(const TransferFunction& transfer)
 {
     return TransferWantsTexturePixels(transfer.GetFlags());

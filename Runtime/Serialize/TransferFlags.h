@@ -19,6 +19,9 @@ enum TransferOptions : uint32_t
     kTransferBuiltinResourceFile = 0x1000000,
     kTransferReducedLayout = 0x2000000,
     kTransferCloneRead = 0x10000000,
+    // The transfer does not want the pixel bytes of textures that are not readable (a reader
+    // that only needs their description).
+    kTransferWithoutTexturePixels = 0x40000000,
 };
 
 enum TransferMetaFlags : uint32_t

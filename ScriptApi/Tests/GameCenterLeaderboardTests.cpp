@@ -16,6 +16,8 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/GameCenterModule/GameCenterModuleImage.h"
 #include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
@@ -70,6 +72,25 @@ struct GameCenterCallbacks : osk::Object
         }
         Calls().push_back(text);
     }
+    // Each profile's image as "<id>:<width>x<height>" of its engine texture ("none" without).
+    static void OnProfileImages(osk::Array* profiles)
+    {
+        std::string text = "images";
+        for (uintptr_t i = 0; profiles != nullptr && i < profiles->length; ++i)
+        {
+            const sp::PlayerProfile* profile = osk::ArrayElements<sp::PlayerProfile*>(profiles)[i];
+            text += " " + Text(profile->playerID) + ":" + TextureSize(profile->image.Get());
+        }
+        Calls().push_back(text);
+    }
+    static std::string TextureSize(osk::Object* image)
+    {
+        const Texture2D* texture =
+            dynamic_cast<Texture2D*>(Scripting::GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr(image)));
+        if (texture == nullptr)
+            return "none";
+        return std::to_string(texture->GetDataWidth()) + "x" + std::to_string(texture->GetDataHeight());
+    }
 };
 
 // Mechs.Tests.OtherQuery: a leaderboard query that is not the platform's record.
@@ -88,6 +109,7 @@ OSK_DEFINE_CLASS(GameCenterCallbacks, TevraEngine::kGameCenterModuleImageName, "
     OSK_METHOD(OnDone, "success");
     OSK_METHOD(OnScores, "scores");
     OSK_METHOD(OnProfiles, "profiles");
+    OSK_METHOD(OnProfileImages, "profiles");
 }
 
 OSK_DEFINE_CLASS(OtherQuery, TevraEngine::kGameCenterModuleImageName, "Mechs.Tests")
@@ -407,6 +429,52 @@ TEST_F(GameCenterLeaderboardTest, FriendsComeAsABatchOfNoneAndAreGivenToTheLocal
     ASSERT_NE(nullptr, player->friends.Get());
     EXPECT_EQ(0u, player->friends->length);
     EXPECT_EQ(gc::GameCenterPlatform::s_Friends, player->friends.Get());
+}
+
+// A 3 x 2 RGBA picture, as a player's photo.
+const std::vector<uint8_t> kPhoto = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x9D, 0x74, 0x66, 0x1A, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x38, 0x91, 0x62, 0xF4, 0x1F, 0x86, 0x19, 0x90, 0x39, 0x00, 0xB7, 0x17, 0x0E,
+    0x2F, 0xAC, 0x7E, 0x73, 0x53, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+TEST_F(GameCenterLeaderboardTest, PlayersComeWithABlankImageThatTheirPhotosReplace)
+{
+    gamekit::SetPlayerPhoto("G:3", kPhoto);
+    Platform()->LoadUsers(Strings({"G:3", "G:2"}), Callback<&GameCenterCallbacks::OnProfileImages>());
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"images G:3:3x2 G:2:76x76"}, Calls());
+
+    // Held photo answers keep the batch open until the last one arrived.
+    Calls().clear();
+    gamekit::SetHoldAnswers(true);
+    Platform()->LoadUsers(Strings({"G:3", "G:2"}), Callback<&GameCenterCallbacks::OnProfileImages>());
+    gamekit::DeliverHeldAnswers(1); // the players
+    gamekit::DeliverHeldAnswers(1); // the local player's friends
+    gamekit::DeliverHeldAnswers(1); // the first photo
+    EXPECT_EQ(0u, GetQueuedGameCenterCallbackCount());
+    gamekit::DeliverHeldAnswers();
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"images G:3:3x2 G:2:76x76"}, Calls());
+    gamekit::SetHoldAnswers(false);
+}
+
+TEST_F(GameCenterLeaderboardTest, TheUserImageIsBlankUntilSignInKeepsThePhoto)
+{
+    Platform();
+    SignIn(gamekit::PlayerState::SignsIn);
+    ScriptingObjectPtr before = GcLocalUser::Get().GetUserImage();
+    EXPECT_EQ("76x76", GameCenterCallbacks::TextureSize(before.Get()));
+    EXPECT_NE(before.Get(), GcLocalUser::Get().GetUserImage().Get()) << "a new blank image each time";
+
+    gamekit::SetPlayerPhoto("G:1000000001", kPhoto);
+    GcLocalUser::Get().Authenticate();
+    Drain();
+    ASSERT_TRUE(GcLocalUser::Get().GetAuthenticated());
+    ScriptingObjectPtr photo = GcLocalUser::Get().GetUserImage();
+    EXPECT_EQ("3x2", GameCenterCallbacks::TextureSize(photo.Get()));
+    osk::Collect();
+    EXPECT_EQ(photo.Get(), GcLocalUser::Get().GetUserImage().Get()) << "the photo is kept";
 }
 
 TEST_F(GameCenterLeaderboardTest, AScoreToReportHasNoTextTheDefaultPlayerAndNoRank)

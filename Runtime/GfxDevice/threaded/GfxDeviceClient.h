@@ -223,6 +223,7 @@ public:
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
     void ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet) override;
     void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
+    void ReleaseSharedTextureData(const SharedTextureData* data) override;
     // Made by the real device on the calling thread; the others travel as commands.
     void* CreatePlatformContext() override;
     void SetPlatformContext(void* context) override;

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxGeometryCommandRecords.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Logging/LogAssert.h"
 
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
@@ -244,4 +246,28 @@ void GfxDeviceClient::ReleaseSharedCallbackData(SharedCallbackData* data, void* 
         return;
     }
     Send(kGfxCmdReleaseSharedCallbackData, data, a, b, c);
+}
+
+namespace
+{
+void ReleaseTextureDataOnWorker(void* data, void*, void*)
+{
+    static_cast<const SharedTextureData*>(data)->Release();
+}
+} // namespace
+
+void GfxDeviceClient::ReleaseSharedTextureData(const SharedTextureData* data)
+{
+    if (data == nullptr)
+        return;
+    // Uploads go out as soon as they are not serialized; the release keeps their order.
+    if (!m_Serialize)
+    {
+        m_RealDevice->ReleaseSharedTextureData(data);
+        return;
+    }
+    // The command format has no record of its own for pixel blocks: the release rides on a
+    // one-owner callback record, which the worker runs after the commands written before it.
+    SharedCallbackData* release = SharedCallbackData::Create(kMemGfxDevice, &ReleaseTextureDataOnWorker);
+    Send(kGfxCmdReleaseSharedCallbackData, release, const_cast<SharedTextureData*>(data), nullptr, nullptr);
 }

@@ -67,7 +67,7 @@ public:
     Sprite* MakeSprite(float width, float height)
     {
         Texture2D* texture = Make<Texture2D>();
-        texture->SetDataSize(int(width), int(height));
+        texture->InitTexture(int(width), int(height), kTexFormatRGBA32, 0, 1, 1);
         Sprite* sprite = Make<Sprite>();
         sprite->SetTexture(texture);
         sprite->SetRect(Rectf(0, 0, width, height), 100.0f);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -462,6 +463,25 @@ TEST(GfxDeviceClientPluginTest, SharedRecordsAreReleasedAfterTheCommandsBeforeTh
         EXPECT_EQ(1, s_Released.calls) << "mode " << mode;
         EXPECT_EQ(static_cast<void*>(&contextB), s_Released.a) << "mode " << mode;
         EXPECT_EQ(1u, setup.real->CountCalls("ReleaseSharedPropertySheet")) << "mode " << mode;
+    }
+}
+
+TEST(GfxDeviceClientPluginTest, TexturePixelBlocksAreReleasedAfterTheUploadsBeforeThemInEveryMode)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        SharedTextureData* data = SharedTextureData::Create(kMemTexture, 4, 4, kTexFormatRGBA32, 64, 1, 1, true);
+        data->AddRef();
+        device.UploadTexture2D(77, 2, data->GetData(), 64, 4, 4, kFormatRGBA8_UNorm, 1, 0);
+        device.ReleaseSharedTextureData(data);
+        device.FinishRendering();
+        EXPECT_EQ(1, data->GetRefCount()) << "mode " << mode << ": the device dropped its reference";
+        EXPECT_EQ(1u, setup.real->CountCalls("UploadTexture2D")) << "mode " << mode;
+        data->Release();
+        device.ReleaseSharedTextureData(nullptr);
+        device.FinishRendering();
     }
 }
 

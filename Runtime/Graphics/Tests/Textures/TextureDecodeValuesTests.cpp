@@ -170,12 +170,16 @@ TEST(LegacyTextureFormatSets, MembershipByValue)
     EXPECT_EQ(kTexFormatASTC_12x12, UpgradeDeprecatedTextureFormat(TF(59)));
 }
 
-TEST(TextureTransferPixels, OnlyOptionBit24LeavesPixelsOut)
+// Built-in resource files (their own option bit) keep their texture pixels; only the option
+// that asks for descriptions alone leaves them out.
+TEST(TextureTransferPixels, OnlyTheWithoutPixelsOptionLeavesPixelsOut)
 {
     EXPECT_TRUE(TransferWantsTexturePixels(0u));
-    EXPECT_TRUE(TransferWantsTexturePixels(~(1u << 24)));
-    EXPECT_FALSE(TransferWantsTexturePixels(1u << 24));
-    EXPECT_FALSE(TransferWantsTexturePixels(kTransferFileReferences | (1u << 24)));
+    EXPECT_TRUE(TransferWantsTexturePixels(kTransferBuiltinResourceFile));
+    EXPECT_TRUE(TransferWantsTexturePixels(~uint32_t(kTransferWithoutTexturePixels)));
+    EXPECT_FALSE(TransferWantsTexturePixels(kTransferWithoutTexturePixels));
+    EXPECT_FALSE(TransferWantsTexturePixels(kTransferFileReferences | kTransferBuiltinResourceFile |
+                                            kTransferWithoutTexturePixels));
 }
 
 namespace

@@ -51,6 +51,15 @@ public:
         return NullGfxDevice::AsyncUploadCreate(id, format, width, height, mipCount, flags);
     }
 
+    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override
+    {
+        lastReadLeft = left;
+        lastReadWidth = width;
+        return NullGfxDevice::ReadPixels(destination, left, bottom, width, height, destX, destY);
+    }
+
+    int lastReadLeft = -1;
+    int lastReadWidth = -1;
     std::vector<Sampler> samplers;
     std::vector<Upload> uploads;
     int asyncCreates = 0;

@@ -1,0 +1,202 @@
+// The game's authored textures as DataBuilder builds them: settings files read or refused, PNG
+// pictures decoded into the asked format with their mips, ASTC encoded, and the inspector's line.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "DataBuilder/TextureContent.h"
+#include "DataBuilder/TextureInspector.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/ImageEncoding.h"
+
+namespace texture_content_tests
+{
+class TextureContent : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartObjectModelForTests(); }
+    void TearDown() override
+    {
+        for (Texture2D* texture : m_Made)
+            DestroySingleObject(texture);
+    }
+
+    Texture2D* Build(const std::vector<uint8_t>& png, const AuthoredTextureSettings& settings, std::string& error)
+    {
+        Texture2D* texture = BuildTextureFromPng(png.data(), png.size(), settings, error);
+        if (texture != nullptr)
+            m_Made.push_back(texture);
+        return texture;
+    }
+
+    std::vector<Texture2D*> m_Made;
+};
+
+// A picture of width x height whose rows are top first: red rises along x, green down the rows.
+std::vector<uint8_t> Picture(uint32_t width, uint32_t height)
+{
+    PngImageDescription png;
+    png.width = width;
+    png.height = height;
+    png.colorType = kPngColorRGBA;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            png.rows.insert(png.rows.end(), {uint8_t(x * 255 / std::max(1u, width - 1)),
+                                             uint8_t(y * 255 / std::max(1u, height - 1)), 40, 255});
+    return EncodePng(png);
+}
+
+TEST_F(TextureContent, SettingsAreReadOrRefusedWithTheirReason)
+{
+    const struct
+    {
+        const char* json;
+        bool accepted;
+        const char* reason;
+    } cases[] = {
+        {R"({"path": "pictures/arena", "format": "ASTC_6x6", "mips": true, "readable": true, "filter": "Trilinear",
+             "wrap": "MirrorOnce"})",
+         true, ""},
+        {R"({})", true, ""},
+        {R"({"format": "DXT5"})", false, "format: 'DXT5' is not"},
+        {R"({"filter": "Linear"})", false, "filter: 'Linear' is not one of Point, Bilinear, Trilinear"},
+        {R"({"wrap": 1})", false, "wrap: not a text"},
+        {R"({"mips": "yes"})", false, "mips: not true or false"},
+        {R"({"path": ""})", false, "path: empty"},
+        {R"({"size": 64})", false, "unknown setting 'size'"},
+        {R"([1, 2])", false, "not a JSON object"},
+        {R"({"path": )", false, "not JSON"},
+    };
+    for (const auto& c : cases)
+    {
+        AuthoredTextureSettings settings;
+        std::string error;
+        EXPECT_EQ(c.accepted, ParseTextureSettings(c.json, settings, error)) << c.json;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << c.json << ": " << error;
+    }
+    AuthoredTextureSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseTextureSettings(cases[0].json, settings, error));
+    EXPECT_EQ("pictures/arena", settings.path);
+    EXPECT_EQ(kTexFormatASTC_6x6, settings.format);
+    EXPECT_TRUE(settings.mips);
+    EXPECT_TRUE(settings.readable);
+    EXPECT_EQ(kTexFilterTrilinear, settings.filter);
+    EXPECT_EQ(kTexWrapMirrorOnce, settings.wrap);
+}
+
+TEST_F(TextureContent, APictureBecomesATextureOfItsFormatWithItsRowsBottomUp)
+{
+    const std::vector<uint8_t> png = Picture(4, 2);
+    const struct
+    {
+        TextureFormat format;
+        std::vector<uint8_t> bottomLeft, topRight;
+    } cases[] = {
+        {kTexFormatRGBA32, {0, 255, 40, 255}, {255, 0, 40, 255}},
+        {kTexFormatARGB32, {255, 0, 255, 40}, {255, 255, 0, 40}},
+        {kTexFormatRGB24, {0, 255, 40}, {255, 0, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        AuthoredTextureSettings settings;
+        settings.path = "pictures/test";
+        settings.format = c.format;
+        settings.wrap = kTexWrapClamp;
+        std::string error;
+        Texture2D* texture = Build(png, settings, error);
+        ASSERT_NE(nullptr, texture) << error;
+        EXPECT_EQ(c.format, texture->GetTextureFormat());
+        EXPECT_STREQ("pictures/test", texture->GetName());
+        EXPECT_FALSE(texture->IsReadable());
+        EXPECT_EQ(kTexWrapClamp, texture->GetSettings().m_WrapV);
+        const SharedTextureData* data = texture->GetSharedTextureData();
+        const size_t bpp = GetBytesPerPixelForTextureFormat(c.format);
+        const uint8_t* pixels = data->GetData();
+        EXPECT_EQ(c.bottomLeft, std::vector<uint8_t>(pixels, pixels + bpp)) << c.format;
+        EXPECT_EQ(c.topRight, std::vector<uint8_t>(pixels + 7 * bpp, pixels + 8 * bpp)) << c.format;
+    }
+}
+
+TEST_F(TextureContent, MipsAreFilteredDownFromThePicture)
+{
+    PngImageDescription flat;
+    flat.width = flat.height = 8;
+    flat.colorType = kPngColorRGBA;
+    for (int i = 0; i < 64; ++i)
+        flat.rows.insert(flat.rows.end(), {uint8_t(i % 2 ? 200 : 100), 50, 60, 255});
+    AuthoredTextureSettings settings;
+    settings.mips = true;
+    std::string error;
+    Texture2D* texture = Build(EncodePng(flat), settings, error);
+    ASSERT_NE(nullptr, texture) << error;
+    EXPECT_EQ(4, texture->GetMipmapCount());
+    const uint8_t* last = texture->GetSharedTextureData()->GetImageData(0, 3);
+    EXPECT_NEAR(150, last[0], 1);
+    EXPECT_EQ(50, last[1]);
+}
+
+TEST_F(TextureContent, AstcIsEncodedCloseToThePicture)
+{
+    const std::vector<uint8_t> png = Picture(16, 16);
+    for (TextureFormat format : {kTexFormatASTC_4x4, kTexFormatASTC_8x8})
+    {
+        AuthoredTextureSettings settings;
+        settings.format = format;
+        settings.mips = true;
+        std::string error;
+        Texture2D* texture = Build(png, settings, error);
+        ASSERT_NE(nullptr, texture) << error;
+        EXPECT_EQ(format, texture->GetTextureFormat());
+        EXPECT_EQ(5, texture->GetMipmapCount());
+        const SharedTextureData* data = texture->GetSharedTextureData();
+        std::vector<uint8_t> decoded(16 * 16 * 4);
+        ASSERT_TRUE(DecompressNativeTextureFormat(format, kTexFormatRGBA32, 16, 16, data->GetImageData(0, 0), 16, 16,
+                                                  decoded.data()));
+        // Bottom-left is green, top-right red, as in the picture.
+        EXPECT_NEAR(0, decoded[0], 12);
+        EXPECT_NEAR(255, decoded[1], 12);
+        EXPECT_NEAR(255, decoded[(16 * 16 - 1) * 4], 12);
+        EXPECT_NEAR(0, decoded[(16 * 16 - 1) * 4 + 1], 12);
+    }
+}
+
+TEST_F(TextureContent, FilesThatAreNotPngPicturesAreRefused)
+{
+    std::vector<uint8_t> cut = Picture(8, 8);
+    cut.resize(cut.size() / 2);
+    const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0};
+    for (const std::vector<uint8_t>* file : std::vector<const std::vector<uint8_t>*>{&cut, &jpeg})
+    {
+        std::string error;
+        EXPECT_EQ(nullptr, Build(*file, AuthoredTextureSettings(), error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(TextureContent, TheInspectorTellsSizeFormatMipsReadableAndBytes)
+{
+    AuthoredTextureSettings settings;
+    settings.mips = true;
+    settings.format = kTexFormatRGB24;
+    std::string error;
+    Texture2D* texture = Build(Picture(8, 4), settings, error);
+    ASSERT_NE(nullptr, texture) << error;
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    texture->VirtualTransfer(generate);
+    BinaryWrite writer;
+    texture->VirtualTransfer(writer);
+    EXPECT_EQ("texture: 8 x 4, RGB24, 4 mips, not readable, " +
+                  std::to_string(ComputeTextureMipChainSize(8, 4, kTexFormatRGB24, 4)) + " bytes",
+              DescribeStoredTexture(tree, writer.GetData(), writer.GetSize(), false));
+}
+} // namespace texture_content_tests

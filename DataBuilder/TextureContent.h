@@ -1,0 +1,60 @@
+#pragma once
+// The game's authored textures (`Content/Textures`) built into 2D textures for the bundle's
+// resources: each PNG, decoded by the engine's own decoder, with the settings file of the same
+// name beside it:
+//
+//   Content/Textures/arena.png
+//   Content/Textures/arena.json  {"path": "pictures/arena",   (the resources path; default: the
+//                                                              file's name)
+//                                 "format": "RGBA32",         (RGBA32, ARGB32, RGB24, Alpha8, R8
+//                                                              or ASTC_4x4 to ASTC_12x12, encoded
+//                                                              by libastcenc)
+//                                 "mips": true, "readable": false,
+//                                 "filter": "Bilinear",       (Point, Bilinear, Trilinear)
+//                                 "wrap": "Clamp"}            (Repeat, Clamp, Mirror, MirrorOnce)
+//
+// Mip levels are filtered down from the picture (CreateMipMap) before any compression.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+
+class SerializedFileWriter;
+class Texture2D;
+
+struct AuthoredTextureSettings
+{
+    std::string path;
+    TextureFormat format = kTexFormatRGBA32;
+    bool mips = false;
+    bool readable = false;
+    int32_t filter = 1;
+    int32_t wrap = 0;
+};
+
+// Reads a settings file (JSON text); fields left out keep their defaults. False with the reason
+// for text that is not JSON, a field of the wrong kind or a name that is not one of the above.
+bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& settings, std::string& error);
+
+// A texture made from code from PNG bytes with the settings; null with the reason when the bytes
+// are not a PNG the decoder reads whole, or the format cannot hold the picture. The caller
+// destroys it.
+Texture2D* BuildTextureFromPng(const uint8_t* png, size_t size, const AuthoredTextureSettings& settings,
+                               std::string& error);
+
+struct BuiltTexture
+{
+    std::string path;
+    int32_t instanceID = 0;
+    int64_t localID = 0;
+};
+
+// Builds every "<content>/Textures/*.png" (in name order) into the asset file from firstLocalID
+// on; made receives the textures' instance IDs (the caller destroys them). A missing folder
+// holds no textures. False with the file and the reason for a texture that cannot be built or
+// two that take one path.
+bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
+                        std::vector<int32_t>& made, std::vector<BuiltTexture>& built, std::string& error);
+
+// The name of a legacy texture format ("RGBA32", "ASTC_6x6"); the number for one without.
+std::string GetTextureFormatName(TextureFormat format);

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Writes the game's authored pictures into Content/Textures: the map pictures the map-select and
+briefing screens show ("pictures/arena", "pictures/crossing", "pictures/ridge") and the rank
+insignia of the result screen ("insignia/rank0" to "insignia/rank7"), each a small PNG with a
+settings file beside it (resource path, format, mips, readable, filter, wrap).
+
+Plain Python (zlib only), so that the pictures can be made again on any machine:
+
+    python3 tools/make-textures.py [CONTENT_FOLDER]
+"""
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+BLUE = (52, 110, 220)
+RED = (212, 58, 48)
+GRASS = (86, 128, 64)
+DARK_GRASS = (64, 100, 50)
+SAND = (196, 178, 128)
+WATER = (58, 112, 168)
+ROCK = (128, 116, 104)
+LIGHT_ROCK = (170, 160, 146)
+GOLD = (232, 190, 64)
+SILVER = (206, 210, 218)
+BLACK = (20, 20, 24)
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows top first, each a list of (r, g, b, a)."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+        out.write(chunk(b"IEND", b""))
+
+
+def canvas(width, height, colour):
+    return [[tuple(colour) + (255,) for _ in range(width)] for _ in range(height)]
+
+
+def disc(pixels, cx, cy, radius, colour):
+    for y, row in enumerate(pixels):
+        for x in range(len(row)):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
+                row[x] = tuple(colour) + (255,)
+
+
+def rect(pixels, x0, y0, x1, y1, colour):
+    for y in range(max(0, y0), min(len(pixels), y1)):
+        for x in range(max(0, x0), min(len(pixels[y]), x1)):
+            pixels[y][x] = tuple(colour) + (255,)
+
+
+def band(pixels, inside, colour):
+    """Paints every pixel for which inside(x, y) holds."""
+    for y, row in enumerate(pixels):
+        for x in range(len(row)):
+            if inside(x, y):
+                row[x] = tuple(colour) + (255,)
+
+
+def home(pixels, cx, cy, colour):
+    """A side's home: its colour on a pad, with a white headquarters in the middle."""
+    disc(pixels, cx, cy, 9, SAND)
+    disc(pixels, cx, cy, 7, colour)
+    rect(pixels, cx - 2, cy - 2, cx + 3, cy + 3, (240, 240, 240))
+
+
+# The maps are 48 x 32 units, seen from above with north up: the pictures are 96 x 64 pixels,
+# two pixels a unit, world (x, z) at pixel (48 + 2 x, 32 - 2 z).
+def px(x, z):
+    return int(48 + 2 * x), int(32 - 2 * z)
+
+
+def arena():
+    pixels = canvas(96, 64, GRASS)
+    # The walled arena: a rim of rock around the open ground.
+    band(pixels, lambda x, y: x < 3 or x > 92 or y < 3 or y > 60, ROCK)
+    band(pixels, lambda x, y: (x // 8 + y // 8) % 2 == 0 and 3 <= x <= 92 and 3 <= y <= 60, DARK_GRASS)
+    home(pixels, *px(-16, 0), BLUE)
+    home(pixels, *px(16, 0), RED)
+    return pixels
+
+
+def crossing():
+    pixels = canvas(96, 64, GRASS)
+    # The river from north-west to south-east, with the ford in the middle.
+    band(pixels, lambda x, y: abs((y - 32) - 0.55 * (x - 48)) < 5, WATER)
+    band(pixels, lambda x, y: abs((y - 32) - 0.55 * (x - 48)) < 5 and abs(x - 48) < 6, SAND)
+    home(pixels, *px(-18, -9), BLUE)
+    home(pixels, *px(18, 9), RED)
+    return pixels
+
+
+def ridge():
+    pixels = canvas(96, 64, GRASS)
+    # The ridge across the map from south-west to north-east, with the pass through its top.
+    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 9, ROCK)
+    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 4, LIGHT_ROCK)
+    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 9 and abs(x - 48) < 4, SAND)
+    home(pixels, *px(-18, 8), BLUE)
+    home(pixels, *px(18, -8), RED)
+    return pixels
+
+
+def chevron(pixels, cy, colour):
+    """A chevron pointing up, its tip at row cy."""
+    for y in range(len(pixels)):
+        for x in range(len(pixels[y])):
+            d = (y - cy) - abs(x - 15.5) * 0.8
+            if 0 <= d < 3.5 and abs(x - 15.5) < 12:
+                pixels[y][x] = tuple(colour) + (255,)
+
+
+def star(pixels, cx, cy, outer, colour):
+    inner = outer * 0.45
+    points = []
+    for i in range(10):
+        angle = -math.pi / 2 + i * math.pi / 5
+        radius = outer if i % 2 == 0 else inner
+        points.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+
+    def inside(x, y):
+        hit = False
+        for i in range(len(points)):
+            (x0, y0), (x1, y1) = points[i], points[i - 1]
+            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
+                hit = not hit
+        return hit
+
+    band(pixels, lambda x, y: inside(x + 0.5, y + 0.5), colour)
+
+
+def insignia(rank):
+    """Ranks 0 to 7: a plain badge, then one to three chevrons, then bars and stars above them."""
+    pixels = [[(0, 0, 0, 0) for _ in range(32)] for _ in range(32)]
+    disc(pixels, 15.5, 15.5, 15, BLACK)
+    disc(pixels, 15.5, 15.5, 13, (60, 66, 78))
+    metal = SILVER if rank < 4 else GOLD
+    if rank == 0:
+        disc(pixels, 15.5, 15.5, 3, metal)
+    elif rank <= 3:
+        for i in range(rank):
+            chevron(pixels, 8 + i * 6, metal)
+    elif rank <= 5:
+        for i in range(rank - 3):
+            rect(pixels, 8, 7 + i * 5, 24, 10 + i * 5, metal)
+        chevron(pixels, 18, metal)
+    else:
+        star(pixels, 15.5, 13 if rank == 6 else 11, 8 if rank == 6 else 7, metal)
+        if rank == 7:
+            rect(pixels, 8, 21, 24, 24, metal)
+    return pixels
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "Content")
+    folder = os.path.join(content, "Textures")
+    os.makedirs(folder, exist_ok=True)
+    made = [("arena", "pictures/arena", arena()), ("crossing", "pictures/crossing", crossing()),
+            ("ridge", "pictures/ridge", ridge())]
+    made += [("rank%d" % r, "insignia/rank%d" % r, insignia(r)) for r in range(8)]
+    for name, path, pixels in made:
+        write_png(os.path.join(folder, name + ".png"), len(pixels[0]), len(pixels), pixels)
+        settings = {"path": path, "format": "RGBA32", "mips": path.startswith("insignia/"), "readable": False,
+                    "filter": "Bilinear", "wrap": "Clamp"}
+        with open(os.path.join(folder, name + ".json"), "w") as out:
+            json.dump(settings, out)
+            out.write("\n")
+
+
+if __name__ == "__main__":
+    main()
