@@ -69,12 +69,12 @@ int32_t Texture::get_height(Texture* self)
 
 void Texture::set_width(Texture* /*self*/, int32_t /*value*/)
 {
-    osk::RaiseSystemException("System.NotImplementedException", "The size of a texture is fixed at creation.");
+    osk::RaiseSystemException("NotImplementedException", "The size of a texture is fixed at creation.");
 }
 
 void Texture::set_height(Texture* /*self*/, int32_t /*value*/)
 {
-    osk::RaiseSystemException("System.NotImplementedException", "The size of a texture is fixed at creation.");
+    osk::RaiseSystemException("NotImplementedException", "The size of a texture is fixed at creation.");
 }
 
 int32_t Texture::GetDataWidth(Texture* self)
