@@ -130,6 +130,19 @@ TEST_F(TextureScriptTest, AFailedCreationRaisesTheEngineExceptionAndLeavesTheObj
               "System.NullReferenceException");
 }
 
+TEST_F(TextureScriptTest, CreationRefusesGraphicsFormatsOutsideTheTable)
+{
+    for (int32_t format : {0, -3, 151, 9999})
+    {
+        auto* texture = static_cast<te::Texture2D*>(osk::AllocateObject(te::Texture2D::GetClass()));
+        m_Textures.push_back(texture);
+        te::Texture::Ctor(texture);
+        LogCapture capture;
+        EXPECT_FALSE(te::Texture2D::Internal_CreateImpl(texture, 4, 4, 1, format, 0, nullptr)) << format;
+        EXPECT_EQ(Native(texture), nullptr) << format;
+    }
+}
+
 TEST_F(TextureScriptTest, TheEngineExceptionCarriesItsResultCode)
 {
     try
