@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/GraphicsFormat.h"
 #include "ScriptApi/CoreModule/QualitySettings.h"
 #include "ScriptApi/CoreModule/TextureFormat.h"
 
@@ -62,11 +63,12 @@ bool GraphicsFormatUtility::IsCrunchFormat(int32_t /*format*/)
 OSK_DEFINE_CLASS(GraphicsFormatUtility, kCoreModuleImageName, "TevraEngine.Experimental.Rendering")
 {
     d.StaticClass();
-    OSK_METHOD(GetGraphicsFormat_Native_TextureFormat, osk::Param("format", &GetTextureFormatClass), "isSRGB",
+    OSK_METHOD(GetGraphicsFormat_Native_TextureFormat, osk::TypeIs(GetGraphicsFormatClass),
+               osk::Param("format", &GetTextureFormatClass), "isSRGB", osk::kPrivate);
+    OSK_METHOD(GetGraphicsFormat_Native_RenderTextureFormat, osk::TypeIs(GetGraphicsFormatClass), "format", "isSRGB",
                osk::kPrivate);
-    OSK_METHOD(GetGraphicsFormat_Native_RenderTextureFormat, "format", "isSRGB", osk::kPrivate);
-    OSK_METHOD(GetGraphicsFormat, "format", "readWrite");
-    OSK_METHOD(IsSRGBFormat, "format");
+    OSK_METHOD(GetGraphicsFormat, osk::TypeIs(GetGraphicsFormatClass), "format", "readWrite");
+    OSK_METHOD(IsSRGBFormat, osk::Param("format", &GetGraphicsFormatClass));
     OSK_METHOD(IsCompressedTextureFormat, osk::Param("format", &GetTextureFormatClass));
     OSK_METHOD(IsCrunchFormat, osk::Param("format", &GetTextureFormatClass));
 }

@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/FormatUsage.h"
+#include "ScriptApi/CoreModule/GraphicsFormat.h"
 #include "ScriptApi/CoreModule/TextureFormat.h"
 
 namespace TevraEngine
@@ -65,8 +67,11 @@ OSK_DEFINE_CLASS(SystemInfo, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(SupportsTextureFormat, osk::Param("format", &GetTextureFormatClass));
     OSK_METHOD(SupportsTextureFormatNative, osk::Param("format", &GetTextureFormatClass), osk::kPrivate);
     OSK_METHOD(IsKnownEnumValue, osk::Param("value", &osk::ClassOf<osk::Object*>), osk::kPrivate);
-    OSK_METHOD(IsFormatSupported, "format", "usage");
-    OSK_METHOD(GetCompatibleFormat, "format", "usage");
+    using Experimental::Rendering::GetFormatUsageClass;
+    using Experimental::Rendering::GetGraphicsFormatClass;
+    OSK_METHOD(IsFormatSupported, osk::Param("format", &GetGraphicsFormatClass), osk::Param("usage", &GetFormatUsageClass));
+    OSK_METHOD(GetCompatibleFormat, osk::TypeIs(GetGraphicsFormatClass), osk::Param("format", &GetGraphicsFormatClass),
+               osk::Param("usage", &GetFormatUsageClass));
     OSK_METHOD(GetGraphicsFormat, "format");
 }
 } // namespace TevraEngine

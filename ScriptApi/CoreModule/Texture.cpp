@@ -9,6 +9,8 @@
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/FormatUsage.h"
+#include "ScriptApi/CoreModule/GraphicsFormat.h"
 #include "ScriptApi/CoreModule/GraphicsFormatUtility.h"
 #include "ScriptApi/CoreModule/SystemInfo.h"
 #include "ScriptApi/CoreModule/TevraException.h"
@@ -16,6 +18,8 @@
 
 namespace TevraEngine
 {
+using Experimental::Rendering::GetFormatUsageClass;
+using Experimental::Rendering::GetGraphicsFormatClass;
 using Experimental::Rendering::GraphicsFormatUtility;
 
 int32_t Texture::s_FullMipChain = 0;
@@ -111,9 +115,10 @@ bool Texture::CheckGraphicsFormat(Texture* self, int32_t format, int32_t usage)
 {
     if (SystemInfo::IsFormatSupported(format, usage))
         return true;
-    Debug::LogErrorWithContext(osk::NewString("Texture creation failed. GraphicsFormat " + std::to_string(format) +
-                                              " is not supported for usage " + std::to_string(usage) +
-                                              " on this platform."),
+    const std::string formatName = osk::FormatEnumValue(GetGraphicsFormatClass(), format);
+    const std::string usageName = osk::FormatEnumValue(GetFormatUsageClass(), usage);
+    Debug::LogErrorWithContext(osk::NewString("Texture creation failed. '" + formatName +
+                                              "' is not supported for " + usageName + " usage on this platform."),
                                self);
     return false;
 }
@@ -180,7 +185,8 @@ OSK_DEFINE_CLASS(Texture, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(GetDataWidth, kReceiverFirst, osk::kPrivate);
     OSK_METHOD(GetDataHeight, kReceiverFirst, osk::kPrivate);
     OSK_METHOD(CheckTextureFormat, osk::Param("format", &GetTextureFormatClass), kReceiverFirst);
-    OSK_METHOD(CheckGraphicsFormat, "format", "usage", kReceiverFirst);
+    OSK_METHOD(CheckGraphicsFormat, osk::Param("format", &GetGraphicsFormatClass),
+               osk::Param("usage", &GetFormatUsageClass), kReceiverFirst);
 }
 
 OSK_DEFINE_CLASS(Texture2D, kCoreModuleImageName, "TevraEngine")

@@ -180,6 +180,17 @@ TEST_F(TextureScriptTest, FormatsTheDeviceCannotSampleAreRefusedOrDecompressed)
     }
 }
 
+TEST_F(TextureScriptTest, TheGraphicsFormatCheckNamesTheFormatAndTheUsage)
+{
+    te::Texture2D* texture = NewTexture(4, 4);
+    EXPECT_TRUE(te::Texture::CheckGraphicsFormat(texture, 8, 0)); // RGBA8_UNorm sampled
+    LogCapture capture;
+    EXPECT_FALSE(te::Texture::CheckGraphicsFormat(texture, 7, 4)); // RGB8_UNorm is not rendered
+    EXPECT_TRUE(capture.Contains("'RGB8_UNorm' is not supported for Render usage")) << capture.Text();
+    EXPECT_FALSE(te::Texture::CheckGraphicsFormat(texture, 9999, 77));
+    EXPECT_TRUE(capture.Contains("'9999' is not supported for 77 usage")) << capture.Text();
+}
+
 TEST_F(TextureScriptTest, RawBytesAreACopyOfThePixelsAsStored)
 {
     te::Texture2D* texture = NewTexture(4, 2, 4, 1, false);
