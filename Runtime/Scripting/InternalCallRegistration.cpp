@@ -39,6 +39,7 @@
 #include "Runtime/Export/SystemInfoBindings.h"
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
+#include "Runtime/Export/TextureBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/UnhandledExceptionHandlerBindings.h"
@@ -292,6 +293,13 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl", &TevraLogWriter_WriteStringToTevraLogImpl),
     // TevraEngine.TextAsset
     MakeInternalCallEntry("TevraEngine.TextAsset::get_text", &TextAsset_get_text),
+    // TevraEngine.Texture
+    MakeInternalCallEntry("TevraEngine.Texture::GetDataWidth", &Texture_GetDataWidth),
+    MakeInternalCallEntry("TevraEngine.Texture::GetDataHeight", &Texture_GetDataHeight),
+    // TevraEngine.Texture2D
+    MakeInternalCallEntry("TevraEngine.Texture2D::get_format", &Texture2D_get_format),
+    MakeInternalCallEntry("TevraEngine.Texture2D::Internal_CreateImpl", &Texture2D_Internal_CreateImpl),
+    MakeInternalCallEntry("TevraEngine.Texture2D::GetRawTextureData", &Texture2D_GetRawTextureData),
     // TevraEngine.Time
     MakeInternalCallEntry("TevraEngine.Time::get_time", &Time_get_time),
     MakeInternalCallEntry("TevraEngine.Time::get_deltaTime", &Time_get_deltaTime),
