@@ -672,25 +672,22 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
                 glesEntries.emplace_back();
                 WriteShaderProgramEntry(g.entry, glesEntries.back());
 
-                CompiledShaderProgram mv = base;
-                mv.stage = 1;
-                mv.platform = kShaderPlatformMetal;
-                mv.text = vsMetal;
-                mv.entryName = kMetalVertexEntry;
-                mv.blobIndex = static_cast<uint32_t>(metalEntries.size());
-                mv.entry = MetalEntry(vsReflection, true, v, BuildMetalProgramBlob(kMetalVertexEntry, vsMetal));
-                metalEntries.emplace_back();
-                WriteShaderProgramEntry(mv.entry, metalEntries.back());
-
-                CompiledShaderProgram mf = base;
-                mf.stage = 2;
-                mf.platform = kShaderPlatformMetal;
-                mf.text = fsMetal;
-                mf.entryName = kMetalFragmentEntry;
-                mf.blobIndex = static_cast<uint32_t>(metalEntries.size());
-                mf.entry = MetalEntry(fsReflection, false, v, BuildMetalProgramBlob(kMetalFragmentEntry, fsMetal));
-                metalEntries.emplace_back();
-                WriteShaderProgramEntry(mf.entry, metalEntries.back());
+                // One Metal program per stage, each with its own entry in the Metal part.
+                auto metalStage = [&](int stage, const auto& text, const auto& entryName, const auto& reflection)
+                {
+                    CompiledShaderProgram m = base;
+                    m.stage = stage;
+                    m.platform = kShaderPlatformMetal;
+                    m.text = text;
+                    m.entryName = entryName;
+                    m.blobIndex = static_cast<uint32_t>(metalEntries.size());
+                    m.entry = MetalEntry(reflection, stage == 1, v, BuildMetalProgramBlob(entryName, text));
+                    metalEntries.emplace_back();
+                    WriteShaderProgramEntry(m.entry, metalEntries.back());
+                    return m;
+                };
+                CompiledShaderProgram mv = metalStage(1, vsMetal, kMetalVertexEntry, vsReflection);
+                CompiledShaderProgram mf = metalStage(2, fsMetal, kMetalFragmentEntry, fsReflection);
 
                 outPass.progVertex.m_SubPrograms.push_back(
                     SubProgramRecord(kShaderPlatformGLES3, g.blobIndex, kShaderProgramTypeGLES3, v, &vsReflection));
