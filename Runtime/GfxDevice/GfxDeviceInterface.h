@@ -59,6 +59,7 @@ typedef void (*GfxDeviceAsyncFunc)(GfxDeviceAsyncScratch* scratch, const GfxDevi
 typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
+class ImageReference;
 struct Rectf;
 
 typedef uint32_t TextureID;
@@ -658,6 +659,10 @@ public:
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
     virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) = 0;
+    // Reads the rectangle [left, right) x [bottom, top) of the active target's colour into image
+    // (row 0 of the image gets the bottom row), converting to the image's format; false when
+    // nothing was read (a rectangle outside the target, an image without pixels or too small).
+    virtual bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) = 0;
     // Copies a rectangle of the active target into the colour and depth surfaces (either null).
     virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                        int height) = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include <cstring>
 #include <type_traits>
+#include <vector>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -1192,6 +1194,21 @@ bool NullGfxDevice::ReadPixels(void* destination, int left, int bottom, int widt
     uint8_t* out = static_cast<uint8_t*>(destination);
     for (int64_t i = 0, count = int64_t(width) * height; i < count; ++i)
         memcpy(out + i * 4, m_HeldColor, 4);
+    return true;
+}
+
+bool NullGfxDevice::ReadbackImage(int left, int bottom, int right, int top, ImageReference& image)
+{
+    Record("ReadbackImage", left, bottom, right, top);
+    const int64_t width = int64_t(right) - left, height = int64_t(top) - bottom;
+    FAIL_IF_V(image.GetImageData() == nullptr || width > image.GetWidth() || height > image.GetHeight(), false,
+              "ReadbackImage was given an image of %d x %d without room for %lld x %lld pixels", image.GetWidth(),
+              image.GetHeight(), (long long)width, (long long)height);
+    // The held colour stands for every pixel of the target; the bounds are those of a real read.
+    std::vector<uint8_t> read(std::max<size_t>(size_t(std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0)) * 4, 4));
+    if (!ReadPixels(read.data(), left, bottom, int(width), int(height), 0, 0))
+        return false;
+    image.BlitImage(0, 0, ImageReference(int(width), int(height), int(width) * 4, kTexFormatRGBA32, read.data()));
     return true;
 }
 

@@ -331,6 +331,7 @@ public:
     // height such pixels, row after row; destX and destY belong to the caller's image and are
     // only recorded. A rectangle outside the active target is refused.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 

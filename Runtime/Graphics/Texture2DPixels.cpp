@@ -270,14 +270,12 @@ bool Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
     height = std::min(height, m_Height - destY);
     if (width <= 0 || height <= 0)
         return true;
-    std::vector<uint8_t> read(size_t(width) * size_t(height) * 4);
-    if (!device.ReadPixels(read.data(), sourceX, sourceY, width, height, destX, destY))
+    // The device converts into the level's format; the flip reverses the rows it wrote.
+    ImageReference destination = level.ClipImage(destX, destY, width, height);
+    if (!device.ReadbackImage(sourceX, sourceY, sourceX + width, sourceY + height, destination))
         return false;
-    const ImageReference from(width, height, width * 4, kTexFormatRGBA32, read.data());
     if ((flags & 0xFF) != 0)
-        BlitPixelsRectFlipped(from, level, destX, destY);
-    else
-        BlitPixelsRect(from, level, destX, destY);
+        destination.FlipImageY();
     if ((flags & 0xFF00) != 0 && (HasMipMap() || (m_CreationFlags & kTextureCreateMipChain) != 0))
         RebuildMipMap();
     return true;

@@ -1,4 +1,4 @@
-// The render-state objects, the contents discard and the two readbacks have no body in the
+// The render-state objects, the contents discard and the three readbacks have no body in the
 // interface: a back end that leaves any one of them out does not build. Checked at compile time
 // by leaving each out in turn from a device that has every other pure operation.
 #include <gtest/gtest.h>
@@ -41,15 +41,17 @@ TEVRA_PURE_OPERATION_LAYER(WithSetStencilState, void SetStencilState(const Devic
 TEVRA_PURE_OPERATION_LAYER(WithDiscardContents, void DiscardContents(RenderSurfaceBase*&) override{})
 TEVRA_PURE_OPERATION_LAYER(
     WithReadPixels, bool ReadPixels(void*, int, int, int, int, int, int) override { return true; })
+TEVRA_PURE_OPERATION_LAYER(
+    WithReadbackImage, bool ReadbackImage(int, int, int, int, ImageReference&) override { return true; })
 TEVRA_PURE_OPERATION_LAYER(WithGrabIntoRenderTexture, void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*,
                                                                                  int, int, int, int) override{})
 #undef TEVRA_PURE_OPERATION_LAYER
 
-constexpr int kPureOperationCount = 11;
+constexpr int kPureOperationCount = 12;
 
 // Every operation but number Skip (-1: all of them).
 template <int Skip>
-using LeaveOneOut = WithGrabIntoRenderTexture<
+using LeaveOneOut = WithReadbackImage<WithGrabIntoRenderTexture<
     WithReadPixels<
         WithDiscardContents<
             WithSetStencilState<
@@ -68,7 +70,7 @@ using LeaveOneOut = WithGrabIntoRenderTexture<
                 Skip != 7>,
             Skip != 8>,
         Skip != 9>,
-    Skip != 10>;
+    Skip != 10>, Skip != 11>;
 
 template <int... Skip>
 constexpr bool EachLeftOutIsAbstract(std::integer_sequence<int, Skip...>)
@@ -76,10 +78,10 @@ constexpr bool EachLeftOutIsAbstract(std::integer_sequence<int, Skip...>)
     return (std::is_abstract_v<LeaveOneOut<Skip>> && ...);
 }
 
-static_assert(std::is_abstract_v<MinimalGfxDeviceWithoutStates>, "the eleven operations are pure");
+static_assert(std::is_abstract_v<MinimalGfxDeviceWithoutStates>, "the twelve operations are pure");
 static_assert(EachLeftOutIsAbstract(std::make_integer_sequence<int, kPureOperationCount>()),
-              "leaving out any one of the eleven leaves the device abstract");
-static_assert(!std::is_abstract_v<LeaveOneOut<-1>>, "with all eleven the device builds");
+              "leaving out any one of the twelve leaves the device abstract");
+static_assert(!std::is_abstract_v<LeaveOneOut<-1>>, "with all twelve the device builds");
 static_assert(!std::is_abstract_v<MinimalGfxDevice>);
 static_assert(!std::is_abstract_v<NullGfxDevice>, "the null device implements every pure operation");
 static_assert(!std::is_abstract_v<GfxDeviceClient>, "the threaded client implements every pure operation");

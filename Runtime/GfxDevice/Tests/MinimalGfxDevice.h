@@ -132,5 +132,6 @@ public:
     void SetStencilState(const DeviceStencilState*, int) override {}
     void DiscardContents(RenderSurfaceBase*&) override {}
     bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
+    bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
 };

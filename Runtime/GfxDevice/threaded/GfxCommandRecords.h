@@ -111,6 +111,16 @@ struct GfxUpdateExternalTextureCommand
 };
 static_assert(sizeof(GfxUpdateExternalTextureCommand) == 24, "command format");
 
+// A synchronous image read: the rectangle's edges, the destination image and the byte the render
+// thread stores the result in before it acknowledges.
+struct alignas(8) GfxReadbackImageCommand
+{
+    int32_t left, bottom, right, top;
+    uint64_t image;
+    uint64_t result;
+};
+static_assert(sizeof(GfxReadbackImageCommand) == 32, "command format");
+
 // The programs of a pass: per shader stage the program and its parameters (0 for none). Each
 // present stage's prepared values follow, as a u32 length and the bytes.
 struct GfxSetShadersCommand

@@ -347,6 +347,7 @@ public:
     void RestoreDeviceState(const char* reason) override;
     // The destination holds the pixels when this returns.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
     // The colour surface holds contents afterwards: its load action becomes load.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;

@@ -3,6 +3,7 @@
 // polled without a command once their answer has arrived.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -16,6 +17,25 @@ bool GfxDeviceClient::ReadPixels(void* destination, int left, int bottom, int wi
     uint8_t result = 0;
     Send(kGfxCmdReadPixels, destination, int32_t(left), int32_t(bottom), int32_t(width), int32_t(height),
          int32_t(destX), int32_t(destY), &result);
+    SubmitAndWait();
+    return result != 0;
+}
+
+bool GfxDeviceClient::ReadbackImage(int left, int bottom, int right, int top, ImageReference& image)
+{
+    if (ForwardsSynchronous())
+        return m_RealDevice->ReadbackImage(left, bottom, right, top, image);
+    // The image's pixels and the result are written by the render thread before it acknowledges.
+    MainRingScope ring(*this);
+    uint8_t result = 0;
+    GfxReadbackImageCommand command;
+    command.left = left;
+    command.bottom = bottom;
+    command.right = right;
+    command.top = top;
+    command.image = reinterpret_cast<uintptr_t>(&image);
+    command.result = reinterpret_cast<uintptr_t>(&result);
+    Send(kGfxCmdReadbackImage, command);
     SubmitAndWait();
     return result != 0;
 }

@@ -840,6 +840,15 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
             m_AcknowledgeSemaphore.Signal();
             break;
         }
+        case kGfxCmdReadbackImage:
+        {
+            const GfxReadbackImageCommand r = in.ReadValue<GfxReadbackImageCommand>();
+            ImageReference* image = reinterpret_cast<ImageReference*>(static_cast<uintptr_t>(r.image));
+            uint8_t* result = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(r.result));
+            *result = device.ReadbackImage(r.left, r.bottom, r.right, r.top, *image) ? 1 : 0;
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        }
         case kGfxCmdGrabIntoRenderTexture:
         {
             RenderSurfaceBase* color = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());

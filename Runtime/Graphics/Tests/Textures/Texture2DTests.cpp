@@ -601,7 +601,7 @@ TEST_F(Texture2DTest, ReadPixelsLeftOfTheTargetReadsTheColumnsInside)
     // The device was asked for 90 columns from column 0.
     bool asked = false;
     for (const NullGfxDevice::CallRecord& call : Device().GetCalls())
-        asked |= std::strcmp(call.name, "ReadPixels") == 0;
+        asked |= std::strcmp(call.name, "ReadbackImage") == 0;
     EXPECT_TRUE(asked);
     EXPECT_EQ(90, Device().lastReadWidth);
     EXPECT_EQ(0, Device().lastReadLeft);
@@ -610,6 +610,34 @@ TEST_F(Texture2DTest, ReadPixelsLeftOfTheTargetReadsTheColumnsInside)
     EXPECT_TRUE(capture.Contains("Trying to read pixels out of bounds"));
     EXPECT_FALSE(texture->ReadPixels(0, 0, 0, -4, 4, 0, 0, 0));
     EXPECT_TRUE(capture.Contains("Negative read pixels rectangle width"));
+}
+
+TEST_F(Texture2DTest, ReadPixelsWritesTheTargetIntoTheDestinationRectangleInTheTexturesFormat)
+{
+    // A 3-byte texture: the device's RGBA pixels land converted at (2, 1), 3 x 2 of them, and
+    // nothing around them moves.
+    Texture2D* texture = MakeFilled(8, 4, kTexFormatRGB24, 0, 1);
+    const std::vector<uint8_t> before(texture->GetSharedTextureData()->GetData(),
+                                      texture->GetSharedTextureData()->GetData() + 8 * 4 * 3);
+    const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+    Device().BeginFrame();
+    Device().Clear(kGfxClearColor, &orange, 1.0f, 0);
+    ASSERT_TRUE(texture->ReadPixels(0, 0, 0, 3, 2, 2, 1, 0));
+    Device().EndFrame();
+    const uint8_t* after = texture->GetSharedTextureData()->GetData();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const int at = (y * 8 + x) * 3;
+            if (x >= 2 && x < 5 && y >= 1 && y < 3)
+            {
+                EXPECT_EQ(255, after[at]) << x << "," << y;
+                EXPECT_EQ(128, after[at + 1]) << x << "," << y;
+                EXPECT_EQ(0, after[at + 2]) << x << "," << y;
+            }
+            else
+                EXPECT_EQ(0, std::memcmp(after + at, before.data() + at, 3)) << x << "," << y;
+        }
 }
 
 TEST_F(Texture2DTest, ExtractionReadsTheMatchingLevelAndLeavesUndecodableOnesAlone)

@@ -51,11 +51,11 @@ public:
         return NullGfxDevice::AsyncUploadCreate(id, format, width, height, mipCount, flags);
     }
 
-    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override
+    bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override
     {
         lastReadLeft = left;
-        lastReadWidth = width;
-        return NullGfxDevice::ReadPixels(destination, left, bottom, width, height, destX, destY);
+        lastReadWidth = right - left;
+        return NullGfxDevice::ReadbackImage(left, bottom, right, top, image);
     }
 
     int lastReadLeft = -1;
