@@ -13,6 +13,8 @@ enum GfxBufferTarget : int32_t
     kGfxBufferTargetIndex = 2,
     kGfxBufferTargetConstant = 4,
     kGfxBufferTargetCompute = 8,
+    // A compute buffer that carries a hidden counter (append, consume and counter buffers).
+    kGfxBufferTargetCounter = 16,
 };
 
 // How often its contents change.

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/PlatformTime.h"
@@ -583,6 +584,46 @@ TEST(GfxDeviceClientFrameTest, ReadPixelsReturnsTheBytesTheDeviceHoldsInEveryMod
         LogCapture capture;
         EXPECT_FALSE(device.ReadPixels(untouched.data(), device.GetDisplayWidth() - 3, 0, 4, 1, 0, 0)) << mode;
         EXPECT_TRUE(capture.Contains("out of bounds")) << mode << capture.Text();
+        EXPECT_EQ(std::vector<uint8_t>(16, 0xEE), untouched) << mode;
+        if (client != nullptr)
+            TEVRA_DELETE(client, kMemGfxDevice);
+        else
+            TEVRA_DELETE(real, kMemGfxDevice);
+    }
+}
+
+TEST(GfxDeviceClientFrameTest, ReadbackImageFillsTheImageInItsFormatInEveryMode)
+{
+    for (int mode : {0, 1, 2})
+    {
+        PacedNullDevice* real = TEVRA_NEW(PacedNullDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = mode == 0 ? nullptr : CreateGfxDeviceClient(real, mode == 2);
+        GfxDevice& device = client != nullptr ? static_cast<GfxDevice&>(*client) : *real;
+        const ColorRGBAf orange(1.0f, 0.5f, 0.0f, 1.0f);
+        device.Clear(kGfxClearColor, &orange, 1.0f, 0);
+        // A 3-byte image with a padded row: only the 3 x 2 pixels asked for are written.
+        std::vector<uint8_t> pixels(2 * 16, 0xEE);
+        ImageReference image(3, 2, 16, kTexFormatRGB24, pixels.data());
+        EXPECT_TRUE(device.ReadbackImage(10, 20, 13, 22, image)) << mode;
+        for (int row = 0; row < 2; ++row)
+        {
+            for (int x = 0; x < 3; ++x)
+            {
+                EXPECT_EQ(255, pixels[row * 16 + x * 3]) << mode;
+                EXPECT_EQ(128, pixels[row * 16 + x * 3 + 1]) << mode;
+                EXPECT_EQ(0, pixels[row * 16 + x * 3 + 2]) << mode;
+            }
+            for (int x = 9; x < 16; ++x)
+                EXPECT_EQ(0xEE, pixels[row * 16 + x]) << mode;
+        }
+        // Past the right edge, or into an image too small: refused, nothing written.
+        LogCapture capture;
+        std::vector<uint8_t> untouched(4 * 4, 0xEE);
+        ImageReference small(4, 1, 16, kTexFormatRGBA32, untouched.data());
+        const int right = device.GetDisplayWidth();
+        EXPECT_FALSE(device.ReadbackImage(right - 3, 0, right + 1, 1, small)) << mode;
+        EXPECT_TRUE(capture.Contains("out of bounds")) << mode << capture.Text();
+        EXPECT_FALSE(device.ReadbackImage(0, 0, 4, 2, small)) << mode;
         EXPECT_EQ(std::vector<uint8_t>(16, 0xEE), untouched) << mode;
         if (client != nullptr)
             TEVRA_DELETE(client, kMemGfxDevice);

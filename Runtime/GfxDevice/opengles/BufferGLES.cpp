@@ -1,0 +1,140 @@
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+bool IsComputeVisible(const GfxBufferDesc& desc)
+{
+    return (desc.target & (kGfxBufferTargetCompute | kGfxBufferTargetCounter)) != 0;
+}
+} // namespace
+
+uint32_t BufferGLES::UsageOf(const GfxBufferDesc& desc, bool deviceHasCompute)
+{
+    static const uint32_t kIndex[5] = {4, 5, 6, 5, 5};
+    static const uint32_t kVertex[5] = {0, 1, 2, 3, 1};
+    static const uint32_t kConstant[5] = {7, 8, 8, 8, 8};
+    const int mode = desc.usage;
+    if (IsComputeVisible(desc) && deviceHasCompute)
+        return kDataBufferUsageCompute;
+    if (desc.target & kGfxBufferTargetIndex)
+        return mode >= 0 && mode < 5 ? kIndex[mode] : kDataBufferUsageIndexDynamic;
+    if (desc.target & kGfxBufferTargetVertex)
+        return mode >= 0 && mode < 5 ? kVertex[mode] : kDataBufferUsageVertexDynamic;
+    if (desc.target & kGfxBufferTargetConstant)
+        return mode >= 0 && mode < 5 ? kConstant[mode] : kDataBufferUsageConstantDynamic;
+    return kDataBufferUsageVertexStatic;
+}
+
+BufferGLES::BufferGLES(ComputeBufferID computeID, const GfxBufferDesc& desc, DataBuffersGLES* pool)
+    : GfxBuffer(computeID, desc),
+      m_Pool(pool != nullptr ? *pool : DataBuffersGLES::Get()),
+      m_Usage(UsageOf(desc, (m_Pool.GetApi().GetCaps().shaderCapsFlags & kShaderCapsCompute) != 0)),
+      m_Shadow(kMemGfxDevice)
+{
+}
+
+BufferGLES::~BufferGLES()
+{
+    m_Pool.ReleaseBuffer(m_DataBuffer);
+    m_Pool.ReleaseBuffer(m_CounterBuffer);
+    m_DataBuffer = m_CounterBuffer = nullptr;
+}
+
+uint32_t BufferGLES::GetGLName() const
+{
+    return m_DataBuffer != nullptr ? m_DataBuffer->GetBuffer() : 0;
+}
+
+void BufferGLES::EnsureDataBuffer(uint64_t size)
+{
+    if (m_DataBuffer == nullptr || m_DataBuffer->GetSize() < size || m_DataBuffer->IsInFlight())
+    {
+        m_Pool.ReleaseBuffer(m_DataBuffer);
+        m_DataBuffer = m_Pool.AcquireBuffer(size, m_Usage, IsComputeVisible(GetDesc()));
+    }
+    if (m_Usage == kDataBufferUsageVertexCopy &&
+        (!m_DataBuffer->IsStorageAllocated() || m_DataBuffer->GetSize() < size))
+        m_DataBuffer->Recreate(std::max(size, m_DataBuffer->GetSize()), nullptr);
+}
+
+void BufferGLES::Initialize(const void* data)
+{
+    EnsureDataBuffer(GetSize());
+    if ((GetDesc().target & kGfxBufferTargetCounter) != 0 && m_CounterBuffer == nullptr)
+        m_CounterBuffer = m_Pool.AcquireBuffer(4, kDataBufferUsageCompute, true);
+    if (data != nullptr)
+    {
+        EnsureDataBuffer(GetSize());
+        m_DataBuffer->Upload(0, GetSize(), data);
+    }
+}
+
+void BufferGLES::Upload(const void* data)
+{
+    EnsureDataBuffer(GetSize());
+    m_DataBuffer->Upload(0, GetSize(), data);
+}
+
+void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
+{
+    if (size == 0)
+        size = GetSize() > offset ? GetSize() - offset : 0;
+    if (size == 0 || data == nullptr)
+        return;
+    EnsureDataBuffer(offset + size);
+    m_DataBuffer->Upload(offset, size, data);
+}
+
+void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
+{
+    if (size == 0)
+        size = GetSize() > offset ? GetSize() - offset : 0;
+    m_MappedThroughGL = m_Pool.GetApi().GetCaps().glesCaps.hasMapBufferRange;
+    m_MappedOffset = offset;
+    if (m_MappedThroughGL)
+    {
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+        switch (GetMode())
+        {
+        case 1:
+            EnsureDataBuffer(offset + size);
+            return m_DataBuffer->Map(offset, size, access | GL_MAP_INVALIDATE_RANGE_BIT);
+        case 2:
+            if (offset == 0 || m_DataBuffer == nullptr)
+                EnsureDataBuffer(GetSize());
+            return m_DataBuffer->Map(offset, size, access);
+        case 4:
+            if (m_DataBuffer == nullptr)
+                EnsureDataBuffer(GetSize());
+            return m_DataBuffer->Map(offset, size, access);
+        default:
+            m_MappedThroughGL = false;
+            return nullptr;
+        }
+    }
+    m_Shadow.resize_uninitialized(GetSize());
+    return offset <= GetSize() ? m_Shadow.data() + offset : nullptr;
+}
+
+void BufferGLES::EndWrite(uint64_t bytesWritten)
+{
+    if (m_MappedThroughGL)
+    {
+        m_DataBuffer->FlushMappedRange(0, bytesWritten);
+        m_DataBuffer->Unmap();
+        m_MappedThroughGL = false;
+        return;
+    }
+    if (m_Shadow.empty() || m_MappedOffset + bytesWritten > m_Shadow.size())
+        return;
+    EnsureDataBuffer(m_MappedOffset + bytesWritten);
+    if (bytesWritten > 0)
+        m_DataBuffer->Upload(m_MappedOffset, bytesWritten, m_Shadow.data() + m_MappedOffset);
+    if (GetMode() == 0)
+        m_Shadow.clear_dealloc();
+}
