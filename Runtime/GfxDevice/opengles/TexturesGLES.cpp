@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
@@ -14,6 +17,12 @@
 
 namespace
 {
+std::map<TextureID, SparseTextureInfoGLES>& SparseTextures()
+{
+    static std::map<TextureID, SparseTextureInfoGLES> sparse;
+    return sparse;
+}
+
 bool IsArrayTarget(GLenum target)
 {
     return target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP_ARRAY;
@@ -183,6 +192,7 @@ void UploadTextureSubData2DGLES(ApiGLES& api, DeviceStateGLES& state, TextureID 
 
 void DeleteTextureGLES(ApiGLES& api, DeviceStateGLES& state, TextureID id)
 {
+    SparseTextures().erase(id);
     TextureRecordGLES* record = TextureIdMapGLES::Get(id);
     if (record == nullptr)
         return;
@@ -412,4 +422,82 @@ void SetTextureNameGLES(ApiGLES& api, TextureID id, const char* label)
     if (record == nullptr || record->texture == 0 || label == nullptr || !api.GetCaps().glesCaps.hasDebugLabels)
         return;
     api.SetObjectLabel(7, record->texture, label);
+}
+
+void SetRenderSurfaceNameGLES(ApiGLES& api, const RenderSurfaceGLES* surface, const char* label)
+{
+    if (surface == nullptr || label == nullptr || (surface->flags & kSurfaceGLESProxy) != 0 ||
+        !api.GetCaps().glesCaps.hasDebugLabels)
+        return;
+    if (surface->textureID != 0)
+        SetTextureNameGLES(api, surface->textureID, label);
+    else if (surface->renderbuffer != 0)
+        api.SetObjectLabel(8, surface->renderbuffer, label);
+}
+
+void SetBufferNameGLES(ApiGLES& api, const BufferGLES* buffer, const char* label)
+{
+    const GLuint name = GetNativeBufferPointerGLES(buffer);
+    if (name != 0 && label != nullptr && api.GetCaps().glesCaps.hasDebugLabels)
+        api.SetObjectLabel(0, name, label);
+}
+
+GLuint GetNativeBufferPointerGLES(const BufferGLES* buffer)
+{
+    return buffer != nullptr ? buffer->GetGLName() : 0;
+}
+
+const SparseTextureInfoGLES* GetSparseTextureInfoGLES(TextureID id)
+{
+    auto found = SparseTextures().find(id);
+    return found != SparseTextures().end() ? &found->second : nullptr;
+}
+
+void CreateSparseTextureGLES(ApiGLES& api, DeviceStateGLES& state, TextureID id, int width, int height,
+                             GraphicsFormat format, int mipCount, int& tileWidth, int& tileHeight)
+{
+    SparseTextures().erase(id);
+    tileWidth = tileHeight = 1;
+    TextureRecordGLES* record = TextureIdMapGLES::GetOrCreateTexture(api, GL_TEXTURE_2D, id);
+    if (record == nullptr)
+        return;
+    record->format = format;
+    record->width = width;
+    record->height = height;
+    record->depth = 1;
+    record->mipCount = mipCount;
+    state.SetTexture(record->texture, record->target, 0, -1);
+    int tw = 0, th = 0, sparseLevels = 0;
+    if (!api.CreateSparseTexture(record->target, mipCount, format, width, height, tw, th, sparseLevels))
+        return;
+    SparseTextureInfoGLES info;
+    info.width = width;
+    info.height = height;
+    info.tileWidth = tw;
+    info.tileHeight = th;
+    info.sparseMipCount = sparseLevels;
+    info.format = format;
+    SparseTextures()[id] = info;
+    tileWidth = tw;
+    tileHeight = th;
+}
+
+void UploadSparseTextureTileGLES(ApiGLES& api, DeviceStateGLES& state, TextureID id, int tileX, int tileY, int mip,
+                                 const uint8_t* data)
+{
+    const SparseTextureInfoGLES* info = GetSparseTextureInfoGLES(id);
+    TextureRecordGLES* record = TextureIdMapGLES::Get(id);
+    if (info == nullptr || record == nullptr)
+        return;
+    state.SetTexture(record->texture, record->target, 0, -1);
+    const int x = tileX * info->tileWidth, y = tileY * info->tileHeight;
+    if (mip < info->sparseMipCount)
+        api.TexPageCommitment(record->target, mip, x, y, 0, info->tileWidth, info->tileHeight, 1,
+                              data != nullptr ? GL_TRUE : GL_FALSE);
+    if (data == nullptr)
+        return;
+    const int w = std::min(info->tileWidth, std::max(1, info->width >> mip));
+    const int h = std::min(info->tileHeight, std::max(1, info->height >> mip));
+    api.UploadTextureRegion(record->texture, record->target, 0, info->format, mip, x, y, 0, w, h, 1,
+                            GLsizei(ComputeImageSize(w, h, info->format)), data);
 }

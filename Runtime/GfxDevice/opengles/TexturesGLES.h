@@ -89,5 +89,27 @@ typedef void (*PluginTextureUpdateCallbackGLES)(int eventId, void* parameters);
 void IssuePluginCustomTextureUpdateGLES(ApiGLES& api, DeviceStateGLES& state, PluginTextureUpdateCallbackGLES callback,
                                         void* argument);
 
+// Sparse 2D textures: the tile size (1 x 1 when the driver refuses; nothing recorded then), and
+// one tile of a mip committed with data or released without.
+struct SparseTextureInfoGLES
+{
+    int width = 0, height = 0;
+    int tileWidth = 0, tileHeight = 0;
+    int sparseMipCount = 0;
+    GraphicsFormat format = kFormatNone;
+};
+void CreateSparseTextureGLES(ApiGLES& api, DeviceStateGLES& state, TextureID id, int width, int height,
+                             GraphicsFormat format, int mipCount, int& tileWidth, int& tileHeight);
+void UploadSparseTextureTileGLES(ApiGLES& api, DeviceStateGLES& state, TextureID id, int tileX, int tileY, int mip,
+                                 const uint8_t* data);
+// Null when the ID has no sparse information.
+const SparseTextureInfoGLES* GetSparseTextureInfoGLES(TextureID id);
+
 // Debug labels, where the device has them.
 void SetTextureNameGLES(ApiGLES& api, TextureID id, const char* label);
+class RenderSurfaceGLES;
+class BufferGLES;
+void SetRenderSurfaceNameGLES(ApiGLES& api, const RenderSurfaceGLES* surface, const char* label);
+void SetBufferNameGLES(ApiGLES& api, const BufferGLES* buffer, const char* label);
+// The GL name of the buffer's current storage; 0 for none.
+GLuint GetNativeBufferPointerGLES(const BufferGLES* buffer);

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -252,6 +255,56 @@ TEST_F(TexturesGLESTest, APluginUpdateUploadsOnlyWhatThePluginGives)
                 ReadTextureLevelGLES(api, TextureIdMapGLES::Get(110)->texture, GL_TEXTURE_2D, 0, 4, 4);
             EXPECT_EQ(gives ? filled : (version == 0 ? base : filled), got) << version << gives;
         }
+}
+
+TEST_F(TexturesGLESTest, ASparseTextureTheDriverRefusesHasOneByOneTilesAndTakesNoTiles)
+{
+    m_GLES.caps.hasSparseTextures = false;
+    int tileWidth = 0, tileHeight = 0;
+    CreateSparseTextureGLES(api, *m_State, 112, 256, 256, kFormatRGBA8_UNorm, 1, tileWidth, tileHeight);
+    EXPECT_EQ(1, tileWidth);
+    EXPECT_EQ(1, tileHeight);
+    EXPECT_EQ(nullptr, GetSparseTextureInfoGLES(112));
+    const std::vector<uint8_t> tile(128 * 128 * 4, 3);
+    m_Recorder.Reset();
+    UploadSparseTextureTileGLES(api, *m_State, 112, 0, 0, 0, tile.data());
+    EXPECT_EQ(0, m_Recorder.TotalCount());
+}
+
+TEST_F(TexturesGLESTest, LabelsNameTheGLObjects)
+{
+    if (!m_GLES.caps.glesCaps.hasDebugLabels)
+        GTEST_SKIP() << "no object labels on this driver";
+    auto label = [&](int kind, GLuint name)
+    {
+        char text[64] = {};
+        GLsizei length = 0;
+        api.GetObjectLabel(kind, name, sizeof(text), &length, text);
+        return std::string(text, size_t(std::max<GLsizei>(length, 0)));
+    };
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 1);
+    UploadTexture2DGLES(api, *m_State, 113, 2, pixels.data(), pixels.size(), 4, 4, kFormatRGBA8_UNorm, 1);
+    SetTextureNameGLES(api, 113, "insignia");
+    EXPECT_EQ("insignia", label(7, TextureIdMapGLES::Get(113)->texture));
+
+    RenderSurfaceGLES surface = {};
+    surface.width = surface.height = 4;
+    surface.samples = 1;
+    surface.colorSurface = 1;
+    CreateColorSurfaceGLES(api, surface, kFormatRGBA8_UNorm);
+    SetRenderSurfaceNameGLES(api, &surface, "shadow map");
+    EXPECT_EQ("shadow map", label(8, surface.renderbuffer));
+    DestroyRenderSurfaceGLES(api, *m_State, surface);
+
+    DataBuffersGLES pool(api);
+    GfxBufferDesc desc;
+    desc.size = 64;
+    BufferGLES buffer(0, desc, &pool);
+    EXPECT_EQ(0u, GetNativeBufferPointerGLES(&buffer));
+    buffer.Initialize(pixels.data());
+    EXPECT_NE(0u, GetNativeBufferPointerGLES(&buffer));
+    SetBufferNameGLES(api, &buffer, "vertices");
+    EXPECT_EQ("vertices", label(0, buffer.GetGLName()));
 }
 
 class NoExtensionsTexturesTest : public testing::Test
