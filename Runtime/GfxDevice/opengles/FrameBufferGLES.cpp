@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
