@@ -277,3 +277,25 @@ TEST_F(BuffersGLESTest, ACounterCarryingBufferOwnsAFourByteCounter)
     EXPECT_EQ(nullptr, other.GetCounterBuffer());
 }
 } // namespace
+
+namespace
+{
+TEST_F(BuffersGLESTest, BuffersWithoutAPoolOfTheirOwnShareTheProcesssPool)
+{
+    ASSERT_EQ(&m_GLES.api, gCurrentApiGLES);
+    GfxBufferDesc desc;
+    desc.size = 96;
+    desc.target = kGfxBufferTargetConstant;
+    {
+        BufferGLES buffer(0, desc);
+        EXPECT_EQ(kDataBufferUsageConstantStatic, buffer.GetUsage());
+        buffer.Initialize(std::vector<uint8_t>(96, 4).data());
+    }
+    EXPECT_EQ(1u, DataBuffersGLES::Get().GetPooledCount(kDataBufferUsageConstantStatic));
+    m_Recorder.Reset();
+    DataBuffersGLES::Destroy();
+    EXPECT_EQ(1, m_Recorder.Count("glDeleteBuffers")) << "the pool's buffers go with it";
+    EXPECT_EQ(0u, DataBuffersGLES::Get().GetPooledCount(kDataBufferUsageConstantStatic)) << "a new pool";
+    DataBuffersGLES::Destroy();
+}
+} // namespace

@@ -212,6 +212,54 @@ TEST_F(FrameBuffersGLESTest, BeginFrameClearsTheBackBufferBeforeTheFirstDraw)
     EXPECT_EQ(0u, packed & 0xFF) << "stencil 0";
 }
 
+TEST_F(FrameBuffersGLESTest, ADiscardOnLoadDeviceInvalidatesInsteadOfClearing)
+{
+    GraphicsCapsGLES& g = m_GLES.caps.glesCaps;
+    ASSERT_TRUE(g.hasFramebufferInvalidate);
+    g.avoidFramebufferInvalidate = false;
+    g.useFramebufferInvalidate = true;
+    m_Framebuffers->BeginFrame();
+    m_Recorder.Reset();
+    m_Framebuffers->FlushPendingState(false);
+    EXPECT_EQ(0, m_Recorder.Count("glClear"));
+    EXPECT_EQ(1, m_Recorder.Count("glInvalidateFramebuffer")) << "colour, depth and stencil at once";
+
+    // A target whose contents are not kept is invalidated when the next one is asked for.
+    RenderSurfaceGLES color = MakeSurface(407, 16, 16, true);
+    CreateColorSurfaceGLES(api, color, kFormatRGBA8_UNorm);
+    GfxRenderTargetSetup setup = SetupOf(&color, nullptr);
+    setup.colorStoreAction[0] = kStoreActionDontCare;
+    m_Framebuffers->SetRenderTargets(setup);
+    m_Framebuffers->FlushPendingState(false);
+    m_Recorder.Reset();
+    m_Framebuffers->SetRenderTargets(m_Framebuffers->GetDefaultSetup());
+    EXPECT_EQ(1, m_Recorder.Count("glInvalidateFramebuffer"));
+    setup.colorStoreAction[0] = kStoreActionStore;
+    m_Framebuffers->SetRenderTargets(setup);
+    m_Framebuffers->FlushPendingState(true);
+    m_Recorder.Reset();
+    m_Framebuffers->SetRenderTargets(m_Framebuffers->GetDefaultSetup());
+    EXPECT_EQ(0, m_Recorder.Count("glInvalidateFramebuffer")) << "stored contents stay";
+    m_Framebuffers->DestroySurface(&color);
+}
+
+TEST_F(FrameBuffersGLESTest, AnotherContextsManagerForgetsTheSurfaceAndDeletesItsFramebuffersWhenCurrent)
+{
+    FrameBufferGLES other(api, *m_State);
+    RenderSurfaceGLES color = MakeSurface(408, 16, 16, true);
+    CreateColorSurfaceGLES(api, color, kFormatRGBA8_UNorm);
+    other.SetRenderTargets(SetupOf(&color, nullptr));
+    const size_t cached = other.GetCachedFramebufferCount();
+    FrameBufferGLES* const others[] = {&other};
+    m_Framebuffers->DestroySurface(&color, others, 1);
+    EXPECT_EQ(0u, other.GetPendingSetup().colorCount) << "the surface left the other manager's setup";
+    EXPECT_EQ(cached, other.GetCachedFramebufferCount()) << "deleted only once that context is current";
+    other.OnContextCurrent();
+    EXPECT_EQ(cached - 1, other.GetCachedFramebufferCount());
+    other.FlushPendingState(false);
+    EXPECT_EQ(other.GetDefaultFramebuffer(), api.GetFramebufferBinding(0));
+}
+
 TEST_F(FrameBuffersGLESTest, ViewportAndScissorAreSentOnlyWhenTheyChange)
 {
     RenderSurfaceGLES color = MakeSurface(405, 16, 16, true);

@@ -79,6 +79,41 @@ TEST_F(TexturesGLESTest, AMipChainUploadsEveryLevelByteForByte)
     EXPECT_EQ(size, offset);
 }
 
+TEST_F(TexturesGLESTest, CubesAndArraysUploadEachFaceAndSlice)
+{
+    // Two levels of 8 x 8 per face or slice, every face and slice its own bytes.
+    const uint64_t element = ComputeMipChainSize(8, 8, 1, kFormatRGBA8_UNorm, 2);
+    const std::vector<uint8_t> cube = Pattern(element * 6, 8);
+    UploadTextureCubeGLES(api, *m_State, 114, cube.data(), element, cube.size(), 8, kFormatRGBA8_UNorm, 2);
+    const std::vector<uint8_t> slices = Pattern(element * 3, 9);
+    UploadTexture2DArrayGLES(api, *m_State, 115, slices.data(), element, 8, 8, 3, kFormatRGBA8_UNorm, 2);
+    struct Case
+    {
+        TextureID id;
+        GLenum target;
+        int elements;
+        const std::vector<uint8_t>* data;
+    };
+    const Case cases[] = {{114, GL_TEXTURE_CUBE_MAP, 6, &cube}, {115, GL_TEXTURE_2D_ARRAY, 3, &slices}};
+    for (const Case& c : cases)
+    {
+        const TextureRecordGLES* record = TextureIdMapGLES::Get(c.id);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(c.target, record->target);
+        EXPECT_EQ(c.elements, record->depth);
+        EXPECT_EQ(2, record->mipCount);
+        for (int e = 0; e < c.elements; ++e)
+            for (int level = 0; level < 2; ++level)
+            {
+                const int side = 8 >> level;
+                const std::vector<uint8_t> got =
+                    ReadTextureLevelGLES(api, record->texture, c.target, level, side, side, e);
+                const uint8_t* expected = c.data->data() + e * element + (level == 0 ? 0 : 8 * 8 * 4);
+                EXPECT_EQ(0, memcmp(got.data(), expected, got.size())) << c.target << " element " << e << " level " << level;
+            }
+    }
+}
+
 TEST_F(TexturesGLESTest, DataShorterThanTheChainUploadsTheLevelsItHolds)
 {
     // Two of seven levels: nothing past the caller's bytes is read (the sanitizer sees the heap).
