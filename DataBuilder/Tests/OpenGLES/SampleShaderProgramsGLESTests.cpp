@@ -1,0 +1,54 @@
+// Every OpenGL ES program the shader compiler makes from the content's shaders links on Mesa's
+// driver at OpenGL ES 3.0 and 3.2 through the back end's program creation, with its vertex
+// inputs bound and its parameters read back, and no variant of any of them fails.
+#include <gtest/gtest.h>
+#include <string>
+#include "DataBuilder/ShaderCompiler.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
+                                       "Internal-Colored.shader", "Unlit.shader", "Standard.shader"};
+
+class SampleShaderProgramsGLESTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(SampleShaderProgramsGLESTest, EveryProgramLinks)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, GetParam());
+    ASSERT_TRUE(gles.ok);
+    ASSERT_EQ(GetParam(), gles.level);
+    EXPECT_NE(0u, gles.caps.acceptedGlslProgramTypes & (1u << kShaderProgramTypeGLES3));
+    int programs = 0;
+    for (const char* file : kContentShaders)
+    {
+        ShaderCompileResult compiled;
+        ASSERT_TRUE(CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled)) << file;
+        for (const CompiledShaderProgram& entry : compiled.programs)
+        {
+            if (entry.platform != kShaderPlatformGLES3 || entry.text.empty())
+                continue;
+            LogCapture capture;
+            CreateGpuProgramOutput output;
+            output.shaderName = file;
+            GlslGpuProgramGLES program(gles.api, core::string(entry.text.c_str(), entry.text.size(), kMemTempAlloc),
+                                       output);
+            EXPECT_TRUE(program.IsSupported()) << file << " pass " << entry.passName << "\n" << capture.Text();
+            EXPECT_FALSE(capture.Contains("Note: Creation of internal variant of shader")) << capture.Text();
+            EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+            // Every content vertex stage reads its position.
+            EXPECT_NE(0u, program.GetInputChannelMask() & 1u) << file;
+            ASSERT_NE(nullptr, output.parameters);
+            ++programs;
+        }
+    }
+    EXPECT_GT(programs, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SampleShaderProgramsGLESTest, testing::Values(int(kGLES30), int(kGLES32)));
+} // namespace

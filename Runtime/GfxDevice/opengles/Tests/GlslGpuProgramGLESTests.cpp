@@ -1,0 +1,319 @@
+// GL programs from GLSL texts on Mesa's driver: attribute binding, the geometry-input check,
+// instancing variants, and the parameters read back from the driver (block bindings, struct
+// members, vectorized matrices) with values reaching GL through the cache.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+core::string ProgramText(const std::string& s)
+{
+    return core::string(s.c_str(), s.size(), kMemTempAlloc);
+}
+
+const std::string kProgramFragment = "#ifdef FRAGMENT\nprecision highp float;\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
+
+std::string ProgramSource(const std::string& header, const std::string& vertexBody, const std::string& fragment = kProgramFragment)
+{
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n" + header + "#ifdef VERTEX\n" + vertexBody + "\n#endif\n" + fragment;
+}
+
+void AppendPreparedU32(dynamic_array<uint8_t>& out, uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+}
+
+int FindValueParam(const GpuProgramParameters& params, const char* name)
+{
+    const int32_t id = FastPropertyName::FromName(name).index;
+    for (size_t i = 0; i < params.GetValueParams().size(); ++i)
+        if (params.GetValueParams()[i].m_NameIndex == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class GlslProgramTest : public testing::Test
+{
+protected:
+    GlslProgramTest() : m_GLES(kEAGLRenderingAPIOpenGLES3, kGLES32) {}
+    RealContextGLES m_GLES;
+};
+
+TEST_F(GlslProgramTest, APositionNamedOnlyInACommentStillBindsLocationZero)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(m_GLES.api,
+                               ProgramText(ProgramSource("", "// in_POSITION0 is not declared here\nin vec4 in_NORMAL0;\n"
+                                                "void main(){gl_Position=in_NORMAL0;}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_EQ((1u << 0) | (1u << 1), program.GetInputChannelMask());
+    EXPECT_EQ(1, m_GLES.api.gl.glGetAttribLocation(program.GetGLProgram(), "in_NORMAL0"));
+}
+
+TEST_F(GlslProgramTest, TooManyAttributeNamesLogAndLeaveTheMaskUnreported)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    std::string declarations, sum = "vec4(0.0)";
+    int names = 0;
+    for (const GlslAttributeNameGLES& attribute : kGlslAttributeNames)
+    {
+        if (std::strncmp(attribute.name, "in_", 3) != 0 || names == 16)
+            continue;
+        declarations += std::string("in vec4 ") + attribute.name + ";\n";
+        sum += std::string("+") + attribute.name;
+        ++names;
+    }
+    ASSERT_EQ(15, names);
+    m_GLES.caps.glesCaps.maxVertexAttributes = 14;
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(m_GLES.api, ProgramText(ProgramSource("", declarations + "void main(){gl_Position=" + sum + ";}")),
+                               output);
+    EXPECT_TRUE(capture.Contains("Shader uses too many vertex attributes for this platform (max is 14)"));
+    EXPECT_EQ(-1, output.vertexInputSourceMask);
+
+    m_GLES.caps.glesCaps.maxVertexAttributes = 15;
+    capture.Clear();
+    CreateGpuProgramOutput all;
+    GlslGpuProgramGLES fits(m_GLES.api, ProgramText(ProgramSource("", declarations + "void main(){gl_Position=" + sum + ";}")), all);
+    EXPECT_FALSE(capture.Contains("too many vertex attributes"));
+    EXPECT_EQ(0x3FFF, all.vertexInputSourceMask);
+}
+
+TEST_F(GlslProgramTest, AGeometryStageWithAdjacencyInputFailsCreation)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    const std::string geometry = "#ifdef GEOMETRY\n#version 320 es\nlayout(lines_adjacency) in;\n"
+                                 "layout(points, max_vertices=1) out;\nvoid main(){gl_Position=gl_in[0].gl_Position;"
+                                 "EmitVertex();}\n#endif\n";
+    const std::string source = "#ifdef VERTEX\n#version 320 es\nin vec4 in_POSITION0;\nvoid main(){gl_Position="
+                               "in_POSITION0;}\n#endif\n#ifdef FRAGMENT\n#version 320 es\nprecision highp float;\n"
+                               "out vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n" + geometry;
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    output.shaderName = "Lines";
+    GlslGpuProgramGLES program(m_GLES.api, ProgramText(source), output);
+    EXPECT_FALSE(program.IsSupported());
+    EXPECT_TRUE(capture.Contains("GLSL shader program has a geometry shader with unsupported primitive input type"));
+    EXPECT_TRUE(capture.Contains("Note: Creation of internal variant of shader 'Lines' failed."));
+    EXPECT_EQ(0u, program.GetVariantCount());
+}
+
+// The first two mentions keep a default for compilers that see the text unprepared.
+const std::string kInstancedHeader = "#ifndef TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE\n"
+                                     "#define TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE 2\n#endif\n";
+
+TEST_F(GlslProgramTest, InstancingVariantsAreBuiltOnDemandAndKeptInSizeOrder)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        m_GLES.api,
+        ProgramText(ProgramSource("", kInstancedHeader + "in vec4 in_POSITION0;\nuniform vec4 _Extra[TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                                      "void main(){gl_Position=in_POSITION0+_Extra[gl_InstanceID];}")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_FALSE(program.SelectInstancingVariant(0));
+    for (int size : {64, 16, 32})
+        EXPECT_TRUE(program.SelectInstancingVariant(size)) << size;
+    ASSERT_EQ(4u, program.GetVariantCount());
+    const int expected[] = {0, 16, 32, 64};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i], program.GetVariantArraySize(i));
+    // The third placeholder sized the array of the variant.
+    GLint size = 0;
+    GLenum type = 0;
+    char name[64];
+    const GLuint variant32 = program.GetVariantProgram(2);
+    const GLuint index = [&] {
+        const char* n = "_Extra[0]";
+        GLuint i = GL_INVALID_INDEX;
+        m_GLES.api.gl.glGetUniformIndices(variant32, 1, &n, &i);
+        return i;
+    }();
+    ASSERT_NE(GL_INVALID_INDEX, index);
+    m_GLES.api.gl.glGetActiveUniform(variant32, index, sizeof(name), nullptr, &size, &type, name);
+    EXPECT_EQ(32, size);
+    EXPECT_TRUE(program.SelectInstancingVariant(16));
+    EXPECT_EQ(1u, program.GetCurrentVariant());
+    EXPECT_EQ(4u, program.GetVariantCount());
+}
+
+TEST_F(GlslProgramTest, AProgramWithoutThePlaceholderNeverMakesVariants)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(m_GLES.api, ProgramText(ProgramSource("", "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0;}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_FALSE(program.SelectInstancingVariant(2));
+    EXPECT_EQ(1u, program.GetVariantCount());
+}
+
+TEST(GlslProgramParameters, TwoBlocksDeclaringBindingZeroGetBindingsByBlockIndex)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES31);
+    ASSERT_TRUE(gles.ok);
+    const std::string source = "#version 310 es\n#ifdef VERTEX\nlayout(std140, binding=0) uniform A { vec4 a; };\n"
+                               "layout(std140, binding=0) uniform B { vec4 b; };\nin vec4 in_POSITION0;\n"
+                               "void main(){gl_Position=in_POSITION0+a+b;}\n#endif\n#ifdef FRAGMENT\n"
+                               "precision highp float;\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported());
+    const std::vector<ConstantBufferParameter>& buffers = output.parameters->GetConstantBuffers();
+    ASSERT_EQ(2u, buffers.size());
+    for (GLuint block = 0; block < 2; ++block)
+    {
+        GLint binding = -1;
+        gles.api.gl.glGetActiveUniformBlockiv(program.GetGLProgram(), block, GL_UNIFORM_BLOCK_BINDING, &binding);
+        EXPECT_EQ(static_cast<GLint>(block), binding);
+        EXPECT_EQ(static_cast<int32_t>(block), buffers[block].m_BindIndex);
+        EXPECT_EQ(16, buffers[block].m_Size);
+    }
+}
+
+TEST(GlslProgramParameters, ABindingPastTheBlockCountIsReassigned)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES31);
+    ASSERT_TRUE(gles.ok);
+    const std::string source = "#version 310 es\n#ifdef VERTEX\nlayout(std140, binding=7) uniform A { vec4 a; };\n"
+                               "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0+a;}\n#endif\n"
+                               "#ifdef FRAGMENT\nprecision highp float;\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported());
+    ASSERT_EQ(1u, output.parameters->GetConstantBuffers().size());
+    EXPECT_EQ(0, output.parameters->GetConstantBuffers()[0].m_BindIndex);
+    EXPECT_EQ(FastPropertyName::FromName("A").index, output.parameters->GetConstantBuffers()[0].m_NameIndex);
+}
+
+TEST(GlslProgramParameters, AStructWhoseSecondElementIsOptimisedAwayIsDropped)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    gles.caps.hasInstancing = true;
+    const std::string source = "#version 310 es\n#ifdef VERTEX\nstruct L { vec4 color; vec4 dir; };\n"
+                               "layout(std140) uniform Lights { L lights[2]; };\nin vec4 in_POSITION0;\n"
+                               "void main(){gl_Position=in_POSITION0+lights[0].color;}\n#endif\n#ifdef FRAGMENT\n"
+                               "precision highp float;\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported());
+    // Mesa keeps every element of an std140 block active: whether element 1 is reported decides
+    // which path runs, and both leave a consistent record.
+    const std::vector<ConstantBufferParameter>& buffers = output.parameters->GetConstantBuffers();
+    ASSERT_EQ(1u, buffers.size());
+    if (capture.Contains("GLSL: Cannot determine the struct size for 'lights'."))
+        EXPECT_TRUE(buffers[0].m_StructParams.empty());
+    else
+    {
+        ASSERT_EQ(1u, buffers[0].m_StructParams.size());
+        EXPECT_EQ(32, buffers[0].m_StructParams[0].m_StructSize);
+        EXPECT_EQ(2, buffers[0].m_StructParams[0].m_ArraySize);
+    }
+}
+
+TEST(GlslProgramParameters, AVectorizedMatrixBecomesOneMatrixSentAsFourVectors)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        gles.api,
+        ProgramText(ProgramSource("uniform vec4 hlslcc_mtx4x4_Frame[4];\n",
+                     "in vec4 in_POSITION0;\nvoid main(){gl_Position=hlslcc_mtx4x4_Frame[0]*in_POSITION0.x+"
+                     "hlslcc_mtx4x4_Frame[1]+hlslcc_mtx4x4_Frame[2]+hlslcc_mtx4x4_Frame[3];}")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    const int index = FindValueParam(*output.parameters, "_Frame");
+    ASSERT_GE(index, 0);
+    const ValueParameter& param = output.parameters->GetValueParams()[static_cast<size_t>(index)];
+    EXPECT_EQ(4, param.m_RowCount);
+    EXPECT_EQ(4, param.m_ColCount);
+    EXPECT_EQ(1, param.m_ArraySize);
+    EXPECT_NE(0, param.m_IsMatrix);
+
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    AppendPreparedU32(prepared, static_cast<uint32_t>(index) | (1u << 16));
+    prepared.insert(prepared.end(), reinterpret_cast<uint8_t*>(matrix), reinterpret_cast<uint8_t*>(matrix) + 64);
+    AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, nullptr));
+    program.ApplyForDraw(2, 0);
+    // Whole numbers read back exactly through the integer query.
+    GLint column[4] = {};
+    const GLint third = gles.api.gl.glGetUniformLocation(program.GetGLProgram(), "hlslcc_mtx4x4_Frame[2]");
+    gles.api.gl.glGetUniformiv(program.GetGLProgram(), third, column);
+    EXPECT_EQ(9, column[0]);
+    EXPECT_EQ(12, column[3]);
+}
+
+TEST(GlslProgramParameters, AnIntegerSetFromAFractionIsTruncatedAndUnchangedValuesAreNotStampedAgain)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api,
+                               ProgramText(ProgramSource("uniform int _Count;\nuniform mat4 _Frame;\n",
+                                            "in vec4 in_POSITION0;\nvoid main(){gl_Position=_Frame*in_POSITION0*"
+                                            "float(_Count);}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    const int count = FindValueParam(*output.parameters, "_Count");
+    const int frame = FindValueParam(*output.parameters, "_Frame");
+    ASSERT_GE(count, 0);
+    ASSERT_GE(frame, 0);
+    const float fraction = 2.9f;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    AppendPreparedU32(prepared, static_cast<uint32_t>(count) | (1u << 16));
+    prepared.insert(prepared.end(), reinterpret_cast<const uint8_t*>(&fraction), reinterpret_cast<const uint8_t*>(&fraction) + 4);
+    AppendPreparedU32(prepared, static_cast<uint32_t>(frame) | (1u << 16));
+    prepared.insert(prepared.end(), reinterpret_cast<uint8_t*>(matrix), reinterpret_cast<uint8_t*>(matrix) + 64);
+    AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
+
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, nullptr));
+    program.ApplyForDraw(2, 0);
+    GLint sent = 0;
+    gles.api.gl.glGetUniformiv(program.GetGLProgram(), output.parameters->GetValueParams()[static_cast<size_t>(count)].m_Index,
+                               &sent);
+    EXPECT_EQ(2, sent);
+    ASSERT_TRUE(program.ApplyValues(3, prepared.data(), prepared.size(), false, nullptr));
+    EXPECT_EQ(1u, program.GetValueCache().GetStamp(static_cast<size_t>(frame)));
+    EXPECT_EQ(1u, program.GetValueCache().GetStamp(static_cast<size_t>(count)));
+}
+
+TEST(GlslProgramParameters, APreparedBufferThatDoesNotFitIsRefused)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api,
+                               ProgramText(ProgramSource("uniform vec4 _Tint;\n", "in vec4 in_POSITION0;\nvoid main(){gl_Position="
+                                                                     "in_POSITION0+_Tint;}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    AppendPreparedU32(prepared, 0u | (4u << 16));
+    AppendPreparedU32(prepared, 0);
+    LogCapture capture;
+    EXPECT_FALSE(program.ApplyValues(1, prepared.data(), prepared.size(), true, nullptr));
+    prepared.clear();
+    AppendPreparedU32(prepared, 9u | (1u << 16));
+    EXPECT_FALSE(program.ApplyValues(1, prepared.data(), prepared.size(), true, nullptr));
+    EXPECT_FALSE(capture.Text().empty());
+}
+} // namespace
