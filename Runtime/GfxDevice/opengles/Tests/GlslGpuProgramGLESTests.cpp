@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -197,31 +198,76 @@ TEST(GlslProgramParameters, ABindingPastTheBlockCountIsReassigned)
     EXPECT_EQ(FastPropertyName::FromName("A").index, output.parameters->GetConstantBuffers()[0].m_NameIndex);
 }
 
-TEST(GlslProgramParameters, AStructWhoseSecondElementIsOptimisedAwayIsDropped)
+struct StructCase
 {
+    const char* name;
+    std::string declaration;
+    // Empty: the struct is recorded with the stride and element count below.
+    std::string error;
+    int stride;
+    int elements;
+};
+
+class GlslStructParameterTest : public testing::TestWithParam<StructCase>
+{
+};
+
+TEST_P(GlslStructParameterTest, RecordsTheStructOrLogsWhyNot)
+{
+    const StructCase& row = GetParam();
     RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
     ASSERT_TRUE(gles.ok);
     gles.caps.hasInstancing = true;
-    const std::string source = "#version 310 es\n#ifdef VERTEX\nstruct L { vec4 color; vec4 dir; };\n"
+    const std::string source = "#version 310 es\n#ifdef VERTEX\nstruct L { vec4 color; vec4 dir; };\n" + row.declaration +
+                               "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0+lights[0].color+"
+                               "lights[0].dir;}\n#endif\n#ifdef FRAGMENT\nprecision highp float;\nout vec4 o;\n"
+                               "void main(){o=vec4(1.0);}\n#endif\n";
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported()) << capture.Text();
+    std::vector<StructParameter> structs;
+    for (const ConstantBufferParameter& buffer : output.parameters->GetConstantBuffers())
+        structs.insert(structs.end(), buffer.m_StructParams.begin(), buffer.m_StructParams.end());
+    if (!row.error.empty())
+    {
+        EXPECT_TRUE(capture.Contains(row.error)) << capture.Text();
+        EXPECT_TRUE(structs.empty());
+        EXPECT_EQ(-1, FindValueParam(*output.parameters, "color"));
+        return;
+    }
+    EXPECT_EQ("", capture.Text());
+    ASSERT_EQ(1u, structs.size());
+    EXPECT_EQ(FastPropertyName::FromName("lights").index, structs[0].m_NameIndex);
+    EXPECT_EQ(row.stride, structs[0].m_StructSize);
+    EXPECT_EQ(row.elements, structs[0].m_ArraySize);
+    ASSERT_EQ(2u, structs[0].m_Members.size());
+    EXPECT_EQ(0, structs[0].m_Members[0].m_Index + structs[0].m_Members[1].m_Index - 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GlslStructParameterTest,
+    testing::Values(StructCase{"ThreeElementsInABlock", "layout(std140) uniform Lights { L lights[3]; };\n", "", 32, 3},
+                    StructCase{"NoSecondElementToMeasure", "layout(std140) uniform Lights { L lights[1]; };\n",
+                               "GLSL: Cannot determine the struct size for 'lights'.", 0, 0},
+                    StructCase{"OutsideABlock", "uniform L lights[2];\n",
+                               "GLSL: struct parameter 'lights[0].color' resides outside of a uniform block.", 0, 0}),
+    [](const testing::TestParamInfo<StructCase>& info) { return std::string(info.param.name); });
+
+TEST(GlslProgramParameters, StructsAreIgnoredWithoutInstancing)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    gles.caps.hasInstancing = false;
+    const std::string source = "#version 310 es\n#ifdef VERTEX\nstruct L { vec4 color; };\n"
                                "layout(std140) uniform Lights { L lights[2]; };\nin vec4 in_POSITION0;\n"
-                               "void main(){gl_Position=in_POSITION0+lights[0].color;}\n#endif\n#ifdef FRAGMENT\n"
+                               "void main(){gl_Position=in_POSITION0+lights[1].color;}\n#endif\n#ifdef FRAGMENT\n"
                                "precision highp float;\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
     LogCapture capture;
     CreateGpuProgramOutput output;
     GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
     ASSERT_TRUE(program.IsSupported());
-    // Mesa keeps every element of an std140 block active: whether element 1 is reported decides
-    // which path runs, and both leave a consistent record.
-    const std::vector<ConstantBufferParameter>& buffers = output.parameters->GetConstantBuffers();
-    ASSERT_EQ(1u, buffers.size());
-    if (capture.Contains("GLSL: Cannot determine the struct size for 'lights'."))
-        EXPECT_TRUE(buffers[0].m_StructParams.empty());
-    else
-    {
-        ASSERT_EQ(1u, buffers[0].m_StructParams.size());
-        EXPECT_EQ(32, buffers[0].m_StructParams[0].m_StructSize);
-        EXPECT_EQ(2, buffers[0].m_StructParams[0].m_ArraySize);
-    }
+    EXPECT_TRUE(capture.Contains("GLSL: ignoring struct parameter 'lights[0].color'."));
 }
 
 TEST(GlslProgramParameters, AVectorizedMatrixBecomesOneMatrixSentAsFourVectors)
@@ -315,5 +361,47 @@ TEST(GlslProgramParameters, APreparedBufferThatDoesNotFitIsRefused)
     AppendPreparedU32(prepared, 9u | (1u << 16));
     EXPECT_FALSE(program.ApplyValues(1, prepared.data(), prepared.size(), true, nullptr));
     EXPECT_FALSE(capture.Text().empty());
+}
+} // namespace
+
+namespace
+{
+// The device layer's program factory builds GL programs for the GLSL types the running call
+// layer's caps accept, on the OpenGL renderers only.
+TEST(GlslProgramFactory, BuildsLinkedProgramsOnlyForAcceptedTypes)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    const std::string text = ProgramSource("", "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0;}");
+    dynamic_array<uint8_t> code(kMemTempAlloc);
+    code.insert(code.end(), reinterpret_cast<const uint8_t*>(text.c_str()),
+                reinterpret_cast<const uint8_t*>(text.c_str()) + text.size() + 1);
+    struct Case
+    {
+        int renderer;
+        int type;
+        bool built;
+    };
+    const Case kCases[] = {{kGfxRendererOpenGLES3x, 4, true},
+                           {kGfxRendererOpenGLCore, 4, true},
+                           {kGfxRendererOpenGLES3x, 3, false},
+                           {kGfxRendererOpenGLES3x, 5, false},
+                           {kGfxRendererMetal, 4, false}};
+    for (const Case& c : kCases)
+    {
+        MinimalGfxDevice device(c.renderer);
+        CreateGpuProgramOutput output;
+        GpuProgram* program = device.CreateGpuProgram(c.type, code, output);
+        EXPECT_EQ(c.built, program != nullptr) << c.renderer << " type " << c.type;
+        if (program != nullptr)
+        {
+            EXPECT_TRUE(program->IsSupported());
+            EXPECT_EQ(kGpuProgramKindGlslGLES, program->GetKind());
+            EXPECT_EQ(1, program->GetVertexInputSourceMask());
+            EXPECT_NE(0u, static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram());
+            EXPECT_NE(nullptr, output.parameters);
+        }
+        device.DestroyGpuProgram(program);
+    }
 }
 } // namespace
