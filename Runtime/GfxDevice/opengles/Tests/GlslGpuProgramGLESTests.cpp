@@ -7,6 +7,7 @@
 #include <string>
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -60,34 +61,36 @@ TEST_F(GlslProgramTest, APositionNamedOnlyInACommentStillBindsLocationZero)
     EXPECT_EQ(1, m_GLES.api.gl.glGetAttribLocation(program.GetGLProgram(), "in_NORMAL0"));
 }
 
-TEST_F(GlslProgramTest, TooManyAttributeNamesLogAndLeaveTheMaskUnreported)
+TEST_F(GlslProgramTest, FifteenAttributeNamesBindAndASixteenthLogsAndLeavesTheMaskUnreported)
 {
     ASSERT_TRUE(m_GLES.ok);
+    ASSERT_EQ(15, m_GLES.caps.glesCaps.maxVertexAttributes);
     std::string declarations, sum = "vec4(0.0)";
-    int names = 0;
     for (const GlslAttributeNameGLES& attribute : kGlslAttributeNames)
     {
-        if (std::strncmp(attribute.name, "in_", 3) != 0 || names == 16)
+        if (std::strncmp(attribute.name, "in_", 3) != 0)
             continue;
         declarations += std::string("in vec4 ") + attribute.name + ";\n";
         sum += std::string("+") + attribute.name;
-        ++names;
     }
-    ASSERT_EQ(15, names);
-    m_GLES.caps.glesCaps.maxVertexAttributes = 14;
+    {
+        LogCapture capture;
+        CreateGpuProgramOutput output;
+        GlslGpuProgramGLES program(m_GLES.api,
+                                   ProgramText(ProgramSource("", declarations + "void main(){gl_Position=" + sum + ";}")),
+                                   output);
+        EXPECT_TRUE(program.IsSupported());
+        EXPECT_FALSE(capture.Contains("too many vertex attributes")) << capture.Text();
+        EXPECT_EQ(0x3FFF, output.vertexInputSourceMask);
+    }
     LogCapture capture;
     CreateGpuProgramOutput output;
-    GlslGpuProgramGLES program(m_GLES.api, ProgramText(ProgramSource("", declarations + "void main(){gl_Position=" + sum + ";}")),
-                               output);
-    EXPECT_TRUE(capture.Contains("Shader uses too many vertex attributes for this platform (max is 14)"));
+    GlslGpuProgramGLES program(
+        m_GLES.api,
+        ProgramText(ProgramSource("", declarations + "in vec4 _glesColor;\nvoid main(){gl_Position=" + sum + "+_glesColor;}")),
+        output);
+    EXPECT_TRUE(capture.Contains("Shader uses too many vertex attributes for this platform (max is 15)"));
     EXPECT_EQ(-1, output.vertexInputSourceMask);
-
-    m_GLES.caps.glesCaps.maxVertexAttributes = 15;
-    capture.Clear();
-    CreateGpuProgramOutput all;
-    GlslGpuProgramGLES fits(m_GLES.api, ProgramText(ProgramSource("", declarations + "void main(){gl_Position=" + sum + ";}")), all);
-    EXPECT_FALSE(capture.Contains("too many vertex attributes"));
-    EXPECT_EQ(0x3FFF, all.vertexInputSourceMask);
 }
 
 TEST_F(GlslProgramTest, AGeometryStageWithAdjacencyInputFailsCreation)
@@ -403,5 +406,61 @@ TEST(GlslProgramFactory, BuildsLinkedProgramsOnlyForAcceptedTypes)
         }
         device.DestroyGpuProgram(program);
     }
+}
+} // namespace
+
+namespace
+{
+class CountedProgramTest : public testing::Test
+{
+protected:
+    CountedProgramTest() : m_Recorder(GLCallRecorder::kRealDriver), m_GLES(kEAGLRenderingAPIOpenGLES3, kGLES32) {}
+
+    dynamic_array<uint8_t> Matrix(int index, float scale)
+    {
+        float matrix[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1};
+        dynamic_array<uint8_t> prepared(kMemTempAlloc);
+        AppendPreparedU32(prepared, static_cast<uint32_t>(index) | (1u << 16));
+        prepared.insert(prepared.end(), reinterpret_cast<uint8_t*>(matrix), reinterpret_cast<uint8_t*>(matrix) + 64);
+        AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
+        return prepared;
+    }
+
+    GLCallRecorder m_Recorder;
+    RealContextGLES m_GLES;
+};
+
+// Values are sent at the draw, and only those changed since the drawn variant's last flush.
+TEST_F(CountedProgramTest, AnUnchangedMatrixCostsNoUniformCallAtTheNextDraw)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(m_GLES.api,
+                               ProgramText(ProgramSource("uniform mat4 _Frame;\n", "in vec4 in_POSITION0;\nvoid main()"
+                                                                                   "{gl_Position=_Frame*in_POSITION0;}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    const int frame = FindValueParam(*output.parameters, "_Frame");
+    ASSERT_GE(frame, 0);
+    uint64_t stamp = 1;
+    const dynamic_array<uint8_t> once = Matrix(frame, 2.0f);
+    ASSERT_TRUE(program.ApplyValues(stamp++, once.data(), once.size(), true, nullptr));
+    m_Recorder.Reset();
+    program.ApplyForDraw(stamp++, 0);
+    EXPECT_EQ(1, m_Recorder.Count("glUniformMatrix4fv"));
+
+    m_Recorder.Reset();
+    ASSERT_TRUE(program.ApplyValues(stamp++, once.data(), once.size(), false, nullptr));
+    program.ApplyForDraw(stamp++, 0);
+    EXPECT_EQ(0, m_Recorder.Count("glUniformMatrix4fv"));
+
+    const dynamic_array<uint8_t> changed = Matrix(frame, 3.0f);
+    m_Recorder.Reset();
+    ASSERT_TRUE(program.ApplyValues(stamp++, changed.data(), changed.size(), false, nullptr));
+    program.ApplyForDraw(stamp++, 0);
+    EXPECT_EQ(1, m_Recorder.Count("glUniformMatrix4fv"));
+    m_Recorder.Reset();
+    program.ApplyForDraw(stamp++, 0);
+    EXPECT_EQ(0, m_Recorder.TotalCount()) << "a draw with nothing new calls no GL at all";
 }
 } // namespace
