@@ -122,6 +122,12 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(ApiGLES& api, const core::string& source,
     m_ValueCache.Build(*m_Parameters, m_Reflection);
     for (const ValueParameter& param : m_Parameters->GetValueParams())
         m_Variants[0].locations.push_back(param.m_Index);
+    for (int slot = 0; slot < GpuProgramParameters::kBuiltinMatrixSlotCount; ++slot)
+    {
+        const BuiltinMatrixParameter& builtin = m_Parameters->GetBuiltinMatrixParam(slot);
+        if (builtin.constantBufferIndex < 0)
+            m_Variants[0].builtinLocations[slot] = builtin.location;
+    }
     SetVertexInputs(output.vertexInputSourceMask, output.vertexInputs);
 
     const int units = std::min(api.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
@@ -232,7 +238,8 @@ void GlslGpuProgramGLES::BindAttributes(GLuint program, const core::string& vert
 
 bool GlslGpuProgramGLES::SelectInstancingVariant(int arraySize)
 {
-    if (m_Variants.empty())
+    // Size 0 is the first variant's; no array has a negative size.
+    if (m_Variants.empty() || arraySize < 0)
         return false;
     const uint32_t pending = m_Current & kValuesPending;
     if (m_Variants[GetCurrentVariant()].arraySize == arraySize)
@@ -273,6 +280,13 @@ bool GlslGpuProgramGLES::SelectInstancingVariant(int arraySize)
             if (uniform.nameID == param.m_NameIndex)
                 location = m_Api.gl.glGetUniformLocation(program, uniform.glName.c_str());
         at->locations.push_back(location);
+    }
+    for (int slot = 0; slot < GpuProgramParameters::kBuiltinMatrixSlotCount; ++slot)
+    {
+        const GLint first = m_Variants[0].builtinLocations[slot];
+        for (const GlslReflectionGLES::Uniform& uniform : m_Reflection.values)
+            if (first >= 0 && uniform.location == first)
+                at->builtinLocations[slot] = m_Api.gl.glGetUniformLocation(program, uniform.glName.c_str());
     }
     if (m_Api.GetCaps().glesCaps.hasUniformBuffers)
     {

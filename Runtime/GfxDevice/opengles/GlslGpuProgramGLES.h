@@ -57,6 +57,7 @@ public:
     size_t GetVariantCount() const { return m_Variants.size(); }
     int GetVariantArraySize(size_t i) const { return m_Variants[i].arraySize; }
     GLuint GetVariantProgram(size_t i) const { return m_Variants[i].program; }
+    GLint GetVariantBuiltinLocation(size_t i, int slot) const { return m_Variants[i].builtinLocations[slot]; }
     size_t GetCurrentVariant() const { return m_Current & 0x7FFFFFFFu; }
     GLuint GetGLProgram() const { return m_Variants.empty() ? 0 : m_Variants[GetCurrentVariant()].program; }
     const UniformValueCacheGLES& GetValueCache() const { return m_ValueCache; }
@@ -68,6 +69,9 @@ private:
         GLuint program = 0;
         uint64_t flushStamp = 0;
         dynamic_array<GLint> locations{kMemShader};
+        // Where the built-in matrices are read outside blocks (-1: not, or in a block), in the
+        // parameters' slot order.
+        GLint builtinLocations[GpuProgramParameters::kBuiltinMatrixSlotCount] = {-1, -1, -1, -1, -1, -1};
     };
     // Result codes of one build attempt.
     enum BuildResult

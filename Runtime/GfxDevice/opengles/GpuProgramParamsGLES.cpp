@@ -342,7 +342,7 @@ private:
             if (v.type != type)
                 continue;
             m_Params.AddVectorParam(name.c_str(), location, arraySize, v.base, v.columns, block, structIndex, m_Names);
-            RecordValue(name, reported, block, structIndex, false);
+            RecordValue(name, reported, location, block, structIndex, false);
             return;
         }
         for (const MatrixType& m : kMatrixTypes)
@@ -351,7 +351,7 @@ private:
                 continue;
             m_Params.AddMatrixParam(name.c_str(), location, arraySize, kBaseFloat, m.rows, m.columns, block,
                                     structIndex, matrixFlags, m_Names);
-            RecordValue(name, reported, block, structIndex, vectorized);
+            RecordValue(name, reported, location, block, structIndex, vectorized);
             return;
         }
         if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER)
@@ -387,12 +387,13 @@ private:
         }
     }
 
-    void RecordValue(const core::string& name, const char* reported, GLint block, int structIndex, bool vectorized)
+    void RecordValue(const core::string& name, const char* reported, GLint location, GLint block, int structIndex,
+                     bool vectorized)
     {
         if (block >= 0 || structIndex >= 0)
             return;
-        m_Out.values.push_back(
-            GlslReflectionGLES::Uniform{Intern(name.c_str()), core::string(reported, kMemShader), -1, vectorized});
+        m_Out.values.push_back(GlslReflectionGLES::Uniform{Intern(name.c_str()), core::string(reported, kMemShader), -1,
+                                                           location, vectorized});
     }
 
     void ReflectStorageBlocks()

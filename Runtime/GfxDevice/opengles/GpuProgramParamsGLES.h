@@ -28,6 +28,8 @@ struct GlslReflectionGLES
         core::string glName;
         // -1 outside a block.
         int32_t block;
+        // In the program reflected.
+        GLint location;
         bool vectorized;
     };
     std::vector<Uniform> values;

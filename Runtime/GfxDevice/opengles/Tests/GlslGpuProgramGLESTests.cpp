@@ -123,7 +123,8 @@ TEST_F(GlslProgramTest, InstancingVariantsAreBuiltOnDemandAndKeptInSizeOrder)
     GlslGpuProgramGLES program(
         m_GLES.api,
         ProgramText(ProgramSource("", kInstancedHeader + "in vec4 in_POSITION0;\nuniform vec4 _Extra[TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
-                                      "void main(){gl_Position=in_POSITION0+_Extra[gl_InstanceID];}")),
+                                      "uniform mat4 _Before;\nuniform mat4 tevra_MatrixVP;\n"
+                                      "void main(){gl_Position=_Before*tevra_MatrixVP*in_POSITION0+_Extra[gl_InstanceID];}")),
         output);
     ASSERT_TRUE(program.IsSupported());
     EXPECT_FALSE(program.SelectInstancingVariant(0));
@@ -150,6 +151,14 @@ TEST_F(GlslProgramTest, InstancingVariantsAreBuiltOnDemandAndKeptInSizeOrder)
     EXPECT_TRUE(program.SelectInstancingVariant(16));
     EXPECT_EQ(1u, program.GetCurrentVariant());
     EXPECT_EQ(4u, program.GetVariantCount());
+    EXPECT_FALSE(program.SelectInstancingVariant(-1));
+    // Each variant reads the built-in view-projection matrix at its own program's location.
+    constexpr int kViewProjectionSlot = 5;
+    for (size_t i = 0; i < program.GetVariantCount(); ++i)
+        EXPECT_EQ(m_GLES.api.gl.glGetUniformLocation(program.GetVariantProgram(i), "tevra_MatrixVP"),
+                  program.GetVariantBuiltinLocation(i, kViewProjectionSlot))
+            << i;
+    EXPECT_GE(program.GetVariantBuiltinLocation(0, kViewProjectionSlot), 0);
 }
 
 TEST_F(GlslProgramTest, AProgramWithoutThePlaceholderNeverMakesVariants)
@@ -462,5 +471,41 @@ TEST_F(CountedProgramTest, AnUnchangedMatrixCostsNoUniformCallAtTheNextDraw)
     m_Recorder.Reset();
     program.ApplyForDraw(stamp++, 0);
     EXPECT_EQ(0, m_Recorder.TotalCount()) << "a draw with nothing new calls no GL at all";
+}
+} // namespace
+
+namespace
+{
+TEST(GlslProgramCreation, VertexTexturesOnADeviceWithoutThemFailCreationWithTheNote)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    gles.caps.glesCaps.hasVertexTextures = 0;
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    output.shaderName = "Sampled";
+    GlslGpuProgramGLES program(gles.api,
+                               ProgramText(ProgramSource("uniform sampler2D _Height;\n",
+                                                         "in vec4 in_POSITION0;\n// was tex2D\nvoid main(){gl_Position="
+                                                         "in_POSITION0+texture(_Height, in_POSITION0.xy);}")),
+                               output);
+    EXPECT_FALSE(program.IsSupported());
+    EXPECT_TRUE(capture.Contains("GLES20: vprog textures are used, but not supported."));
+    EXPECT_TRUE(capture.Contains("Note: Creation of internal variant of shader 'Sampled' failed."));
+    EXPECT_EQ(0u, program.GetGLProgram());
+}
+
+TEST(GlslProgramCreation, AnEmptyTextStaysUnsupportedWithoutANote)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(""), output);
+    EXPECT_FALSE(program.IsSupported());
+    EXPECT_EQ(kGpuProgramKindGlslGLES, program.GetKind());
+    EXPECT_EQ("", capture.Text());
+    program.ApplyForDraw(1, 0);
+    EXPECT_FALSE(program.ApplyValues(1, nullptr, 0, true, nullptr));
 }
 } // namespace
