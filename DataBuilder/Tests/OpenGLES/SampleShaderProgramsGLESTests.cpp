@@ -25,6 +25,7 @@ TEST_P(SampleShaderProgramsGLESTest, EveryProgramLinks)
     ASSERT_EQ(GetParam(), gles.level);
     EXPECT_NE(0u, gles.caps.acceptedGlslProgramTypes & (1u << kShaderProgramTypeGLES3));
     int programs = 0;
+    size_t textures = 0;
     for (const char* file : kContentShaders)
     {
         ShaderCompileResult compiled;
@@ -44,10 +45,23 @@ TEST_P(SampleShaderProgramsGLESTest, EveryProgramLinks)
             // Every content vertex stage reads its position.
             EXPECT_NE(0u, program.GetInputChannelMask() & 1u) << file;
             ASSERT_NE(nullptr, output.parameters);
+            // Each sampler reads the unit its texture parameter names, and the units differ.
+            uint32_t units = 0;
+            for (const TextureParameter& texture : output.parameters->GetTextureParams())
+            {
+                ASSERT_GE(texture.m_Index, 0);
+                ASSERT_LT(texture.m_Index, 32) << file;
+                EXPECT_EQ(0u, units & (1u << texture.m_Index)) << file;
+                units |= 1u << texture.m_Index;
+            }
+            for (const ValueParameter& value : output.parameters->GetValueParams())
+                EXPECT_GE(value.m_Index, 0) << file;
             ++programs;
+            textures += output.parameters->GetTextureParams().size();
         }
     }
     EXPECT_GT(programs, 5);
+    EXPECT_GT(textures, 0u) << "some content shader samples a texture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SampleShaderProgramsGLESTest, testing::Values(int(kGLES30), int(kGLES32)));

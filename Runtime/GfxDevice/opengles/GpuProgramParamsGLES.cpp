@@ -614,6 +614,14 @@ bool UniformValueCacheGLES::ApplyValues(ApiGLES& api, uint64_t stamp, const GpuP
             at += bytes;
             const ValueParameter& param = values[position];
             const int used = std::min(count, std::max(param.m_ArraySize, 1));
+            if (!plain && param.m_IsMatrix != 0 && param.m_RowCount == 3 && param.m_ColCount == 3)
+            {
+                // A block keeps a 3x3 matrix as three columns 16 bytes apart (the std140 layout), which
+                // is the 4x4 storage without its last column and last padding.
+                for (int e = 0; buffer != 0 && e < used; ++e)
+                    api.BufferSubData(buffer, kBufferUniform, param.m_Index + e * 48, 44, data + e * 64);
+                continue;
+            }
             packed.resize_uninitialized(static_cast<size_t>(used) * 16);
             size_t packedCount = 0;
             if (!PackValues(param, element, data, used, packed.data(), packedCount))

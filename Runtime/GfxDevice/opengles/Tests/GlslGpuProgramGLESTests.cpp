@@ -509,3 +509,149 @@ TEST(GlslProgramCreation, AnEmptyTextStaysUnsupportedWithoutANote)
     EXPECT_FALSE(program.ApplyValues(1, nullptr, 0, true, nullptr));
 }
 } // namespace
+
+namespace
+{
+// The caller's constant buffers: one GL uniform buffer per name and size.
+class TestConstantBuffers : public ConstantBufferSourceGLES
+{
+public:
+    explicit TestConstantBuffers(ApiGLES& api) : m_Api(api) {}
+    ~TestConstantBuffers()
+    {
+        for (GLuint& buffer : m_Buffers)
+            m_Api.DeleteBuffer(buffer);
+    }
+    GLuint GetConstantBuffer(int32_t, int32_t size) override
+    {
+        if (m_Buffers.empty())
+        {
+            std::vector<uint8_t> zeros(static_cast<size_t>(size), 0);
+            m_Buffers.push_back(m_Api.CreateBuffer(kBufferUniform, size, zeros.data(), GL_DYNAMIC_DRAW));
+        }
+        return m_Buffers[0];
+    }
+    std::vector<GLuint> m_Buffers;
+
+private:
+    ApiGLES& m_Api;
+};
+
+int FindBlockValue(const ConstantBufferParameter& buffer, const char* name)
+{
+    const int32_t id = FastPropertyName::FromName(name).index;
+    for (size_t i = 0; i < buffer.m_ValueParams.size(); ++i)
+        if (buffer.m_ValueParams[i].m_NameIndex == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST(GlslProgramParameters, BlockValuesAreWrittenAtTheirOffsetsAndTheBufferBoundToTheBlock)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        gles.api,
+        ProgramText(ProgramSource("layout(std140) uniform Globals { vec4 _Tint; float _Scale; ivec2 _Steps; mat4 _Frame; "
+                                  "mat3 _Turn; };\n",
+                                  "in vec4 in_POSITION0;\nvoid main(){gl_Position=_Frame*in_POSITION0*_Scale+_Tint+"
+                                  "vec4(_Turn*in_POSITION0.xyz, float(_Steps.y));}")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    const std::vector<ConstantBufferParameter>& buffers = output.parameters->GetConstantBuffers();
+    ASSERT_EQ(1u, buffers.size());
+    const ConstantBufferParameter& globals = buffers[0];
+    EXPECT_EQ(FastPropertyName::FromName("Globals").index, globals.m_NameIndex);
+    EXPECT_EQ(144, globals.m_Size);
+    const int tint = FindBlockValue(globals, "_Tint");
+    const int scale = FindBlockValue(globals, "_Scale");
+    const int steps = FindBlockValue(globals, "_Steps");
+    const int frame = FindBlockValue(globals, "_Frame");
+    const int turn = FindBlockValue(globals, "_Turn");
+    ASSERT_TRUE(tint >= 0 && scale >= 0 && steps >= 0 && frame >= 0 && turn >= 0);
+    EXPECT_EQ(16, globals.m_ValueParams[static_cast<size_t>(scale)].m_Index);
+    EXPECT_EQ(32, globals.m_ValueParams[static_cast<size_t>(frame)].m_Index);
+
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    auto entry = [&prepared](int index, const float* values, size_t count)
+    {
+        AppendPreparedU32(prepared, static_cast<uint32_t>(index) | (1u << 16));
+        prepared.insert(prepared.end(), reinterpret_cast<const uint8_t*>(values),
+                        reinterpret_cast<const uint8_t*>(values) + count * 4);
+    };
+    AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
+    const float tintValue[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const float scaleValue = 3.0f;
+    const float stepsValue[4] = {4.9f, -2.5f, 0, 0};
+    float frameValue[16], turnValue[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        frameValue[i] = static_cast<float>(i);
+        turnValue[i] = static_cast<float>(100 + i);
+    }
+    entry(tint, tintValue, 4);
+    entry(scale, &scaleValue, 1);
+    entry(steps, stepsValue, 4);
+    entry(frame, frameValue, 16);
+    entry(turn, turnValue, 16);
+    AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
+
+    TestConstantBuffers source(gles.api);
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &source));
+    ASSERT_EQ(1u, source.m_Buffers.size());
+    EXPECT_EQ(source.m_Buffers[0], gles.api.GetUniformBufferBinding(globals.m_BindIndex));
+
+    const float* bytes = static_cast<const float*>(
+        gles.api.MapBufferRange(source.m_Buffers[0], kBufferUniform, 0, globals.m_Size, GL_MAP_READ_BIT));
+    ASSERT_NE(nullptr, bytes);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tintValue[i], bytes[i]);
+    EXPECT_EQ(3.0f, bytes[4]);
+    int32_t stepInts[2];
+    std::memcpy(stepInts, bytes + 6, 8);
+    EXPECT_EQ(4, stepInts[0]);
+    EXPECT_EQ(-2, stepInts[1]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(static_cast<float>(i), bytes[8 + i]);
+    // A 3x3 matrix in a block: three columns of three, 16 bytes apart, as the driver reads them.
+    GLint matrixStride = 0;
+    const char* turnName = "_Turn";
+    GLuint turnIndex = GL_INVALID_INDEX;
+    gles.api.gl.glGetUniformIndices(program.GetGLProgram(), 1, &turnName, &turnIndex);
+    gles.api.gl.glGetActiveUniformsiv(program.GetGLProgram(), 1, &turnIndex, GL_UNIFORM_MATRIX_STRIDE, &matrixStride);
+    ASSERT_EQ(16, matrixStride);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(turnValue[column * 4 + row], bytes[24 + column * 4 + row]) << column << ", " << row;
+    gles.api.UnmapBuffer(source.m_Buffers[0], kBufferUniform);
+}
+
+TEST(GlslProgramParameters, WithoutExplicitLocationsSamplersTakeUnitsInTheirOrder)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        gles.api,
+        ProgramText(ProgramSource("uniform sampler2D _MainTex;\nuniform samplerCube _Sky;\nuniform vec4 _Tint;\n",
+                                  "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0+_Tint;}",
+                                  "#ifdef FRAGMENT\nout vec4 o;\nvoid main(){o=texture(_MainTex, vec2(0.5))+"
+                                  "texture(_Sky, vec3(1.0));}\n#endif\n")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    const std::vector<TextureParameter>& textures = output.parameters->GetTextureParams();
+    ASSERT_EQ(2u, textures.size());
+    for (GLint unit = 0; unit < 2; ++unit)
+    {
+        const TextureParameter& texture = textures[static_cast<size_t>(unit)];
+        const char* name = texture.m_NameIndex == FastPropertyName::FromName("_MainTex").index ? "_MainTex" : "_Sky";
+        GLint set = -1;
+        gles.api.gl.glGetUniformiv(program.GetGLProgram(), gles.api.gl.glGetUniformLocation(program.GetGLProgram(), name),
+                                   &set);
+        EXPECT_EQ(texture.m_Index, set) << name;
+        EXPECT_EQ(unit, texture.m_Index);
+        EXPECT_EQ(std::string(name) == "_Sky" ? 4 : 2, texture.m_Dim) << name;
+    }
+}
+} // namespace
