@@ -655,3 +655,55 @@ TEST(GlslProgramParameters, WithoutExplicitLocationsSamplersTakeUnitsInTheirOrde
     }
 }
 } // namespace
+
+namespace
+{
+struct RetryCase
+{
+    const char* name;
+    bool highPrecisionFragment;
+    // The fragment stage: one that does not link with the vertex stage, or one that does not compile.
+    std::string fragment;
+    int links;
+    int compiles;
+};
+
+class GlslProgramRetryTest : public testing::TestWithParam<RetryCase>
+{
+};
+
+// A failed link is tried once more, with the high-precision fragment branch forced, only where
+// the device has no high-precision fragment floats; a failed compile is never tried again.
+TEST_P(GlslProgramRetryTest, RetriesOnlyAFailedLinkWithoutHighPrecision)
+{
+    const RetryCase& row = GetParam();
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    gles.caps.glesCaps.hasHighPrecisionFragment = row.highPrecisionFragment;
+    recorder.Reset();
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api,
+                               ProgramText(ProgramSource("", "in vec4 in_POSITION0;\nout vec3 v_Color;\nvoid main(){"
+                                                             "gl_Position=in_POSITION0;v_Color=in_POSITION0.xyz;}",
+                                                         row.fragment)),
+                               output);
+    EXPECT_FALSE(program.IsSupported());
+    EXPECT_EQ(row.links, recorder.Count("glLinkProgram"));
+    EXPECT_EQ(row.compiles, recorder.Count("glCompileShader"));
+    EXPECT_TRUE(capture.Contains("Note: Creation of internal variant of shader '<unknown>' failed."));
+    EXPECT_EQ(recorder.Count("glCreateShader"), recorder.Count("glDeleteShader")) << "no shader object is kept";
+    EXPECT_EQ(recorder.Count("glCreateProgram"), recorder.Count("glDeleteProgram"));
+}
+
+const std::string kMismatchedFragment = "#ifdef FRAGMENT\n#ifdef GL_FRAGMENT_PRECISION_HIGH\n#endif\nin vec4 v_Color;\n"
+                                        "out vec4 o;\nvoid main(){o=v_Color;}\n#endif\n";
+const std::string kBrokenFragment = "#ifdef FRAGMENT\nout vec4 o;\nvoid main(){o=nothing;}\n#endif\n";
+
+INSTANTIATE_TEST_SUITE_P(Rows, GlslProgramRetryTest,
+                         testing::Values(RetryCase{"LinkFailureWithoutHighPrecision", false, kMismatchedFragment, 2, 4},
+                                         RetryCase{"LinkFailureWithHighPrecision", true, kMismatchedFragment, 1, 2},
+                                         RetryCase{"CompileFailure", false, kBrokenFragment, 0, 2}),
+                         [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+} // namespace
