@@ -707,3 +707,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, GlslProgramRetryTest,
                                          RetryCase{"CompileFailure", false, kBrokenFragment, 0, 2}),
                          [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+constexpr int kAnyIndex = -1000;
+
+int CountBuffers(const GpuProgramParameters& params, const char* name, int index)
+{
+    int count = 0;
+    for (const BufferParameter& buffer : params.GetBufferParams())
+        if (buffer.m_NameIndex == FastPropertyName::FromName(name).index && (index == kAnyIndex || buffer.m_Index == index))
+            ++count;
+    return count;
+}
+
+// Storage blocks come in by their binding, a counter named after a block goes with the block,
+// and an image by the unit its uniform holds.
+TEST(GlslProgramParameters, StorageBlocksCountersAndImagesWhereComputeIsUsable)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    ASSERT_NE(0u, gles.caps.shaderCapsFlags & kShaderCapsCompute);
+    const std::string source =
+        "#version 310 es\nprecision highp float;\n#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){gl_Position="
+        "in_POSITION0;}\n#endif\n#ifdef FRAGMENT\nlayout(std430, binding=2) buffer Data { vec4 d[]; };\n"
+        "layout(std430, binding=0) buffer Other { vec4 e[]; };\n"
+        "layout(binding=1, offset=0) uniform atomic_uint Data_counter;\n"
+        "layout(binding=1, offset=4) uniform atomic_uint Loose_counter;\n"
+        "layout(binding=3, rgba8) uniform writeonly highp image2D _Out;\nout vec4 o;\nvoid main(){uint n="
+        "atomicCounterIncrement(Data_counter)+atomicCounterIncrement(Loose_counter);d[n]=e[n];"
+        "imageStore(_Out, ivec2(0), vec4(1.0));o=vec4(1.0);}\n#endif\n";
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported()) << capture.Text();
+    const GpuProgramParameters& params = *output.parameters;
+    ASSERT_EQ(3u, params.GetBufferParams().size());
+    // In binding order, then the counter without a block.
+    EXPECT_EQ(FastPropertyName::FromName("Other").index, params.GetBufferParams()[0].m_NameIndex);
+    EXPECT_EQ(1, CountBuffers(params, "Data", 2));
+    EXPECT_EQ(1, CountBuffers(params, "Data", kAnyIndex));
+    EXPECT_EQ(1, CountBuffers(params, "Loose", -1));
+    ASSERT_EQ(1u, params.GetUAVParams().size());
+    EXPECT_EQ(FastPropertyName::FromName("_Out").index, params.GetUAVParams()[0].m_NameIndex);
+    EXPECT_EQ(3, params.GetUAVParams()[0].m_Index);
+}
+} // namespace
