@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
