@@ -94,23 +94,72 @@ TEST_F(GlslProgramTest, FifteenAttributeNamesBindAndASixteenthLogsAndLeavesTheMa
     EXPECT_EQ(-1, output.vertexInputSourceMask);
 }
 
-TEST_F(GlslProgramTest, AGeometryStageWithAdjacencyInputFailsCreation)
+struct GeometryCase
 {
-    ASSERT_TRUE(m_GLES.ok);
-    const std::string geometry = "#ifdef GEOMETRY\n#version 320 es\nlayout(lines_adjacency) in;\n"
-                                 "layout(points, max_vertices=1) out;\nvoid main(){gl_Position=gl_in[0].gl_Position;"
-                                 "EmitVertex();}\n#endif\n";
+    const char* input;
+    // -1: creation fails.
+    int topology;
+};
+
+class GlslGeometryInputTest : public testing::TestWithParam<GeometryCase>
+{
+};
+
+TEST_P(GlslGeometryInputTest, TheInputGivesTheTopologyOrFailsCreation)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    const std::string geometry = std::string("#ifdef GEOMETRY\n#version 320 es\nlayout(") + GetParam().input +
+                                 ") in;\nlayout(points, max_vertices=1) out;\nvoid main(){gl_Position="
+                                 "gl_in[0].gl_Position;EmitVertex();}\n#endif\n";
     const std::string source = "#ifdef VERTEX\n#version 320 es\nin vec4 in_POSITION0;\nvoid main(){gl_Position="
                                "in_POSITION0;}\n#endif\n#ifdef FRAGMENT\n#version 320 es\nprecision highp float;\n"
                                "out vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n" + geometry;
     LogCapture capture;
     CreateGpuProgramOutput output;
     output.shaderName = "Lines";
-    GlslGpuProgramGLES program(m_GLES.api, ProgramText(source), output);
+    GlslGpuProgramGLES program(gles.api, ProgramText(source), output);
+    if (GetParam().topology >= 0)
+    {
+        EXPECT_TRUE(program.IsSupported()) << capture.Text();
+        EXPECT_EQ(GetParam().topology, program.GetGeometryInputTopology());
+        return;
+    }
     EXPECT_FALSE(program.IsSupported());
     EXPECT_TRUE(capture.Contains("GLSL shader program has a geometry shader with unsupported primitive input type"));
     EXPECT_TRUE(capture.Contains("Note: Creation of internal variant of shader 'Lines' failed."));
     EXPECT_EQ(0u, program.GetVariantCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GlslGeometryInputTest,
+                         testing::Values(GeometryCase{"points", 5}, GeometryCase{"lines", 3},
+                                         GeometryCase{"triangles", 0}, GeometryCase{"lines_adjacency", -1},
+                                         GeometryCase{"triangles_adjacency", -1}),
+                         [](const testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.input); });
+
+TEST_F(GlslProgramTest, AHullStageGivesThePatchSizeAndTheClipMarkersTheMask)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    m_GLES.caps.glesCaps.hasClipDistances = true;
+    const std::string source =
+        "#version 320 es\nprecision highp float;\n#ifdef VERTEX\nin vec4 in_POSITION0;\n"
+        "// HLSLcc_ClipDistances_1 HLSLcc_ClipDistances_4\nvoid main(){gl_Position=in_POSITION0;}\n#endif\n"
+        "#ifdef HULL\nlayout(vertices=4) out;\nvoid main(){gl_out[gl_InvocationID].gl_Position="
+        "gl_in[gl_InvocationID].gl_Position;gl_TessLevelOuter[0]=1.0;gl_TessLevelOuter[1]=1.0;"
+        "gl_TessLevelOuter[2]=1.0;gl_TessLevelOuter[3]=1.0;gl_TessLevelInner[0]=1.0;gl_TessLevelInner[1]=1.0;}\n"
+        "#endif\n#ifdef DOMAIN\nlayout(quads) in;\nvoid main(){gl_Position=gl_in[0].gl_Position;}\n#endif\n"
+        "#ifdef FRAGMENT\nout vec4 o;\nvoid main(){o=vec4(1.0);}\n#endif\n";
+    LogCapture capture;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(m_GLES.api, ProgramText(source), output);
+    ASSERT_TRUE(program.IsSupported()) << capture.Text();
+    EXPECT_EQ(4, program.GetPatchVertexCount());
+    EXPECT_EQ(5u, program.GetClipDistanceMask());
+
+    m_GLES.caps.glesCaps.hasClipDistances = false;
+    CreateGpuProgramOutput without;
+    GlslGpuProgramGLES unclipped(m_GLES.api, ProgramText(source), without);
+    EXPECT_EQ(0u, unclipped.GetClipDistanceMask());
 }
 
 // The first two mentions keep a default for compilers that see the text unprepared.
@@ -752,5 +801,32 @@ TEST(GlslProgramParameters, StorageBlocksCountersAndImagesWhereComputeIsUsable)
     ASSERT_EQ(1u, params.GetUAVParams().size());
     EXPECT_EQ(FastPropertyName::FromName("_Out").index, params.GetUAVParams()[0].m_NameIndex);
     EXPECT_EQ(3, params.GetUAVParams()[0].m_Index);
+}
+} // namespace
+
+namespace
+{
+TEST(GlslProgramLabels, AKeptLabelNamesEveryVariantBuiltLater)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        gles.api,
+        ProgramText(ProgramSource("", "#ifndef TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE\n#define TEVRA_RUNTIME_INSTANCING_"
+                                      "ARRAY_SIZE 2\n#endif\nuniform vec4 _Tints[TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                                      "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0+_Tints[gl_InstanceID];}")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    program.SetDebugLabel("Grid");
+    ASSERT_TRUE(program.SelectInstancingVariant(8));
+    ASSERT_EQ(2u, program.GetVariantCount());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        char text[16] = {};
+        GLsizei length = 0;
+        ASSERT_TRUE(gles.api.GetObjectLabel(2, program.GetVariantProgram(i), sizeof(text), &length, text));
+        EXPECT_STREQ("Grid", text) << i;
+    }
 }
 } // namespace
