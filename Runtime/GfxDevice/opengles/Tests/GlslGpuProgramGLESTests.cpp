@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -828,5 +829,51 @@ TEST(GlslProgramLabels, AKeptLabelNamesEveryVariantBuiltLater)
         ASSERT_TRUE(gles.api.GetObjectLabel(2, program.GetVariantProgram(i), sizeof(text), &length, text));
         EXPECT_STREQ("Grid", text) << i;
     }
+}
+} // namespace
+
+namespace
+{
+// Values prepared by the device layer from a property sheet reach the program's uniforms.
+TEST(GlslProgramParameters, ValuesPreparedFromASheetReachTheUniformsAtTheDraw)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api,
+                               ProgramText(ProgramSource("uniform vec4 _Color;\nuniform int _Count;\nuniform vec3 _Dir[2];\n"
+                                                         "layout(std140) uniform Globals { vec4 _Tint; };\n",
+                                                         "in vec4 in_POSITION0;\nvoid main(){gl_Position=in_POSITION0*"
+                                                         "float(_Count)+_Color+_Tint+vec4(_Dir[0]+_Dir[1], 0.0);}")),
+                               output);
+    ASSERT_TRUE(program.IsSupported());
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    const float color[4] = {3, 5, 7, 1};
+    const float tint[4] = {2, 4, 6, 8};
+    sheet.SetVector(FastPropertyName::FromName("_Color").index, color, 0);
+    sheet.SetVector(FastPropertyName::FromName("_Tint").index, tint, 0);
+    sheet.SetFloat(FastPropertyName::FromName("_Count").index, 0, 2.9f);
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    output.parameters->PrepareValues(sheet, prepared);
+
+    TestConstantBuffers buffers(gles.api);
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &buffers));
+    program.ApplyForDraw(2, 0);
+    const GLuint gl = program.GetGLProgram();
+    GLint count = 0;
+    gles.api.gl.glGetUniformiv(gl, gles.api.gl.glGetUniformLocation(gl, "_Count"), &count);
+    EXPECT_EQ(2, count);
+    GLint colorBits[4] = {};
+    gles.api.gl.glGetUniformiv(gl, gles.api.gl.glGetUniformLocation(gl, "_Color"), colorBits);
+    // Whole numbers read back exactly through the integer query.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<GLint>(color[i]), colorBits[i]) << i;
+    ASSERT_EQ(1u, buffers.m_Buffers.size());
+    const float* block = static_cast<const float*>(
+        gles.api.MapBufferRange(buffers.m_Buffers[0], kBufferUniform, 0, 16, GL_MAP_READ_BIT));
+    ASSERT_NE(nullptr, block);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tint[i], block[i]);
+    gles.api.UnmapBuffer(buffers.m_Buffers[0], kBufferUniform);
 }
 } // namespace
