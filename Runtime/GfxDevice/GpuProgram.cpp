@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -77,8 +79,16 @@ GpuProgram* GfxDevice::DefaultCreateGpuProgram(int programType, const dynamic_ar
             program->SetVertexInputs(output.vertexInputSourceMask, output.vertexInputs);
             return program;
         }
-        // The OpenGL ES back end builds the others; a device without it has none to give.
-        return nullptr;
+        // The others are linked GL programs, on a renderer whose call layer is running and whose
+        // capabilities take the type.
+        if (!IsOpenGLRenderer(m_Renderer) || gCurrentApiGLES == nullptr ||
+            !AcceptsGlslType(gCurrentApiGLES->GetCaps(), programType))
+            return nullptr;
+        size_t length = source.size();
+        while (length > 0 && source[length - 1] == 0)
+            --length;
+        const core::string text(reinterpret_cast<const char*>(source.data()), length, kMemTempAlloc);
+        return TEVRA_NEW(GlslGpuProgramGLES, kMemGfxDevice)(*gCurrentApiGLES, text, output);
     }
     if (programType >= 15 && programType <= 22)
         return nullptr;

@@ -74,6 +74,8 @@ struct CreateGpuProgramOutput
     int32_t vertexInputSourceMask = -1;
     int32_t vertexInputs[kShaderChannelCount];
     GpuProgramParameters ownParameters;
+    // The shader's name for messages about its creation; null when the caller has none.
+    const char* shaderName = nullptr;
 };
 
 // The stages that bound programs make active, bit s for ShaderType s: each present program's own

@@ -523,6 +523,9 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
         if (level == kGLES31AEP || level == kGLES32)
             addKind(2);
     }
+    caps.acceptedGlslProgramTypes = 0;
+    for (int k = 0; k < g.programKindCount; ++k)
+        caps.acceptedGlslProgramTypes |= 1u << g.programKinds[k];
     caps.hasProgramBinaryCache = false;
     caps.hasProgramBinaryCacheInBackground = false;
     const bool extendedLevel = In(level, kGLES31, kGLES32) || unclamped;

@@ -158,6 +158,7 @@ TEST(CapsStubDriver, TheProbeFillsTheRecordsOwnFields)
     EXPECT_EQ(45, caps.attenuationTextureFormat);
     EXPECT_EQ(1, caps.glesCaps.programKindCount);
     EXPECT_EQ(4, caps.glesCaps.programKinds[0]);
+    EXPECT_EQ(1u << 4, caps.acceptedGlslProgramTypes) << "the program factory builds the kinds the probe lists";
 }
 
 class NoExtensionsTest : public testing::Test
