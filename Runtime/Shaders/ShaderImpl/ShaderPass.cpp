@@ -840,6 +840,7 @@ int32_t ShaderPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* mate
     if (outVariants != nullptr)
         std::copy(variants, variants + kShaderStageSlotCount, outVariants);
 
+    // Stage slots count from 1 (vertex); the device's stages from 0.
     const ShaderPropertySheet* global = &context.properties;
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
     {
@@ -855,30 +856,31 @@ int32_t ShaderPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* mate
         }
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
         buffer.reserve(bound);
-        for (int stage = 0; stage < kShaderStageSlotCount && stage < kShaderTypeCount; ++stage)
+        for (int stage = kShaderStageVertex; stage < kShaderStageSlotCount; ++stage)
         {
             const ShaderSubProgram* variant = variants[stage];
             if (variant == nullptr)
                 continue;
-            programs[stage] = variant->program;
-            params[stage] = variant->parameters;
-            offsets[stage] = buffer.size();
+            const int type = stage - kShaderStageVertex;
+            programs[type] = variant->program;
+            params[type] = variant->parameters;
+            offsets[type] = buffer.size();
             if (variant->parameters != nullptr)
                 variant->parameters->PrepareValues(material, global, device.GetBuiltinShaderValues(), buffer, 0,
                                                    nullptr, nullptr);
         }
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        for (int type = 0; type < kShaderTypeCount; ++type)
         {
-            if (params[stage] != nullptr)
-                values[stage] = buffer.data() + offsets[stage];
+            if (params[type] != nullptr)
+                values[type] = buffer.data() + offsets[type];
         }
         threadable->SetShadersThreadable(programs, params, values);
     }
     else
     {
         const ShaderSubProgram* bound[kShaderTypeCount] = {};
-        for (int stage = 0; stage < kShaderStageSlotCount && stage < kShaderTypeCount; ++stage)
-            bound[stage] = variants[stage];
+        for (int stage = kShaderStageVertex; stage < kShaderStageSlotCount; ++stage)
+            bound[stage - kShaderStageVertex] = variants[stage];
         device.SetShadersMainThread(bound, material, global);
     }
     device.ClearMatrixChangeFlags();

@@ -91,8 +91,11 @@ TEST_F(PassTest, AppliedVariantIsCachedAndItsProgramMadeOnce)
     EXPECT_EQ(Keywords({kA}), out[kShaderStageFragment]->m_KeywordSet);
     EXPECT_EQ(2, m_Device->createdPrograms);
     EXPECT_EQ(1, m_Device->bindings) << "the threadable device takes programs with their values";
-    EXPECT_EQ(out[kShaderStageVertex]->program, m_Device->lastPrograms[kShaderStageVertex]);
-    EXPECT_EQ(out[kShaderStageFragment]->program, m_Device->lastPrograms[kShaderStageFragment]);
+    EXPECT_EQ(out[kShaderStageVertex]->program, m_Device->lastPrograms[kShaderVertex]);
+    EXPECT_EQ(out[kShaderStageFragment]->program, m_Device->lastPrograms[kShaderFragment]);
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderFragment));
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderGeometry)) << "stage slots count from 1, device stages from 0";
     EXPECT_TRUE(out[kShaderStageFragment]->m_Code.empty()) << "the code goes once the program exists";
 
     EXPECT_EQ(0x5, Apply(*pass));
@@ -174,10 +177,10 @@ TEST_F(PassTest, PreparedValuesReachTheDeviceAsPrepareValuesWritesThem)
     m_Device->SetViewMatrix(Matrix4x4f::identity);
     ASSERT_NE(0u, m_Device->GetMatrixChangeFlags());
     Apply(*pass, &material);
-    const std::vector<uint8_t>& got = m_Device->lastValues[kShaderStageFragment];
+    const std::vector<uint8_t>& got = m_Device->lastValues[kShaderFragment];
     ASSERT_EQ(expected.size(), got.size());
     EXPECT_EQ(0, std::memcmp(expected.data(), got.data(), got.size()));
-    EXPECT_EQ(&fragment.m_Parameters, m_Device->lastParameters[kShaderStageFragment]);
+    EXPECT_EQ(&fragment.m_Parameters, m_Device->lastParameters[kShaderFragment]);
     EXPECT_EQ(0u, m_Device->GetMatrixChangeFlags()) << "pending built-in matrices are cleared after binding";
 }
 
