@@ -42,6 +42,13 @@ public:
         const char mark = source.empty() ? 'S' : char(source[0]);
         GpuProgram* program = TEVRA_NEW(TestGpuProgram, kMemGfxDevice)(mark != 'U', mark == 'K' ? 6 : programType);
         program->SetVertexInputs(output.vertexInputSourceMask, output.vertexInputs);
+        if (reportedTexture != nullptr)
+        {
+            // What a back end reads from the program itself.
+            output.parameters = TEVRA_NEW(GpuProgramParameters, kMemShader)(output.ownParameters);
+            output.parameters->AddTextureParam(reportedTexture, 0, 0, false, 2, nullptr);
+            output.parameters->MakeReady();
+        }
         return program;
     }
     void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
@@ -66,6 +73,8 @@ public:
         grabs.push_back(GrabRecord{color, x, y, width, height});
     }
 
+    // When set, every program made reports one more texture parameter of that name.
+    const char* reportedTexture = nullptr;
     int createdPrograms = 0;
     int bindings = 0;
     // How many bytes of each stage's prepared values to keep (0: none).

@@ -331,3 +331,45 @@ TEST_F(PassTest, CopyOfThePassContextIsIndependent)
     EXPECT_TRUE(copy.keywords.IsEnabled(kA));
     EXPECT_TRUE(m_Context->setStencilState);
 }
+
+TEST_F(PassTest, MadeProgramIsNamedAndHandsOverWhatTheDeviceFound)
+{
+    ShaderPass* pass = MakePass({{{}}}, {{{}}});
+    m_Device->reportedTexture = "_FoundByDevice";
+    ShaderSubProgram& fragment = pass->m_State.GetProgram(kShaderStageFragment)->GetVariant(0);
+    ASSERT_EQ(nullptr, fragment.program);
+    GpuProgram* made = fragment.EnsureGpuProgram();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(made, fragment.EnsureGpuProgram()) << "made once";
+    EXPECT_EQ(1, m_Device->createdPrograms);
+    EXPECT_EQ(1u, m_Device->CountCalls("SetGpuProgramName"));
+    ASSERT_EQ(1u, fragment.m_Parameters.GetTextureParams().size());
+    const int32_t name = PassPropertyId("_FoundByDevice");
+    EXPECT_EQ(name, fragment.m_Parameters.GetTextureParams()[0].m_NameIndex);
+    EXPECT_NE(pass->m_UsedProperties.end(),
+              std::find(pass->m_UsedProperties.begin(), pass->m_UsedProperties.end(), name));
+    EXPECT_TRUE(fragment.m_Code.empty());
+    EXPECT_TRUE(fragment.m_ShaderName.empty());
+}
+
+TEST_F(PassTest, PreparingDeviceStatesCoversEveryNormalPass)
+{
+    const int32_t zWrite = PassPropertyId("_ZWrite");
+    ShaderPass* first = MakePass({{{}}}, {{{}}});
+    ShaderPass* second = MakePass({{{}}}, {{{}}});
+    first->m_State.zWrite = MakeShaderStateValue(0, zWrite);
+    second->m_State.zWrite = MakeShaderStateValue(0, zWrite);
+    Shader* shader = MakeShader({first, second});
+    ShaderPropertySheet material(kMemShader);
+    material.SetFloat(zWrite, 0, 1.0f);
+    shader->GetRuntimeShader()->PrepareDeviceStates(77, &material, nullptr);
+    shader->GetRuntimeShader()->PrepareDeviceStates(77, &material, nullptr);
+    for (ShaderPass* pass : {first, second})
+    {
+        EXPECT_EQ(1, pass->m_State.GetDeviceStateCount());
+        const ShaderDeviceStates* states = pass->m_State.FindDeviceStates(77);
+        ASSERT_NE(nullptr, states);
+        EXPECT_EQ(77u, states->key);
+        EXPECT_EQ(1, states->depth->sourceState.depthWrite);
+    }
+}
