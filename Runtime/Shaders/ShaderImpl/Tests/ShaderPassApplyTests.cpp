@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Camera/RenderStateOverride.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/PassTestFixture.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -371,5 +372,29 @@ TEST_F(PassTest, PreparingDeviceStatesCoversEveryNormalPass)
         ASSERT_NE(nullptr, states);
         EXPECT_EQ(77u, states->key);
         EXPECT_EQ(1, states->depth->sourceState.depthWrite);
+    }
+}
+
+TEST_F(PassTest, ThroughTheGraphicsClientTheRealDeviceGetsTheProgramsInStageOrder)
+{
+    for (bool threaded : {false, true})
+    {
+        ProgramDeviceDouble* real = TEVRA_NEW(ProgramDeviceDouble, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, threaded);
+        ASSERT_NE(nullptr, client);
+        SetGfxDevice(client);
+        ShaderPass* pass = Adopt(MakePass({{{}}}, {{{}}}));
+        EXPECT_EQ(0x5, Apply(*pass));
+        client->FinishRendering();
+        const ShaderSubProgram& vertex = pass->m_State.GetProgram(kShaderStageVertex)->GetVariant(0);
+        const ShaderSubProgram& fragment = pass->m_State.GetProgram(kShaderStageFragment)->GetVariant(0);
+        EXPECT_EQ(1, real->bindings) << threaded;
+        EXPECT_EQ(vertex.program, real->lastPrograms[kShaderVertex]) << threaded;
+        EXPECT_EQ(fragment.program, real->lastPrograms[kShaderFragment]) << threaded;
+        EXPECT_EQ(nullptr, real->lastPrograms[kShaderGeometry]) << threaded;
+        pass->Release();
+        client->FinishRendering();
+        TEVRA_DELETE(client, kMemGfxDevice);
+        SetGfxDevice(m_Device.get());
     }
 }
