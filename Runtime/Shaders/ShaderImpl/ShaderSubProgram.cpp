@@ -4,7 +4,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/PluginInterface/ShaderCompilerExtPluginConfigure.h"
 
 namespace
 {
@@ -75,7 +74,6 @@ GpuProgram* ShaderSubProgram::EnsureGpuProgram()
     for (int channel = 0; channel < kInputSlotCount && channel < kShaderChannelCount; ++channel)
         output.vertexInputs[channel] = m_InputSlots[channel];
     output.ownParameters = m_Parameters;
-    (void)AnyPluginHandlesGpuProgram(m_ProgramType);
     GpuProgram* made = device.CreateGpuProgram(m_ProgramType, code, output);
     if (made == nullptr)
         return nullptr;
