@@ -36,7 +36,8 @@ void AddReferencedNames(const GpuProgramParameters& params, ShaderPropertyNameSe
 
 ShaderSubProgram::ShaderSubProgram(const char* shaderName, int32_t programType, const uint8_t* code, size_t codeSize,
                                    ShaderPropertyNameSet* usedProperties, const ShaderKeywordSet& keywords)
-    : parameters(&m_Parameters), m_KeywordSet(keywords), m_ProgramType(programType), m_UsedProperties(usedProperties)
+    : parameters(&m_Parameters), m_KeywordSet(keywords), m_ProgramType(programType), m_UsedProperties(usedProperties),
+      m_OwnsProgram(true)
 {
     ResetInputSlots();
     if (code != nullptr && codeSize != 0)
@@ -88,7 +89,6 @@ GpuProgram* ShaderSubProgram::EnsureGpuProgram()
         device.DestroyGpuProgram(made);
         return expected;
     }
-    m_OwnsProgram = true;
     if (output.parameters != nullptr)
         m_Parameters = *output.parameters;
     if (m_UsedProperties != nullptr)

@@ -33,7 +33,7 @@ struct ShaderSubProgram
                      ShaderPropertyNameSet* usedProperties, const ShaderKeywordSet& keywords);
     ShaderSubProgram(const ShaderSubProgram&) = delete;
     ShaderSubProgram& operator=(const ShaderSubProgram&) = delete;
-    // A GPU program the variant made is destroyed through the installed device.
+    // A variant's GPU program is destroyed through the installed device.
     ~ShaderSubProgram();
 
     // Makes the GPU program on first use through the device's CreateGpuProgram (from the program
@@ -61,6 +61,7 @@ struct ShaderSubProgram
     ShaderPropertyNameSet* m_UsedProperties = nullptr;
 
 private:
+    // A variant of a shader owns whatever program it holds; a bare binding record does not.
     bool m_OwnsProgram = false;
     void ResetInputSlots()
     {

@@ -398,3 +398,21 @@ TEST_F(PassTest, ThroughTheGraphicsClientTheRealDeviceGetsTheProgramsInStageOrde
         SetGfxDevice(m_Device.get());
     }
 }
+
+TEST_F(PassTest, VariantArrivingWithAnUnsupportedProgramIsDroppedAndItsKeywordsInvalid)
+{
+    ShaderPass* pass = MakePass({{{}}}, {{{}}});
+    ShaderProgram* fragment = pass->m_State.GetProgram(kShaderStageFragment);
+    const uint8_t code[1] = {'S'};
+    ShaderSubProgram* arriving = TEVRA_NEW(ShaderSubProgram, kMemShader)("Test/Shader", 4, code, sizeof(code),
+                                                                        &pass->m_UsedProperties, Keywords({kB}));
+    arriving->program = TEVRA_NEW(TestGpuProgram, kMemGfxDevice)(false, 4);
+    const size_t destroyedBefore = m_Device->CountCalls("DestroyGpuProgram");
+    fragment->AddVariant(arriving);
+    EXPECT_EQ(1, fragment->GetVariantCount());
+    EXPECT_EQ(destroyedBefore + 1, m_Device->CountCalls("DestroyGpuProgram"));
+    ShaderKeywordSetList invalid;
+    fragment->AppendInvalidTo(invalid);
+    ASSERT_EQ(1u, invalid.size());
+    EXPECT_EQ(Keywords({kB}), invalid[0]);
+}
