@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL ES 3 device double (renderer 11) that makes GPU programs: what pass application
 // tests and benchmarks run over. The first code byte decides the program made: 'U' an
-// unsupported program, 'K' a program that runs the whole pipeline (kind 6), anything else (or no
+// unsupported program, 'K' a program of kind 6 (one that cannot draw without a vertex stage), anything else (or no
 // code) a supported program. It keeps the last programs, parameters and prepared values it was
 // handed, and every grab rectangle.
 //

@@ -571,7 +571,8 @@ ShaderVariantSelection ShaderState::SelectVariants(const Shader* shader, const S
         MergeProgramInvalidSets();
         if (!AnyProgramHasVariantIn(m_Invalid))
         {
-            failed = m_Broken;
+            // Restarts that ran out stay a failure: the stages were left without variants.
+            failed = failed || m_Broken;
             break;
         }
         RemoveVariantsOf(m_Invalid);
@@ -593,12 +594,12 @@ ShaderVariantSelection ShaderState::SelectVariants(const Shader* shader, const S
         }
         return kVariantsUseErrorShader;
     }
-    // A fragment program that runs the whole pipeline of its own needs no vertex variant; any
-    // other pass without one draws with the error shader.
-    constexpr int32_t kWholePipelineProgram = 6;
+    // Without a vertex variant, a fragment program of the device's kind 6 cannot draw by itself:
+    // the error shader draws instead.
+    constexpr int32_t kKindNeedingVertexStage = 6;
     if (out[kShaderStageVertex] == nullptr && out[kShaderStageFragment] != nullptr &&
         out[kShaderStageFragment]->program != nullptr &&
-        out[kShaderStageFragment]->program->GetKind() == kWholePipelineProgram)
+        out[kShaderStageFragment]->program->GetKind() == kKindNeedingVertexStage)
     {
         if (restarts > 0)
         {

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the pass application tests: the engine without graphics, the program-making
 // OpenGL ES 3 device double, and builders of passes whose stage variants are given by keyword
-// indices and a code mark ('U' unsupported, 'K' whole-pipeline program, 'S' supported).
+// indices and a code mark ('U' unsupported, 'K' a kind-6 program, 'S' supported).
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>

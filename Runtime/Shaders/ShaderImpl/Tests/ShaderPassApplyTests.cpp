@@ -152,8 +152,8 @@ TEST_F(PassTest, ShaderLeftWithoutSubShadersDrawsWithTheErrorShadersRuntimeShade
 
 TEST_F(PassTest, ErrorShaderAnswerWithoutAnErrorShaderSkipsTheDraw)
 {
-    // No vertex stage and a whole-pipeline fragment program: selection answers "use the error
-    // shader", which this engine (no built-in resources) does not have.
+    // No vertex stage and a fragment program of kind 6: selection answers "use the error shader",
+    // which this engine (no built-in resources) does not have.
     ASSERT_EQ(nullptr, Shader::GetDefault());
     ShaderPass* pass = MakePass({}, {{{}, 'K'}});
     EXPECT_EQ(-1, Apply(*pass));
