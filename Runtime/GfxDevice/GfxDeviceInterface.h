@@ -909,6 +909,8 @@ public:
     uint32_t GetMatrixChangeFlags() const { return m_MatrixChangeFlags; }
     void ClearMatrixChangeFlags() { m_MatrixChangeFlags = 0; }
     const BuiltinShaderValues& GetBuiltinShaderValues() const { return m_Builtins; }
+    // For the owners of built-in values (time parameters, built-in textures); they set dirty.
+    BuiltinShaderValues& GetBuiltinParamValues() { return m_Builtins; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }

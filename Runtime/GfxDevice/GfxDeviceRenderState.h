@@ -18,8 +18,10 @@ enum BuiltinMatrix : int
 // The values shaders read without a material: set by the device, copied whole by snapshots.
 struct BuiltinShaderValues
 {
-    static constexpr int kVectorCount = 8;
+    // The whole built-in tables: every vector, matrix and texture name has its slot here.
+    static constexpr int kVectorCount = 121;
     static constexpr int kTextureCount = 26;
+    static constexpr int kScaleVectorCount = 8;
 
     // Set whenever a built-in value changes.
     bool dirty = false;
@@ -28,8 +30,8 @@ struct BuiltinShaderValues
     // Scale vectors: their first component starts at 1.
     float vectors[kVectorCount][4] = {};
     Matrix4x4f matrices[kBuiltinMatrixCount];
-    // Three words per entry: texture ID, dimension, and a word whose high half is -1 (no
-    // sampler yet).
+    // Three words per entry (24 bytes): texture ID, dimension, and a word whose high half is -1
+    // (no sampler yet). The built-in textures are registered here with SetBuiltinTextureRecord.
     uint64_t textures[kTextureCount][3] = {};
 
     // The starting values.

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/TextureBinding.h"
@@ -116,11 +117,21 @@ void AddPropertyDefaults(const SerializedProperties& properties, ShaderPropertyS
                 break;
             case SerializedProperty::kTexture:
             {
-                // The default texture of the property's dimension stands for the named built-in one.
+                // No texture yet: draws bind the built-in texture the property names as its default.
                 ShaderTextureBindingSnapshot binding;
                 binding.dimension = property.m_DefTexture.m_TexDim;
-                binding.textureID = GetDefaultTextureForDimension(property.m_DefTexture.m_TexDim);
                 sheet.SetTextureFromBinding(TexturePropertyKey(name), &binding);
+                const int index = sheet.FindPropertyIndex(name, kShaderPropTexture);
+                if (index < 0)
+                    break;
+                const ShaderTextureValue made = *sheet.GetTextureAt(index);
+                ShaderTextureValue value;
+                InitDeclaredTextureValue(value, property.m_DefTexture.m_TexDim,
+                                         property.m_DefTexture.m_DefaultName.c_str());
+                value.scaleOffsetIndex = made.scaleOffsetIndex;
+                value.texelSizeIndex = made.texelSizeIndex;
+                value.hdrDecodeIndex = made.hdrDecodeIndex;
+                sheet.SetTextureValue(TexturePropertyKey(name), value);
                 break;
             }
             default: break;
@@ -342,6 +353,13 @@ ShaderPass* BuildPass(const SerializedPass& stored, Shader* shader)
                                                     pass->m_UsedProperties, shader);
         pass->m_State.SetProgram(stage, program);
         program->Release();
+    }
+    pass->m_State.RemoveInvalidVariants();
+    // The state objects of the global values alone, the set every draw falls back on.
+    if (IsGfxDevice())
+    {
+        const ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+        pass->m_State.AddDeviceStates(0, nullptr, context != nullptr ? &context->properties : nullptr);
     }
     return pass;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The shader state that the main thread's draw calls share: the global shader keywords and
-// property values set between passes. The engine's graphics start-up creates the process's
-// context and its graphics clean-up deletes it. The context holds the global property values;
-// keywords and the rest of the shader subsystem's context come with it, with the same entry
-// points. Main thread only.
+// property values set between passes, and whether passes set their stencil state. The engine's
+// graphics start-up creates the process's context and its graphics clean-up deletes it. Main
+// thread only; jobs that prepare draws take copies.
 //
 //   CreateGlobalShaderPassContext();                 // InitializeEngineGraphics
 //   ShaderPassContext* context = GetGlobalShaderPassContextPtr();
@@ -13,10 +12,23 @@
 
 struct ShaderPassContext
 {
+    ShaderPassContext() = default;
+    // An independent copy: keywords, every property value and the stencil flag.
+    ShaderPassContext(const ShaderPassContext& other) { CopyFrom(other); }
+    ShaderPassContext& operator=(const ShaderPassContext& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
+    void CopyFrom(const ShaderPassContext& other);
+
     // The keywords the next pass is applied with.
     ShaderKeywordSet keywords;
     // The global property values, the second sheet every draw reads after its material's.
     ShaderPropertySheet properties{kMemShader};
+    // True: applied passes set their stencil state with its reference; false: only the reference
+    // reaches the device (SetStencilRefBits), so the caller's stencil state stays.
+    bool setStencilState = true;
 };
 
 // Creates the process's context; false (logged) when it exists already.

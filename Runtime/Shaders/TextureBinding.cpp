@@ -25,21 +25,32 @@ void SetDefaultTextureForDimension(int dimension, TextureID id)
 }
 
 GfxTextureBinding MakeTextureBinding(const ShaderTextureValue& texture, int32_t index, int32_t samplerIndex,
-                                     bool samplerMultisampled, int dimension)
+                                     bool samplerMultisampled, int /*dimension*/)
 {
-    GfxTextureBinding binding = {index, samplerIndex, samplerMultisampled ? 1u : 0u, texture.textureID};
-    const bool textureMultisampled = texture.multisampled != 0;
-    if (samplerMultisampled && !textureMultisampled)
-    {
-        TEVRA_LOG_WARNING("A non-multisampled texture being bound to a multisampled sampler. Disabling in order to "
-                          "avoid undefined behavior. Please enable the bindMS flag on the texture.");
-        binding.textureID = GetDefaultTextureForDimension(dimension);
-    }
-    else if (!samplerMultisampled && textureMultisampled)
-    {
-        TEVRA_LOG_WARNING("A multisampled texture being bound to a non-multisampled sampler. Disabling in order to "
-                          "avoid undefined behavior. Please use Texture2DMS in the shader.");
-        binding.textureID = GetDefaultTextureForDimension(dimension);
-    }
+    GfxTextureBinding binding;
+    BindTextureToSampler(texture, index, samplerIndex, samplerMultisampled, binding);
     return binding;
+}
+
+void BindTextureToSampler(const ShaderTextureValue& texture, int32_t slot, int32_t samplerSlot,
+                          bool samplerMultisampled, GfxTextureBinding& out)
+{
+    out.index = slot;
+    out.samplerIndex = samplerSlot;
+    const bool textureMultisampled = texture.multisampled != 0;
+    if (textureMultisampled != samplerMultisampled)
+    {
+        if (!textureMultisampled)
+            TEVRA_LOG_ERROR("A non-multisampled texture being bound to a multisampled sampler. Disabling in order to "
+                            "avoid undefined behavior. Please enable the bindMS flag on the texture.");
+        else
+            TEVRA_LOG_ERROR("A multisampled texture being bound to a non-multisampled sampler. Disabling in order to "
+                            "avoid undefined behavior. Please use Texture2DMS in the shader.");
+        // Nothing sampled wrongly: the default texture of the value's dimension instead.
+        out.multisampled = textureMultisampled ? 1u : 0u;
+        out.textureID = GetDefaultTextureForDimension(texture.dimension);
+        return;
+    }
+    out.multisampled = samplerMultisampled ? 1u : 0u;
+    out.textureID = texture.textureID != 0 ? texture.textureID : GetDefaultTextureForDimension(texture.dimension);
 }

@@ -16,7 +16,11 @@ struct GfxTextureBinding
 static_assert(sizeof(GfxTextureBinding) == 16, "texture bindings are 16 bytes in the prepared values");
 
 // The binding of a texture value to a program's texture slot. A multisampled texture meeting a
-// sampler that is not (or the reverse) is reported and the dimension's default texture bound.
+// sampler that is not (or the reverse) is reported as an error and the default texture of the
+// value's dimension bound; a value without texture binds that default too.
+void BindTextureToSampler(const ShaderTextureValue& texture, int32_t slot, int32_t samplerSlot,
+                          bool samplerMultisampled, GfxTextureBinding& out);
+// The same as a value (the parameter's dimension is not needed: the value carries its own).
 GfxTextureBinding MakeTextureBinding(const ShaderTextureValue& texture, int32_t index, int32_t samplerIndex,
                                      bool samplerMultisampled, int dimension);
 

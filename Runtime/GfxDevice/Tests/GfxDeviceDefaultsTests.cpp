@@ -66,10 +66,10 @@ TEST(GfxDeviceDefaults, StateAtConstruction)
     const BuiltinShaderValues& builtins = device.GetBuiltinShaderValues();
     EXPECT_FALSE(builtins.dirty);
     EXPECT_EQ(1.0f, builtins.projectionFlip);
-    for (const float(&vector)[4] : builtins.vectors)
+    for (int i = 0; i < BuiltinShaderValues::kVectorCount; ++i)
     {
-        EXPECT_EQ(1.0f, vector[0]);
-        EXPECT_EQ(0.0f, vector[1]);
+        EXPECT_EQ(i < BuiltinShaderValues::kScaleVectorCount ? 1.0f : 0.0f, builtins.vectors[i][0]) << i;
+        EXPECT_EQ(0.0f, builtins.vectors[i][1]) << i;
     }
     for (const uint64_t(&entry)[3] : builtins.textures)
     {

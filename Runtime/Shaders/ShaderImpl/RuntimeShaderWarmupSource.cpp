@@ -32,7 +32,11 @@ public:
         return true;
     }
 
-    int32_t ApplyPass(Shader&, ShaderPass&, ShaderPassContext&) override { return -1; }
+    // The global values alone (no material): the variant's programs are made and bound.
+    int32_t ApplyPass(Shader& shader, ShaderPass& pass, ShaderPassContext& context) override
+    {
+        return pass.ApplyPass(0, nullptr, context, &shader, 0, nullptr, nullptr);
+    }
 
     bool HasInstancingVariant(const ShaderPass& pass) override { return pass.m_HasInstancingVariant; }
 

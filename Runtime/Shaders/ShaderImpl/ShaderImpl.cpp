@@ -177,6 +177,20 @@ void ShaderImpl::ResolveDependencies(const char* shaderName, DependencyIDs& depe
     }
 }
 
+void ShaderImpl::PrepareDeviceStates(uint32_t key, const ShaderPropertySheet* material,
+                                     const ShaderPropertySheet* global)
+{
+    for (const SubShader* subShader : m_SubShaders)
+    {
+        for (int p = 0; p < subShader->GetPassCount(); ++p)
+        {
+            ShaderPass* pass = subShader->GetPass(p);
+            if (pass->GetKind() == ShaderPass::kPassNormal)
+                pass->m_State.AddDeviceStates(key, material, global);
+        }
+    }
+}
+
 void ShaderImpl::RemoveUnsupportedSubShaders()
 {
     const core::string name = m_Name;

@@ -59,6 +59,9 @@ public:
     // The property names that some pass state reads, each once, ascending.
     const ShaderPropertyNameSet& GetStatePropertyNames() const { return m_StatePropertyNames; }
 
+    // Makes sure every normal pass of every sub-shader has its device state objects for the
+    // material state key (resolved against the two sheets).
+    void PrepareDeviceStates(uint32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
     // Moves the sub-shaders the device cannot run to the removed list, last to first.
     void RemoveUnsupportedSubShaders();
     // Destroys the removed sub-shaders.

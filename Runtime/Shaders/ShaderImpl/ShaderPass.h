@@ -17,9 +17,21 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
 
+class Shader;
+class ShaderPass;
 class ShaderPropertySheet;
+struct ShaderPassContext;
 struct ShaderSubProgram;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+struct DeviceStencilState;
+struct GrabTextureTable;
+struct RenderStateOverride;
+
+typedef std::vector<ShaderKeywordSet, stl_allocator<ShaderKeywordSet, kMemShaderId>> ShaderKeywordSetList;
 
 typedef std::map<int32_t, int32_t, std::less<int32_t>, stl_allocator<std::pair<const int32_t, int32_t>, kMemShaderId>>
     ShaderTagMap;
@@ -91,9 +103,40 @@ enum ShaderProgramStage : int32_t
     kShaderStageSlotCount = 6,
 };
 
+// Keyword set to variant, open addressing with quadratic probing; the empty key is the set with
+// every bit on. 32 buckets at first, doubled before more than half would be in use.
+class ShaderVariantCache
+{
+public:
+    ShaderVariantCache() = default;
+    ShaderVariantCache(const ShaderVariantCache&) = delete;
+    ShaderVariantCache& operator=(const ShaderVariantCache&) = delete;
+
+    ShaderSubProgram* Find(const ShaderKeywordSet& keywords, uint32_t hash) const;
+    void Insert(const ShaderKeywordSet& keywords, uint32_t hash, ShaderSubProgram* variant);
+    void Clear();
+    size_t GetBucketCount() const { return m_Buckets.size(); }
+    size_t GetSize() const { return m_Used; }
+
+private:
+    struct Bucket
+    {
+        ShaderKeywordSet keywords;
+        uint32_t hash;
+        ShaderSubProgram* variant;
+    };
+    void Grow();
+    std::vector<Bucket, stl_allocator<Bucket, kMemShaderId>> m_Buckets;
+    size_t m_Used = 0;
+};
+
+// The 32-bit hash of a keyword set's five words (the variant cache's and the materials').
+uint32_t HashKeywordSet(const ShaderKeywordSet& keywords);
+
 // The variants of one stage of a pass, each with its keyword set, in the order they were added.
 // Shared by reference count (atomic) between the pass states that hold it; the program owns its
-// variants.
+// variants. Variants only go: the ones whose keyword set proved unusable are removed (the cache
+// emptied with them), never re-added.
 class ShaderProgram
 {
 public:
@@ -106,7 +149,8 @@ public:
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
-    // Takes ownership of the variant.
+    // Takes ownership of the variant. One whose GPU program exists and is unsupported (outside
+    // the null device) is destroyed and its keyword set marked invalid.
     void AddVariant(ShaderSubProgram* variant);
     int GetVariantCount() const { return int(m_Variants.size()); }
     ShaderSubProgram& GetVariant(int index) const { return *m_Variants[size_t(index)]; }
@@ -117,13 +161,39 @@ public:
     int32_t GetStage() const { return m_Stage; }
     int32_t GetGpuProgramID() const { return m_GpuProgramID; }
 
+    // The variant for the requested keywords: from the cache, else the best match whose GPU
+    // program is made and usable (then cached). status 2 when none is usable; when the best
+    // match's program failed, both sets are marked invalid, failing receives the variant's set
+    // and that variant is returned (for the caller to discard).
+    ShaderSubProgram* FindVariant(const ShaderKeywordSet& requested, ShaderKeywordSet& failing, int& status);
+    // The variant for the keywords without making GPU programs (cache, then best match), or null.
+    ShaderSubProgram* PeekVariant(const ShaderKeywordSet& requested);
+    // Score per variant: requested keywords it has minus 16 per keyword it has that was not
+    // requested; the highest wins, the earlier on a tie; variants whose set is invalid are
+    // skipped. -1 when none is eligible.
+    static int FindBestMatch(const ShaderKeywordSet& requested, const ShaderKeywordSetList& variants,
+                             const ShaderKeywordSetList& invalid);
+    void MarkInvalid(const ShaderKeywordSet& keywords);
+    // Empties the cache, then destroys every variant whose set is in the list (the last variant
+    // moving into its place).
+    void RemoveInvalidVariants(const ShaderKeywordSetList& invalid);
+    // A copy of the invalid sets, taken under the shared lock.
+    void AppendInvalidTo(ShaderKeywordSetList& out) const;
+    bool HasVariantIn(const ShaderKeywordSetList& sets) const;
+    const ShaderVariantCache& GetCache() const { return m_Cache; }
+
     // Through Release only.
     ~ShaderProgram();
 
 private:
+    bool IsInvalidLocked(const ShaderKeywordSet& keywords) const;
+
     std::atomic<int32_t> m_RefCount{1};
     std::vector<ShaderSubProgram*, stl_allocator<ShaderSubProgram*, kMemShaderId>> m_Variants;
-    std::vector<ShaderKeywordSet, stl_allocator<ShaderKeywordSet, kMemShaderId>> m_VariantKeywords;
+    ShaderKeywordSetList m_VariantKeywords;
+    ShaderVariantCache m_Cache;
+    ShaderKeywordSetList m_Invalid;
+    mutable ReadWriteSpinLock m_InvalidLock;
     int32_t m_Stage;
     int32_t m_GpuProgramID;
     bool m_HadVariants = false;
@@ -149,12 +219,33 @@ struct ShaderStateStencilOp
     ShaderStateValue zFail = MakeShaderStateValue(0);
 };
 
-// The render state of a normal pass (each value a constant or a material property) and its stage
-// programs.
+// The device's state objects for one material state (key 0: the global values alone).
+struct ShaderDeviceStates
+{
+    uint32_t key = 0;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+};
+
+// What variant selection answers.
+enum ShaderVariantSelection : int
+{
+    kVariantsSelected = 0,
+    kVariantsUseErrorShader = 1,
+    kVariantsSkipDraw = 2,
+};
+
+// The render state of a normal pass (each value a constant or a material property), its stage
+// programs, the device state objects made for the material states it met, and the keyword sets
+// that proved unusable for it.
 class ShaderState
 {
 public:
     static constexpr int kRenderTargetCount = 8;
+    // Restarts of variant selection before a keyword state is given up.
+    static constexpr int kMaxSelectionRestarts = 9;
 
     ShaderState() = default;
     ShaderState(const ShaderState&) = delete;
@@ -167,7 +258,8 @@ public:
         return stage > 0 && stage < kShaderStageSlotCount ? m_Programs[stage] : nullptr;
     }
     // A program without variants is not stored and breaks the state; any other is held with one
-    // more reference (a program already in the slot is released).
+    // more reference (a program already in the slot is released) and its invalid sets join the
+    // state's.
     void SetProgram(int stage, ShaderProgram* program);
     // Some stage program arrived without variants or lost them all.
     bool IsBroken() const { return m_Broken; }
@@ -177,6 +269,26 @@ public:
     void CollectStateProperties(const ShaderPropertySheet* defaults, ShaderPropertyNameSet& passNames,
                                 ShaderPropertyNameSet& shaderNames);
     bool HasUndeclaredStateProperty() const { return m_UndeclaredStateProperty; }
+
+    // One variant per stage slot for the context's keywords (restarting with the failing sets
+    // excluded); see ShaderVariantSelection. A shader whose keyword state failed for good is
+    // queued for pruning.
+    ShaderVariantSelection SelectVariants(const Shader* shader, const ShaderPassContext& context,
+                                          ShaderSubProgram* out[kShaderStageSlotCount]);
+    // Merges the stage programs' invalid sets into the state's and removes the variants of those
+    // sets from every stage; true when some variant was removed.
+    bool RemoveInvalidVariants();
+    const ShaderKeywordSetList& GetInvalidKeywordSets() const { return m_Invalid; }
+
+    // The device's state objects resolved against the two sheets (either may be null).
+    ShaderDeviceStates CreateDeviceStates(const ShaderPropertySheet* material, const ShaderPropertySheet* global) const;
+    // Makes the set of the key unless the state has it.
+    void AddDeviceStates(uint32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
+    // The set of the key, else the first (key 0); null when none was made.
+    const ShaderDeviceStates* FindDeviceStates(uint32_t key) const;
+    int GetDeviceStateCount() const { return int(m_DeviceStates.size()); }
+    // "stencilRef" resolved, truncated toward zero.
+    int ResolveStencilRef(const ShaderPropertySheet* material, const ShaderPropertySheet* global) const;
 
     ShaderStateBlend rtBlend[kRenderTargetCount];
     bool rtSeparateBlend = false;
@@ -194,10 +306,23 @@ public:
     int32_t gpuProgramID = -1;
 
 private:
+    // Merges every stage program's invalid sets into the state's (exclusive lock).
+    void MergeProgramInvalidSets();
+    bool AnyProgramHasVariantIn(const ShaderKeywordSetList& sets) const;
+    void RemoveVariantsOf(const ShaderKeywordSetList& sets);
+
     ShaderProgram* m_Programs[kShaderStageSlotCount] = {};
+    std::vector<ShaderDeviceStates, stl_allocator<ShaderDeviceStates, kMemShaderId>> m_DeviceStates;
+    ShaderKeywordSetList m_Invalid;
+    mutable ReadWriteSpinLock m_InvalidLock;
     bool m_Broken = false;
     bool m_UndeclaredStateProperty = false;
 };
+
+// The material state key: the float bits of each named property (material sheet, else global
+// sheet, 0 when absent), hashed; 0 for no names.
+uint32_t ComputeStateKey(const ShaderPropertyNameSet& names, const ShaderPropertySheet* material,
+                         const ShaderPropertySheet* global);
 
 class ShaderPass
 {
@@ -229,6 +354,18 @@ public:
     // variants, and the blending of the state must be within the device's; use-pass entries never
     // are.
     static bool IsSupported(const ShaderPass& pass, const char* shaderName);
+
+    // Applies the pass for a draw: selects the variants for the context's keywords, binds their
+    // programs and values (from the material sheet and the context's), and sets the device state
+    // objects of the state key. Returns the vertex variant's channel mask, or -1 when nothing was
+    // bound (a grab pass, a skipped draw). grabs: the render loop's prepared grab textures (null:
+    // grab now). outVariants (six slots) receives the selected variants; overrides replaces states.
+    int32_t ApplyPass(uint32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
+                      const Shader* shader, int passIndex, GrabTextureTable* grabs,
+                      ShaderSubProgram* outVariants[kShaderStageSlotCount],
+                      const RenderStateOverride* overrides = nullptr);
+    // A hash of the values the pass's variants for the keywords read from the material sheet.
+    uint32_t ComputeParameterHash(const ShaderKeywordSet& keywords, const ShaderPropertySheet* material);
 
     core::string m_Name{kMemString};
     ShaderTagMap m_Tags;

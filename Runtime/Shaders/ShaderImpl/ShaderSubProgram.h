@@ -33,6 +33,17 @@ struct ShaderSubProgram
                      ShaderPropertyNameSet* usedProperties, const ShaderKeywordSet& keywords);
     ShaderSubProgram(const ShaderSubProgram&) = delete;
     ShaderSubProgram& operator=(const ShaderSubProgram&) = delete;
+    // A variant's GPU program is destroyed through the installed device.
+    ~ShaderSubProgram();
+
+    // Makes the GPU program on first use through the device's CreateGpuProgram (from the program
+    // type, code, vertex inputs and parameters); a supported one is named after the shader. The
+    // first program stored wins (one made meanwhile by another thread is destroyed); the variant
+    // then takes over the parameters and channel mask the device reported, and drops its code and
+    // name. Returns the program, null when the device made none.
+    GpuProgram* EnsureGpuProgram();
+    // The program exists and the device can run it.
+    bool HasSupportedGpuProgram() const;
 
     const GpuProgramParameters* parameters = nullptr;
     void* deviceData = nullptr;
@@ -50,6 +61,8 @@ struct ShaderSubProgram
     ShaderPropertyNameSet* m_UsedProperties = nullptr;
 
 private:
+    // A variant of a shader owns whatever program it holds; a bare binding record does not.
+    bool m_OwnsProgram = false;
     void ResetInputSlots()
     {
         for (int32_t& slot : m_InputSlots)

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 
 const char* GetTextureDimensionName(int dimension)
 {
@@ -22,4 +24,24 @@ void SetShaderTextureBinding(ShaderTextureValue& value, TextureID id, int dimens
     }
     value.descriptor = descriptor;
     value.multisampled = multisampled == 1 ? 1 : 0;
+}
+
+void InitDeclaredTextureValue(ShaderTextureValue& value, int declaredDimension, const char* defaultName)
+{
+    value = ShaderTextureValue();
+    value.dimension = declaredDimension;
+    value.declaredDimension = declaredDimension;
+    value.defaultTexture = defaultName != nullptr && defaultName[0] != '\0'
+                               ? FastPropertyName::FromName(defaultName).index
+                               : FastPropertyName::kNotInitialized;
+}
+
+bool SetBuiltinTextureRecord(BuiltinShaderValues& values, int index, TextureID id, int dimension)
+{
+    FAIL_IF_V(index < 0 || index >= BuiltinShaderValues::kTextureCount, false,
+              "Built-in texture index %d is outside the table", index);
+    values.dirty = true;
+    values.textures[index][0] = id;
+    values.textures[index][1] = static_cast<uint32_t>(dimension);
+    return true;
 }

@@ -31,3 +31,16 @@ void SetShaderTextureBinding(ShaderTextureValue& value, TextureID id, int dimens
                              int32_t multisampled, const char* propertyName);
 // "any", "2D", "3D", "CUBE", "2DArray", "CubeArray"; "any" for other values.
 const char* GetTextureDimensionName(int dimension);
+
+struct BuiltinShaderValues;
+
+// The value a shader's declared texture property starts with: no texture, the declared
+// dimension, not multisampled, and as default the texture named by defaultName (a built-in
+// texture such as "white"; -1 for an empty name).
+void InitDeclaredTextureValue(ShaderTextureValue& value, int declaredDimension, const char* defaultName);
+
+// Registers a built-in texture in the device's texture record (index 0 to 25, the built-in
+// texture table's order: "white", "black", ...): its ID and dimension (0 and 0 for none). The
+// owner of the built-in textures calls it for each when they are made; the values are marked
+// changed. An index outside the table is refused (logged).
+bool SetBuiltinTextureRecord(BuiltinShaderValues& values, int index, TextureID id, int dimension);

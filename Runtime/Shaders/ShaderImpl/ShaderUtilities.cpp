@@ -1,5 +1,11 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -44,4 +50,49 @@ void CleanupShaderSubsystem()
         TEVRA_DELETE(s_LabelCell, kMemShader);
         s_LabelCell = nullptr;
     }
+}
+
+namespace
+{
+void WriteVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w)
+{
+    int32_t index = -1;
+    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
+        return;
+    float* vector = values.vectors[index];
+    vector[0] = x;
+    vector[1] = y;
+    vector[2] = z;
+    vector[3] = w;
+}
+} // namespace
+
+void WriteBuiltinTimeParameters(BuiltinShaderValues& values, float t, float dt, float smoothDt)
+{
+    const float last = t - dt;
+    WriteVector(values, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    WriteVector(values, "_LastTime", last / 20.0f, last, last * 2.0f, last * 3.0f);
+    WriteVector(values, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    WriteVector(values, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    const float pi = 3.1415927f;
+    WriteVector(values, "_PiTime", std::fmod(t, pi), std::fmod(t * 2.0f, pi), std::fmod(t * 3.0f, pi),
+                std::fmod(t * 4.0f, pi));
+    // Clamped so that shaders dividing by them never see a stall's or a first frame's extremes.
+    const float d = std::clamp(dt, 0.005f, 0.2f);
+    const float s = std::clamp(smoothDt, 0.005f, 0.2f);
+    WriteVector(values, "tevra_DeltaTime", d, 1.0f / d, s, 1.0f / s);
+    values.dirty = true;
+}
+
+void SetBuiltinTimeParameters(double t)
+{
+    if (!IsGfxDevice())
+        return;
+    // Without a time manager (tools, tests) time stands still at 0.
+    const TimeManager* time = GetTimeManagerPtr();
+    if (t < 0)
+        t = time != nullptr ? time->GetCurTime() : 0.0;
+    WriteBuiltinTimeParameters(GetGfxDevice().GetBuiltinParamValues(), static_cast<float>(t),
+                               time != nullptr ? time->GetDeltaTime() : 0.0f,
+                               time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
 }

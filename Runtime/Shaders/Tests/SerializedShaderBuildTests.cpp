@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
 #include "Runtime/Shaders/SerializedShaderBuild.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderBuildTestFixture.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -180,6 +182,25 @@ TEST_P(ShaderBuildTest, RenderStateValuesAreConstantsOrPropertyReferences)
     const ShaderPropertyNameSet& shaderNames = shader->GetRuntimeShader()->GetStatePropertyNames();
     EXPECT_NE(shaderNames.end(), std::find(shaderNames.begin(), shaderNames.end(), cull));
     EXPECT_TRUE(state.HasUndeclaredStateProperty());
+}
+
+TEST_P(ShaderBuildTest, BuiltPassHasTheStateObjectsOfTheGlobalValues)
+{
+    ASSERT_TRUE(CreateGlobalShaderPassContext());
+    const int32_t zWrite = FastPropertyName::FromName("_GlobalZWrite").index;
+    GetGlobalShaderPassContextPtr()->properties.SetFloat(zWrite, 0, 0.0f);
+    SerializedPass pass = Pass("Global");
+    pass.m_State.zWrite.name.Init("_GlobalZWrite");
+    pass.m_State.zTest = SerializedShaderFloatValue(3);
+    Shader* shader = Build("Tevra/GlobalState", Form({pass}));
+    const ShaderState& state = FirstPass(*shader).m_State;
+    ASSERT_EQ(1, state.GetDeviceStateCount());
+    const ShaderDeviceStates* states = state.FindDeviceStates(0);
+    ASSERT_NE(nullptr, states);
+    EXPECT_EQ(0u, states->key);
+    EXPECT_EQ(0, states->depth->sourceState.depthWrite) << "from the global sheet";
+    EXPECT_EQ(3, states->depth->sourceState.depthFunc);
+    DeleteGlobalShaderPassContext();
 }
 
 // The light-mode table holds the first pass of each light mode; a LightMode without a value is
