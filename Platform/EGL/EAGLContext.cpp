@@ -2,6 +2,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,7 +15,16 @@ struct DisplayEGL
 {
     EGLDisplay display = EGL_NO_DISPLAY;
     bool available = false;
+    // Why the display could not be opened (empty while it is available).
+    char problem[160] = {};
 };
+
+// Records the reason and logs it.
+void DisplayFailed(DisplayEGL& display, const char* format, unsigned code = 0)
+{
+    snprintf(display.problem, sizeof(display.problem), format, code);
+    TEVRA_LOG_ERROR("EGL: %s", display.problem);
+}
 
 DisplayEGL& Display()
 {
@@ -29,14 +39,14 @@ DisplayEGL& Display()
                        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
                        if (clientExtensions == nullptr || strstr(clientExtensions, "EGL_MESA_platform_surfaceless") == nullptr)
                        {
-                           TEVRA_LOG_ERROR("EGL: the driver has no surfaceless platform (EGL_MESA_platform_surfaceless)");
+                           DisplayFailed(s_Display, "the driver has no surfaceless platform (EGL_MESA_platform_surfaceless)");
                            return;
                        }
                        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
                            eglGetProcAddress("eglGetPlatformDisplayEXT"));
                        if (getPlatformDisplay == nullptr)
                        {
-                           TEVRA_LOG_ERROR("EGL: eglGetPlatformDisplayEXT is missing");
+                           DisplayFailed(s_Display, "eglGetPlatformDisplayEXT is missing");
                            return;
                        }
                        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -44,7 +54,8 @@ DisplayEGL& Display()
                        EGLint minor = 0;
                        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
                        {
-                           TEVRA_LOG_ERROR("EGL: the surfaceless display could not be initialised (error 0x%x)", eglGetError());
+                           DisplayFailed(s_Display, "the surfaceless display could not be initialised (error 0x%x)",
+                                         unsigned(eglGetError()));
                            return;
                        }
                        s_Display.display = display;
@@ -72,6 +83,11 @@ bool LoadLibrary(const char* name)
 bool IsDisplayAvailableEGL()
 {
     return Display().available;
+}
+
+const char* GetDisplayProblemEGL()
+{
+    return Display().problem;
 }
 
 bool LoadGLLibrariesEGL(bool desktop)
