@@ -8,6 +8,7 @@
 #include "Classes/GLESEngineEntries.h"
 #include "Classes/LibEntryPoint.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/Tevra/DisplayManager.h"
 #include "Classes/Tevra/GlesHelper.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
