@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include "Runtime/Allocator/MemoryMacros.h"
+#include <new>
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -148,7 +148,15 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* share)
         eglBindAPI(BoundAPIOf(t_Current->m_API));
     FAIL_IF_V(context == EGL_NO_CONTEXT, nullptr, "EGL: the driver refused a context for API %d (error 0x%x)", api,
               eglGetError());
-    return TEVRA_NEW(EAGLContext, kMemGfxDevice)(api, context);
+    // System memory, as the platform's own objects are: the shell's display contexts go with
+    // their connections, after the engine's memory manager has shut down.
+    EAGLContext* made = new (std::nothrow) EAGLContext(api, context);
+    if (made == nullptr)
+    {
+        eglDestroyContext(display.display, context);
+        TEVRA_LOG_ERROR("EGL: no memory for a context record");
+    }
+    return made;
 }
 
 void EAGLContext::Destroy(EAGLContext* context)
@@ -158,7 +166,7 @@ void EAGLContext::Destroy(EAGLContext* context)
     if (t_Current == context)
         SetCurrentContext(nullptr);
     eglDestroyContext(Display().display, static_cast<EGLContext>(context->m_Context));
-    TEVRA_DELETE(context, kMemGfxDevice);
+    delete context;
 }
 
 bool EAGLContext::SetCurrentContext(EAGLContext* context)
