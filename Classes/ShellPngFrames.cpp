@@ -151,7 +151,7 @@ void ShellPngFrameWriter::TakeFrame(uint64_t frameNumber, uint32_t width, uint32
     FAIL_IF(width == 0 || height == 0 || pixels.size() != size_t(width) * height * 4,
             "PNG frames: frame %" PRIu64 " of %u x %u pixels comes with %zu bytes", frameNumber, width, height,
             pixels.size());
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::unique_lock<std::mutex> lock(m_Mutex);
     FAIL_IF(m_Finishing, "PNG frames: frame %" PRIu64 " comes after the writing has finished", frameNumber);
     if (!m_Started)
     {
@@ -163,6 +163,9 @@ void ShellPngFrameWriter::TakeFrame(uint64_t frameNumber, uint32_t width, uint32
         }
         m_Started = true;
     }
+    // A few frames may wait for the encoder; beyond that the presenting thread waits too, so
+    // that asking for every frame of a long run does not hold them all in memory.
+    m_Room.wait(lock, [this] { return m_Queue.size() < kMaxQueuedFrames; });
     m_Queue.push_back(Frame{frameNumber, width, height, std::move(pixels)});
     m_Wake.notify_one();
 }
@@ -202,6 +205,7 @@ void* ShellPngFrameWriter::WriteLoop(void* user)
             break; // finishing, and everything queued is written
         Frame frame = std::move(writer.m_Queue.front());
         writer.m_Queue.pop_front();
+        writer.m_Room.notify_one();
         lock.unlock();
         const std::string path = ShellPngFramePath(writer.m_Folder, frame.number);
         const bool written =

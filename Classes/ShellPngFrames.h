@@ -57,8 +57,9 @@ public:
     ShellPngFrameWriter& operator=(const ShellPngFrameWriter&) = delete;
 
     bool WantsFrame(uint64_t frameNumber) const override;
-    // Queues the frame for the writing thread (started on the first frame). A frame of a wrong
-    // pixel count is refused with a log line.
+    // Queues the frame for the writing thread (started on the first frame); with a few frames
+    // already waiting to be encoded it waits for room. A frame of a wrong pixel count is refused
+    // with a log line.
     void TakeFrame(uint64_t frameNumber, uint32_t width, uint32_t height, std::vector<uint8_t>&& pixels) override;
 
     // Writes what is queued and ends the writing thread; later frames are refused.
@@ -75,11 +76,13 @@ private:
         std::vector<uint8_t> pixels;
     };
     static void* WriteLoop(void* writer);
+    static constexpr size_t kMaxQueuedFrames = 4;
 
     const std::string m_Folder;
     const ShellFrameList m_Frames;
     mutable std::mutex m_Mutex;
     std::condition_variable m_Wake;
+    std::condition_variable m_Room;
     std::deque<Frame> m_Queue;
     bool m_Finishing = false;
     bool m_Finished = false;

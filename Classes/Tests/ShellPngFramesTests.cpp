@@ -191,6 +191,22 @@ TEST_F(ShellPngFrameWriterTest, RefusesFramesOfAWrongSizeAndFramesAfterFinishing
         EXPECT_NE(0, access(ShellPngFramePath(m_Root, frame).c_str(), F_OK)) << frame;
 }
 
+TEST_F(ShellPngFrameWriterTest, MoreFramesThanTheQueueHoldsWaitAndAreAllWritten)
+{
+    ShellFrameList frames;
+    ASSERT_TRUE(ParseShellFrameList("1/1", frames));
+    ShellPngFrameWriter writer(m_Root, frames);
+    for (uint64_t frame = 1; frame <= 12; ++frame)
+        writer.TakeFrame(frame, 64, 64, FramePixels(64, 64, frame));
+    writer.Finish();
+    EXPECT_EQ(12, writer.GetFilesWritten());
+    for (uint64_t frame = 1; frame <= 12; ++frame)
+    {
+        uint32_t width = 0, height = 0;
+        EXPECT_EQ(FramePixels(64, 64, frame), ReadPng(ShellPngFramePath(m_Root, frame), width, height)) << frame;
+    }
+}
+
 TEST_F(ShellPngFrameWriterTest, AFolderThatGoesAwayCostsTheFramesNotTheRun)
 {
     ShellFrameList frames;
