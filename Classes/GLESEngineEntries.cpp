@@ -1,4 +1,5 @@
 #include "Classes/GLESEngineEntries.h"
+#include "Classes/Tevra/GlesHelper.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 
 bool TevraCreateGLBackBuffer(uint32_t framebuffer, RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -16,6 +17,9 @@ bool TevraGLHasExtension(const char* name)
 void TevraGLBindFramebuffer(int slot, uint32_t framebuffer)
 {
     BindFramebufferGLES(slot, framebuffer);
+    // The device's call layer binds in GL once an OpenGL ES device owns the state; until then
+    // the shell's own functions do, so the shell's framebuffers are really bound.
+    BindShellFramebufferGLES(slot, framebuffer);
 }
 
 void TevraGLInvalidateTextureUnit(uint32_t texture)

@@ -29,6 +29,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Platform/Foundation/NSLog.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/SplashScreen.h"
@@ -168,14 +170,36 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     InstallPlayerSystems();
 }
 
+namespace
+{
+// Frames asked for (--shell-png) on a device that presents none: said once, and no file appears.
+void ReportFramesOnTheNullDevice(const GfxDevice& device)
+{
+    static bool s_Reported = false;
+    if (s_Reported || GetPresentedFrameSink() == nullptr || device.GetRenderer() != kGfxRendererNull)
+        return;
+    s_Reported = true;
+    NSLog("TevraPlayer: --shell-png writes no frames: the null device draws nothing");
+}
+} // namespace
+
 void TevraLaunchGraphics()
 {
     if (!TevraIsRunning())
         return;
     // The device of the rendering interface the shell chose; without one (headless) the null
-    // device of renderer 4, which draws nothing.
-    if (InitializeGfxDevice(TevraSelectedRenderingAPI()) == nullptr)
+    // device of renderer 4, which draws nothing. An OpenGL ES device that cannot be made leaves
+    // the null device in its place.
+    const int api = TevraSelectedRenderingAPI();
+    GfxDevice* device = InitializeGfxDevice(api);
+    if (device == nullptr && (api == kTevraRenderingAPIOpenGLES2 || api == kTevraRenderingAPIOpenGLES3))
+    {
+        ReportOpenGLESFallback("the OpenGL ES device could not be created");
+        device = InitializeGfxDevice(kTevraRenderingAPINone);
+    }
+    if (device == nullptr)
         LaunchFailed("gfx device intialization failed");
+    ReportFramesOnTheNullDevice(*device);
     // The screen manager's blit texture exists before the engine's graphics half starts.
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->GetBlitTexture();

@@ -1,5 +1,8 @@
 #include "Classes/RenderingAPISelection.h"
+#include <atomic>
 #include "Classes/LibEntryPoint.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -9,8 +12,11 @@ struct SelectionState
     bool selected = false;
     int api = kTevraRenderingAPINone;
     void* metalDevice = nullptr;
+    EAGLContext* selectionContext = nullptr;
 };
 SelectionState s_Selection;
+ShellGraphicsInterface s_Graphics = kShellGraphicsNull;
+std::atomic<bool> s_FallbackReported{false};
 
 bool NoGLES(int)
 {
@@ -22,15 +28,63 @@ void* NoMetal()
     return nullptr;
 }
 
-const RenderingBackends kPlatformBackends = {&NoGLES, &NoMetal};
+bool CreateSelectionContextEGL(int api)
+{
+    if (!IsDisplayAvailableEGL())
+        return false;
+    EAGLContext* context = EAGLContext::Create(api);
+    if (context == nullptr)
+        return false;
+    EAGLContext::Destroy(s_Selection.selectionContext);
+    s_Selection.selectionContext = context;
+    return true;
+}
+
+const RenderingBackends kHeadlessBackends = {&NoGLES, &NoMetal};
+const RenderingBackends kOpenGLESBackends = {&CreateSelectionContextEGL, &NoMetal};
 
 // At most three interfaces are requested.
 const int kMaxRequestedAPIs = 3;
 } // namespace
 
+void SetShellGraphicsInterface(ShellGraphicsInterface graphics)
+{
+    s_Graphics = graphics;
+}
+
+ShellGraphicsInterface GetShellGraphicsInterface()
+{
+    return s_Graphics;
+}
+
 const RenderingBackends& GetPlatformRenderingBackends()
 {
-    return kPlatformBackends;
+    return s_Graphics == kShellGraphicsOpenGLES ? kOpenGLESBackends : kHeadlessBackends;
+}
+
+void* ShellSelectionContextGLES()
+{
+    return s_Selection.selectionContext;
+}
+
+int SelectShellRenderingAPI()
+{
+    const int api = SelectRenderingAPI(GetPlatformRenderingBackends());
+    if (s_Graphics == kShellGraphicsOpenGLES && api != kTevraRenderingAPIOpenGLES2 &&
+        api != kTevraRenderingAPIOpenGLES3)
+    {
+        const char* problem = GetDisplayProblemEGL();
+        ReportOpenGLESFallback(problem[0] != '\0' ? problem : "no OpenGL ES context of a requested level");
+    }
+    return api;
+}
+
+void ReportOpenGLESFallback(const char* reason)
+{
+    if (s_FallbackReported.exchange(true))
+        return;
+    NSLog("TevraPlayer: OpenGL ES is not available (EGL: %s); drawing through the null device",
+          reason != nullptr ? reason : "");
 }
 
 int SelectRenderingAPI(const RenderingBackends& backends)
@@ -83,6 +137,7 @@ void* ShellMetalDevice()
 
 void ResetRenderingAPISelection()
 {
+    EAGLContext::Destroy(s_Selection.selectionContext);
     s_Selection = SelectionState();
 }
 

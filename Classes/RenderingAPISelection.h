@@ -12,8 +12,28 @@ struct RenderingBackends
     // A Metal device, or null.
     void* (*createMetalDevice)();
 };
-// This platform's back ends: neither OpenGL ES nor Metal exists here.
+// The interfaces the player offers (--shell-graphics): none (the null device, the default) or
+// OpenGL ES over the headless EGL display.
+enum ShellGraphicsInterface
+{
+    kShellGraphicsNull,
+    kShellGraphicsOpenGLES,
+};
+void SetShellGraphicsInterface(ShellGraphicsInterface graphics);
+ShellGraphicsInterface GetShellGraphicsInterface();
+
+// This platform's back ends: with OpenGL ES offered, a selection context is an EGL context of
+// that API (kept as the root of the shell's share group); Metal never exists here.
 const RenderingBackends& GetPlatformRenderingBackends();
+// The context made by the platform's selection, or null.
+void* ShellSelectionContextGLES();
+
+// The launch's selection on the platform's back ends. When OpenGL ES was offered and none of its
+// contexts could be made, reports the fallback (ReportOpenGLESFallback) with EGL's reason.
+int SelectShellRenderingAPI();
+// Logs "TevraPlayer: OpenGL ES is not available (EGL: <reason>); drawing through the null
+// device", once per process whatever the reason; later reports are silent.
+void ReportOpenGLESFallback(const char* reason);
 
 // Tries the requested codes in order and stores the first that succeeds (0 when none does).
 // Selecting twice is refused with the error "[TevraAppController selectRenderingApi] called
@@ -25,7 +45,8 @@ bool IsRenderingAPISelected();
 int RenderingAPI();
 // The Metal device stored when Metal was chosen, else null.
 void* ShellMetalDevice();
-// Forgets the selection (the shell's shutdown, and tests).
+// Forgets the selection and ends the selection context (the shell's shutdown, and tests); the
+// offered interface and the fallback report stay.
 void ResetRenderingAPISelection();
 
 extern "C" int TevraSelectedRenderingAPI();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include "Classes/RenderingAPISelection.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/GameKit/GameKitState.h"
@@ -153,6 +154,17 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
             return kShellOptionsError;
         }
     }
+    if (options.pngFolder != nullptr)
+    {
+        std::string problem;
+        if (!PrepareShellPngFolder(options.pngFolder, problem))
+        {
+            fprintf(stderr, "%s: --shell-png: %s\n", programName, problem.c_str());
+            PrintShellUsage(programName, stderr);
+            return kShellOptionsError;
+        }
+    }
+    SetShellGraphicsInterface(options.openGLES ? kShellGraphicsOpenGLES : kShellGraphicsNull);
     if (options.virtualClock)
     {
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
@@ -191,6 +203,13 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  bundle's scene list (default: the list's first)\n"
             "  --shell-seed <number>           the seed of the game's random numbers, a 32-bit\n"
             "                                  integer (default 55)\n"
+            "  --shell-graphics <interface>    null (the default; draws nothing) or opengles (on\n"
+            "                                  the headless EGL display; without EGL: null)\n"
+            "  --shell-png <folder>            write presented frames there as frame-000060.png\n"
+            "                                  (RGBA, the view's pixel size)\n"
+            "  --shell-png-frames <list>       the frames to write, counted from 1: comma-\n"
+            "                                  separated N, A-B, or A/S for A and every S-th\n"
+            "                                  after it (default 60/60)\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -252,7 +271,9 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-events", &ShellOptions::eventsFile},
         {"--shell-game-center", &ShellOptions::gameCenter},
         {"--shell-scene", &ShellOptions::sceneName},
+        {"--shell-png", &ShellOptions::pngFolder},
     };
+    bool framesGiven = false;
 
     int kept = 1;
     for (int i = 1; i < argc; ++i)
@@ -270,7 +291,8 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         }
         const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0 ||
                                 strcmp(argument, "--shell-fps") == 0 || strcmp(argument, "--shell-frames") == 0 ||
-                                strcmp(argument, "--shell-seed") == 0;
+                                strcmp(argument, "--shell-seed") == 0 || strcmp(argument, "--shell-graphics") == 0 ||
+                                strcmp(argument, "--shell-png-frames") == 0;
         const TextOption* textOption = nullptr;
         for (const TextOption& candidate : kTextOptions)
         {
@@ -284,6 +306,18 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         const char* value = argv[++i];
         if (textOption != nullptr)
             options.*(textOption->field) = value;
+        else if (strcmp(argument, "--shell-graphics") == 0)
+        {
+            if (strcmp(value, "opengles") != 0 && strcmp(value, "null") != 0)
+                return Refuse(programName, "--shell-graphics takes null or opengles, not", value);
+            options.openGLES = strcmp(value, "opengles") == 0;
+        }
+        else if (strcmp(argument, "--shell-png-frames") == 0)
+        {
+            if (!ParseShellFrameList(value, options.pngFrames))
+                return Refuse(programName, "--shell-png-frames takes frames N, A-B or A/S, comma-separated, not", value);
+            framesGiven = true;
+        }
         else if (strcmp(argument, "--shell-screen") == 0   ? !ParseScreen(value, options)
                  : strcmp(argument, "--shell-frames") == 0 ? !ParseCount(value, options.frameCount)
                  : strcmp(argument, "--shell-fps") == 0    ? !ParseRate(value, options.framesPerSecond)
@@ -294,6 +328,8 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
     for (int i = kept; i < argc; ++i)
         argv[i] = nullptr;
     argc = kept;
+    if (!framesGiven)
+        ParseShellFrameList(kDefaultShellPngFrames, options.pngFrames);
     return Apply(programName, options);
 }
 

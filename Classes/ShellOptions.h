@@ -31,11 +31,20 @@
 //   --shell-seed <number>           the seed of the game's random numbers, a 32-bit integer
 //                                   (default 55); the game reads it as the launch's value of
 //                                   the preference "BattleSeed", which is never stored
+//   --shell-graphics <interface>    null (the default: the null device, which draws nothing)
+//                                   or opengles (OpenGL ES on the headless EGL display; without
+//                                   EGL the player says so once and draws through the null device)
+//   --shell-png <folder>            presented frames of the main display are written there as
+//                                   frame-000060.png (RGBA, the view's pixel size); the folder
+//                                   is made when missing
+//   --shell-png-frames <list>       the frames written, counted from 1: comma-separated N, A-B,
+//                                   or A/S for A and every S-th after it (default 60/60)
 //   --help                          prints the usage on standard output; nothing runs
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 #include "Classes/ShellEvents.h"
+#include "Classes/ShellPngFrames.h"
 
 // The seed a run without --shell-seed gives the game.
 constexpr int32_t kDefaultShellSeed = 55;
@@ -60,6 +69,9 @@ struct ShellOptions
     const char* gameCenter = nullptr;
     const char* sceneName = nullptr;
     int32_t seed = kDefaultShellSeed;
+    bool openGLES = false;            // --shell-graphics opengles
+    const char* pngFolder = nullptr;  // --shell-png
+    ShellFrameList pngFrames;         // --shell-png-frames, else kDefaultShellPngFrames
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

@@ -119,7 +119,7 @@ bool TevraAppController::DidFinishLaunching(NSMutableDictionary*)
     m_Engine.launchNoGraphics(NSBundle::mainBundle()->bundlePath());
     // Chosen once for the process, before any view exists; the build settings are loaded now.
     if (!IsRenderingAPISelected())
-        SelectRenderingAPI(GetPlatformRenderingBackends());
+        SelectShellRenderingAPI();
     TevraRenderingView::InitializeForAPI(RenderingAPI());
     m_Window = std::make_unique<UIWindow>(UIScreen::mainScreen()->bounds());
     m_TevraView = TevraView::initFromMainScreen();

@@ -2,16 +2,19 @@
 // the bundle folder and runs the application: launch, the first scene, frames, termination.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineGlue.h"
 #include "Classes/ShellEarlyInit.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
+#include "Classes/ShellPngFrames.h"
 #include "Classes/ShellTeardown.h"
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
@@ -45,6 +48,14 @@ int main(int argc, char** argv)
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
 
+    // The presented frames asked for are written while the run goes on, off the render thread.
+    std::unique_ptr<ShellPngFrameWriter> pngFrames;
+    if (options.pngFolder != nullptr)
+    {
+        pngFrames = std::make_unique<ShellPngFrameWriter>(options.pngFolder, options.pngFrames);
+        SetPresentedFrameSink(pngFrames.get());
+    }
+
     int status = 0;
     int framesRun = 0;
     {
@@ -61,6 +72,12 @@ int main(int argc, char** argv)
             [](void* running) { static_cast<TevraAppController*>(running)->RequestTermination(); }, &controller);
         status = controller.Run();
         framesRun = controller.GetFramesRun();
+    }
+    if (pngFrames != nullptr)
+    {
+        // The engine has shut down, so no frame is presented any more.
+        SetPresentedFrameSink(nullptr);
+        pngFrames->Finish();
     }
     printf("Ran %d frame%s; the engine has shut down.\n", framesRun, framesRun == 1 ? "" : "s");
     // The controller has gone with its timers and views; the shell's process-lived objects go

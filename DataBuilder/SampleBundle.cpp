@@ -491,6 +491,9 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         build->scenes.push_back(core::string(path.c_str()));
     }
     build->m_Version = settings.engineVersion.c_str();
+    // The renderers the game asks for, best first: OpenGL ES 3, then OpenGL ES 2.
+    build->m_GraphicsAPIs.push_back(11);
+    build->m_GraphicsAPIs.push_back(8);
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
         !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
         !managers.AddObject(*build, 11) || !managers.AddObject(*quality, 12) ||

@@ -9,7 +9,8 @@
 # (without the built-in resources file) or "test-scripts" (the sample with the test script
 # behaviours, for a player that holds them). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
-# a pattern that starts with "!" is one that no line of the output may match, wherever it is.
+# a pattern that starts with "!" is one that no line of the output may match, wherever it is,
+# and one that starts with "=" must match exactly one line, wherever it is.
 # "{bundle}" in a pattern stands for the bundle folder. Lines the player wrote through the system
 # log are matched without its stamp ("2026-01-31 12:00:00.123 TevraPlayer[4242:4243] "). Output:
 # the player's, then what failed. The player runs on the virtual clock unless the first player
@@ -61,11 +62,15 @@ printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
   BEGIN {
     count = 0
     unwanted_count = 0
+    single_count = 0
     while ((getline line < patterns) > 0) {
       gsub(/\{bundle\}/, bundle, line)
       if (substr(line, 1, 1) == "!")
         unwanted[++unwanted_count] = "^(" substr(line, 2) ")$"
-      else
+      else if (substr(line, 1, 1) == "=") {
+        single[++single_count] = "^(" substr(line, 2) ")$"
+        single_seen[single_count] = 0
+      } else
         wanted[++count] = "^(" line ")$"
     }
     next_index = 1
@@ -78,6 +83,9 @@ printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
         print "FAILED: a line matches " unwanted[i] ": " $0
         failed = 1
       }
+    for (i = 1; i <= single_count; i++)
+      if ($0 ~ single[i])
+        single_seen[i]++
   }
   next_index <= count && $0 ~ wanted[next_index] { next_index++ }
   END {
@@ -85,6 +93,11 @@ printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
       print "FAILED: no line matches, in order: " wanted[next_index]
       exit 1
     }
+    for (i = 1; i <= single_count; i++)
+      if (single_seen[i] != 1) {
+        print "FAILED: " single_seen[i] " lines, not one, match " single[i]
+        failed = 1
+      }
     if (failed)
       exit 1
   }' || result=1

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 #include <unistd.h>
+#include "Classes/RenderingAPISelection.h"
 #include "Classes/ShellOptions.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
@@ -61,9 +63,43 @@ protected:
         PreloadManager::SetFrameLockedLoading(false);
         gamekit::ResetStandIn();
         PlayerSetFirstSceneName(core::string());
+        SetShellGraphicsInterface(kShellGraphicsNull);
     }
 };
 } // namespace
+
+TEST_F(ShellOptionsTest, TheGraphicsInterfaceAndThePngFramesAreTakenOut)
+{
+    char folder[] = "/tmp/tevra-png-options-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string pngFolder = std::string(folder) + "/out/frames";
+    Arguments arguments({"TevraPlayer", "--shell-graphics", "opengles", "--shell-png", pngFolder.c_str(),
+                         "--shell-png-frames", "5,10-12,100/50", "-batchmode"});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode"}), arguments.Remaining());
+    EXPECT_TRUE(options.openGLES);
+    EXPECT_EQ(kShellGraphicsOpenGLES, GetShellGraphicsInterface());
+    EXPECT_EQ(pngFolder, options.pngFolder);
+    EXPECT_EQ(0, access(pngFolder.c_str(), W_OK)) << "the folder and its parent are made";
+    for (uint64_t frame : {5, 10, 11, 12, 100, 150, 200})
+        EXPECT_TRUE(options.pngFrames.Contains(frame)) << frame;
+    for (uint64_t frame : {1, 6, 9, 13, 60, 99, 120, 149})
+        EXPECT_FALSE(options.pngFrames.Contains(frame)) << frame;
+
+    // Without the list: every 60th frame from the 60th; without the interface: the null device.
+    Arguments plain({"TevraPlayer", "--shell-png", pngFolder.c_str()});
+    ShellOptions defaults;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(plain.argc, plain.argv(), defaults));
+    EXPECT_FALSE(defaults.openGLES);
+    EXPECT_EQ(kShellGraphicsNull, GetShellGraphicsInterface());
+    EXPECT_FALSE(defaults.pngFrames.Contains(59));
+    EXPECT_TRUE(defaults.pngFrames.Contains(60));
+    EXPECT_FALSE(defaults.pngFrames.Contains(61));
+    EXPECT_TRUE(defaults.pngFrames.Contains(120));
+    EXPECT_TRUE(defaults.pngFrames.Contains(6000));
+    EXPECT_EQ(0, system((std::string("rm -rf '") + folder + "'").c_str()));
+}
 
 TEST_F(ShellOptionsTest, TheGameCenterPlayerIsSetAndTheOptionRemoved)
 {
@@ -228,6 +264,18 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-seed", "-2147483649"},
         {"TevraPlayer", "--shell-seed", "99999999999999999999999"},
         {"TevraPlayer", "--shell-scene", ""},
+        {"TevraPlayer", "--shell-graphics"},
+        {"TevraPlayer", "--shell-graphics", "metal"},
+        {"TevraPlayer", "--shell-graphics", "OpenGLES"},
+        {"TevraPlayer", "--shell-png"},
+        {"TevraPlayer", "--shell-png", "/dev/null"},
+        {"TevraPlayer", "--shell-png", "/dev/null/frames"},
+        {"TevraPlayer", "--shell-png-frames"},
+        {"TevraPlayer", "--shell-png-frames", "0"},
+        {"TevraPlayer", "--shell-png-frames", "60,"},
+        {"TevraPlayer", "--shell-png-frames", "20-10"},
+        {"TevraPlayer", "--shell-png-frames", "60/0"},
+        {"TevraPlayer", "--shell-png-frames", "sixty"},
     };
     for (const auto& words : cases)
     {

@@ -9,6 +9,8 @@
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/ScreenEngineEntries.h"
+#include "Classes/Tevra/GlesHelper.h"
+#include "Platform/EGL/EAGLContext.h"
 #include "Classes/UI/TevraView.h"
 #include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -96,6 +98,9 @@ DisplayConnection::~DisplayConnection()
     {
         s_Builders->releaseBuffers(m_Surface);
         s_Builders->releaseEngineWrappers(m_Surface);
+        // The record's own context goes with it (cleared first where it is current).
+        if (IsGLES(m_Surface))
+            EAGLContext::Destroy(static_cast<EAGLContext*>(static_cast<TevraDisplaySurfaceGLES*>(m_Surface)->context));
         free(m_Surface);
         m_Surface = nullptr;
     }
@@ -165,7 +170,14 @@ void DisplayConnection::initRendering()
         static_cast<TevraDisplaySurfaceMTL*>(m_Surface)->device = ShellMetalDevice();
     }
     else if (IsGLES(m_Surface))
-        static_cast<TevraDisplaySurfaceGLES*>(m_Surface)->layer = m_View;
+    {
+        TevraDisplaySurfaceGLES* gles = static_cast<TevraDisplaySurfaceGLES*>(m_Surface);
+        gles->layer = m_View;
+        // Each display renders with a context of its own in the share group of the context
+        // made while the interface was chosen (none without one: every scope on the record then
+        // switches to no context).
+        gles->context = CreateSharedGLESContext(static_cast<EAGLContext*>(ShellSelectionContextGLES()));
+    }
 }
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)

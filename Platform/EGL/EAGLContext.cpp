@@ -2,10 +2,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include "Runtime/Allocator/MemoryMacros.h"
+#include <new>
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -14,7 +15,16 @@ struct DisplayEGL
 {
     EGLDisplay display = EGL_NO_DISPLAY;
     bool available = false;
+    // Why the display could not be opened (empty while it is available).
+    char problem[160] = {};
 };
+
+// Records the reason and logs it.
+void DisplayFailed(DisplayEGL& display, const char* format, unsigned code = 0)
+{
+    snprintf(display.problem, sizeof(display.problem), format, code);
+    TEVRA_LOG_ERROR("EGL: %s", display.problem);
+}
 
 DisplayEGL& Display()
 {
@@ -29,14 +39,14 @@ DisplayEGL& Display()
                        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
                        if (clientExtensions == nullptr || strstr(clientExtensions, "EGL_MESA_platform_surfaceless") == nullptr)
                        {
-                           TEVRA_LOG_ERROR("EGL: the driver has no surfaceless platform (EGL_MESA_platform_surfaceless)");
+                           DisplayFailed(s_Display, "the driver has no surfaceless platform (EGL_MESA_platform_surfaceless)");
                            return;
                        }
                        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
                            eglGetProcAddress("eglGetPlatformDisplayEXT"));
                        if (getPlatformDisplay == nullptr)
                        {
-                           TEVRA_LOG_ERROR("EGL: eglGetPlatformDisplayEXT is missing");
+                           DisplayFailed(s_Display, "eglGetPlatformDisplayEXT is missing");
                            return;
                        }
                        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -44,7 +54,8 @@ DisplayEGL& Display()
                        EGLint minor = 0;
                        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
                        {
-                           TEVRA_LOG_ERROR("EGL: the surfaceless display could not be initialised (error 0x%x)", eglGetError());
+                           DisplayFailed(s_Display, "the surfaceless display could not be initialised (error 0x%x)",
+                                         unsigned(eglGetError()));
                            return;
                        }
                        s_Display.display = display;
@@ -72,6 +83,11 @@ bool LoadLibrary(const char* name)
 bool IsDisplayAvailableEGL()
 {
     return Display().available;
+}
+
+const char* GetDisplayProblemEGL()
+{
+    return Display().problem;
 }
 
 bool LoadGLLibrariesEGL(bool desktop)
@@ -132,7 +148,15 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* share)
         eglBindAPI(BoundAPIOf(t_Current->m_API));
     FAIL_IF_V(context == EGL_NO_CONTEXT, nullptr, "EGL: the driver refused a context for API %d (error 0x%x)", api,
               eglGetError());
-    return TEVRA_NEW(EAGLContext, kMemGfxDevice)(api, context);
+    // System memory, as the platform's own objects are: the shell's display contexts go with
+    // their connections, after the engine's memory manager has shut down.
+    EAGLContext* made = new (std::nothrow) EAGLContext(api, context);
+    if (made == nullptr)
+    {
+        eglDestroyContext(display.display, context);
+        TEVRA_LOG_ERROR("EGL: no memory for a context record");
+    }
+    return made;
 }
 
 void EAGLContext::Destroy(EAGLContext* context)
@@ -142,7 +166,7 @@ void EAGLContext::Destroy(EAGLContext* context)
     if (t_Current == context)
         SetCurrentContext(nullptr);
     eglDestroyContext(Display().display, static_cast<EGLContext>(context->m_Context));
-    TEVRA_DELETE(context, kMemGfxDevice);
+    delete context;
 }
 
 bool EAGLContext::SetCurrentContext(EAGLContext* context)

@@ -66,3 +66,5 @@ bool LoadGLLibrariesEGL(bool desktop);
 void* GetGLProcAddressEGL(const char* name);
 // Whether the headless display could be opened (opens it on first use).
 bool IsDisplayAvailableEGL();
+// Why the display could not be opened (opens it on first use); empty when it is available.
+const char* GetDisplayProblemEGL();

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include <utility>
 #include "Platform/EGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -92,4 +94,18 @@ uint64_t GetPresentCountGLES()
 const FrameStatsGLES& GetLastPresentedStatsGLES()
 {
     return Contexts().lastStats;
+}
+
+bool IsPresentedFrameWantedGLES()
+{
+    PresentedFrameSink* sink = GetPresentedFrameSink();
+    return sink != nullptr && sink->WantsFrame(Contexts().presents + 1);
+}
+
+void HandPresentedFrameGLES(uint32_t width, uint32_t height, std::vector<uint8_t>&& pixels)
+{
+    PresentedFrameSink* sink = GetPresentedFrameSink();
+    const uint64_t frame = Contexts().presents + 1;
+    if (sink != nullptr && sink->WantsFrame(frame))
+        sink->TakeFrame(frame, width, height, std::move(pixels));
 }

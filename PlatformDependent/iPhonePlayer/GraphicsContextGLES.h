@@ -8,6 +8,7 @@
 //   ClearCurrentContextGLES();                       // before another thread takes the device
 //   MakeMainContextCurrentGLES();                    // on the thread that takes it
 #include <cstdint>
+#include <vector>
 
 // api: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 a core desktop context (the desktop levels). Makes the
 // main context, makes it current on the calling thread and forgets the surface records. False
@@ -40,3 +41,10 @@ struct FrameStatsGLES
 void PresentGLES(const FrameStatsGLES& stats);
 uint64_t GetPresentCountGLES();
 const FrameStatsGLES& GetLastPresentedStatsGLES();
+
+// Whether the presented-frame sink (PresentedFrameSink.h) wants the frame that the next
+// PresentGLES presents; the present reads its view back only then.
+bool IsPresentedFrameWantedGLES();
+// Hands the view's pixels of the frame about to be presented (RGBA, top row first) to the sink,
+// before PresentGLES; nothing when no sink wants the frame.
+void HandPresentedFrameGLES(uint32_t width, uint32_t height, std::vector<uint8_t>&& pixels);

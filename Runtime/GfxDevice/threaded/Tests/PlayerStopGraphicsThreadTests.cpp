@@ -12,6 +12,7 @@ namespace
 TEST(PlayerStopGraphicsThread, TheRenderThreadHandsTheDeviceToTheShutdownsThread)
 {
     ASSERT_FALSE(IsGfxDevice());
+    ResetPlayerStopGraphicsThread();
     PlayerStopGraphicsThread(); // without a device: nothing
 
     NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
@@ -29,5 +30,33 @@ TEST(PlayerStopGraphicsThread, TheRenderThreadHandsTheDeviceToTheShutdownsThread
     SetGfxDevice(nullptr);
     TEVRA_DELETE(client, kMemGfxDevice);
     EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount());
+    ResetPlayerStopGraphicsThread();
+}
+
+int s_Stops = 0;
+
+TEST(PlayerStopGraphicsThread, StopsTheRenderThreadOnlyOnce)
+{
+    ResetPlayerStopGraphicsThread();
+    NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+    GfxDeviceClient* client = CreateGfxDeviceClient(real, true);
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    // A hook that counts and leaves the render thread running, so that a second call still
+    // finds a threaded client: only the step's own record can keep it from stopping again.
+    const StopGraphicsThreadHook previous = GetStopGraphicsThreadHook();
+    s_Stops = 0;
+    SetStopGraphicsThreadHook([](GfxDevice&) { ++s_Stops; });
+    PlayerStopGraphicsThread();
+    PlayerStopGraphicsThread();
+    EXPECT_EQ(1, s_Stops);
+    SetStopGraphicsThreadHook(previous);
+    ResetPlayerStopGraphicsThread();
+    PlayerStopGraphicsThread();
+    EXPECT_FALSE(client->IsThreaded());
+    SetGfxDevice(nullptr);
+    TEVRA_DELETE(client, kMemGfxDevice);
+    EXPECT_EQ(0u, NullGfxDevice::TakeThreadViolationCount());
+    ResetPlayerStopGraphicsThread();
 }
 } // namespace

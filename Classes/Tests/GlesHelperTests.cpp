@@ -1,0 +1,321 @@
+// The shell's OpenGL ES contexts and display buffers on Mesa's llvmpipe: the context scope and
+// what it tells the engine, the interface flags, the buffers each record gets for its sizes,
+// samples and depth setting, the multisampled resolve at present, and the release.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include "Classes/GLESEngineEntries.h"
+#include "Classes/LibEntryPoint.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Tevra/DisplayManager.h"
+#include "Classes/Tevra/GlesHelper.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+class GlesHelperTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsDisplayAvailableEGL())
+            GTEST_SKIP() << "no EGL display: " << GetDisplayProblemEGL();
+        StartObjectModelForTests();
+        ResetRenderingAPISelection();
+        ResetRenderingGLES();
+        ResetStateGLES();
+    }
+    void TearDown() override
+    {
+        for (TevraDisplaySurfaceGLES* record : m_Records)
+        {
+            ReleaseSystemBuffersGLES(record);
+            ReleaseTargetBuffersGLES(record);
+            ReleaseDepthBufferGLES(record);
+            EAGLContext::Destroy(static_cast<EAGLContext*>(record->context));
+            free(record);
+        }
+        m_Records.clear();
+        EAGLContext::SetCurrentContext(nullptr);
+        ResetRenderingGLES();
+        ResetRenderingAPISelection();
+        ResetStateGLES();
+        SetShellGraphicsInterface(kShellGraphicsNull);
+        SetManagerInContext(ManagerContext::kBuildSettings, nullptr);
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        m_Settings = nullptr;
+    }
+
+    // Chooses OpenGL ES over EGL with the build asking for these renderers (11 ES 3, 8 ES 2).
+    void ChooseOpenGLES(std::vector<int32_t> rendererIds, int expected)
+    {
+        m_Settings = NewObjectUnregistered<BuildSettings>();
+        Object::AllocateInstanceIDAndRegister(m_Settings);
+        m_Settings->Reset();
+        for (int32_t id : rendererIds)
+            m_Settings->m_GraphicsAPIs.push_back(id);
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kBuildSettings, m_Settings));
+        SetShellGraphicsInterface(kShellGraphicsOpenGLES);
+        ASSERT_EQ(expected, SelectShellRenderingAPI());
+        ASSERT_NE(nullptr, ShellSelectionContextGLES());
+        InitRenderingGLES();
+    }
+
+    // A record as a display connection makes it, with its own context in the shell's group.
+    TevraDisplaySurfaceGLES* MakeRecord(uint32_t systemWidth, uint32_t systemHeight, uint32_t targetWidth,
+                                        uint32_t targetHeight, int samples)
+    {
+        auto* record = static_cast<TevraDisplaySurfaceGLES*>(calloc(1, sizeof(TevraDisplaySurfaceGLES)));
+        record->api = TevraSelectedRenderingAPI();
+        record->context = CreateSharedGLESContext(static_cast<EAGLContext*>(ShellSelectionContextGLES()));
+        record->systemWidth = systemWidth;
+        record->systemHeight = systemHeight;
+        record->targetWidth = targetWidth;
+        record->targetHeight = targetHeight;
+        record->sampleCount = samples;
+        m_Records.push_back(record);
+        return record;
+    }
+
+    static void Build(TevraDisplaySurfaceGLES* record)
+    {
+        BuildSystemBuffersGLES(record);
+        BuildTargetBuffersGLES(record);
+        BuildDepthBufferGLES(record);
+    }
+
+    // The status of a framebuffer, read in the record's context.
+    static GLenum StatusOf(TevraDisplaySurfaceGLES* record, uint32_t framebuffer)
+    {
+        GLESContextScope scope(record);
+        const GLEntryPointsGLES& gl = ShellGLES();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        return gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+
+    static GLint AttachmentName(TevraDisplaySurfaceGLES* record, uint32_t framebuffer, GLenum attachment)
+    {
+        GLESContextScope scope(record);
+        const GLEntryPointsGLES& gl = ShellGLES();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GLint name = -1;
+        gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                                 &name);
+        return name;
+    }
+
+    std::vector<TevraDisplaySurfaceGLES*> m_Records;
+    BuildSettings* m_Settings = nullptr;
+};
+
+TEST_F(GlesHelperTest, AScopeMakesItsContextCurrentTellsTheEngineAndRestores)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    EAGLContext* root = static_cast<EAGLContext*>(ShellSelectionContextGLES());
+    EAGLContext* a = CreateSharedGLESContext(root);
+    EAGLContext* b = CreateSharedGLESContext(root);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(kEAGLRenderingAPIOpenGLES3, a->GetAPI()) << "the given context's API";
+    EXPECT_EQ(nullptr, CreateSharedGLESContext(nullptr));
+
+    ASSERT_EQ(nullptr, ShellCurrentContextGLES());
+    {
+        GLESContextScope outer(a);
+        EXPECT_EQ(a, ShellCurrentContextGLES());
+        EXPECT_EQ(a, GetCurrentContextGLES()) << "the engine hears of the switch";
+        {
+            GLESContextScope inner(b);
+            EXPECT_EQ(b, ShellCurrentContextGLES());
+            EXPECT_EQ(b, GetCurrentContextGLES());
+            GLESContextScope same(b);
+            EXPECT_EQ(b, ShellCurrentContextGLES());
+        }
+        EXPECT_EQ(a, ShellCurrentContextGLES());
+        EXPECT_EQ(a, GetCurrentContextGLES()) << "a restored context is reported too";
+    }
+    EXPECT_EQ(nullptr, ShellCurrentContextGLES());
+    EXPECT_EQ(a, GetCurrentContextGLES()) << "no context is never reported";
+
+    TevraDisplaySurfaceMTL metal{};
+    metal.api = kTevraRenderingAPIMetal;
+    TevraDisplaySurfaceGLES contextless{};
+    contextless.api = kTevraRenderingAPIOpenGLES3;
+    ShellMakeCurrentGLES(b);
+    {
+        GLESContextScope scope(&metal);
+        EXPECT_EQ(b, ShellCurrentContextGLES()) << "a Metal record enters nothing";
+    }
+    {
+        GLESContextScope scope(&contextless);
+        EXPECT_EQ(nullptr, ShellCurrentContextGLES()) << "a record without a context switches to none";
+    }
+    EXPECT_EQ(b, ShellCurrentContextGLES());
+    ShellMakeCurrentGLES(nullptr);
+    EAGLContext::Destroy(a);
+    EAGLContext::Destroy(b);
+}
+
+TEST_F(GlesHelperTest, TheFlagsFollowTheInterface)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    EXPECT_TRUE(IsDiscardSupportedGLES());
+    EXPECT_TRUE(IsMSAASupportedGLES());
+    EXPECT_TRUE(IsPackedDepthStencilSupportedGLES());
+    EXPECT_TRUE(GetGLESDisplaySurfaceBuilders().msaaSupported());
+
+    TearDown();
+    SetUp();
+    // OpenGL ES 2: each flag from its extension as the engine's extension test answers it.
+    SetExtensionStringGLES("GL_OES_packed_depth_stencil GL_EXT_discard_framebuffer");
+    ChooseOpenGLES({8}, kTevraRenderingAPIOpenGLES2);
+    EXPECT_TRUE(IsDiscardSupportedGLES());
+    EXPECT_FALSE(IsMSAASupportedGLES()) << "no multisample extension";
+    EXPECT_TRUE(IsPackedDepthStencilSupportedGLES());
+    TevraDisplaySurfaceGLES* record = MakeRecord(16, 16, 16, 16, 4);
+    Build(record);
+    EXPECT_EQ(0u, record->msaaFramebuffer) << "no multisampled buffers without the extension";
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), StatusOf(record, record->systemFramebuffer));
+}
+
+TEST_F(GlesHelperTest, ANativeSizeGetsOnlyTheSystemFramebufferWithItsDepth)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 64, 32, 1);
+    Build(record);
+    EXPECT_NE(0u, record->systemFramebuffer);
+    EXPECT_NE(0u, record->systemColorRenderbuffer);
+    EXPECT_EQ(0x8058u, record->colorFormat);
+    EXPECT_EQ(0u, record->targetFramebuffer);
+    EXPECT_EQ(0u, record->targetColorRT);
+    EXPECT_EQ(0u, record->msaaFramebuffer) << "one sample is no multisampling";
+    EXPECT_NE(0u, record->depthRenderbuffer);
+    EXPECT_EQ(0x88F0u, record->depthFormat);
+    EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), StatusOf(record, record->systemFramebuffer));
+    EXPECT_EQ(GLint(record->depthRenderbuffer), AttachmentName(record, record->systemFramebuffer, GL_DEPTH_ATTACHMENT));
+    EXPECT_EQ(GLint(record->depthRenderbuffer),
+              AttachmentName(record, record->systemFramebuffer, GL_STENCIL_ATTACHMENT));
+    EXPECT_EQ(record->systemFramebuffer, GetFramebufferBindingGLES(kFramebufferDrawGLES).framebuffer)
+        << "bound through the engine's entries";
+    EXPECT_EQ(record->context, GetFramebufferBindingGLES(kFramebufferDrawGLES).context);
+    EXPECT_EQ(nullptr, ShellCurrentContextGLES()) << "every step leaves the caller's context current";
+
+    record->depthAndStencilDisabled = 1;
+    BuildDepthBufferGLES(record);
+    EXPECT_EQ(0u, record->depthRenderbuffer);
+    EXPECT_EQ(0, AttachmentName(record, record->systemFramebuffer, GL_DEPTH_ATTACHMENT));
+}
+
+TEST_F(GlesHelperTest, AnotherRenderingSizeAndSamplesGetTargetAndMultisampledBuffers)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 32, 16, 4);
+    // The caller's texture binding in the record's context survives the target's creation.
+    GLuint callers = 0;
+    {
+        GLESContextScope scope(record);
+        ShellGLES().glGenTextures(1, &callers);
+        ShellGLES().glBindTexture(GL_TEXTURE_2D, callers);
+    }
+    Build(record);
+    EXPECT_NE(0u, record->targetColorRT);
+    EXPECT_NE(0u, record->targetFramebuffer);
+    EXPECT_NE(0u, record->msaaFramebuffer);
+    EXPECT_NE(0u, record->msaaColorRenderbuffer);
+    EXPECT_EQ(nullptr, record->textureCache);
+    for (uint32_t framebuffer : {record->systemFramebuffer, record->targetFramebuffer, record->msaaFramebuffer})
+        EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), StatusOf(record, framebuffer)) << framebuffer;
+    EXPECT_EQ(GLint(record->targetColorRT), AttachmentName(record, record->targetFramebuffer, GL_COLOR_ATTACHMENT0));
+    EXPECT_EQ(GLint(record->depthRenderbuffer), AttachmentName(record, record->msaaFramebuffer, GL_DEPTH_ATTACHMENT))
+        << "depth hangs on the innermost framebuffer";
+    EXPECT_EQ(0, AttachmentName(record, record->systemFramebuffer, GL_DEPTH_ATTACHMENT));
+    {
+        GLESContextScope scope(record);
+        GLint bound = 0;
+        ShellGLES().glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLint(callers), bound);
+        GLint samples = 0;
+        ShellGLES().glBindRenderbuffer(GL_RENDERBUFFER, record->msaaColorRenderbuffer);
+        ShellGLES().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
+        EXPECT_GE(samples, 4);
+        ShellGLES().glDeleteTextures(1, &callers);
+    }
+
+    // A texture the shell deletes is forgotten by the engine's texture units.
+    const uint32_t target = record->targetColorRT;
+    BindTextureUnitGLES(3, target);
+    ReleaseTargetBuffersGLES(record);
+    EXPECT_EQ(0u, GetTextureUnitGLES(3));
+    EXPECT_EQ(0u, record->targetColorRT);
+    EXPECT_EQ(0u, record->targetFramebuffer);
+    EXPECT_EQ(0u, record->msaaFramebuffer);
+    EXPECT_EQ(0u, record->msaaColorRenderbuffer);
+}
+
+TEST_F(GlesHelperTest, PresentResolvesTheSamplesIntoTheOnScreenBuffer)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    TevraDisplaySurfaceGLES* record = MakeRecord(16, 8, 16, 8, 4);
+    Build(record);
+    ASSERT_NE(0u, record->msaaFramebuffer);
+    const GLEntryPointsGLES& gl = ShellGLES();
+    {
+        GLESContextScope scope(record);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, record->msaaFramebuffer);
+        gl.glViewport(0, 0, 16, 8);
+        gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    GetGLESDisplaySurfaceBuilders().present(record);
+    std::vector<uint8_t> pixels(16 * 8 * 4, 0);
+    {
+        GLESContextScope scope(record);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, record->systemFramebuffer);
+        gl.glReadPixels(0, 0, 16, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), gl.glGetError());
+    }
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        ASSERT_EQ(255, pixels[i]) << "pixel " << i / 4;
+        ASSERT_EQ(0, pixels[i + 1]);
+        ASSERT_EQ(0, pixels[i + 2]);
+        ASSERT_EQ(255, pixels[i + 3]);
+    }
+}
+
+TEST_F(GlesHelperTest, ReleasingDeletesEveryObjectAndClearsTheNames)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    TevraDisplaySurfaceGLES* record = MakeRecord(32, 32, 16, 16, 2);
+    Build(record);
+    const uint32_t renderbuffers[] = {record->systemColorRenderbuffer, record->msaaColorRenderbuffer,
+                                      record->depthRenderbuffer};
+    const uint32_t framebuffers[] = {record->systemFramebuffer, record->targetFramebuffer, record->msaaFramebuffer};
+    const uint32_t texture = record->targetColorRT;
+    GetGLESDisplaySurfaceBuilders().releaseBuffers(record);
+    for (uint32_t name : {record->systemFramebuffer, record->systemColorRenderbuffer, record->targetFramebuffer,
+                          record->targetColorRT, record->msaaFramebuffer, record->msaaColorRenderbuffer,
+                          record->depthRenderbuffer})
+        EXPECT_EQ(0u, name);
+    typedef GLboolean (*IsObject)(GLuint);
+    const auto isRenderbuffer = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsRenderbuffer"));
+    const auto isFramebuffer = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsFramebuffer"));
+    const auto isTexture = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsTexture"));
+    ASSERT_TRUE(isRenderbuffer != nullptr && isFramebuffer != nullptr && isTexture != nullptr);
+    GLESContextScope scope(record);
+    for (uint32_t name : renderbuffers)
+        EXPECT_FALSE(isRenderbuffer(name)) << name;
+    for (uint32_t name : framebuffers)
+        EXPECT_FALSE(isFramebuffer(name)) << name;
+    EXPECT_FALSE(isTexture(texture));
+}
+} // namespace
