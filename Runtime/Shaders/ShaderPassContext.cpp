@@ -7,15 +7,6 @@ namespace
 ShaderPassContext* s_Context = nullptr;
 } // namespace
 
-void ShaderPassContext::CopyFrom(const ShaderPassContext& other)
-{
-    if (&other == this)
-        return;
-    keywords = other.keywords;
-    properties.CopyFrom(other.properties);
-    setStencilState = other.setStencilState;
-}
-
 bool CreateGlobalShaderPassContext()
 {
     FAIL_IF_V(s_Context != nullptr, false, "The global shader pass context exists already");

@@ -20,7 +20,15 @@ struct ShaderPassContext
         CopyFrom(other);
         return *this;
     }
-    void CopyFrom(const ShaderPassContext& other);
+    // Inline: the property sheet's copy lives above this file's layer, so only its users link it.
+    void CopyFrom(const ShaderPassContext& other)
+    {
+        if (&other == this)
+            return;
+        keywords = other.keywords;
+        properties.CopyFrom(other.properties);
+        setStencilState = other.setStencilState;
+    }
 
     // The keywords the next pass is applied with.
     ShaderKeywordSet keywords;
