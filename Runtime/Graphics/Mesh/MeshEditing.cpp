@@ -63,6 +63,11 @@ void Mesh::ResizeVertices(uint32_t vertexCount, ShaderChannelMask mask, ShaderCh
     if (vertexCount == GetVertexCount() && mask == current && reformatMask == 0)
         return;
     UnshareMeshData();
+    if (vertexCount != GetVertexCount() && !m_SharedMeshData->m_VariableBoneCountWeights.empty())
+    {
+        m_SharedMeshData->m_VariableBoneCountWeights.Resize(GetVertexCount(), vertexCount);
+        ClearSkinCache();
+    }
     m_SharedMeshData->m_VertexData.Resize(vertexCount, reformatMask | (mask & ~current), current & ~mask,
                                           GetDefaultChannelOrder(mask), formats);
     m_DirtyFlags |= kDirtyVertexData;
