@@ -65,7 +65,8 @@ void AppendTriangulated(const uint8_t* bytes, uint32_t count, int32_t topology, 
 } // namespace
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_BonesAABB(label), m_ObjectUsers(label), m_MeshListeners(label)
+    : Super(label, mode), m_BonesAABB(label), m_ObjectUsers(label), m_MeshListeners(label), m_Shapes(label),
+      m_BoneNameHashes(label)
 {
     m_SharedMeshData = SharedMeshData::Create(label);
 }
@@ -495,6 +496,49 @@ float Mesh::GetMeshMetric(int uvSet) const
     return 1.0f;
 }
 
+void Mesh::SetBindPoses(const Matrix4x4f* poses, size_t count)
+{
+    UnshareMeshData();
+    m_SharedMeshData->m_BindPose.assign(poses, poses + count);
+    ClearSkinCache();
+}
+
+void Mesh::UpdateBonesAABB()
+{
+    m_BonesAABB.clear();
+    const dynamic_array<Matrix4x4f>& poses = m_SharedMeshData->m_BindPose;
+    if (poses.empty() || !m_SharedMeshData->HasBoneWeights() || GetVertexData().GetDataPtr() == nullptr)
+        return;
+    const auto* weights = static_cast<const BoneWeights4*>(m_SharedMeshData->GetBoneWeights(4));
+    if (weights == nullptr)
+        return;
+    const uint32_t n = GetVertexCount();
+    dynamic_array<Vector3f> positions(n, kMemTempAlloc);
+    GetVertices(positions.data());
+    const Vector3f kEmptyMin(INFINITY, INFINITY, INFINITY);
+    const Vector3f kEmptyMax(-INFINITY, -INFINITY, -INFINITY);
+    m_BonesAABB.resize_initialized(poses.size(), MinMaxAABB{kEmptyMin, kEmptyMax});
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (weights[v].weight[k] <= 0.0f)
+                continue;
+            const int32_t bone = weights[v].boneIndex[k];
+            if (bone < 0 || static_cast<size_t>(bone) >= poses.size())
+            {
+                TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Bone index is not within the number of bones.");
+                m_BonesAABB.clear();
+                return;
+            }
+            const Vector3f p = poses[static_cast<size_t>(bone)].MultiplyPoint3(positions[v]);
+            MinMaxAABB& box = m_BonesAABB[static_cast<size_t>(bone)];
+            box.min = Vector3f(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+            box.max = Vector3f(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+        }
+    }
+}
+
 void Mesh::CopyGeometryFrom(const Mesh& other)
 {
     if (&other == this)
@@ -508,6 +552,11 @@ void Mesh::CopyGeometryFrom(const Mesh& other)
     m_KeepIndices = other.m_KeepIndices;
     m_MeshMetrics[0] = other.m_MeshMetrics[0];
     m_MeshMetrics[1] = other.m_MeshMetrics[1];
+    m_MeshCompression = other.m_MeshCompression;
+    m_MeshUsageFlags = other.m_MeshUsageFlags;
+    m_Shapes = other.m_Shapes;
+    m_BoneNameHashes = other.m_BoneNameHashes;
+    m_RootBoneNameHash = other.m_RootBoneNameHash;
     m_IndicesNeedRangeCheck = other.m_IndicesNeedRangeCheck;
     ClearSkinCache();
     SetChannelsDirty(GetAvailableChannels() | ChannelBit(kShaderChannelVertex), true);

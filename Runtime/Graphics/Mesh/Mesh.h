@@ -19,6 +19,7 @@
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
@@ -26,9 +27,11 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 class Mesh;
 class MeshVertexFormat;
+struct CompressedMesh;
 class MessageIdentifier;
 
 // The bounds of the vertices one bone moves, in the bone's space.
@@ -96,6 +99,13 @@ public:
     SharedMeshData* AcquireSharedMeshData() const;
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedMeshData; }
     const VertexData& GetVertexData() const { return m_SharedMeshData->m_VertexData; }
+    // The record made private, for the readers of stored forms that fill it wholesale; the
+    // caller marks what it changed (SetChannelsDirty).
+    SharedMeshData& GetWritableSharedMeshData()
+    {
+        UnshareMeshData();
+        return *m_SharedMeshData;
+    }
 
     // Upload ----------------------------------------------------------------------------------
     // The index buffer and vertex buffers (uploading first when CPU data is there and something
@@ -205,6 +215,33 @@ public:
     int32_t GetInstantiatedFrom() const { return m_InstantiatedFrom; }
     void SetInstantiatedFrom(int32_t filterInstanceID) { m_InstantiatedFrom = filterInstanceID; }
 
+    // Stored settings -------------------------------------------------------------------------
+    // 0 stores the mesh as it is; 1 to 3 the lossy packed form of that level.
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = static_cast<uint8_t>(level); }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    dynamic_array<uint32_t>& GetBoneNameHashesForWrite() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_SharedMeshData->m_BindPose; }
+    void SetBindPoses(const Matrix4x4f* poses, size_t count);
+    const dynamic_array<MinMaxAABB>& GetBonesAABB() const { return m_BonesAABB; }
+    // The per-bone bounds of the skinned vertices in each bone's bind space; cleared with
+    // "Bone index is not within the number of bones." when a weight names a bone past the
+    // bind poses.
+    void UpdateBonesAABB();
+    // Where the vertex bytes lie when they are kept outside the stored object (empty path: inside).
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    void SetStreamData(const StreamingInfo& info) { m_StreamData = info; }
+
     // Copies the other mesh's geometry, bounds and readability (the name stays).
     void CopyGeometryFrom(const Mesh& other);
 
@@ -227,6 +264,10 @@ private:
     // The index check of upload: false (logged) when an index reaches past the vertices.
     bool CheckIndexRanges() const;
     void TriangulateForUpload(dynamic_array<uint8_t>& scratch);
+    // After a read: the checks of the stored geometry and the decompression of the packed form.
+    void FinishReading(bool compressed, const CompressedMesh& packed);
+    // Logs why and empties the geometry read so far.
+    void RefuseStoredGeometry(const char* reason);
     void UploadVertexBuffers();
     void ReleaseSkinningBuffers();
 
@@ -253,4 +294,8 @@ private:
     dynamic_array<MeshListener*> m_MeshListeners;
     int32_t m_InstantiatedFrom = 0;
     float m_MeshMetrics[2] = {1.0f, 1.0f};
+    BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    StreamingInfo m_StreamData;
 };

@@ -141,6 +141,8 @@ public:
 
     // The stored form: "m_VertexCount", "m_Channels" (all 14), "m_DataSize" and the bytes.
     static const char* GetTypeString() { return "VertexData"; }
+    // The last read dropped a stored layout or bytes that did not match it.
+    bool WasStoredFormRefused() const { return m_StoredFormRefused; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -159,6 +161,7 @@ private:
     size_t m_DataSize = 0;
     bool m_StandardLayout = true;
     bool m_DataIsExternal = false;
+    bool m_StoredFormRefused = false;
     MemLabelId m_Label = kMemVertexData;
     uint8_t* m_Data = nullptr;
 };

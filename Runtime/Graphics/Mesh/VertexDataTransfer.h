@@ -42,12 +42,14 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.Transfer(channels, "m_Channels", kMetaHideInEditor);
     if constexpr (TransferFunction::IsReading())
     {
+        m_StoredFormRefused = false;
         SetStoredChannels(channels.data(), channels.size());
         if (!IsStoredVertexLayoutValid(m_Channels))
         {
             TEVRA_LOG_ERROR("Vertex data has a channel layout that cannot be read (vertex count %u); its vertices are "
                             "dropped",
                             m_VertexCount);
+            m_StoredFormRefused = true;
             m_Channels = VertexChannelsInfo{};
         }
         UpdateStreams();
@@ -66,6 +68,7 @@ void VertexData::Transfer(TransferFunction& transfer)
                 TEVRA_LOG_ERROR("Vertex data holds %zu bytes where its layout of %u vertices needs %zu; its vertices "
                                 "are dropped",
                                 stored, m_VertexCount, m_DataSize);
+            m_StoredFormRefused = m_StoredFormRefused || stored != 0 || m_VertexCount != 0;
             Deallocate();
             m_Channels = VertexChannelsInfo{};
             m_VertexCount = 0;
