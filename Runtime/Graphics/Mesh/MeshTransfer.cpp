@@ -266,6 +266,10 @@ void Mesh::FinishReading(bool compressed, const CompressedMesh& packed)
     SharedMeshData& shared = GetWritableSharedMeshData();
     m_IndicesNeedRangeCheck = false;
     m_DirtyFlags = kDirtyVertexData | kDirtyIndexData;
+    // The stored bone bounds belong to the stored geometry: kept through the skin-cache resets
+    // below unless the geometry is refused.
+    dynamic_array<MinMaxAABB> bonesAABB(GetMemoryLabel());
+    bonesAABB.swap(m_BonesAABB);
     ClearSkinCache();
     if (shared.m_IndexFormat != kIndexFormatUInt16 && shared.m_IndexFormat != kIndexFormatUInt32)
     {
@@ -307,6 +311,7 @@ void Mesh::FinishReading(bool compressed, const CompressedMesh& packed)
     for (SubMesh& subMesh : shared.m_SubMeshes)
         subMesh.triangulatedFirstByte = 0, subMesh.triangulatedIndexCount = 0;
     m_IndicesNeedRangeCheck = !shared.m_IndexBuffer.empty();
+    m_BonesAABB.swap(bonesAABB);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)
