@@ -331,21 +331,25 @@ void Mesh::CreateMesh()
     ReleaseSkinningBuffers();
 }
 
+void Mesh::AdjustVertexFormatForDevice()
+{
+    ChannelFormat formats[kShaderChannelCount];
+    ShaderChannelMask changed = 0;
+    AdjustChannelFormatsForDevice(VertexFormatSupport(), GetVertexData(), formats, changed);
+    if (changed == 0)
+        return;
+    UnshareMeshData();
+    m_SharedMeshData->m_VertexData.Resize(GetVertexCount(), changed, 0, GetDefaultChannelOrder(GetAvailableChannels()),
+                                          formats);
+    m_DirtyFlags |= kDirtyVertexData;
+}
+
 void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
     if (markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCache();
-    ChannelFormat formats[kShaderChannelCount];
-    ShaderChannelMask changed = 0;
-    AdjustChannelFormatsForDevice(VertexFormatSupport(), GetVertexData(), formats, changed);
-    if (changed != 0)
-    {
-        UnshareMeshData();
-        m_SharedMeshData->m_VertexData.Resize(GetVertexCount(), changed, 0, GetDefaultChannelOrder(GetAvailableChannels()),
-                                              formats);
-        m_DirtyFlags |= kDirtyVertexData;
-    }
+    AdjustVertexFormatForDevice();
     if (m_DirtyFlags != 0)
         CreateMesh();
     if (m_IsReadable)

@@ -115,6 +115,8 @@ public:
     // Uploads what the dirty bits say.
     void CreateMesh();
     void UploadMeshData(bool markNoLongerReadable);
+    // Converts the channels the device cannot fetch into formats it can.
+    void AdjustVertexFormatForDevice();
     void UnloadGPUBuffers();
     const MeshBuffers& GetMeshBuffers() const { return m_MeshBuffers; }
     MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
@@ -161,6 +163,8 @@ public:
     void GetColors32(ColorRGBA32* out) const;
     void GetColors(ColorRGBAf* out) const;
     void GetUV(int set, int dimension, float* out) const;
+    // Any channel converted to dimension (1 to 4) floats per vertex; nothing for other values.
+    void GetChannelAsFloats(int channel, int dimension, float* out) const;
     // Typed views (null when the channel is not in that form).
     StrideIterator<Vector3f> GetPositionBegin() const;
     StrideIterator<Vector3f> GetPositionEnd() const;

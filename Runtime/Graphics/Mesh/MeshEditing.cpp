@@ -65,7 +65,10 @@ void Mesh::ResizeVertices(uint32_t vertexCount, ShaderChannelMask mask, ShaderCh
     UnshareMeshData();
     if (vertexCount != GetVertexCount() && !m_SharedMeshData->m_VariableBoneCountWeights.empty())
     {
-        m_SharedMeshData->m_VariableBoneCountWeights.Resize(GetVertexCount(), vertexCount);
+        if (vertexCount == 0)
+            m_SharedMeshData->m_VariableBoneCountWeights.clear_dealloc();
+        else
+            m_SharedMeshData->m_VariableBoneCountWeights.Resize(GetVertexCount(), vertexCount);
         ClearSkinCache();
     }
     m_SharedMeshData->m_VertexData.Resize(vertexCount, reformatMask | (mask & ~current), current & ~mask,
@@ -241,6 +244,13 @@ void Mesh::GetColors32(ColorRGBA32* out) const
 void Mesh::GetColors(ColorRGBAf* out) const
 {
     GetChannelData(kShaderChannelColor, ChannelFormat{kVertexFormatFloat, 4}, out);
+}
+
+void Mesh::GetChannelAsFloats(int channel, int dimension, float* out) const
+{
+    if (channel < 0 || channel >= kShaderChannelCount || dimension < 1 || dimension > 4)
+        return;
+    GetChannelData(channel, ChannelFormat{kVertexFormatFloat, static_cast<uint8_t>(dimension)}, out);
 }
 
 void Mesh::GetUV(int set, int dimension, float* out) const
@@ -433,6 +443,8 @@ void Mesh::Clear(bool keepVertexLayout)
     SharedMeshData& shared = *m_SharedMeshData;
     shared.m_SubMeshes.clear();
     shared.m_IndexBuffer.clear();
+    shared.m_VariableBoneCountWeights.clear_dealloc();
+    m_Shapes.clear();
     if (GetVertexCount() != 0)
     {
         if (keepVertexLayout)
