@@ -307,7 +307,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         shape.firstVertex = uint32_t(g.shapes.vertices.size());
         for (size_t v = 0; v < count; ++v)
         {
-            const Vector3f delta(float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2]));
+            const Vector3f delta{float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2])};
             if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f)
                 continue;
             BlendShapeVertex changed;

@@ -220,7 +220,8 @@ void CompressedMesh::Compress(CompressedMesh& out, Mesh& mesh, const MeshCompres
             int total = 0;
             for (int k = 0; k < 3 && k <= n && total <= kWeightSteps - 1; ++k)
             {
-                const int q = std::clamp(static_cast<int>(w.weight[k] * kWeightSteps), 0, kWeightSteps);
+                const float scaled = w.weight[k] * kWeightSteps;
+                const int q = scaled >= 0.0f ? static_cast<int>(std::min(scaled, float(kWeightSteps))) : 0;
                 weights.push_back(static_cast<uint32_t>(q));
                 bones.push_back(static_cast<uint32_t>(w.boneIndex[k]));
                 total += q;
@@ -290,20 +291,22 @@ bool CompressedMesh::Decompress(const CompressedMesh& c, Mesh& mesh)
     // variable bone weights to a new vertex count) do not see a count the record already has.
     VertexData rebuilt(shared.m_VertexData.GetLabel());
     rebuilt.Resize(v, mask, 0, mesh.GetDefaultChannelOrder(mask), formats);
-    if (v > 0)
+    // Without vertices (or without the block) the channels are only a layout: nothing to decode.
+    const bool decode = v > 0 && rebuilt.GetDataPtr() != nullptr;
+    if (decode)
         PackedBitVector::UnpackFloats(c.m_Vertices, &rebuilt.MakeBegin<float>(kShaderChannelVertex)[0], 3,
                                       static_cast<int>(rebuilt.MakeBegin<float>(kShaderChannelVertex).stride), 0, -1);
     uint32_t startItem = 0;
     for (int t = 0; t < 8; ++t)
     {
-        if (dimensions[t] == 0)
+        if (dimensions[t] == 0 || !decode)
             continue;
         StrideIterator<float> it = rebuilt.MakeBegin<float>(kShaderChannelTexCoord0 + t);
         PackedBitVector::UnpackFloats(c.m_UV, &*it, dimensions[t], static_cast<int>(it.stride),
                                       static_cast<int>(startItem), vi);
         startItem += v * static_cast<uint32_t>(dimensions[t]);
     }
-    if (c.m_Normals.m_NumItems != 0)
+    if (decode && c.m_Normals.m_NumItems != 0)
     {
         std::vector<float> xy(2 * static_cast<size_t>(v));
         std::vector<uint32_t> signs(v);
@@ -317,7 +320,7 @@ bool CompressedMesh::Decompress(const CompressedMesh& c, Mesh& mesh)
             *it = n;
         }
     }
-    if (c.m_Tangents.m_NumItems != 0)
+    if (decode && c.m_Tangents.m_NumItems != 0)
     {
         std::vector<float> xy(2 * static_cast<size_t>(v));
         std::vector<uint32_t> signs(2 * static_cast<size_t>(v));
@@ -331,7 +334,7 @@ bool CompressedMesh::Decompress(const CompressedMesh& c, Mesh& mesh)
             *it = t;
         }
     }
-    if (c.m_FloatColors.m_NumItems != 0)
+    if (decode && c.m_FloatColors.m_NumItems != 0)
     {
         std::vector<ColorRGBAf> colors(v);
         PackedBitVector::UnpackFloats(c.m_FloatColors, reinterpret_cast<float*>(colors.data()), 4, 16, 0, vi);
@@ -348,11 +351,11 @@ bool CompressedMesh::Decompress(const CompressedMesh& c, Mesh& mesh)
             {
                 const float values[4] = {colors[i].r, colors[i].g, colors[i].b, colors[i].a};
                 for (int k = 0; k < 4; ++k)
-                    (&*it)[k] = static_cast<uint8_t>(std::clamp(values[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    (&*it)[k] = static_cast<uint8_t>((values[k] >= 0.0f ? std::min(values[k], 1.0f) : 0.0f) * 255.0f + 0.5f);
             }
         }
     }
-    if (c.m_Weights.m_NumItems != 0)
+    if (decode && c.m_Weights.m_NumItems != 0)
     {
         std::vector<uint32_t> weights(c.m_Weights.m_NumItems), bones(c.m_BoneIndices.m_NumItems);
         PackedBitVector::UnpackInts(c.m_Weights, weights.data());

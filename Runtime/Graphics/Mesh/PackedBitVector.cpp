@@ -99,7 +99,11 @@ void PackFloats(PackedBitVectorFloat& vector, const float* source, int itemsPerC
     vector.m_Start = count > 0 ? minimum : 0.0f;
     int bits = bitSize;
     if (vector.m_Range > 0.0f && (flags & kAdjustBitsToRange) != 0)
-        bits += std::max(0, static_cast<int>(std::ceil(std::log2(vector.m_Range))));
+    {
+        // An infinite or huge range adds at most what the limit below keeps anyway.
+        const double extra = std::ceil(std::log2(static_cast<double>(vector.m_Range)));
+        bits += extra > 0.0 ? static_cast<int>(std::min(extra, double(kMaxFloatBits))) : 0;
+    }
     bits = std::clamp(bits, 0, kMaxFloatBits);
     if (count == 0 || minimum == maximum)
         bits = 0;
@@ -117,7 +121,9 @@ void PackFloats(PackedBitVectorFloat& vector, const float* source, int itemsPerC
         const float* chunk = reinterpret_cast<const float*>(bytes + static_cast<size_t>(chunkStride) * j);
         for (int i = 0; i < itemsPerChunk; ++i)
         {
-            const float t = std::clamp((chunk[i] - vector.m_Start) * inverse, 0.0f, 1.0f);
+            // NaN values (and an infinite range) quantise to the start.
+            float t = (chunk[i] - vector.m_Start) * inverse;
+            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
             const uint64_t q = std::min<uint64_t>(static_cast<uint64_t>(t * static_cast<float>(largest) + 0.5f), largest);
             cursor.Write(vector.m_Data.data(), static_cast<uint32_t>(q), bits);
         }
@@ -185,7 +191,8 @@ void PackQuaternions(PackedBitVectorQuat& vector, const float* quaternions, uint
             if (i == largest)
                 continue;
             const int bits = i == (largest + 1) % 4 ? 9 : 10;
-            const float t = std::clamp((c[i] + 1.0f) * 0.5f, 0.0f, 1.0f);
+            float t = (c[i] + 1.0f) * 0.5f;
+            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
             cursor.Write(vector.m_Data.data(), static_cast<uint32_t>(t * static_cast<float>(MaxValue(bits))), bits);
         }
     }

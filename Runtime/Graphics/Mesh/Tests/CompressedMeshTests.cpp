@@ -284,3 +284,28 @@ TEST_F(CompressedMeshTest, AnUnknownIndexFormatSkipsOnlyTheIndices)
     EXPECT_EQ(target->GetVertexCount(), 4u);
     EXPECT_EQ(target->GetSharedMeshData().m_IndexBuffer.size(), 6u) << "the old index bytes stay";
 }
+
+TEST(PackedBitVector, NotANumberAndInfiniteRangesQuantiseToTheStart)
+{
+    const float values[3] = {0.0f, std::nanf(""), 1.0f};
+    PackedBitVectorFloat v;
+    PackedBitVector::PackFloats(v, values, 1, 4, 3, 8, PackedBitVector::kAdjustBitsToRange);
+    float out[3];
+    PackedBitVector::UnpackFloats(v, out, 1, 4, 0, -1);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[2], 1.0f);
+    const float wide[2] = {-3e38f, 3e38f};
+    PackedBitVector::PackFloats(v, wide, 1, 4, 2, 10, PackedBitVector::kAdjustBitsToRange);
+    EXPECT_EQ(v.m_BitSize, PackedBitVector::kMaxFloatBits);
+}
+
+TEST_F(CompressedMeshTest, ALayoutWithoutVerticesDecodesToAnEmptyMesh)
+{
+    CompressedMesh packed;
+    packed.m_UVInfo = 0x6;
+    const float none[1] = {1.0f};
+    PackedBitVector::PackFloats(packed.m_FloatColors, none, 4, 16, 0, 8, 0);
+    Mesh* target = NewMesh({{7, 7, 7}}, {0, 0, 0}, kMeshTopologyTriangles, "Target");
+    EXPECT_TRUE(CompressedMesh::Decompress(packed, *target));
+    EXPECT_EQ(target->GetVertexCount(), 0u);
+}
