@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/MeshIDGenerator.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -88,6 +89,8 @@ void Mesh::CleanupBeforeDestroy()
     for (MeshListener* listener : listeners)
         listener->OnMeshDestroyed(*this);
     UnloadGPUBuffers();
+    ReleaseMeshUploadCommand(m_AsyncUploadCommand);
+    m_AsyncUploadCommand = nullptr;
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
     m_SharedMeshData = nullptr;
@@ -100,9 +103,73 @@ void Mesh::CleanupBeforeDestroy()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    UploadMeshData(!m_IsReadable);
+    if (!m_StreamData.path.empty())
+    {
+        // Streamed vertex bytes reach the GPU only through the loading thread's command; a mesh
+        // whose loading-thread step did not run has nothing to upload.
+        if (m_AsyncUploadCommand != nullptr)
+            CompleteAsyncUpload();
+    }
+    else
+        UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = AllocateMeshID();
+}
+
+void Mesh::AwakeOnLoadingThread()
+{
+    Super::AwakeOnLoadingThread();
+    AwakeFromLoadThreaded();
+}
+
+void Mesh::AwakeFromLoadThreaded()
+{
+    // Without a stream the physics meshes the usage flags ask for would be cooked here; meshes
+    // hold no collision data yet.
+    if (m_StreamData.path.empty() || m_AsyncUploadCommand != nullptr)
+        return;
+    m_AsyncUploadCommand = AcquireMeshUploadCommand();
+    PrepareAsyncUpload(*m_AsyncUploadCommand);
+    SubmitMeshUploadCommand(*m_AsyncUploadCommand);
+}
+
+void Mesh::PrepareAsyncUpload(MeshUploadCommand& command)
+{
+    command.fileOffset = m_StreamData.offset;
+    command.byteSize = m_StreamData.size;
+    command.path = m_StreamData.path;
+    VertexData& data = GetWritableSharedMeshData().m_VertexData;
+    data.CopyLayout(command.sourceLayout);
+    command.sourceLayout.UpdateStreams();
+    ChannelFormat formats[kShaderChannelCount];
+    ShaderChannelMask changed = 0;
+    AdjustChannelFormatsForDevice(VertexFormatSupport(), data, formats, changed);
+    command.sourceLayout.CopyLayout(command.destinationLayout);
+    if (changed != 0)
+        command.destinationLayout.SetLayout(data.GetVertexCount(), changed, 0,
+                                            GetDefaultChannelOrder(data.GetChannelMask()), formats);
+    // From now on the mesh describes the bytes as the GPU will hold them.
+    command.destinationLayout.CopyLayout(data);
+}
+
+void Mesh::CompleteAsyncUpload()
+{
+    MeshUploadCommand* command = m_AsyncUploadCommand;
+    m_AsyncUploadCommand = nullptr;
+    if (WaitForMeshUpload(*command) == kMeshUploadBuffersCreated)
+    {
+        // The bytes are lent to the upload and never kept.
+        VertexData& data = GetWritableSharedMeshData().m_VertexData;
+        data.SetExternalData(const_cast<uint8_t*>(command->GetStagingData()));
+        m_DirtyFlags |= kDirtyVertexData | kDirtyIndexData;
+        CreateMesh();
+        data.Deallocate();
+        if (!m_KeepIndices)
+            m_SharedMeshData->m_IndexBuffer.clear_dealloc();
+    }
+    else
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Failed loading async data for mesh");
+    ReleaseMeshUploadCommand(command);
 }
 
 void Mesh::UnshareMeshData()

@@ -32,6 +32,7 @@
 class Mesh;
 class MeshVertexFormat;
 struct CompressedMesh;
+struct MeshUploadCommand;
 class MessageIdentifier;
 
 // The bounds of the vertices one bone moves, in the bone's space.
@@ -90,6 +91,16 @@ public:
     void CleanupBeforeDestroy() override;
     // Uploads (and, unless readable, drops the CPU copy), then takes a mesh ID.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread: a mesh whose vertex bytes lie in their own file starts reading them.
+    void AwakeOnLoadingThread() override;
+    void AwakeFromLoadThreaded();
+    // Fills the command with the mesh's file range and layouts; the mesh takes the device's layout
+    // (still without bytes).
+    void PrepareAsyncUpload(MeshUploadCommand& command);
+    // Main thread: uploads what the command read (or logs "Failed loading async data for mesh")
+    // and lets the command go.
+    void CompleteAsyncUpload();
+    bool HasPendingAsyncUpload() const { return m_AsyncUploadCommand != nullptr; }
     size_t GetRuntimeMemorySize() const { return static_cast<size_t>(m_MeshBuffers.GetMemorySize()); }
 
     // Shared record ---------------------------------------------------------------------------
@@ -302,4 +313,5 @@ private:
     dynamic_array<uint32_t> m_BoneNameHashes;
     uint32_t m_RootBoneNameHash = 0;
     StreamingInfo m_StreamData;
+    MeshUploadCommand* m_AsyncUploadCommand = nullptr;
 };

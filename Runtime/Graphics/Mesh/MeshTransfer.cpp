@@ -226,7 +226,7 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_MeshMetrics[0], "m_MeshMetrics[0]");
         transfer.Transfer(m_MeshMetrics[1], "m_MeshMetrics[1]");
         transfer.Align();
-        transfer.Transfer(m_StreamData, "m_StreamData");
+        transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
 
         if constexpr (kReading)
         {
@@ -287,7 +287,8 @@ void Mesh::FinishReading(bool compressed, const CompressedMesh& packed)
             return;
         }
     }
-    else if (shared.m_VertexData.WasStoredFormRefused())
+    else if (shared.m_VertexData.WasStoredFormRefused() ||
+             (shared.m_VertexData.WasStoredWithoutBytes() && m_StreamData.path.empty()))
     {
         RefuseStoredGeometry("its vertex bytes do not match their layout");
         return;

@@ -143,6 +143,8 @@ public:
     static const char* GetTypeString() { return "VertexData"; }
     // The last read dropped a stored layout or bytes that did not match it.
     bool WasStoredFormRefused() const { return m_StoredFormRefused; }
+    // The last read found a layout of vertices but no bytes for them.
+    bool WasStoredWithoutBytes() const { return m_StoredWithoutBytes; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -162,6 +164,7 @@ private:
     bool m_StandardLayout = true;
     bool m_DataIsExternal = false;
     bool m_StoredFormRefused = false;
+    bool m_StoredWithoutBytes = false;
     MemLabelId m_Label = kMemVertexData;
     uint8_t* m_Data = nullptr;
 };
