@@ -230,6 +230,11 @@ void Mesh::Transfer(TransferFunction& transfer)
 
         if constexpr (kReading)
         {
+            // The checked reader maps the index formats older packed data may carry (2 and
+            // above) to 16-bit indices.
+            if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+                if (compressed && shared.m_IndexFormat >= 2)
+                    shared.m_IndexFormat = kIndexFormatUInt16;
             if constexpr (requires { transfer.ConvertEndianess(); })
             {
                 if (transfer.ConvertEndianess() && !compressed)

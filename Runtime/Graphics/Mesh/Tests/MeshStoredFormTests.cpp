@@ -328,3 +328,30 @@ TEST_F(MeshStoredFormTest, UnusableStoredGeometryIsRefusedAsAnEmptyMesh)
         read->GetVertexStreams(streams, nullptr);
     }
 }
+
+TEST_F(MeshStoredFormTest, TheCheckedReaderMapsOldPackedIndexFormatsTo16Bit)
+{
+    Mesh* source = NewMesh("Old");
+    source->SetVertices(Quad().data(), 4);
+    source->SetMeshCompression(1);
+    source->GetWritableSharedMeshData().m_IndexFormat = 2;
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    source->VirtualTransfer(generate);
+    std::vector<uint8_t> bytes;
+    {
+        LogCapture quiet;
+        bytes = Write(*source);
+    }
+    Mesh* read = NewMesh("Read");
+    LogCapture capture;
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    read->VirtualTransfer(reader);
+    EXPECT_EQ(read->GetIndexFormat(), kIndexFormatUInt16);
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+    EXPECT_FALSE(capture.Contains("cannot be read")) << capture.Text();
+    Mesh* plain = NewMesh("Plain");
+    Read(*plain, bytes);
+    EXPECT_TRUE(capture.Contains("unknown index format 2")) << "the plain reader refuses it";
+    EXPECT_EQ(plain->GetVertexCount(), 0u);
+}
