@@ -156,6 +156,10 @@ const char* const kMeshUsage =
     "  --not-readable     the mesh keeps no CPU copy of its data once uploaded\n"
     "  --compression N    store the packed form of level 1 to 3 (0, the default: as it is)\n"
     "  --big-endian       write the file in big-endian byte order\n"
+    "  --external-stream FILE\n"
+    "                     write the vertex bytes to FILE instead; the mesh keeps their layout and\n"
+    "                     names FILE as given, to be read when the player loads it (not with\n"
+    "                     --compression)\n"
     "  -h, --help         show this text\n";
 
 const char* const kNavMeshUsage =
@@ -590,6 +594,12 @@ int RunMesh(const std::vector<std::string>& arguments, std::ostream& out, std::o
             options.readable = false;
         else if (argument == "--big-endian")
             options.bigEndian = true;
+        else if (argument == "--external-stream")
+        {
+            if (i + 1 >= arguments.size())
+                return Usage(err, kMeshUsage, "--external-stream takes a FILE");
+            options.externalStreamPath = arguments[++i];
+        }
         else if (argument.size() > 1 && argument[0] == '-')
             return Usage(err, kMeshUsage, "unknown option " + argument);
         else
@@ -597,12 +607,14 @@ int RunMesh(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
     if (positional.size() != (shape.empty() ? 2u : 1u))
         return Usage(err, kMeshUsage, "mesh takes MODEL and OUT, or --shape NAME and OUT");
+    if (!options.externalStreamPath.empty() && options.compression != 0)
+        return Usage(err, kMeshUsage, "--external-stream cannot be used with --compression");
     Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
     std::string error;
     const bool built = shape.empty() ? BuildMeshFromGltf(positional[0], *mesh, error)
                                      : BuildGeneratedMesh(shape, *mesh, error);
-    std::vector<uint8_t> bytes;
-    const bool written = built && WriteMeshAsset(*mesh, options, bytes, error);
+    std::vector<uint8_t> bytes, streamBytes;
+    const bool written = built && WriteMeshAsset(*mesh, options, bytes, error, &streamBytes);
     DestroySingleObject(mesh);
     if (!built)
     {
@@ -613,6 +625,16 @@ int RunMesh(const std::vector<std::string>& arguments, std::ostream& out, std::o
     {
         err << "DataBuilder mesh: " << error << "\n";
         return kExitFailed;
+    }
+    if (!options.externalStreamPath.empty())
+    {
+        std::ofstream stream(options.externalStreamPath, std::ios::binary | std::ios::trunc);
+        if (!stream.write(reinterpret_cast<const char*>(streamBytes.data()), std::streamsize(streamBytes.size())) ||
+            !stream.flush())
+        {
+            err << "DataBuilder mesh: cannot write '" << options.externalStreamPath << "'\n";
+            return kExitFailed;
+        }
     }
     const std::string& path = positional.back();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -607,12 +607,30 @@ bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
     return true;
 }
 
-bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error)
+bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error,
+                    std::vector<uint8_t>* streamOut)
 {
     if (options.compression < 0 || options.compression > 3)
     {
         error = "the compression level must be 0 to 3";
         return false;
+    }
+    if (!options.externalStreamPath.empty())
+    {
+        if (options.compression != 0 || streamOut == nullptr)
+        {
+            error = "a packed mesh keeps no vertex bytes to stream";
+            return false;
+        }
+        // The bytes go to their own file; the stored form keeps only their layout.
+        VertexData& data = mesh.GetWritableSharedMeshData().m_VertexData;
+        streamOut->assign(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
+        StreamingInfo stream;
+        stream.offset = 0;
+        stream.size = uint32_t(data.GetDataSize());
+        stream.path = options.externalStreamPath.c_str();
+        mesh.SetStreamData(stream);
+        data.Deallocate();
     }
     mesh.SetIsReadable(options.readable);
     mesh.SetMeshCompression(options.compression);

@@ -23,6 +23,9 @@ struct MeshAssetOptions
     // 0 stores the mesh as it is; 1 to 3 its packed form of that level.
     int compression = 0;
     bool bigEndian = false;
+    // Not empty: the vertex bytes go to a file of their own, which the mesh names with this path
+    // (as the player will open it); the mesh stores only their layout.
+    std::string externalStreamPath;
 };
 
 // The local ID of the mesh in a file written by WriteMeshAsset.
@@ -35,5 +38,7 @@ bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error);
 // centred, with normals and texture coordinates); false for another name.
 bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error);
 const std::vector<std::string>& GetGeneratedMeshShapes();
-// The serialized file holding the mesh with the options applied to it.
-bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error);
+// The serialized file holding the mesh with the options applied to it; with an external stream
+// its vertex bytes go to streamOut (required then) instead.
+bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error,
+                    std::vector<uint8_t>* streamOut = nullptr);

@@ -185,3 +185,32 @@ TEST_F(MeshContentTest, ModelsThatDoNotHoldTogetherAreRefusedWithTheirReason)
         EXPECT_EQ(Positions(*mesh), (std::vector<Vector3f>{{7, 7, 7}})) << c.what << ": the mesh is left as it was";
     }
 }
+
+TEST_F(MeshContentTest, AnExternalStreamTakesTheVertexBytesOutOfTheAsset)
+{
+    Mesh* mesh = NewMesh("Crate");
+    std::string error;
+    ASSERT_TRUE(BuildMeshFromGltf(ModelPath("Crate.gltf"), *mesh, error)) << error;
+    const VertexData& data = mesh->GetVertexData();
+    const std::vector<uint8_t> expected(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
+    MeshAssetOptions options;
+    options.externalStreamPath = (m_Folder / "crate.resS").string();
+    std::vector<uint8_t> bytes, stream;
+    ASSERT_TRUE(WriteMeshAsset(*mesh, options, bytes, error, &stream)) << error;
+    EXPECT_EQ(stream, expected);
+    std::ofstream(options.externalStreamPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    const std::string path = (m_Folder / "mesh.asset").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ostringstream out;
+    ASSERT_EQ(InspectSerializedFile(path, path, false, out), 0);
+    EXPECT_NE(out.str().find("mesh 'Crate': 24 vertices"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("vertex data in '" + options.externalStreamPath + "' at 0, " +
+                             std::to_string(expected.size()) + " bytes"),
+              std::string::npos)
+        << out.str();
+
+    options.compression = 1;
+    EXPECT_FALSE(WriteMeshAsset(*mesh, options, bytes, error, &stream));
+    EXPECT_NE(error.find("a packed mesh keeps no vertex bytes to stream"), std::string::npos);
+}
