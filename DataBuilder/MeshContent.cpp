@@ -530,20 +530,10 @@ bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error
     return true;
 }
 
-bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
+namespace
 {
-    tinygltf::TinyGLTF loader;
-    tinygltf::Model model;
-    std::string warning;
-    const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
-                               : loader.LoadASCIIFromFile(&model, &error, &warning, path);
-    if (!loaded)
-    {
-        if (error.empty())
-            error = "is not a glTF 2.0 model";
-        return false;
-    }
+bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbackName, Mesh& mesh, std::string& error)
+{
     if (model.meshes.empty())
     {
         error = "holds no mesh";
@@ -565,6 +555,11 @@ bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
     if (!model.skins.empty())
     {
         const tinygltf::Skin& skin = model.skins[0];
+        if (skin.joints.size() > kMaxGltfVertices)
+        {
+            error = "skin 0 has too many joints";
+            return false;
+        }
         if (skin.inverseBindMatrices >= 0)
         {
             AccessorReader reader(model);
@@ -584,27 +579,66 @@ bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
         }
         else
             poses.assign(skin.joints.size(), Matrix4x4f::identity);
-        for (const BoneWeights4& w : g.weights)
-            for (int k = 0; k < 4; ++k)
-                if (w.weight[k] > 0.0f && size_t(w.boneIndex[k]) >= poses.size())
-                {
-                    error = "a vertex is weighted to joint " + std::to_string(w.boneIndex[k]) + " of a skin with " +
-                            std::to_string(poses.size());
-                    return false;
-                }
     }
+    // Every weighted joint must have a bind pose (none at all without a skin).
+    for (const BoneWeights4& w : g.weights)
+        for (int k = 0; k < 4; ++k)
+            if (w.weight[k] > 0.0f && (w.boneIndex[k] < 0 || size_t(w.boneIndex[k]) >= poses.size()))
+            {
+                error = "a vertex is weighted to joint " + std::to_string(w.boneIndex[k]) + " of a skin with " +
+                        std::to_string(poses.size());
+                return false;
+            }
     Fill(mesh, g);
     if (!poses.empty())
         mesh.SetBindPoses(poses.data(), poses.size());
-    if (!source.name.empty())
-        mesh.SetName(source.name.c_str());
-    else
-    {
-        const size_t slash = path.find_last_of('/');
-        const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-        mesh.SetName(file.substr(0, file.find_last_of('.')).c_str());
-    }
+    mesh.SetName(!source.name.empty() ? source.name.c_str() : fallbackName.c_str());
     return true;
+}
+} // namespace
+
+bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
+{
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string warning;
+    const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
+                               : loader.LoadASCIIFromFile(&model, &error, &warning, path);
+    if (!loaded)
+    {
+        if (error.empty())
+            error = "is not a glTF 2.0 model";
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return BuildMeshFromModel(model, file.substr(0, file.find_last_of('.')), mesh, error);
+}
+
+bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string& baseFolder, Mesh& mesh,
+                            std::string& error)
+{
+    if (size > 0xFFFFFFFFu)
+    {
+        error = "is too large";
+        return false;
+    }
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string warning;
+    const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
+    const bool loaded =
+        binary ? loader.LoadBinaryFromMemory(&model, &error, &warning, bytes, unsigned(size), baseFolder)
+               : loader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(bytes),
+                                            unsigned(size), baseFolder);
+    if (!loaded)
+    {
+        if (error.empty())
+            error = "is not a glTF 2.0 model";
+        return false;
+    }
+    return BuildMeshFromModel(model, "Model", mesh, error);
 }
 
 bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error,

@@ -34,6 +34,10 @@ constexpr int64_t kMeshAssetLocalID = 1;
 // The first mesh of the model at path (.gltf text or .glb binary) into mesh, named after the
 // glTF mesh (or the file); false with the reason, the mesh left as it was.
 bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error);
+// The same from a model in memory (binary when it starts with "glTF"); buffers named by a
+// relative path are looked for in baseFolder.
+bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string& baseFolder, Mesh& mesh,
+                            std::string& error);
 // One of the shapes "quad", "plane", "cube", "sphere", "cylinder", "capsule" (unit-sized,
 // centred, with normals and texture coordinates); false for another name.
 bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error);
