@@ -10,12 +10,16 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/MeshContent.h"
+#include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/ShaderAssetFile.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
 #include "DataBuilder/ScriptMetadataInspector.h"
 #include "DataBuilder/SerializedFileInspector.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -35,6 +39,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  bundle       write the sample player bundle\n"
                                "  serialized   write a sample serialized file from objects built in memory\n"
                                "  navmesh      write a navigation data asset from a small description\n"
+                               "  mesh         write a mesh asset from a glTF model or a generated shape\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
                                "\n"
@@ -118,6 +123,9 @@ const char* const kInspectUsage =
     "A crunch stream (a crunched texture's data): its user-data words, format, size, levels and\n"
     "faces, where each level of each face lies and its sizes, after the engine unpacked it whole.\n"
     "\n"
+    "Meshes in a serialized file: their vertex count, channels with formats and streams, sub-meshes,\n"
+    "index format, bounds, compression level, readable flag and where their vertex data lies.\n"
+    "\n"
     "Navigation data assets in a serialized file (as 'DataBuilder navmesh' writes them), in text:\n"
     "each asset read through the engine, its tiles added to a navigation mesh (converted first when\n"
     "stored in the other byte order), with their polygons, vertices, inner, border and off-mesh\n"
@@ -132,6 +140,27 @@ const char* const kInspectUsage =
     "                 through the archive mounted as the player mounts it\n"
     "  --json         print one JSON document instead of text\n"
     "  -h, --help     show this text\n";
+
+const char* const kMeshUsage =
+    "Usage: DataBuilder mesh [options] (MODEL | --shape NAME) OUT\n"
+    "\n"
+    "Writes OUT, a serialized file holding one mesh (local ID 1), built from the glTF 2.0 model\n"
+    "MODEL (.gltf text with embedded or side buffers, or .glb) or from a generated shape. The\n"
+    "model's first mesh is taken: its attributes become channels (POSITION, NORMAL, TANGENT,\n"
+    "COLOR_0, TEXCOORD_0 to TEXCOORD_7, JOINTS_0 with WEIGHTS_0), each primitive a sub-mesh, the\n"
+    "first skin's inverse bind matrices the bind poses and morph targets blend shapes. A model\n"
+    "whose accessors, indices or skin do not hold together is refused with the reason (exit 1).\n"
+    "\n"
+    "Options:\n"
+    "  --shape NAME       a generated shape: quad, plane, cube, sphere, cylinder or capsule\n"
+    "  --not-readable     the mesh keeps no CPU copy of its data once uploaded\n"
+    "  --compression N    store the packed form of level 1 to 3 (0, the default: as it is)\n"
+    "  --big-endian       write the file in big-endian byte order\n"
+    "  --external-stream FILE\n"
+    "                     write the vertex bytes to FILE instead; the mesh keeps their layout and\n"
+    "                     names FILE as given, to be read when the player loads it (not with\n"
+    "                     --compression)\n"
+    "  -h, --help         show this text\n";
 
 const char* const kNavMeshUsage =
     "Usage: DataBuilder navmesh DESCRIPTION OUT\n"
@@ -535,6 +564,88 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
     return kExitOk;
 }
 
+int RunMesh(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    MeshAssetOptions options;
+    std::string shape;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (IsHelp(argument))
+        {
+            out << kMeshUsage;
+            return kExitOk;
+        }
+        if (argument == "--shape")
+        {
+            if (i + 1 >= arguments.size())
+                return Usage(err, kMeshUsage, "--shape takes a NAME");
+            shape = arguments[++i];
+        }
+        else if (argument == "--compression")
+        {
+            const std::string text = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+                return Usage(err, kMeshUsage, "--compression takes 0 to 3");
+            options.compression = text[0] - '0';
+        }
+        else if (argument == "--not-readable")
+            options.readable = false;
+        else if (argument == "--big-endian")
+            options.bigEndian = true;
+        else if (argument == "--external-stream")
+        {
+            if (i + 1 >= arguments.size())
+                return Usage(err, kMeshUsage, "--external-stream takes a FILE");
+            options.externalStreamPath = arguments[++i];
+        }
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kMeshUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != (shape.empty() ? 2u : 1u))
+        return Usage(err, kMeshUsage, "mesh takes MODEL and OUT, or --shape NAME and OUT");
+    if (!options.externalStreamPath.empty() && options.compression != 0)
+        return Usage(err, kMeshUsage, "--external-stream cannot be used with --compression");
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    std::string error;
+    const bool built = shape.empty() ? BuildMeshFromGltf(positional[0], *mesh, error)
+                                     : BuildGeneratedMesh(shape, *mesh, error);
+    std::vector<uint8_t> bytes, streamBytes;
+    const bool written = built && WriteMeshAsset(*mesh, options, bytes, error, &streamBytes);
+    DestroySingleObject(mesh);
+    if (!built)
+    {
+        err << "DataBuilder mesh: " << (shape.empty() ? "'" + positional[0] + "' " : std::string()) << error << "\n";
+        return kExitFailed;
+    }
+    if (!written)
+    {
+        err << "DataBuilder mesh: " << error << "\n";
+        return kExitFailed;
+    }
+    if (!options.externalStreamPath.empty())
+    {
+        std::ofstream stream(options.externalStreamPath, std::ios::binary | std::ios::trunc);
+        if (!stream.write(reinterpret_cast<const char*>(streamBytes.data()), std::streamsize(streamBytes.size())) ||
+            !stream.flush())
+        {
+            err << "DataBuilder mesh: cannot write '" << options.externalStreamPath << "'\n";
+            return kExitFailed;
+        }
+    }
+    const std::string& path = positional.back();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder mesh: cannot write '" << path << "'\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunNavMesh(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     std::vector<std::string> positional;
@@ -648,5 +759,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunSerialized(rest, out, err);
     if (command == "navmesh")
         return RunNavMesh(rest, out, err);
+    if (command == "mesh")
+        return RunMesh(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

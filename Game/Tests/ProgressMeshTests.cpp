@@ -168,8 +168,8 @@ TEST_F(ProgressMeshTest, ASegmentCountBelowOneIsRefusedWithAnError)
     ring->Build();
     bar->Build();
     EXPECT_TRUE(capture.Contains("segments must be from 1")) << capture.Text();
-    EXPECT_EQ(MeshOf(ring->GetMeshFilter()), nullptr);
-    EXPECT_EQ(MeshOf(bar->GetMeshFilter()), nullptr);
+    EXPECT_EQ(te::MeshFilter::get_sharedMesh(ring->GetMeshFilter()), nullptr);
+    EXPECT_EQ(te::MeshFilter::get_sharedMesh(bar->GetMeshFilter()), nullptr);
     // Without a mesh, progress does nothing.
     osk::CallVirtual<&ProgressMesh::SetProgress>(static_cast<ProgressMesh*>(ring), 0.5f);
     osk::CallVirtual<&ProgressMesh::SetProgress>(static_cast<ProgressMesh*>(bar), 0.5f);

@@ -1,5 +1,5 @@
 #pragma once
-// Internal-call bodies of TevraEngine.Mesh and TevraEngine.MeshFilter: mesh creation, channel
+// Internal-call bodies of TevraEngine.Mesh and TevraEngine.MeshFilter over the mesh script services
 // arrays passed as script arrays (read or filled in place), indices with their checks, clearing,
 // recalculation and combining, and the filter's shared and own meshes.
 #include <cstdint>

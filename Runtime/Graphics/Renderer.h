@@ -45,6 +45,15 @@ class Renderer : public Component
     // 0 is copied (a new material when there is none) and the copy takes the slot.
     Material* GetMaterialInstance();
 
+    // The range of the combined mesh's sub-meshes a statically batched renderer draws.
+    uint16_t GetStaticBatchFirstSubMesh() const { return m_StaticBatchFirstSubMesh; }
+    uint16_t GetStaticBatchSubMeshCount() const { return m_StaticBatchSubMeshCount; }
+    void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount)
+    {
+        m_StaticBatchFirstSubMesh = firstSubMesh;
+        m_StaticBatchSubMeshCount = subMeshCount;
+    }
+
     // True while the renderer is enabled on an active game object and an enabled camera that
     // renders its layer has its world bounds inside its view. The render loops' culling sets the
     // flag instead when they land.

@@ -3,6 +3,7 @@
 // and the stored form.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -181,7 +182,7 @@ TEST_F(MeshScriptTest, AnUnreadableMeshLogsInsteadOfRaising)
 {
     te::Mesh* mesh = NewQuad();
     Native(mesh).SetIsReadable(false);
-    Native(mesh).SetName("Hull");
+    Native(mesh).SetName("Panel");
     struct Case
     {
         const char* what;
@@ -191,11 +192,12 @@ TEST_F(MeshScriptTest, AnUnreadableMeshLogsInsteadOfRaising)
     const Case cases[] = {
         {"set vertices",
          [](te::Mesh* m) { te::Mesh::set_vertices(m, osk::NewArray(te::Vector3::GetClass(), 0)); },
-         "Not allowed to access vertices on mesh 'Hull'"},
+         "Not allowed to access vertices on mesh 'Panel' (isReadable is false; Read/Write must be enabled in import "
+         "settings)"},
         {"get colours", [](te::Mesh* m) { EXPECT_EQ(te::Mesh::get_colors(m)->length, 0); },
-         "Not allowed to access colors on mesh 'Hull'"},
-        {"triangles", [](te::Mesh* m) { te::Mesh::set_triangles(m, Ints({0, 1, 2})); }, "on mesh 'Hull'"},
-        {"normals", [](te::Mesh* m) { te::Mesh::RecalculateNormals(m); }, "on mesh 'Hull'"},
+         "Not allowed to access colors on mesh 'Panel'"},
+        {"triangles", [](te::Mesh* m) { te::Mesh::set_triangles(m, Ints({0, 1, 2})); }, "on mesh 'Panel'"},
+        {"normals", [](te::Mesh* m) { te::Mesh::RecalculateNormals(m); }, "on mesh 'Panel'"},
     };
     for (const Case& c : cases)
     {
@@ -252,7 +254,10 @@ TEST_F(MeshScriptTest, AFiltersOwnMeshIsCopiedOnce)
     auto* filter = static_cast<::MeshFilter*>(AddComponent(*gameObject, "MeshFilter"));
     ASSERT_NE(filter, nullptr);
     te::MeshFilter* script = Wrap<te::MeshFilter>(filter);
-    EXPECT_EQ(te::MeshFilter::get_mesh(script), nullptr);
+    te::Mesh* empty = te::MeshFilter::get_mesh(script);
+    ASSERT_NE(empty, nullptr) << "a filter without mesh makes an empty one named after its game object";
+    EXPECT_STREQ(Native(empty).GetName(), "Panel");
+    EXPECT_EQ(Native(empty).GetVertexCount(), 0u);
     te::MeshFilter::set_sharedMesh(script, shared);
     EXPECT_EQ(te::MeshFilter::get_sharedMesh(script), shared);
     te::Mesh* own = te::MeshFilter::get_mesh(script);
@@ -261,6 +266,7 @@ TEST_F(MeshScriptTest, AFiltersOwnMeshIsCopiedOnce)
     EXPECT_EQ(te::MeshFilter::get_mesh(script), own);
     EXPECT_EQ(te::MeshFilter::get_sharedMesh(script), own);
     EXPECT_EQ(Native(own).GetVertexCount(), 4);
+    EXPECT_STREQ(Native(own).GetName(), (std::string(Native(shared).GetName()) + " Instance").c_str());
     // Changing the copy leaves the shared mesh alone.
     te::Mesh::Clear(own);
     EXPECT_EQ(Native(shared).GetVertexCount(), 4);

@@ -105,10 +105,11 @@ void ProgressBar::SetProgress(float fraction)
     TevraEngine::MeshFilter* filter = GetMeshFilter();
     if (!TevraEngine::Object::op_Implicit(filter))
         return;
-    Mesh* mesh = TevraEngine::MeshFilter::get_mesh(filter);
-    // Not built (or refused): nothing to recolour.
-    if (!TevraEngine::Object::op_Implicit(mesh))
+    // Not built (or refused): nothing to recolour. Asked of the shared mesh, since asking a
+    // filter without a mesh for its own makes an empty one.
+    if (!TevraEngine::Object::op_Implicit(TevraEngine::MeshFilter::get_sharedMesh(filter)))
         return;
+    Mesh* mesh = TevraEngine::MeshFilter::get_mesh(filter);
     osk::Array* colours = Mesh::get_colors(mesh);
     const int32_t pairs = segments + 1;
     PaintPairs(colours, pairs, EmptyPairCount(fraction, pairs), emptyColour, fullColour);

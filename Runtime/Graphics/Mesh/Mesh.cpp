@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/MeshIDGenerator.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -65,7 +66,8 @@ void AppendTriangulated(const uint8_t* bytes, uint32_t count, int32_t topology, 
 } // namespace
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_BonesAABB(label), m_ObjectUsers(label), m_MeshListeners(label)
+    : Super(label, mode), m_BonesAABB(label), m_ObjectUsers(label), m_MeshListeners(label), m_Shapes(label),
+      m_BoneNameHashes(label)
 {
     m_SharedMeshData = SharedMeshData::Create(label);
 }
@@ -87,6 +89,8 @@ void Mesh::CleanupBeforeDestroy()
     for (MeshListener* listener : listeners)
         listener->OnMeshDestroyed(*this);
     UnloadGPUBuffers();
+    ReleaseMeshUploadCommand(m_AsyncUploadCommand);
+    m_AsyncUploadCommand = nullptr;
     if (m_SharedMeshData != nullptr)
         m_SharedMeshData->Release();
     m_SharedMeshData = nullptr;
@@ -99,9 +103,73 @@ void Mesh::CleanupBeforeDestroy()
 void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    UploadMeshData(!m_IsReadable);
+    if (!m_StreamData.path.empty())
+    {
+        // Streamed vertex bytes reach the GPU only through the loading thread's command; a mesh
+        // whose loading-thread step did not run has nothing to upload.
+        if (m_AsyncUploadCommand != nullptr)
+            CompleteAsyncUpload();
+    }
+    else
+        UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = AllocateMeshID();
+}
+
+void Mesh::AwakeOnLoadingThread()
+{
+    Super::AwakeOnLoadingThread();
+    AwakeFromLoadThreaded();
+}
+
+void Mesh::AwakeFromLoadThreaded()
+{
+    // Without a stream the physics meshes the usage flags ask for would be cooked here; meshes
+    // hold no collision data yet.
+    if (m_StreamData.path.empty() || m_AsyncUploadCommand != nullptr)
+        return;
+    m_AsyncUploadCommand = AcquireMeshUploadCommand();
+    PrepareAsyncUpload(*m_AsyncUploadCommand);
+    SubmitMeshUploadCommand(*m_AsyncUploadCommand);
+}
+
+void Mesh::PrepareAsyncUpload(MeshUploadCommand& command)
+{
+    command.fileOffset = m_StreamData.offset;
+    command.byteSize = m_StreamData.size;
+    command.path = m_StreamData.path;
+    VertexData& data = GetWritableSharedMeshData().m_VertexData;
+    data.CopyLayout(command.sourceLayout);
+    command.sourceLayout.UpdateStreams();
+    ChannelFormat formats[kShaderChannelCount];
+    ShaderChannelMask changed = 0;
+    AdjustChannelFormatsForDevice(VertexFormatSupport(), data, formats, changed);
+    command.sourceLayout.CopyLayout(command.destinationLayout);
+    if (changed != 0)
+        command.destinationLayout.SetLayout(data.GetVertexCount(), changed, 0,
+                                            GetDefaultChannelOrder(data.GetChannelMask()), formats);
+    // From now on the mesh describes the bytes as the GPU will hold them.
+    command.destinationLayout.CopyLayout(data);
+}
+
+void Mesh::CompleteAsyncUpload()
+{
+    MeshUploadCommand* command = m_AsyncUploadCommand;
+    m_AsyncUploadCommand = nullptr;
+    if (WaitForMeshUpload(*command) == kMeshUploadBuffersCreated)
+    {
+        // The bytes are lent to the upload and never kept.
+        VertexData& data = GetWritableSharedMeshData().m_VertexData;
+        data.SetExternalData(const_cast<uint8_t*>(command->GetStagingData()));
+        m_DirtyFlags |= kDirtyVertexData | kDirtyIndexData;
+        CreateMesh();
+        data.Deallocate();
+        if (!m_KeepIndices)
+            m_SharedMeshData->m_IndexBuffer.clear_dealloc();
+    }
+    else
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Failed loading async data for mesh");
+    ReleaseMeshUploadCommand(command);
 }
 
 void Mesh::UnshareMeshData()
@@ -330,21 +398,25 @@ void Mesh::CreateMesh()
     ReleaseSkinningBuffers();
 }
 
+void Mesh::AdjustVertexFormatForDevice()
+{
+    ChannelFormat formats[kShaderChannelCount];
+    ShaderChannelMask changed = 0;
+    AdjustChannelFormatsForDevice(VertexFormatSupport(), GetVertexData(), formats, changed);
+    if (changed == 0)
+        return;
+    UnshareMeshData();
+    m_SharedMeshData->m_VertexData.Resize(GetVertexCount(), changed, 0, GetDefaultChannelOrder(GetAvailableChannels()),
+                                          formats);
+    m_DirtyFlags |= kDirtyVertexData;
+}
+
 void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
     if (markNoLongerReadable)
         m_IsReadable = false;
     ClearSkinCache();
-    ChannelFormat formats[kShaderChannelCount];
-    ShaderChannelMask changed = 0;
-    AdjustChannelFormatsForDevice(VertexFormatSupport(), GetVertexData(), formats, changed);
-    if (changed != 0)
-    {
-        UnshareMeshData();
-        m_SharedMeshData->m_VertexData.Resize(GetVertexCount(), changed, 0, GetDefaultChannelOrder(GetAvailableChannels()),
-                                              formats);
-        m_DirtyFlags |= kDirtyVertexData;
-    }
+    AdjustVertexFormatForDevice();
     if (m_DirtyFlags != 0)
         CreateMesh();
     if (m_IsReadable)
@@ -495,6 +567,49 @@ float Mesh::GetMeshMetric(int uvSet) const
     return 1.0f;
 }
 
+void Mesh::SetBindPoses(const Matrix4x4f* poses, size_t count)
+{
+    UnshareMeshData();
+    m_SharedMeshData->m_BindPose.assign(poses, poses + count);
+    ClearSkinCache();
+}
+
+void Mesh::UpdateBonesAABB()
+{
+    m_BonesAABB.clear();
+    const dynamic_array<Matrix4x4f>& poses = m_SharedMeshData->m_BindPose;
+    if (poses.empty() || !m_SharedMeshData->HasBoneWeights() || GetVertexData().GetDataPtr() == nullptr)
+        return;
+    const auto* weights = static_cast<const BoneWeights4*>(m_SharedMeshData->GetBoneWeights(4));
+    if (weights == nullptr)
+        return;
+    const uint32_t n = GetVertexCount();
+    dynamic_array<Vector3f> positions(n, kMemTempAlloc);
+    GetVertices(positions.data());
+    const Vector3f kEmptyMin(INFINITY, INFINITY, INFINITY);
+    const Vector3f kEmptyMax(-INFINITY, -INFINITY, -INFINITY);
+    m_BonesAABB.resize_initialized(poses.size(), MinMaxAABB{kEmptyMin, kEmptyMax});
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (weights[v].weight[k] <= 0.0f)
+                continue;
+            const int32_t bone = weights[v].boneIndex[k];
+            if (bone < 0 || static_cast<size_t>(bone) >= poses.size())
+            {
+                TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Bone index is not within the number of bones.");
+                m_BonesAABB.clear();
+                return;
+            }
+            const Vector3f p = poses[static_cast<size_t>(bone)].MultiplyPoint3(positions[v]);
+            MinMaxAABB& box = m_BonesAABB[static_cast<size_t>(bone)];
+            box.min = Vector3f(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+            box.max = Vector3f(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+        }
+    }
+}
+
 void Mesh::CopyGeometryFrom(const Mesh& other)
 {
     if (&other == this)
@@ -508,6 +623,11 @@ void Mesh::CopyGeometryFrom(const Mesh& other)
     m_KeepIndices = other.m_KeepIndices;
     m_MeshMetrics[0] = other.m_MeshMetrics[0];
     m_MeshMetrics[1] = other.m_MeshMetrics[1];
+    m_MeshCompression = other.m_MeshCompression;
+    m_MeshUsageFlags = other.m_MeshUsageFlags;
+    m_Shapes = other.m_Shapes;
+    m_BoneNameHashes = other.m_BoneNameHashes;
+    m_RootBoneNameHash = other.m_RootBoneNameHash;
     m_IndicesNeedRangeCheck = other.m_IndicesNeedRangeCheck;
     ClearSkinCache();
     SetChannelsDirty(GetAvailableChannels() | ChannelBit(kShaderChannelVertex), true);

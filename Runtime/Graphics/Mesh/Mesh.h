@@ -19,6 +19,7 @@
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
@@ -26,9 +27,12 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 class Mesh;
 class MeshVertexFormat;
+struct CompressedMesh;
+struct MeshUploadCommand;
 class MessageIdentifier;
 
 // The bounds of the vertices one bone moves, in the bone's space.
@@ -87,6 +91,16 @@ public:
     void CleanupBeforeDestroy() override;
     // Uploads (and, unless readable, drops the CPU copy), then takes a mesh ID.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread: a mesh whose vertex bytes lie in their own file starts reading them.
+    void AwakeOnLoadingThread() override;
+    void AwakeFromLoadThreaded();
+    // Fills the command with the mesh's file range and layouts; the mesh takes the device's layout
+    // (still without bytes).
+    void PrepareAsyncUpload(MeshUploadCommand& command);
+    // Main thread: uploads what the command read (or logs "Failed loading async data for mesh")
+    // and lets the command go.
+    void CompleteAsyncUpload();
+    bool HasPendingAsyncUpload() const { return m_AsyncUploadCommand != nullptr; }
     size_t GetRuntimeMemorySize() const { return static_cast<size_t>(m_MeshBuffers.GetMemorySize()); }
 
     // Shared record ---------------------------------------------------------------------------
@@ -96,6 +110,13 @@ public:
     SharedMeshData* AcquireSharedMeshData() const;
     const SharedMeshData& GetSharedMeshData() const { return *m_SharedMeshData; }
     const VertexData& GetVertexData() const { return m_SharedMeshData->m_VertexData; }
+    // The record made private, for the readers of stored forms that fill it wholesale; the
+    // caller marks what it changed (SetChannelsDirty).
+    SharedMeshData& GetWritableSharedMeshData()
+    {
+        UnshareMeshData();
+        return *m_SharedMeshData;
+    }
 
     // Upload ----------------------------------------------------------------------------------
     // The index buffer and vertex buffers (uploading first when CPU data is there and something
@@ -105,6 +126,8 @@ public:
     // Uploads what the dirty bits say.
     void CreateMesh();
     void UploadMeshData(bool markNoLongerReadable);
+    // Converts the channels the device cannot fetch into formats it can.
+    void AdjustVertexFormatForDevice();
     void UnloadGPUBuffers();
     const MeshBuffers& GetMeshBuffers() const { return m_MeshBuffers; }
     MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
@@ -151,6 +174,8 @@ public:
     void GetColors32(ColorRGBA32* out) const;
     void GetColors(ColorRGBAf* out) const;
     void GetUV(int set, int dimension, float* out) const;
+    // Any channel converted to dimension (1 to 4) floats per vertex; nothing for other values.
+    void GetChannelAsFloats(int channel, int dimension, float* out) const;
     // Typed views (null when the channel is not in that form).
     StrideIterator<Vector3f> GetPositionBegin() const;
     StrideIterator<Vector3f> GetPositionEnd() const;
@@ -205,6 +230,33 @@ public:
     int32_t GetInstantiatedFrom() const { return m_InstantiatedFrom; }
     void SetInstantiatedFrom(int32_t filterInstanceID) { m_InstantiatedFrom = filterInstanceID; }
 
+    // Stored settings -------------------------------------------------------------------------
+    // 0 stores the mesh as it is; 1 to 3 the lossy packed form of that level.
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = static_cast<uint8_t>(level); }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    dynamic_array<uint32_t>& GetBoneNameHashesForWrite() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+    const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_SharedMeshData->m_BindPose; }
+    void SetBindPoses(const Matrix4x4f* poses, size_t count);
+    const dynamic_array<MinMaxAABB>& GetBonesAABB() const { return m_BonesAABB; }
+    // The per-bone bounds of the skinned vertices in each bone's bind space; cleared with
+    // "Bone index is not within the number of bones." when a weight names a bone past the
+    // bind poses.
+    void UpdateBonesAABB();
+    // Where the vertex bytes lie when they are kept outside the stored object (empty path: inside).
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    void SetStreamData(const StreamingInfo& info) { m_StreamData = info; }
+
     // Copies the other mesh's geometry, bounds and readability (the name stays).
     void CopyGeometryFrom(const Mesh& other);
 
@@ -227,6 +279,10 @@ private:
     // The index check of upload: false (logged) when an index reaches past the vertices.
     bool CheckIndexRanges() const;
     void TriangulateForUpload(dynamic_array<uint8_t>& scratch);
+    // After a read: the checks of the stored geometry and the decompression of the packed form.
+    void FinishReading(bool compressed, const CompressedMesh& packed);
+    // Logs why and empties the geometry read so far.
+    void RefuseStoredGeometry(const char* reason);
     void UploadVertexBuffers();
     void ReleaseSkinningBuffers();
 
@@ -253,4 +309,9 @@ private:
     dynamic_array<MeshListener*> m_MeshListeners;
     int32_t m_InstantiatedFrom = 0;
     float m_MeshMetrics[2] = {1.0f, 1.0f};
+    BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    StreamingInfo m_StreamData;
+    MeshUploadCommand* m_AsyncUploadCommand = nullptr;
 };

@@ -63,6 +63,14 @@ void Mesh::ResizeVertices(uint32_t vertexCount, ShaderChannelMask mask, ShaderCh
     if (vertexCount == GetVertexCount() && mask == current && reformatMask == 0)
         return;
     UnshareMeshData();
+    if (vertexCount != GetVertexCount() && !m_SharedMeshData->m_VariableBoneCountWeights.empty())
+    {
+        if (vertexCount == 0)
+            m_SharedMeshData->m_VariableBoneCountWeights.clear_dealloc();
+        else
+            m_SharedMeshData->m_VariableBoneCountWeights.Resize(GetVertexCount(), vertexCount);
+        ClearSkinCache();
+    }
     m_SharedMeshData->m_VertexData.Resize(vertexCount, reformatMask | (mask & ~current), current & ~mask,
                                           GetDefaultChannelOrder(mask), formats);
     m_DirtyFlags |= kDirtyVertexData;
@@ -236,6 +244,13 @@ void Mesh::GetColors32(ColorRGBA32* out) const
 void Mesh::GetColors(ColorRGBAf* out) const
 {
     GetChannelData(kShaderChannelColor, ChannelFormat{kVertexFormatFloat, 4}, out);
+}
+
+void Mesh::GetChannelAsFloats(int channel, int dimension, float* out) const
+{
+    if (channel < 0 || channel >= kShaderChannelCount || dimension < 1 || dimension > 4)
+        return;
+    GetChannelData(channel, ChannelFormat{kVertexFormatFloat, static_cast<uint8_t>(dimension)}, out);
 }
 
 void Mesh::GetUV(int set, int dimension, float* out) const
@@ -428,6 +443,8 @@ void Mesh::Clear(bool keepVertexLayout)
     SharedMeshData& shared = *m_SharedMeshData;
     shared.m_SubMeshes.clear();
     shared.m_IndexBuffer.clear();
+    shared.m_VariableBoneCountWeights.clear_dealloc();
+    m_Shapes.clear();
     if (GetVertexCount() != 0)
     {
         if (keepVertexLayout)

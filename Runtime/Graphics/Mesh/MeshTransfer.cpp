@@ -1,14 +1,24 @@
-// The mesh's stored form: its sub-meshes, readability, index format and bytes, vertex data and
-// bounds. Reading checks the stored records against the bytes that are really there: sub-meshes
-// that do not lie back to back inside the index buffer are dropped with an error, and the index
-// values themselves are checked once against the vertices when the mesh is uploaded.
+// The mesh's stored form, version 10. Every visitor walks the same field list; a mesh with a
+// compression level stores its vertices and indices in the packed record instead of the plain
+// fields, unless the transfer asks for the plain form. Reading checks the stored records against
+// the bytes that are really there: vertex bytes that do not fill their layout, sub-meshes past
+// the index buffer, an unknown index format, skin-weight offsets outside their array and blend
+// shapes naming vertices that do not exist refuse the geometry with an error and leave an empty
+// mesh (the rest of the stored fields are still read).
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexDataTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+// The option bit that makes a transfer use the plain form even for a compressed mesh.
+constexpr uint32_t kTransferMeshUncompressed = 0x4000;
+} // namespace
 
 template <>
 struct SerializeTraits<SubMesh>
@@ -19,6 +29,8 @@ struct SerializeTraits<SubMesh>
     template <class TransferFunction>
     static void Transfer(SubMesh& data, TransferFunction& transfer)
     {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
         transfer.Transfer(data.firstByte, "firstByte");
         transfer.Transfer(data.indexCount, "indexCount");
         transfer.Transfer(data.topology, "topology");
@@ -29,27 +41,101 @@ struct SerializeTraits<SubMesh>
     }
 };
 
+template <>
+struct SerializeTraits<BlendShapeVertex>
+{
+    static constexpr size_t kMinStoredSize = 40;
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+
+    template <class TransferFunction>
+    static void Transfer(BlendShapeVertex& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.vertex, "vertex");
+        transfer.Transfer(data.normal, "normal");
+        transfer.Transfer(data.tangent, "tangent");
+        transfer.Transfer(data.index, "index");
+    }
+};
+
+template <>
+struct SerializeTraits<MeshBlendShape>
+{
+    static constexpr size_t kMinStoredSize = 12;
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+
+    template <class TransferFunction>
+    static void Transfer(MeshBlendShape& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.firstVertex, "firstVertex");
+        transfer.Transfer(data.vertexCount, "vertexCount");
+        transfer.Transfer(data.hasNormals, "hasNormals");
+        transfer.Transfer(data.hasTangents, "hasTangents");
+        transfer.Align();
+    }
+};
+
+template <>
+struct SerializeTraits<MeshBlendShapeChannel>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+
+    template <class TransferFunction>
+    static void Transfer(MeshBlendShapeChannel& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.name, "name");
+        transfer.Transfer(data.nameHash, "nameHash");
+        transfer.Transfer(data.frameIndex, "frameIndex");
+        transfer.Transfer(data.frameCount, "frameCount");
+    }
+};
+
+template <>
+struct SerializeTraits<BlendShapeData>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "BlendShapeData"; }
+
+    template <class TransferFunction>
+    static void Transfer(BlendShapeData& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.vertices, "vertices");
+        transfer.Align();
+        transfer.Transfer(data.shapes, "shapes");
+        transfer.Align();
+        transfer.Transfer(data.channels, "channels");
+        transfer.Align();
+        transfer.Transfer(data.fullWeights, "fullWeights");
+        transfer.Align();
+    }
+};
+
+template <>
+struct SerializeTraits<MinMaxAABB>
+{
+    static constexpr size_t kMinStoredSize = 24;
+    static const char* GetTypeString() { return "MinMaxAABB"; }
+
+    template <class TransferFunction>
+    static void Transfer(MinMaxAABB& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.min, "m_Min");
+        transfer.Transfer(data.max, "m_Max");
+    }
+};
+
 namespace
 {
-// Keeps the stored sub-meshes up to the first one that does not follow its predecessor inside
-// the index buffer or names no topology; false when one was dropped.
-bool KeepFittingSubMeshes(SharedMeshData& shared)
+// Whether every stored sub-mesh lies inside the index buffer and names a topology.
+bool SubMeshesFitIndexBuffer(const SharedMeshData& shared)
 {
     const uint64_t size = shared.GetIndexSize();
-    uint64_t next = 0;
-    for (size_t s = 0; s < shared.m_SubMeshes.size(); ++s)
+    for (const SubMesh& subMesh : shared.m_SubMeshes)
     {
-        SubMesh& subMesh = shared.m_SubMeshes[s];
         const uint64_t end = static_cast<uint64_t>(subMesh.firstByte) + size * subMesh.indexCount;
-        if (subMesh.firstByte != next || end > shared.m_IndexBuffer.size() || subMesh.topology < kMeshTopologyTriangles ||
-            subMesh.topology > kMeshTopologyPoints)
-        {
-            shared.m_SubMeshes.resize_uninitialized(s);
+        if (end > shared.m_IndexBuffer.size() || subMesh.firstByte % size != 0 ||
+            subMesh.topology < kMeshTopologyTriangles || subMesh.topology > kMeshTopologyPoints)
             return false;
-        }
-        subMesh.triangulatedFirstByte = 0;
-        subMesh.triangulatedIndexCount = 0;
-        next = end;
     }
     return true;
 }
@@ -59,43 +145,179 @@ template <class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if constexpr (!TransferFunction::IsRemapping())
+    if constexpr (requires { transfer.SetVersion(int16_t{10}); })
+        transfer.SetVersion(10);
+    if constexpr (TransferFunction::IsRemapping())
     {
-        if constexpr (TransferFunction::IsReading())
-            UnshareMeshData();
-        SharedMeshData& shared = *m_SharedMeshData;
+        // A mesh holds no object references.
+        return;
+    }
+    else
+    {
+        constexpr bool kReading = TransferFunction::IsReading();
+        SharedMeshData& shared = GetWritableSharedMeshData();
+        if constexpr (kReading)
+            ClearSkinCache();
+        else if constexpr (TransferFunction::IsWriting())
+            UpdateBonesAABB();
         transfer.Transfer(shared.m_SubMeshes, "m_SubMeshes", kMetaHideInEditor);
         transfer.Align();
+        transfer.Transfer(m_Shapes, "m_Shapes", kMetaHideInEditor);
+        transfer.Transfer(shared.m_BindPose, "m_BindPose", kMetaHideInEditor);
+        transfer.Align();
+        transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaHideInEditor);
+        transfer.Align();
+        transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaHideInEditor);
+        transfer.Transfer(m_BonesAABB, "m_BonesAABB", kMetaHideInEditor);
+        transfer.Align();
+        transfer.Transfer(shared.m_VariableBoneCountWeights, "m_VariableBoneCountWeights", kMetaHideInEditor);
+
+        // Levels without bit sizes are written in the plain form, and say so in the file.
+        uint8_t compression = m_MeshCompression;
+        if constexpr (TransferFunction::IsWriting())
+        {
+            if (compression > kMaxMeshCompression)
+            {
+                TEVRA_LOG_WARNING("Mesh '%s' has compression level %d, which does not exist; it is written "
+                                  "uncompressed",
+                                  GetName(), compression);
+                compression = 0;
+            }
+        }
+        transfer.Transfer(compression, "m_MeshCompression", kMetaHideInEditor);
+        if constexpr (kReading)
+            m_MeshCompression = compression;
         transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaHideInEditor);
         transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaHideInEditor);
         transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaHideInEditor);
         transfer.Align();
         transfer.Transfer(shared.m_IndexFormat, "m_IndexFormat", kMetaHideInEditor);
-        transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", kMetaHideInEditor);
-        transfer.Align();
-        transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaHideInEditor);
-        transfer.Align();
-        transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHideInEditor);
-        if constexpr (TransferFunction::IsReading())
+
+        const bool compressed = compression != 0 && (transfer.GetFlags() & kTransferMeshUncompressed) == 0;
+        CompressedMesh packed;
+        if (compressed)
         {
-            if (shared.m_IndexFormat != kIndexFormatUInt16 && shared.m_IndexFormat != kIndexFormatUInt32)
+            dynamic_array<uint8_t> noIndices(kMemTempAlloc);
+            VertexData noVertices(kMemTempAlloc);
+            transfer.Transfer(noIndices, "m_IndexBuffer", kMetaHideInEditor);
+            transfer.Align();
+            transfer.Transfer(noVertices, "m_VertexData", kMetaHideInEditor);
+            transfer.Align();
+            if constexpr (TransferFunction::IsWriting())
+                CompressedMesh::Compress(packed, *this, kMeshCompressionBits[compression]);
+            transfer.Transfer(packed, "m_CompressedMesh", kMetaHideInEditor);
+        }
+        else
+        {
+            transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", kMetaHideInEditor);
+            transfer.Align();
+            transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaHideInEditor);
+            transfer.Align();
+            transfer.Transfer(packed, "m_CompressedMesh", kMetaHideInEditor);
+        }
+        transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHideInEditor);
+        transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHideInEditor);
+        // Cooked collision data is read past and never written back.
+        dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangles(kMemTempAlloc);
+        transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaHideInEditor);
+        transfer.Align();
+        transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMetaHideInEditor);
+        transfer.Align();
+        transfer.Transfer(m_MeshMetrics[0], "m_MeshMetrics[0]");
+        transfer.Transfer(m_MeshMetrics[1], "m_MeshMetrics[1]");
+        transfer.Align();
+        transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+
+        if constexpr (kReading)
+        {
+            // The checked reader maps the index formats older packed data may carry (2 and
+            // above) to 16-bit indices.
+            if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+                if (compressed && shared.m_IndexFormat >= 2)
+                    shared.m_IndexFormat = kIndexFormatUInt16;
+            if constexpr (requires { transfer.ConvertEndianess(); })
             {
-                TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Mesh '%s' has an unknown index format %d; its indices are "
-                                                        "dropped",
-                                       GetName(), shared.m_IndexFormat);
-                shared.m_IndexFormat = kIndexFormatUInt16;
-                shared.m_IndexBuffer.clear();
-                shared.m_SubMeshes.clear();
+                if (transfer.ConvertEndianess() && !compressed)
+                {
+                    SwapIndicesEndianess();
+                    shared.m_VertexData.SwapEndianess();
+                }
             }
-            if (!KeepFittingSubMeshes(shared))
-                TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Mesh '%s': sub-mesh %d does not fit its index buffer; it and "
-                                                        "the sub-meshes after it are dropped",
-                                       GetName(), static_cast<int>(shared.m_SubMeshes.size()));
-            m_IndicesNeedRangeCheck = !shared.m_IndexBuffer.empty();
-            m_DirtyFlags = kDirtyVertexData | kDirtyIndexData;
-            ClearSkinCache();
+            FinishReading(compressed, packed);
         }
     }
+}
+
+void Mesh::RefuseStoredGeometry(const char* reason)
+{
+    TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Mesh '%s' cannot be read: %s; it is left empty", GetName(), reason);
+    SharedMeshData& shared = GetWritableSharedMeshData();
+    shared.m_VertexData.Deallocate();
+    shared.m_VertexData = VertexData(shared.m_VertexData.GetLabel());
+    shared.m_IndexBuffer.clear_dealloc();
+    shared.m_SubMeshes.clear_dealloc();
+    shared.m_BindPose.clear_dealloc();
+    shared.m_VariableBoneCountWeights.clear_dealloc();
+    shared.m_IndexFormat = kIndexFormatUInt16;
+    m_Shapes.clear();
+    m_BonesAABB.clear();
+    m_BoneNameHashes.clear_dealloc();
+    m_StreamData = StreamingInfo();
+    m_LocalAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+void Mesh::FinishReading(bool compressed, const CompressedMesh& packed)
+{
+    SharedMeshData& shared = GetWritableSharedMeshData();
+    m_IndicesNeedRangeCheck = false;
+    m_DirtyFlags = kDirtyVertexData | kDirtyIndexData;
+    // The stored bone bounds belong to the stored geometry: kept through the skin-cache resets
+    // below unless the geometry is refused.
+    dynamic_array<MinMaxAABB> bonesAABB(GetMemoryLabel());
+    bonesAABB.swap(m_BonesAABB);
+    ClearSkinCache();
+    if (shared.m_IndexFormat != kIndexFormatUInt16 && shared.m_IndexFormat != kIndexFormatUInt32)
+    {
+        char reason[64];
+        snprintf(reason, sizeof(reason), "unknown index format %d", static_cast<int>(shared.m_IndexFormat));
+        RefuseStoredGeometry(reason);
+        return;
+    }
+    if (compressed)
+    {
+        // A record that does not hold together leaves the mesh as the plain fields had it: empty.
+        if (!CompressedMesh::Decompress(packed, *this))
+        {
+            RefuseStoredGeometry("its compressed record is inconsistent");
+            return;
+        }
+    }
+    else if (shared.m_VertexData.WasStoredFormRefused() ||
+             (shared.m_VertexData.WasStoredWithoutBytes() && m_StreamData.path.empty()))
+    {
+        RefuseStoredGeometry("its vertex bytes do not match their layout");
+        return;
+    }
+    if (!SubMeshesFitIndexBuffer(shared))
+    {
+        RefuseStoredGeometry("a sub-mesh reaches past the index buffer");
+        return;
+    }
+    const uint32_t vertexCount = GetVertexCount();
+    if (!shared.m_VariableBoneCountWeights.empty() && !shared.m_VariableBoneCountWeights.IsValid(vertexCount))
+    {
+        RefuseStoredGeometry("its bone-weight offsets lie outside their array");
+        return;
+    }
+    if (!m_Shapes.IsValid(vertexCount))
+    {
+        RefuseStoredGeometry("its blend shapes name vertices or frames that do not exist");
+        return;
+    }
+    for (SubMesh& subMesh : shared.m_SubMeshes)
+        subMesh.triangulatedFirstByte = 0, subMesh.triangulatedIndexCount = 0;
+    m_IndicesNeedRangeCheck = !shared.m_IndexBuffer.empty();
+    m_BonesAABB.swap(bonesAABB);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)

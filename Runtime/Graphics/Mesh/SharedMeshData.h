@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Mesh/VariableBoneCountWeights.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -87,6 +88,21 @@ struct SharedMeshData
     // beyond the end; cut at the end).
     uint32_t GetSubMeshIndexBytes(const SubMesh& subMesh) const;
 
+    // Skin weights -----------------------------------------------------------------------------
+    // A blend-index channel or variable bone-count weights.
+    bool HasBoneWeights() const;
+    // The weights in the asked form: 1 (an Int32 bone per vertex), 2 (BoneWeights2), 4
+    // (BoneWeights4) or 255 (the variable array). Used in place when the vertex data already
+    // holds that form, else converted once into the record's cache; null without skin data or
+    // (with an error) for another bone count. Valid until the caches or the vertex data change.
+    // Not locked: call it while no other thread reads this record's caches.
+    const void* GetBoneWeights(int bonesPerVertex, size_t& outByteSize);
+    const void* GetBoneWeights(int bonesPerVertex)
+    {
+        size_t ignored = 0;
+        return GetBoneWeights(bonesPerVertex, ignored);
+    }
+
     MemLabelId m_Label;
     mutable std::atomic<int32_t> m_RefCount{1};
     VertexData m_VertexData;
@@ -99,6 +115,10 @@ struct SharedMeshData
     dynamic_array<BoneWeights4> m_BoneWeights4;
     // Skin weights with a variable number of bones per vertex (empty when the skin channels hold
     // them).
-    dynamic_array<uint32_t> m_VariableBoneCountWeights;
+    VariableBoneCountWeights m_VariableBoneCountWeights;
     int32_t m_IndexFormat = kIndexFormatUInt16;
 };
+
+// The vertex data's skin channels as four-bone records (vertex count of them in out): one
+// full-weight bone per vertex when there is no blend-weight channel.
+void ConvertSkinChannelsToBoneWeights4(const VertexData& vertexData, BoneWeights4* out);

@@ -141,6 +141,10 @@ public:
 
     // The stored form: "m_VertexCount", "m_Channels" (all 14), "m_DataSize" and the bytes.
     static const char* GetTypeString() { return "VertexData"; }
+    // The last read dropped a stored layout or bytes that did not match it.
+    bool WasStoredFormRefused() const { return m_StoredFormRefused; }
+    // The last read found a layout of vertices but no bytes for them.
+    bool WasStoredWithoutBytes() const { return m_StoredWithoutBytes; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -159,6 +163,8 @@ private:
     size_t m_DataSize = 0;
     bool m_StandardLayout = true;
     bool m_DataIsExternal = false;
+    bool m_StoredFormRefused = false;
+    bool m_StoredWithoutBytes = false;
     MemLabelId m_Label = kMemVertexData;
     uint8_t* m_Data = nullptr;
 };

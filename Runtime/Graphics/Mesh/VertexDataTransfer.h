@@ -3,7 +3,8 @@
 // "m_Channels" (14 records of "stream", "offset", "format", "dimension") and "m_DataSize" with
 // the raw bytes. Reading checks the stored layout against the bytes that are really there: a
 // record the layout cannot hold, or a byte count other than the layout's, drops the vertices
-// with an error.
+// with an error. A byte count of 0 keeps the layout without bytes (they are stored elsewhere);
+// its owner decides whether that is allowed.
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -42,12 +43,14 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.Transfer(channels, "m_Channels", kMetaHideInEditor);
     if constexpr (TransferFunction::IsReading())
     {
+        m_StoredFormRefused = false;
         SetStoredChannels(channels.data(), channels.size());
         if (!IsStoredVertexLayoutValid(m_Channels))
         {
             TEVRA_LOG_ERROR("Vertex data has a channel layout that cannot be read (vertex count %u); its vertices are "
                             "dropped",
                             m_VertexCount);
+            m_StoredFormRefused = true;
             m_Channels = VertexChannelsInfo{};
         }
         UpdateStreams();
@@ -60,12 +63,21 @@ void VertexData::Transfer(TransferFunction& transfer)
         const size_t stored = size > 0 ? static_cast<size_t>(size) : 0;
         m_Data = AllocateBlock(stored);
         transfer.TransferTypelessBytes(m_Data != nullptr ? size : 0, m_Data);
-        if (stored != m_DataSize)
+        m_StoredWithoutBytes = false;
+        if (stored == 0 && m_VertexCount != 0 && m_DataSize != 0)
+        {
+            // Only the layout is stored: the bytes lie in a file of their own (the owner's
+            // stream reference says where) and never enter this block.
+            Deallocate();
+            m_StoredWithoutBytes = true;
+        }
+        else if (stored != m_DataSize)
         {
             if (stored != 0 || m_VertexCount != 0)
                 TEVRA_LOG_ERROR("Vertex data holds %zu bytes where its layout of %u vertices needs %zu; its vertices "
                                 "are dropped",
                                 stored, m_VertexCount, m_DataSize);
+            m_StoredFormRefused = m_StoredFormRefused || stored != 0 || m_VertexCount != 0;
             Deallocate();
             m_Channels = VertexChannelsInfo{};
             m_VertexCount = 0;

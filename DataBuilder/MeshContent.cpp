@@ -1,0 +1,680 @@
+#include "DataBuilder/MeshContent.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tiny_gltf.h>
+#include "DataBuilder/SerializedFileWriter.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+// More than any model of the game needs; keeps a hostile count from asking for gigabytes.
+constexpr size_t kMaxGltfVertices = 1u << 22;
+
+int ComponentCount(int type)
+{
+    switch (type)
+    {
+        case TINYGLTF_TYPE_SCALAR: return 1;
+        case TINYGLTF_TYPE_VEC2: return 2;
+        case TINYGLTF_TYPE_VEC3: return 3;
+        case TINYGLTF_TYPE_VEC4: return 4;
+        case TINYGLTF_TYPE_MAT4: return 16;
+        default: return 0;
+    }
+}
+
+int ComponentSize(int componentType)
+{
+    switch (componentType)
+    {
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+        default: return 0;
+    }
+}
+
+// Reads an accessor as doubles after checking every byte it names lies in its buffer.
+class AccessorReader
+{
+public:
+    explicit AccessorReader(const tinygltf::Model& model) : m_Model(model) {}
+
+    bool Read(int index, const char* what, int wantedComponents, std::vector<double>& out, std::string& error)
+    {
+        if (index < 0 || size_t(index) >= m_Model.accessors.size())
+            return Fail(error, what, "names accessor " + std::to_string(index) + ", which does not exist");
+        const tinygltf::Accessor& accessor = m_Model.accessors[size_t(index)];
+        if (accessor.sparse.isSparse)
+            return Fail(error, what, "is a sparse accessor, which is not supported");
+        const int components = ComponentCount(accessor.type);
+        if (components == 0 || (wantedComponents != 0 && components != wantedComponents))
+            return Fail(error, what, "has " + std::to_string(components) + " components where " +
+                                         std::to_string(wantedComponents) + " are needed");
+        const int size = ComponentSize(accessor.componentType);
+        if (size == 0)
+            return Fail(error, what, "has an unknown component type " + std::to_string(accessor.componentType));
+        if (accessor.count > kMaxGltfVertices * 4)
+            return Fail(error, what, "has " + std::to_string(accessor.count) + " elements, too many");
+        if (accessor.bufferView < 0 || size_t(accessor.bufferView) >= m_Model.bufferViews.size())
+            return Fail(error, what, "names a buffer view that does not exist");
+        const tinygltf::BufferView& view = m_Model.bufferViews[size_t(accessor.bufferView)];
+        if (view.buffer < 0 || size_t(view.buffer) >= m_Model.buffers.size())
+            return Fail(error, what, "names a buffer that does not exist");
+        const std::vector<unsigned char>& data = m_Model.buffers[size_t(view.buffer)].data;
+        const uint64_t element = uint64_t(components) * uint64_t(size);
+        const uint64_t stride = view.byteStride != 0 ? view.byteStride : element;
+        if (stride < element)
+            return Fail(error, what, "has a stride shorter than its elements");
+        if (uint64_t(view.byteOffset) + view.byteLength > data.size())
+            return Fail(error, what, "has a buffer view past the end of its buffer");
+        const uint64_t needed = accessor.count == 0 ? 0 : accessor.byteOffset + stride * (accessor.count - 1) + element;
+        if (needed > view.byteLength)
+            return Fail(error, what, "reaches past the end of its buffer view (" + std::to_string(needed) + " of " +
+                                         std::to_string(view.byteLength) + " bytes)");
+        out.resize(accessor.count * size_t(components));
+        const unsigned char* base = data.data() + view.byteOffset + accessor.byteOffset;
+        for (size_t e = 0; e < accessor.count; ++e)
+            for (int c = 0; c < components; ++c)
+                out[e * size_t(components) + size_t(c)] =
+                    Decode(base + e * stride + size_t(c) * size_t(size), accessor.componentType, accessor.normalized);
+        m_Count = accessor.count;
+        return true;
+    }
+    size_t GetCount() const { return m_Count; }
+
+private:
+    static double Decode(const unsigned char* p, int type, bool normalized)
+    {
+        switch (type)
+        {
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            {
+                float f;
+                std::memcpy(&f, p, 4);
+                return f;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0 : p[0];
+            case TINYGLTF_COMPONENT_TYPE_BYTE:
+            {
+                const int8_t v = int8_t(p[0]);
+                return normalized ? std::max(v / 127.0, -1.0) : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? v / 65535.0 : v;
+            }
+            case TINYGLTF_COMPONENT_TYPE_SHORT:
+            {
+                int16_t v;
+                std::memcpy(&v, p, 2);
+                return normalized ? std::max(v / 32767.0, -1.0) : v;
+            }
+            default:
+            {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+        }
+    }
+    static bool Fail(std::string& error, const char* what, const std::string& reason)
+    {
+        error = std::string(what) + " " + reason;
+        return false;
+    }
+
+    const tinygltf::Model& m_Model;
+    size_t m_Count = 0;
+};
+
+// The vertices of all primitives, primitive after primitive.
+struct GltfGeometry
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector4f> tangents;
+    std::vector<ColorRGBAf> colors;
+    std::vector<float> uv[8];
+    std::vector<BoneWeights4> weights;
+    std::vector<std::vector<uint32_t>> subMeshes;
+    std::vector<MeshTopology> topologies;
+    BlendShapeData shapes{kMemTempAlloc};
+};
+
+bool TopologyOf(int mode, MeshTopology& out)
+{
+    switch (mode)
+    {
+        case TINYGLTF_MODE_TRIANGLES: out = kMeshTopologyTriangles; return true;
+        case TINYGLTF_MODE_TRIANGLE_STRIP: out = kMeshTopologyTriangleStrip; return true;
+        case TINYGLTF_MODE_LINE: out = kMeshTopologyLines; return true;
+        case TINYGLTF_MODE_LINE_STRIP: out = kMeshTopologyLineStrip; return true;
+        case TINYGLTF_MODE_POINTS: out = kMeshTopologyPoints; return true;
+        default: return false;
+    }
+}
+
+bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t p, GltfGeometry& g,
+                   std::string& error)
+{
+    const std::string where = "primitive " + std::to_string(p);
+    AccessorReader reader(model);
+    std::vector<double> values;
+    auto attribute = [&](const char* name) -> int
+    {
+        auto it = primitive.attributes.find(name);
+        return it == primitive.attributes.end() ? -1 : it->second;
+    };
+    MeshTopology topology;
+    if (!TopologyOf(primitive.mode, topology))
+    {
+        error = where + " has mode " + std::to_string(primitive.mode) + ", which meshes cannot draw";
+        return false;
+    }
+    const int position = attribute("POSITION");
+    if (position < 0)
+    {
+        error = where + " has no POSITION attribute";
+        return false;
+    }
+    const std::string positionName = where + " POSITION";
+    if (!reader.Read(position, positionName.c_str(), 3, values, error))
+        return false;
+    const size_t first = g.positions.size();
+    const size_t count = reader.GetCount();
+    if (first + count > kMaxGltfVertices)
+    {
+        error = where + " brings the mesh past " + std::to_string(kMaxGltfVertices) + " vertices";
+        return false;
+    }
+    for (size_t v = 0; v < count; ++v)
+        g.positions.emplace_back(float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2]));
+
+    // Optional attributes: present on every primitive or on none, so that the channels line up.
+    auto optional = [&](const char* name, int components, auto&& store) -> bool
+    {
+        const int index = attribute(name);
+        const bool before = p > 0 && g.subMeshes.size() == p;
+        (void)before;
+        if (index < 0)
+            return true;
+        const std::string label = where + " " + name;
+        if (!reader.Read(index, label.c_str(), components, values, error))
+            return false;
+        if (reader.GetCount() != count)
+        {
+            error = label + " has " + std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
+                    " vertices";
+            return false;
+        }
+        store(values);
+        return true;
+    };
+    bool ok = optional("NORMAL", 3, [&](const std::vector<double>& v) {
+        g.normals.resize(first);
+        for (size_t i = 0; i < count; ++i)
+            g.normals.emplace_back(float(v[3 * i]), float(v[3 * i + 1]), float(v[3 * i + 2]));
+    });
+    ok = ok && optional("TANGENT", 4, [&](const std::vector<double>& v) {
+        g.tangents.resize(first);
+        for (size_t i = 0; i < count; ++i)
+            g.tangents.emplace_back(float(v[4 * i]), float(v[4 * i + 1]), float(v[4 * i + 2]), float(v[4 * i + 3]));
+    });
+    ok = ok && optional("COLOR_0", 0, [&](const std::vector<double>& v) {
+        const size_t c = v.size() / std::max<size_t>(count, 1);
+        g.colors.resize(first);
+        for (size_t i = 0; i < count; ++i)
+            g.colors.emplace_back(float(v[c * i]), float(v[c * i + 1]), float(v[c * i + 2]),
+                                  c == 4 ? float(v[c * i + 3]) : 1.0f);
+    });
+    for (int t = 0; t < 8 && ok; ++t)
+    {
+        const std::string name = "TEXCOORD_" + std::to_string(t);
+        ok = optional(name.c_str(), 2, [&](const std::vector<double>& v) {
+            g.uv[t].resize(first * 2);
+            for (size_t i = 0; i < 2 * count; ++i)
+                g.uv[t].push_back(float(v[i]));
+        });
+    }
+    std::vector<double> joints;
+    ok = ok && optional("JOINTS_0", 4, [&](const std::vector<double>& v) { joints = v; });
+    ok = ok && optional("WEIGHTS_0", 4, [&](const std::vector<double>& v) {
+        if (joints.empty())
+            return;
+        g.weights.resize(first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            BoneWeights4 w{};
+            for (int k = 0; k < 4; ++k)
+                w.weight[k] = float(v[4 * i + size_t(k)]), w.boneIndex[k] = int32_t(joints[4 * i + size_t(k)]);
+            g.weights.push_back(w);
+        }
+    });
+    if (!ok)
+        return false;
+    if (!joints.empty() && g.weights.size() != first + count)
+    {
+        error = where + " has JOINTS_0 without WEIGHTS_0";
+        return false;
+    }
+
+    std::vector<uint32_t> indices;
+    if (primitive.indices >= 0)
+    {
+        const std::string label = where + " indices";
+        if (!reader.Read(primitive.indices, label.c_str(), 1, values, error))
+            return false;
+        for (double value : values)
+        {
+            if (value >= double(count))
+            {
+                error = label + " name vertex " + std::to_string(uint64_t(value)) + " of " + std::to_string(count);
+                return false;
+            }
+            indices.push_back(uint32_t(first + size_t(value)));
+        }
+    }
+    else
+        for (size_t v = 0; v < count; ++v)
+            indices.push_back(uint32_t(first + v));
+    g.subMeshes.push_back(std::move(indices));
+    g.topologies.push_back(topology);
+
+    // Morph targets: one blend shape channel of one full-weight frame each.
+    for (size_t t = 0; t < primitive.targets.size(); ++t)
+    {
+        auto it = primitive.targets[t].find("POSITION");
+        if (it == primitive.targets[t].end())
+            continue;
+        const std::string label = where + " morph target " + std::to_string(t);
+        if (!reader.Read(it->second, label.c_str(), 3, values, error))
+            return false;
+        if (reader.GetCount() != count)
+        {
+            error = label + " has " + std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
+                    " vertices";
+            return false;
+        }
+        MeshBlendShape shape;
+        shape.firstVertex = uint32_t(g.shapes.vertices.size());
+        for (size_t v = 0; v < count; ++v)
+        {
+            const Vector3f delta{float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2])};
+            if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f)
+                continue;
+            BlendShapeVertex changed;
+            changed.vertex = delta;
+            changed.normal = Vector3f(0, 0, 0);
+            changed.tangent = Vector3f(0, 0, 0);
+            changed.index = uint32_t(first + v);
+            g.shapes.vertices.push_back(changed);
+        }
+        shape.vertexCount = uint32_t(g.shapes.vertices.size()) - shape.firstVertex;
+        MeshBlendShapeChannel channel;
+        channel.name = ("target" + std::to_string(g.shapes.channels.size())).c_str();
+        channel.frameIndex = int32_t(g.shapes.shapes.size());
+        channel.frameCount = 1;
+        g.shapes.shapes.push_back(shape);
+        g.shapes.channels.push_back(channel);
+        g.shapes.fullWeights.push_back(100.0f);
+    }
+    return true;
+}
+
+bool Consistent(const GltfGeometry& g, std::string& error)
+{
+    const size_t n = g.positions.size();
+    auto check = [&](size_t size, size_t per, const char* name) {
+        if (size != 0 && size != n * per)
+        {
+            error = std::string("the primitives do not all have ") + name;
+            return false;
+        }
+        return true;
+    };
+    bool ok = check(g.normals.size(), 1, "NORMAL") && check(g.tangents.size(), 1, "TANGENT") &&
+              check(g.colors.size(), 1, "COLOR_0") && check(g.weights.size(), 1, "JOINTS_0 and WEIGHTS_0");
+    for (int t = 0; t < 8 && ok; ++t)
+        ok = check(g.uv[t].size(), 2, "the same texture coordinates");
+    return ok;
+}
+
+void Fill(Mesh& mesh, GltfGeometry& g)
+{
+    const uint32_t n = uint32_t(g.positions.size());
+    mesh.Clear(false);
+    if (n > 65535)
+        mesh.SetIndexFormat(kIndexFormatUInt32);
+    mesh.SetVertices(g.positions.data(), n);
+    if (!g.normals.empty())
+        mesh.SetNormals(g.normals.data(), n);
+    if (!g.tangents.empty())
+        mesh.SetTangents(g.tangents.data(), n);
+    if (!g.colors.empty())
+        mesh.SetColors(g.colors.data(), n);
+    for (int t = 0; t < 8; ++t)
+        if (!g.uv[t].empty())
+            mesh.SetUV(t, g.uv[t].data(), 2, n);
+    if (!g.weights.empty())
+        mesh.SetBoneWeights(g.weights.data(), n);
+    mesh.SetSubMeshCount(uint32_t(g.subMeshes.size()), false);
+    for (size_t s = 0; s < g.subMeshes.size(); ++s)
+        mesh.SetIndices(g.subMeshes[s].data(), uint32_t(g.subMeshes[s].size()), int(s), g.topologies[s], 0, 0);
+    mesh.SetBlendShapeData(g.shapes);
+    mesh.RecalculateBounds();
+}
+
+// Generated shapes ------------------------------------------------------------------------------
+
+struct ShapeBuilder
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<float> uv;
+    std::vector<uint32_t> indices;
+
+    uint32_t Vertex(const Vector3f& p, const Vector3f& n, float u, float v)
+    {
+        positions.push_back(p);
+        normals.push_back(n);
+        uv.push_back(u);
+        uv.push_back(v);
+        return uint32_t(positions.size() - 1);
+    }
+    void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+    {
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    }
+    // A grid of (columns + 1) x (rows + 1) vertices over origin + s * right + t * up, s and t in [0, 1].
+    void Grid(const Vector3f& origin, const Vector3f& right, const Vector3f& up, const Vector3f& normal, int columns,
+              int rows)
+    {
+        const uint32_t base = uint32_t(positions.size());
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= columns; ++c)
+            {
+                const float s = float(c) / float(columns), t = float(r) / float(rows);
+                Vertex(origin + right * s + up * t, normal, s, t);
+            }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                const uint32_t a = base + uint32_t(r * (columns + 1) + c);
+                Quad(a, a + uint32_t(columns + 1), a + uint32_t(columns + 2), a + 1);
+            }
+    }
+    // A surface of revolution around y from a profile of (radius, height, normal radius, normal y).
+    void Revolve(const std::vector<Vector4f>& profile, int segments)
+    {
+        const uint32_t base = uint32_t(positions.size());
+        for (size_t i = 0; i < profile.size(); ++i)
+            for (int s = 0; s <= segments; ++s)
+            {
+                const float angle = 2.0f * kPi * float(s) / float(segments);
+                const float cs = std::cos(angle), sn = std::sin(angle);
+                const Vector4f& q = profile[i];
+                Vertex(Vector3f(q.x * cs, q.y, q.x * sn), Normalize(Vector3f(q.z * cs, q.w, q.z * sn)),
+                       float(s) / float(segments), float(i) / float(profile.size() - 1));
+            }
+        for (size_t i = 0; i + 1 < profile.size(); ++i)
+            for (int s = 0; s < segments; ++s)
+            {
+                const uint32_t a = base + uint32_t(i * size_t(segments + 1) + size_t(s));
+                const uint32_t b = a + uint32_t(segments + 1);
+                Quad(a, b, b + 1, a + 1);
+            }
+    }
+    void Disc(float y, float radius, bool up, int segments)
+    {
+        const Vector3f normal(0, up ? 1.0f : -1.0f, 0);
+        const uint32_t centre = Vertex(Vector3f(0, y, 0), normal, 0.5f, 0.5f);
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float angle = 2.0f * kPi * float(s) / float(segments);
+            Vertex(Vector3f(radius * std::cos(angle), y, radius * std::sin(angle)), normal, 0.5f + 0.5f * std::cos(angle),
+                   0.5f + 0.5f * std::sin(angle));
+        }
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint32_t a = centre + 1 + uint32_t(s);
+            if (up)
+                indices.insert(indices.end(), {centre, a + 1, a});
+            else
+                indices.insert(indices.end(), {centre, a, a + 1});
+        }
+    }
+};
+
+void BuildShape(const std::string& shape, ShapeBuilder& b)
+{
+    const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    if (shape == "quad")
+        b.Grid(Vector3f(-0.5f, -0.5f, 0), x, y, Vector3f(0, 0, -1), 1, 1);
+    else if (shape == "plane")
+        b.Grid(Vector3f(-5, 0, 5), x * 10.0f, z * -10.0f, y, 10, 10);
+    else if (shape == "cube")
+    {
+        const float h = 0.5f;
+        b.Grid(Vector3f(-h, -h, -h), x, y, -z, 1, 1);
+        b.Grid(Vector3f(h, -h, h), -x, y, z, 1, 1);
+        b.Grid(Vector3f(h, -h, -h), z, y, x, 1, 1);
+        b.Grid(Vector3f(-h, -h, h), -z, y, -x, 1, 1);
+        b.Grid(Vector3f(-h, h, -h), x, z, y, 1, 1);
+        b.Grid(Vector3f(-h, -h, h), x, -z, -y, 1, 1);
+    }
+    else if (shape == "sphere")
+    {
+        std::vector<Vector4f> profile;
+        for (int i = 0; i <= 16; ++i)
+        {
+            const float a = kPi * float(i) / 16.0f;
+            profile.emplace_back(0.5f * std::sin(a), -0.5f * std::cos(a), std::sin(a), -std::cos(a));
+        }
+        b.Revolve(profile, 24);
+    }
+    else if (shape == "cylinder")
+    {
+        b.Revolve({Vector4f(0.5f, -1, 1, 0), Vector4f(0.5f, 1, 1, 0)}, 24);
+        b.Disc(1, 0.5f, true, 24);
+        b.Disc(-1, 0.5f, false, 24);
+    }
+    else if (shape == "capsule")
+    {
+        std::vector<Vector4f> profile;
+        for (int i = 0; i <= 8; ++i)
+        {
+            const float a = 0.5f * kPi * float(i) / 8.0f;
+            profile.emplace_back(0.5f * std::sin(a), -0.5f - 0.5f * std::cos(a), std::sin(a), -std::cos(a));
+        }
+        for (int i = 0; i <= 8; ++i)
+        {
+            const float a = 0.5f * kPi * float(i) / 8.0f;
+            profile.emplace_back(0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a), std::cos(a), std::sin(a));
+        }
+        b.Revolve(profile, 24);
+    }
+}
+} // namespace
+
+const std::vector<std::string>& GetGeneratedMeshShapes()
+{
+    static const std::vector<std::string> shapes = {"quad", "plane", "cube", "sphere", "cylinder", "capsule"};
+    return shapes;
+}
+
+bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error)
+{
+    const std::vector<std::string>& shapes = GetGeneratedMeshShapes();
+    if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+    {
+        error = "there is no generated shape '" + shape + "' (quad, plane, cube, sphere, cylinder, capsule)";
+        return false;
+    }
+    ShapeBuilder b;
+    BuildShape(shape, b);
+    GltfGeometry g;
+    g.positions = b.positions;
+    g.normals = b.normals;
+    g.uv[0] = b.uv;
+    g.subMeshes.push_back(b.indices);
+    g.topologies.push_back(kMeshTopologyTriangles);
+    Fill(mesh, g);
+    mesh.SetName(shape.c_str());
+    return true;
+}
+
+namespace
+{
+bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbackName, Mesh& mesh, std::string& error)
+{
+    if (model.meshes.empty())
+    {
+        error = "holds no mesh";
+        return false;
+    }
+    const tinygltf::Mesh& source = model.meshes[0];
+    if (source.primitives.empty())
+    {
+        error = "mesh 0 has no primitives";
+        return false;
+    }
+    GltfGeometry g;
+    for (size_t p = 0; p < source.primitives.size(); ++p)
+        if (!ReadPrimitive(model, source.primitives[p], p, g, error))
+            return false;
+    if (!Consistent(g, error))
+        return false;
+    std::vector<Matrix4x4f> poses;
+    if (!model.skins.empty())
+    {
+        const tinygltf::Skin& skin = model.skins[0];
+        if (skin.joints.size() > kMaxGltfVertices)
+        {
+            error = "skin 0 has too many joints";
+            return false;
+        }
+        if (skin.inverseBindMatrices >= 0)
+        {
+            AccessorReader reader(model);
+            std::vector<double> values;
+            if (!reader.Read(skin.inverseBindMatrices, "skin 0 inverse bind matrices", 16, values, error))
+                return false;
+            if (reader.GetCount() != skin.joints.size())
+            {
+                error = "skin 0 has " + std::to_string(reader.GetCount()) + " inverse bind matrices for " +
+                        std::to_string(skin.joints.size()) + " joints";
+                return false;
+            }
+            poses.resize(reader.GetCount());
+            for (size_t j = 0; j < poses.size(); ++j)
+                for (int e = 0; e < 16; ++e)
+                    poses[j].m_Data[e] = float(values[j * 16 + size_t(e)]);
+        }
+        else
+            poses.assign(skin.joints.size(), Matrix4x4f::identity);
+    }
+    // Every weighted joint must have a bind pose (none at all without a skin).
+    for (const BoneWeights4& w : g.weights)
+        for (int k = 0; k < 4; ++k)
+            if (w.weight[k] > 0.0f && (w.boneIndex[k] < 0 || size_t(w.boneIndex[k]) >= poses.size()))
+            {
+                error = "a vertex is weighted to joint " + std::to_string(w.boneIndex[k]) + " of a skin with " +
+                        std::to_string(poses.size());
+                return false;
+            }
+    Fill(mesh, g);
+    if (!poses.empty())
+        mesh.SetBindPoses(poses.data(), poses.size());
+    mesh.SetName(!source.name.empty() ? source.name.c_str() : fallbackName.c_str());
+    return true;
+}
+} // namespace
+
+bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
+{
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string warning;
+    const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    const bool loaded = binary ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
+                               : loader.LoadASCIIFromFile(&model, &error, &warning, path);
+    if (!loaded)
+    {
+        if (error.empty())
+            error = "is not a glTF 2.0 model";
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return BuildMeshFromModel(model, file.substr(0, file.find_last_of('.')), mesh, error);
+}
+
+bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string& baseFolder, Mesh& mesh,
+                            std::string& error)
+{
+    if (size > 0xFFFFFFFFu)
+    {
+        error = "is too large";
+        return false;
+    }
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string warning;
+    const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
+    const bool loaded =
+        binary ? loader.LoadBinaryFromMemory(&model, &error, &warning, bytes, unsigned(size), baseFolder)
+               : loader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(bytes),
+                                            unsigned(size), baseFolder);
+    if (!loaded)
+    {
+        if (error.empty())
+            error = "is not a glTF 2.0 model";
+        return false;
+    }
+    return BuildMeshFromModel(model, "Model", mesh, error);
+}
+
+bool WriteMeshAsset(Mesh& mesh, const MeshAssetOptions& options, std::vector<uint8_t>& out, std::string& error,
+                    std::vector<uint8_t>* streamOut)
+{
+    if (options.compression < 0 || options.compression > 3)
+    {
+        error = "the compression level must be 0 to 3";
+        return false;
+    }
+    if (!options.externalStreamPath.empty())
+    {
+        if (options.compression != 0 || streamOut == nullptr)
+        {
+            error = "a packed mesh keeps no vertex bytes to stream";
+            return false;
+        }
+        // The bytes go to their own file; the stored form keeps only their layout.
+        VertexData& data = mesh.GetWritableSharedMeshData().m_VertexData;
+        streamOut->assign(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
+        StreamingInfo stream;
+        stream.offset = 0;
+        stream.size = uint32_t(data.GetDataSize());
+        stream.path = options.externalStreamPath.c_str();
+        mesh.SetStreamData(stream);
+        data.Deallocate();
+    }
+    mesh.SetIsReadable(options.readable);
+    mesh.SetMeshCompression(options.compression);
+    SerializedFileWriter::Settings settings;
+    settings.bigEndian = options.bigEndian;
+    SerializedFileWriter writer(settings);
+    if (!writer.AddObject(mesh, kMeshAssetLocalID) || !writer.Write(out))
+    {
+        error = "the mesh could not be written";
+        return false;
+    }
+    return true;
+}
