@@ -697,3 +697,12 @@ void GfxDevice::DefaultEndDynamicBatching(uint32_t transformType)
 {
     m_DynamicBatch->End(transformType);
 }
+
+void GfxDevice::SetBuiltinTexture(int index, TextureID id, int dimension)
+{
+    if (index < 0 || index >= BuiltinShaderValues::kTextureCount)
+        return;
+    m_Builtins.dirty = true;
+    m_Builtins.textures[index][0] = id;
+    m_Builtins.textures[index][1] = static_cast<uint64_t>(static_cast<uint32_t>(dimension));
+}

@@ -904,6 +904,9 @@ public:
     uint32_t GetMatrixChangeFlags() const { return m_MatrixChangeFlags; }
     void ClearMatrixChangeFlags() { m_MatrixChangeFlags = 0; }
     const BuiltinShaderValues& GetBuiltinShaderValues() const { return m_Builtins; }
+    // Binds a built-in texture property (index below BuiltinShaderValues::kTextureCount; others
+    // are ignored) to a texture and its dimension, marking the built-in values changed.
+    void SetBuiltinTexture(int index, TextureID id, int dimension);
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
