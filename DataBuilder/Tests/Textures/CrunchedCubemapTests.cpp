@@ -1,0 +1,65 @@
+// Crunched cube faces on their way to the device: the stream is unpacked for six faces, the
+// device receives the unpacked blocks with flag 4 (crunched) and without flag 1, each face a
+// sixth of the unpacked size; a stream that does not unpack reaches no device.
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+#include "DataBuilder/CrunchStreamWriter.h"
+#include "External/Crunch/CrunchStreamFormat.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace crunched_cubemap_tests
+{
+class CrunchedCubemapTest : public TextureDeviceTest
+{
+};
+
+std::vector<uint8_t> CubeStream(uint32_t width, uint32_t levels)
+{
+    std::mt19937 random(7);
+    CrunchStreamDescription description;
+    description.formatCode = 2; // DXT5
+    description.width = description.height = width;
+    description.levels = levels;
+    description.faces = 6;
+    for (uint32_t level = 0; level < levels; ++level)
+        for (uint32_t face = 0; face < 6; ++face)
+        {
+            std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(width, width, 2, level)));
+            for (uint8_t& b : blocks)
+                b = uint8_t(random());
+            description.blocks.push_back(std::move(blocks));
+        }
+    std::vector<uint8_t> stream;
+    std::string error;
+    EXPECT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    return stream;
+}
+
+TEST_F(CrunchedCubemapTest, TheDeviceGetsUnpackedFacesWithFlag4)
+{
+    const std::vector<uint8_t> stream = CubeStream(16, 5);
+    ASSERT_TRUE(UploadCubemapFaces(77, stream.data(), stream.size(), stream.size(), 16, 16, 5, kFormatRGBA_DXT5_UNorm,
+                                   5, Device()));
+    ASSERT_EQ(Device().kindUploads.size(), 1u);
+    const auto& upload = Device().kindUploads[0];
+    EXPECT_EQ(upload.flags, 4u);
+    // Five levels of 16 x 16 DXT5 (256 + 64 + 16 + 16 + 16 bytes) per face.
+    EXPECT_EQ(upload.dataSize, 6 * 368);
+    EXPECT_EQ(upload.elementSize, upload.dataSize / 6);
+    EXPECT_EQ(upload.format, kFormatRGBA_DXT5_UNorm);
+}
+
+TEST_F(CrunchedCubemapTest, AStreamThatDoesNotUnpackReachesNoDevice)
+{
+    std::vector<uint8_t> stream = CubeStream(16, 5);
+    stream.resize(stream.size() / 2);
+    LogCapture log;
+    EXPECT_FALSE(UploadCubemapFaces(77, stream.data(), stream.size(), stream.size(), 16, 16, 5,
+                                    kFormatRGBA_DXT5_UNorm, 5, Device()));
+    EXPECT_TRUE(Device().kindUploads.empty());
+}
+} // namespace crunched_cubemap_tests
