@@ -27,3 +27,6 @@ ClassCodeRegistration s_RenderSettingsCode(&s_RenderSettingsType, LevelGameManag
                                            kRenderSettingsClassID, kRenderSettingsSize, 0, nullptr, nullptr,
                                            &InitializeRenderSettingsGraphics, &CleanupRenderSettingsClass, nullptr, 0);
 } // namespace
+
+// Named by the generated textures, so that every program holding them links this registration.
+extern const ClassCodeRegistration* const kRenderSettingsClassCode = &s_RenderSettingsCode;

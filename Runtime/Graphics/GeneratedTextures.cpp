@@ -17,8 +17,14 @@
 #include "Runtime/Math/Half.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
+struct ClassCodeRegistration;
+// The render settings' class callbacks generate and clear these textures (Runtime/Camera); the
+// reference keeps their registration in every program that holds the textures.
+extern const ClassCodeRegistration* const kRenderSettingsClassCode;
+
 namespace
 {
+[[gnu::used]] const ClassCodeRegistration* const* const s_RenderSettingsLink = &kRenderSettingsClassCode;
 constexpr uint32_t kBuiltHideFlags = 125;
 constexpr uint32_t kMadeHideFlags = 61;
 constexpr int kDimensionCount = 7;
