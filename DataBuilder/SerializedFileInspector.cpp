@@ -31,8 +31,6 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
-// 2D textures get a line of their own (size, format, mips, readable flag, bytes).
-const int32_t kTexture2DClassID = 28;
 
 struct Header
 {
@@ -644,8 +642,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         }
         if (current)
             out << "    (no stored tree: fields decoded through the class's current layout)\n";
-        if (ClassID(type != nullptr ? type->type : nullptr) == kTexture2DClassID)
-            out << "    " << DescribeStoredTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        // Textures of every kind get a line of their own (size, format, mips, readable flag, bytes).
+        const int32_t classID = ClassID(type != nullptr ? type->type : nullptr);
+        if (IsInspectedTextureClass(classID))
+            out << "    "
+                << DescribeStoredTextureOfClass(classID, *tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
