@@ -9,6 +9,8 @@
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace crunched_cubemap_tests
@@ -61,5 +63,77 @@ TEST_F(CrunchedCubemapTest, AStreamThatDoesNotUnpackReachesNoDevice)
     EXPECT_FALSE(UploadCubemapFaces(77, stream.data(), stream.size(), stream.size(), 16, 16, 5,
                                     kFormatRGBA_DXT5_UNorm, 5, Device()));
     EXPECT_TRUE(Device().kindUploads.empty());
+}
+// A loaded cube whose six faces are one crunch stream, as the 2D stored form holds it: the stream
+// stands at the start of the six images.
+struct StoredCrunchedCube
+{
+    std::vector<uint8_t> images;
+    int32_t imageSize = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        core::string name("Crunched");
+        int32_t fallback = 4, width = 16, height = 16, format = kTexFormatDXT5Crunched, mipCount = 5;
+        int32_t priority = 0, imageCount = 6, dimension = 4, usage = 0, colorSpace = 0;
+        bool downscale = false, readable = true, streaming = false;
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
+        transfer.Transfer(downscale, "m_DownscaleFallback");
+        transfer.Align();
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(imageSize, "m_CompleteImageSize");
+        transfer.Transfer(format, "m_TextureFormat");
+        transfer.Transfer(mipCount, "m_MipCount");
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Transfer(streaming, "m_StreamingMipmaps");
+        transfer.Align();
+        transfer.Transfer(priority, "m_StreamingMipmapsPriority");
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount");
+        transfer.Transfer(dimension, "m_TextureDimension");
+        TextureSettings settings;
+        transfer.Transfer(settings, "m_TextureSettings");
+        transfer.Transfer(usage, "m_LightmapFormat");
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+        int32_t bytes = static_cast<int32_t>(images.size());
+        transfer.TransferTypelessSize(bytes, "image data");
+        if constexpr (!TransferFunction::IsReading())
+            transfer.TransferTypelessBytes(bytes, images.data());
+        StreamingInfo stream;
+        transfer.TransferStreamingInfo(stream, "m_StreamData");
+    }
+};
+
+TEST_F(CrunchedCubemapTest, ALoadedCrunchedCubeUploadsItsUnpackedFaces)
+{
+    const std::vector<uint8_t> stream = CubeStream(16, 5);
+    StoredCrunchedCube stored;
+    stored.imageSize = static_cast<int32_t>(stream.size());
+    stored.images.assign(stream.size() * 6, 0);
+    std::copy(stream.begin(), stream.end(), stored.images.begin());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(stored, TypeOf<Cubemap>());
+    BinaryWrite writer;
+    stored.Transfer(writer);
+
+    Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+    m_Made.push_back(cube->GetInstanceID());
+    LogCapture log;
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    cube->VirtualTransfer(reader);
+    ASSERT_NE(cube->GetSharedTextureData(), nullptr) << log.Text();
+    cube->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_EQ(Device().kindUploads.size(), 1u) << log.Text();
+    const auto& upload = Device().kindUploads[0];
+    EXPECT_EQ(upload.flags, 4u) << "sent as crunched (5), unpacked before the device";
+    EXPECT_EQ(upload.dataSize, 6 * 368);
+    EXPECT_EQ(upload.elementSize, 368);
+    EXPECT_TRUE(cube->IsUploadedToGfxDevice());
 }
 } // namespace crunched_cubemap_tests
