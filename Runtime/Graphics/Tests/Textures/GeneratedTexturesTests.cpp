@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace generated_textures_tests
 {
