@@ -32,8 +32,6 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
-// 2D textures get a line of their own (size, format, mips, readable flag, bytes).
-const int32_t kTexture2DClassID = 28;
 const int32_t kMeshClassID = 43;
 
 struct Header
@@ -646,9 +644,13 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         }
         if (current)
             out << "    (no stored tree: fields decoded through the class's current layout)\n";
-        if (ClassID(type != nullptr ? type->type : nullptr) == kTexture2DClassID)
-            out << "    " << DescribeStoredTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
-        if (ClassID(type != nullptr ? type->type : nullptr) == kMeshClassID)
+        // Textures of every kind get a line of their own (size, format, mips, readable flag, bytes).
+        const int32_t classID = ClassID(type != nullptr ? type->type : nullptr);
+        if (IsInspectedTextureClass(classID))
+            out << "    "
+                << DescribeStoredTextureOfClass(classID, *tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))

@@ -1,7 +1,11 @@
 #include "Runtime/Export/TextureBindings.h"
 #include <cstring>
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
@@ -14,6 +18,14 @@ template <class T>
 T& Self(osk::Object* self)
 {
     return *ScriptingObjectArgument<T>(self).GetNativeObjectOrThrow();
+}
+
+ScriptingBool Bind(osk::Object* self, Object* texture)
+{
+    if (texture == nullptr)
+        return 0;
+    Scripting::ConnectScriptingWrapperToObject(self, texture);
+    return 1;
 }
 } // namespace
 
@@ -66,4 +78,32 @@ osk::Array* Texture2D_GetRawTextureData(osk::Object* self)
         TEVRA_LOG_ERROR_OBJECT(texture.GetInstanceID(),
                                "Texture needs to be marked as Read/Write to be able to GetRawTextureData in player");
     return array.Get();
+}
+
+ScriptingBool Cubemap_Internal_CreateImpl(osk::Object* self, int32_t size, int32_t mipCount, int32_t format,
+                                          int32_t flags, void* nativeTexture)
+{
+    return Bind(self, CreateCubemap(size, mipCount, static_cast<GraphicsFormat>(format),
+                                    static_cast<uint8_t>(flags & 0xFF), nativeTexture));
+}
+
+ScriptingBool Texture3D_Internal_CreateImpl(osk::Object* self, int32_t width, int32_t height, int32_t depth,
+                                            int32_t mipCount, int32_t format, int32_t flags)
+{
+    return Bind(self, CreateTexture3D(width, height, depth, mipCount, static_cast<GraphicsFormat>(format),
+                                      static_cast<uint32_t>(flags)));
+}
+
+ScriptingBool Texture2DArray_Internal_CreateImpl(osk::Object* self, int32_t width, int32_t height, int32_t depth,
+                                                 int32_t mipCount, int32_t format, int32_t flags)
+{
+    return Bind(self, CreateTexture2DArray(width, height, depth, mipCount, static_cast<GraphicsFormat>(format),
+                                           static_cast<uint32_t>(flags)));
+}
+
+ScriptingBool CubemapArray_Internal_CreateImpl(osk::Object* self, int32_t size, int32_t count, int32_t mipCount,
+                                               int32_t format, int32_t flags)
+{
+    return Bind(self, CreateCubemapArray(size, count, mipCount, static_cast<GraphicsFormat>(format),
+                                         static_cast<uint32_t>(flags)));
 }

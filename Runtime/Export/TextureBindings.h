@@ -1,6 +1,7 @@
 #pragma once
-// Internal-call bodies of TevraEngine.Texture and TevraEngine.Texture2D: the data size of any
-// texture, and the 2D texture's creation for a script object, its legacy format and its raw bytes.
+// Internal-call bodies of TevraEngine.Texture, TevraEngine.Texture2D and the other texture kinds:
+// the data size of any texture, the creation of each kind for a script object, and the 2D
+// texture's legacy format and raw bytes.
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
 
@@ -21,3 +22,14 @@ ScriptingBool Texture2D_Internal_CreateImpl(osk::Object* self, int32_t width, in
                                             int32_t format, int32_t flags, void* nativeTexture);
 // A new byte array with a copy of the CPU pixels as stored (empty without them).
 osk::Array* Texture2D_GetRawTextureData(osk::Object* self);
+
+// The other kinds' creation: the engine texture is made and initialised, and only on success
+// bound to the script object and woken; false leaves the script object unbound.
+ScriptingBool Cubemap_Internal_CreateImpl(osk::Object* self, int32_t size, int32_t mipCount, int32_t format,
+                                          int32_t flags, void* nativeTexture);
+ScriptingBool Texture3D_Internal_CreateImpl(osk::Object* self, int32_t width, int32_t height, int32_t depth,
+                                            int32_t mipCount, int32_t format, int32_t flags);
+ScriptingBool Texture2DArray_Internal_CreateImpl(osk::Object* self, int32_t width, int32_t height, int32_t depth,
+                                                 int32_t mipCount, int32_t format, int32_t flags);
+ScriptingBool CubemapArray_Internal_CreateImpl(osk::Object* self, int32_t size, int32_t count, int32_t mipCount,
+                                               int32_t format, int32_t flags);

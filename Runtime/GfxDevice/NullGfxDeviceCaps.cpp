@@ -84,6 +84,12 @@ void FillNullGfxDeviceCaps(GraphicsCaps& caps)
     caps.npotSupport = 2;
     caps.maxTextureSize = 16384;
     caps.maxRenderTextureSize = 16384;
+    caps.maxCubemapSize = 16384;
+    // Volume textures, 2D arrays and cube arrays, as OpenGL ES 3.2 has them.
+    caps.has3DTextures = true;
+    caps.has2DArrayTextures = true;
+    caps.shaderCapsFlags |= kShaderCaps2DArrays | kShaderCapsCubeArrays;
+    caps.maxTextureArraySlices = 2048;
     // Instanced draws with the smallest uniform buffer an OpenGL ES 3 class device guarantees.
     caps.hasInstancing = true;
     caps.shaderCapsFlags |= kShaderCapsRandomWrite;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/2D/Sprite.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -468,7 +469,7 @@ void SplashScreen::DrawBackground(const SplashScreenSettings& settings, double n
         uv.y = centerY - uv.height * 0.5f;
     }
     else
-        texture = GetBuiltinWhiteTexture();
+        texture = GetWhiteTexture();
 
     static const FastPropertyName s_MainTex = FastPropertyName::FromName("_MainTex");
     material->SetTexture(s_MainTex, texture);

@@ -447,24 +447,3 @@ Texture2D* CreateTexture2D(int width, int height, int mipCount, GraphicsFormat f
     texture->AwakeFromLoad(kAwakeFromLoadFromCode);
     return texture;
 }
-
-Texture2D* GetBuiltinWhiteTexture()
-{
-    // By instance ID: the engine's shutdown destroys every object, this one included.
-    static int32_t s_WhiteTexture = 0;
-    if (Texture2D* existing = DynamicObjectCast<Texture2D>(Object::IDToPointer(s_WhiteTexture)))
-        return existing;
-    Texture2D* texture = NewObjectUnregistered<Texture2D>(kMemTexture);
-    Object::AllocateInstanceIDAndRegister(texture);
-    texture->Reset();
-    texture->SetName("White");
-    if (texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureCreateDontFill, 1, 1))
-    {
-        SharedTextureData* data = texture->GetWritableTextureData();
-        std::memset(data->GetData(), 0xFF, static_cast<size_t>(data->GetDataSize()));
-    }
-    texture->SetHideFlags(61);
-    texture->AwakeFromLoad(kAwakeFromLoadFromCode);
-    s_WhiteTexture = texture->GetInstanceID();
-    return texture;
-}

@@ -92,7 +92,7 @@ public:
     void UpdateImageDataWithMips();
     void UpdateImageData();
     // Regenerates each image's mip chain from its top level (uncompressed formats).
-    void RebuildMipMap();
+    virtual void RebuildMipMap();
 
     // Pixel access from code. Checks log through the texture and refuse; the readable check's
     // messages are logged once per texture. Rectangles are in pixels of the level, row 0 the
@@ -170,7 +170,3 @@ protected:
 // awake from code; null (logged) when the creation was refused.
 Texture2D* CreateTexture2D(int width, int height, int mipCount, GraphicsFormat format, uint8_t flags,
                            void* nativeTexture = nullptr);
-
-// A 4 x 4 white texture, created on first use (hide flags 61) and again if it was destroyed.
-// Main thread.
-Texture2D* GetBuiltinWhiteTexture();

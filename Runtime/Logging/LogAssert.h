@@ -90,6 +90,16 @@ void DebugStringToFileFormat(const char* file, int line, int32_t mode, int32_t i
             return (retval); \
         } \
     } while (0)
+// The same for refusals that name the object they concern.
+#define FAIL_IF_OBJECT_V(cond, instanceID, retval, ...) \
+    do \
+    { \
+        if (TEVRA_UNLIKELY(cond)) \
+        { \
+            TEVRA_LOG_ERROR_OBJECT((instanceID), __VA_ARGS__); \
+            return (retval); \
+        } \
+    } while (0)
 #define WARN_IF(cond, ...) \
     do \
     { \

@@ -30,29 +30,33 @@ void SphericalHarmonicsL2::AddAmbient(const ColorRGBAf& color)
     GetCoefficient(2, 0) += color.b;
 }
 
-void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGBAf& color)
+const float kSHBandWeights[SphericalHarmonicsL2::kCoeffCount] = {
+    0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.2731371f, -0.2731371f, 0.07884789f, -0.2731371f, 0.13656854f,
+};
+
+void EvaluateSHBasis(const Vector3f& d, float out[SphericalHarmonicsL2::kCoeffCount])
 {
     const float x = d.x, y = d.y, z = d.z;
-    // Basis terms, each times its normalisation constant and its band weight.
-    const float basis[kCoeffCount] = {
-        1.0f * 0.2820948f,
-        -y * 0.48860252f,
-        z * 0.48860252f,
-        -x * 0.48860252f,
-        x * y * 1.0925485f,
-        -y * z * 1.0925485f,
-        (z * z - 0.33333334f) * 0.9461747f,
-        -x * z * 1.0925485f,
-        (x * x - y * y) * 0.54627424f,
-    };
-    static const float kBandWeights[kCoeffCount] = {
-        0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.2731371f,
-        -0.2731371f, 0.07884789f,  -0.2731371f, 0.13656854f,
-    };
+    // Basis terms, each times its normalisation constant.
+    out[0] = 0.2820948f;
+    out[1] = -y * 0.48860252f;
+    out[2] = z * 0.48860252f;
+    out[3] = -x * 0.48860252f;
+    out[4] = x * y * 1.0925485f;
+    out[5] = -y * z * 1.0925485f;
+    out[6] = (z * z - 0.33333334f) * 0.9461747f;
+    out[7] = -x * z * 1.0925485f;
+    out[8] = (x * x - y * y) * 0.54627424f;
+}
+
+void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGBAf& color)
+{
+    float basis[kCoeffCount];
+    EvaluateSHBasis(d, basis);
     const float channel[kColorChannels] = {color.r * 2.956793f, color.g * 2.956793f, color.b * 2.956793f};
     for (int ch = 0; ch < kColorChannels; ++ch)
         for (int k = 0; k < kCoeffCount; ++k)
-            GetCoefficient(ch, k) += basis[k] * kBandWeights[k] * channel[ch];
+            GetCoefficient(ch, k) += basis[k] * kSHBandWeights[k] * channel[ch];
 }
 
 void SphericalHarmonicsL2::GetShaderConstants(Vector4f out[7]) const

@@ -37,6 +37,12 @@ struct SphericalHarmonicsL2
     bool operator!=(const SphericalHarmonicsL2& other) const { return !(*this == other); }
 };
 
+// The nine basis functions at a unit direction, each times its normalisation constant, and the
+// band weight of each coefficient (its sign follows the basis), which turns a projection into
+// the probe's convolved form.
+void EvaluateSHBasis(const Vector3f& direction, float out[SphericalHarmonicsL2::kCoeffCount]);
+extern const float kSHBandWeights[SphericalHarmonicsL2::kCoeffCount];
+
 // Names of the probe vectors: SHAr, SHAg, SHAb, SHBr, SHBg, SHBb, SHC. Their built-in
 // property indices are kProbeShaderVectorBuiltinIndex + k.
 extern const char* const kProbeShaderVectorNames[7];

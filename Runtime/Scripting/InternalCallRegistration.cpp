@@ -114,6 +114,10 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath),
     // TevraEngine.Coroutine
     MakeInternalCallEntry("TevraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine),
+    // TevraEngine.Cubemap
+    MakeInternalCallEntry("TevraEngine.Cubemap::Internal_CreateImpl", &Cubemap_Internal_CreateImpl),
+    // TevraEngine.CubemapArray
+    MakeInternalCallEntry("TevraEngine.CubemapArray::Internal_CreateImpl", &CubemapArray_Internal_CreateImpl),
     // TevraEngine.CullingGroup
     MakeInternalCallEntry("TevraEngine.CullingGroup::FinalizerFailure", &CullingGroup_FinalizerFailure),
     // TevraEngine.DebugLogHandler
@@ -300,6 +304,10 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Texture2D::get_format", &Texture2D_get_format),
     MakeInternalCallEntry("TevraEngine.Texture2D::Internal_CreateImpl", &Texture2D_Internal_CreateImpl),
     MakeInternalCallEntry("TevraEngine.Texture2D::GetRawTextureData", &Texture2D_GetRawTextureData),
+    // TevraEngine.Texture2DArray
+    MakeInternalCallEntry("TevraEngine.Texture2DArray::Internal_CreateImpl", &Texture2DArray_Internal_CreateImpl),
+    // TevraEngine.Texture3D
+    MakeInternalCallEntry("TevraEngine.Texture3D::Internal_CreateImpl", &Texture3D_Internal_CreateImpl),
     // TevraEngine.Time
     MakeInternalCallEntry("TevraEngine.Time::get_time", &Time_get_time),
     MakeInternalCallEntry("TevraEngine.Time::get_deltaTime", &Time_get_deltaTime),

@@ -47,13 +47,14 @@ osk::Class* ByteArrayClass()
     return osk::GetArrayClass(osk::Corlib().byte, 1);
 }
 
-[[noreturn]] void RaiseCreateFailed(const char* message)
+} // namespace
+
+void RaiseTextureCreateFailed(const char* message)
 {
     auto* exception = static_cast<TevraException*>(osk::AllocateObject(TevraException::GetClass()));
     TevraException::Ctor(exception, osk::NewString(message));
     osk::Raise(exception);
 }
-} // namespace
 
 void Texture::Ctor(Texture* self)
 {
@@ -152,7 +153,7 @@ void Texture2D::Internal_Create(Texture2D* self, int32_t width, int32_t height, 
                                 int32_t flags, void* nativeTexture)
 {
     if (!Internal_CreateImpl(self, width, height, mipCount, format, flags, nativeTexture))
-        RaiseCreateFailed(kTextureCreateFailedMessage);
+        RaiseTextureCreateFailed(kTextureCreateFailedMessage);
 }
 
 bool Texture2D::Internal_CreateImpl(Texture2D* self, int32_t width, int32_t height, int32_t mipCount, int32_t format,

@@ -14,6 +14,9 @@ inline constexpr int32_t kTextureCreationCrunch = 64;
 // The create failure's message of the 2D and volume textures.
 inline constexpr const char* kTextureCreateFailedMessage = "Failed to create texture because of invalid parameters.";
 
+// Raises TevraException with the message: an engine texture creation failed.
+[[noreturn]] void RaiseTextureCreateFailed(const char* message);
+
 struct Texture : Object
 {
     OSK_CLASS(Object);

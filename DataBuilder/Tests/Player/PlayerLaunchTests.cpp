@@ -8,7 +8,10 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
@@ -122,6 +125,17 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
     ASSERT_TRUE(CreateNullGfxDevice());
     ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
     EXPECT_TRUE(capture.Contains("Initialize engine version: ")) << capture.Text();
+    // The built-in textures are made once graphics exist, and the device has them: two cubes and
+    // the 2D ones (the null device makes the volume and array defaults too).
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    EXPECT_STREQ("TevraWhite", GetWhiteTexture()->GetName());
+    const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetRealGfxDevice());
+    EXPECT_EQ(2u, device.CountCalls("UploadTextureCube"));
+    EXPECT_LE(14u, device.CountCalls("UploadTexture2D"));
+    EXPECT_EQ(2u, device.CountCalls("UploadTexture3D")) << "the volume default and the volume dither mask";
+    EXPECT_EQ(1u, device.CountCalls("UploadTexture2DArray"));
+    EXPECT_EQ(1u, device.CountCalls("UploadTextureCubeArray"));
+    EXPECT_NE(0u, GetDefaultTextureIDForDimension(2));
     // The graphics start-up chose the bundle's defines for the null device's shader platform.
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     ASSERT_NE(nullptr, graphics);
@@ -142,6 +156,7 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(IsEngineInitialized());
+    EXPECT_EQ(nullptr, GetWhiteTexture()) << "the render settings' class clean-up forgets them";
     EXPECT_EQ(nullptr, GetManagedCodeManagerPtr());
     EXPECT_TRUE(osk::IsInitialized()) << "the shell stops the runtime after the engine";
     CleanupScriptingRuntime();

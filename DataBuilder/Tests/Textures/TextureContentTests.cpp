@@ -7,15 +7,20 @@
 #include <vector>
 #include "DataBuilder/TextureContent.h"
 #include "DataBuilder/TextureInspector.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/ImageEncoding.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace texture_content_tests
 {
@@ -200,3 +205,78 @@ TEST_F(TextureContent, TheInspectorTellsSizeFormatMipsReadableAndBytes)
               DescribeStoredTexture(tree, writer.GetData(), writer.GetSize(), false));
 }
 } // namespace texture_content_tests
+
+namespace texture_kind_inspection_tests
+{
+class TextureKindInspection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        FillNullGfxDeviceCaps(GetGraphicsCaps());
+        GetGraphicsCaps().has3DTextures = true;
+        GetGraphicsCaps().has2DArrayTextures = true;
+        GetGraphicsCaps().shaderCapsFlags |= kShaderCaps2DArrays | kShaderCapsCubeArrays;
+        GetGraphicsCaps().maxTextureArraySlices = 2048;
+    }
+    void TearDown() override { GetGraphicsCaps() = m_SavedCaps; }
+
+    template <class T>
+    static std::string Inspect(T& texture, int32_t classID)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        texture.VirtualTransfer(generate);
+        BinaryWrite writer;
+        texture.VirtualTransfer(writer);
+        const std::string account =
+            DescribeStoredTextureOfClass(classID, tree, writer.GetData(), writer.GetSize(), false);
+        DestroySingleObject(&texture);
+        return account;
+    }
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(TextureKindInspection, EachKindIsDescribedWithItsShape)
+{
+    Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+    ASSERT_TRUE(cube->InitTexture(8, 8, kFormatRGBA8_UNorm, 0, 1));
+    EXPECT_EQ("cubemap: 8 x 8 faces, RGBA32, 1 mip, 6 images of 256 bytes, readable", Inspect(*cube, 89));
+
+    Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
+    ASSERT_TRUE(volume->InitTexture(8, 8, 4, kFormatRGBA8_UNorm, 0, 1));
+    EXPECT_EQ("volume texture: 8 x 8 x 4, RGBA32 (graphics format 8), 1 mip, 1024 bytes, readable",
+              Inspect(*volume, 117));
+
+    Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
+    ASSERT_TRUE(array->InitTexture(4, 4, 3, kFormatR8_UNorm, 1, -1));
+    EXPECT_EQ("2D array texture: 4 x 4, 3 elements, R8 (graphics format 5), 3 mips, 63 bytes, readable",
+              Inspect(*array, 187));
+
+    CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
+    ASSERT_TRUE(cubes->InitTexture(2, 2, 2, kFormatR8_UNorm, 0, 1));
+    EXPECT_EQ("cube array texture: 2 wide, 2 cubemaps, R8 (graphics format 5), 1 mip, 48 bytes, readable",
+              Inspect(*cubes, 188));
+}
+
+TEST_F(TextureKindInspection, ARefusedDescriptionSaysSo)
+{
+    Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kFormatRGBA8_UNorm, 0, 1));
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    volume->VirtualTransfer(generate);
+    BinaryWrite writer;
+    volume->VirtualTransfer(writer);
+    DestroySingleObject(volume);
+    // Cut inside the pixels: the stored description needs more bytes than the file holds.
+    LogCapture log;
+    const std::string account = DescribeStoredTextureOfClass(117, tree, writer.GetData(), writer.GetSize() - 100, false);
+    EXPECT_EQ(0u, account.rfind("volume texture: ", 0)) << account;
+    EXPECT_TRUE(account.find("could not be read") != std::string::npos ||
+                account.find("no pixels") != std::string::npos)
+        << account;
+}
+} // namespace texture_kind_inspection_tests

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -104,3 +106,78 @@ TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherRe
     }
 }
 } // namespace
+
+// The renderer's material for scripts: setting it keeps the other slots and gives an empty list
+// its one slot; getting it makes the renderer's own copy of the shared material once.
+namespace renderer_material_tests
+{
+class RendererMaterialTest : public testing::Test
+{
+protected:
+    void SetUp() override { StartObjectModelForTests(); }
+    void TearDown() override
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroySingleObject(object);
+    }
+    template <class T>
+    T* Track(T* object)
+    {
+        m_Made.push_back(object->GetInstanceID());
+        return object;
+    }
+    Material* NewMaterial(const char* name)
+    {
+        Material* material = Track(Material::CreateMaterial(nullptr, 0));
+        material->SetName(name);
+        return material;
+    }
+    std::vector<int32_t> m_Made;
+};
+
+TEST_F(RendererMaterialTest, SettingTheMaterialFillsSlotZeroAndKeepsTheOthers)
+{
+    struct Case
+    {
+        int slotsBefore;
+        bool null;
+        int slotsAfter;
+    };
+    for (const Case c : {Case{0, false, 1}, Case{3, false, 3}, Case{0, true, 1}, Case{2, true, 2}})
+    {
+        MeshRenderer* renderer = Track(CreateObjectFromCode<MeshRenderer>());
+        std::vector<Material*> before;
+        for (int i = 0; i < c.slotsBefore; ++i)
+        {
+            before.push_back(NewMaterial("old"));
+            renderer->m_Materials.push_back(PPtr<Material>(before.back()));
+        }
+        Material* material = c.null ? nullptr : NewMaterial("new");
+        renderer->SetMaterial(material);
+        ASSERT_EQ(renderer->GetMaterialCount(), c.slotsAfter) << c.slotsBefore;
+        EXPECT_EQ(renderer->GetMaterial(0), material);
+        for (int i = 1; i < c.slotsBefore; ++i)
+            EXPECT_EQ(renderer->GetMaterial(i), before[size_t(i)]) << i;
+    }
+}
+
+TEST_F(RendererMaterialTest, GettingTheMaterialCopiesTheSharedOneOnce)
+{
+    MeshRenderer* renderer = Track(CreateObjectFromCode<MeshRenderer>());
+    Material* shared = NewMaterial("Metal");
+    renderer->SetMaterial(shared);
+    Material* own = Track(renderer->GetMaterialInstance());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_STREQ(own->GetName(), "Metal (Instance)");
+    EXPECT_EQ(renderer->GetMaterial(0), own);
+    EXPECT_EQ(renderer->GetMaterialInstance(), own) << "not copied again";
+
+    MeshRenderer* empty = Track(CreateObjectFromCode<MeshRenderer>());
+    Material* made = Track(empty->GetMaterialInstance());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(empty->GetMaterialCount(), 1);
+    EXPECT_EQ(empty->GetMaterial(0), made);
+}
+} // namespace renderer_material_tests

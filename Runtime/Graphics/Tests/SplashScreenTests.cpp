@@ -6,6 +6,7 @@
 #include "Runtime/2D/Sprite.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
@@ -45,10 +46,13 @@ public:
         ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_PlayerSettings));
         ASSERT_TRUE(CreateNullGfxDevice());
         Device().SetDisplaySize(1024, 768);
+        // The white fallback is the built-in "TevraWhite".
+        GenerateBuiltinTextures();
     }
     void TearDown() override
     {
         GlobalCallbacks::Get().splashScreenStateChanged.Unregister(&OnStateChanged);
+        ClearBuiltinTextures();
         DestroyGfxDevice();
         SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
@@ -84,8 +88,6 @@ public:
             m_Made.push_back(material->GetInstanceID());
         if (Material* material = splash.GetForegroundMaterial())
             m_Made.push_back(material->GetInstanceID());
-        if (Texture2D* white = GetBuiltinWhiteTexture())
-            m_Made.push_back(white->GetInstanceID());
     }
 
     // One frame as the player draws it: the device's records then hold this frame only.
@@ -363,7 +365,7 @@ TEST_F(SplashScreenTest, ABackgroundWithoutImageIsOneScreenQuadOfTheWhiteTexture
         EXPECT_EQ(quad.vertices[i].uv.x, expected[i][2]) << i;
         EXPECT_EQ(quad.vertices[i].uv.y, expected[i][3]) << i;
     }
-    EXPECT_EQ(quad.GetTexture(FastPropertyName::FromName("_MainTex").index), GetBuiltinWhiteTexture()->GetInstanceID());
+    EXPECT_EQ(quad.GetTexture(FastPropertyName::FromName("_MainTex").index), GetWhiteTexture()->GetInstanceID());
     EXPECT_EQ(quad.pass, 0);
     EXPECT_EQ(quad.viewport, Rectf(0, 0, 1024, 768));
     EXPECT_FALSE(quad.sRGBWrite);

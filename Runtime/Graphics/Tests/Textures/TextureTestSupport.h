@@ -44,6 +44,77 @@ public:
         NullGfxDevice::UploadTexture2D(id, dimension, data, dataSize, width, height, format, mipCount, flags);
     }
 
+    // The uploads of the other kinds: the call, the sizes it was given and the bytes.
+    struct KindUpload
+    {
+        std::string kind;
+        TextureID id;
+        std::vector<uint8_t> bytes;
+        int dataSize, elementSize, width, height, depth;
+        GraphicsFormat format;
+        int mipCount;
+        uint32_t flags;
+    };
+    void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t flags) override
+    {
+        kindUploads.push_back({"cube", id, Bytes(data, dataSize), dataSize, faceDataSize, size, size, 6, format,
+                               mipCount, flags});
+        NullGfxDevice::UploadTextureCube(id, data, dataSize, faceDataSize, size, format, mipCount, flags);
+    }
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override
+    {
+        kindUploads.push_back(
+            {"3D", id, Bytes(data, dataSize), dataSize, 0, width, height, depth, format, mipCount, flags});
+        NullGfxDevice::UploadTexture3D(id, data, dataSize, width, height, depth, format, mipCount, flags);
+    }
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override
+    {
+        kindUploads.push_back({"2DArray", id, Bytes(data, int64_t(dataSize) * depth), dataSize, dataSize, width,
+                               height, depth, format, mipCount, flags});
+        NullGfxDevice::UploadTexture2DArray(id, data, dataSize, width, height, depth, format, mipCount, flags);
+    }
+    void UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t flags) override
+    {
+        kindUploads.push_back({"CubeArray", id, Bytes(data, dataSize), dataSize, faceDataSize, size, size, count,
+                               format, mipCount, flags});
+        NullGfxDevice::UploadTextureCubeArray(id, data, dataSize, faceDataSize, size, count, format, mipCount, flags);
+    }
+    void CopyTexture(TextureID src, TextureID dst) override
+    {
+        copies.push_back({"whole", src, dst, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        NullGfxDevice::CopyTexture(src, dst);
+    }
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override
+    {
+        copies.push_back({"element", src, dst, srcElement, srcMip, srcMipCount, dstElement, dstMip, 0, 0, 0, 0, 0});
+        NullGfxDevice::CopyTextureRegion(src, srcElement, srcMip, srcMipCount, dst, dstElement, dstMip);
+    }
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override
+    {
+        copies.push_back({"rect", src, dst, srcElement, srcMip, 0, dstElement, dstMip, x, y, width, dstX, dstY});
+        NullGfxDevice::CopyTextureRect(src, srcElement, srcMip, x, y, width, height, dst, dstElement, dstMip, dstX,
+                                       dstY);
+    }
+    struct Copy
+    {
+        std::string kind;
+        TextureID src, dst;
+        int srcElement, srcMip, srcMipCount, dstElement, dstMip, x, y, width, dstX, dstY;
+    };
+    std::vector<KindUpload> kindUploads;
+    std::vector<Copy> copies;
+
+    static std::vector<uint8_t> Bytes(const uint8_t* data, int64_t size)
+    {
+        return data != nullptr && size > 0 ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+    }
+
     void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
                             uint32_t flags) override
     {
@@ -127,6 +198,19 @@ protected:
     }
 
     TextureRecordingDevice& Device() { return *m_Device; }
+    // The null device's capabilities: volume textures, 2D arrays and cube arrays of 2048 slices,
+    // up to 16384 wide, and its format table.
+    static void GiveElementTextureSupport()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        FillNullGfxDeviceCaps(caps);
+        caps.has3DTextures = true;
+        caps.has2DArrayTextures = true;
+        caps.shaderCapsFlags |= kShaderCaps2DArrays | kShaderCapsCubeArrays;
+        caps.maxTextureArraySlices = 2048;
+        caps.maxTextureSize = 16384;
+        caps.npotSupport = 2;
+    }
 
     TextureRecordingDevice* m_Device = nullptr;
     std::vector<int32_t> m_Made;
