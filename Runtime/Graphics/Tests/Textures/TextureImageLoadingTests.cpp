@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <vector>
+#include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
