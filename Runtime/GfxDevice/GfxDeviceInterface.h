@@ -470,6 +470,8 @@ public:
     }
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
+    // The format the device uses for a depth buffer format (1: 16 bits, 2: the larger), or None.
+    virtual GraphicsFormat GetDepthBufferGraphicsFormat(uint32_t depthFormat) const;
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
     // The surface's contents need not be kept (a tile-based device skips storing them).
@@ -898,6 +900,8 @@ public:
     int GetForceCullMode() const { return m_Frame.forceCullMode; }
     uint32_t GetStereoActiveEyes() const { return m_Frame.stereoActiveEyes; }
     int GetSinglePassStereo() const { return m_Frame.singlePassStereo; }
+    // The mip level of the bound targets.
+    int GetActiveMipLevel() const { return m_Frame.mipLevel; }
     int GetStencilRefBits() const { return m_StencilRefBits; }
     int GetDeviceSetting() const { return m_DeviceSetting; }
     uint64_t GetDeviceUserValue() const { return m_DeviceUserValue; }
@@ -913,6 +917,10 @@ public:
     void RegisterDeviceCallback(DeviceCallback callback) { m_DeviceCallbacks.push_back(callback); }
     // Queues a job fence for the next SyncPendingJobFences.
     void AddPendingJobFence(const JobFence& fence) { m_PendingJobFences.push_back(fence); }
+    // Bytes the created render textures hold: each adds its size when its surfaces are made and
+    // subtracts it when they go. Main thread.
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
     size_t GetPendingJobFenceCount() const { return m_PendingJobFences.size(); }
     // Render targets and passes: validated here, then handed to the device's operation.
     // Reports (and changes nothing) when a colour entry is a depth surface or the depth entry a
@@ -1098,6 +1106,7 @@ protected:
     // Back ends that measure their frames create one; the device destroys it.
     FrameTimingManager* m_FrameTimingManager = nullptr;
     dynamic_array<JobFence> m_PendingJobFences;
+    int64_t m_RenderTextureBytes = 0;
     dynamic_array<DeviceCallback> m_DeviceCallbacks;
     int m_FrameSyncPoint = kFrameSyncAfterScriptUpdate;
     uint64_t m_DeviceUserValue = 0;

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -162,6 +163,7 @@ void InstallGfxDevice(GfxDevice& device)
 {
     InitFrameSyncPoint(device);
     SetGfxDevice(&device);
+    RenderTextureMap::Initialize();
     SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
     ResolvePredefinedMeshVertexFormats();
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
@@ -185,6 +187,7 @@ void DestroyGfxDevice()
     GetGraphicsCaps().ClearDeviceStrings();
     ReleaseTextureIdMap();
     ReleaseGPUFencePool();
+    RenderTextureMap::Cleanup();
 }
 
 void DestroyRealGfxDevice()
