@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"

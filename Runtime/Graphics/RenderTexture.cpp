@@ -456,12 +456,11 @@ bool RenderTexture::CreateSurfaces(uint32_t createFlags)
     m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Desc.width, m_Desc.height, samples, depth,
                                                      m_Desc.dimension, m_Desc.depthFormat, depthFlags);
 
-    const auto failed = [](const RenderSurfaceBase* surface) {
-        return surface == nullptr || (surface->flags & kSurfaceCreateFailed) != 0;
-    };
+    // A null surface is the device's refusal. (The device's own creation-failed mark shares its
+    // bit with the no-texture flag passed in, so it cannot be told apart here.)
     const bool resolveWanted = msaa && !sampleDirect &&
                                (m_Desc.flags & (kRTFlagNoResolvedColorSurface | kRTFlagBindMS)) == 0;
-    if (failed(m_ColorSurface) || failed(m_DepthSurface) || (resolveWanted && failed(m_ResolvedColorSurface)))
+    if (m_ColorSurface == nullptr || m_DepthSurface == nullptr || (resolveWanted && m_ResolvedColorSurface == nullptr))
     {
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "RenderTexture.Create failed");
         for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedColorSurface, &m_DepthSurface})
@@ -571,7 +570,7 @@ void RenderTexture::UpdateTexelSizeAndMipCount()
         if (m_Desc.mipCount >= 0 && m_Desc.mipCount < mipCount)
             mipCount = m_Desc.mipCount;
     }
-    SetMipCount(mipCount);
+    Texture::SetMipCount(mipCount);
 }
 
 void RenderTexture::ApplySettings()
