@@ -854,16 +854,16 @@ public:
         view = surface;
     }
     virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
-    // Back ends store in the fence the value it stands for; the GPU work after a wait waits
-    // for the fence's point.
+    // Back ends store in the fence the handle of its point in the GPU's work; the GPU work after
+    // a wait waits for that point.
     virtual void InsertGPUFence(GPUFence* /*fence*/, int /*stage*/, int /*value*/) {}
     virtual void WaitOnGPUFence(GPUFence* /*fence*/, int /*stage*/) {}
     // Each registered callback with phase 0, then with phase 1, in registration order.
     virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
     // Binds the targets SetRenderTargets validated.
     virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
-    virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
-    virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+    virtual bool HasGPUFencePassed(uint64_t /*fenceHandle*/) const { return true; }
+    virtual void ReleaseGPUFence(uint64_t /*fenceHandle*/) {}
 
     // Render passes: the base emulates them with render targets, clears and resolves.
     virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }

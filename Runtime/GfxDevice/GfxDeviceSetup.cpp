@@ -154,7 +154,7 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
     InstallGfxDevice(*device);
     GetGraphicsCaps().UpdateDeferredSupport();
     if (GetGraphicsCaps().usesGpuFences)
-        CreateGPUFencePool();
+        GPUFenceManager::Initialize();
     SetBehaviourUpdateHooks(&SyncAfterScriptUpdate, &SyncAfterScriptLateUpdate);
     return device;
 }
@@ -186,7 +186,7 @@ void DestroyGfxDevice()
     DeleteDevice(device);
     GetGraphicsCaps().ClearDeviceStrings();
     ReleaseTextureIdMap();
-    ReleaseGPUFencePool();
+    GPUFenceManager::Cleanup();
     RenderTextureMap::Cleanup();
 }
 
