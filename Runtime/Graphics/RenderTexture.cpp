@@ -456,11 +456,13 @@ bool RenderTexture::CreateSurfaces(uint32_t createFlags)
     m_DepthSurface = device.CreateRenderDepthSurface(depthID, m_Desc.width, m_Desc.height, samples, depth,
                                                      m_Desc.dimension, m_Desc.depthFormat, depthFlags);
 
-    // A null surface is the device's refusal. (The device's own creation-failed mark shares its
-    // bit with the no-texture flag passed in, so it cannot be told apart here.)
+    // A null surface, or one the device marked failed, is its refusal. (A threaded device marks
+    // the record later, when the render thread has tried.)
     const bool resolveWanted = msaa && !sampleDirect &&
                                (m_Desc.flags & (kRTFlagNoResolvedColorSurface | kRTFlagBindMS)) == 0;
-    if (m_ColorSurface == nullptr || m_DepthSurface == nullptr || (resolveWanted && m_ResolvedColorSurface == nullptr))
+    const auto refused = [](const RenderSurfaceBase* surface)
+    { return surface == nullptr || (surface->flags & kSurfaceCreateFailed) != 0; };
+    if (refused(m_ColorSurface) || refused(m_DepthSurface) || (resolveWanted && refused(m_ResolvedColorSurface)))
     {
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "RenderTexture.Create failed");
         for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedColorSurface, &m_DepthSurface})

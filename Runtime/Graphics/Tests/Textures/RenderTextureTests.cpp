@@ -192,6 +192,28 @@ TEST_F(RenderTextureTest, SamplesWithoutDepthBufferAreCappedAt32)
     EXPECT_EQ(32, m_Targets->colors[0].samples);
 }
 
+TEST_F(RenderTextureTest, ADepthlessTextureIsMadeAndAFailedNativeSurfaceRefused)
+{
+    const struct
+    {
+        uint32_t depthFormat;
+        bool failNative, created;
+    } cases[] = {{0, false, true}, {2, false, true}, {0, true, false}, {2, true, false}};
+    for (const auto& c : cases)
+    {
+        RenderTexture* texture = Make();
+        texture->SetDepthFormat(c.depthFormat);
+        m_Targets->SetFailSurfaceCreation(c.failNative);
+        LogCapture capture;
+        EXPECT_EQ(c.created, texture->Create()) << c.depthFormat << " " << c.failNative;
+        EXPECT_EQ(!c.created, capture.Contains("RenderTexture.Create failed")) << c.depthFormat;
+        EXPECT_EQ(c.created, texture->IsCreated());
+        EXPECT_EQ(c.created ? int64_t(texture->GetRuntimeMemorySize()) : 0, Device().GetRenderTextureBytes());
+        m_Targets->SetFailSurfaceCreation(false);
+        texture->Release();
+    }
+}
+
 TEST_F(RenderTextureTest, SettersOnACreatedTextureAreRefused)
 {
     RenderTexture* texture = Make();
