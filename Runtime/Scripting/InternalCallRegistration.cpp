@@ -7,6 +7,7 @@
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/ComputeShaderBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
@@ -164,6 +165,7 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.LineRenderer
     MakeInternalCallEntry("TevraEngine.LineRenderer::SetPosition_Injected", &LineRenderer_SetPosition_Injected),
     // TevraEngine.Material
+    MakeInternalCallEntry("TevraEngine.ComputeShader::FindKernel", &ComputeShader_FindKernel),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithShader", &Material_CreateWithShader),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithMaterial", &Material_CreateWithMaterial),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithString", &Material_CreateWithString),

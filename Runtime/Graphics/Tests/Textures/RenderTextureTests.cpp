@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -87,6 +88,7 @@ protected:
     }
     RenderTargetDevice* m_Targets = nullptr;
     bool m_HadPool = false;
+    ShaderPassContext m_Context;
 };
 
 TEST_F(RenderTextureTest, NewTextureHasTheDefaultDescription)
@@ -360,11 +362,12 @@ TEST_F(RenderTextureTest, PartialClearGoesThroughTheScissorAndRestoresIt)
     RenderTexture* texture = Make();
     RenderTexture::SetActive(texture);
     const ColorRGBAf black(0, 0, 0, 1);
-    GraphicsHelper::Clear(3, black, 1.0f, 0);
+    GraphicsHelper::Clear(3, black, 1.0f, 0, m_Context);
     ASSERT_EQ(1u, m_Targets->clearScissors.size());
     EXPECT_EQ(-1.0f, m_Targets->clearScissors[0].x) << "a covering viewport clears directly";
+    GetGraphicsCaps().hasScissoredClear = true;
     Device().SetViewport(Rectf(10, 10, 100, 100));
-    GraphicsHelper::Clear(3, black, 1.0f, 0);
+    GraphicsHelper::Clear(3, black, 1.0f, 0, m_Context);
     ASSERT_EQ(2u, m_Targets->clearScissors.size());
     EXPECT_EQ(10.0f, m_Targets->clearScissors[1].x);
     EXPECT_EQ(100.0f, m_Targets->clearScissors[1].width);
