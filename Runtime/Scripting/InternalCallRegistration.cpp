@@ -27,6 +27,7 @@
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RenderTextureBindings.h"
 #include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
@@ -284,6 +285,17 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::StopCoroutineManaged", &ScriptBehaviour_StopCoroutineManaged),
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::StopCoroutineFromEnumeratorManaged", &ScriptBehaviour_StopCoroutineFromEnumeratorManaged),
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::GetScriptClassName", &ScriptBehaviour_GetScriptClassName),
+    // TevraEngine.RenderTexture
+    MakeInternalCallEntry("TevraEngine.RenderTexture::Internal_Create", &RenderTexture_Internal_Create),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_width", &RenderTexture_get_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_width", &RenderTexture_set_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_height", &RenderTexture_get_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_height", &RenderTexture_set_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_graphicsFormat", &RenderTexture_set_graphicsFormat),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_depth", &RenderTexture_set_depth),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetRenderTextureDescriptor_Injected", &RenderTexture_SetRenderTextureDescriptor_Injected),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::GetDescriptor_Injected", &RenderTexture_GetDescriptor_Injected),
     // TevraEngine.Shader
     MakeInternalCallEntry("TevraEngine.Shader::PropertyToID", &Shader_PropertyToID),
     // TevraEngine.SystemInfo
