@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
@@ -180,6 +181,9 @@ void DestroyGfxDevice()
     SetBehaviourUpdateHooks(nullptr, nullptr);
     ClearPredefinedMeshVertexFormats();
     GfxDevice* device = &GetGfxDevice();
+    // Pooled buffers are the device's; they go while it can still delete them.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->DeleteFreeGfxBuffers();
     SetGfxDevice(nullptr);
     if (s_RealGfxDevice == device)
         s_RealGfxDevice = nullptr;

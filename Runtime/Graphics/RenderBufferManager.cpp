@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/HashMap.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -23,12 +24,46 @@ struct RenderBufferManager::TextureEntry
     bool free;
 };
 
+// A free buffer in its key's ring (head: the most recently released).
+struct RenderBufferManager::BufferEntry
+{
+    BufferEntry* next;
+    BufferEntry* prev;
+    GfxBuffer* buffer;
+    int32_t lastReleased;
+};
+
 namespace
 {
 RenderBufferManager* s_Manager = nullptr;
 CurrentCameraPixelSizeQuery s_CameraPixelSize = nullptr;
 
 constexpr int kBufferEntrySize = 32;
+static_assert(sizeof(RenderBufferManager::BufferEntry) == kBufferEntrySize, "a buffer entry is 32 bytes");
+
+// What a pooled buffer is found again by.
+struct BufferKey
+{
+    uint64_t size;
+    int32_t target;
+    int32_t usage;
+    uint32_t stride;
+    uint32_t padding;
+    bool operator==(const BufferKey& other) const
+    {
+        return size == other.size && target == other.target && usage == other.usage && stride == other.stride;
+    }
+};
+
+struct BufferKeyHash
+{
+    size_t operator()(const BufferKey& key) const { return XXH32(&key, sizeof(key), 0x8f37154b); }
+};
+
+BufferKey KeyOf(const GfxBufferDesc& desc)
+{
+    return BufferKey{desc.size, desc.target, desc.usage, desc.stride, 0};
+}
 
 struct DescHash
 {
@@ -40,8 +75,7 @@ bool IsPowerOfTwo(int value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-using Entry = RenderBufferManager::TextureEntry;
-
+template <class Entry>
 void RingPushHead(Entry*& head, Entry* entry)
 {
     if (head == nullptr)
@@ -56,6 +90,7 @@ void RingPushHead(Entry*& head, Entry* entry)
     head = entry;
 }
 
+template <class Entry>
 void RingUnlink(Entry*& head, Entry* entry)
 {
     if (entry->next == entry)
@@ -77,12 +112,19 @@ struct RenderBufferManager::FreePool
     core::hash_map<RenderTextureDesc, TextureEntry*, DescHash> rings;
 };
 
+struct RenderBufferManager::FreeBuffers
+{
+    FreeBuffers() : rings(kMemGfxDevice) {}
+    core::hash_map<BufferKey, BufferEntry*, BufferKeyHash> rings;
+};
+
 RenderBufferManager::RenderBufferManager()
     : m_TextureEntries(TEVRA_NEW(MemoryPool, kMemTexture)(
           kMemTexture, false, "RenderBufferManager::Textures::TextureEntry", sizeof(TextureEntry))),
       m_BufferEntries(TEVRA_NEW(MemoryPool, kMemGfxDevice)(
           kMemGfxDevice, false, "RenderBufferManager::Buffers::BufferEntry", kBufferEntrySize)),
-      m_Free(TEVRA_NEW(FreePool, kMemTexture)())
+      m_Free(TEVRA_NEW(FreePool, kMemTexture)()),
+      m_FreeBuffers(TEVRA_NEW(FreeBuffers, kMemGfxDevice)())
 {
 }
 
@@ -90,6 +132,7 @@ RenderBufferManager::~RenderBufferManager()
 {
     Cleanup();
     TEVRA_DELETE(m_Free, kMemTexture);
+    TEVRA_DELETE(m_FreeBuffers, kMemGfxDevice);
     TEVRA_DELETE(m_TextureEntries, kMemTexture);
     TEVRA_DELETE(m_BufferEntries, kMemGfxDevice);
 }
@@ -315,6 +358,25 @@ int RenderBufferManager::GarbageCollect(int frames)
     }
     for (const RenderTextureDesc& key : emptied)
         m_Free->rings.erase(key);
+
+    dynamic_array<BufferKey> emptiedBuffers(kMemTempAlloc);
+    for (auto& ring : m_FreeBuffers->rings)
+    {
+        BufferEntry*& head = ring.second;
+        while (head != nullptr)
+        {
+            BufferEntry* oldest = head->prev;
+            const int32_t age = m_BufferFrame - oldest->lastReleased;
+            if (age >= 0 && age <= frames)
+                break;
+            RingUnlink(head, oldest);
+            DestroyBufferEntry(oldest);
+        }
+        if (head == nullptr)
+            emptiedBuffers.push_back(ring.first);
+    }
+    for (const BufferKey& key : emptiedBuffers)
+        m_FreeBuffers->rings.erase(key);
     return destroyed;
 }
 
@@ -334,7 +396,78 @@ void RenderBufferManager::Cleanup()
         RingUnlink(m_InUse, entry);
         DestroyEntry(entry);
     }
-    m_BufferEntries->DeallocateAll();
+    DeleteFreeGfxBuffers();
+}
+
+void RenderBufferManager::DeleteFreeGfxBuffers()
+{
+    for (auto& ring : m_FreeBuffers->rings)
+        while (ring.second != nullptr)
+        {
+            BufferEntry* entry = ring.second;
+            RingUnlink(ring.second, entry);
+            DestroyBufferEntry(entry);
+        }
+    m_FreeBuffers->rings.clear();
+}
+
+void RenderBufferManager::DestroyBufferEntry(BufferEntry* entry)
+{
+    // Buffers outlive no device: the device's shutdown deletes the free ones before it goes.
+    if (entry->buffer != nullptr && IsGfxDevice())
+        GetGfxDevice().DeleteBuffer(entry->buffer);
+    m_BufferEntries->Deallocate(entry);
+}
+
+GfxBuffer* RenderBufferManager::GetTempGfxBuffer(uint64_t size, int32_t target, int32_t usage, uint32_t stride)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = target;
+    desc.usage = usage;
+    desc.stride = stride;
+    const BufferKey key = KeyOf(desc);
+    auto found = m_FreeBuffers->rings.find(key);
+    if (found != m_FreeBuffers->rings.end() && found->second != nullptr)
+    {
+        BufferEntry* entry = found->second;
+        RingUnlink(found->second, entry);
+        if (found->second == nullptr)
+            m_FreeBuffers->rings.erase(key);
+        GfxBuffer* buffer = entry->buffer;
+        m_BufferEntries->Deallocate(entry);
+        return buffer;
+    }
+    if (!IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.UpdateBuffer(buffer, nullptr, 0);
+    return buffer;
+}
+
+void RenderBufferManager::ReleaseTempGfxBuffer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    BufferEntry* entry = static_cast<BufferEntry*>(m_BufferEntries->Allocate());
+    entry->next = entry->prev = nullptr;
+    entry->buffer = buffer;
+    entry->lastReleased = m_BufferFrame;
+    RingPushHead(m_FreeBuffers->rings[KeyOf(buffer->GetDesc())], entry);
+}
+
+int RenderBufferManager::GetFreeBufferCount() const
+{
+    int count = 0;
+    for (const auto& ring : m_FreeBuffers->rings)
+    {
+        const BufferEntry* head = ring.second;
+        for (const BufferEntry* e = head; e != nullptr; e = e->next == head ? nullptr : e->next)
+            ++count;
+    }
+    return count;
 }
 
 int RenderBufferManager::GetTextureEntryCount() const

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include "Runtime/Graphics/RenderTextureDesc.h"
 
+class GfxBuffer;
 class MemoryPool;
 class RenderTexture;
 
@@ -56,8 +57,19 @@ public:
     // ago (or with a release stamp ahead of the counter); 0 destroys every free one. Returns how
     // many were destroyed.
     int GarbageCollect(int frames);
-    // Destroys every pooled texture, free or in use (engine shutdown).
+    // Destroys every pooled texture, free or in use, and deletes every free buffer (engine
+    // shutdown).
     void Cleanup();
+
+    // A GPU buffer of that size, target, usage and stride: a free one from the pool or a new one
+    // made through the device (with storage and no data). Null without a device.
+    GfxBuffer* GetTempGfxBuffer(uint64_t size, int32_t target, int32_t usage, uint32_t stride);
+    // Gives a buffer back to the pool under its description; the collection deletes it once it
+    // stays unused. Null is ignored.
+    void ReleaseTempGfxBuffer(GfxBuffer* buffer);
+    int GetFreeBufferCount() const;
+    // Deletes every free buffer (the device is about to go; buffers in use are their holders').
+    void DeleteFreeGfxBuffers();
 
     int32_t GetTextureFrameCounter() const { return m_TextureFrame; }
     int32_t GetBufferFrameCounter() const { return m_BufferFrame; }
@@ -71,14 +83,18 @@ public:
     int GetCameraStereoMode() const { return m_CameraStereoMode; }
 
     struct TextureEntry;
+    struct BufferEntry;
 
 private:
     struct FreePool;
+    struct FreeBuffers;
     void DestroyEntry(TextureEntry* entry);
+    void DestroyBufferEntry(BufferEntry* entry);
 
     MemoryPool* m_TextureEntries;
     MemoryPool* m_BufferEntries;
     FreePool* m_Free;
+    FreeBuffers* m_FreeBuffers;
     TextureEntry* m_InUse = nullptr;
     int32_t m_TextureFrame = 0;
     int32_t m_BufferFrame = 0;

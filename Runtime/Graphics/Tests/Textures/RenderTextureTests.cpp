@@ -2,6 +2,7 @@
 // memory; the temporary pool; the surface map; target activation and clears.
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -285,6 +286,61 @@ TEST_F(RenderTextureTest, PoolRefusesOrdinaryTexturesAndUnservableSizes)
     EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 32, 2, kFormatRGBA8_UNorm, kTempFlagCube, 1, 0));
     EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 64, 2, kFormatRGBA8_UNorm, 0, 0, 0));
     EXPECT_EQ(nullptr, pool.GetTempBuffer(-2, -2, 2, kFormatRGBA8_UNorm, 0, 1, 0)) << "no camera";
+}
+
+TEST_F(RenderTextureTest, PooledBuffersAreFoundByTheirDescriptionAndCollectedLikeTextures)
+{
+    RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    GfxBuffer* a = pool.GetTempGfxBuffer(256, kGfxBufferTargetVertex, kGfxBufferUsageDynamic, 16);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(256u, a->GetSize());
+    EXPECT_EQ(1u, m_Targets->CountCalls("CreateBuffer"));
+    EXPECT_EQ(1u, m_Targets->CountCalls("UpdateBuffer")) << "a new buffer is given storage";
+    pool.ReleaseTempGfxBuffer(a);
+    pool.ReleaseTempGfxBuffer(nullptr);
+    EXPECT_EQ(1, pool.GetFreeBufferCount());
+
+    // Another size, stride, target or usage is another buffer; the same description the pooled one.
+    const struct
+    {
+        uint64_t size;
+        int32_t target, usage;
+        uint32_t stride;
+        bool reused;
+    } cases[] = {
+        {512, kGfxBufferTargetVertex, kGfxBufferUsageDynamic, 16, false},
+        {256, kGfxBufferTargetVertex, kGfxBufferUsageDynamic, 8, false},
+        {256, kGfxBufferTargetIndex, kGfxBufferUsageDynamic, 16, false},
+        {256, kGfxBufferTargetVertex, kGfxBufferUsageStatic, 16, false},
+        {256, kGfxBufferTargetVertex, kGfxBufferUsageDynamic, 16, true},
+    };
+    std::vector<GfxBuffer*> taken;
+    for (const auto& c : cases)
+    {
+        GfxBuffer* buffer = pool.GetTempGfxBuffer(c.size, c.target, c.usage, c.stride);
+        ASSERT_NE(nullptr, buffer);
+        EXPECT_EQ(c.reused, buffer == a) << c.size << " " << c.stride;
+        taken.push_back(buffer);
+    }
+    EXPECT_EQ(0, pool.GetFreeBufferCount());
+    for (GfxBuffer* buffer : taken)
+        pool.ReleaseTempGfxBuffer(buffer);
+    EXPECT_EQ(5, pool.GetFreeBufferCount());
+
+    for (int i = 0; i < 15; ++i)
+        pool.GarbageCollect(15);
+    EXPECT_EQ(5, pool.GetFreeBufferCount()) << "unused for 15 frames";
+    EXPECT_EQ(0u, m_Targets->CountCalls("DeleteBuffer"));
+    pool.GarbageCollect(15);
+    EXPECT_EQ(0, pool.GetFreeBufferCount());
+    EXPECT_EQ(5u, m_Targets->CountCalls("DeleteBuffer"));
+
+    // Free buffers go with the device, while it can still delete them.
+    pool.ReleaseTempGfxBuffer(pool.GetTempGfxBuffer(64, kGfxBufferTargetVertex, kGfxBufferUsageStatic, 4));
+    EXPECT_EQ(1, pool.GetFreeBufferCount());
+    pool.DeleteFreeGfxBuffers();
+    EXPECT_EQ(0, pool.GetFreeBufferCount());
+    EXPECT_EQ(6u, m_Targets->CountCalls("DeleteBuffer"));
 }
 
 TEST_F(RenderTextureTest, CameraRelativeSizes)
