@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -22,6 +23,13 @@ bool RenderTextureDesc::operator==(const RenderTextureDesc& other) const
            shadowSamplingMode == other.shadowSamplingMode && surfaceUsage == other.surfaceUsage &&
            flags == other.flags && memoryless == other.memoryless;
 }
+
+namespace
+{
+// Registered at start-up for profilers; only the resolves are bracketed.
+[[maybe_unused]] ProfilerMarker s_GrabPixelsMarker(kProfilerCategoryRender, "RenderTexture.GrabPixels");
+ProfilerMarker s_ResolveAAMarker(kProfilerCategoryRender, "RenderTexture.ResolveAA");
+} // namespace
 
 namespace
 {
@@ -659,13 +667,23 @@ void RenderTexture::ResolveAntiAliasedSurface(RenderTexture* target)
     if (target == nullptr)
     {
         if (m_ResolvedColorSurface != nullptr && m_ColorSurface != nullptr)
+        {
+            ProfilerMarkerScope scope(s_ResolveAAMarker);
+            device.BeginProfileEvent(&s_ResolveAAMarker);
             device.ResolveColorSurface(m_ColorSurface, m_ResolvedColorSurface);
+            device.EndProfileEvent(&s_ResolveAAMarker);
+        }
         return;
     }
     if (target->m_ColorSurface == nullptr)
         return;
-    if (m_ColorSurface != nullptr)
-        device.ResolveColorSurface(m_ColorSurface, target->m_ColorSurface);
+    {
+        ProfilerMarkerScope scope(s_ResolveAAMarker);
+        device.BeginProfileEvent(&s_ResolveAAMarker);
+        if (m_ColorSurface != nullptr)
+            device.ResolveColorSurface(m_ColorSurface, target->m_ColorSurface);
+        device.EndProfileEvent(&s_ResolveAAMarker);
+    }
     target->m_FlipState = m_FlipState;
 }
 

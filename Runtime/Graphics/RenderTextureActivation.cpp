@@ -10,7 +10,14 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+// Registered for profilers; binding is not bracketed.
+[[maybe_unused]] ProfilerMarker s_SetActiveMarker(kProfilerCategoryRender, "RenderTexture.SetActive");
+}
 
 namespace
 {

@@ -1,6 +1,7 @@
 // Render textures over a recording null device: defaults, validation, creation, setters and
 // memory; the temporary pool; the surface map; target activation and clears.
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -408,9 +411,32 @@ TEST_F(RenderTextureTest, SwitchingTargetsResolvesTheMultisampledOne)
     ASSERT_NE(nullptr, a->GetResolvedColorSurface());
     RenderTexture::SetActive(a);
     EXPECT_TRUE(m_Targets->resolves.empty()) << "staying bound does not resolve";
+    // The resolve runs inside its profiler marker; the other two markers are only registered.
+    const auto findStatic = [](const char* name) -> ProfilerMarker*
+    {
+        for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr; marker = marker->GetNext())
+            if (std::string(marker->GetName()) == name)
+                return marker;
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, findStatic("RenderTexture.SetActive"));
+    ASSERT_NE(nullptr, findStatic("RenderTexture.GrabPixels"));
+    ProfilerMarker* resolveMarker = findStatic("RenderTexture.ResolveAA");
+    ASSERT_NE(nullptr, resolveMarker);
+    ProfilerManager profiler(kMemProfiler);
+    struct Events
+    {
+        std::vector<uint32_t> types;
+    } events;
+    ProfilerMarkerCallback listener{[](const ProfilerMarker*, uint32_t type, uint32_t, const void*, void* user)
+                                    { static_cast<Events*>(user)->types.push_back(type); },
+                                    &events, nullptr};
+    profiler.AddMarkerCallback(&listener, resolveMarker);
     RenderTexture::SetActive(b);
+    profiler.RemoveMarkerCallback(&listener, resolveMarker);
     ASSERT_EQ(1u, m_Targets->resolves.size());
     EXPECT_EQ(a->GetColorSurface(), m_Targets->resolves[0]);
+    EXPECT_EQ((std::vector<uint32_t>{kProfilerMarkerEventBegin, kProfilerMarkerEventEnd}), events.types);
 }
 
 TEST_F(RenderTextureTest, PartialClearGoesThroughTheScissorAndRestoresIt)
