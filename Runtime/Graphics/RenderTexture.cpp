@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
@@ -91,6 +92,13 @@ RenderTexture::~RenderTexture()
 
 void RenderTexture::CleanupBeforeDestroy()
 {
+    // Cameras rendering into it go back to the display.
+    for (Camera* camera : Camera::GetAllCameras())
+        if (camera->GetTargetTextureInstanceID() == GetInstanceID())
+        {
+            TEVRA_LOG_WARNING("Releasing render texture that is set as Camera.targetTexture!");
+            camera->SetTargetTexture(nullptr);
+        }
     Release();
     if (m_ListIndex >= 0)
     {
