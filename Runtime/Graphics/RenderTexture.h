@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 class RenderSurfaceBase;
-class GraphicsCaps;
+struct GraphicsCaps;
 struct GfxRenderTargetSetup;
 
 enum RenderTextureCreateFlags : uint32_t
