@@ -1,4 +1,5 @@
 #include "DataBuilder/SerializedFileInspector.h"
+#include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
 #include <cmath>
@@ -33,6 +34,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 // 2D textures get a line of their own (size, format, mips, readable flag, bytes).
 const int32_t kTexture2DClassID = 28;
+const int32_t kRenderTextureClassID = 84;
 
 struct Header
 {
@@ -646,6 +648,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    (no stored tree: fields decoded through the class's current layout)\n";
         if (ClassID(type != nullptr ? type->type : nullptr) == kTexture2DClassID)
             out << "    " << DescribeStoredTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (ClassID(type != nullptr ? type->type : nullptr) == kRenderTextureClassID)
+            out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
