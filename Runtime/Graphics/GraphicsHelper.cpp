@@ -87,10 +87,14 @@ void GraphicsHelper::ClearWithShader(uint32_t clearFlags, const ColorRGBAf& colo
 {
     if (!IsGfxDevice())
         return;
-    Shader* shader = Shader::GetClearShader();
     // The runtime shaders' passes are reached (and applied) through the shader subsystem's source.
-    ShaderWarmupSource* source = GetShaderWarmupSource();
-    if (shader == nullptr || source == nullptr)
+    ClearWithShader(Shader::GetClearShader(), GetShaderWarmupSource(), clearFlags, color, depth, context);
+}
+
+void GraphicsHelper::ClearWithShader(Shader* shader, ShaderWarmupSource* source, uint32_t clearFlags,
+                                     const ColorRGBAf& color, float depth, ShaderPassContext& context)
+{
+    if (!IsGfxDevice() || shader == nullptr || source == nullptr)
         return;
     dynamic_array<WarmupPassEntry> passes(kMemTempAlloc);
     if (!source->GetPasses(*shader, passes) || passes.empty())

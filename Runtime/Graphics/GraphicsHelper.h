@@ -17,6 +17,8 @@ class GfxDevice;
 class GpuProgram;
 class GpuProgramParameters;
 class RenderSurfaceBase;
+class Shader;
+class ShaderWarmupSource;
 class ShaderPropertySheet;
 struct BuiltinShaderValues;
 struct ColorRGBAf;
@@ -43,6 +45,9 @@ bool ViewportCoversTarget();
 // the clear shader, with a clear shader of another pass count, or when its runtime passes cannot
 // be reached or applied.
 void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color, float depth, ShaderPassContext& context);
+// The same with a given clear shader and the source of its runtime passes.
+void ClearWithShader(Shader* clearShader, ShaderWarmupSource* passes, uint32_t clearFlags, const ColorRGBAf& color,
+                     float depth, ShaderPassContext& context);
 // The depth at which the clear shader's quad is drawn for a clear depth.
 float ClearQuadDepth(float depth);
 // Writes the blit quad into a chunk of the device's dynamic buffer: corners (0,0), (0,1), (1,1),

@@ -13,7 +13,10 @@
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -114,6 +117,108 @@ TEST_F(GraphicsHelperTest, ClearsGoDirectThroughTheScissorOrToTheShader)
     GraphicsHelper::Clear(1, black, 1.0f, 0, m_Context);
     EXPECT_TRUE(Device().IsScissorEnabled());
     EXPECT_EQ(Rectf(1, 2, 3, 4), Device().GetScissorRect());
+}
+
+// Clear-shader passes by address: which one is applied, and with what projection.
+class ClearPassSource : public ShaderWarmupSource
+{
+public:
+    explicit ClearPassSource(int passCount)
+    {
+        for (int i = 0; i < passCount; ++i)
+            entries.push_back({0, 0, 0, false, reinterpret_cast<ShaderPass*>(&slots[i])});
+    }
+    bool GetPasses(Shader&, dynamic_array<WarmupPassEntry>& passes) override
+    {
+        for (const WarmupPassEntry& entry : entries)
+            passes.push_back(entry);
+        return true;
+    }
+    int32_t ApplyPass(Shader&, ShaderPass& pass, ShaderPassContext&) override
+    {
+        applied.push_back(int(reinterpret_cast<uint64_t*>(&pass) - slots));
+        projectionScale.push_back(GetGfxDevice().GetProjectionMatrix().Get(0, 0));
+        return 0;
+    }
+    bool HasInstancingVariant(const ShaderPass&) override { return false; }
+    void GetStageParameters(const ShaderPass&, const GpuProgramParameters* stages[kStageCount]) override
+    {
+        for (int i = 0; i < kStageCount; ++i)
+            stages[i] = nullptr;
+    }
+    uint64_t slots[16] = {};
+    std::vector<WarmupPassEntry> entries;
+    std::vector<int> applied;
+    std::vector<float> projectionScale;
+};
+
+class QuadNotingDevice : public HelperDevice
+{
+public:
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        vertices.push_back({x, y, z});
+        HelperDevice::ImmediateVertex(x, y, z);
+    }
+    struct Vertex
+    {
+        float x, y, z;
+    };
+    std::vector<Vertex> vertices;
+};
+
+TEST(GraphicsHelperClearShader, TheFlagsPickThePassAndTheDepthPlacesTheQuad)
+{
+    StartObjectModelForTests();
+    const GraphicsCaps saved = GetGraphicsCaps();
+    SetGfxThreadingMode(0);
+    QuadNotingDevice* device = TEVRA_NEW(QuadNotingDevice, kMemGfxDevice)();
+    InstallGfxDevice(*device);
+    Shader* shader = CreateObjectFromCode<Shader>(kMemShader);
+    ShaderPassContext context;
+    Matrix4x4f projection;
+    projection.SetOrtho(-5, 5, -5, 5, 0.1f, 50);
+    device->SetProjectionMatrix(projection);
+    device->SetWireframe(true);
+
+    ClearPassSource eight(8);
+    const struct
+    {
+        uint32_t flags;
+        float depth;
+        int pass;
+        float z;
+    } cases[] = {{3, 1.0f, 3, -100.0f}, {3, 0.0f, 3, 1.0f}, {1, 0.5f, 1, 1.0f - 101.0f * 0.5f}, {15, 1.0f, 7, -100.0f}};
+    for (const auto& c : cases)
+    {
+        device->vertices.clear();
+        GraphicsHelper::ClearWithShader(shader, &eight, c.flags, ColorRGBAf(1, 0, 0, 1), c.depth, context);
+        ASSERT_FALSE(eight.applied.empty());
+        EXPECT_EQ(c.pass, eight.applied.back()) << c.flags;
+        EXPECT_FLOAT_EQ(2.0f, eight.projectionScale.back()) << "applied under the 0..1 orthographic projection";
+        ASSERT_EQ(4u, device->vertices.size());
+        const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(corners[i][0], device->vertices[i].x);
+            EXPECT_EQ(corners[i][1], device->vertices[i].y);
+            EXPECT_FLOAT_EQ(c.z, device->vertices[i].z) << c.depth;
+        }
+        EXPECT_TRUE(device->GetWireframe()) << "the wireframe mode comes back";
+        EXPECT_EQ(0, std::memcmp(&projection, &device->GetProjectionMatrix(), sizeof(projection))) << "and the matrices";
+    }
+
+    // A clear shader of another pass count, or none, draws nothing.
+    ClearPassSource seven(7);
+    device->vertices.clear();
+    GraphicsHelper::ClearWithShader(shader, &seven, 3, ColorRGBAf(1, 0, 0, 1), 1.0f, context);
+    GraphicsHelper::ClearWithShader(nullptr, &eight, 3, ColorRGBAf(1, 0, 0, 1), 1.0f, context);
+    EXPECT_TRUE(seven.applied.empty());
+    EXPECT_TRUE(device->vertices.empty());
+
+    DestroySingleObject(shader);
+    DestroyGfxDevice();
+    GetGraphicsCaps() = saved;
 }
 
 TEST_F(GraphicsHelperTest, TheBlitQuadCoversTheRectangleAndFlips)
