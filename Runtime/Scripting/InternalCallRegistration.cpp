@@ -114,6 +114,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),
     MakeInternalCallEntry("TevraEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath),
+    // TevraEngine.ComputeShader
+    MakeInternalCallEntry("TevraEngine.ComputeShader::FindKernel", &ComputeShader_FindKernel),
     // TevraEngine.Coroutine
     MakeInternalCallEntry("TevraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine),
     // TevraEngine.CullingGroup
@@ -166,7 +168,6 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.LineRenderer
     MakeInternalCallEntry("TevraEngine.LineRenderer::SetPosition_Injected", &LineRenderer_SetPosition_Injected),
     // TevraEngine.Material
-    MakeInternalCallEntry("TevraEngine.ComputeShader::FindKernel", &ComputeShader_FindKernel),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithShader", &Material_CreateWithShader),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithMaterial", &Material_CreateWithMaterial),
     MakeInternalCallEntry("TevraEngine.Material::CreateWithString", &Material_CreateWithString),
@@ -255,6 +256,17 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
+    // TevraEngine.RenderTexture
+    MakeInternalCallEntry("TevraEngine.RenderTexture::Internal_Create", &RenderTexture_Internal_Create),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_width", &RenderTexture_get_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_width", &RenderTexture_set_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_height", &RenderTexture_get_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_height", &RenderTexture_set_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_graphicsFormat", &RenderTexture_set_graphicsFormat),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_depth", &RenderTexture_set_depth),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetRenderTextureDescriptor_Injected", &RenderTexture_SetRenderTextureDescriptor_Injected),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::GetDescriptor_Injected", &RenderTexture_GetDescriptor_Injected),
     // TevraEngine.Resources
     MakeInternalCallEntry("TevraEngine.Resources::Load", &Resources_Load),
     // TevraEngine.SceneManagement.Scene
@@ -285,17 +297,6 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::StopCoroutineManaged", &ScriptBehaviour_StopCoroutineManaged),
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::StopCoroutineFromEnumeratorManaged", &ScriptBehaviour_StopCoroutineFromEnumeratorManaged),
     MakeInternalCallEntry("TevraEngine.ScriptBehaviour::GetScriptClassName", &ScriptBehaviour_GetScriptClassName),
-    // TevraEngine.RenderTexture
-    MakeInternalCallEntry("TevraEngine.RenderTexture::Internal_Create", &RenderTexture_Internal_Create),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::get_width", &RenderTexture_get_width),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::set_width", &RenderTexture_set_width),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::get_height", &RenderTexture_get_height),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::set_height", &RenderTexture_set_height),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::set_graphicsFormat", &RenderTexture_set_graphicsFormat),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::set_depth", &RenderTexture_set_depth),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::SetRenderTextureDescriptor_Injected", &RenderTexture_SetRenderTextureDescriptor_Injected),
-    MakeInternalCallEntry("TevraEngine.RenderTexture::GetDescriptor_Injected", &RenderTexture_GetDescriptor_Injected),
     // TevraEngine.Shader
     MakeInternalCallEntry("TevraEngine.Shader::PropertyToID", &Shader_PropertyToID),
     // TevraEngine.SystemInfo
