@@ -217,3 +217,27 @@ TEST_F(RenderTextureScriptTest, TheMipConstructorAssignsTheDescriptorLastAndCopi
     EXPECT_EQ(nullptr, Native(fromDestroyed));
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderTextureScriptTest, InstanceCallsOnANullOrDestroyedTextureRaise)
+{
+    te::RenderTexture* destroyed = Allocate();
+    te::RenderTexture::CtorWithGraphicsFormat(destroyed, 8, 8, 0, kFormatRGBA8_UNorm);
+    ::RenderTexture* native = reinterpret_cast<::RenderTexture*>(destroyed->m_CachedPtr);
+    ASSERT_NE(nullptr, native);
+    DestroySingleObject(native);
+    void (*const calls[])(te::RenderTexture*) = {
+        [](te::RenderTexture* t) { te::RenderTexture::get_width(t); },
+        [](te::RenderTexture* t) { te::RenderTexture::set_height(t, 4); },
+        [](te::RenderTexture* t) { te::RenderTexture::set_depth(t, 24); },
+        [](te::RenderTexture* t) { te::RenderTexture::set_graphicsFormat(t, kFormatRGBA8_UNorm); },
+        [](te::RenderTexture* t) { te::RenderTexture::SetSRGBReadWrite(t, true); },
+        [](te::RenderTexture* t) { te::RenderTexture::get_descriptor(t); },
+    };
+    for (te::RenderTexture* self : {static_cast<te::RenderTexture*>(nullptr), destroyed})
+        for (size_t i = 0; i < sizeof(calls) / sizeof(calls[0]); ++i)
+            EXPECT_EQ("System.NullReferenceException", CatchScriptException([&] { calls[i](self); }).className)
+                << i << (self == nullptr ? " (null)" : " (destroyed)");
+}
+} // namespace
