@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
 #include <cmath>
@@ -33,6 +34,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
+const int32_t kRenderTextureClassID = 84;
 
 struct Header
 {
@@ -652,6 +654,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kRenderTextureClassID)
+            out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";

@@ -211,6 +211,11 @@ Texture* Camera::GetTargetTexture() const
     return m_TargetTexture;
 }
 
+void Camera::SetTargetTexture(Texture* texture)
+{
+    m_TargetTexture = texture;
+}
+
 void Camera::SetAspect(float aspect)
 {
     m_Aspect = aspect;

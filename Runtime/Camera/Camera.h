@@ -72,6 +72,10 @@ class Camera : public Behaviour
     void SetNormalizedViewportRect(const Rectf& rect);
     int GetTargetDisplay() const { return m_TargetDisplay; }
     Texture* GetTargetTexture() const;
+    // Also while the texture is being destroyed (and no longer found by its ID).
+    int32_t GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+    // Null renders to the display again.
+    void SetTargetTexture(Texture* texture);
 
     // Width over height: while the aspect follows the viewport, that of the viewport in pixels
     // now (1 for a viewport without height).

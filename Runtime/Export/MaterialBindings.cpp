@@ -42,7 +42,9 @@ void Material_CreateWithMaterial(osk::Object* self, osk::Object* source)
 
 void Material_CreateWithString(osk::Object* self)
 {
-    TEVRA_LOG_ERROR("Trying to create a material from string - this is no longer supported.");
+    // Reported as the shader bindings always have, so that log filters keep matching.
+    DebugStringToFile("Trying to create a material from string - this is no longer supported.",
+                      "Runtime/Graphics/ShaderScriptBindings", __LINE__, kLogModeError);
     Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterial(Shader::GetDefault(), 0));
 }
 

@@ -471,6 +471,8 @@ public:
     }
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
+    // The format the device uses for a depth buffer format (1: 16 bits, 2: the larger), or None.
+    virtual GraphicsFormat GetDepthBufferGraphicsFormat(uint32_t depthFormat) const;
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
     // The surface's contents need not be kept (a tile-based device skips storing them).
@@ -857,16 +859,16 @@ public:
         view = surface;
     }
     virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
-    // Back ends store in the fence the value it stands for; the GPU work after a wait waits
-    // for the fence's point.
+    // Back ends store in the fence the handle of its point in the GPU's work; the GPU work after
+    // a wait waits for that point.
     virtual void InsertGPUFence(GPUFence* /*fence*/, int /*stage*/, int /*value*/) {}
     virtual void WaitOnGPUFence(GPUFence* /*fence*/, int /*stage*/) {}
     // Each registered callback with phase 0, then with phase 1, in registration order.
     virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
     // Binds the targets SetRenderTargets validated.
     virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
-    virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
-    virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+    virtual bool HasGPUFencePassed(uint64_t /*fenceHandle*/) const { return true; }
+    virtual void ReleaseGPUFence(uint64_t /*fenceHandle*/) {}
 
     // Render passes: the base emulates them with render targets, clears and resolves.
     virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }
@@ -903,6 +905,8 @@ public:
     int GetForceCullMode() const { return m_Frame.forceCullMode; }
     uint32_t GetStereoActiveEyes() const { return m_Frame.stereoActiveEyes; }
     int GetSinglePassStereo() const { return m_Frame.singlePassStereo; }
+    // The mip level of the bound targets.
+    int GetActiveMipLevel() const { return m_Frame.mipLevel; }
     int GetStencilRefBits() const { return m_StencilRefBits; }
     int GetDeviceSetting() const { return m_DeviceSetting; }
     uint64_t GetDeviceUserValue() const { return m_DeviceUserValue; }
@@ -920,6 +924,10 @@ public:
     void RegisterDeviceCallback(DeviceCallback callback) { m_DeviceCallbacks.push_back(callback); }
     // Queues a job fence for the next SyncPendingJobFences.
     void AddPendingJobFence(const JobFence& fence) { m_PendingJobFences.push_back(fence); }
+    // Bytes the created render textures hold: each adds its size when its surfaces are made and
+    // subtracts it when they go. Main thread.
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
     size_t GetPendingJobFenceCount() const { return m_PendingJobFences.size(); }
     // Render targets and passes: validated here, then handed to the device's operation.
     // Reports (and changes nothing) when a colour entry is a depth surface or the depth entry a
@@ -1105,6 +1113,7 @@ protected:
     // Back ends that measure their frames create one; the device destroys it.
     FrameTimingManager* m_FrameTimingManager = nullptr;
     dynamic_array<JobFence> m_PendingJobFences;
+    int64_t m_RenderTextureBytes = 0;
     dynamic_array<DeviceCallback> m_DeviceCallbacks;
     int m_FrameSyncPoint = kFrameSyncAfterScriptUpdate;
     uint64_t m_DeviceUserValue = 0;

@@ -172,6 +172,11 @@ RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID id, const Rende
     return surface;
 }
 
+GraphicsFormat GfxDevice::GetDepthBufferGraphicsFormat(uint32_t depthFormat) const
+{
+    return depthFormat == 1 ? kFormatD16_UNorm : depthFormat == 2 ? kFormatD24_UNorm_S8_UInt : kFormatNone;
+}
+
 void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     const uint32_t count = std::min<uint32_t>(setup.colorCount, kMaxColorRenderTargets);

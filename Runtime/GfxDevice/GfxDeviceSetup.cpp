@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -153,7 +155,7 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
     InstallGfxDevice(*device);
     GetGraphicsCaps().UpdateDeferredSupport();
     if (GetGraphicsCaps().usesGpuFences)
-        CreateGPUFencePool();
+        GPUFenceManager::Initialize();
     SetBehaviourUpdateHooks(&SyncAfterScriptUpdate, &SyncAfterScriptLateUpdate);
     return device;
 }
@@ -162,6 +164,7 @@ void InstallGfxDevice(GfxDevice& device)
 {
     InitFrameSyncPoint(device);
     SetGfxDevice(&device);
+    RenderTextureMap::Initialize();
     SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
     ResolvePredefinedMeshVertexFormats();
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
@@ -178,13 +181,17 @@ void DestroyGfxDevice()
     SetBehaviourUpdateHooks(nullptr, nullptr);
     ClearPredefinedMeshVertexFormats();
     GfxDevice* device = &GetGfxDevice();
+    // Pooled buffers are the device's; they go while it can still delete them.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->DeleteFreeGfxBuffers();
     SetGfxDevice(nullptr);
     if (s_RealGfxDevice == device)
         s_RealGfxDevice = nullptr;
     DeleteDevice(device);
     GetGraphicsCaps().ClearDeviceStrings();
     ReleaseTextureIdMap();
-    ReleaseGPUFencePool();
+    GPUFenceManager::Cleanup();
+    RenderTextureMap::Cleanup();
 }
 
 void DestroyRealGfxDevice()

@@ -59,13 +59,17 @@ void SyncGfxDeviceAtFrameSyncPoint(int point)
         return;
     device.SyncPendingJobFences();
     EndFrameGeometryJobs(device);
-    // Fences whose holders let them go are released once their GPU work is done.
-    if (GPUFencePool* pool = GetGPUFencePool())
-        pool->Poll(device);
+    // Fences the GPU has passed drop their pending reference.
+    if (GPUFenceManager* fences = GPUFenceManager::Get())
+        fences->Poll(device);
 }
 
 void GfxDeviceFrameSyncCleanup()
 {
-    if (IsGfxDevice())
-        GetGfxDevice().SyncPendingJobFences();
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SyncPendingJobFences();
+    if (GPUFenceManager* fences = GPUFenceManager::Get())
+        fences->Poll(device);
 }

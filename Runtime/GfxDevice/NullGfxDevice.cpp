@@ -1603,21 +1603,21 @@ void NullGfxDevice::InvokeRegisteredDeviceCallbacks()
     GfxDevice::InvokeRegisteredDeviceCallbacks();
 }
 
-void NullGfxDevice::ReleaseGPUFence(uint32_t fenceValue)
+void NullGfxDevice::ReleaseGPUFence(uint64_t fenceHandle)
 {
-    Record("ReleaseGPUFence", fenceValue);
+    Record("ReleaseGPUFence", fenceHandle);
 }
 
 void NullGfxDevice::InsertGPUFence(GPUFence* fence, int stage, int value)
 {
     if (fence != nullptr)
-        fence->SetValue(++m_GPUFenceCount);
-    Record("InsertGPUFence", fence != nullptr ? fence->GetValue() : 0u, stage, value);
+        fence->SetHandle(++m_GPUFenceCount);
+    Record("InsertGPUFence", fence != nullptr ? fence->GetHandle() : 0u, stage, value);
 }
 
 void NullGfxDevice::WaitOnGPUFence(GPUFence* fence, int stage)
 {
-    Record("WaitOnGPUFence", fence != nullptr ? fence->GetValue() : 0u, stage);
+    Record("WaitOnGPUFence", fence != nullptr ? fence->GetHandle() : 0u, stage);
 }
 
 void NullGfxDevice::SetShaderPass(int32_t shaderInstanceID, int pass)

@@ -406,7 +406,7 @@ public:
                       const GfxDeviceAsyncArg* arg, const JobFence& depends) override;
     void SetDeviceUserValue(const uint64_t* value) override;
     void InvokeRegisteredDeviceCallbacks() override;
-    void ReleaseGPUFence(uint32_t fenceValue) override;
+    void ReleaseGPUFence(uint64_t fenceHandle) override;
     // Fences are numbered from 1 in the order they are inserted, and have passed at once.
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
     void WaitOnGPUFence(GPUFence* fence, int stage) override;

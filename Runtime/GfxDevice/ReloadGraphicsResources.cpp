@@ -1,26 +1,7 @@
 #include "Runtime/GfxDevice/ReloadGraphicsResources.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
-
-namespace
-{
-// Draws into the back buffer again: what was bound before the loss names surfaces that are gone.
-void ActivateBackBuffer()
-{
-    if (!IsGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    RenderSurfaceBase* color = device.GetBackBufferColorSurface();
-    if (color == nullptr)
-        return;
-    GfxRenderTargetSetup setup;
-    setup.color[0] = color;
-    setup.colorCount = 1;
-    setup.depth = device.GetBackBufferDepthSurface();
-    device.SetRenderTargets(setup);
-}
-} // namespace
 
 void ReloadGraphicsResources(uint32_t flags)
 {
@@ -29,5 +10,5 @@ void ReloadGraphicsResources(uint32_t flags)
     if ((flags & kReloadShaders) != 0)
         TEVRA_LOG_WARNING("Cannot reload shaders on this platform");
     if ((flags & kReloadRenderTextures) != 0)
-        ActivateBackBuffer();
+        RenderTexture::ReleaseAll();
 }

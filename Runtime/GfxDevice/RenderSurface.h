@@ -11,10 +11,12 @@ typedef uint32_t TextureID;
 enum RenderSurfaceFlags : uint32_t
 {
     kSurfaceCreateMipmap = 1u << 1,
-    kSurfaceCreateFailed = 1u << 6,       // the native surface could not be made
+    kSurfaceCreateNoTexture = 1u << 6,    // the record stands for no texture (a depth-less target)
     kSurfaceCreateDynamicScale = 1u << 8, // follows the surface scale registry
     kSurfaceCreateNoScaleDepth = 1u << 12,
     kSurfaceCreateNoStore = 1u << 13, // contents need not be kept
+    // The device's own mark, never a creation flag: the native surface could not be made.
+    kSurfaceCreateFailed = 1u << 31,
 };
 
 enum RenderBufferLoadAction : uint8_t

@@ -7,6 +7,7 @@
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/ComputeShaderBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RenderTextureBindings.h"
 #include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
@@ -112,6 +114,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),
     MakeInternalCallEntry("TevraEngine.Component::GetComponentFastPath", &Component_GetComponentFastPath),
+    // TevraEngine.ComputeShader
+    MakeInternalCallEntry("TevraEngine.ComputeShader::FindKernel", &ComputeShader_FindKernel),
     // TevraEngine.Coroutine
     MakeInternalCallEntry("TevraEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine),
     // TevraEngine.Cubemap
@@ -256,6 +260,17 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
+    // TevraEngine.RenderTexture
+    MakeInternalCallEntry("TevraEngine.RenderTexture::Internal_Create", &RenderTexture_Internal_Create),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_width", &RenderTexture_get_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_width", &RenderTexture_set_width),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::get_height", &RenderTexture_get_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_height", &RenderTexture_set_height),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_graphicsFormat", &RenderTexture_set_graphicsFormat),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetSRGBReadWrite", &RenderTexture_SetSRGBReadWrite),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::set_depth", &RenderTexture_set_depth),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::SetRenderTextureDescriptor_Injected", &RenderTexture_SetRenderTextureDescriptor_Injected),
+    MakeInternalCallEntry("TevraEngine.RenderTexture::GetDescriptor_Injected", &RenderTexture_GetDescriptor_Injected),
     // TevraEngine.Resources
     MakeInternalCallEntry("TevraEngine.Resources::Load", &Resources_Load),
     // TevraEngine.SceneManagement.Scene

@@ -6,6 +6,29 @@ ComputeShader::ComputeShader(MemLabelId label, ObjectCreationMode mode) : NamedO
 
 ComputeShader::~ComputeShader() = default;
 
+void ComputeShader::SetKernelCount(int count)
+{
+    m_KernelCount = count < 0 ? 0 : count;
+    m_KernelNames.resize_initialized(size_t(m_KernelCount));
+}
+
+void ComputeShader::SetKernelName(int kernel, const char* name)
+{
+    if (!CheckKernel(kernel))
+        return;
+    m_KernelNames[size_t(kernel)] = name != nullptr ? name : "";
+}
+
+int ComputeShader::FindKernel(const char* name) const
+{
+    const char* wanted = name != nullptr ? name : "";
+    for (size_t i = 0; i < m_KernelNames.size(); ++i)
+        if (!m_KernelNames[i].empty() && m_KernelNames[i] == wanted)
+            return int(i);
+    TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Kernel '%s' not found", wanted);
+    return -1;
+}
+
 bool ComputeShader::CheckKernel(int kernel) const
 {
     if (kernel >= 0 && kernel < m_KernelCount)

@@ -11,6 +11,8 @@
 // checked.
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Core/CoreString.h"
 
 class ComputeShader : public NamedObject
 {
@@ -22,7 +24,12 @@ class ComputeShader : public NamedObject
     ~ComputeShader() override;
 
     int GetKernelCount() const { return m_KernelCount; }
-    void SetKernelCount(int count) { m_KernelCount = count < 0 ? 0 : count; }
+    // Kernels without names (names given later with SetKernelName).
+    void SetKernelCount(int count);
+    // The name the kernel is found by; a kernel index out of range is reported.
+    void SetKernelName(int kernel, const char* name);
+    // The index of the kernel of that name, or -1 with the error "Kernel '<name>' not found".
+    int FindKernel(const char* name) const;
 
     void SetValueParam(int32_t name, uint32_t size, const void* data);
     // A kernel index out of range is reported and nothing is bound.
@@ -34,4 +41,5 @@ private:
     bool CheckKernel(int kernel) const;
 
     int m_KernelCount = 0;
+    dynamic_array<core::string> m_KernelNames;
 };

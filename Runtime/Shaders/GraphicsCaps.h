@@ -236,6 +236,20 @@ struct GraphicsCaps
     bool hasStorageBuffers = false;
     // The device generation of the machine is a recent one.
     bool isModernDeviceGeneration = false;
+    // Render textures: depth-only and shadow-map targets, depth cubemaps, volume targets that
+    // need no random write, sampling a render texture's depth, sampling multisampled 2D and 2D
+    // array surfaces directly. Clears: whether a scissored clear is allowed, and whether every
+    // clear must be drawn with the clear shader. Instanced stereo rendering.
+    bool hasRenderToDepthTexture = false;
+    bool hasRenderToShadowMap = false;
+    bool hasRenderToDepthCubemap = false;
+    bool has3DRenderTexturesWithoutRandomWrite = false;
+    bool hasSampleRenderTextureDepth = false;
+    bool hasMultisampledTextureSample2D = false;
+    bool hasMultisampledTextureSample2DArray = false;
+    bool hasScissoredClear = false;
+    bool requiresShaderClear = false;
+    bool hasInstancedStereo = false;
     // Compiled programs may be cached as binaries, and built in the background (always false).
     bool hasProgramBinaryCache = false;
     bool hasProgramBinaryCacheInBackground = false;

@@ -32,6 +32,7 @@ Material* Material::CreateMaterialCopy(const Material& source)
     material->m_Textures = source.m_Textures;
     material->m_Colors = source.m_Colors;
     material->SetName(source.GetName());
+    material->SetHideFlags(source.GetHideFlags());
     return material;
 }
 

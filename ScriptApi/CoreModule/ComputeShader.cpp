@@ -6,7 +6,7 @@ namespace TevraEngine
 {
 namespace
 {
-InternalCall<int32_t (*)(ComputeShader*, osk::String*)>
+InternalCall<int32_t (*)(osk::Object*, osk::String*)>
     s_FindKernel("TevraEngine.ComputeShader::FindKernel(System.String)");
 } // namespace
 

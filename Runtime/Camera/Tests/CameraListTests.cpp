@@ -5,9 +5,11 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -72,4 +74,18 @@ TEST_F(CameraList, ACameraDestroyedInABatchLeavesTheListWhenItIsUnregistered)
     Camera& next = AddCamera(MakeGameObject("Next"));
     EXPECT_TRUE(Listed(&next));
     StopBatchDeleteThread();
+}
+
+TEST_F(CameraList, ADestroyedRenderTextureLeavesTheCamerasThatRenderIntoIt)
+{
+    GameObject* eye = &MakeGameObject("Eye");
+    Camera* camera = &AddCamera(*eye);
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+    camera->SetTargetTexture(target);
+    ASSERT_EQ(target, camera->GetTargetTexture());
+    LogCapture capture;
+    DestroySingleObject(target);
+    EXPECT_TRUE(capture.Contains("Releasing render texture that is set as Camera.targetTexture!"));
+    EXPECT_EQ(nullptr, camera->GetTargetTexture());
+    DestroyObjectHighLevel(camera);
 }

@@ -1,6 +1,7 @@
-// GPU fences: pooled records released on the device once their last holder lets go, the frame
-// sync releasing the ones handed back once their GPU work has passed, and the threaded client
-// keeping a fence alive for the render thread until the real call has been made.
+// GPU fences: the pending queue's reference dropped once a fence has passed (its version bumped),
+// unpassed fences tested again in their order, records returned to their pools on the last
+// release, the threaded client keeping a fence alive for the render thread until the real call
+// has been made, and the frame sync polling the manager the device start-up makes.
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -10,13 +11,14 @@
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Semaphore.h"
 
 namespace
 {
-// A null device whose fences pass only up to a value the test sets, and that can hold the render
-// thread inside FlushCommands.
+// A null device whose fences pass only up to a handle the test sets, that notes the handles
+// polling asks about, and that can hold the render thread inside FlushCommands.
 class FencingNullDevice : public NullGfxDevice
 {
 public:
@@ -25,7 +27,11 @@ public:
         entered.Create();
         release.Create();
     }
-    bool HasGPUFencePassed(uint32_t fenceValue) const override { return fenceValue <= passedUpTo; }
+    bool HasGPUFencePassed(uint64_t fenceHandle) const override
+    {
+        asked.push_back(fenceHandle);
+        return fenceHandle <= passedUpTo;
+    }
     void FlushCommands() override
     {
         NullGfxDevice::FlushCommands();
@@ -43,53 +49,110 @@ public:
                 log.emplace_back(call.name, call.digest);
         return log;
     }
-    uint32_t passedUpTo = 0;
+    uint64_t passedUpTo = 0;
+    mutable std::vector<uint64_t> asked;
     bool block = false;
     PlatformSemaphore entered;
     PlatformSemaphore release;
 };
 } // namespace
 
-TEST(GPUFenceTest, AFenceHandedBackIsReleasedOnceItHasPassedAndItsRecordReused)
+TEST(GPUFenceTest, AnUnpassedFenceKeepsItsPlaceAndAPassedOneHasVersionTwo)
 {
     FencingNullDevice device;
-    GPUFencePool pool;
-    GPUFence* first = pool.Acquire();
-    GPUFence* second = pool.Acquire();
+    GPUFenceManager manager;
+    GPUFence* first = manager.CreateFence(0);
+    GPUFence* second = manager.CreateFence(0);
     device.InsertGPUFence(first, 0, 0);
     device.InsertGPUFence(second, 0, 0);
-    EXPECT_EQ(1u, first->GetValue());
-    EXPECT_EQ(2u, second->GetValue());
-    pool.ReleaseWhenPassed(first);
-    pool.ReleaseWhenPassed(second);
+    ASSERT_EQ(1u, first->GetHandle());
+    ASSERT_EQ(2u, second->GetHandle());
+    EXPECT_EQ(1, first->GetRefCount()) << "the pending queue's reference";
+    EXPECT_EQ(1, first->GetVersion());
+    EXPECT_EQ(2u, manager.GetPendingCount());
 
-    device.passedUpTo = 1;
-    pool.Poll(device);
-    EXPECT_EQ(1u, pool.GetPendingCount()) << "the second fence's work is still running";
-    EXPECT_EQ(1u, device.CountCalls("ReleaseGPUFence"));
-    EXPECT_EQ(1u, pool.GetFreeCount());
-    EXPECT_EQ(0u, first->GetValue()) << "a recycled record is cleared";
-
-    GPUFence* reused = pool.Acquire();
-    EXPECT_EQ(first, reused);
-    EXPECT_EQ(1, reused->GetRefCount());
+    // Neither has passed: both are asked about again at the next poll, before a newer fence.
+    manager.Poll(device);
+    GPUFence* third = manager.CreateFence(0);
+    device.InsertGPUFence(third, 0, 0);
+    device.asked.clear();
     device.passedUpTo = 2;
-    pool.Poll(device);
-    EXPECT_EQ(0u, pool.GetPendingCount());
-    EXPECT_EQ(2u, device.CountCalls("ReleaseGPUFence"));
+    // A holder keeps the second fence across frames.
+    second->AddRef();
+    manager.Poll(device);
+    EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), device.asked);
+    EXPECT_EQ(2, first->GetVersion());
+    EXPECT_EQ(2, second->GetVersion());
+    EXPECT_EQ(1, third->GetVersion());
+    EXPECT_EQ(1u, manager.GetPendingCount());
+    EXPECT_EQ(1u, device.CountCalls("ReleaseGPUFence")) << "the held fence keeps its handle";
+    EXPECT_EQ(0u, first->GetHandle()) << "the released record is cleared";
+    EXPECT_EQ(1, second->GetRefCount());
+    EXPECT_EQ(2u, second->GetHandle());
 
-    // A fence still held by someone else outlives the pool's release.
-    reused->AddRef();
-    pool.ReleaseWhenPassed(reused);
-    pool.Poll(device);
+    second->Release(device);
     EXPECT_EQ(2u, device.CountCalls("ReleaseGPUFence"));
-    reused->Release(device);
-    EXPECT_EQ(3u, device.CountCalls("ReleaseGPUFence"));
+    // Both records are back in pool 0, the last released on top.
+    EXPECT_EQ(size_t(GPUFenceManager::kPrefilledRecords) - 1, manager.GetFreeCount(0));
+    EXPECT_EQ(second, manager.CreateFence(0));
+    EXPECT_EQ(first, manager.CreateFence(0));
+    EXPECT_EQ(2, first->GetVersion()) << "the version goes on counting in a reused record";
+
+    // Nothing pending: polling only swaps the queues.
+    manager.Poll(device);
+    manager.Poll(device);
+    device.asked.clear();
+    const size_t callsBefore = device.GetCalls().size();
+    GPUFenceManager empty;
+    empty.Poll(device);
+    EXPECT_TRUE(device.asked.empty());
+    EXPECT_EQ(callsBefore, device.GetCalls().size());
+}
+
+TEST(GPUFenceTest, RecordsComeFromTheirPoolAndAnEmptyPoolMakesMore)
+{
+    FencingNullDevice device;
+    GPUFenceManager manager;
+    EXPECT_EQ(size_t(GPUFenceManager::kPrefilledRecords), manager.GetFreeCount(0));
+    EXPECT_EQ(size_t(GPUFenceManager::kPrefilledRecords), manager.GetFreeCount(1));
+    std::vector<GPUFence*> fences;
+    for (int i = 0; i <= GPUFenceManager::kPrefilledRecords; ++i)
+        fences.push_back(manager.CreateFence(1));
+    EXPECT_EQ(0u, manager.GetFreeCount(1));
+    EXPECT_EQ(size_t(GPUFenceManager::kPrefilledRecords), manager.GetFreeCount(0));
+    for (GPUFence* fence : fences)
+    {
+        ASSERT_NE(nullptr, fence);
+        EXPECT_EQ(1, fence->GetPoolIndex());
+    }
+    manager.Poll(device); // the null handles count as passed
+    EXPECT_EQ(size_t(GPUFenceManager::kPrefilledRecords) + 1, manager.GetFreeCount(1))
+        << "the extra record joins the pool it served";
+    EXPECT_EQ(0u, manager.GetPendingCount());
 
     LogCapture capture;
-    pool.ReleaseWhenPassed(reused);
-    EXPECT_TRUE(capture.Contains("handed back after it returned to its pool"));
-    EXPECT_EQ(0u, pool.GetPendingCount());
+    for (int bad : {-1, 2, 7})
+    {
+        EXPECT_EQ(nullptr, manager.CreateFence(bad)) << bad;
+        EXPECT_TRUE(capture.Contains("GPU fence pool index")) << bad;
+    }
+    EXPECT_EQ(0u, manager.GetPendingCount());
+}
+
+TEST(GPUFenceTest, AFenceHeldPastShutdownIsFreedByItsLastRelease)
+{
+    FencingNullDevice device;
+    GPUFence* held = nullptr;
+    {
+        LogCapture capture;
+        GPUFenceManager manager;
+        held = manager.CreateFence(0);
+        held->AddRef();
+        manager.CreateFence(0); // pending only: goes with the manager
+    }
+    EXPECT_EQ(1, held->GetRefCount());
+    held->Release(device); // frees the record without reaching a device (LeakSanitizer checks)
+    EXPECT_EQ(0u, device.CountCalls("ReleaseGPUFence"));
 }
 
 TEST(GPUFenceTest, TheRenderThreadHoldsAFenceUntilItHasMadeTheRealCall)
@@ -100,8 +163,8 @@ TEST(GPUFenceTest, TheRenderThreadHoldsAFenceUntilItHasMadeTheRealCall)
         FencingNullDevice* real = TEVRA_NEW(FencingNullDevice, kMemGfxDevice)();
         GfxDeviceClient* client = mode == 0 ? nullptr : CreateGfxDeviceClient(real, mode == 2);
         GfxDevice& device = client != nullptr ? static_cast<GfxDevice&>(*client) : *real;
-        GPUFencePool pool;
-        GPUFence* fence = pool.Acquire();
+        GPUFenceManager manager;
+        GPUFence* fence = manager.CreateFence(0);
         if (mode == 2)
         {
             real->block = true;
@@ -119,9 +182,9 @@ TEST(GPUFenceTest, TheRenderThreadHoldsAFenceUntilItHasMadeTheRealCall)
         device.FinishRendering();
         EXPECT_EQ(1, fence->GetRefCount()) << mode;
         EXPECT_EQ(0u, real->CountCalls("ReleaseGPUFence")) << mode;
-        pool.ReleaseWhenPassed(fence);
         real->passedUpTo = 1;
-        pool.Poll(device);
+        manager.Poll(device);
+        EXPECT_EQ(2, fence->GetVersion()) << mode;
         device.FinishRendering();
         logs.push_back(real->FenceLog());
         EXPECT_EQ(3u, logs.back().size()) << mode;
@@ -134,20 +197,30 @@ TEST(GPUFenceTest, TheRenderThreadHoldsAFenceUntilItHasMadeTheRealCall)
     EXPECT_EQ(logs[0], logs[2]);
 }
 
-TEST(GPUFenceTest, TheFrameSyncReleasesPassedFencesWhenThePoolExists)
+TEST(GPUFenceTest, TheDeviceMakesTheManagerWhenItsCapsReportFencesAndTheFrameSyncPollsIt)
 {
     ASSERT_TRUE(CreateNullGfxDevice());
-    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
-    // Without a pool the sync has nothing to poll.
     SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
-    ASSERT_EQ(nullptr, GetGPUFencePool());
-    CreateGPUFencePool();
-    GPUFence* fence = GetGPUFencePool()->Acquire();
-    device.InsertGPUFence(fence, 0, 0);
-    GetGPUFencePool()->ReleaseWhenPassed(fence);
-    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
-    EXPECT_EQ(1u, device.CountCalls("ReleaseGPUFence"));
-    EXPECT_EQ(0u, GetGPUFencePool()->GetPendingCount());
+    EXPECT_EQ(nullptr, GPUFenceManager::Get()) << "the null device reports no fences";
     DestroyGfxDevice();
-    EXPECT_EQ(nullptr, GetGPUFencePool()) << "the pool goes with the device";
+
+    // A back end reporting fences in its caps (the null device takes the caps as they stand).
+    GetGraphicsCaps().usesGpuFences = true;
+    GfxDevice* device = InitializeGfxDevice(0);
+    GetGraphicsCaps().usesGpuFences = false;
+    ASSERT_NE(nullptr, device);
+    ASSERT_NE(nullptr, GPUFenceManager::Get());
+    NullGfxDevice& real = static_cast<NullGfxDevice&>(GetRealGfxDevice());
+    GPUFence* fence = GPUFenceManager::Get()->CreateFence(0);
+    real.InsertGPUFence(fence, 0, 0);
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
+    EXPECT_EQ(1u, real.CountCalls("ReleaseGPUFence"));
+    EXPECT_EQ(2, fence->GetVersion());
+    EXPECT_EQ(0u, GPUFenceManager::Get()->GetPendingCount());
+
+    GPUFenceManager::Get()->CreateFence(0);
+    GfxDeviceFrameSyncCleanup();
+    EXPECT_EQ(0u, GPUFenceManager::Get()->GetPendingCount()) << "the per-frame cleanup polls too";
+    DestroyGfxDevice();
+    EXPECT_EQ(nullptr, GPUFenceManager::Get()) << "the manager goes with the device";
 }

@@ -742,14 +742,14 @@ void GfxDeviceClient::InvokeRegisteredDeviceCallbacks()
     Submit();
 }
 
-bool GfxDeviceClient::HasGPUFencePassed(uint32_t fenceValue) const
+bool GfxDeviceClient::HasGPUFencePassed(uint64_t fenceHandle) const
 {
-    return m_RealDevice->HasGPUFencePassed(fenceValue);
+    return m_RealDevice->HasGPUFencePassed(fenceHandle);
 }
 
-void GfxDeviceClient::ReleaseGPUFence(uint32_t fenceValue)
+void GfxDeviceClient::ReleaseGPUFence(uint64_t fenceHandle)
 {
-    WithRealDevice([&](GfxDevice& real) { real.ReleaseGPUFence(fenceValue); });
+    WithRealDevice([&](GfxDevice& real) { real.ReleaseGPUFence(fenceHandle); });
 }
 
 void GfxDeviceClient::InsertGPUFence(GPUFence* fence, int stage, int value)

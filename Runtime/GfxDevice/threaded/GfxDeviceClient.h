@@ -449,8 +449,8 @@ public:
     int GetDefaultFrameSyncPoint() const override;
     void SetDeviceUserValue(const uint64_t* value) override;
     void InvokeRegisteredDeviceCallbacks() override;
-    bool HasGPUFencePassed(uint32_t fenceValue) const override;
-    void ReleaseGPUFence(uint32_t fenceValue) override;
+    bool HasGPUFencePassed(uint64_t fenceHandle) const override;
+    void ReleaseGPUFence(uint64_t fenceHandle) override;
     // The render thread holds a reference of the fence until it has made the real call.
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
     void WaitOnGPUFence(GPUFence* fence, int stage) override;

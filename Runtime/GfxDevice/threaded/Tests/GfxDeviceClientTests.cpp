@@ -865,6 +865,37 @@ TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
     }
 }
 
+// A null device noting the flags the native creation of a depth surface sees.
+class DepthFlagsNullDevice : public NullGfxDevice
+{
+public:
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override
+    {
+        seenFlags = surface->flags;
+        return NullGfxDevice::CreateDepthRenderSurfacePlatform(surface, depthFormat);
+    }
+    uint32_t seenFlags = 0;
+};
+
+TEST(GfxDeviceClientTest, TheNoTextureFlagReachesTheBackEndAndIsNoFailure)
+{
+    // A depth-less render texture asks for a depth record without a texture (0x40 | 0x1000).
+    const uint32_t kNoTexture = 0x40, kNoDepth = 0x1000;
+    for (int mode : {0, 1, 2})
+    {
+        DepthFlagsNullDevice* real = TEVRA_NEW(DepthFlagsNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        RenderSurfaceBase* depth = setup.device->CreateRenderDepthSurface(0, 16, 16, 1, 1, 2, 0, kNoTexture | kNoDepth);
+        setup.Finish();
+        ASSERT_NE(nullptr, depth) << mode;
+        EXPECT_EQ(kNoTexture | kNoDepth, real->seenFlags & (kNoTexture | kNoDepth)) << mode;
+        EXPECT_EQ(0u, depth->flags & kSurfaceCreateFailed) << mode;
+        EXPECT_EQ(0u, real->seenFlags & kSurfaceCreateFailed) << mode;
+        setup.device->DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+}
+
 TEST(GfxDeviceClientTest, TheRenderThreadDescribesANewSurfaceAsItWasWhenCreated)
 {
     // The engine goes on writing its records after creating them (the scale registry sets the

@@ -1,0 +1,77 @@
+// Shader-side entry points from script code: a compute shader's kernel search, and the material
+// constructors that copy a material or refuse a material source text.
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CoreModule/ComputeShader.h"
+#include "ScriptApi/CoreModule/Material.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+namespace te = TevraEngine;
+
+TEST_F(EngineObjectsTest, FindKernelGivesTheIndexOrRaisesForAMissingName)
+{
+    ::ComputeShader* native = CreateObjectFromCode<::ComputeShader>();
+    m_Created.push_back(native->GetInstanceID());
+    native->SetKernelCount(3);
+    native->SetKernelName(0, "CSMain");
+    native->SetKernelName(2, "Blur");
+    te::ComputeShader* shader = Wrap<te::ComputeShader>(native);
+    const struct
+    {
+        const char* name;
+        int32_t kernel;
+    } cases[] = {{"CSMain", 0}, {"Blur", 2}};
+    for (const auto& c : cases)
+    {
+        int32_t found = -2;
+        const RaisedScriptException raised =
+            CatchScriptException([&] { found = te::ComputeShader::FindKernel(shader, osk::NewString(c.name)); });
+        EXPECT_EQ("", raised.className) << raised.message;
+        EXPECT_EQ(c.kernel, found) << c.name;
+    }
+
+    for (const char* missing : {"blur", "", "Sharpen"})
+    {
+        LogCapture capture;
+        const RaisedScriptException raised =
+            CatchScriptException([&] { te::ComputeShader::FindKernel(shader, osk::NewString(missing)); });
+        EXPECT_EQ("System.ArgumentException", raised.className) << missing;
+        EXPECT_EQ(std::string("Kernel '") + missing + "' not found.", raised.message);
+        EXPECT_TRUE(capture.Contains((std::string("Kernel '") + missing + "' not found").c_str())) << missing;
+    }
+    EXPECT_EQ("System.ArgumentNullException",
+              CatchScriptException([&] { te::ComputeShader::FindKernel(shader, nullptr); }).className);
+}
+
+TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefused)
+{
+    ::Material* source = ::Material::CreateMaterial(nullptr, 0);
+    m_Created.push_back(source->GetInstanceID());
+    source->SetName("Hull");
+    source->SetHideFlags(4);
+    te::Material* copy = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
+    te::Material::CtorWithMaterial(copy, Wrap<te::Material>(source));
+    ::Material* made = reinterpret_cast<::Material*>(copy->m_CachedPtr);
+    ASSERT_NE(nullptr, made);
+    m_Created.push_back(made->GetInstanceID());
+    EXPECT_NE(source, made);
+    EXPECT_STREQ("Hull", made->GetName());
+    EXPECT_EQ(4u, made->GetHideFlags());
+
+    LogCapture capture;
+    te::Material* fromText = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
+    te::Material::CtorWithString(fromText, osk::NewString("Shader \"X\" {}"));
+    EXPECT_TRUE(capture.Contains("Trying to create a material from string - this is no longer supported."));
+    ::Material* fallback = reinterpret_cast<::Material*>(fromText->m_CachedPtr);
+    ASSERT_NE(nullptr, fallback) << "the script object is still bound to a material";
+    m_Created.push_back(fallback->GetInstanceID());
+}
+} // namespace
