@@ -472,7 +472,10 @@ public:
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
     // The format the device uses for a depth buffer format (1: 16 bits, 2: the larger), or None.
-    virtual GraphicsFormat GetDepthBufferGraphicsFormat(uint32_t depthFormat) const;
+    virtual GraphicsFormat GetDepthBufferGraphicsFormat(uint32_t depthFormat) const
+    {
+        return DefaultGetDepthBufferGraphicsFormat(depthFormat);
+    }
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
     // The surface's contents need not be kept (a tile-based device skips storing them).
@@ -1049,6 +1052,7 @@ protected:
     RenderSurfaceBase* DefaultCreateRenderDepthSurface(TextureID id, int width, int height, int samples, int depth,
                                                        int dimension, int depthFormat, uint32_t flags);
     void DefaultDestroyRenderSurface(RenderSurfaceBase*& surface);
+    GraphicsFormat DefaultGetDepthBufferGraphicsFormat(uint32_t depthFormat) const;
     RenderSurfaceBase* DefaultAllocRenderSurface(bool colorSurface);
     void DefaultDeallocRenderSurface(RenderSurfaceBase* surface);
     void DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src);

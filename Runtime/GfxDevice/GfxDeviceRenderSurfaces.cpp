@@ -172,7 +172,7 @@ RenderSurfaceBase* GfxDevice::CreateRenderSurfaceAlias(TextureID id, const Rende
     return surface;
 }
 
-GraphicsFormat GfxDevice::GetDepthBufferGraphicsFormat(uint32_t depthFormat) const
+GraphicsFormat GfxDevice::DefaultGetDepthBufferGraphicsFormat(uint32_t depthFormat) const
 {
     return depthFormat == 1 ? kFormatD16_UNorm : depthFormat == 2 ? kFormatD24_UNorm_S8_UInt : kFormatNone;
 }

@@ -35,7 +35,6 @@ struct RenderBufferManager::BufferEntry
 
 namespace
 {
-RenderBufferManager* s_Manager = nullptr;
 CurrentCameraPixelSizeQuery s_CameraPixelSize = nullptr;
 
 constexpr int kBufferEntrySize = 32;
@@ -492,30 +491,19 @@ int RenderBufferManager::GetFreeTextureCount() const
     return count;
 }
 
-bool InitializeRenderBufferManager()
-{
-    FAIL_IF_V(s_Manager != nullptr, false, "The render buffer manager exists already");
-    s_Manager = TEVRA_NEW(RenderBufferManager, kMemRenderTexture)();
-    return true;
-}
-
-void CleanupRenderBufferManager()
-{
-    if (s_Manager == nullptr)
-        return;
-    s_Manager->Cleanup();
-    TEVRA_DELETE(s_Manager, kMemRenderTexture);
-    s_Manager = nullptr;
-}
-
 RenderBufferManager* GetRenderBufferManagerPtr()
 {
-    return s_Manager;
-}
-
-int ReleaseUnusedRenderBuffers(int frames)
-{
-    return s_Manager != nullptr ? s_Manager->GarbageCollect(frames) : 0;
+    if (RenderBufferPool* pool = GetRenderBufferPool())
+        return static_cast<RenderBufferManager*>(pool);
+    if (!IsRenderBufferPoolOpen())
+        return nullptr;
+    RenderBufferManager* manager = TEVRA_NEW(RenderBufferManager, kMemRenderTexture)();
+    if (!SetRenderBufferPool(manager))
+    {
+        TEVRA_DELETE(manager, kMemRenderTexture);
+        return nullptr;
+    }
+    return manager;
 }
 
 void SetCurrentCameraPixelSizeQuery(CurrentCameraPixelSizeQuery query)

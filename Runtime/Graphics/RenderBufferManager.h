@@ -1,7 +1,8 @@
 #pragma once
 // The pool of temporary render textures: textures handed out for a few frames, given back, found
 // again by their whole description, and destroyed once they stay unused for too long. One
-// manager per process, made by the engine's initialisation and destroyed by its clean-up.
+// manager per process, made on first use inside the lifetime the engine's initialisation opens
+// (RenderBufferPool.h) and destroyed by its clean-up.
 //
 //   RenderTexture* rt = GetRenderBufferManagerPtr()->GetTempBuffer(512, 512, 2, kFormatRGBA8_UNorm, 0, 1, 0);
 //   ...
@@ -11,6 +12,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTextureDesc.h"
 
 class GfxBuffer;
@@ -30,13 +32,13 @@ enum RenderBufferTempFlags : uint32_t
     kTempFlagNoAutoGenerateMips = 0x200,
 };
 
-class RenderBufferManager
+class RenderBufferManager : public RenderBufferPool
 {
 public:
     // The entry pools "RenderBufferManager::Textures::TextureEntry" (label Texture) and
     // "RenderBufferManager::Buffers::BufferEntry" (label GfxDevice).
     RenderBufferManager();
-    ~RenderBufferManager();
+    ~RenderBufferManager() override;
     RenderBufferManager(const RenderBufferManager&) = delete;
     RenderBufferManager& operator=(const RenderBufferManager&) = delete;
 
@@ -56,10 +58,10 @@ public:
     // Advances the frame counters, then destroys every free texture released more than frames
     // ago (or with a release stamp ahead of the counter); 0 destroys every free one. Returns how
     // many were destroyed.
-    int GarbageCollect(int frames);
+    int GarbageCollect(int frames) override;
     // Destroys every pooled texture, free or in use, and deletes every free buffer (engine
     // shutdown).
-    void Cleanup();
+    void Cleanup() override;
 
     // A GPU buffer of that size, target, usage and stride: a free one from the pool or a new one
     // made through the device (with storage and no data). Null without a device.
@@ -71,8 +73,8 @@ public:
     // Deletes every free buffer (the device is about to go; buffers in use are their holders').
     void DeleteFreeGfxBuffers();
 
-    int32_t GetTextureFrameCounter() const { return m_TextureFrame; }
-    int32_t GetBufferFrameCounter() const { return m_BufferFrame; }
+    int32_t GetTextureFrameCounter() const override { return m_TextureFrame; }
+    int32_t GetBufferFrameCounter() const override { return m_BufferFrame; }
     // Entries currently pooled (free and in use).
     int GetTextureEntryCount() const;
     int GetBufferEntryCount() const;
@@ -102,15 +104,9 @@ private:
     int32_t m_CameraStereoMode = 0;
 };
 
-// Makes the process's manager (engine initialisation); false when one exists already.
-bool InitializeRenderBufferManager();
-// Cleans the manager up and destroys it (engine clean-up); nothing when there is none.
-void CleanupRenderBufferManager();
-// The manager, or null outside the engine's lifetime.
+// The process's pool, made on first use while the engine's lifetime for it is open
+// (InitializeRenderBufferManager); null outside it.
 RenderBufferManager* GetRenderBufferManagerPtr();
-
-// The manager's collection with that age limit; 0 when there is no manager.
-int ReleaseUnusedRenderBuffers(int frames);
 
 // The pixel size temporary textures take when asked for a camera-relative size: the current
 // camera's, while one renders. The camera code installs it; false without a camera.

@@ -14,7 +14,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Camera/RendererSceneResync.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Shaders/ShaderLOD.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -438,7 +438,7 @@ void DestroyAllObjects()
         ObjectTableLock lock;
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });
         // Pooled temporary textures and buffers go before the objects they might refer to.
-        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        if (RenderBufferPool* buffers = GetRenderBufferPool())
             buffers->Cleanup();
         GlobalCallbacks::Get().objectsDestroyedBeforeManagers.Invoke();
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object); });
@@ -497,7 +497,7 @@ void CleanupAfterSceneLoad()
 {
     GlobalCallbacks::Get().afterSceneReplaced.Invoke();
     // What the replaced scenes left in the pools is not wanted by the new one.
-    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+    if (RenderBufferPool* buffers = GetRenderBufferPool())
         buffers->GarbageCollect(0);
     // Nothing the device applied, nor any name looked up, for the old scenes is taken for granted.
     if (IsGfxDevice())

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Shaders/ShaderLOD.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -116,7 +116,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(TypeOf<RuntimeInitializeOnLoadManager>(),
               GetManagerContext().m_ManagerTypes[ManagerContext::kRuntimeInitializeOnLoadManager]);
     EXPECT_EQ(TypeOf<BuildSettings>(), GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
-    EXPECT_NE(nullptr, GetRenderBufferManagerPtr());
+    EXPECT_TRUE(IsRenderBufferPoolOpen());
 
     {
         LogCapture capture;
@@ -131,7 +131,8 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
     EXPECT_EQ(nullptr, GetAsyncReadManager());
     EXPECT_EQ(nullptr, GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
-    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
+    EXPECT_FALSE(IsRenderBufferPoolOpen());
+    EXPECT_EQ(nullptr, GetRenderBufferPool());
     CleanupEngine(); // a second cleanup finds nothing to do
 }
 

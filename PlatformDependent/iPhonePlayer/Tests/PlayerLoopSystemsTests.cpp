@@ -9,7 +9,8 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -177,16 +178,42 @@ void CachedDataHook()
 }
 } // namespace
 
+namespace
+{
+// Stands in for the texture layer's pool: records the age limits the player loop collects with.
+struct RecordingRenderBufferPool : RenderBufferPool
+{
+    int GarbageCollect(int frames) override
+    {
+        s_Calls.push_back("collect " + std::to_string(frames));
+        return 0;
+    }
+    void Cleanup() override {}
+    int32_t GetTextureFrameCounter() const override { return 0; }
+    int32_t GetBufferFrameCounter() const override { return 0; }
+};
+} // namespace
+
 TEST_F(PlayerLoopSystemsTest, EachFrameAgesTheTemporaryRenderBuffersThenRunsTheCachedDataHook)
 {
-    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
-    ASSERT_NE(buffers, nullptr) << "the engine's initialisation makes it";
+    ASSERT_TRUE(IsRenderBufferPoolOpen()) << "the engine's initialisation opens the pool's lifetime";
+    // A fresh lifetime holding the recording pool; the same again afterwards, for the next tests.
+    struct PoolScope
+    {
+        PoolScope()
+        {
+            CleanupRenderBufferManager();
+            InitializeRenderBufferManager();
+        }
+        ~PoolScope()
+        {
+            CleanupRenderBufferManager();
+            InitializeRenderBufferManager();
+        }
+    } scope;
+    ASSERT_TRUE(SetRenderBufferPool(TEVRA_NEW(RecordingRenderBufferPool, kMemRenderTexture)()));
     GetPlayerHooks().cachedDataCleanup = &CachedDataHook;
-    const int32_t textureFrame = buffers->GetTextureFrameCounter();
-    const int32_t bufferFrame = buffers->GetBufferFrameCounter();
     Run("EarlyUpdate/PlayerCleanupCachedData");
     Run("EarlyUpdate/PlayerCleanupCachedData");
-    EXPECT_EQ(buffers->GetTextureFrameCounter(), textureFrame + 2);
-    EXPECT_EQ(buffers->GetBufferFrameCounter(), bufferFrame + 2);
-    EXPECT_EQ(s_Calls, (Strings{"cached data hook", "cached data hook"}));
+    EXPECT_EQ(s_Calls, (Strings{"collect 15", "cached data hook", "collect 15", "cached data hook"}));
 }
