@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include <cstdlib>
 #include <vector>
 
 // The player's start-up order: the script collector before any thread starts (executables that
@@ -14,6 +15,11 @@
 // thread).
 void TestRuntimeStartup(int argc, char** argv)
 {
+    // Mesa's software rasteriser draws in the calling thread instead of starting a thread per
+    // core that lives until the process ends: LeakSanitizer's check at exit stops every thread,
+    // and under load its tracer crashes on those. Before any thread, as setenv must be; a value
+    // the caller set stays.
+    setenv("LP_NUM_THREADS", "0", 0);
     osk::StartCollector();
     const char* const* arguments = argv;
     BootConfig::InitFromCommandLine(argc > 1 ? arguments + 1 : nullptr, argc > 1 ? argc - 1 : 0);

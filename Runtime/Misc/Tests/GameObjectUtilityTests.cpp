@@ -100,7 +100,7 @@ TEST_F(GameObjectUtilityTest, RefusalsExplainThemselves)
         {TypeOf<TestConflictA>(), "Can't add component 'TestConflictA' to Target because it conflicts with the "
                                   "existing 'TestConflictB' derived component!"},
         {TypeOf<GameObject>(), "Can't add component because 'GameObject' is not derived from Component."},
-        {TypeManager::Get().FindTypeByName("Camera"), "Failure to create component of type 'Camera' (0x00000014)"},
+        {TypeManager::Get().FindTypeByName("GUILayer"), "Failure to create component of type 'GUILayer' (0x0000005C)"},
     };
     for (const auto& test : cases)
     {
