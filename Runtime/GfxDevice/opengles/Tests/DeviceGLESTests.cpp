@@ -1,0 +1,441 @@
+// The OpenGL ES device on Mesa's software driver: creation and its refusals, the plug-in error
+// bracket, render-target binding, resolves, pixel reads with their refusals, and frames cleared
+// and presented directly and through the render thread.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "Platform/EGL/EAGLContext.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/CommandLine.h"
+
+namespace
+{
+// The command line for the fixture's life.
+class ScopedArguments
+{
+public:
+    explicit ScopedArguments(std::vector<const char*> arguments)
+        : m_Arguments(std::move(arguments)), m_SavedArgc(GetArgc()), m_SavedArgv(GetArgv())
+    {
+        SetupArgv(int(m_Arguments.size()), m_Arguments.data());
+    }
+    ~ScopedArguments() { SetupArgv(m_SavedArgc, m_SavedArgv); }
+
+private:
+    std::vector<const char*> m_Arguments;
+    int m_SavedArgc;
+    const char* const* m_SavedArgv;
+};
+
+// A device made and destroyed around each test, the process's capabilities restored after it.
+class DeviceGLESTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        SetRenderingInterfaceGLES(3);
+    }
+    void TearDown() override
+    {
+        DestroyDevice();
+        SetRenderingInterfaceGLES(3);
+        SetMasterContextFunctionGLES(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    bool CreateDevice(int renderer = kGfxRendererOpenGLES3x)
+    {
+        m_Device = GfxDeviceGLES::Create(renderer);
+        return m_Device != nullptr;
+    }
+    void DestroyDevice()
+    {
+        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+    }
+    void ClearBackBuffer(const ColorRGBAf& color)
+    {
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, &color, 1.0f, 0);
+    }
+
+    LogCapture m_Capture;
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceGLES* m_Device = nullptr;
+};
+
+TEST(DeviceGLESLevels, RenderersAndInterfacesGiveTheirLevelsAndNames)
+{
+    struct Case
+    {
+        int renderer;
+        int renderingInterface;
+        int level;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, 3, kGLES20}, {kGfxRendererOpenGLES3x, 2, kGLES20}, {kGfxRendererOpenGLES3x, 3, kGLES30},
+        {kGfxRendererOpenGLES3x, 5, kGLES31AEP}, {kGfxRendererOpenGLES3x, 0, kGLES32}, {kGfxRendererOpenGLES3x, 6, kGLES32},
+        {kGfxRendererOpenGLCore, 3, kGL45},     {kGfxRendererNull, 3, kGLESNone},       {kGfxRendererMetal, 3, kGLESNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.level, GetContextLevelForRendererGLES(c.renderer, c.renderingInterface))
+            << "renderer " << c.renderer << ", interface " << c.renderingInterface;
+
+    EXPECT_STREQ(" <OpenGL>", GetContextLevelNameGLES(kGLESNone));
+    EXPECT_STREQ(" <OpenGL ES 2.0>", GetContextLevelNameGLES(kGLES20));
+    EXPECT_STREQ(" <OpenGL ES 3.1 AEP>", GetContextLevelNameGLES(kGLES31AEP));
+    EXPECT_STREQ(" <OpenGL 4.5>", GetContextLevelNameGLES(kGL45));
+    EXPECT_STREQ(" <OpenGL>", GetContextLevelNameGLES(99)) << "a level out of range";
+    ScopedArguments clamped({"player", "-force-clamped"});
+    EXPECT_STREQ(" <OpenGL ES 3.0 (no extensions)>", GetContextLevelNameGLES(kGLES30));
+    EXPECT_STREQ(" <OpenGL (no extensions)>", GetContextLevelNameGLES(kGLESNone));
+}
+
+TEST_F(DeviceGLESTest, CreationLogsTheDriverVersionTheLevelAndTheContextHandle)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"player"}, "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle "},
+        {{"player", "-force-clamped"},
+         "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0 (no extensions)> ; Context handle "},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedArguments arguments(c.arguments);
+        m_Capture.Clear();
+        ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+        const std::string text = m_Capture.Text();
+        const size_t at = text.find(c.line);
+        ASSERT_NE(std::string::npos, at) << text;
+        // The handle follows as a number and ends the line.
+        const std::string rest = text.substr(at + strlen(c.line));
+        ASSERT_FALSE(rest.empty());
+        EXPECT_TRUE(rest[0] == '-' || (rest[0] >= '0' && rest[0] <= '9')) << rest;
+        EXPECT_NE(std::string::npos, rest.find('\n'));
+        EXPECT_EQ(kGfxRendererOpenGLES3x, m_Device->GetRenderer());
+        EXPECT_EQ(kGLES30, m_Device->GetContextLevel());
+        EXPECT_TRUE(GetGraphicsCaps().usesGpuFences);
+        EXPECT_EQ(m_Device->GetContexts().GetMain(), m_Device->GetContexts().GetCurrent());
+        DestroyDevice();
+        EXPECT_EQ(nullptr, GetMainGLContext()) << "the device's own main context goes with it";
+    }
+}
+
+bool RefuseContext(int)
+{
+    return false;
+}
+
+TEST_F(DeviceGLESTest, CreationFailsWhenNoMainContextCanBeMade)
+{
+    SetMasterContextFunctionGLES(&RefuseContext);
+    EXPECT_FALSE(CreateDevice());
+    EXPECT_TRUE(m_Capture.Contains("no main context could be made")) << m_Capture.Text();
+    EXPECT_FALSE(m_Capture.Contains("OPENGL LOG: Creating")) << "no device is announced";
+    EXPECT_EQ(nullptr, EAGLContext::GetCurrentContext());
+}
+
+TEST_F(DeviceGLESTest, CreationFailsWhenTheDriverProbeFails)
+{
+    // Every GL function answers zero: no version string, so no capabilities.
+    GLCallRecorder stub(GLCallRecorder::kStubDriver);
+    EXPECT_FALSE(CreateDevice());
+    EXPECT_TRUE(m_Capture.Contains("the device is not created")) << m_Capture.Text();
+    EXPECT_FALSE(m_Capture.Contains("OPENGL LOG: Creating"));
+    EXPECT_EQ(nullptr, GetMainGLContext()) << "the context made for the device is ended";
+}
+
+TEST_F(DeviceGLESTest, DeviceLayerCreatesTheGLRenderers)
+{
+    GfxDevice* device = CreateRealGfxDevice(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES*>(device));
+    EXPECT_NE(nullptr, GetFramebufferManagerGLES(*device));
+    m_Device = static_cast<GfxDeviceGLES*>(device);
+}
+
+TEST_F(DeviceGLESTest, PluginErrorIsLoggedOnceAndTheStateForgotten)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->BeginPluginEvent();
+    // The plug-in's own GL call, behind the device's back.
+    m_Device->GetApi().gl.glEnable(0x1234);
+    m_Device->GetApi().gl.glEnable(GL_BLEND);
+    m_Capture.Clear();
+    m_Device->EndPluginEvent();
+    EXPECT_EQ(1, CountOccurrences(m_Capture.Text(), "OPENGL NATIVE PLUG-IN ERROR: GL_INVALID_ENUM: enum argument out of range"))
+        << m_Capture.Text();
+    EXPECT_EQ(1, CountOccurrences(m_Capture.Text(), "OPENGL NATIVE PLUG-IN ERROR")) << m_Capture.Text();
+    EXPECT_FALSE(m_Device->GetApi().gl.glIsEnabled(GL_BLEND)) << "what the plug-in changed is set back";
+    m_Capture.Clear();
+    m_Device->BeginPluginEvent();
+    m_Device->EndPluginEvent();
+    EXPECT_FALSE(m_Capture.Contains("PLUG-IN ERROR")) << "a clean plug-in logs nothing";
+}
+
+TEST_F(DeviceGLESTest, ReadPixelsRectReadsItsRectangleFromTheBottomLeft)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(96, 64);
+    ClearBackBuffer(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    m_Device->BeforeDrawCall();
+    // One red pixel at (10, 20), the rectangle's first.
+    GLEntryPointsGLES& gl = m_Device->GetApi().gl;
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glScissor(10, 20, 1, 1);
+    gl.glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glDisable(GL_SCISSOR_TEST);
+    m_Device->InvalidateState();
+
+    const size_t size = 64 * 32 * 4;
+    std::vector<uint8_t> pixels(size + 64, 0xAB);
+    ASSERT_TRUE(m_Device->ReadPixelsRect(10, 20, 74, 52, pixels.data())) << m_Capture.Text();
+    EXPECT_EQ(255, pixels[0]);
+    EXPECT_EQ(0, pixels[2]);
+    // Row 1 starts 256 bytes in: blue.
+    EXPECT_EQ(0, pixels[256]);
+    EXPECT_EQ(255, pixels[256 + 2]);
+    EXPECT_EQ(255, pixels[size - 2]) << "the last pixel is blue";
+    for (size_t i = size; i < pixels.size(); ++i)
+        ASSERT_EQ(0xAB, pixels[i]) << "nothing written past 64 x 32 pixels, byte " << i;
+}
+
+TEST_F(DeviceGLESTest, PixelReadsRefuseRectanglesTheyCannotRead)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(96, 64);
+    ClearBackBuffer(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    struct Case
+    {
+        const char* what;
+        int left, bottom, right, top;
+    };
+    const Case cases[] = {
+        {"empty", 10, 20, 10, 52},        {"inverted", 74, 20, 10, 52},   {"upside down", 10, 52, 74, 20},
+        {"left of the target", -1, 0, 8, 8}, {"past the right", 90, 0, 97, 8}, {"above the top", 0, 60, 8, 65},
+        {"huge", 0, 0, 1 << 30, 1 << 30},
+    };
+    std::vector<uint8_t> pixels(64 * 1024, 0xAB);
+    for (const Case& c : cases)
+    {
+        m_Capture.Clear();
+        EXPECT_FALSE(m_Device->ReadPixelsRect(c.left, c.bottom, c.right, c.top, pixels.data())) << c.what;
+        EXPECT_TRUE(m_Capture.Contains("Trying to read")) << c.what << ": " << m_Capture.Text();
+    }
+    for (uint8_t byte : pixels)
+        ASSERT_EQ(0xAB, byte) << "a refused read writes nothing";
+
+    // An image that cannot hold the rectangle, or that is given no pixels.
+    std::vector<uint8_t> small(8 * 8 * 4, 0xAB);
+    ImageReference image{8, 8, 32, kTexFormatRGBA32, small.data()};
+    EXPECT_FALSE(m_Device->ReadPixelsIntoImage(image, 0, 0, 9, 8, 0, 0));
+    EXPECT_FALSE(m_Device->ReadPixelsIntoImage(image, 0, 0, 8, 8, 1, 0));
+    EXPECT_FALSE(m_Device->ReadPixelsIntoImage(image, 0, 0, 4, 4, -1, 0));
+    ImageReference none{8, 8, 32, kTexFormatRGBA32, nullptr};
+    EXPECT_FALSE(m_Device->ReadPixelsIntoImage(none, 0, 0, 4, 4, 0, 0));
+    for (uint8_t byte : small)
+        ASSERT_EQ(0xAB, byte);
+    EXPECT_FALSE(m_Device->ReadPixelsRect(0, 0, 4, 4, nullptr));
+
+    // What fits is read, at the image's offset.
+    ASSERT_TRUE(m_Device->ReadPixelsIntoImage(image, 0, 0, 4, 4, 4, 4));
+    EXPECT_EQ(0xAB, small[0]) << "outside the destination rectangle";
+    EXPECT_EQ(255, small[(4 * 8 + 4) * 4 + 1]) << "green at (4, 4)";
+}
+
+TEST_F(DeviceGLESTest, IdenticalRenderTargetsBindOnceUnlessForced)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    FrameBufferGLES& framebuffers = m_Device->GetFramebuffers();
+    // The back buffer's colour without its depth: not the setup bound now.
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, &framebuffers.GetDefaultColorSurface(), nullptr);
+    setup.colorLoadAction[0] = kLoadActionLoad;
+    const uint32_t before = m_Device->GetRenderTargetChangeCount();
+    m_Device->SetRenderTargetsImpl(setup);
+    m_Device->SetRenderTargetsImpl(setup);
+    EXPECT_EQ(before + 1, m_Device->GetRenderTargetChangeCount());
+    EXPECT_TRUE(framebuffers.IsPendingBind()) << "bound at the next draw";
+
+    setup.flags |= 0x10;
+    m_Device->SetRenderTargetsImpl(setup);
+    EXPECT_EQ(before + 2, m_Device->GetRenderTargetChangeCount());
+    EXPECT_FALSE(framebuffers.IsPendingBind()) << "a forced rebind binds at once";
+    EXPECT_EQ(framebuffers.GetFramebuffer(setup), framebuffers.GetCurrentFramebuffer());
+}
+
+TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    FrameBufferGLES& framebuffers = m_Device->GetFramebuffers();
+    recorder.Reset();
+    m_Capture.Clear();
+    m_Device->ResolveColorSurface(&framebuffers.GetDefaultDepthSurface(), &framebuffers.GetDefaultColorSurface());
+    EXPECT_EQ(1, CountOccurrences(m_Capture.Text(), "RenderTexture: Resolving non-color surfaces.")) << m_Capture.Text();
+    EXPECT_EQ(0, recorder.TotalCount()) << "nothing is resolved";
+
+    // Into a colour surface without a texture.
+    m_Capture.Clear();
+    m_Device->ResolveColorSurface(&framebuffers.GetDefaultColorSurface(), &framebuffers.GetDefaultColorSurface());
+    EXPECT_TRUE(m_Capture.Contains("RenderTexture: Resolving NULL buffers.")) << m_Capture.Text();
+    EXPECT_EQ(0, recorder.TotalCount());
+}
+
+TEST_F(DeviceGLESTest, ThreadableDeviceRefusesMainThreadShaders)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    const ShaderSubProgram* none[kShaderTypeCount] = {};
+    m_Device->SetShadersMainThread(none, nullptr, nullptr);
+    EXPECT_TRUE(m_Capture.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+}
+
+TEST_F(DeviceGLESTest, FencesPassOnceTheBufferPoolHasSeenTheirFrameComplete)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    GPUFence fence;
+    m_Device->InsertGPUFence(&fence, 0, 0);
+    const uint32_t stamped = fence.GetValue();
+    EXPECT_FALSE(m_Device->HasGPUFencePassed(stamped)) << "this frame is not done";
+    EXPECT_TRUE(m_Device->HasGPUFencePassed(stamped + 100)) << "a fence from beyond the current frame";
+    for (int i = 0; i < 6 && !m_Device->HasGPUFencePassed(stamped); ++i)
+    {
+        m_Device->BeginFrame();
+        m_Device->EndFrame();
+        m_Device->FinishRendering();
+    }
+    EXPECT_TRUE(m_Device->HasGPUFencePassed(stamped));
+}
+
+// Three frames cleared to red, each presented to the frame sink.
+struct PresentedFrames
+{
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<std::thread::id> threads;
+    int width = 0, height = 0;
+
+    FrameSinkGLES Sink()
+    {
+        FrameSinkGLES sink;
+        sink.wants = [](uint64_t) { return true; };
+        sink.take = [this](uint64_t, const uint8_t* rgba, int w, int h)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frames.emplace_back(rgba, rgba + size_t(w) * h * 4);
+            threads.push_back(std::this_thread::get_id());
+            width = w;
+            height = h;
+        };
+        return sink;
+    }
+};
+
+void DrawRedFrames(GfxDevice& device, int count)
+{
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < count; ++i)
+    {
+        device.BeginFrame();
+        device.Clear(kGfxClearAll, &red, 1.0f, 0);
+        device.EndFrame();
+        device.PresentFrame();
+    }
+}
+
+void ExpectAllRed(const PresentedFrames& presented, int frames)
+{
+    ASSERT_EQ(size_t(frames), presented.frames.size());
+    EXPECT_EQ(48, presented.width);
+    EXPECT_EQ(32, presented.height);
+    for (const std::vector<uint8_t>& frame : presented.frames)
+    {
+        ASSERT_EQ(size_t(48 * 32 * 4), frame.size());
+        for (size_t i = 0; i < frame.size(); i += 4)
+        {
+            const uint8_t expected[4] = {255, 0, 0, 255};
+            ASSERT_EQ(0, memcmp(expected, &frame[i], 4)) << "pixel " << i / 4;
+        }
+    }
+}
+
+TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedDirectly)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(48, 32);
+    PresentedFrames presented;
+    m_Device->SetFrameSink(presented.Sink());
+    DrawRedFrames(*m_Device, 3);
+    ExpectAllRed(presented, 3);
+    EXPECT_EQ(3u, m_Device->GetPresentedFrameCount());
+}
+
+TEST_F(DeviceGLESTest, FrameSinkIsHandedOnlyTheFramesItWants)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(48, 32);
+    PresentedFrames presented;
+    FrameSinkGLES sink = presented.Sink();
+    sink.wants = [](uint64_t frame) { return frame == 2; };
+    m_Device->SetFrameSink(sink);
+    recorder.Reset();
+    DrawRedFrames(*m_Device, 3);
+    EXPECT_EQ(1u, presented.frames.size());
+    EXPECT_EQ(1, recorder.Count("glReadPixels")) << "only the wanted frame is read back";
+}
+
+TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedThroughTheRenderThread)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(48, 32);
+    PresentedFrames presented;
+    m_Device->SetFrameSink(presented.Sink());
+    recorder.Reset();
+    GfxDeviceClient* client = CreateGfxDeviceClient(m_Device, true, GfxDeviceClient::kMainRingSize);
+    ASSERT_NE(nullptr, client);
+    DrawRedFrames(*client, 3);
+    client->FinishRendering();
+    {
+        std::lock_guard<std::mutex> lock(presented.mutex);
+        ExpectAllRed(presented, 3);
+        for (std::thread::id thread : presented.threads)
+            EXPECT_NE(std::this_thread::get_id(), thread) << "presented on the render thread";
+    }
+    // The client destroys the device on this thread, with the context current here.
+    TEVRA_DELETE(client, kMemGfxDevice);
+    m_Device = nullptr;
+
+    const std::vector<GLCallRecorder::ThreadedCall> calls = recorder.ThreadedCalls();
+    int onRenderThread = 0;
+    for (const GLCallRecorder::ThreadedCall& call : calls)
+    {
+        EXPECT_TRUE(call.contextCurrent) << call.name << " ran on a thread without the context";
+        onRenderThread += call.thread != std::this_thread::get_id() ? 1 : 0;
+    }
+    EXPECT_GT(onRenderThread, 0) << "the frames were drawn on the render thread";
+    EXPECT_FALSE(m_Capture.Contains("called on a thread where the device's context is not current")) << m_Capture.Text();
+}
+} // namespace
