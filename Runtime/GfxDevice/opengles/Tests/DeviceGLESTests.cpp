@@ -10,6 +10,7 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
@@ -172,6 +173,22 @@ TEST_F(DeviceGLESTest, DeviceLayerCreatesTheGLRenderers)
     EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES*>(device));
     EXPECT_NE(nullptr, GetFramebufferManagerGLES(*device));
     m_Device = static_cast<GfxDeviceGLES*>(device);
+}
+
+TEST_F(DeviceGLESTest, StartUpInstallsTheDeviceForOpenGLES3WithItsFencePool)
+{
+    ASSERT_FALSE(IsGfxDevice());
+    GfxDevice* device = InitializeGfxDevice(3);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_EQ(kGfxRendererOpenGLES3x, GetRealGfxDevice().GetRenderer());
+    EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice()));
+    EXPECT_NE(nullptr, GetGPUFencePool()) << "the device has GPU fences";
+    EXPECT_TRUE(m_Capture.Contains("Context level  <OpenGL ES 3.0>")) << m_Capture.Text();
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(nullptr, GetGPUFencePool());
+    EXPECT_EQ(nullptr, GetMainGLContext());
 }
 
 TEST_F(DeviceGLESTest, PluginErrorIsLoggedOnceAndTheStateForgotten)
