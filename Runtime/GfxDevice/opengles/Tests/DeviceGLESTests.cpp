@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -300,6 +301,47 @@ TEST_F(DeviceGLESTest, IdenticalRenderTargetsBindOnceUnlessForced)
     EXPECT_EQ(before + 2, m_Device->GetRenderTargetChangeCount());
     EXPECT_FALSE(framebuffers.IsPendingBind()) << "a forced rebind binds at once";
     EXPECT_EQ(framebuffers.GetFramebuffer(setup), framebuffers.GetCurrentFramebuffer());
+}
+
+TEST_F(DeviceGLESTest, FullSizeClearAfterAClearOnLoadTargetClearsOnce)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    const TextureID id = m_Device->AllocTextureID();
+    RenderSurfaceBase* target = m_Device->CreateRenderColorSurface(id, 32, 16, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, TextureIdMapGLES::Get(id)) << "the surface's storage is a texture under its ID";
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, target, nullptr);
+    setup.colorLoadAction[0] = kLoadActionClear;
+    m_Device->SetRenderTargets(setup);
+    m_Device->SetViewport(Rectf(0.0f, 0.0f, 32.0f, 16.0f));
+    recorder.Reset();
+    const ColorRGBAf green(0.0f, 1.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearColor, &green, 1.0f, 0);
+    EXPECT_EQ(1, recorder.Count("glClear")) << "the full-size clear stands for the load clear";
+    const std::vector<uint8_t> pixel = ReadBoundColorGLES(m_Device->GetApi(), 31, 15, 1, 1);
+    ASSERT_EQ(4u, pixel.size());
+    EXPECT_EQ(255, pixel[1]);
+    m_Device->DestroyRenderSurface(target);
+    EXPECT_EQ(nullptr, target);
+    m_Device->FreeTextureID(id);
+}
+
+TEST_F(DeviceGLESTest, PluginCallbackWithDataIsEventSix)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    static int s_Event = 0;
+    static void* s_Data = nullptr;
+    auto callback = [](int eventId, void* data)
+    {
+        s_Event = eventId;
+        s_Data = data;
+        return 7;
+    };
+    EXPECT_EQ(7, m_Device->ExecuteCallbackWithData(callback, reinterpret_cast<void*>(uintptr_t(42))));
+    EXPECT_EQ(6, s_Event);
+    EXPECT_EQ(uintptr_t(42), reinterpret_cast<uintptr_t>(s_Data));
 }
 
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
