@@ -165,6 +165,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Contexts != nullptr && m_Contexts->HasCurrent())
     {
         m_Api.ResetState(m_Contexts->GetCurrent()->record);
+        m_Blit.Release(m_Api);
         ReleaseDeviceBuffers();
         DestroyDynamicVBO();
         DestroyOwnBackBuffer();

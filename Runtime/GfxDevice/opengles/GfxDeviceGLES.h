@@ -13,6 +13,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Math/Rect.h"
@@ -161,8 +162,13 @@ public:
     // A width x height rectangle at (x, y) of the bound target into image at (destX, destY).
     bool ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
     bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // Copies into the colour surface (the depth surface is not copied).
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
+    // The rectangle (x, y, width, height) of the bound target's colour into (0, 0) of destination:
+    // a multisampled target is resolved first, straight into the destination when the whole
+    // target is copied into a format that holds it, else through a temporary surface.
+    void CopyCurrentTargetToSurface(RenderSurfaceBase* destination, int x, int y, int width, int height);
 
     // GPU fences: stamped with the buffer pool's frame.
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
@@ -177,6 +183,7 @@ public:
 
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }
+    BlitProgramGLES& GetBlitProgram() { return m_Blit; }
     ContextManagerGLES& GetContexts() { return *m_Contexts; }
     FrameBufferGLES& GetFramebuffers();
     int GetContextLevel() const { return m_Level; }
@@ -211,6 +218,7 @@ private:
     bool m_HasOwnBackBuffer = false;
     int m_BackBufferWidth = 1024;
     int m_BackBufferHeight = 768;
+    BlitProgramGLES m_Blit;
     FrameSinkGLES m_FrameSink;
     uint64_t m_PresentedFrames = 0;
 };

@@ -462,25 +462,7 @@ bool GfxDeviceGLES::ReadbackImage(int left, int bottom, int right, int top, Imag
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* /*depth*/, int x, int y,
                                           int width, int height)
 {
-    if (color == nullptr || color->backBuffer != 0)
-        return;
-    FrameBufferGLES& framebuffers = GetFramebuffers();
-    framebuffers.FlushPendingState(false);
-    const GfxRenderTargetSetup& setup = framebuffers.GetCurrentSetup();
-    const RenderSurfaceBase* source = setup.colorCount > 0 ? setup.color[0] : nullptr;
-    FAIL_IF(source == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > source->width ||
-                y + height > source->height,
-            "OpenGL ES: copying (%d, %d) %d x %d of the target into a surface is out of bounds", x, y, width, height);
-    GfxRenderTargetSetup destinationSetup;
-    FrameBufferGLES::InitSetup(destinationSetup, color, nullptr);
-    const ContextObjectGLES to = framebuffers.GetFramebuffer(destinationSetup);
-    const GLint from[4] = {x, y, x + width, y + height};
-    const GLint into[4] = {0, 0, width, height};
-    const ContextObjectGLES read = m_Api.GetFramebufferBinding(1);
-    const ContextObjectGLES draw = m_Api.GetFramebufferBinding(0);
-    m_Api.BlitFramebuffer(framebuffers.GetCurrentFramebuffer(), 1, to, to, from, into, 0);
-    m_Api.BindFramebuffer(1, read);
-    m_Api.BindFramebuffer(0, draw);
+    CopyCurrentTargetToSurface(color, x, y, width, height);
 }
 
 // ---- GPU fences ----------------------------------------------------------------------------

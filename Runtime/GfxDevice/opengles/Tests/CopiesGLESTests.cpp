@@ -1,0 +1,175 @@
+// Copies from the bound target into surfaces through the OpenGL ES device, and the blit program
+// that draws one texture over a target.
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+TEST(BlitProgramSourceGLES, EachLevelGetsItsVersionDefinesAndOutput)
+{
+    struct Case
+    {
+        int level;
+        int variant;
+        bool convert;
+        const char* version;
+        const char* fragColor;
+        const char* output;
+    };
+    const Case cases[] = {
+        {kGLES20, 0, false, "", "#define FRAG_COLOR gl_FragColor", "FRAG_COLOR = vec4(c.rgb, 1.0);"},
+        {kGLES30, 1, false, "#version 300 es\n", "#define FRAG_COLOR fragColor", "FRAG_COLOR = c;"},
+        {kGLES32, 1, true, "#version 300 es\n", "#define FRAG_COLOR fragColor",
+         "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), c.a);"},
+        {kGL45, 0, true, "#version 150\n", "#define FRAG_COLOR fragColor", "FRAG_COLOR = vec4(LinearToSRGB(c.rgb), 1.0);"},
+    };
+    for (const Case& c : cases)
+    {
+        BlitProgramSourceGLES source;
+        BuildBlitProgramSourceGLES(c.level, c.variant, c.convert, source);
+        const std::string vertex = source.vertex, fragment = source.fragment;
+        EXPECT_EQ(0u, vertex.find(c.version)) << "level " << c.level << ": " << vertex;
+        EXPECT_EQ(0u, fragment.find(c.version)) << "level " << c.level;
+        EXPECT_NE(std::string::npos, fragment.find(c.fragColor)) << "level " << c.level;
+        EXPECT_NE(std::string::npos, fragment.find(c.output)) << "level " << c.level << ": " << fragment;
+        EXPECT_EQ(c.convert, fragment.find("vec3 LinearToSRGB(vec3 c)") != std::string::npos) << "level " << c.level;
+        EXPECT_NE(std::string::npos, vertex.find("texCoord = vertex.zw * uvOffsetAndScale.zw + uvOffsetAndScale.xy;"));
+    }
+}
+
+class CopiesGLESTest : public testing::Test
+{
+protected:
+    CopiesGLESTest() : m_Recorder(GLCallRecorder::kRealDriver) {}
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        SetRenderingInterfaceGLES(4);
+        m_Device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+        ASSERT_NE(nullptr, m_Device) << m_Capture.Text();
+    }
+    void TearDown() override
+    {
+        for (RenderSurfaceBase*& surface : m_Surfaces)
+            m_Device->DestroyRenderSurface(surface);
+        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        SetRenderingInterfaceGLES(3);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    RenderSurfaceBase* MakeTarget(int width, int height, int samples)
+    {
+        RenderSurfaceBase* surface = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), width, height,
+                                                                        samples, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    }
+    // Binds the surface and clears it to the colour.
+    void Fill(RenderSurfaceBase* surface, const ColorRGBAf& color)
+    {
+        GfxRenderTargetSetup setup;
+        FrameBufferGLES::InitSetup(setup, surface, nullptr);
+        setup.flags = 0x10;
+        m_Device->SetRenderTargets(setup);
+        m_Device->SetViewport(Rectf(0.0f, 0.0f, float(surface->width), float(surface->height)));
+        m_Device->Clear(kGfxClearColor, &color, 1.0f, 0);
+    }
+    std::vector<uint8_t> Pixels(RenderSurfaceBase* surface)
+    {
+        const TextureRecordGLES* record = TextureIdMapGLES::Get(surface->textureID);
+        EXPECT_NE(nullptr, record);
+        if (record == nullptr)
+            return {};
+        return ReadTextureLevelGLES(m_Device->GetApi(), record->texture, GL_TEXTURE_2D, 0, surface->width,
+                                    surface->height);
+    }
+    static int CountColor(const std::vector<uint8_t>& pixels, uint8_t r, uint8_t g, uint8_t b)
+    {
+        int count = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            count += pixels[i] == r && pixels[i + 1] == g && pixels[i + 2] == b ? 1 : 0;
+        return count;
+    }
+
+    LogCapture m_Capture;
+    GLCallRecorder m_Recorder;
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceGLES* m_Device = nullptr;
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+
+TEST_F(CopiesGLESTest, WholeMultisampledTargetResolvesStraightIntoTheSurface)
+{
+    ASSERT_GT(m_Device->GetApi().GetCaps().glesCaps.maxSamples, 1);
+    RenderSurfaceBase* source = MakeTarget(32, 32, 4);
+    RenderSurfaceBase* destination = MakeTarget(32, 32, 1);
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Fill(source, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    m_Recorder.Reset();
+    m_Device->CopyCurrentTargetToSurface(destination, 0, 0, 32, 32);
+    EXPECT_EQ(0, m_Recorder.Count("glGenTextures")) << "no temporary surface";
+    EXPECT_EQ(1, m_Recorder.Count("glBlitFramebuffer"));
+    EXPECT_EQ(32 * 32, CountColor(Pixels(destination), 0, 255, 0));
+}
+
+TEST_F(CopiesGLESTest, PartOfAMultisampledTargetGoesThroughATemporarySurface)
+{
+    RenderSurfaceBase* source = MakeTarget(32, 32, 4);
+    RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Fill(source, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    m_Recorder.Reset();
+    m_Capture.Clear();
+    m_Device->CopyCurrentTargetToSurface(destination, 8, 8, 8, 8);
+    EXPECT_EQ("", m_Capture.Text()) << "copied without complaint";
+    EXPECT_EQ(1, m_Recorder.Count("glGenTextures")) << "one temporary surface";
+    EXPECT_EQ(1, m_Recorder.Count("glDeleteTextures")) << "and it is gone afterwards";
+    const std::vector<uint8_t> pixels = Pixels(destination);
+    EXPECT_EQ(8 * 8, CountColor(pixels, 255, 0, 0)) << "the copied 8 x 8 corner";
+    EXPECT_EQ(16 * 16 - 8 * 8, CountColor(pixels, 0, 0, 255)) << "the rest untouched";
+    EXPECT_EQ(255, pixels[0]) << "the copy lands at (0, 0)";
+}
+
+TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
+{
+    RenderSurfaceBase* source = MakeTarget(16, 16, 1);
+    RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Fill(source, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    m_Device->CopyCurrentTargetToSurface(destination, 8, 8, 16, 16);
+    EXPECT_TRUE(m_Capture.Contains("out of bounds")) << m_Capture.Text();
+    EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 0, 0, 255));
+}
+
+TEST_F(CopiesGLESTest, BlitOfATextureIdOutOfRangeIsSkipped)
+{
+    BlitProgramGLES& blit = m_Device->GetBlitProgram();
+    ASSERT_TRUE(blit.Init(m_Device->GetApi(), m_Device->GetState(), 1, false)) << m_Capture.Text();
+    m_Recorder.Reset();
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    EXPECT_FALSE(blit.Draw(m_Device->GetApi(), m_Device->GetState(), 0x100000, uv));
+    EXPECT_TRUE(m_Capture.Contains("Resource ID out of range in GetResource: 1048576")) << m_Capture.Text();
+    EXPECT_EQ(0, m_Recorder.Count("glDrawElements")) << "nothing is drawn";
+
+    // A texture in range is drawn over the bound target.
+    RenderSurfaceBase* source = MakeTarget(16, 16, 1);
+    RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+    Fill(source, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f));
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    m_Device->BeforeDrawCall();
+    m_Recorder.Reset();
+    EXPECT_TRUE(blit.Draw(m_Device->GetApi(), m_Device->GetState(), source->textureID, uv));
+    EXPECT_EQ(1, m_Recorder.Count("glDrawElements"));
+    EXPECT_EQ(16 * 16, CountColor(ReadBoundColorGLES(m_Device->GetApi(), 0, 0, 16, 16), 255, 255, 0));
+}
+} // namespace
