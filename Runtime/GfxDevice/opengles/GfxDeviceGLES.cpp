@@ -2,6 +2,7 @@
 #include <new>
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
@@ -166,6 +167,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     {
         m_Api.ResetState(m_Contexts->GetCurrent()->record);
         m_Blit.Release(m_Api);
+        ReleaseDynamicBufferSpace(*this);
         ReleaseDeviceBuffers();
         DestroyDynamicVBO();
         DestroyOwnBackBuffer();

@@ -114,6 +114,8 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    // Room in the device's streaming vertex (kind 0) or index (kind 1) buffer.
+    void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride) override;
 
     // Textures.
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,

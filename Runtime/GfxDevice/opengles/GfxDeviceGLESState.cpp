@@ -2,6 +2,7 @@
 // device state, the buffer pool or the texture code of the back end.
 #include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -164,6 +165,11 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
     TEVRA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
+}
+
+void GfxDeviceGLES::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
+{
+    AcquireDynamicBufferSpace(*this, kind, elementCount, stride);
 }
 
 // ---- textures ------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
@@ -342,6 +345,32 @@ TEST_F(DeviceGLESTest, PluginCallbackWithDataIsEventSix)
     EXPECT_EQ(7, m_Device->ExecuteCallbackWithData(callback, reinterpret_cast<void*>(uintptr_t(42))));
     EXPECT_EQ(6, s_Event);
     EXPECT_EQ(uintptr_t(42), reinterpret_cast<uintptr_t>(s_Data));
+}
+
+TEST_F(DeviceGLESTest, DynamicBufferSpaceGrowsPerKindAndRefusesWhatCannotFit)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    GfxBuffer* vertices = AcquireDynamicBufferSpace(*m_Device, 0, 100, 32);
+    ASSERT_NE(nullptr, vertices);
+    EXPECT_EQ(kGfxBufferTargetVertex, vertices->GetDesc().target);
+    EXPECT_GE(vertices->GetDesc().size, 3200u);
+    EXPECT_EQ(vertices, AcquireDynamicBufferSpace(*m_Device, 0, 50, 32)) << "what fits takes the same buffer";
+    GfxBuffer* indices = AcquireDynamicBufferSpace(*m_Device, 1, 600, 2);
+    ASSERT_NE(nullptr, indices);
+    EXPECT_NE(vertices, indices);
+    EXPECT_EQ(kGfxBufferTargetIndex, indices->GetDesc().target);
+    GfxBuffer* larger = AcquireDynamicBufferSpace(*m_Device, 0, 1000, 32);
+    ASSERT_NE(nullptr, larger);
+    EXPECT_GE(larger->GetDesc().size, 32000u) << "a request that does not fit gets a new buffer";
+    EXPECT_NE(nullptr, static_cast<BufferGLES*>(larger)->GetDataBuffer()) << "with GL storage";
+
+    m_Capture.Clear();
+    EXPECT_EQ(nullptr, AcquireDynamicBufferSpace(*m_Device, 0, 0, 32));
+    EXPECT_EQ(nullptr, AcquireDynamicBufferSpace(*m_Device, 0, uint64_t(1) << 40, 1u << 30)) << "no overflowing size";
+    EXPECT_TRUE(m_Capture.Contains("more than a streaming buffer holds")) << m_Capture.Text();
+    // The device's own operation takes the same space.
+    m_Device->ReserveSharedGeometryBuffer(1, 600, 2);
+    EXPECT_EQ(indices, AcquireDynamicBufferSpace(*m_Device, 1, 600, 2));
 }
 
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
