@@ -17,6 +17,7 @@ namespace
 {
 int s_RenderingInterface = 3;
 MasterContextFunctionGLES s_MasterContextFunction = &CreateMasterGraphicsContextGLES;
+GfxDeviceGLES* s_RunningDevice = nullptr;
 
 const char* const kLevelNames[kContextLevelCountGLES][2] = {
     {" <OpenGL>", " <OpenGL (no extensions)>"},
@@ -153,12 +154,15 @@ bool GfxDeviceGLES::Init(int level)
     SetDepthBias(0.0f, 0.0f);
     m_WindingFlip = false;
     m_Initialized = true;
+    s_RunningDevice = this;
     SendGfxDeviceEventToPlugins(nullptr, m_Renderer, 0);
     return true;
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    if (s_RunningDevice == this)
+        s_RunningDevice = nullptr;
     if (GetMainGLContext() != nullptr)
         MakeMainContextCurrentGLES();
     if (m_Initialized)
@@ -180,6 +184,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyMasterGraphicsContextGLES();
     if (m_Initialized)
         GetGraphicsCaps().usesGpuFences = false;
+}
+
+GfxDeviceGLES* GetRunningDeviceGLES()
+{
+    return s_RunningDevice;
 }
 
 FrameBufferGLES& GfxDeviceGLES::GetFramebuffers()

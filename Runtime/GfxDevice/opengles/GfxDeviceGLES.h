@@ -225,6 +225,9 @@ private:
     uint64_t m_PresentedFrames = 0;
 };
 
+// The initialised OpenGL ES device of the process, or null.
+GfxDeviceGLES* GetRunningDeviceGLES();
+
 // The render-target manager of the device's current context (GL code of the platform layer:
 // surfaces and present).
 FrameBufferGLES* GetFramebufferManagerGLES(GfxDevice& device);

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
@@ -371,6 +372,42 @@ TEST_F(DeviceGLESTest, DynamicBufferSpaceGrowsPerKindAndRefusesWhatCannotFit)
     // The device's own operation takes the same space.
     m_Device->ReserveSharedGeometryBuffer(1, 600, 2);
     EXPECT_EQ(indices, AcquireDynamicBufferSpace(*m_Device, 1, 600, 2));
+}
+
+TEST_F(DeviceGLESTest, ShellEntriesReachTheRunningDevice)
+{
+    ResetStateGLES();
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    ApiGLES& api = m_Device->GetApi();
+    EXPECT_TRUE(HasExtensionGLES("GL_KHR_debug")) << "answered by the driver, no extension string set";
+    EXPECT_FALSE(HasExtensionGLES("GL_KHR_debu"));
+
+    // A framebuffer of the shell's, bound through the entry.
+    ContextObjectGLES framebuffer = api.CreateFramebuffer();
+    BindFramebufferGLES(kFramebufferDrawGLES, framebuffer.name);
+    EXPECT_EQ(framebuffer.name, api.GetFramebufferBinding(0).name);
+    EXPECT_EQ(framebuffer.name, GetFramebufferBindingGLES(kFramebufferDrawGLES).framebuffer);
+
+    // A texture the shell deletes leaves the device's units.
+    const GLuint texture = api.GenTexture();
+    api.BindTexture(3, texture, GL_TEXTURE_2D);
+    ForgetTextureGLES(texture);
+    EXPECT_EQ(0u, api.GetBoundTexture(3));
+    GLuint name = texture;
+    api.DeleteTexture(name);
+
+    // Its back buffer: the device binds the shell's framebuffer for the pair.
+    FrameBufferGLES& framebuffers = m_Device->GetFramebuffers();
+    RenderSurfaceGLES& color = framebuffers.GetDefaultColorSurface();
+    RenderSurfaceGLES& depth = framebuffers.GetDefaultDepthSurface();
+    ASSERT_TRUE(RegisterBackBufferGLES(framebuffer.name, &color, &depth));
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, &color, &depth);
+    EXPECT_EQ(framebuffer, framebuffers.GetFramebuffer(setup));
+    BackBufferGLES found;
+    EXPECT_TRUE(FindBackBufferGLES(framebuffer.name, found));
+    BindFramebufferGLES(kFramebufferDrawGLES, 0);
+    ResetStateGLES();
 }
 
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
