@@ -150,6 +150,12 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    // The device is never lost: a recovery only forgets the cached state.
+    bool HandleInvalidState() override
+    {
+        InvalidateState();
+        return true;
+    }
     void FlushCommands() override;
     void FinishRendering() override;
     // The context becomes current on the calling thread / is flushed and leaves it.

@@ -49,6 +49,30 @@ private:
     const char* const* m_SavedArgv;
 };
 
+// The frames a device presents, and the threads that presented them.
+struct PresentedFrames
+{
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<std::thread::id> threads;
+    int width = 0, height = 0;
+
+    FrameSinkGLES Sink()
+    {
+        FrameSinkGLES sink;
+        sink.wants = [](uint64_t) { return true; };
+        sink.take = [this](uint64_t, const uint8_t* rgba, int w, int h)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frames.emplace_back(rgba, rgba + size_t(w) * h * 4);
+            threads.push_back(std::this_thread::get_id());
+            width = w;
+            height = h;
+        };
+        return sink;
+    }
+};
+
 // A device made and destroyed around each test, the process's capabilities restored after it.
 class DeviceGLESTest : public testing::Test
 {
@@ -144,6 +168,41 @@ TEST_F(DeviceGLESTest, CreationLogsTheDriverVersionTheLevelAndTheContextHandle)
         EXPECT_EQ(m_Device->GetContexts().GetMain(), m_Device->GetContexts().GetCurrent());
         DestroyDevice();
         EXPECT_EQ(nullptr, GetMainGLContext()) << "the device's own main context goes with it";
+    }
+}
+
+TEST_F(DeviceGLESTest, EachGLRendererRunsAtItsLevel)
+{
+    struct Case
+    {
+        int renderer;
+        const char* kind;
+        const char* levelName;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, "Creating OpenGL ES ", "Context level  <OpenGL ES 2.0> ;"},
+        {kGfxRendererOpenGLCore, "Creating OpenGL 4.", "Context level  <OpenGL 4."},
+    };
+    for (const Case& c : cases)
+    {
+        m_Capture.Clear();
+        ASSERT_TRUE(CreateDevice(c.renderer)) << c.renderer << ": " << m_Capture.Text();
+        EXPECT_EQ(c.renderer, m_Device->GetRenderer());
+        EXPECT_TRUE(m_Capture.Contains(c.kind)) << m_Capture.Text();
+        EXPECT_TRUE(m_Capture.Contains(c.levelName)) << m_Capture.Text();
+        // A frame runs at every level.
+        m_Device->SetBackBufferSize(48, 32);
+        PresentedFrames presented;
+        m_Device->SetFrameSink(presented.Sink());
+        const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, &red, 1.0f, 0);
+        m_Device->EndFrame();
+        m_Device->PresentFrame();
+        ASSERT_EQ(1u, presented.frames.size());
+        EXPECT_EQ(255, presented.frames[0][0]);
+        EXPECT_EQ(0, presented.frames[0][1]);
+        DestroyDevice();
     }
 }
 
@@ -453,30 +512,7 @@ TEST_F(DeviceGLESTest, FencesPassOnceTheBufferPoolHasSeenTheirFrameComplete)
     EXPECT_TRUE(m_Device->HasGPUFencePassed(stamped));
 }
 
-// Three frames cleared to red, each presented to the frame sink.
-struct PresentedFrames
-{
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> frames;
-    std::vector<std::thread::id> threads;
-    int width = 0, height = 0;
-
-    FrameSinkGLES Sink()
-    {
-        FrameSinkGLES sink;
-        sink.wants = [](uint64_t) { return true; };
-        sink.take = [this](uint64_t, const uint8_t* rgba, int w, int h)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            frames.emplace_back(rgba, rgba + size_t(w) * h * 4);
-            threads.push_back(std::this_thread::get_id());
-            width = w;
-            height = h;
-        };
-        return sink;
-    }
-};
-
+// Three frames cleared to red, each presented.
 void DrawRedFrames(GfxDevice& device, int count)
 {
     const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
