@@ -417,15 +417,21 @@ bool GfxDeviceGLES::ReadPixelsIntoImage(ImageReference& image, int x, int y, int
         m_Api.BindFramebuffer(0, draw);
         source = target;
     }
+    // Floating-point targets read as 32-bit floats (nothing else is readable from them), others
+    // as 8-bit RGBA; the image's own format is reached by conversion.
+    const bool floating = IsIEEE754Format(GraphicsFormat(color->format));
+    const size_t pixelSize = floating ? 16 : 4;
     dynamic_array<uint8_t> pixels(kMemTempAlloc);
-    pixels.resize_uninitialized(size_t(width) * size_t(height) * 4);
+    pixels.resize_uninitialized(size_t(width) * size_t(height) * pixelSize);
     m_Api.BindFramebuffer(1, source);
     m_Api.gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, floating ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
     m_Api.BindFramebuffer(1, read);
     if (multisampled)
         framebuffers.DestroySurface(&resolved);
-    image.BlitImage(destX, destY, ImageReference(width, height, width * 4, kTexFormatRGBA32, pixels.data()));
+    image.BlitImage(destX, destY,
+                    ImageReference(width, height, int(width * pixelSize), floating ? kTexFormatRGBAFloat : kTexFormatRGBA32,
+                                   pixels.data()));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -149,6 +150,29 @@ TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
     m_Device->CopyCurrentTargetToSurface(destination, 8, 8, 16, 16);
     EXPECT_TRUE(m_Capture.Contains("out of bounds")) << m_Capture.Text();
     EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 0, 0, 255));
+}
+
+TEST_F(CopiesGLESTest, HalfFloatTargetReadsIntoFloatAndEightBitImages)
+{
+    RenderSurfaceBase* target = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 8, 8, 1, 1, -1, 2,
+                                                                   kFormatRGBA16_SFloat, 0);
+    m_Surfaces.push_back(target);
+    Fill(target, ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f));
+    m_Capture.Clear();
+    std::vector<float> floats(8 * 8 * 4, -1.0f);
+    ImageReference floatImage{8, 8, 8 * 16, kTexFormatRGBAFloat, floats.data()};
+    ASSERT_TRUE(m_Device->ReadPixelsIntoImage(floatImage, 0, 0, 8, 8, 0, 0));
+    EXPECT_FLOAT_EQ(0.5f, floats[0]);
+    EXPECT_FLOAT_EQ(1.0f, floats[1]);
+    EXPECT_FLOAT_EQ(0.25f, floats[2]);
+    EXPECT_FLOAT_EQ(0.25f, floats[8 * 8 * 4 - 2]);
+    std::vector<uint8_t> bytes(8 * 8 * 4, 0);
+    ImageReference byteImage{8, 8, 8 * 4, kTexFormatRGBA32, bytes.data()};
+    ASSERT_TRUE(m_Device->ReadPixelsIntoImage(byteImage, 0, 0, 8, 8, 0, 0));
+    EXPECT_NEAR(128, bytes[0], 1);
+    EXPECT_EQ(255, bytes[1]);
+    EXPECT_NEAR(64, bytes[2], 1);
+    EXPECT_FALSE(m_Capture.Contains("GL_INVALID")) << m_Capture.Text();
 }
 
 TEST_F(CopiesGLESTest, BlitOfATextureIdOutOfRangeIsSkipped)
