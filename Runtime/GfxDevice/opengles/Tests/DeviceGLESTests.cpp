@@ -469,6 +469,84 @@ TEST_F(DeviceGLESTest, ShellEntriesReachTheRunningDevice)
     ResetStateGLES();
 }
 
+TEST_F(DeviceGLESTest, EachContextHasOneRecordOfItsOwn)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    ContextManagerGLES& contexts = m_Device->GetContexts();
+    ContextEntryGLES* main = contexts.GetMain();
+    ASSERT_NE(nullptr, main);
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    m_Device->InvalidateContextState(main->handle);
+    EXPECT_EQ(1u, contexts.GetContextCount()) << "the same context twice keeps one record";
+    EXPECT_EQ(main, contexts.GetCurrent());
+
+    // A second context gets a record and a render-target manager of its own.
+    EAGLContext* other = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EXPECT_EQ(2u, contexts.GetContextCount());
+    EXPECT_NE(main, contexts.GetCurrent());
+    EXPECT_NE(&main->framebuffers, &contexts.GetCurrent()->framebuffers);
+    EXPECT_EQ(main, contexts.GetMain()) << "the first record stays the main one";
+    ContextEntryGLES* second = contexts.GetCurrent();
+    ASSERT_TRUE(MakeMainContextCurrentGLES());
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EXPECT_EQ(main, contexts.GetCurrent());
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EXPECT_EQ(second, contexts.GetCurrent()) << "found again, not made again";
+    EXPECT_EQ(2u, contexts.GetContextCount());
+    ASSERT_TRUE(MakeMainContextCurrentGLES());
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EAGLContext::Destroy(other);
+}
+
+TEST_F(DeviceGLESTest, SurfacesGetTextureIdsOnlyWhenLargerThanOnePixelAndNotProxies)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    struct Case
+    {
+        int width, height;
+        uint32_t flags;
+        TextureID existing;
+        bool getsNew;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, false}, {1, 16, 0, 0, false}, {16, 1, 0, 0, false},      {16, 16, 0, 0, true},
+        {16, 16, kSurfaceGLESProxy, 0, false},    {16, 16, 0, 77, false},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceGLES surface = {};
+        surface.width = uint16_t(c.width);
+        surface.height = uint16_t(c.height);
+        surface.flags = c.flags;
+        surface.textureID = c.existing;
+        m_Device->AllocateSurfaceTextureID(&surface);
+        if (c.getsNew)
+            EXPECT_NE(0u, surface.textureID) << c.width << " x " << c.height;
+        else
+            EXPECT_EQ(c.existing, surface.textureID) << c.width << " x " << c.height << " flags " << c.flags;
+    }
+}
+
+TEST_F(DeviceGLESTest, DoubleWideStereoStoresTheViewportWithoutApplyingIt)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->BeginFrame();
+    m_Device->BeforeDrawCall();
+    m_Device->SetSinglePassStereo(1);
+    recorder.Reset();
+    m_Device->SetViewport(Rectf(1.0f, 2.0f, 30.0f, 40.0f));
+    EXPECT_EQ(Rectf(1.0f, 2.0f, 30.0f, 40.0f), m_Device->GetViewport());
+    EXPECT_EQ(0, recorder.Count("glViewport"));
+    m_Device->SetSinglePassStereo(0);
+    m_Device->SetViewport(Rectf(1.0f, 2.0f, 30.0f, 40.0f));
+    EXPECT_EQ(1, recorder.Count("glViewport"));
+}
+
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
