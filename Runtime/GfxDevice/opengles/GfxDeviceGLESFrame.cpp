@@ -154,6 +154,8 @@ void GfxDeviceGLES::PresentFrame()
     const GfxDeviceStats& frame = GetFrameStats();
     stats.drawCalls = int(frame.draws.drawCalls);
     stats.batches = int(frame.draws.batches);
+    stats.primitives = int64_t(frame.draws.triangles);
+    stats.vertices = int64_t(frame.draws.vertices);
     PresentGLES(stats);
 }
 

@@ -141,6 +141,18 @@ TEST_F(CopiesGLESTest, PartOfAMultisampledTargetGoesThroughATemporarySurface)
     EXPECT_EQ(255, pixels[0]) << "the copy lands at (0, 0)";
 }
 
+TEST_F(CopiesGLESTest, MultisampledSurfaceResolvesIntoATexture)
+{
+    RenderSurfaceBase* source = MakeTarget(16, 16, 4);
+    RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    Fill(source, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    m_Capture.Clear();
+    m_Device->ResolveColorSurface(source, destination);
+    EXPECT_EQ("", m_Capture.Text());
+    EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
+}
+
 TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
 {
     RenderSurfaceBase* source = MakeTarget(16, 16, 1);
