@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
@@ -643,6 +644,42 @@ TEST_F(DeviceGLESTest, FrameSinkIsHandedOnlyTheFramesItWants)
     DrawRedFrames(*m_Device, 3);
     EXPECT_EQ(1u, presented.frames.size());
     EXPECT_EQ(1, recorder.Count("glReadPixels")) << "only the wanted frame is read back";
+}
+
+TEST_F(DeviceGLESTest, DeviceLayerRunsTheDeviceInModesZeroAndTwo)
+{
+    for (int mode : {0, 2})
+    {
+        m_Capture.Clear();
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device) << "mode " << mode << ": " << m_Capture.Text();
+        InstallGfxDevice(*device);
+        EXPECT_EQ(mode == 2, device->IsThreadedClient());
+        // With a render thread the real device is set up inside the ownership bracket, on this
+        // thread meanwhile; without one this thread holds it throughout.
+        PresentedFrames presented;
+        const bool bracket = device->IsThreadedClient();
+        if (bracket)
+            device->AcquireThreadOwnership();
+        GfxDeviceGLES* real = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+        ASSERT_NE(nullptr, real);
+        real->SetBackBufferSize(48, 32);
+        real->SetFrameSink(presented.Sink());
+        if (bracket)
+            device->ReleaseThreadOwnership();
+        DrawRedFrames(*device, 3);
+        device->FinishRendering();
+        {
+            std::lock_guard<std::mutex> lock(presented.mutex);
+            ExpectAllRed(presented, 3);
+        }
+        DestroyGfxDevice();
+        EXPECT_FALSE(IsGfxDevice());
+        EXPECT_EQ(nullptr, GetMainGLContext()) << "mode " << mode;
+        EXPECT_FALSE(m_Capture.Contains("context is not current")) << m_Capture.Text();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
 }
 
 TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedThroughTheRenderThread)
