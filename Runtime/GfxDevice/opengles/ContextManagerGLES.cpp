@@ -67,3 +67,14 @@ ContextObjectGLES ContextManagerGLES::GetDefaultFramebuffer() const
 {
     return m_Current != nullptr ? m_Current->record.defaultFramebuffer : ContextObjectGLES();
 }
+
+int ContextManagerGLES::GetOtherFramebuffers(FrameBufferGLES** out, int capacity) const
+{
+    int count = 0;
+    for (const auto& entry : m_Entries)
+    {
+        if (entry.second != m_Current && count < capacity)
+            out[count++] = entry.second->framebuffers;
+    }
+    return count;
+}

@@ -43,6 +43,9 @@ public:
     ContextObjectGLES GetVertexArray();
     ContextObjectGLES GetDefaultFramebuffer() const;
     size_t GetContextCount() const { return m_Entries.size(); }
+    // The render-target managers of the contexts other than the current one (up to capacity);
+    // their count.
+    int GetOtherFramebuffers(FrameBufferGLES** out, int capacity) const;
 
 private:
     ApiGLES& m_Api;

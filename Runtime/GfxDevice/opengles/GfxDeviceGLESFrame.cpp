@@ -350,7 +350,10 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
         return;
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
     m_PendingMips.erase(std::remove(m_PendingMips.begin(), m_PendingMips.end(), gles), m_PendingMips.end());
-    GetFramebuffers().DestroySurface(gles);
+    // The other contexts' framebuffers that use it go when those contexts are next current.
+    FrameBufferGLES* others[16];
+    const int otherCount = m_Contexts->GetOtherFramebuffers(others, 16);
+    GetFramebuffers().DestroySurface(gles, others, otherCount);
 }
 
 void GfxDeviceGLES::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id)

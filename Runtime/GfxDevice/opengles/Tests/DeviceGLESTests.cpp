@@ -503,6 +503,38 @@ TEST_F(DeviceGLESTest, EachContextHasOneRecordOfItsOwn)
     EAGLContext::Destroy(other);
 }
 
+TEST_F(DeviceGLESTest, DestroyedSurfaceLeavesTheOtherContextsFramebuffers)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    EAGLContext* other = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3, static_cast<EAGLContext*>(GetMainGLContext()));
+    ASSERT_NE(nullptr, other);
+    RenderSurfaceBase* target = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 16, 16, 1, 1, -1, 2,
+                                                                   kFormatRGBA8_UNorm, 0);
+    ASSERT_NE(nullptr, target);
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, target, nullptr);
+    setup.flags = 0x10;
+
+    // The other context renders into it once.
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    FrameBufferGLES& otherFramebuffers = m_Device->GetFramebuffers();
+    m_Device->SetRenderTargets(setup);
+    const size_t cached = otherFramebuffers.GetCachedFramebufferCount();
+
+    // Destroyed while the main context is current.
+    ASSERT_TRUE(MakeMainContextCurrentGLES());
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    m_Device->DestroyRenderSurface(target);
+
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EXPECT_EQ(cached - 1, otherFramebuffers.GetCachedFramebufferCount()) << "its framebuffer went with it";
+    ASSERT_TRUE(MakeMainContextCurrentGLES());
+    m_Device->InvalidateContextState(kCurrentContextGLES);
+    EAGLContext::Destroy(other);
+}
+
 TEST_F(DeviceGLESTest, SurfacesGetTextureIdsOnlyWhenLargerThanOnePixelAndNotProxies)
 {
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
