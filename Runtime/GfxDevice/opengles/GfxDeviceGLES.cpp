@@ -138,13 +138,6 @@ bool GfxDeviceGLES::Init(int level)
                    GetContextLevelNameGLES(m_Level),
                    static_cast<int>(reinterpret_cast<intptr_t>(m_Contexts->GetCurrent()->handle)));
 
-    GfxDepthState noDepth;
-    noDepth.depthWrite = 0;
-    noDepth.depthFunc = 8;
-    m_NoDepthState = m_State.CreateDepthState(noDepth);
-    GfxBlendState noColor;
-    noColor.writeMask = 0;
-    m_NoColorBlendState = m_State.CreateBlendState(noColor);
     m_State.ResetDefaultStates();
     m_State.ClearSamplerCache();
     m_PendingMips.clear();

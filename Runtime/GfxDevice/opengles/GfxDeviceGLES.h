@@ -202,7 +202,7 @@ private:
     void CreateOwnBackBuffer();
     void DestroyOwnBackBuffer();
     void GeneratePendingMips();
-    void ApplyViewport();
+    void UpdateProxySurfaces(const GfxRenderTargetSetup& setup);
 
     ApiGLES m_Api;
     DeviceStateGLES m_State;
@@ -218,8 +218,10 @@ private:
     Rectf m_ScissorRect;
     uint32_t m_RenderTargetChanges = 0;
     dynamic_array<RenderSurfaceGLES*> m_PendingMips;
-    const DeviceDepthStateGLES* m_NoDepthState = nullptr;
-    const DeviceBlendStateGLES* m_NoColorBlendState = nullptr;
+    // What the engine asked for: a target without depth or colour storage applies the state
+    // cache's stand-ins, and the requested states come back with the next target that has them.
+    const DeviceDepthStateGLES* m_RequestedDepth = nullptr;
+    const DeviceBlendStateGLES* m_RequestedBlend = nullptr;
     // The view's back buffer until the shell gives one.
     RenderSurfaceGLES m_OwnColor = {};
     RenderSurfaceGLES m_OwnDepth = {};

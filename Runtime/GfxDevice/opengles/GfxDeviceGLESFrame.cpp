@@ -109,6 +109,7 @@ void GfxDeviceGLES::BeginFrame()
     SetInsideFrame(true);
     m_Frame.stateDirty = true;
     GetFramebuffers().BeginFrame();
+    UpdateProxySurfaces(GetFramebuffers().GetPendingSetup());
 }
 
 void GfxDeviceGLES::EndFrame()
@@ -232,7 +233,24 @@ void GfxDeviceGLES::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
         return;
     ++m_RenderTargetChanges;
     framebuffers.SetRenderTargets(setup);
+    UpdateProxySurfaces(setup);
     m_Frame.stateDirty = true;
+}
+
+void GfxDeviceGLES::UpdateProxySurfaces(const GfxRenderTargetSetup& setup)
+{
+    auto proxy = [](const RenderSurfaceBase* surface)
+    {
+        return surface == nullptr || (surface->flags & kSurfaceGLESProxy) != 0;
+    };
+    const bool colorProxy = setup.colorCount == 0 || proxy(setup.color[0]);
+    // A depth surface made without a depth format has no buffer either.
+    const bool depthProxy = proxy(setup.depth) || static_cast<const RenderSurfaceGLES*>(setup.depth)->format == kFormatNone;
+    m_State.SetProxySurfaces(colorProxy, depthProxy);
+    if (m_RequestedDepth != nullptr)
+        m_State.SetDepthState(m_RequestedDepth);
+    if (m_RequestedBlend != nullptr)
+        m_State.SetBlendState(m_RequestedBlend);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int index) const

@@ -33,7 +33,8 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
-    m_State.SetBlendState(static_cast<const DeviceBlendStateGLES*>(state));
+    m_RequestedBlend = static_cast<const DeviceBlendStateGLES*>(state);
+    m_State.SetBlendState(m_RequestedBlend);
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
@@ -43,7 +44,8 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
-    m_State.SetDepthState(static_cast<const DeviceDepthStateGLES*>(state));
+    m_RequestedDepth = static_cast<const DeviceDepthStateGLES*>(state);
+    m_State.SetDepthState(m_RequestedDepth);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)

@@ -580,6 +580,31 @@ TEST_F(DeviceGLESTest, DoubleWideStereoStoresTheViewportWithoutApplyingIt)
     EXPECT_EQ(1, recorder.Count("glViewport"));
 }
 
+TEST_F(DeviceGLESTest, TargetWithoutDepthWritesNoDepthUntilOneWithDepthIsBound)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    FrameBufferGLES& framebuffers = m_Device->GetFramebuffers();
+    GfxDepthState writes;
+    writes.depthWrite = 1;
+    writes.depthFunc = 4;
+    m_Device->SetDepthState(m_Device->CreateDepthState(writes));
+    auto depthMask = [this]()
+    {
+        return m_Device->GetApi().GetInteger(GL_DEPTH_WRITEMASK) != 0;
+    };
+    EXPECT_TRUE(depthMask()) << "the back buffer has depth";
+
+    GfxRenderTargetSetup colorOnly;
+    FrameBufferGLES::InitSetup(colorOnly, &framebuffers.GetDefaultColorSurface(), nullptr);
+    m_Device->SetRenderTargets(colorOnly);
+    EXPECT_FALSE(depthMask()) << "nothing to write depth into";
+
+    GfxRenderTargetSetup both;
+    FrameBufferGLES::InitSetup(both, &framebuffers.GetDefaultColorSurface(), &framebuffers.GetDefaultDepthSurface());
+    m_Device->SetRenderTargets(both);
+    EXPECT_TRUE(depthMask()) << "the requested state is back";
+}
+
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
