@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
@@ -138,6 +139,7 @@ bool GfxDeviceGLES::Init(int level)
                    GetContextLevelNameGLES(m_Level),
                    static_cast<int>(reinterpret_cast<intptr_t>(m_Contexts->GetCurrent()->handle)));
 
+    m_ConstantBuffers = TEVRA_NEW(ConstantBufferSetGLES, kMemGfxDevice)(m_Api, DataBuffersGLES::Get());
     m_State.ResetDefaultStates();
     m_State.ClearSamplerCache();
     m_PendingMips.clear();
@@ -165,6 +167,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         m_Api.ResetState(m_Contexts->GetCurrent()->record);
         m_Blit.Release(m_Api);
         ReleaseDynamicBufferSpace(*this);
+        TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
+        m_ConstantBuffers = nullptr;
         ReleaseDeviceBuffers();
         DestroyDynamicVBO();
         DestroyOwnBackBuffer();

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Math/Rect.h"
 
+class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
 class VertexDeclarationCacheGLES;
@@ -114,6 +115,13 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
+    // Constant buffers by key (size in the upper, buffer ID in the lower 32 bits); uploaded and
+    // bound before each draw.
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
+    void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                   int stage) override;
+    void BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size) override;
+    ConstantBufferSetGLES& GetConstantBuffers() { return *m_ConstantBuffers; }
     // Room in the device's streaming vertex (kind 0) or index (kind 1) buffer.
     void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride) override;
 
@@ -158,6 +166,9 @@ public:
     }
     void FlushCommands() override;
     void FinishRendering() override;
+    // The GL-ready depth state of a key: compare function in the high byte, depth write in the
+    // low byte (made on first use).
+    const DeviceDepthStateGLES* GetDepthStateForKey(uint16_t key);
     // The context becomes current on the calling thread / is flushed and leaves it.
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
@@ -207,6 +218,7 @@ private:
     ApiGLES m_Api;
     DeviceStateGLES m_State;
     ContextManagerGLES* m_Contexts = nullptr;
+    ConstantBufferSetGLES* m_ConstantBuffers = nullptr;
     int m_Level = 0;
     bool m_Initialized = false;
     bool m_CreatedMainContext = false;

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -128,7 +129,42 @@ void GfxDeviceGLES::SetColorProperty(int32_t /*propertyID*/, const ColorRGBAf& /
 void GfxDeviceGLES::BeforeDrawCall()
 {
     GetFramebuffers().FlushPendingState(false);
+    m_ConstantBuffers->UploadAndBind(2, false);
+    m_ConstantBuffers->MarkUsed();
     m_Frame.stateDirty = false;
+}
+
+const DeviceDepthStateGLES* GfxDeviceGLES::GetDepthStateForKey(uint16_t key)
+{
+    GfxDepthState description;
+    description.depthFunc = uint8_t(key >> 8);
+    description.depthWrite = (key & 0xFF) != 0 ? 1 : 0;
+    return m_State.CreateDepthState(description);
+}
+
+// ---- constant buffers ----------------------------------------------------------------------
+
+void GfxDeviceGLES::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
+{
+    FAIL_IF(size > 0xFFFFFFFFu, "OpenGL ES: a constant buffer of %llu bytes", (unsigned long long)size);
+    m_ConstantBuffers->FindOrCreate(key, data, uint32_t(size));
+}
+
+void GfxDeviceGLES::SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                              int /*stage*/)
+{
+    for (uint64_t slot = 0; slot < count; ++slot)
+    {
+        if (previousKeys != nullptr && previousKeys[slot] == keys[slot])
+            continue;
+        const int index = m_ConstantBuffers->FindOrCreate(keys[slot], nullptr, uint32_t(keys[slot] >> 32));
+        m_ConstantBuffers->SetBinding(index, int(slot));
+    }
+}
+
+void GfxDeviceGLES::BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size)
+{
+    m_ConstantBuffers->LinkStereo(uint32_t(bufferA), uint32_t(bufferB), uint32_t(target), uint32_t(size));
 }
 
 // ---- buffers -------------------------------------------------------------------------------
