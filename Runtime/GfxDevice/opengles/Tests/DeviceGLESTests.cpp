@@ -605,6 +605,29 @@ TEST_F(DeviceGLESTest, TargetWithoutDepthWritesNoDepthUntilOneWithDepthIsBound)
     EXPECT_TRUE(depthMask()) << "the requested state is back";
 }
 
+TEST_F(DeviceGLESTest, DepthStatesByKeyAreMadeOnceEach)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    struct Case
+    {
+        uint16_t key;
+        uint8_t func;
+        uint8_t write;
+        GLenum glFunc;
+    };
+    const Case cases[] = {
+        {uint16_t(8 << 8), 8, 0, GL_ALWAYS}, {uint16_t((4 << 8) | 1), 4, 1, GL_LEQUAL}, {uint16_t((2 << 8) | 1), 2, 1, GL_LESS}};
+    for (const Case& c : cases)
+    {
+        const DeviceDepthStateGLES* state = m_Device->GetDepthStateForKey(c.key);
+        ASSERT_NE(nullptr, state);
+        EXPECT_EQ(c.func, state->sourceState.depthFunc) << c.key;
+        EXPECT_EQ(c.write, state->sourceState.depthWrite) << c.key;
+        EXPECT_EQ(c.glFunc, state->glFunc) << c.key;
+        EXPECT_EQ(state, m_Device->GetDepthStateForKey(c.key)) << "made on first use only";
+    }
+}
+
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
