@@ -153,6 +153,19 @@ TEST_F(CopiesGLESTest, MultisampledSurfaceResolvesIntoATexture)
     EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
 }
 
+TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)
+{
+    RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+    Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    FrameBufferGLES& framebuffers = m_Device->GetFramebuffers();
+    Fill(&framebuffers.GetDefaultColorSurface(), ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f));
+    m_Recorder.Reset();
+    m_Device->GrabIntoRenderTexture(destination, nullptr, 4, 4, 16, 16);
+    EXPECT_EQ(1, m_Recorder.Count("glCopyTexSubImage2D")) << "the same format copies straight from the target";
+    EXPECT_EQ(0, m_Recorder.Count("glGenTextures"));
+    EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 0, 255));
+}
+
 TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
 {
     RenderSurfaceBase* source = MakeTarget(16, 16, 1);
