@@ -135,6 +135,24 @@ public:
     void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
                          GraphicsFormat format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID id) override;
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
+    // kind: the texture's dimension (2 to 7; others are taken as 2D).
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    void* GetNativeTexturePointer(TextureID id) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetTextureName(TextureID id, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
 
     // Render surfaces and targets.
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;

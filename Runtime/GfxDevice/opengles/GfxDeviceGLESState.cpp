@@ -244,3 +244,77 @@ void GfxDeviceGLES::DeleteTexture(TextureID id)
 {
     DeleteTextureGLES(m_Api, m_State, id);
 }
+
+void GfxDeviceGLES::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, GraphicsFormat format, int mipCount, uint32_t /*flags*/)
+{
+    UploadTexture2DArrayGLES(m_Api, m_State, id, data, uint64_t(std::max(dataSize, 0)), width, height, depth, format,
+                             mipCount);
+}
+
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID id, const uint8_t* data, int /*dataSize*/, int faceDataSize,
+                                           int size, int count, GraphicsFormat format, int mipCount, uint32_t /*flags*/)
+{
+    UploadTextureCubeArrayGLES(m_Api, m_State, id, data, uint64_t(std::max(faceDataSize, 0)), size, count, format,
+                               mipCount);
+}
+
+void GfxDeviceGLES::GenerateMips(RenderSurfaceBase* surface)
+{
+    if (surface != nullptr)
+        GenerateTextureMipsGLES(m_Api, m_State, surface->textureID);
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID src, TextureID dst)
+{
+    CopyTextureGLES(m_Api, src, dst);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
+                                      int dstElement, int dstMip)
+{
+    for (int mip = 0; mip < std::max(srcMipCount, 1); ++mip)
+        CopyTextureElementGLES(m_Api, src, srcElement, srcMip + mip, dst, dstElement, dstMip + mip);
+}
+
+void GfxDeviceGLES::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
+                                    TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
+{
+    CopyTextureRegionGLES(m_Api, src, srcElement, srcMip, x, y, width, height, dst, dstElement, dstMip, dstX, dstY);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
+{
+    RegisterNativeTextureGLES(m_Api, id, GLuint(reinterpret_cast<uintptr_t>(nativeTexture)),
+                              kind >= 2 && kind <= 7 ? kind : 2);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID id)
+{
+    UnregisterNativeTextureGLES(m_Api, m_State, id);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID id)
+{
+    return reinterpret_cast<void*>(uintptr_t(GetNativeTexturePointerGLES(id)));
+}
+
+void* GfxDeviceGLES::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    return reinterpret_cast<void*>(uintptr_t(GetNativeBufferPointerGLES(static_cast<const BufferGLES*>(buffer))));
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID id, const char* name)
+{
+    SetTextureNameGLES(m_Api, id, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    SetRenderSurfaceNameGLES(m_Api, static_cast<const RenderSurfaceGLES*>(surface), name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    SetBufferNameGLES(m_Api, static_cast<const BufferGLES*>(buffer), name);
+}

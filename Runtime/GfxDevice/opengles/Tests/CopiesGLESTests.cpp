@@ -166,6 +166,34 @@ TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)
     EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 0, 255));
 }
 
+TEST_F(CopiesGLESTest, DeviceTextureOperationsReachTheTextureCode)
+{
+    const TextureID source = m_Device->AllocTextureID(), copy = m_Device->AllocTextureID();
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    m_Device->UploadTexture2D(source, 2, pixels.data(), int(pixels.size()), 8, 8, kFormatRGBA8_UNorm, 1, 0);
+    m_Device->UploadTexture2D(copy, 2, nullptr, 0, 8, 8, kFormatRGBA8_UNorm, 1, 0);
+    const GLuint name = GLuint(reinterpret_cast<uintptr_t>(m_Device->GetNativeTexturePointer(source)));
+    ASSERT_NE(0u, name);
+    m_Device->CopyTexture(source, copy);
+    const TextureRecordGLES* record = TextureIdMapGLES::Get(copy);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(pixels, ReadTextureLevelGLES(m_Device->GetApi(), record->texture, GL_TEXTURE_2D, 0, 8, 8));
+    m_Device->SetTextureName(source, "Source");
+    char label[16] = {};
+    GLsizei length = 0;
+    if (m_Device->GetApi().GetObjectLabel(7, name, sizeof(label), &length, label))
+    {
+        EXPECT_STREQ("Source", label);
+    }
+    m_Device->DeleteTexture(source);
+    m_Device->DeleteTexture(copy);
+    EXPECT_EQ(nullptr, m_Device->GetNativeTexturePointer(source));
+    m_Device->FreeTextureID(source);
+    m_Device->FreeTextureID(copy);
+}
+
 TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
 {
     RenderSurfaceBase* source = MakeTarget(16, 16, 1);
