@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
@@ -97,6 +98,7 @@ GfxDeviceGLES* GfxDeviceGLES::Create(int renderer)
 GfxDeviceGLES::GfxDeviceGLES(int renderer)
     : GfxThreadableDevice(renderer, kMemGfxDevice),
       m_State(m_Api),
+      m_VertexDeclarations(GetGfxThreadingMode()),
       m_Viewport(0.0f, 0.0f, 0.0f, 0.0f),
       m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
       m_PendingMips(kMemGfxDevice)
@@ -169,6 +171,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseDynamicBufferSpace(*this);
         TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
         m_ConstantBuffers = nullptr;
+        m_VertexDeclarations.Clear();
         ReleaseDeviceBuffers();
         DestroyDynamicVBO();
         DestroyOwnBackBuffer();

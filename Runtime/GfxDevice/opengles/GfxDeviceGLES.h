@@ -16,12 +16,12 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
 
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
-class VertexDeclarationCacheGLES;
 
 // Where presented frames go: asked for each presented frame (counted from 1) whether it wants
 // it, and only then handed the back buffer's pixels (RGBA8, top row first, 4 x width bytes a row).
@@ -122,6 +122,8 @@ public:
                                    int stage) override;
     void BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size) override;
     ConstantBufferSetGLES& GetConstantBuffers() { return *m_ConstantBuffers; }
+    // One shared declaration per distinct layout.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     // Room in the device's streaming vertex (kind 0) or index (kind 1) buffer.
     void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride) override;
 
@@ -237,6 +239,7 @@ private:
     DeviceStateGLES m_State;
     ContextManagerGLES* m_Contexts = nullptr;
     ConstantBufferSetGLES* m_ConstantBuffers = nullptr;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
     int m_Level = 0;
     bool m_Initialized = false;
     bool m_CreatedMainContext = false;

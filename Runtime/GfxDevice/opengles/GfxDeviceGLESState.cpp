@@ -205,6 +205,11 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     TEVRA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
 }
 
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo& layout)
+{
+    return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
 void GfxDeviceGLES::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
 {
     AcquireDynamicBufferSpace(*this, kind, elementCount, stride);

@@ -628,6 +628,20 @@ TEST_F(DeviceGLESTest, DepthStatesByKeyAreMadeOnceEach)
     }
 }
 
+TEST_F(DeviceGLESTest, VertexLayoutsShareOneDeclarationEach)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    VertexChannelsInfo a = {}, b = {};
+    a.channels[0].dimension = 3;
+    b.channels[0].dimension = 2;
+    VertexDeclaration* first = m_Device->GetVertexDeclaration(a);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, m_Device->GetVertexDeclaration(a));
+    VertexDeclaration* second = m_Device->GetVertexDeclaration(b);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(3, static_cast<VertexDeclarationGLES*>(first)->GetLayout().channels[0].dimension);
+}
+
 TEST_F(DeviceGLESTest, ResolvingWhatIsNotColourWarnsAndDoesNothing)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
