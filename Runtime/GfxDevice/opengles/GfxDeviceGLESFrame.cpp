@@ -287,20 +287,25 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBas
     FrameBufferGLES& framebuffers = GetFramebuffers();
     framebuffers.FlushPendingState(false);
     const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
-    if (!g.hasBlitFramebuffer)
+    // A multisampled target that resolves itself, or a device without framebuffer blits, has
+    // nothing to do here.
+    if (!g.hasBlitFramebuffer || (src->flags & kSurfaceGLESImplicitResolve) != 0)
         return;
     RenderSurfaceGLES& source = *static_cast<RenderSurfaceGLES*>(src);
     RenderSurfaceGLES& destination = *static_cast<RenderSurfaceGLES*>(dst);
-    GfxRenderTargetSetup sourceSetup, destinationSetup;
-    FrameBufferGLES::InitSetup(sourceSetup, &source, nullptr);
-    FrameBufferGLES::InitSetup(destinationSetup, &destination, nullptr);
-    const ContextObjectGLES from = framebuffers.GetFramebuffer(sourceSetup);
-    const ContextObjectGLES to = framebuffers.GetFramebuffer(destinationSetup);
-    const ContextObjectGLES read = m_Api.GetFramebufferBinding(1);
-    const ContextObjectGLES draw = m_Api.GetFramebufferBinding(0);
-    m_Api.BlitFramebufferSimple(from, 1, to, destination.width, destination.height, 0);
-    m_Api.BindFramebuffer(1, read);
-    m_Api.BindFramebuffer(0, draw);
+    // Arrays resolve slice by slice.
+    const bool array = destination.dimension == 5 && source.dimension == 5;
+    const int slices = array ? std::min<int>(std::max<int>(destination.depth, 1), std::max<int>(source.depth, 1)) : 1;
+    for (int slice = 0; slice < slices; ++slice)
+    {
+        GfxRenderTargetSetup sourceSetup, destinationSetup;
+        FrameBufferGLES::InitSetup(sourceSetup, &source, nullptr);
+        FrameBufferGLES::InitSetup(destinationSetup, &destination, nullptr);
+        sourceSetup.depthSlice = destinationSetup.depthSlice = slice;
+        const ContextObjectGLES from = framebuffers.GetFramebuffer(sourceSetup);
+        const ContextObjectGLES to = framebuffers.GetFramebuffer(destinationSetup);
+        m_Api.BlitFramebufferSimple(from, 1, to, destination.width, destination.height, 0);
+    }
 }
 
 void GfxDeviceGLES::ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* dst)

@@ -194,6 +194,36 @@ TEST_F(CopiesGLESTest, DeviceTextureOperationsReachTheTextureCode)
     m_Device->FreeTextureID(copy);
 }
 
+TEST_F(CopiesGLESTest, ArraySurfacesResolveSliceBySlice)
+{
+    auto makeArray = [this]()
+    {
+        RenderSurfaceBase* surface = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 8, 8, 1, 2, -1, 5,
+                                                                        kFormatRGBA8_UNorm, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    };
+    RenderSurfaceBase* source = makeArray();
+    RenderSurfaceBase* destination = makeArray();
+    const ColorRGBAf colors[2] = {ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)};
+    for (int slice = 0; slice < 2; ++slice)
+    {
+        GfxRenderTargetSetup setup;
+        FrameBufferGLES::InitSetup(setup, source, nullptr);
+        setup.depthSlice = slice;
+        setup.flags = 0x10;
+        m_Device->SetRenderTargets(setup);
+        m_Device->SetViewport(Rectf(0.0f, 0.0f, 8.0f, 8.0f));
+        m_Device->Clear(kGfxClearColor, &colors[slice], 1.0f, 0);
+    }
+    m_Device->ResolveColorSurface(source, destination);
+    const TextureRecordGLES* record = TextureIdMapGLES::Get(destination->textureID);
+    ASSERT_NE(nullptr, record);
+    ApiGLES& api = m_Device->GetApi();
+    EXPECT_EQ(64, CountColor(ReadTextureLevelGLES(api, record->texture, GL_TEXTURE_2D_ARRAY, 0, 8, 8, 0), 255, 0, 0));
+    EXPECT_EQ(64, CountColor(ReadTextureLevelGLES(api, record->texture, GL_TEXTURE_2D_ARRAY, 0, 8, 8, 1), 0, 255, 0));
+}
+
 TEST_F(CopiesGLESTest, CopyOutOfTheTargetIsRefused)
 {
     RenderSurfaceBase* source = MakeTarget(16, 16, 1);
