@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
@@ -105,8 +106,15 @@ bool IsGfxThread()
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
     SetGfxThread(GetCurrentGfxThreadID());
-    // The OpenGL ES and Metal back ends are not part of this build yet; headless runs and tests
-    // draw through the null device.
+    // The Metal back end is not part of this build; headless runs and tests draw through the
+    // null device, and the GL renderers through the OpenGL ES device on the platform's EGL.
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
+    {
+        GfxDevice* device = GfxDeviceGLES::Create(renderer);
+        if (device != nullptr)
+            UpdateInstancingSupport(GetGraphicsCaps(), device->GetRenderer());
+        return device;
+    }
     if (renderer == kGfxRendererNull)
     {
         FillNullGfxDeviceCaps(GetGraphicsCaps());
@@ -145,6 +153,7 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
     const int previousMode = GetGfxThreadingMode();
     SetGfxThreadingMode(ChooseGfxThreadingMode());
     InitTextureIdMap();
+    SetRenderingInterfaceGLES(renderingAPI);
     GfxDevice* device = CreateGfxDeviceWithMode(GetRendererForRenderingAPI(renderingAPI), 0);
     if (device == nullptr)
     {

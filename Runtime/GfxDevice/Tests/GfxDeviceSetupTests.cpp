@@ -65,8 +65,9 @@ TEST_F(GfxDeviceSetupTest, UnsupportedRendererRestoresTheModeAndLeavesTheGlobals
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_FALSE(IsRealGfxDevice());
 
+    // Installing goes the same way (the OpenGL ES renderers' device is tested with its back end).
     SetGfxThreadingMode(kGfxThreadingModeDirect);
-    EXPECT_EQ(nullptr, InitializeGfxDevice(3)) << "OpenGL ES 3 has no device in this build";
+    EXPECT_EQ(nullptr, InitializeGfxDevice(4)) << "Metal has no device in this build";
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_FALSE(IsRealGfxDevice());
 }

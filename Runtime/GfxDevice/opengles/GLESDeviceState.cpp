@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include <cstring>
+#include "Platform/EGL/EAGLContext.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CommandLine.h"
 
@@ -26,6 +30,16 @@ bool IsTextureUnit(int unit)
 {
     return unit >= 0 && unit < kTextureUnitCountGLES;
 }
+
+// The running OpenGL ES device's call layer, when its context is current on the calling thread
+// (the main thread inside the device's ownership bracket, or the device's own thread).
+ApiGLES* LiveApi()
+{
+    GfxDeviceGLES* device = GetRunningDeviceGLES();
+    if (device == nullptr || EAGLContext::GetCurrentContext() == nullptr)
+        return nullptr;
+    return &device->GetApi();
+}
 } // namespace
 
 void SetExtensionStringGLES(const char* extensions)
@@ -37,6 +51,9 @@ bool HasExtensionGLES(const char* name)
 {
     if (name == nullptr || name[0] == '\0' || HasARGV("no-extensions"))
         return false;
+    // A running device answers from the driver.
+    if (ApiGLES* api = LiveApi())
+        return api->QueryExtension(name);
     // A whole token: "GL_EXT_a" is not found inside "GL_EXT_ab".
     const core::string& all = State().extensions;
     const size_t length = std::strlen(name);
@@ -59,6 +76,8 @@ void BindFramebufferGLES(int slot, uint32_t framebuffer)
     StateGLES& state = State();
     state.framebuffers[slot].framebuffer = framebuffer;
     state.framebuffers[slot].context = state.currentContext;
+    if (ApiGLES* api = LiveApi())
+        api->BindFramebuffer(slot, ContextObjectGLES{framebuffer, api->GetContext()});
 }
 
 FramebufferBindingGLES GetFramebufferBindingGLES(int slot)
@@ -73,6 +92,8 @@ bool SetCurrentContextGLES(void* context)
     if (context == kNoContextGLES)
         return false;
     State().currentContext = context;
+    if (ApiGLES* api = LiveApi())
+        api->SetContext(context);
     return true;
 }
 
@@ -101,12 +122,24 @@ void ForgetTextureGLES(uint32_t texture)
         if (bound == texture)
             bound = 0;
     }
+    if (GfxDeviceGLES* device = LiveApi() != nullptr ? GetRunningDeviceGLES() : nullptr)
+    {
+        device->GetApi().UnbindTextureEverywhere(texture);
+        device->GetState().ForgetTextureName(texture);
+    }
 }
 
 bool RegisterBackBufferGLES(uint32_t framebuffer, RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     FAIL_IF_V(color == nullptr || depth == nullptr, false,
               "A back buffer needs a colour and a depth surface (framebuffer %u)", framebuffer);
+    // The running device's render-target manager binds the shell's framebuffer for that pair.
+    if (GfxDeviceGLES* device = LiveApi() != nullptr ? GetRunningDeviceGLES() : nullptr)
+    {
+        GfxRenderTargetSetup setup;
+        FrameBufferGLES::InitSetup(setup, color, depth);
+        device->GetFramebuffers().RegisterFramebuffer(setup, ContextObjectGLES{framebuffer, device->GetApi().GetContext()});
+    }
     StateGLES& state = State();
     for (int i = 0; i < state.backBufferCount; ++i)
     {

@@ -8,11 +8,13 @@
 //   if (HasExtensionGLES("GL_EXT_discard_framebuffer")) ...
 //   BindFramebufferGLES(kFramebufferDrawGLES, systemFramebuffer);
 //
-// This is a record of that state and nothing more: it makes no GL calls and holds no GL objects.
-// The OpenGL ES back end over Mesa replaces it, keeping these functions. Until then the state is
-// process-wide and exists whichever device runs; only the OpenGL ES device would read it, so
-// while another device runs (the null device of headless runs) the records change nothing that
-// is drawn. Main thread only.
+// While an OpenGL ES device runs and its context is current on the calling thread, the
+// functions reach the device: the extension test asks the driver, bindings and the current
+// context go to its call layer, a forgotten texture leaves every unit of the call layer and the
+// state cache, and a registered back buffer is the framebuffer the device's render-target
+// manager binds for that colour and depth pair. The record below is kept all the same (it is
+// what the getters answer), and without such a device it is all there is: the null device of
+// headless runs reads none of it. Main thread, or the thread that holds the device.
 #include <cstdint>
 
 class RenderSurfaceBase;

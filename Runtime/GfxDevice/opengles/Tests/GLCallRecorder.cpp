@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <type_traits>
+#include "Platform/EGL/EAGLContext.h"
 
 namespace
 {
@@ -14,6 +16,7 @@ struct RecorderState
     void* real[kGLEntryPointCountGLES][kVariants] = {};
     std::string names[kGLEntryPointCountGLES][kVariants];
     std::vector<std::string> calls;
+    std::vector<GLCallRecorder::ThreadedCall> threaded;
     std::mutex mutex;
 };
 
@@ -175,6 +178,15 @@ void GLCallRecorder::Record(int member, int variant)
     RecorderState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.calls.push_back(state.names[member][variant]);
+    state.threaded.push_back(GLCallRecorder::ThreadedCall{state.names[member][variant], std::this_thread::get_id(),
+                                                          EAGLContext::GetCurrentContext() != nullptr});
+}
+
+std::vector<GLCallRecorder::ThreadedCall> GLCallRecorder::ThreadedCalls() const
+{
+    RecorderState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.threaded;
 }
 
 void* GLCallRecorder::RealFunction(int member, int variant)
@@ -211,6 +223,7 @@ void GLCallRecorder::Reset()
     RecorderState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.calls.clear();
+    state.threaded.clear();
 }
 
 std::string GLCallRecorder::SourceName(const GLEntryPointsGLES& table, int member)

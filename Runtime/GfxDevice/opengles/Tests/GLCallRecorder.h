@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 
@@ -41,6 +42,15 @@ public:
     int TotalCount() const;
     // Every call in order.
     std::vector<std::string> Calls() const;
+    // Every call in order with the thread that made it and whether that thread had a context
+    // current at the time.
+    struct ThreadedCall
+    {
+        std::string name;
+        std::thread::id thread;
+        bool contextCurrent;
+    };
+    std::vector<ThreadedCall> ThreadedCalls() const;
     void Reset();
 
     // The function name a member's current pointer was looked up as ("" when it is not one of
