@@ -211,7 +211,7 @@ public:
 
     // GPU fences: stamped with the buffer pool's frame.
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
-    bool HasGPUFencePassed(uint32_t fenceValue) const override;
+    bool HasGPUFencePassed(uint64_t fenceHandle) const override;
 
     int GetDisplayWidth() const override { return m_BackBufferWidth; }
     int GetDisplayHeight() const override { return m_BackBufferHeight; }

@@ -504,11 +504,11 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
 void GfxDeviceGLES::InsertGPUFence(GPUFence* fence, int /*stage*/, int /*value*/)
 {
     if (fence != nullptr)
-        fence->SetValue(DataBuffersGLES::Get().GetCurrentFrame());
+        fence->SetHandle(DataBuffersGLES::Get().GetCurrentFrame());
 }
 
-bool GfxDeviceGLES::HasGPUFencePassed(uint32_t fenceValue) const
+bool GfxDeviceGLES::HasGPUFencePassed(uint64_t fenceHandle) const
 {
     const DataBuffersGLES& pool = DataBuffersGLES::Get();
-    return pool.GetLastCompletedFrame() >= fenceValue || fenceValue > pool.GetCurrentFrame();
+    return pool.GetLastCompletedFrame() >= fenceHandle || fenceHandle > pool.GetCurrentFrame();
 }

@@ -248,11 +248,11 @@ TEST_F(DeviceGLESTest, StartUpInstallsTheDeviceForOpenGLES3WithItsFencePool)
     EXPECT_TRUE(IsGfxDevice());
     EXPECT_EQ(kGfxRendererOpenGLES3x, GetRealGfxDevice().GetRenderer());
     EXPECT_NE(nullptr, dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice()));
-    EXPECT_NE(nullptr, GetGPUFencePool()) << "the device has GPU fences";
+    EXPECT_NE(nullptr, GPUFenceManager::Get()) << "the device has GPU fences";
     EXPECT_TRUE(m_Capture.Contains("Context level  <OpenGL ES 3.0>")) << m_Capture.Text();
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
-    EXPECT_EQ(nullptr, GetGPUFencePool());
+    EXPECT_EQ(nullptr, GPUFenceManager::Get());
     EXPECT_EQ(nullptr, GetMainGLContext());
 }
 
@@ -673,7 +673,7 @@ TEST_F(DeviceGLESTest, FencesPassOnceTheBufferPoolHasSeenTheirFrameComplete)
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
     GPUFence fence;
     m_Device->InsertGPUFence(&fence, 0, 0);
-    const uint32_t stamped = fence.GetValue();
+    const uint64_t stamped = fence.GetHandle();
     EXPECT_FALSE(m_Device->HasGPUFencePassed(stamped)) << "this frame is not done";
     EXPECT_TRUE(m_Device->HasGPUFencePassed(stamped + 100)) << "a fence from beyond the current frame";
     for (int i = 0; i < 6 && !m_Device->HasGPUFencePassed(stamped); ++i)
