@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
@@ -317,6 +318,65 @@ TEST_F(ComputeGLESTest, AKernelThatDoesNotCompileGivesNoProgram)
     EXPECT_EQ(nullptr, Program(nullptr));
     m_GLES.caps.shaderCapsFlags &= ~kShaderCapsCompute;
     EXPECT_EQ(nullptr, Program(kWriteKernel));
+}
+
+// Adds the values of two uniform blocks into the output buffer.
+const char* const kBlockKernel =
+    "#version 310 es\nlayout(local_size_x = 1) in;\n"
+    "layout(std140, binding = 1) uniform First { uvec4 a; };\n"
+    "layout(std140, binding = 2) uniform Second { uvec4 b; };\n"
+    "layout(std430, binding = 0) buffer Out { uvec4 o; };\nvoid main(){ o = a + b; }\n";
+
+TEST_F(ComputeGLESTest, ConstantBuffersTakeTheirDirtyRangesAndAreBoundAtTheirPoints)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    ComputeProgramGLES* program = Program(kBlockKernel);
+    ASSERT_NE(nullptr, program);
+    MakeBuffer(1, 16, kGfxBufferTargetCompute);
+    ComputeConstantBuffersGLES constants(m_GLES.api, m_Pool);
+    const uint32_t sizes[2] = {16, 16};
+    ComputeConstantBufferHandle handles[2];
+    constants.Create(2, sizes, handles);
+    ASSERT_TRUE(handles[0].IsValid() && handles[1].IsValid());
+    // One blob holds both blocks' values: the second at offset 32.
+    uint32_t blob[12] = {1, 2, 3, 4, 0, 0, 0, 0, 100, 200, 300, 400};
+    const uint32_t offsets[2] = {0, 32};
+    const int bindPoints[2] = {1, 2};
+    auto run = [&]()
+    {
+        m_Buffers.BindBuffer(1, 0, ComputeBuffersGLES::kNoCounter, true, true);
+        program->Dispatch(m_Barriers, 1, 1, 1);
+        std::vector<uint32_t> read(4);
+        EXPECT_TRUE(m_Buffers.GetData(1, read.data(), 16, 0));
+        return read;
+    };
+    constants.Update(2, handles, 0x3, sizeof(blob), reinterpret_cast<const uint8_t*>(blob), sizes, offsets, bindPoints);
+    EXPECT_EQ(ComputeConstantBuffersGLES::GetBuffer(handles[1])->GetBuffer(), m_GLES.api.GetUniformBufferBinding(2));
+    EXPECT_EQ((std::vector<uint32_t>{101, 202, 303, 404}), run());
+
+    // Only the dirty buffer takes the new values; the dispatch read the old one this frame, so
+    // the new values go to a fresh buffer.
+    const GLuint before = ComputeConstantBuffersGLES::GetBuffer(handles[1])->GetBuffer();
+    blob[0] = 50;
+    blob[8] = 1000;
+    constants.Update(2, handles, 0x2, sizeof(blob), reinterpret_cast<const uint8_t*>(blob), sizes, offsets, bindPoints);
+    EXPECT_NE(before, ComputeConstantBuffersGLES::GetBuffer(handles[1])->GetBuffer());
+    EXPECT_EQ((std::vector<uint32_t>{1001, 202, 303, 404}), run());
+
+    // A range past the blob is refused; the buffer keeps its values and stays bound.
+    LogCapture capture;
+    const uint32_t far[2] = {0, 40};
+    constants.Update(2, handles, 0x2, sizeof(blob), reinterpret_cast<const uint8_t*>(blob), sizes, far, bindPoints);
+    EXPECT_NE("", capture.Text());
+    EXPECT_EQ((std::vector<uint32_t>{1001, 202, 303, 404}), run());
+
+    constants.Destroy(2, handles);
+    EXPECT_FALSE(handles[0].IsValid());
+    EXPECT_EQ(0u, constants.GetLiveCount());
+    m_GLES.caps.shaderCapsFlags &= ~kShaderCapsCompute;
+    constants.Create(1, sizes, handles);
+    EXPECT_FALSE(handles[0].IsValid());
+    ComputeProgramGLES::Destroy(program);
 }
 
 TEST(RandomWriteTargetsGLES, SlotsHoldOneKindEachAndASlotAboveSevenIsRefused)
