@@ -136,6 +136,83 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Could not set uniform.",
                                     false}));
 
+struct SetterCase
+{
+    const char* name;
+    // The uniform's declaration and the statements copying it into o[0..] as floats.
+    const char* declaration;
+    const char* copy;
+    ComputeUniformDescGLES desc;
+    int elements;
+    bool integer;
+};
+
+class ComputeSetterTest : public ComputeGLESTest, public testing::WithParamInterface<SetterCase>
+{
+};
+
+TEST_P(ComputeSetterTest, EachTypeAndShapeReachesItsUniform)
+{
+    const SetterCase& row = GetParam();
+    ASSERT_TRUE(m_GLES.ok);
+    const std::string source = std::string("#version 310 es\nlayout(local_size_x = 1) in;\n") + row.declaration +
+                               "\nlayout(std430, binding = 0) buffer Out { float o[16]; };\nvoid main(){ " + row.copy +
+                               " }\n";
+    ComputeProgramGLES* program = Program(source.c_str());
+    ASSERT_NE(nullptr, program);
+    ComputeUniformDescGLES uniform = row.desc;
+    uniform.location = m_GLES.api.gl.glGetUniformLocation(program->GetGLProgram(), "_V");
+    ASSERT_GE(uniform.location, 0);
+    uint32_t values[16];
+    for (int i = 0; i < 16; ++i)
+    {
+        const float f = static_cast<float>(i + 2);
+        if (row.integer)
+            values[i] = static_cast<uint32_t>(i + 2);
+        else
+            std::memcpy(&values[i], &f, 4);
+    }
+    ASSERT_TRUE(program->SetUniform(uniform, static_cast<uint32_t>(row.elements * 4), values));
+    std::vector<float> zeros(16, 0.0f);
+    MakeBuffer(1, 64, kGfxBufferTargetCompute, zeros.data());
+    m_Buffers.BindBuffer(1, 0, ComputeBuffersGLES::kNoCounter, true, true);
+    program->Dispatch(m_Barriers, 1, 1, 1);
+    std::vector<float> read(16);
+    ASSERT_TRUE(m_Buffers.GetData(1, read.data(), 64, 0));
+    for (int i = 0; i < row.elements; ++i)
+        EXPECT_EQ(static_cast<float>(i + 2), read[static_cast<size_t>(i)]) << row.name << " element " << i;
+    ComputeProgramGLES::Destroy(program);
+}
+
+ComputeUniformDescGLES Shape(int32_t type, int32_t rows, int32_t columns, int32_t arraySize)
+{
+    ComputeUniformDescGLES desc;
+    desc.type = type;
+    desc.rows = rows;
+    desc.columns = columns;
+    desc.arraySize = arraySize;
+    return desc;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, ComputeSetterTest,
+    testing::Values(
+        SetterCase{"float array", "uniform float _V[3];", "for (int i = 0; i < 3; ++i) o[i] = _V[i];",
+                   Shape(0, 1, 1, 3), 3, false},
+        SetterCase{"float2", "uniform vec2 _V;", "o[0] = _V.x; o[1] = _V.y;", Shape(0, 1, 2, 1), 2, false},
+        SetterCase{"int2", "uniform ivec2 _V;", "o[0] = float(_V.x); o[1] = float(_V.y);", Shape(1, 1, 2, 1), 2, true},
+        SetterCase{"int4 array", "uniform ivec4 _V[2];",
+                   "for (int i = 0; i < 8; ++i) o[i] = float(_V[i / 4][i % 4]);", Shape(1, 1, 4, 2), 8, true},
+        SetterCase{"uint3", "uniform uvec3 _V;", "o[0] = float(_V.x); o[1] = float(_V.y); o[2] = float(_V.z);",
+                   Shape(2, 1, 3, 1), 3, true},
+        SetterCase{"bool as unsigned", "uniform uint _V;", "o[0] = float(_V);", Shape(3, 1, 1, 1), 1, true},
+        SetterCase{"float3x3", "uniform mat3 _V;",
+                   "for (int i = 0; i < 9; ++i) o[i] = _V[i / 3][i % 3];", Shape(0, 3, 3, 1), 9, false},
+        SetterCase{"float4x4", "uniform mat4 _V;",
+                   "for (int i = 0; i < 16; ++i) o[i] = _V[i / 4][i % 4];", Shape(0, 4, 4, 1), 16, false},
+        SetterCase{"float2x4", "uniform mat2x4 _V;",
+                   "for (int i = 0; i < 8; ++i) o[i] = _V[i / 4][i % 4];", Shape(0, 2, 4, 1), 8, false}));
+
 TEST_F(ComputeGLESTest, AKernelsStorageBufferWritesReadBackExactlyAfterOneBarrier)
 {
     ASSERT_TRUE(m_GLES.ok);
