@@ -7,6 +7,7 @@
 //   buffers.Create(2, sizes, handles);
 //   buffers.Update(2, handles, 0x3, blob.size(), blob.data(), sizes, offsets, bindPoints);
 //   buffers.Destroy(2, handles);
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/GfxComputeTypes.h"

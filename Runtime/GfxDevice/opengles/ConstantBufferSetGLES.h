@@ -11,6 +11,7 @@
 //   set.SetBinding(index, 0);
 //   set.Write(index, 16, &scale, 4);
 //   set.UploadAndBind(2, false);    // before the draw
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Containers/DynamicArray.h"
