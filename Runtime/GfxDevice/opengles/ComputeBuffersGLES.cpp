@@ -1,9 +1,12 @@
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
+#include <algorithm>
 #include <cstring>
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -165,6 +168,22 @@ void ComputeBuffersGLES::BindTextureImage(TextureID id, GLuint unit, int mip)
     m_Barriers.MarkIfWrittenSince(record->imageWriteTime, GL_SHADER_IMAGE_ACCESS_BARRIER_BIT);
     record->imageWriteTime = m_Barriers.GetWriteTime();
     m_Api.gl.glBindImageTexture(unit, name, mip, GL_TRUE, 0, GL_WRITE_ONLY, format);
+}
+
+void ComputeBuffersGLES::BindRandomWriteTargets(const RandomWriteTargetsGLES& targets, const GpuProgramParameters* params)
+{
+    targets.ForEach(
+        [&](int slot, TextureID texture, ComputeBufferID buffer)
+        {
+            if (texture != 0)
+                BindTextureImage(texture, static_cast<GLuint>(slot), 0);
+            else if (buffer != 0 && params != nullptr && static_cast<size_t>(slot) < params->GetBufferParams().size())
+            {
+                const int32_t binding = params->GetBufferParams()[static_cast<size_t>(slot)].m_Index;
+                if (binding >= 0)
+                    BindBuffer(buffer, static_cast<uint32_t>(binding), kNoCounter, false, true);
+            }
+        });
 }
 
 void ComputeBuffersGLES::BufferUpdateBarrier(const ComputeBufferRecordGLES& record)

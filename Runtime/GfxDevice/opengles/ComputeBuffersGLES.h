@@ -19,7 +19,9 @@ class ApiGLES;
 class BufferGLES;
 class DataBufferGLES;
 class DataBuffersGLES;
+class GpuProgramParameters;
 class MemoryBarriersGLES;
+class RandomWriteTargetsGLES;
 typedef uint32_t TextureID;
 
 struct ComputeBufferRecordGLES
@@ -66,6 +68,11 @@ public:
     // (nothing is bound where views do not exist). The texture counts as written by the next
     // dispatch or draw.
     void BindTextureImage(TextureID id, GLuint unit, int mip);
+
+    // Before a draw: every random-write slot bound for the draw to write, a texture as the image
+    // at the slot's unit, a buffer at the binding of the program's buffer parameter of that slot
+    // (slots past the program's buffer parameters are left out).
+    void BindRandomWriteTargets(const RandomWriteTargetsGLES& targets, const GpuProgramParameters* params);
 
     // size bytes at offset from data, after a barrier when programs wrote the buffer.
     void SetData(ComputeBufferID id, const void* data, uint64_t size, uint64_t offset);

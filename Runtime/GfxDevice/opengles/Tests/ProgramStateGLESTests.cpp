@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
@@ -14,6 +16,8 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
+#include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -26,6 +30,66 @@ const std::string kTintedQuad =
     "uniform mat4 tevra_ObjectToWorld;\nlayout(std140) uniform Material { vec4 _Tint; };\n"
     "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){gl_Position=tevra_ObjectToWorld*in_POSITION0;}\n#endif\n"
     "#ifdef FRAGMENT\nout vec4 o;\nvoid main(){o=_Tint;}\n#endif\n";
+
+// A 16 x 16 target cleared to black and a quad over it, wound clockwise (the front faces of the
+// call layer's defaults), drawn through the program state with a world matrix.
+struct QuadTarget
+{
+    explicit QuadTarget(ApiGLES& a) : api(a)
+    {
+        GLEntryPointsGLES& gl = api.gl;
+        gl.glGenTextures(1, &texture);
+        api.BindTexture(0, texture, GL_TEXTURE_2D);
+        gl.glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 16, 16);
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        gl.glViewport(0, 0, 16, 16);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        const float corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+        const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+        vertices = api.CreateBuffer(kBufferArray, sizeof(corners), corners, GL_STATIC_DRAW);
+        indexBuffer = api.CreateBuffer(kBufferElementArray, sizeof(indices), indices, GL_STATIC_DRAW);
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+        range.indexCount = 6;
+        range.vertexCount = 4;
+    }
+    ~QuadTarget()
+    {
+        api.gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        api.gl.glDeleteFramebuffers(1, &framebuffer);
+        api.DeleteTexture(texture);
+        api.DeleteBuffer(vertices);
+        api.DeleteBuffer(indexBuffer);
+    }
+    void Draw(ProgramStateGLES& state, const GlslGpuProgramGLES& program, const Matrix4x4f& world,
+              const BuiltinShaderValues& values)
+    {
+        uint32_t marks = 0;
+        state.BeforeDraw(0, world, values, marks);
+        const VertexStreamGLES streams[1] = {{vertices, 12}};
+        DrawAttributeSourceGLES attributes;
+        attributes.attributeMask = program.GetInputChannelMask();
+        attributes.layout = &layout;
+        attributes.streams = streams;
+        attributes.streamCount = 1;
+        BindVertexAttributesGLES(api, attributes.attributeMask, layout, streams, nullptr, 1, 0, nullptr);
+        DrawBuffersRangesGLES(api, attributes, &range, 1, indexBuffer, 0, -1, false, counters);
+    }
+    std::vector<int> Pixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        api.gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::vector<int>(rgba, rgba + 4);
+    }
+
+    ApiGLES& api;
+    GLuint texture = 0, framebuffer = 0, vertices = 0, indexBuffer = 0;
+    VertexChannelsInfo layout = {};
+    DrawBuffersRange range;
+    GfxDeviceStats::DrawCounters counters;
+};
 
 class ProgramStateGLESTest : public testing::Test
 {
@@ -56,55 +120,12 @@ protected:
 TEST_F(ProgramStateGLESTest, BlockValuesAndTheWorldMatrixReachTheDraw)
 {
     ASSERT_TRUE(m_GLES.ok);
-    ApiGLES& api = m_GLES.api;
-    GLEntryPointsGLES& gl = api.gl;
     CreateGpuProgramOutput output;
-    GlslGpuProgramGLES program(api, core::string(kTintedQuad.c_str(), kTintedQuad.size(), kMemTempAlloc), output);
+    GlslGpuProgramGLES program(m_GLES.api, core::string(kTintedQuad.c_str(), kTintedQuad.size(), kMemTempAlloc), output);
     ASSERT_TRUE(program.IsSupported());
-
-    // A 16 x 16 target, cleared to black.
-    GLuint texture = 0, framebuffer = 0;
-    gl.glGenTextures(1, &texture);
-    api.BindTexture(0, texture, GL_TEXTURE_2D);
-    gl.glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 16, 16);
-    gl.glGenFramebuffers(1, &framebuffer);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    gl.glViewport(0, 0, 16, 16);
-    gl.glClearColor(0, 0, 0, 0);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-
-    // A quad over the whole target, drawn at half size; wound clockwise, the front faces of the
-    // call layer's defaults.
-    const float corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
-    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
-    GLuint vertices = api.CreateBuffer(kBufferArray, sizeof(corners), corners, GL_STATIC_DRAW);
-    GLuint indexBuffer = api.CreateBuffer(kBufferElementArray, sizeof(indices), indices, GL_STATIC_DRAW);
-    VertexChannelsInfo layout = {};
-    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
-    const VertexStreamGLES streams[1] = {{vertices, 12}};
-    DrawAttributeSourceGLES attributes;
-    attributes.attributeMask = program.GetInputChannelMask();
-    attributes.layout = &layout;
-    attributes.streams = streams;
-    attributes.streamCount = 1;
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
-    GfxDeviceStats::DrawCounters counters;
-    auto draw = [&](const Matrix4x4f& world)
-    {
-        uint32_t marks = 0;
-        m_State.BeforeDraw(0, world, m_Values, marks);
-        BindVertexAttributesGLES(api, attributes.attributeMask, layout, streams, nullptr, 1, 0, nullptr);
-        DrawBuffersRangesGLES(api, attributes, &range, 1, indexBuffer, 0, -1, false, counters);
-    };
-    auto pixel = [&](int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return std::vector<int>(rgba, rgba + 4);
-    };
+    QuadTarget target(m_GLES.api);
+    auto draw = [&](const Matrix4x4f& world) { target.Draw(m_State, program, world, m_Values); };
+    auto pixel = [&](int x, int y) { return target.Pixel(x, y); };
 
     const float red[4] = {1, 0, 0, 1};
     const std::vector<uint8_t> redValues = Prepare(*output.parameters, red);
@@ -124,13 +145,7 @@ TEST_F(ProgramStateGLESTest, BlockValuesAndTheWorldMatrixReachTheDraw)
     draw(moved);
     EXPECT_EQ((std::vector<int>{0, 255, 0, 255}), pixel(2, 2));
     EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), pixel(10, 10)) << "the first quad stays where nothing drew";
-    EXPECT_EQ(2u, counters.drawCalls);
-
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDeleteFramebuffers(1, &framebuffer);
-    api.DeleteTexture(texture);
-    api.DeleteBuffer(vertices);
-    api.DeleteBuffer(indexBuffer);
+    EXPECT_EQ(2u, target.counters.drawCalls);
 }
 
 TEST_F(ProgramStateGLESTest, EverySetApplyCountsAndOtherProgramsLeaveNoneCurrent)
@@ -162,5 +177,70 @@ TEST_F(ProgramStateGLESTest, EverySetApplyCountsAndOtherProgramsLeaveNoneCurrent
     EXPECT_EQ(&program, m_State.GetProgram());
     m_State.Forget(&program);
     EXPECT_EQ(nullptr, m_State.GetProgram());
+}
+// Each fragment counts itself into the buffer the draw's random-write slot 0 names.
+const std::string kCountingQuad =
+    "#version 310 es\nprecision highp float;\n"
+    "uniform mat4 tevra_ObjectToWorld;\n"
+    "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){gl_Position=tevra_ObjectToWorld*in_POSITION0;}\n#endif\n"
+    "#ifdef FRAGMENT\nlayout(std430, binding = 2) buffer Hits { uint hits; };\nout vec4 o;\n"
+    "void main(){atomicAdd(hits, 1u); o=vec4(1.0);}\n#endif\n";
+
+TEST(ProgramStateRandomWrites, ADrawWritesItsRandomWriteBufferAndAReadWaitsForItOnce)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES32);
+    ASSERT_TRUE(gles.ok);
+    GLint fragmentBlocks = 0;
+    gles.api.gl.glGetIntegerv(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS, &fragmentBlocks);
+    if (fragmentBlocks < 1)
+        GTEST_SKIP() << "the driver has no storage blocks in fragment shaders";
+    DataBuffersGLES pool(gles.api);
+    ConstantBufferSetGLES constantBuffers(gles.api, pool);
+    MemoryBarriersGLES barriers;
+    ProgramStateGLES state(gles.api, constantBuffers, barriers);
+    ComputeBuffersGLES compute(gles.api, pool, barriers);
+    RandomWriteTargetsGLES targets;
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(gles.api, core::string(kCountingQuad.c_str(), kCountingQuad.size(), kMemTempAlloc), output);
+    ASSERT_TRUE(program.IsSupported());
+    ASSERT_EQ(1u, output.parameters->GetBufferParams().size());
+    EXPECT_EQ(2, output.parameters->GetBufferParams()[0].m_Index);
+
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute;
+    BufferGLES hits(9, desc, &pool);
+    const uint32_t zeros[4] = {};
+    hits.Initialize(zeros);
+    compute.Register(&hits);
+    targets.SetBuffer(0, 9);
+    // A slot past the program's buffer parameters is left out.
+    targets.SetBuffer(1, 9);
+
+    QuadTarget target(gles.api);
+    BuiltinShaderValues values;
+    values.Reset();
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    dynamic_array<uint8_t> prepared(kMemTempAlloc);
+    output.parameters->PrepareValues(sheet, prepared);
+    state.SetProgram(&program, prepared.data(), prepared.size());
+    state.SetWorldChanged();
+    const Matrix4x4f half(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    compute.BindRandomWriteTargets(targets, output.parameters);
+    target.Draw(state, program, half, values);
+
+    recorder.Reset();
+    uint32_t counted = 0;
+    ASSERT_TRUE(compute.GetData(9, &counted, 4, 0));
+    EXPECT_EQ(1, recorder.Count("glMemoryBarrier"));
+    // The half-size quad covers 8 x 8 of the 16 x 16 pixels.
+    EXPECT_EQ(64u, counted);
+    EXPECT_EQ((std::vector<int>{255, 255, 255, 255}), target.Pixel(8, 8));
+    recorder.Reset();
+    ASSERT_TRUE(compute.GetData(9, &counted, 4, 0));
+    EXPECT_EQ(0, recorder.Count("glMemoryBarrier"));
+    compute.Unregister(9);
 }
 } // namespace
