@@ -170,6 +170,16 @@ void ComputeBuffersGLES::BindTextureImage(TextureID id, GLuint unit, int mip)
     m_Api.gl.glBindImageTexture(unit, name, mip, GL_TRUE, 0, GL_WRITE_ONLY, format);
 }
 
+GLuint ComputeBuffersGLES::PrepareIndirectArguments(ComputeBufferID id)
+{
+    Entry* entry = FindEntry(id);
+    if (entry == nullptr || entry->buffer->GetDataBuffer() == nullptr)
+        return 0;
+    m_Barriers.MarkIfWrittenSince(entry->record.writeTime, GL_COMMAND_BARRIER_BIT);
+    entry->buffer->GetDataBuffer()->RecordUse();
+    return entry->buffer->GetDataBuffer()->GetBuffer();
+}
+
 void ComputeBuffersGLES::BindRandomWriteTargets(const RandomWriteTargetsGLES& targets, const GpuProgramParameters* params)
 {
     targets.ForEach(

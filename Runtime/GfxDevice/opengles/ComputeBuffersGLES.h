@@ -69,6 +69,11 @@ public:
     // dispatch or draw.
     void BindTextureImage(TextureID id, GLuint unit, int mip);
 
+    // The GL buffer an indirect draw or dispatch reads its arguments from (0: unknown, nothing
+    // must be drawn); when programs wrote it, the command barrier becomes pending for the
+    // operation's flush.
+    GLuint PrepareIndirectArguments(ComputeBufferID id);
+
     // Before a draw: every random-write slot bound for the draw to write, a texture as the image
     // at the slot's unit, a buffer at the binding of the program's buffer parameter of that slot
     // (slots past the program's buffer parameters are left out).

@@ -121,16 +121,16 @@ bool ComputeProgramGLES::SetUniform(const ComputeUniformDescGLES& uniform, uint3
     return true;
 }
 
-void ComputeProgramGLES::Prepare(MemoryBarriersGLES& barriers)
+void ComputeProgramGLES::Prepare(MemoryBarriersGLES& barriers, GLbitfield required)
 {
     m_Api.BindProgram(m_Program, false);
-    barriers.SetRequiredMask(MemoryBarriersGLES::kDispatchMask);
+    barriers.SetRequiredMask(required);
     barriers.FlushPending(m_Api);
 }
 
 void ComputeProgramGLES::Dispatch(MemoryBarriersGLES& barriers, GLuint x, GLuint y, GLuint z)
 {
-    Prepare(barriers);
+    Prepare(barriers, MemoryBarriersGLES::kDispatchMask);
     m_Api.DispatchCompute(x, y, z);
 }
 
@@ -138,6 +138,6 @@ void ComputeProgramGLES::DispatchIndirect(MemoryBarriersGLES& barriers, GLuint b
 {
     if (buffer == 0)
         return;
-    Prepare(barriers);
+    Prepare(barriers, MemoryBarriersGLES::kIndirectDispatchMask);
     m_Api.DispatchComputeIndirect(buffer, offset);
 }

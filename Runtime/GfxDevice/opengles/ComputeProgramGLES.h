@@ -41,12 +41,13 @@ public:
 
     // Makes the program current and dispatches after the pending barriers a dispatch needs.
     void Dispatch(MemoryBarriersGLES& barriers, GLuint x, GLuint y, GLuint z);
-    // The same with the group counts read from buffer at offset.
+    // The same with the group counts read from buffer at offset (ComputeBuffersGLES::
+    // PrepareIndirectArguments); a pending command barrier is issued too.
     void DispatchIndirect(MemoryBarriersGLES& barriers, GLuint buffer, intptr_t offset);
 
 private:
     ComputeProgramGLES(ApiGLES& api, GLuint program) : m_Api(api), m_Program(program) {}
-    void Prepare(MemoryBarriersGLES& barriers);
+    void Prepare(MemoryBarriersGLES& barriers, GLbitfield required);
 
     ApiGLES& m_Api;
     GLuint m_Program;

@@ -23,6 +23,8 @@ public:
     static constexpr GLbitfield kIndirectDrawMask = kDrawMask | GL_COMMAND_BARRIER_BIT;
     // Uniforms, texture fetches, image access, transform feedback, atomic counters, storage.
     static constexpr GLbitfield kDispatchMask = 0x382C;
+    // A dispatch whose group counts come from a buffer reads them through the command path.
+    static constexpr GLbitfield kIndirectDispatchMask = kDispatchMask | GL_COMMAND_BARRIER_BIT;
 
     // The kind's index (0 to 12) of a single barrier bit; -1 for anything else.
     static int KindOf(GLbitfield bit);

@@ -249,6 +249,40 @@ TEST_F(ComputeGLESTest, AKernelsStorageBufferWritesReadBackExactlyAfterOneBarrie
     ComputeProgramGLES::Destroy(program);
 }
 
+TEST_F(ComputeGLESTest, GroupCountsAKernelWroteReachAnIndirectDispatchAfterTheCommandBarrier)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    ComputeProgramGLES* setup = Program("#version 310 es\nlayout(local_size_x = 1) in;\n"
+                                        "layout(std430, binding = 1) buffer Args { uint groups[3]; };\n"
+                                        "void main(){ groups[0] = 2u; groups[1] = 1u; groups[2] = 1u; }\n");
+    ComputeProgramGLES* program = Program(kWriteKernel);
+    ASSERT_TRUE(setup != nullptr && program != nullptr);
+    const uint32_t none[3] = {0, 0, 0};
+    MakeBuffer(1, 12, kGfxBufferTargetCompute, none);
+    std::vector<uint32_t> zeros(64, 0);
+    MakeBuffer(2, 256, kGfxBufferTargetCompute, zeros.data());
+    m_Buffers.BindBuffer(1, 1, ComputeBuffersGLES::kNoCounter, true, true);
+    setup->Dispatch(m_Barriers, 1, 1, 1);
+
+    EXPECT_EQ(0u, m_Buffers.PrepareIndirectArguments(99)) << "an unknown arguments buffer";
+    const GLuint arguments = m_Buffers.PrepareIndirectArguments(1);
+    ASSERT_NE(0u, arguments);
+    EXPECT_NE(0u, m_Barriers.GetPending() & GL_COMMAND_BARRIER_BIT);
+    m_Buffers.BindBuffer(2, 0, ComputeBuffersGLES::kNoCounter, true, true);
+    m_Recorder.Reset();
+    program->DispatchIndirect(m_Barriers, arguments, 0);
+    EXPECT_EQ(1, m_Recorder.Count("glMemoryBarrier"));
+    EXPECT_EQ(0u, m_Barriers.GetPending());
+    EXPECT_FALSE(m_Barriers.NeedsBarrier(m_Buffers.FindRecord(1)->writeTime, GL_COMMAND_BARRIER_BIT));
+
+    std::vector<uint32_t> read(64);
+    ASSERT_TRUE(m_Buffers.GetData(2, read.data(), 256, 0));
+    for (uint32_t i = 0; i < 64; ++i)
+        EXPECT_EQ(i < 32 ? i * 3 + 7 : 0u, read[i]) << i;
+    ComputeProgramGLES::Destroy(setup);
+    ComputeProgramGLES::Destroy(program);
+}
+
 TEST_F(ComputeGLESTest, UploadedRangesKeepWhatTheKernelWroteAroundThem)
 {
     ASSERT_TRUE(m_GLES.ok);
