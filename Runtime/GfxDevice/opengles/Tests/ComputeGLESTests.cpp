@@ -336,6 +336,21 @@ TEST_F(ComputeGLESTest, TwoCountersAtOneOffsetEachKeepTheirOwnCount)
     m_Buffers.CopyCount(1, 3, 0);
     ASSERT_TRUE(m_Buffers.GetData(3, counts, 4, 0));
     EXPECT_EQ(10u, counts[0]);
+
+    // A value set for the counter in the slot and for one saved away both read back.
+    m_Buffers.SetCounterValue(1, 40);
+    m_Buffers.SetCounterValue(2, 7);
+    m_Buffers.CopyCount(1, 3, 0);
+    m_Buffers.CopyCount(2, 3, 4);
+    ASSERT_TRUE(m_Buffers.GetData(3, counts, 8, 0));
+    EXPECT_EQ(40u, counts[0]);
+    EXPECT_EQ(7u, counts[1]);
+    // The counter in the slot counts on from the value set (each dispatch binds its resources).
+    m_Buffers.BindBuffer(1, 0x7FFFFFFFu, counter, true, true);
+    program->Dispatch(m_Barriers, 1, 1, 1);
+    m_Buffers.CopyCount(1, 3, 0);
+    ASSERT_TRUE(m_Buffers.GetData(3, counts, 4, 0));
+    EXPECT_EQ(41u, counts[0]);
     ComputeProgramGLES::Destroy(program);
 }
 
