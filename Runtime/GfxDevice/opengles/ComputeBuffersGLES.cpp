@@ -196,6 +196,15 @@ void ComputeBuffersGLES::BindRandomWriteTargets(const RandomWriteTargetsGLES& ta
         });
 }
 
+void ComputeBuffersGLES::NoteTextureSampled(TextureID id)
+{
+    if (id == 0)
+        return;
+    const TextureRecordGLES* record = TextureIdMapGLES::Get(id);
+    if (record != nullptr)
+        m_Barriers.MarkIfWrittenSince(record->imageWriteTime, GL_TEXTURE_FETCH_BARRIER_BIT);
+}
+
 void ComputeBuffersGLES::BufferUpdateBarrier(const ComputeBufferRecordGLES& record)
 {
     m_Barriers.IssueIfNeeded(m_Api, record.writeTime, GL_BUFFER_UPDATE_BARRIER_BIT);

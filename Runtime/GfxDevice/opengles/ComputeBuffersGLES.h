@@ -79,6 +79,10 @@ public:
     // (slots past the program's buffer parameters are left out).
     void BindRandomWriteTargets(const RandomWriteTargetsGLES& targets, const GpuProgramParameters* params);
 
+    // A draw or dispatch is about to sample the texture: when a program wrote it as an image since
+    // the last texture-fetch barrier, that barrier becomes pending for the operation's flush.
+    void NoteTextureSampled(TextureID id);
+
     // size bytes at offset from data, after a barrier when programs wrote the buffer.
     void SetData(ComputeBufferID id, const void* data, uint64_t size, uint64_t offset);
     // size bytes at offset into destination, after a barrier when programs wrote the buffer.

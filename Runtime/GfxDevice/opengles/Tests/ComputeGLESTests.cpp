@@ -374,7 +374,7 @@ TEST_F(ComputeGLESTest, ATextureWrittenByADispatchCostsOneFetchBarrierBeforeTheN
     for (int draw = 0; draw < 2; ++draw)
     {
         m_Recorder.Reset();
-        m_Barriers.MarkIfWrittenSince(record->imageWriteTime, GL_TEXTURE_FETCH_BARRIER_BIT);
+        m_Buffers.NoteTextureSampled(id);
         m_Barriers.FlushPending(m_GLES.api);
         EXPECT_EQ(draw == 0 ? 1 : 0, m_Recorder.Count("glMemoryBarrier")) << "draw " << draw;
         EXPECT_EQ(0u, m_Barriers.GetPending());
