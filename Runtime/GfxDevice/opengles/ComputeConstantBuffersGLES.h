@@ -9,7 +9,7 @@
 //   buffers.Destroy(2, handles);
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 
 class ApiGLES;
@@ -46,5 +46,5 @@ private:
     };
     ApiGLES& m_Api;
     DataBuffersGLES& m_Pool;
-    std::vector<Record*> m_Live;
+    dynamic_array<Record*> m_Live{kMemGfxDevice};
 };

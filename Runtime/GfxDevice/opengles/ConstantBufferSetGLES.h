@@ -13,7 +13,6 @@
 //   set.UploadAndBind(2, false);    // before the draw
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include "Runtime/Containers/DynamicArray.h"
 
 class ApiGLES;
@@ -78,5 +77,5 @@ private:
 
     ApiGLES& m_Api;
     DataBuffersGLES& m_Pool;
-    std::vector<Entry> m_Entries;
+    dynamic_array<Entry> m_Entries{kMemGfxDevice};
 };
