@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/ComputeProgramGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramParamsGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -100,6 +101,13 @@ void ComputeProgramGLES::GetWorkGroupSize(GLint size[3]) const
 {
     size[0] = size[1] = size[2] = 0;
     m_Api.gl.glGetProgramiv(m_Program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+}
+
+void ComputeProgramGLES::Reflect(GpuProgramParameters& params, ShaderPropertyNameSet* names,
+                                 GlslReflectionGLES& reflection) const
+{
+    m_Api.BindProgram(m_Program, false);
+    ReflectProgramParametersGLES(m_Api, m_Program, params, names, reflection);
 }
 
 bool ComputeProgramGLES::SetUniform(const ComputeUniformDescGLES& uniform, uint32_t size, const void* data)

@@ -8,10 +8,12 @@
 //   program->Dispatch(barriers, 8, 8, 1);
 //   ComputeProgramGLES::Destroy(program);
 #include <cstdint>
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 
 class ApiGLES;
 class MemoryBarriersGLES;
+struct GlslReflectionGLES;
 
 // A uniform as the compute asset describes it: base type 0 float, 1 int, any other unsigned.
 struct ComputeUniformDescGLES
@@ -34,6 +36,9 @@ public:
     GLuint GetGLProgram() const { return m_Program; }
     // The work-group size the text declares.
     void GetWorkGroupSize(GLint size[3]) const;
+    // The program's uniforms, uniform blocks, storage buffers, samplers and images, as the
+    // GLSL program parameter code reads them (the program is made current for it).
+    void Reflect(GpuProgramParameters& params, ShaderPropertyNameSet* names, GlslReflectionGLES& reflection) const;
 
     // size bytes of data for the uniform: more than it holds are cut to its size (warned), fewer
     // are refused (reported) and set nothing. False when nothing was set.

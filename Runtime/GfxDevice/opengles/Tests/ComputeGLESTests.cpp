@@ -12,11 +12,13 @@
 #include "Runtime/GfxDevice/opengles/ComputeProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramParamsGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -434,6 +436,36 @@ TEST_F(ComputeGLESTest, BuffersOfDifferentSizesAreNotCopied)
     std::vector<uint8_t> read(256);
     ASSERT_TRUE(m_Buffers.GetData(3, read.data(), 256, 0));
     EXPECT_EQ(ones.size() / 2, static_cast<size_t>(std::count(read.begin(), read.end(), 1)));
+}
+
+TEST_F(ComputeGLESTest, AKernelsResourcesAreReflectedByTheirBindings)
+{
+    ASSERT_TRUE(m_GLES.ok);
+    ComputeProgramGLES* program = Program(
+        "#version 310 es\nlayout(local_size_x = 8, local_size_y = 2) in;\nuniform float _Scale;\n"
+        "layout(std140, binding = 0) uniform Params { vec4 _Offset; };\n"
+        "layout(std430, binding = 3) buffer Data { float values[]; };\n"
+        "layout(rgba8, binding = 1) writeonly uniform highp image2D _Result;\n"
+        "void main(){ uint i = gl_GlobalInvocationID.x; values[i] = values[i] * _Scale + _Offset.x;\n"
+        "  imageStore(_Result, ivec2(gl_GlobalInvocationID.xy), vec4(values[i])); }\n");
+    ASSERT_NE(nullptr, program);
+    GLint group[3];
+    program->GetWorkGroupSize(group);
+    EXPECT_EQ(8, group[0]);
+    EXPECT_EQ(2, group[1]);
+    GpuProgramParameters params;
+    GlslReflectionGLES reflection;
+    program->Reflect(params, nullptr, reflection);
+    ASSERT_EQ(1u, params.GetValueParams().size());
+    EXPECT_EQ(FastPropertyName::FromName("_Scale").index, params.GetValueParams()[0].m_NameIndex);
+    ASSERT_EQ(1u, params.GetConstantBuffers().size());
+    EXPECT_EQ(FastPropertyName::FromName("Params").index, params.GetConstantBuffers()[0].m_NameIndex);
+    EXPECT_EQ(16, params.GetConstantBuffers()[0].m_Size);
+    ASSERT_EQ(1u, params.GetBufferParams().size());
+    EXPECT_EQ(3, params.GetBufferParams()[0].m_Index);
+    ASSERT_EQ(1u, params.GetUAVParams().size());
+    EXPECT_EQ(FastPropertyName::FromName("_Result").index, params.GetUAVParams()[0].m_NameIndex);
+    ComputeProgramGLES::Destroy(program);
 }
 
 TEST_F(ComputeGLESTest, AKernelThatDoesNotCompileGivesNoProgram)
