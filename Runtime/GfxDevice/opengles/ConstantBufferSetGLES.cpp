@@ -51,6 +51,24 @@ void ConstantBufferSetGLES::SetBinding(int index, int slot)
     m_Entries[static_cast<size_t>(index)].record->binding = static_cast<int16_t>(slot);
 }
 
+void ConstantBufferSetGLES::ReplaceBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count)
+{
+    if (oldKeys == nullptr || newKeys == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        if (oldKeys[i] == newKeys[i])
+            continue;
+        const int replacement = FindOrCreate(newKeys[i], nullptr, newKeys[i] >> 32);
+        const int old = Find(oldKeys[i]);
+        if (old < 0)
+            continue;
+        Record& from = *m_Entries[static_cast<size_t>(old)].record;
+        m_Entries[static_cast<size_t>(replacement)].record->binding = from.binding;
+        from.binding = -1;
+    }
+}
+
 void ConstantBufferSetGLES::ClearBindings()
 {
     for (Entry& entry : m_Entries)

@@ -36,6 +36,9 @@ public:
     int Find(uint64_t key) const;
     // Only for an index and a slot of 0 or more.
     void SetBinding(int index, int slot);
+    // For each differing pair, the new key's record (created when missing) takes the old key's
+    // slot and the old one loses it; an old key that is not in the set only creates the new.
+    void ReplaceBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count);
     // -1 for every record (a new program binds the buffers it reads).
     void ClearBindings();
     // size bytes at offset into the record's contents; ignored outside the list or the record's

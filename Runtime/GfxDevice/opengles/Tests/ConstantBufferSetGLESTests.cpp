@@ -133,4 +133,28 @@ TEST(ConstantBufferSetGLES, EachEyeBindsItsOwnRecordOfALinkedBuffer)
     EXPECT_EQ(0u, gles.api.GetUniformBufferBinding(2));
     EXPECT_EQ(std::vector<float>(left, left + 4), ReadFloats(gles.api, gles.api.GetUniformBufferBinding(1), 4));
 }
+
+TEST(ConstantBufferSetGLES, ReplacedKeysTakeOverTheBindingSlots)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    DataBuffersGLES pool(gles.api);
+    ConstantBufferSetGLES set(gles.api, pool);
+    const uint64_t a = ConstantBufferSetGLES::MakeKey(1, 16), b = ConstantBufferSetGLES::MakeKey(2, 32);
+    const uint64_t c = ConstantBufferSetGLES::MakeKey(3, 16), missing = ConstantBufferSetGLES::MakeKey(4, 16);
+    const uint64_t d = ConstantBufferSetGLES::MakeKey(5, 48);
+    set.SetBinding(set.FindOrCreate(a, nullptr, 16), 4);
+    set.SetBinding(set.FindOrCreate(b, nullptr, 32), 6);
+    // a moves to a new key c; b stays; a key not in the set only creates its replacement d.
+    const uint64_t oldKeys[3] = {a, b, missing};
+    const uint64_t newKeys[3] = {c, b, d};
+    set.ReplaceBindings(oldKeys, newKeys, 3);
+    EXPECT_EQ(-1, set.GetBinding(set.Find(a)));
+    EXPECT_EQ(4, set.GetBinding(set.Find(c)));
+    EXPECT_EQ(6, set.GetBinding(set.Find(b)));
+    ASSERT_GE(set.Find(d), 0);
+    EXPECT_EQ(-1, set.GetBinding(set.Find(d)));
+    EXPECT_EQ(-1, set.Find(missing));
+    EXPECT_EQ(4u, set.GetCount());
+}
 } // namespace
