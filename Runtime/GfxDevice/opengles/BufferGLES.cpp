@@ -86,7 +86,18 @@ void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
         size = GetSize() > offset ? GetSize() - offset : 0;
     if (size == 0 || data == nullptr)
         return;
-    EnsureDataBuffer(offset + size);
+    // A range that leaves bytes of a buffer the GPU may still read: the fresh buffer that takes
+    // the write gets those bytes by a GPU copy first, so they are not lost.
+    DataBufferGLES* previous = m_DataBuffer;
+    const bool partial = offset > 0 || offset + size < GetSize();
+    if (partial && previous != nullptr && previous->IsStorageAllocated() && previous->IsInFlight())
+    {
+        m_DataBuffer = m_Pool.AcquireBuffer(std::max(previous->GetSize(), offset + size), m_Usage, false);
+        m_DataBuffer->CopySubData(*previous, 0, 0, previous->GetSize());
+        m_Pool.ReleaseBuffer(previous);
+    }
+    else
+        EnsureDataBuffer(offset + size);
     m_DataBuffer->Upload(offset, size, data);
 }
 

@@ -219,11 +219,7 @@ void ComputeBuffersGLES::SetData(ComputeBufferID id, const void* data, uint64_t 
             "OpenGL ES: %llu bytes at %llu do not fit a compute buffer of %llu", static_cast<unsigned long long>(size),
             static_cast<unsigned long long>(offset), static_cast<unsigned long long>(entry->buffer->GetSize()));
     BufferUpdateBarrier(entry->record);
-    // Into the buffer the programs use: a fresh buffer would drop what they wrote around the range.
-    if (entry->buffer->GetDataBuffer() != nullptr)
-        entry->buffer->GetDataBuffer()->Upload(offset, size, data);
-    else
-        entry->buffer->UploadRange(data, size, offset);
+    entry->buffer->UploadRange(data, size, offset);
     entry->record.writeTime = m_Barriers.GetClock();
     m_Barriers.MarkIfWrittenSince(entry->record.writeTime, GL_BUFFER_UPDATE_BARRIER_BIT);
 }
