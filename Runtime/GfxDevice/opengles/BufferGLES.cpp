@@ -86,6 +86,12 @@ void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
         size = GetSize() > offset ? GetSize() - offset : 0;
     if (size == 0 || data == nullptr)
         return;
+    EnsureDataBufferForRange(offset, size);
+    m_DataBuffer->Upload(offset, size, data);
+}
+
+void BufferGLES::EnsureDataBufferForRange(uint64_t offset, uint64_t size)
+{
     // A range that leaves bytes of a buffer the GPU may still read: the fresh buffer that takes
     // the write gets those bytes by a GPU copy first, so they are not lost.
     DataBufferGLES* previous = m_DataBuffer;
@@ -98,7 +104,6 @@ void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
     }
     else
         EnsureDataBuffer(offset + size);
-    m_DataBuffer->Upload(offset, size, data);
 }
 
 void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
@@ -113,7 +118,7 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
         switch (GetMode())
         {
         case 1:
-            EnsureDataBuffer(offset + size);
+            EnsureDataBufferForRange(offset, size);
             return m_DataBuffer->Map(offset, size, access | GL_MAP_INVALIDATE_RANGE_BIT);
         case 2:
             if (offset == 0 || m_DataBuffer == nullptr)

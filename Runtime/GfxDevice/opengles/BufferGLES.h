@@ -49,6 +49,9 @@ public:
     static uint32_t UsageOf(const GfxBufferDesc& desc, bool deviceHasCompute);
 
 private:
+    // A data buffer for a write of size bytes at offset that keeps every byte outside the range.
+    void EnsureDataBufferForRange(uint64_t offset, uint64_t size);
+
     DataBuffersGLES& m_Pool;
     DataBufferGLES* m_DataBuffer = nullptr;
     DataBufferGLES* m_CounterBuffer = nullptr;

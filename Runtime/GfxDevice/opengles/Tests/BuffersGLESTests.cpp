@@ -226,6 +226,17 @@ TEST_F(BuffersGLESTest, ARangeWrittenIntoABusyBufferKeepsTheBytesAroundIt)
     std::copy(patch.begin(), patch.end(), expected.begin() + 64);
     EXPECT_EQ(expected, Contents(buffer.GetGLName(), 256));
     EXPECT_EQ(bytes, Contents(first, 256)) << "what the GPU reads this frame";
+
+    // The same for a range written through a mapping.
+    const GLuint second = buffer.GetGLName();
+    buffer.GetDataBuffer()->RecordUse();
+    uint8_t* mapped = static_cast<uint8_t*>(buffer.BeginWrite(200, 8));
+    ASSERT_NE(nullptr, mapped);
+    std::fill(mapped, mapped + 8, uint8_t(0x11));
+    buffer.EndWrite(8);
+    EXPECT_NE(second, buffer.GetGLName());
+    std::fill(expected.begin() + 200, expected.begin() + 208, uint8_t(0x11));
+    EXPECT_EQ(expected, Contents(buffer.GetGLName(), 256));
 }
 
 TEST_F(BuffersGLESTest, WritesMapByModeOrGoThroughTheShadow)
