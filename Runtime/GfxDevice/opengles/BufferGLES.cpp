@@ -86,8 +86,24 @@ void BufferGLES::UploadRange(const void* data, uint64_t size, uint64_t offset)
         size = GetSize() > offset ? GetSize() - offset : 0;
     if (size == 0 || data == nullptr)
         return;
-    EnsureDataBuffer(offset + size);
+    EnsureDataBufferForRange(offset, size);
     m_DataBuffer->Upload(offset, size, data);
+}
+
+void BufferGLES::EnsureDataBufferForRange(uint64_t offset, uint64_t size)
+{
+    // A range that leaves bytes of a buffer the GPU may still read: the fresh buffer that takes
+    // the write gets those bytes by a GPU copy first, so they are not lost.
+    DataBufferGLES* previous = m_DataBuffer;
+    const bool partial = offset > 0 || offset + size < GetSize();
+    if (partial && previous != nullptr && previous->IsStorageAllocated() && previous->IsInFlight())
+    {
+        m_DataBuffer = m_Pool.AcquireBuffer(std::max(previous->GetSize(), offset + size), m_Usage, false);
+        m_DataBuffer->CopySubData(*previous, 0, 0, previous->GetSize());
+        m_Pool.ReleaseBuffer(previous);
+    }
+    else
+        EnsureDataBuffer(offset + size);
 }
 
 void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
@@ -102,7 +118,7 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t size)
         switch (GetMode())
         {
         case 1:
-            EnsureDataBuffer(offset + size);
+            EnsureDataBufferForRange(offset, size);
             return m_DataBuffer->Map(offset, size, access | GL_MAP_INVALIDATE_RANGE_BIT);
         case 2:
             if (offset == 0 || m_DataBuffer == nullptr)

@@ -27,7 +27,7 @@ public:
     void Initialize(const void* data);
     // The whole contents from data.
     void Upload(const void* data);
-    // size bytes (0: to the end) at offset.
+    // size bytes (0: to the end) at offset; the rest of the contents stays as it was.
     void UploadRange(const void* data, uint64_t size, uint64_t offset);
     // A writable pointer to size bytes (0: to the end) at offset; null when the buffer's mode
     // cannot be mapped (the caller must not write).
@@ -49,6 +49,9 @@ public:
     static uint32_t UsageOf(const GfxBufferDesc& desc, bool deviceHasCompute);
 
 private:
+    // A data buffer for a write of size bytes at offset that keeps every byte outside the range.
+    void EnsureDataBufferForRange(uint64_t offset, uint64_t size);
+
     DataBuffersGLES& m_Pool;
     DataBufferGLES* m_DataBuffer = nullptr;
     DataBufferGLES* m_CounterBuffer = nullptr;

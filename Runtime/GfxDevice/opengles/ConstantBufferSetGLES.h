@@ -1,13 +1,17 @@
 #pragma once
-// The OpenGL ES device's constant buffers: one record per key (the buffer's size in the upper 32
-// bits, the engine's buffer ID in the lower 32), each a CPU copy of the data, a pooled uniform
-// buffer it is uploaded into when dirty, and the binding slot it is bound at; stereo records
-// carry a variant per eye.
+// The device's constant buffers: one record per key (buffer size in the upper 32 bits, the
+// engine's buffer ID, a property name ID, in the lower), each a CPU copy of the contents, a pooled
+// GL uniform buffer and the binding slot it goes to. Programs write values into the CPU copies
+// (only a difference marks a record dirty); before a draw UploadAndBind sends the dirty copies to
+// GL, trading a buffer the GPU may still read for a fresh one from the pool, and binds every
+// buffer that has a slot.
 //
-//   ConstantBufferSetGLES buffers(api, pool);
-//   const int index = buffers.FindOrCreate(key, data, size);
-//   buffers.SetBinding(index, 2);
-//   buffers.UploadAndBind(2, false);     // before the draw
+//   ConstantBufferSetGLES set(api, DataBuffersGLES::Get());
+//   int index = set.FindOrCreate(ConstantBufferSetGLES::MakeKey(nameID, 144), nullptr, 144);
+//   set.SetBinding(index, 0);
+//   set.Write(index, 16, &scale, 4);
+//   set.UploadAndBind(2, false);    // before the draw
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 
@@ -15,52 +19,67 @@ class ApiGLES;
 class DataBufferGLES;
 class DataBuffersGLES;
 
-struct ConstantBufferGLES
-{
-    ConstantBufferGLES* eyes[2] = {};
-    dynamic_array<uint8_t> data;
-    DataBufferGLES* buffer = nullptr;
-    int16_t binding = -1;
-    bool dirty = true;
-};
-
 class ConstantBufferSetGLES
 {
 public:
     ConstantBufferSetGLES(ApiGLES& api, DataBuffersGLES& pool);
-    ~ConstantBufferSetGLES() { Clear(); }
+    ~ConstantBufferSetGLES();
     ConstantBufferSetGLES(const ConstantBufferSetGLES&) = delete;
     ConstantBufferSetGLES& operator=(const ConstantBufferSetGLES&) = delete;
 
-    static uint64_t MakeKey(uint32_t id, uint32_t size) { return (uint64_t(size) << 32) | id; }
-    // The record's index; found records take the data when given (marked dirty), new ones are
-    // made of the key's size (from data, or zeroed). -1 (logged) for a size of 0.
-    int FindOrCreate(uint64_t key, const void* data, uint32_t size);
+    static uint64_t MakeKey(uint32_t bufferID, uint32_t size) { return (static_cast<uint64_t>(size) << 32) | bufferID; }
+
+    // The record of key, created (contents from data or zeroed, no slot, dirty) when missing; when
+    // found and data is given, size bytes of it replace the contents. The record's index; -1
+    // (logged) for a key of 0 bytes.
+    int FindOrCreate(uint64_t key, const void* data, uint64_t size);
+    // -1 when missing.
     int Find(uint64_t key) const;
-    // Only for an index and a slot that are both 0 or more.
+    // Only for an index and a slot of 0 or more.
     void SetBinding(int index, int slot);
-    // size bytes at offset; a change marks the record dirty. Writes outside the record are refused.
-    void Write(int index, uint32_t offset, const void* data, uint32_t size);
-    // The record of combined gets the left and right records as its eyes (all of that size).
-    void LinkStereo(uint32_t left, uint32_t right, uint32_t combined, uint32_t size);
-    // eye 0 or 1: each record's variant for that eye (itself without one); 2: the record itself.
-    // Dirty records are uploaded (into a fresh pooled buffer when theirs is still in flight) and
-    // bound records bound. skipShared passes over records whose two eyes are the same.
+    // For each differing pair, the new key's record (created when missing) takes the old key's
+    // slot and the old one loses it; an old key that is not in the set only creates the new.
+    void ReplaceBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count);
+    // -1 for every record (a new program binds the buffers it reads).
+    void ClearBindings();
+    // size bytes at offset into the record's contents; ignored outside the list, refused (logged)
+    // past the record's size. Only a difference marks the record dirty.
+    void Write(int index, uint64_t offset, const void* data, uint64_t size);
+    // The combined key's record takes the left and right keys' records (all with size) as its
+    // per-eye contents; nothing happens when the combined key is missing.
+    void LinkStereo(uint32_t leftID, uint32_t rightID, uint32_t combinedID, uint32_t size);
+    // eye 0 or 1: each entry's record for that eye (the entry's own when not linked), 2: the
+    // entry's own. skipShared passes over entries whose two eyes share one record.
     void UploadAndBind(int eye, bool skipShared);
-    // Every bound record's buffer is stamped as used this frame.
+    // Every bound buffer is stamped as read by this frame.
     void MarkUsed();
+    // Releases every buffer and forgets every record.
     void Clear();
 
     size_t GetCount() const { return m_Entries.size(); }
-    const ConstantBufferGLES* Get(int index) const;
+    uint64_t GetKey(int index) const { return m_Entries[static_cast<size_t>(index)].key; }
+    int GetBinding(int index) const { return m_Entries[static_cast<size_t>(index)].record->binding; }
+    bool IsDirty(int index) const { return m_Entries[static_cast<size_t>(index)].record->dirty; }
+    const uint8_t* GetContents(int index) const { return m_Entries[static_cast<size_t>(index)].record->contents.data(); }
+    DataBufferGLES* GetBuffer(int index) const { return m_Entries[static_cast<size_t>(index)].record->buffer; }
 
 private:
+    struct Record
+    {
+        Record* eyes[2] = {nullptr, nullptr};
+        dynamic_array<uint8_t> contents;
+        DataBufferGLES* buffer = nullptr;
+        int16_t binding = -1;
+        bool dirty = true;
+    };
     struct Entry
     {
         uint64_t key;
-        ConstantBufferGLES* record;
+        Record* record;
     };
+    void Upload(Record& record);
+
     ApiGLES& m_Api;
     DataBuffersGLES& m_Pool;
-    dynamic_array<Entry> m_Entries;
+    dynamic_array<Entry> m_Entries{kMemGfxDevice};
 };

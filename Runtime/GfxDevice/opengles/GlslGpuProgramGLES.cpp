@@ -316,12 +316,12 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
 }
 
 bool GlslGpuProgramGLES::ApplyValues(uint64_t stamp, const uint8_t* prepared, size_t size, bool bindBuffers,
-                                     ConstantBufferSourceGLES* buffers)
+                                     ConstantBufferSetGLES* buffers)
 {
     if (m_Variants.empty() || m_Parameters == nullptr)
         return false;
     m_Current |= kValuesPending;
-    return m_ValueCache.ApplyValues(m_Api, stamp, *m_Parameters, prepared, size, bindBuffers, buffers);
+    return m_ValueCache.ApplyValues(stamp, *m_Parameters, prepared, size, bindBuffers, buffers);
 }
 
 void GlslGpuProgramGLES::SetDebugLabel(const char* label)

@@ -45,7 +45,7 @@ public:
     // Takes prepared values at stamp (see UniformValueCacheGLES::ApplyValues) and marks them for
     // the next draw.
     bool ApplyValues(uint64_t stamp, const uint8_t* prepared, size_t size, bool bindBuffers,
-                     ConstantBufferSourceGLES* buffers);
+                     ConstantBufferSetGLES* buffers);
     void SetDebugLabel(const char* label);
 
     const GpuProgramParameters* GetParameters() const { return m_Parameters; }

@@ -5,6 +5,7 @@
 #include <map>
 #include "Runtime/GfxDevice/ShaderSourceUtility.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslSourceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -587,14 +588,14 @@ void UniformValueCacheGLES::Build(const GpuProgramParameters& params, const Glsl
     m_Values.resize_initialized(offset, kNaNPattern);
 }
 
-bool UniformValueCacheGLES::ApplyValues(ApiGLES& api, uint64_t stamp, const GpuProgramParameters& params,
+bool UniformValueCacheGLES::ApplyValues(uint64_t stamp, const GpuProgramParameters& params,
                                         const uint8_t* prepared, size_t preparedSize, bool bindBuffers,
-                                        ConstantBufferSourceGLES* buffers)
+                                        ConstantBufferSetGLES* buffers)
 {
     size_t at = 0;
     dynamic_array<uint32_t> packed(kMemTempAlloc);
     // One section: the plain values (buffer -1) or one constant buffer's.
-    auto section = [&](const dynamic_array<ValueParameter>& values, uint32_t scalars, uint32_t vectors, bool plain, GLuint buffer) -> bool
+    auto section = [&](const dynamic_array<ValueParameter>& values, uint32_t scalars, uint32_t vectors, bool plain, int buffer) -> bool
     {
         for (;;)
         {
@@ -618,8 +619,8 @@ bool UniformValueCacheGLES::ApplyValues(ApiGLES& api, uint64_t stamp, const GpuP
             {
                 // A block keeps a 3x3 matrix as three columns 16 bytes apart (the std140 layout), which
                 // is the 4x4 storage without its last column and last padding.
-                for (int e = 0; buffer != 0 && e < used; ++e)
-                    api.BufferSubData(buffer, kBufferUniform, param.m_Index + e * 48, 44, data + e * 64);
+                for (int e = 0; buffer >= 0 && e < used; ++e)
+                    buffers->Write(buffer, static_cast<uint64_t>(param.m_Index) + e * 48, data + e * 64, 44);
                 continue;
             }
             packed.resize_uninitialized(static_cast<size_t>(used) * 16);
@@ -628,18 +629,18 @@ bool UniformValueCacheGLES::ApplyValues(ApiGLES& api, uint64_t stamp, const GpuP
                 continue;
             if (!plain)
             {
-                if (buffer == 0)
+                if (buffer < 0)
                     continue;
                 // Block layout: scalars and vectors on a 16-byte stride, matrices whole.
+                const uint64_t offset = static_cast<uint64_t>(param.m_Index);
                 if (param.m_IsMatrix != 0)
-                    api.BufferSubData(buffer, kBufferUniform, param.m_Index, static_cast<GLsizeiptr>(packedCount * 4),
-                                      packed.data());
+                    buffers->Write(buffer, offset, packed.data(), packedCount * 4);
                 else if (param.m_ArraySize == 0)
-                    api.BufferSubData(buffer, kBufferUniform, param.m_Index, param.m_ColCount * 4, packed.data());
+                    buffers->Write(buffer, offset, packed.data(), param.m_ColCount * 4u);
                 else
                     for (int e = 0; e < used; ++e)
-                        api.BufferSubData(buffer, kBufferUniform, param.m_Index + e * 16, param.m_ColCount * 4,
-                                          packed.data() + e * param.m_ColCount);
+                        buffers->Write(buffer, offset + e * 16u, packed.data() + e * param.m_ColCount,
+                                       param.m_ColCount * 4u);
                 continue;
             }
             Entry& entry = m_Entries[position];
@@ -654,13 +655,17 @@ bool UniformValueCacheGLES::ApplyValues(ApiGLES& api, uint64_t stamp, const GpuP
 
     FAIL_IF_V(m_Entries.size() != params.GetValueParams().size(), false,
               "OpenGL ES: the value cache does not belong to these parameters");
-    if (!section(params.GetValueParams(), params.GetScalarCount(), params.GetVectorCount(), true, 0))
+    if (!section(params.GetValueParams(), params.GetScalarCount(), params.GetVectorCount(), true, -1))
         return false;
     for (const ConstantBufferParameter& block : params.GetConstantBuffers())
     {
-        GLuint buffer = buffers != nullptr && block.m_Size > 0 ? buffers->GetConstantBuffer(block.m_NameIndex, block.m_Size) : 0;
-        if (buffer != 0 && bindBuffers)
-            api.BindUniformBuffer(block.m_BindIndex, buffer);
+        const uint32_t size = static_cast<uint32_t>(std::max(block.m_Size, 0));
+        const int buffer = buffers != nullptr && size > 0
+                               ? buffers->FindOrCreate(ConstantBufferSetGLES::MakeKey(static_cast<uint32_t>(block.m_NameIndex), size),
+                                                       nullptr, size)
+                               : -1;
+        if (buffer >= 0 && bindBuffers)
+            buffers->SetBinding(buffer, block.m_BindIndex);
         if (!section(block.m_ValueParams, block.m_ScalarCount, block.m_VectorCount, false, buffer))
             return false;
     }

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 
 class ApiGLES;
+class ConstantBufferSetGLES;
 
 // What reflection learns beyond the parameters: the names GL knows the uniforms by, so that a
 // variant of the program finds its own locations, and which matrices arrive as vector arrays.
@@ -53,15 +54,6 @@ void ReflectProgramParametersGLES(ApiGLES& api, GLuint program, GpuProgramParame
 // bindings land in bindings, by block index.
 void AssignUniformBlockBindingsGLES(ApiGLES& api, GLuint program, dynamic_array<GLint>& bindings);
 
-// Where a program's constant buffers live: the device's buffer for a buffer name and size.
-class ConstantBufferSourceGLES
-{
-public:
-    virtual GLuint GetConstantBuffer(int32_t nameID, int32_t size) = 0;
-
-protected:
-    ~ConstantBufferSourceGLES() = default;
-};
 
 // The value cache of one program: per value parameter outside blocks its packed values and the
 // stamp of their last change.
@@ -72,10 +64,11 @@ public:
 
     // Takes the prepared values (GpuProgramParameters::PrepareValues) at stamp: changed plain
     // values are cached and stamped (nothing reaches GL yet); constant-buffer values are written
-    // into the buffers the source gives, bound to their blocks when bindBuffers is set. False
+    // into the set's copies of the blocks (by block name and size), which take the blocks'
+    // binding points when bindBuffers is set; the set's upload before the draw sends them. False
     // (logged) for a prepared buffer that does not fit the parameters.
-    bool ApplyValues(ApiGLES& api, uint64_t stamp, const GpuProgramParameters& params, const uint8_t* prepared,
-                     size_t preparedSize, bool bindBuffers, ConstantBufferSourceGLES* buffers);
+    bool ApplyValues(uint64_t stamp, const GpuProgramParameters& params, const uint8_t* prepared,
+                     size_t preparedSize, bool bindBuffers, ConstantBufferSetGLES* buffers);
 
     // Sends every value stamped at or after sinceStamp to the current program, at the locations.
     void Flush(ApiGLES& api, uint64_t sinceStamp, const dynamic_array<GLint>& locations) const;

@@ -2,6 +2,7 @@
 // reused, when released buffers come back (fences, or three frames without them), when pooled
 // ones are deleted, and how writes reach GL through mappings or the CPU shadow.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -202,6 +203,40 @@ TEST_F(BuffersGLESTest, AFirstWholeUploadIsOneBufferDataAndABusyBufferIsExchange
     EXPECT_NE(first, buffer.GetGLName());
     EXPECT_EQ(1u, m_Pool->GetPendingCount());
     EXPECT_EQ(next, Contents(buffer.GetGLName(), 512));
+}
+
+TEST_F(BuffersGLESTest, ARangeWrittenIntoABusyBufferKeepsTheBytesAroundIt)
+{
+    GfxBufferDesc desc;
+    desc.size = 256;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    BufferGLES buffer(0, desc, m_Pool);
+    std::vector<uint8_t> bytes(256);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    buffer.Initialize(bytes.data());
+    const GLuint first = buffer.GetGLName();
+    buffer.GetDataBuffer()->RecordUse();
+    const std::vector<uint8_t> patch(16, 0xEE);
+    buffer.UploadRange(patch.data(), 16, 64);
+    // The write does not wait for the GPU (another GL buffer takes it), and nothing else changes.
+    EXPECT_NE(first, buffer.GetGLName());
+    std::vector<uint8_t> expected = bytes;
+    std::copy(patch.begin(), patch.end(), expected.begin() + 64);
+    EXPECT_EQ(expected, Contents(buffer.GetGLName(), 256));
+    EXPECT_EQ(bytes, Contents(first, 256)) << "what the GPU reads this frame";
+
+    // The same for a range written through a mapping.
+    const GLuint second = buffer.GetGLName();
+    buffer.GetDataBuffer()->RecordUse();
+    uint8_t* mapped = static_cast<uint8_t*>(buffer.BeginWrite(200, 8));
+    ASSERT_NE(nullptr, mapped);
+    std::fill(mapped, mapped + 8, uint8_t(0x11));
+    buffer.EndWrite(8);
+    EXPECT_NE(second, buffer.GetGLName());
+    std::fill(expected.begin() + 200, expected.begin() + 208, uint8_t(0x11));
+    EXPECT_EQ(expected, Contents(buffer.GetGLName(), 256));
 }
 
 TEST_F(BuffersGLESTest, WritesMapByModeOrGoThroughTheShadow)

@@ -52,16 +52,16 @@ TEST_F(ConstantBuffersGLESTest, RecordsAreKeptByKeyAndTakeNewDataWhenGiven)
     ASSERT_GE(index, 0);
     EXPECT_EQ(index, Set().Find(key));
     EXPECT_EQ(-1, Set().Find(ConstantBufferSetGLES::MakeKey(7, 32))) << "the size is part of the key";
-    EXPECT_EQ(0, memcmp(first, Set().Get(index)->data.data(), 16));
-    EXPECT_TRUE(Set().Get(index)->dirty);
+    EXPECT_EQ(0, memcmp(first, Set().GetContents(index), 16));
+    EXPECT_TRUE(Set().IsDirty(index));
 
     const int zeroed = Set().FindOrCreate(ConstantBufferSetGLES::MakeKey(8, 8), nullptr, 0);
     ASSERT_GE(zeroed, 0);
-    EXPECT_EQ(std::vector<uint8_t>(8, 0), std::vector<uint8_t>(Set().Get(zeroed)->data.begin(), Set().Get(zeroed)->data.end()));
+    EXPECT_EQ(std::vector<uint8_t>(8, 0), std::vector<uint8_t>(Set().GetContents(zeroed), Set().GetContents(zeroed) + 8));
 
     const float second[4] = {5, 6, 7, 8};
     EXPECT_EQ(index, Set().FindOrCreate(key, second, 16));
-    EXPECT_EQ(0, memcmp(second, Set().Get(index)->data.data(), 16));
+    EXPECT_EQ(0, memcmp(second, Set().GetContents(index), 16));
     EXPECT_EQ(2u, Set().GetCount());
     EXPECT_EQ(-1, Set().FindOrCreate(ConstantBufferSetGLES::MakeKey(9, 0), nullptr, 0));
     EXPECT_TRUE(m_Capture.Contains("a constant buffer of 0 bytes")) << m_Capture.Text();
@@ -71,16 +71,16 @@ TEST_F(ConstantBuffersGLESTest, OnlyChangingWritesMarkDirtyAndWritesPastTheEndAr
 {
     const int index = Set().FindOrCreate(ConstantBufferSetGLES::MakeKey(1, 16), nullptr, 0);
     Set().UploadAndBind(2, false);
-    ASSERT_FALSE(Set().Get(index)->dirty);
+    ASSERT_FALSE(Set().IsDirty(index));
     const uint32_t zero = 0, one = 1;
     Set().Write(index, 4, &zero, 4);
-    EXPECT_FALSE(Set().Get(index)->dirty) << "the same word";
+    EXPECT_FALSE(Set().IsDirty(index)) << "the same word";
     Set().Write(index, 4, &one, 4);
-    EXPECT_TRUE(Set().Get(index)->dirty);
+    EXPECT_TRUE(Set().IsDirty(index));
     Set().UploadAndBind(2, false);
     const uint8_t bytes[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     Set().Write(index, 12, bytes, 8);
-    EXPECT_FALSE(Set().Get(index)->dirty) << "nothing written past the record";
+    EXPECT_FALSE(Set().IsDirty(index)) << "nothing written past the record";
     EXPECT_TRUE(m_Capture.Contains("past its 16 bytes")) << m_Capture.Text();
     Set().Write(-1, 0, bytes, 4);
     Set().Write(5, 0, bytes, 4);
@@ -95,22 +95,22 @@ TEST_F(ConstantBuffersGLESTest, DirtyRecordsAreUploadedAndBoundAtTheirSlots)
     const uint64_t none = 0;
     m_Device->SetConstantBufferBindings(&key, &none, 1, 0);
     m_Device->BeforeDrawCall();
-    const ConstantBufferGLES* record = Set().Get(Set().Find(key));
-    ASSERT_NE(nullptr, record);
-    EXPECT_FALSE(record->dirty);
-    EXPECT_EQ(0, record->binding);
-    EXPECT_EQ(record->buffer->GetBuffer(), api.GetUniformBufferBinding(0));
-    const std::vector<uint8_t> uploaded = BufferBytes(record->buffer, 16);
+    const int record = Set().Find(key);
+    ASSERT_GE(record, 0);
+    EXPECT_FALSE(Set().IsDirty(record));
+    EXPECT_EQ(0, Set().GetBinding(record));
+    EXPECT_EQ(Set().GetBuffer(record)->GetBuffer(), api.GetUniformBufferBinding(0));
+    const std::vector<uint8_t> uploaded = BufferBytes(Set().GetBuffer(record), 16);
     EXPECT_EQ(0, memcmp(values, uploaded.data(), 16));
 
     // Used by this frame's draw: a change goes into a fresh buffer, the old one stays pending.
-    const DataBufferGLES* inFlight = record->buffer;
+    const DataBufferGLES* inFlight = Set().GetBuffer(record);
     ASSERT_TRUE(inFlight->IsInFlight());
     const float changed[4] = {9, 9, 9, 9};
     m_Device->UpdateConstantBuffer(key, changed, 16);
     m_Device->BeforeDrawCall();
-    EXPECT_NE(inFlight, record->buffer);
-    EXPECT_EQ(record->buffer->GetBuffer(), api.GetUniformBufferBinding(0));
+    EXPECT_NE(inFlight, Set().GetBuffer(record));
+    EXPECT_EQ(Set().GetBuffer(record)->GetBuffer(), api.GetUniformBufferBinding(0));
 }
 
 TEST_F(ConstantBuffersGLESTest, StereoRecordsBindEachEyesVariant)
@@ -122,19 +122,19 @@ TEST_F(ConstantBuffersGLESTest, StereoRecordsBindEachEyesVariant)
     Set().SetBinding(combined, 4);
     m_Device->BindStereoConstantBuffers(10, 11, 12, 16);
     Set().UploadAndBind(0, false);
-    EXPECT_EQ(Set().Get(left)->buffer->GetBuffer(), api.GetUniformBufferBinding(4));
+    EXPECT_EQ(Set().GetBuffer(left)->GetBuffer(), api.GetUniformBufferBinding(4));
     Set().UploadAndBind(1, false);
-    EXPECT_EQ(Set().Get(right)->buffer->GetBuffer(), api.GetUniformBufferBinding(4));
+    EXPECT_EQ(Set().GetBuffer(right)->GetBuffer(), api.GetUniformBufferBinding(4));
     Set().UploadAndBind(2, false);
-    EXPECT_EQ(Set().Get(combined)->buffer->GetBuffer(), api.GetUniformBufferBinding(4));
+    EXPECT_EQ(Set().GetBuffer(combined)->GetBuffer(), api.GetUniformBufferBinding(4));
 
     // Records without distinct eyes are passed over when asked to.
     const int plain = Set().FindOrCreate(ConstantBufferSetGLES::MakeKey(13, 16), nullptr, 0);
     Set().SetBinding(plain, 5);
     Set().UploadAndBind(2, true);
-    EXPECT_TRUE(Set().Get(plain)->dirty);
+    EXPECT_TRUE(Set().IsDirty(plain));
     EXPECT_EQ(0u, api.GetUniformBufferBinding(5)) << "nothing bound";
     Set().SetBinding(plain, -1);
-    EXPECT_EQ(5, Set().Get(plain)->binding) << "a negative slot changes nothing";
+    EXPECT_EQ(5, Set().GetBinding(plain)) << "a negative slot changes nothing";
 }
 } // namespace

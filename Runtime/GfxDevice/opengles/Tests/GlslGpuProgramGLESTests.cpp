@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/RealContextGLES.h"
@@ -563,29 +565,18 @@ TEST(GlslProgramCreation, AnEmptyTextStaysUnsupportedWithoutANote)
 
 namespace
 {
-// The caller's constant buffers: one GL uniform buffer per name and size.
-class TestConstantBuffers : public ConstantBufferSourceGLES
+// The device's constant buffers over a pool of its own; Upload sends the written copies to GL as
+// the device does before a draw.
+struct TestConstantBuffers
 {
-public:
-    explicit TestConstantBuffers(ApiGLES& api) : m_Api(api) {}
-    ~TestConstantBuffers()
+    explicit TestConstantBuffers(ApiGLES& api) : pool(api), set(api, pool) {}
+    GLuint Upload()
     {
-        for (GLuint& buffer : m_Buffers)
-            m_Api.DeleteBuffer(buffer);
+        set.UploadAndBind(2, false);
+        return set.GetCount() == 1 ? set.GetBuffer(0)->GetBuffer() : 0;
     }
-    GLuint GetConstantBuffer(int32_t, int32_t size) override
-    {
-        if (m_Buffers.empty())
-        {
-            std::vector<uint8_t> zeros(static_cast<size_t>(size), 0);
-            m_Buffers.push_back(m_Api.CreateBuffer(kBufferUniform, size, zeros.data(), GL_DYNAMIC_DRAW));
-        }
-        return m_Buffers[0];
-    }
-    std::vector<GLuint> m_Buffers;
-
-private:
-    ApiGLES& m_Api;
+    DataBuffersGLES pool;
+    ConstantBufferSetGLES set;
 };
 
 int FindBlockValue(const ConstantBufferParameter& buffer, const char* name)
@@ -649,12 +640,15 @@ TEST(GlslProgramParameters, BlockValuesAreWrittenAtTheirOffsetsAndTheBufferBound
     AppendPreparedU32(prepared, GpuProgramParameters::kSectionEnd);
 
     TestConstantBuffers source(gles.api);
-    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &source));
-    ASSERT_EQ(1u, source.m_Buffers.size());
-    EXPECT_EQ(source.m_Buffers[0], gles.api.GetUniformBufferBinding(globals.m_BindIndex));
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &source.set));
+    ASSERT_EQ(1u, source.set.GetCount());
+    EXPECT_EQ(ConstantBufferSetGLES::MakeKey(static_cast<uint32_t>(globals.m_NameIndex), 144), source.set.GetKey(0));
+    const GLuint uploaded = source.Upload();
+    ASSERT_NE(0u, uploaded);
+    EXPECT_EQ(uploaded, gles.api.GetUniformBufferBinding(globals.m_BindIndex));
 
     const float* bytes = static_cast<const float*>(
-        gles.api.MapBufferRange(source.m_Buffers[0], kBufferUniform, 0, globals.m_Size, GL_MAP_READ_BIT));
+        gles.api.MapBufferRange(uploaded, kBufferUniform, 0, globals.m_Size, GL_MAP_READ_BIT));
     ASSERT_NE(nullptr, bytes);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(tintValue[i], bytes[i]);
@@ -675,7 +669,7 @@ TEST(GlslProgramParameters, BlockValuesAreWrittenAtTheirOffsetsAndTheBufferBound
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(turnValue[column * 4 + row], bytes[24 + column * 4 + row]) << column << ", " << row;
-    gles.api.UnmapBuffer(source.m_Buffers[0], kBufferUniform);
+    gles.api.UnmapBuffer(uploaded, kBufferUniform);
 }
 
 TEST(GlslProgramParameters, WithoutExplicitLocationsSamplersTakeUnitsInTheirOrder)
@@ -857,7 +851,7 @@ TEST(GlslProgramParameters, ValuesPreparedFromASheetReachTheUniformsAtTheDraw)
     output.parameters->PrepareValues(sheet, prepared);
 
     TestConstantBuffers buffers(gles.api);
-    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &buffers));
+    ASSERT_TRUE(program.ApplyValues(1, prepared.data(), prepared.size(), true, &buffers.set));
     program.ApplyForDraw(2, 0);
     const GLuint gl = program.GetGLProgram();
     GLint count = 0;
@@ -868,12 +862,13 @@ TEST(GlslProgramParameters, ValuesPreparedFromASheetReachTheUniformsAtTheDraw)
     // Whole numbers read back exactly through the integer query.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(static_cast<GLint>(color[i]), colorBits[i]) << i;
-    ASSERT_EQ(1u, buffers.m_Buffers.size());
+    const GLuint uploaded = buffers.Upload();
+    ASSERT_NE(0u, uploaded);
     const float* block = static_cast<const float*>(
-        gles.api.MapBufferRange(buffers.m_Buffers[0], kBufferUniform, 0, 16, GL_MAP_READ_BIT));
+        gles.api.MapBufferRange(uploaded, kBufferUniform, 0, 16, GL_MAP_READ_BIT));
     ASSERT_NE(nullptr, block);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(tint[i], block[i]);
-    gles.api.UnmapBuffer(buffers.m_Buffers[0], kBufferUniform);
+    gles.api.UnmapBuffer(uploaded, kBufferUniform);
 }
 } // namespace

@@ -1,0 +1,77 @@
+#include "Runtime/GfxDevice/opengles/BuiltinMatricesGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+void BuiltinMatricesGLES::SetProgram(const GlslGpuProgramGLES* program)
+{
+    m_Program = program;
+    const GpuProgramParameters* params = program != nullptr ? program->GetParameters() : nullptr;
+    for (int slot = 0; slot < GpuProgramParameters::kBuiltinMatrixSlotCount; ++slot)
+        m_Present[slot] = params != nullptr && params->GetBuiltinMatrixParam(slot).location >= 0;
+}
+
+bool BuiltinMatricesGLES::Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix) const
+{
+    if (!m_Present[slot])
+        return false;
+    const BuiltinMatrixParameter& param = m_Program->GetParameters()->GetBuiltinMatrixParam(slot);
+    if (param.constantBufferIndex >= 0)
+    {
+        if (buffers == nullptr)
+            return false;
+        const int index = buffers->Find(param.constantBufferKey);
+        if (index < 0)
+            return false;
+        buffers->Write(index, static_cast<uint64_t>(param.location), matrix.GetPtr(), 64);
+        return true;
+    }
+    const GLint location = m_Program->GetVariantBuiltinLocation(m_Program->GetCurrentVariant(), slot);
+    if (location < 0)
+        return false;
+    if (param.flag != 0)
+        api.gl.glUniform4fv(location, 4, matrix.GetPtr());
+    else
+        api.gl.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+    return true;
+}
+
+int BuiltinMatricesGLES::Apply(ApiGLES& api, ConstantBufferSetGLES* buffers, const Matrix4x4f& world,
+                               const BuiltinShaderValues& values, uint32_t& changeMarks)
+{
+    if (m_Program == nullptr || m_Program->GetParameters() == nullptr)
+        return 0;
+    const GLuint drawing = m_Program->GetGLProgram();
+    const bool fresh = drawing != m_WrittenProgram;
+    const bool worldChanged = m_WorldChanged || fresh;
+    const bool viewChanged = (changeMarks & kGfxMatrixViewChanged) != 0 || fresh;
+    const bool projectionChanged = (changeMarks & kGfxMatrixProjectionChanged) != 0 || fresh;
+    int written = 0;
+    if (worldChanged)
+    {
+        written += Write(api, buffers, kObjectToWorld, world) ? 1 : 0;
+        if (m_Present[kWorldToObject])
+        {
+            Matrix4x4f inverse;
+            if (!InvertAffineMatrix(world, inverse))
+                inverse.SetIdentity();
+            written += Write(api, buffers, kWorldToObject, inverse) ? 1 : 0;
+        }
+    }
+    if (viewChanged)
+    {
+        written += Write(api, buffers, kView, values.matrices[kBuiltinMatrixView]) ? 1 : 0;
+        written += Write(api, buffers, kInverseView, values.matrices[kBuiltinMatrixInverseView]) ? 1 : 0;
+    }
+    if (projectionChanged)
+        written += Write(api, buffers, kProjection, values.matrices[kBuiltinMatrixProjection]) ? 1 : 0;
+    if (viewChanged || projectionChanged)
+        written += Write(api, buffers, kViewProjection, values.matrices[kBuiltinMatrixViewProjection]) ? 1 : 0;
+    m_WorldChanged = false;
+    changeMarks = 0;
+    m_WrittenProgram = drawing;
+    return written;
+}
