@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/StereoSupportExt.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -828,6 +829,13 @@ public:
     virtual int IsSinglePassStereoSupported() const { return 0; }
     // Makes a display's back buffer current before that display renders.
     virtual bool SetDisplayTarget(int /*displayIndex*/) { return false; }
+
+    // Asynchronous uploads run where the real device runs: the real device hands them to the
+    // upload manager, the threaded client sends them to the render thread in stream order.
+    virtual void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings);
+    virtual void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings);
+    // The mesh loader's form of WaitOnAsyncUpload (a request and its version).
+    void SyncAsyncUpload(AsyncUploadCommand* request, uint32_t version, const AsyncUploadSettings& settings);
 
     // Render-loop support.
     virtual void SaveRenderState(GfxDeviceRenderStateSnapshot& out) const { DefaultSaveRenderState(out); }

@@ -440,6 +440,8 @@ public:
     uint32_t GetDeviceIdentity() const override { return m_DeviceIdentity; }
     int IsSinglePassStereoSupported() const override;
     bool SetDisplayTarget(int displayIndex) override;
+    void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings) override;
+    void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings) override;
 
     // Render-loop support.
     void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) override;
