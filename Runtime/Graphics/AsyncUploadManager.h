@@ -107,6 +107,19 @@ public:
     {
         return handle.command == nullptr || handle.command->version.load(std::memory_order_acquire) != handle.version;
     }
+    // The mesh loader's names for the same two operations: a request and its version.
+    AsyncUploadHandle QueueUploadAsset(const char* path, uint32_t offset, uint32_t size, uint32_t extraSize,
+                                       const AsyncUploadCallbacks& callbacks)
+    {
+        return QueueUploadCommand(path, offset, size, extraSize, callbacks);
+    }
+    static bool HasCompleted(AsyncUploadCommand* request, uint32_t version)
+    {
+        AsyncUploadHandle handle;
+        handle.command = request;
+        handle.version = version;
+        return IsDone(handle);
+    }
 
     // On the thread that runs the real device.
     void TimeSlicedUpdate(GfxDevice& device, int timeSliceMs, const AsyncUploadSettings& settings);
