@@ -106,7 +106,7 @@ TEST_F(PlayerLoopSystemsTest, TheScriptsPerFrameCallsRunInTheirSystems)
 
 TEST_F(PlayerLoopSystemsTest, TheCursorShowsOnlyWhileTheMouseIsOverTheScreen)
 {
-    ASSERT_TRUE(InitScreenManager());
+    CreateScreenManager();
     InstallInputManager();
     SetScreenSizeAndOrientation(640, 480, 3);
     ScreenManager& screen = *GetScreenManagerPtr();
@@ -132,7 +132,7 @@ TEST_F(PlayerLoopSystemsTest, TheCursorShowsOnlyWhileTheMouseIsOverTheScreen)
     GetInputManagerPtr()->SetMousePosition(Vector2f(-5, -5));
     Run("EarlyUpdate/ProcessMouseInWindow");
     EXPECT_TRUE(screen.GetCursorShown());
-    CleanupScreenManager();
+    DestroyScreenManager();
 }
 
 namespace
