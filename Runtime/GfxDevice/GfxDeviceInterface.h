@@ -59,7 +59,7 @@ struct GfxDeviceAsyncScratch;
 typedef void (*GfxDeviceAsyncFunc)(GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* arg);
 typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
-struct GfxAsyncReadbackRequest;
+struct GfxReadbackDesc;
 class ImageReference;
 struct Rectf;
 
@@ -741,9 +741,10 @@ public:
     virtual GfxAsyncReadbackData* CreateAsyncReadbackData() { return DefaultCreateAsyncReadbackData(); }
     virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { DefaultDeleteAsyncReadbackData(data); }
     // Null is ignored; otherwise reported and the record marked failed.
-    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount)
     {
-        DefaultRequestAsyncReadbackData(data, request);
+        DefaultRequestAsyncReadbackData(data, request, sourceDepth, sourceMipCount);
     }
     virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* /*data*/, bool /*wait*/) {}
     // Compute: random-write targets (index 0 to 7), programs, constant buffers and dispatches
@@ -1069,7 +1070,8 @@ protected:
     uint32_t DefaultGetNextBufferUID();
     GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
     void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
-    void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request);
+    void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount);
     void DefaultSetSinglePassStereo(int mode);
     void DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const;
     void DefaultRestoreRenderState(const GfxDeviceRenderStateSnapshot& in);

@@ -887,9 +887,11 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdRequestAsyncReadbackData:
         {
             ThreadedAsyncReadbackData* record = in.ReadAddress<ThreadedAsyncReadbackData>();
-            const GfxAsyncReadbackRequest& request = in.ReadValue<GfxAsyncReadbackRequest>();
+            const GfxReadbackDesc& request = in.ReadValue<GfxReadbackDesc>();
+            const int32_t sourceDepth = in.ReadValue<int32_t>();
+            const int32_t sourceMipCount = in.ReadValue<int32_t>();
             const int32_t number = in.ReadValue<int32_t>();
-            device.RequestAsyncReadbackData(record->deviceRecord, request);
+            device.RequestAsyncReadbackData(record->deviceRecord, request, sourceDepth, sourceMipCount);
             record->Publish(number);
             break;
         }
