@@ -108,3 +108,4 @@ TEST(TextureStreamingData, AJobsSnapshotNeverSeesAMainThreadChange)
     TextureStreamingData::Release(data);
 }
 } // namespace
+
