@@ -63,5 +63,5 @@ private:
     int32_t m_RenderersPerSlice = 512;
     int32_t m_SliceCount = 0;
     int32_t m_LoadOrderCount = 0;
-    int32_t m_Reserved = 0;
+    [[maybe_unused]] int32_t m_Reserved = 0;
 };
