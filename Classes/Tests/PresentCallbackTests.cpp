@@ -43,7 +43,7 @@ protected:
         PlayerEngineTest::SetUp();
         InstallBuildSettings();
         InstallPlayerSettings();
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
         m_Controller = std::make_unique<TevraAppController>(kEngine);
         m_Controller->SetRenderDelegate(&m_Resolved);
@@ -63,7 +63,7 @@ protected:
         m_Controller.reset();
         SetShellPresentCallback(nullptr);
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
-        CleanupScreenManager();
+        DestroyScreenManager();
         uikit::ResetScreens();
         // The controller's display manager put the shell's screen hooks in.
         SetScreenShellHooks(ScreenShellHooks());

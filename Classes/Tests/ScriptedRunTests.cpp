@@ -93,7 +93,7 @@ protected:
         settings.allowedAutorotateToLandscapeLeft = true;
         settings.allowedAutorotateToLandscapeRight = true;
         MakeListener("Listener");
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
         SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
         SetPlayerLoopSystemFunction("Update/ScriptRunBehaviourUpdate", &MarkUpdate);
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
@@ -103,7 +103,7 @@ protected:
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         s_RenderOnly = false;
         s_FirstLoopTick = 0;
-        CleanupScreenManager();
+        DestroyScreenManager();
         uikit::ResetDeviceFacts();
         uikit::ResetScreens();
         ResetDeviceInfoCaches();

@@ -66,7 +66,7 @@ protected:
         m_Builders = GetDisplaySurfaceBuilders();
         m_Builders.msaaSupported = &MsaaSupported;
         SetDisplaySurfaceBuilders(&m_Builders);
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
 
         m_Controller = std::make_unique<TevraAppController>(kEngine);
@@ -93,7 +93,7 @@ protected:
         SetDisplaySurfaceBuilders(nullptr);
         SetGfxDeviceSurfaceCaps(GfxDeviceSurfaceCaps());
         SetMemorylessAutoFlag(false);
-        CleanupScreenManager();
+        DestroyScreenManager();
         uikit::ResetDeviceFacts();
         uikit::ResetScreens();
         ResetDeviceInfoCaches();

@@ -73,14 +73,14 @@ protected:
         s_Engine = &m_Engine;
         // The engine's screen as its launch leaves it: portrait requested. The views and
         // controllers ask it for the orientation to build.
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
         GetScreenManager().RequestOrientation(kScreenPortrait);
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
         testing::internal::CaptureStdout();
     }
     void TearDown() override
     {
-        CleanupScreenManager();
+        DestroyScreenManager();
         testing::internal::GetCapturedStdout();
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         s_Engine = nullptr;

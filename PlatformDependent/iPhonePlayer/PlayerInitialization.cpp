@@ -69,8 +69,12 @@ bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string
     // The player's own step of the engine's start-up: its screen manager, which the shell
     // reports its view to from the launch on.
     EngineInitializationOptions options;
-    options.callerSteps = &InitScreenManager;
-    options.callerCleanup = &CleanupScreenManager;
+    options.callerSteps = []
+    {
+        CreateScreenManager();
+        return true;
+    };
+    options.callerCleanup = &DestroyScreenManager;
     options.jobWorkerCount = JobWorkerCountFromSwitch();
     if (!InitializeEngineNoGraphics(options))
     {

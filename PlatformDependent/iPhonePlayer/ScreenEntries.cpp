@@ -141,7 +141,7 @@ void ApplyLaunchOrientation()
     const PlayerSettings* settings = GetPlayerSettings();
     if (settings == nullptr)
         return;
-    ApplyPlayerSettingsAutorotation(*screen);
+    ApplyAutorotationSettings(*screen);
     const int setting = settings->defaultScreenOrientation;
     if (setting == 4)
         screen->RequestOrientation(kScreenAutoRotation);

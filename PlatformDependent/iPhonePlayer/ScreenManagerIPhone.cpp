@@ -205,22 +205,21 @@ void ScreenManagerIPhone::SetCutouts(const dynamic_array<Rectf>& cutouts)
         m_Cutouts.push_back(cutout);
 }
 
-bool InitScreenManager()
+void CreateScreenManager()
 {
-    SetScreenManager(TEVRA_NEW(ScreenManagerIPhone, kMemManager)());
-    return true;
+    SetScreenManager(TEVRA_NEW(ScreenManagerIPhone, kMemNewDelete)());
 }
 
-void CleanupScreenManager()
+void DestroyScreenManager()
 {
     ScreenManager* manager = GetScreenManagerPtr();
     SetScreenManager(nullptr);
     if (manager != nullptr)
-        TEVRA_DELETE(manager, kMemManager);
+        TEVRA_DELETE(manager, kMemNewDelete);
     s_Screen = ScreenState();
 }
 
-void ApplyPlayerSettingsAutorotation(ScreenManager& screen)
+void ApplyAutorotationSettings(ScreenManager& screen)
 {
     const PlayerSettings* settings = GetPlayerSettings();
     if (settings == nullptr)

@@ -1,7 +1,7 @@
 #pragma once
 // The screen manager of this platform, fed by the shell on every layout of its view:
 //
-//   InitScreenManager();                                  // engine start-up
+//   CreateScreenManager();                                // engine start-up
 //   int corrected = SetScreenSizeAndOrientation(1024, 768, kScreenPortrait);   // 3: the view is wide
 //   GetScreenManager().RequestOrientation(kScreenLandscapeRight);
 //   if (IsOrientationRequestPending()) ... rotate to GetEffectiveOrientation() ...
@@ -51,12 +51,13 @@ private:
     dynamic_array<Rectf> m_Cutouts;
 };
 
-// Creates a ScreenManagerIPhone and installs it; deletes it and clears the global. Both true.
-bool InitScreenManager();
-void CleanupScreenManager();
+// Creates a ScreenManagerIPhone (label "NewDelete") and installs it; deletes it and clears the
+// global (nothing without one, so a second call does nothing).
+void CreateScreenManager();
+void DestroyScreenManager();
 
 // The player settings' four allowed auto-rotation flags into the allowed mask.
-void ApplyPlayerSettingsAutorotation(ScreenManager& screen);
+void ApplyAutorotationSettings(ScreenManager& screen);
 // The player settings' "defaultScreenOrientation" 0, 1, 2, 3 requests 1, 2, 4, 3; others nothing.
 void RequestDefaultOrientation(ScreenManager& screen, int setting);
 // Rectangle 0, 0, width, height of a display: the rendering size for display 0, the size the

@@ -19,12 +19,15 @@ public:
     int32_t status = kStatusFailed;
 };
 
-// What a readback asks for: a rectangle of a texture's mip and slices, in a format.
-struct GfxAsyncReadbackRequest
+// What a readback asks for: a region of a texture's mip (in a destination format) or a byte
+// range of a compute buffer, and where its bytes go.
+struct GfxReadbackDesc
 {
-    uint32_t textureID = 0;
-    int32_t mipLevel = 0;
-    int32_t x = 0, y = 0, z = 0;
-    int32_t width = 0, height = 0, depth = 0;
-    int32_t format = 0;
+    uint64_t source = 0;        // the texture's ID, or the compute buffer's device handle
+    void* destination = nullptr;
+    uint32_t destinationFormat = 0; // a GraphicsFormat; 0 for buffers
+    uint32_t dimension = 0;         // texture dimension - 1 (1 2D ... 5 cubemap array); 0 for buffers
+    uint32_t x = 0, y = 0, z = 0;   // for buffers x is the byte offset
+    uint32_t width = 0, height = 0, depth = 0; // for buffers the byte count, 1 and 1
+    uint32_t mip = 0;
 };

@@ -489,7 +489,7 @@ void GfxDevice::DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data)
         TEVRA_DELETE(data, m_MemoryLabel);
 }
 
-void GfxDevice::DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest&)
+void GfxDevice::DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc&, int, int)
 {
     if (data == nullptr)
         return;

@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/StereoSupportExt.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -58,7 +59,7 @@ struct GfxDeviceAsyncScratch;
 typedef void (*GfxDeviceAsyncFunc)(GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* arg);
 typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
-struct GfxAsyncReadbackRequest;
+struct GfxReadbackDesc;
 class ImageReference;
 struct Rectf;
 
@@ -745,9 +746,10 @@ public:
     virtual GfxAsyncReadbackData* CreateAsyncReadbackData() { return DefaultCreateAsyncReadbackData(); }
     virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { DefaultDeleteAsyncReadbackData(data); }
     // Null is ignored; otherwise reported and the record marked failed.
-    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount)
     {
-        DefaultRequestAsyncReadbackData(data, request);
+        DefaultRequestAsyncReadbackData(data, request, sourceDepth, sourceMipCount);
     }
     virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* /*data*/, bool /*wait*/) {}
     // Compute: random-write targets (index 0 to 7), programs, constant buffers and dispatches
@@ -833,6 +835,13 @@ public:
     virtual int IsSinglePassStereoSupported() const { return 0; }
     // Makes a display's back buffer current before that display renders.
     virtual bool SetDisplayTarget(int /*displayIndex*/) { return false; }
+
+    // Asynchronous uploads run where the real device runs: the real device hands them to the
+    // upload manager, the threaded client sends them to the render thread in stream order.
+    virtual void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings);
+    virtual void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings);
+    // The mesh loader's form of WaitOnAsyncUpload (a request and its version).
+    void SyncAsyncUpload(AsyncUploadCommand* request, uint32_t version, const AsyncUploadSettings& settings);
 
     // Render-loop support.
     virtual void SaveRenderState(GfxDeviceRenderStateSnapshot& out) const { DefaultSaveRenderState(out); }
@@ -1075,7 +1084,8 @@ protected:
     uint32_t DefaultGetNextBufferUID();
     GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
     void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
-    void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request);
+    void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount);
     void DefaultSetSinglePassStereo(int mode);
     void DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const;
     void DefaultRestoreRenderState(const GfxDeviceRenderStateSnapshot& in);

@@ -1373,10 +1373,11 @@ void NullGfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     GfxDevice::DeleteAsyncReadbackData(data);
 }
 
-void NullGfxDevice::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+void NullGfxDevice::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount)
 {
-    Record("RequestAsyncReadbackData", data, request);
-    GfxDevice::RequestAsyncReadbackData(data, request);
+    Record("RequestAsyncReadbackData", data, request, sourceDepth, sourceMipCount);
+    GfxDevice::RequestAsyncReadbackData(data, request, sourceDepth, sourceMipCount);
 }
 
 void NullGfxDevice::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)

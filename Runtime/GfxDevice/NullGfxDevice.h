@@ -359,7 +359,8 @@ public:
 
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
-    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     // Compute: programs and constant buffers are numbered from 1 in creation order (their
     // handles hold the number); reads and copies use the bytes of buffers this device made.

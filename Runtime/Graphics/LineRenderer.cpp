@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
@@ -10,13 +11,16 @@
 #include "Runtime/Transform/Transform.h"
 
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Positions(kMemRenderer), m_UseWorldSpace(true), m_Loop(false)
+    : Super(label, mode), m_Positions(kMemRenderer), m_UseWorldSpace(true), m_Loop(false), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
 }
 
-LineRenderer::~LineRenderer() = default;
+LineRenderer::~LineRenderer()
+{
+    LineParameters::Release(m_Parameters);
+}
 
 void LineRenderer::Reset()
 {
@@ -79,3 +83,15 @@ void InitializeLineRendererClass()
 IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(LineRenderer, kClassIDLineRenderer, kTypeNoFlags, &InitializeLineRendererClass,
                                       nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(LineRenderer)
+
+float GetLineWidthMultiplier(const LineRenderer& renderer)
+{
+    return renderer.GetParameters()->widthMultiplier;
+}
+
+void SetLineWidthMultiplier(LineRenderer& renderer, float value)
+{
+    LineParameters*& parameters = renderer.GetParametersPointer();
+    parameters = LineParameters::Unshare(parameters);
+    parameters->widthMultiplier = value;
+}

@@ -4,6 +4,8 @@
 // loops; the positions and their bounds are kept now.
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Renderer.h"
+
+struct LineParameters;
 #include "Runtime/Math/Vector3.h"
 
 class LineRenderer : public Renderer
@@ -14,6 +16,9 @@ class LineRenderer : public Renderer
     ~LineRenderer() override;
 
     void Reset() override;
+    // The drawing settings, shared with the geometry jobs that read them (copy-on-write).
+    LineParameters* GetParameters() const { return m_Parameters; }
+    LineParameters*& GetParametersPointer() { return m_Parameters; }
     int GetPositionCount() const { return static_cast<int>(m_Positions.size()); }
     void SetPositionCount(int count);
     const Vector3f& GetPosition(int index) const { return m_Positions[static_cast<size_t>(index)]; }
@@ -26,4 +31,10 @@ private:
     dynamic_array<Vector3f> m_Positions;
     bool m_UseWorldSpace;
     bool m_Loop;
+    LineParameters* m_Parameters;
 };
+
+// The animatable "m_Parameters.widthMultiplier": the setter takes a record of its own first, so
+// a job still reading the old one keeps the old width.
+float GetLineWidthMultiplier(const LineRenderer& renderer);
+void SetLineWidthMultiplier(LineRenderer& renderer, float value);

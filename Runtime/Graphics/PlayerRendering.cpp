@@ -97,7 +97,7 @@ void ProfilerEndFrame()
 
 void AsyncUploadTimeSlicedUpdate()
 {
-    RefreshAsyncUploadSettings();
+    ApplyAsyncUploadQualitySettings();
 }
 
 void UpdateTextureStreamingManager()

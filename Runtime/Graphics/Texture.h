@@ -13,6 +13,7 @@
 // preparation of TextureUpload.h.
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Serialize/StreamingInfo.h"
@@ -135,6 +136,8 @@ public:
     // Would start the upload of the texture's streamed pixels and keep its handle; whether one
     // started.
     static bool BeginAsyncUpload(Texture& texture, int firstMip, bool keepTexture);
+    // The upload of the streamed pixels on its way (a zero handle when none).
+    const AsyncUploadHandle& GetAsyncUploadHandle() const { return m_AsyncUploadHandle; }
 
     // Reference count of holders that keep the texture alive; the release from 1 to 0 destroys
     // it.
@@ -164,6 +167,7 @@ protected:
     int m_MipCount = 1;
     StreamingInfo m_StreamData;
     int m_UpdateCount = 0;
+    AsyncUploadHandle m_AsyncUploadHandle;
 };
 
 // The reason a script's SetPixels32 was refused for a texture of another format.

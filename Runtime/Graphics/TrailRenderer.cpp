@@ -1,15 +1,19 @@
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true)
+    : Super(label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
 }
 
-TrailRenderer::~TrailRenderer() = default;
+TrailRenderer::~TrailRenderer()
+{
+    LineParameters::Release(m_Parameters);
+}
 
 void TrailRenderer::Reset()
 {
@@ -34,3 +38,15 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_CLASS(TrailRenderer, kClassIDTrailRenderer, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TrailRenderer)
+
+float GetTrailWidthMultiplier(const TrailRenderer& renderer)
+{
+    return renderer.GetParameters()->widthMultiplier;
+}
+
+void SetTrailWidthMultiplier(TrailRenderer& renderer, float value)
+{
+    LineParameters*& parameters = renderer.GetParametersPointer();
+    parameters = LineParameters::Unshare(parameters);
+    parameters->widthMultiplier = value;
+}

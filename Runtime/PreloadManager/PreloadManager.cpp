@@ -267,7 +267,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMs)
 {
     StartThreadIfNeeded(flags);
     RunLoadingThreadToRest();
-    RefreshAsyncUploadSettings();
+    ApplyAsyncUploadQualitySettings();
 
     PreloadManagerOperation* operation = nullptr;
     {

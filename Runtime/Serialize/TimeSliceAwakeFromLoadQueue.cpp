@@ -36,10 +36,9 @@ TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
 
 void TimeSliceAwakeFromLoadQueue::RouteLoadedObject(Object& object)
 {
-    AsyncUploadCommand* command = nullptr;
-    const uint64_t fence = GetAsyncUploadPendingFence(object, &command);
-    if (fence != 0)
-        PushUpload(command, fence, object.GetInstanceID());
+    const AsyncUploadHandle handle = GetAsyncUploadHandle(&object);
+    if (!AsyncUploadManager::IsDone(handle))
+        PushUpload(handle, object.GetInstanceID());
     else if (IsTimeSlicedClass(object.GetType()))
         PushAwake(object.GetInstanceID());
 }
@@ -61,9 +60,9 @@ void TimeSliceAwakeFromLoadQueue::PushAwake(const int32_t* instanceIDs, size_t c
         m_AwakeQueue.push_back(instanceIDs[i]);
 }
 
-void TimeSliceAwakeFromLoadQueue::PushUpload(AsyncUploadCommand* command, uint64_t fence, int32_t instanceID)
+void TimeSliceAwakeFromLoadQueue::PushUpload(const AsyncUploadHandle& handle, int32_t instanceID)
 {
-    m_UploadQueue.push_back(UploadRecord{command, fence, instanceID});
+    m_UploadQueue.push_back(UploadRecord{handle, instanceID});
 }
 
 bool TimeSliceAwakeFromLoadQueue::IntegrateObject(int32_t instanceID)
@@ -86,7 +85,7 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int budgetMs)
         const UploadRecord* record = m_UploadQueue.front();
         if (record == nullptr)
             break;
-        if (IsAsyncUploadPending(record->command, record->fence))
+        if (!AsyncUploadManager::IsDone(record->handle))
             return false;
         if (!IntegrateObject(record->instanceID))
             return false;

@@ -9,17 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/dynamic_ringbuffer.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 
 class Object;
-struct AsyncUploadCommand;
 
 class TimeSliceAwakeFromLoadQueue
 {
 public:
     struct UploadRecord
     {
-        AsyncUploadCommand* command;
-        uint64_t fence;
+        AsyncUploadHandle handle;
         int32_t instanceID;
     };
 
@@ -36,7 +35,7 @@ public:
     static void RouteLoadedObjectCallback(Object* object, void* queue);
     void PushAwake(int32_t instanceID);
     void PushAwake(const int32_t* instanceIDs, size_t count);
-    void PushUpload(AsyncUploadCommand* command, uint64_t fence, int32_t instanceID);
+    void PushUpload(const AsyncUploadHandle& handle, int32_t instanceID);
 
     // --- Main thread ---
     // Integrates uploads whose upload finished, then awake entries, until the budget is spent;

@@ -16,14 +16,16 @@ namespace
 {
 // The upload the test's "graphics layer" reports for objects named "upload...".
 AsyncUploadCommand s_Upload;
-constexpr uint64_t kRecordedFence = 5;
+constexpr uint32_t kRecordedVersion = 5;
 
-uint64_t PendingUploadOfNamedObjects(Object& object, AsyncUploadCommand** command)
+AsyncUploadHandle PendingUploadOfNamedObjects(Object* object)
 {
-    if (std::string(object.GetName()).rfind("upload", 0) != 0)
-        return 0;
-    *command = &s_Upload;
-    return kRecordedFence;
+    AsyncUploadHandle handle;
+    if (std::string(object->GetName()).rfind("upload", 0) != 0)
+        return handle;
+    handle.command = &s_Upload;
+    handle.version = kRecordedVersion;
+    return handle;
 }
 
 class LoadOperationTest : public testing::Test
@@ -133,10 +135,10 @@ TEST_F(LoadOperationTest, ReadsTheListOnTheLoadingThreadAndWakesItOnTheMainThrea
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
 }
 
-TEST_F(LoadOperationTest, AnUploadStillOnItsWayHoldsTheIntegrationUntilItsFenceMoves)
+TEST_F(LoadOperationTest, AnUploadStillOnItsWayHoldsTheIntegrationUntilItsVersionMoves)
 {
     SetAsyncUploadManagerHooks({nullptr, &PendingUploadOfNamedObjects});
-    s_Upload.fence = kRecordedFence;
+    s_Upload.version = kRecordedVersion;
     const std::vector<int32_t> ids = WriteAssets({"upload0", "asset1", "asset2"});
     Queue(ids);
     ASSERT_TRUE(WaitForLoadingStep());
@@ -146,7 +148,7 @@ TEST_F(LoadOperationTest, AnUploadStillOnItsWayHoldsTheIntegrationUntilItsFenceM
     EXPECT_FALSE(m_Operation->IsDone());
     EXPECT_EQ(0, CountInMemory(ids)) << "uploads are integrated before the rest";
 
-    s_Upload.fence = kRecordedFence + 1;
+    s_Upload.version = kRecordedVersion + 1;
     ASSERT_TRUE(PumpUntilDone());
     EXPECT_EQ(3, CountInMemory(ids));
 }

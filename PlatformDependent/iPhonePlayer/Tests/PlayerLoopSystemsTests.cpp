@@ -107,7 +107,7 @@ TEST_F(PlayerLoopSystemsTest, TheScriptsPerFrameCallsRunInTheirSystems)
 
 TEST_F(PlayerLoopSystemsTest, TheCursorShowsOnlyWhileTheMouseIsOverTheScreen)
 {
-    ASSERT_TRUE(InitScreenManager());
+    CreateScreenManager();
     InstallInputManager();
     SetScreenSizeAndOrientation(640, 480, 3);
     ScreenManager& screen = *GetScreenManagerPtr();
@@ -133,7 +133,7 @@ TEST_F(PlayerLoopSystemsTest, TheCursorShowsOnlyWhileTheMouseIsOverTheScreen)
     GetInputManagerPtr()->SetMousePosition(Vector2f(-5, -5));
     Run("EarlyUpdate/ProcessMouseInWindow");
     EXPECT_TRUE(screen.GetCursorShown());
-    CleanupScreenManager();
+    DestroyScreenManager();
 }
 
 namespace

@@ -232,11 +232,11 @@ protected:
     {
         PlayerEngineTest::SetUp();
         InstallBuildSettings();
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
     }
     void TearDown() override
     {
-        CleanupScreenManager();
+        DestroyScreenManager();
         PlayerSetStateDirect(kPlayerRunning);
         PlayerEngineTest::TearDown();
     }

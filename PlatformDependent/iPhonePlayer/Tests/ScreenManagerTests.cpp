@@ -30,11 +30,11 @@ protected:
     {
         SetScreenShellHooks(ScreenShellHooks());
         UseDevice(kTablet);
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
     }
     void TearDown() override
     {
-        CleanupScreenManager();
+        DestroyScreenManager();
         SetScreenShellHooks(ScreenShellHooks());
         uikit::ResetDeviceFacts();
         uikit::ResetScreens();
@@ -95,8 +95,8 @@ TEST_F(ScreenManagerTest, OrientationRequests)
     {
         SCOPED_TRACE(std::string(c.device) + " request " + std::to_string(c.request));
         UseDevice(c.device);
-        CleanupScreenManager();
-        ASSERT_TRUE(InitScreenManager());
+        DestroyScreenManager();
+        CreateScreenManager();
         ASSERT_EQ(1, SetScreenSizeAndOrientation(750, 1334, 1));
         LogCapture capture;
         Screen().RequestOrientation(c.request);
@@ -445,11 +445,11 @@ TEST(ScreenEntriesWithoutManager, ChangeNothingAndAnswerNothing)
     EXPECT_FALSE(IsOrientationRequestPending());
 
     // A new manager starts from nothing: no size, orientation unknown.
-    ASSERT_TRUE(InitScreenManager());
+    CreateScreenManager();
     EXPECT_EQ(0, GetScreenManager().GetWidth());
     EXPECT_EQ(0, GetScreenManager().GetScreenOrientation());
     EXPECT_EQ(0, GetEffectiveOrientation());
-    CleanupScreenManager();
+    DestroyScreenManager();
     EXPECT_EQ(nullptr, GetScreenManagerPtr());
 }
 } // namespace

@@ -32,11 +32,11 @@ protected:
         uikit::SetSystemVersion("13.4");
         ResetDeviceInfoCaches();
         ResetOperatingSystemVersionNumber();
-        ASSERT_TRUE(InitScreenManager());
+        CreateScreenManager();
     }
     void TearDown() override
     {
-        CleanupScreenManager();
+        DestroyScreenManager();
         SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
         SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
         if (m_Settings != nullptr)
@@ -81,8 +81,8 @@ TEST_F(ScreenSettingsTest, TheLaunchRequestsTheDefaultOrientation)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.setting);
-        CleanupScreenManager();
-        ASSERT_TRUE(InitScreenManager());
+        DestroyScreenManager();
+        CreateScreenManager();
         SetScreenSizeAndOrientation(750, 1334, 1);
         settings.defaultScreenOrientation = c.setting;
         ApplyLaunchOrientation();
@@ -264,5 +264,61 @@ TEST_F(ScreenSettingsTest, ContentScaleUnderFixedDpi)
         quality.SetCurrent(level);
         EXPECT_FLOAT_EQ(c.expected, TevraContentScaleForScreen(2.0f));
     }
+}
+} // namespace
+
+namespace
+{
+// Notes the allowed-orientation calls and orientation requests it is given.
+class RecordingScreen : public ScreenManagerIPhone
+{
+public:
+    void SetAutorotationAllowed(int mask, bool allowed) override
+    {
+        allowedCalls.push_back({mask, allowed});
+        ScreenManagerIPhone::SetAutorotationAllowed(mask, allowed);
+    }
+    void RequestOrientation(int orientation) override { requests.push_back(orientation); }
+
+    std::vector<std::pair<int, bool>> allowedCalls;
+    std::vector<int> requests;
+};
+
+TEST_F(ScreenSettingsTest, AllFourAutorotationFlagsOffStillMakeFourCallsInTheirOrder)
+{
+    PlayerSettings& settings = InstallSettings();
+    settings.allowedAutorotateToPortrait = false;
+    settings.allowedAutorotateToPortraitUpsideDown = false;
+    settings.allowedAutorotateToLandscapeRight = false;
+    settings.allowedAutorotateToLandscapeLeft = false;
+    RecordingScreen screen;
+    screen.SetAutorotationAllowed(1 | 2 | 4 | 8, true);
+    screen.allowedCalls.clear();
+    ApplyAutorotationSettings(screen);
+    const std::vector<std::pair<int, bool>> expected = {{1, false}, {2, false}, {8, false}, {4, false}};
+    EXPECT_EQ(expected, screen.allowedCalls);
+    EXPECT_EQ(0, screen.GetAllowedAutorotationMask());
+}
+
+TEST_F(ScreenSettingsTest, TheDefaultOrientationSettingMapsToScreenOrientations)
+{
+    const std::pair<int, std::vector<int>> cases[] = {{0, {1}}, {1, {2}},  {2, {4}}, {3, {3}},
+                                                      {4, {}},  {-1, {}}, {5, {}}};
+    for (const auto& [setting, requested] : cases)
+    {
+        RecordingScreen screen;
+        RequestDefaultOrientation(screen, setting);
+        EXPECT_EQ(requested, screen.requests) << setting;
+    }
+}
+
+TEST_F(ScreenSettingsTest, DestroyingTheScreenManagerTwiceDoesNothingTheSecondTime)
+{
+    ASSERT_NE(nullptr, GetScreenManagerPtr());
+    DestroyScreenManager();
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    DestroyScreenManager();
+    EXPECT_EQ(nullptr, GetScreenManagerPtr());
+    CreateScreenManager(); // for the fixture's own clean-up
 }
 } // namespace

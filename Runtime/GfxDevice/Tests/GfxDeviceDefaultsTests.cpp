@@ -156,11 +156,11 @@ TEST(GfxDeviceDefaults, AsynchronousReadbackIsRefusedPerRequest)
     EXPECT_EQ(GfxAsyncReadbackData::kStatusFailed, data->status);
     {
         LogCapture capture;
-        device.RequestAsyncReadbackData(nullptr, GfxAsyncReadbackRequest());
+        device.RequestAsyncReadbackData(nullptr, GfxReadbackDesc(), 1, 1);
         EXPECT_EQ("", capture.Text()) << "a null record is ignored";
         data->status = GfxAsyncReadbackData::kStatusInFlight;
-        device.RequestAsyncReadbackData(data, GfxAsyncReadbackRequest());
-        device.RequestAsyncReadbackData(data, GfxAsyncReadbackRequest());
+        device.RequestAsyncReadbackData(data, GfxReadbackDesc(), 1, 1);
+        device.RequestAsyncReadbackData(data, GfxReadbackDesc(), 1, 1);
         size_t reports = 0;
         for (const LogCapture::Print& print : capture.Prints())
             reports += print.text.find("This GfxDevice does not support asynchronous readback") != std::string::npos;

@@ -708,6 +708,21 @@ bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
     return true;
 }
 
+// Both run on the render thread in stream order; the waiting producer then blocks on its own
+// completion flag, which the upload callback sets there.
+void GfxDeviceClient::AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings)
+{
+    MainRingScope mainRing(*this);
+    SubmitOrForward(kGfxCmdAsyncUploadTimeSlicedUpdate, &GfxDevice::AsyncUploadTimeSlicedUpdate, int32_t(timeSliceMs),
+                    settings);
+}
+
+void GfxDeviceClient::WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings)
+{
+    MainRingScope mainRing(*this);
+    SubmitOrForward(kGfxCmdWaitOnAsyncUpload, &GfxDevice::WaitOnAsyncUpload, handle, settings);
+}
+
 bool GfxDeviceClient::IsThreadedGraphicsJobsDevice() const
 {
     return m_RealDevice->IsThreadedGraphicsJobsDevice();

@@ -385,7 +385,8 @@ public:
     // Readback: the records handed out are the client's (ThreadedAsyncReadbackData).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
-    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     // Compute (GfxDeviceClientCompute.cpp): program and constant-buffer handles are the client's
     // records, usable at once; the render thread fills in the real device's handles.
@@ -440,6 +441,8 @@ public:
     uint32_t GetDeviceIdentity() const override { return m_DeviceIdentity; }
     int IsSinglePassStereoSupported() const override;
     bool SetDisplayTarget(int displayIndex) override;
+    void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings) override;
+    void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings) override;
 
     // Render-loop support.
     void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) override;

@@ -84,20 +84,22 @@ void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     TEVRA_DELETE(record, kMemGfxThread);
 }
 
-void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount)
 {
     if (data == nullptr)
         return;
     ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
     if (!m_Serialize)
     {
-        m_RealDevice->RequestAsyncReadbackData(record->deviceRecord, request);
+        m_RealDevice->RequestAsyncReadbackData(record->deviceRecord, request, sourceDepth, sourceMipCount);
         record->status = record->deviceRecord != nullptr ? record->deviceRecord->status
                                                          : int32_t(GfxAsyncReadbackData::kStatusFailed);
         return;
     }
     ++record->requestCount;
-    Send(kGfxCmdRequestAsyncReadbackData, record, request, record->requestCount);
+    Send(kGfxCmdRequestAsyncReadbackData, record, request, int32_t(sourceDepth), int32_t(sourceMipCount),
+         record->requestCount);
     Submit();
     record->status = GfxAsyncReadbackData::kStatusInFlight;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include <algorithm>
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -128,6 +129,15 @@ void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request, bool
     node->data[0] = request;
     node->data[1] = node->data[2] = nullptr;
     (inOrder ? m_OrderedProgramRequests : m_ProgramRequests)->Enqueue(node);
+    // A render thread blocked in an upload wait serves it from its wait callback.
+    if (!inOrder)
+        if (AsyncUploadManager* uploads = GetAsyncUploadManagerPtr())
+            uploads->Wake();
+}
+
+void GfxDeviceWorker::OnAsyncUploadWait(void* userData)
+{
+    static_cast<GfxDeviceWorker*>(userData)->ServeProgramRequests(false);
 }
 
 void GfxDeviceWorker::ServeProgramRequests(bool inOrderToo)
@@ -194,7 +204,12 @@ void* GfxDeviceWorker::ThreadEntry(void* userData)
     SetGfxThread(GetCurrentGfxThreadID());
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_RealDevice))
         threadable->OnCreatedForClient(true);
+    AsyncUploadManager* uploads = GetAsyncUploadManagerPtr();
+    if (uploads != nullptr)
+        uploads->RegisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, worker);
     worker->RunCommands(*worker->m_MainStream);
+    if (uploads != nullptr)
+        uploads->UnregisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, worker);
     return nullptr;
 }
 
@@ -872,9 +887,11 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdRequestAsyncReadbackData:
         {
             ThreadedAsyncReadbackData* record = in.ReadAddress<ThreadedAsyncReadbackData>();
-            const GfxAsyncReadbackRequest& request = in.ReadValue<GfxAsyncReadbackRequest>();
+            const GfxReadbackDesc& request = in.ReadValue<GfxReadbackDesc>();
+            const int32_t sourceDepth = in.ReadValue<int32_t>();
+            const int32_t sourceMipCount = in.ReadValue<int32_t>();
             const int32_t number = in.ReadValue<int32_t>();
-            device.RequestAsyncReadbackData(record->deviceRecord, request);
+            device.RequestAsyncReadbackData(record->deviceRecord, request, sourceDepth, sourceMipCount);
             record->Publish(number);
             break;
         }
@@ -984,6 +1001,8 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             break;
         }
         case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
+        case kGfxCmdAsyncUploadTimeSlicedUpdate: Replay(in, device, &GfxDevice::AsyncUploadTimeSlicedUpdate); break;
+        case kGfxCmdWaitOnAsyncUpload: Replay(in, device, &GfxDevice::WaitOnAsyncUpload); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats:
             // The render thread's own time: from here to the end, less the time it slept.

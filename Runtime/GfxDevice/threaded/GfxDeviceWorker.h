@@ -55,6 +55,8 @@ public:
     // render thread is the requester's business.
     void QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder);
     void ServeProgramRequests(bool inOrderToo);
+    // While the render thread waits for an upload it still serves other threads' programs.
+    static void OnAsyncUploadWait(void* worker);
 
     // The client's waits for the render thread.
     void WaitForAcknowledgement();

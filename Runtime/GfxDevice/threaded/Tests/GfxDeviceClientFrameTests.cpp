@@ -72,7 +72,7 @@ public:
         return canRecover;
     }
     // Readback: a request is answered at once when completeOnRequest, else by the next update.
-    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest&) override
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc&, int, int) override
     {
         ++requests;
         data->status = completeOnRequest ? 0 : GfxAsyncReadbackData::kStatusInFlight;
@@ -670,9 +670,9 @@ TEST(GfxDeviceClientFrameTest, AnAnswerToAnEarlierRequestDoesNotPassForTheLatest
     setup.real->completeOnRequest = true;
     GfxDeviceClient& device = *setup.client;
     GfxAsyncReadbackData* record = device.CreateAsyncReadbackData();
-    GfxAsyncReadbackRequest request;
+    GfxReadbackDesc request;
     request.width = request.height = 4;
-    device.RequestAsyncReadbackData(record, request);
+    device.RequestAsyncReadbackData(record, request, 1, 1);
     EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusInFlight), record->status);
     device.FinishRendering();
     device.UpdateAsyncReadbackData(record, false);
@@ -682,7 +682,7 @@ TEST(GfxDeviceClientFrameTest, AnAnswerToAnEarlierRequestDoesNotPassForTheLatest
 
     // The second request is held up on the render thread: the first answer is still there.
     setup.HoldRenderThread();
-    device.RequestAsyncReadbackData(record, request);
+    device.RequestAsyncReadbackData(record, request, 1, 1);
     device.UpdateAsyncReadbackData(record, false);
     EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusInFlight), record->status);
     setup.LetGo();
@@ -701,14 +701,14 @@ TEST(GfxDeviceClientFrameTest, AWaitingUpdateReturnsWithTheDevicesAnswer)
         PacedClient setup(mode);
         GfxDeviceClient& device = *setup.client;
         GfxAsyncReadbackData* record = device.CreateAsyncReadbackData();
-        device.RequestAsyncReadbackData(record, GfxAsyncReadbackRequest());
+        device.RequestAsyncReadbackData(record, GfxReadbackDesc(), 1, 1);
         EXPECT_EQ(int32_t(GfxAsyncReadbackData::kStatusInFlight), record->status) << mode;
         device.UpdateAsyncReadbackData(record, true);
         EXPECT_EQ(0, record->status) << mode;
         EXPECT_EQ(1, setup.real->updates.load()) << mode;
         device.DeleteAsyncReadbackData(record);
         device.UpdateAsyncReadbackData(nullptr, true);
-        device.RequestAsyncReadbackData(nullptr, GfxAsyncReadbackRequest());
+        device.RequestAsyncReadbackData(nullptr, GfxReadbackDesc(), 1, 1);
         device.DeleteAsyncReadbackData(nullptr);
         device.FinishRendering();
         EXPECT_EQ(1, setup.real->deletes.load()) << mode;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 namespace

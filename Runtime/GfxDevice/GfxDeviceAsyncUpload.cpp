@@ -1,0 +1,24 @@
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+
+// The real device runs the uploads itself, on its own thread; without a manager (tools that run
+// no start-up callbacks) nothing is ever queued, so there is nothing to run.
+void GfxDevice::AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings)
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
+        manager->TimeSlicedUpdate(*this, timeSliceMs, settings);
+}
+
+void GfxDevice::WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings)
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
+        manager->WaitForCommand(*this, handle, settings);
+}
+
+void GfxDevice::SyncAsyncUpload(AsyncUploadCommand* request, uint32_t version, const AsyncUploadSettings& settings)
+{
+    AsyncUploadHandle handle;
+    handle.command = request;
+    handle.version = version;
+    WaitOnAsyncUpload(handle, settings);
+}
