@@ -15,7 +15,7 @@ struct StreamingBuffers
     GfxBuffer* buffers[2] = {};
 };
 
-std::mutex& Mutex()
+std::mutex& SpaceMutex()
 {
     static std::mutex s_Mutex;
     return s_Mutex;
@@ -37,7 +37,7 @@ GfxBuffer* AcquireDynamicBufferSpace(GfxDevice& device, int kind, uint64_t eleme
               "Dynamic buffer space of %llu elements of %u bytes is more than a streaming buffer holds",
               (unsigned long long)elementCount, elementSize);
     const uint64_t bytes = elementCount * elementSize;
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(SpaceMutex());
     GfxBuffer*& buffer = Table()[&device].buffers[index ? 1 : 0];
     if (buffer != nullptr && buffer->GetDesc().size >= bytes)
         return buffer;
@@ -59,7 +59,7 @@ GfxBuffer* AcquireDynamicBufferSpace(GfxDevice& device, int kind, uint64_t eleme
 
 void ReleaseDynamicBufferSpace(GfxDevice& device)
 {
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(SpaceMutex());
     auto found = Table().find(&device);
     if (found == Table().end())
         return;

@@ -3,13 +3,13 @@
 
 // The real device runs the uploads itself, on its own thread; without a manager (tools that run
 // no start-up callbacks) nothing is ever queued, so there is nothing to run.
-void GfxDevice::AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings)
+void GfxDevice::DefaultAsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings)
 {
     if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
         manager->TimeSlicedUpdate(*this, timeSliceMs, settings);
 }
 
-void GfxDevice::WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings)
+void GfxDevice::DefaultWaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings)
 {
     if (AsyncUploadManager* manager = GetAsyncUploadManagerPtr())
         manager->WaitForCommand(*this, handle, settings);

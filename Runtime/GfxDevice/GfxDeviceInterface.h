@@ -838,8 +838,14 @@ public:
 
     // Asynchronous uploads run where the real device runs: the real device hands them to the
     // upload manager, the threaded client sends them to the render thread in stream order.
-    virtual void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings);
-    virtual void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings);
+    virtual void AsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings)
+    {
+        DefaultAsyncUploadTimeSlicedUpdate(timeSliceMs, settings);
+    }
+    virtual void WaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings)
+    {
+        DefaultWaitOnAsyncUpload(handle, settings);
+    }
     // The mesh loader's form of WaitOnAsyncUpload (a request and its version).
     void SyncAsyncUpload(AsyncUploadCommand* request, uint32_t version, const AsyncUploadSettings& settings);
 
@@ -1062,6 +1068,8 @@ protected:
                                                        int dimension, int depthFormat, uint32_t flags);
     void DefaultDestroyRenderSurface(RenderSurfaceBase*& surface);
     GraphicsFormat DefaultGetDepthBufferGraphicsFormat(uint32_t depthFormat) const;
+    void DefaultAsyncUploadTimeSlicedUpdate(int timeSliceMs, const AsyncUploadSettings& settings);
+    void DefaultWaitOnAsyncUpload(const AsyncUploadHandle& handle, const AsyncUploadSettings& settings);
     RenderSurfaceBase* DefaultAllocRenderSurface(bool colorSurface);
     void DefaultDeallocRenderSurface(RenderSurfaceBase* surface);
     void DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src);

@@ -4,9 +4,7 @@
 #include "Runtime/Allocator/QueueAllocator.h"
 #include "Runtime/File/AsyncReadCommand.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -377,7 +375,7 @@ void AsyncUploadManager::WaitForCommand(GfxDevice& device, const AsyncUploadHand
         TimeSlicedUpdate(device, kWaitSliceMs, settings);
         if (IsDone(handle) || !m_ReadyQueue->IsEmpty())
             continue;
-        if (IsGfxThread())
+        if (m_HasWaitThread.load(std::memory_order_acquire) && Thread::EqualsCurrentThreadID(m_WaitThread))
             m_WaitCallbacks.Invoke();
         m_Semaphore->WaitForSignal();
     }
@@ -390,6 +388,8 @@ void AsyncUploadManager::Wake()
 
 void AsyncUploadManager::RegisterWaitCallback(WaitCallback callback, void* userData)
 {
+    m_WaitThread = Thread::CurrentThreadID();
+    m_HasWaitThread.store(true, std::memory_order_release);
     m_WaitCallbacks.Register(callback, userData);
 }
 
@@ -435,22 +435,15 @@ void ApplyQualitySettingsToDevice()
     GetGfxDevice().AsyncUploadTimeSlicedUpdate(timeSliceMs, settings);
 }
 
-AsyncUploadHandle HandleOfObject(Object* object)
-{
-    if (object->Is<Texture>())
-        return static_cast<Texture*>(object)->GetAsyncUploadHandle();
-    return AsyncUploadHandle();
-}
-
 void CreateAsyncUploadManager(void*)
 {
     s_Manager = TEVRA_NEW(AsyncUploadManager, MemLabelId{kMemManagerId})();
-    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, &HandleOfObject});
+    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, async_upload_detail::g_Hooks.getHandle});
 }
 
 void DestroyAsyncUploadManager(void*)
 {
-    SetAsyncUploadManagerHooks({nullptr, nullptr});
+    SetAsyncUploadManagerHooks({nullptr, async_upload_detail::g_Hooks.getHandle});
     TEVRA_DELETE(s_Manager, MemLabelId{kMemManagerId});
     s_Manager = nullptr;
 }

@@ -16,6 +16,7 @@
 // graphics layer is up: it uses only the handle test, which needs no manager, and the two entry
 // points below that the graphics layer installs at start-up (SetAsyncUploadManagerHooks).
 #include <atomic>
+#include "Runtime/Threads/Thread.h"
 #include <cstdint>
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Utilities/CallbackArray.h"
@@ -127,8 +128,8 @@ public:
     // Ends a block in WaitForCommand (keeps at most one pending wake-up).
     void Wake();
 
-    // Called before each block in WaitForCommand on the device-owning thread (the render
-    // thread's worker serves its other requests there).
+    // Called before each block in WaitForCommand on the thread that registered them, the
+    // device-owning thread (the render thread's worker serves its other requests there).
     typedef void (*WaitCallback)(void* userData);
     void RegisterWaitCallback(WaitCallback callback, void* userData);
     void UnregisterWaitCallback(WaitCallback callback, void* userData);
@@ -167,6 +168,9 @@ private:
     QueueAllocator* m_Ring = nullptr;
     CappedSemaphore* m_Semaphore;
     CallbackArray m_WaitCallbacks;
+    // The thread that registered the wait callbacks; set while any are registered.
+    std::atomic<bool> m_HasWaitThread{false};
+    Thread::ThreadID m_WaitThread{};
     Mutex* m_RingMutex; // the ring is sized and allocated by the scheduler, freed by the uploader
     ConcurrentFreeList* m_CommandList;
     ConcurrentFreeList* m_NodeList;
@@ -201,6 +205,12 @@ inline AsyncUploadManagerHooks g_Hooks = {nullptr, nullptr};
 inline void SetAsyncUploadManagerHooks(const AsyncUploadManagerHooks& hooks)
 {
     async_upload_detail::g_Hooks = hooks;
+}
+
+// The graphics layer's part alone: the texture classes install how an object's handle is found.
+inline void SetAsyncUploadHandleHook(AsyncUploadHandle (*getHandle)(Object* object))
+{
+    async_upload_detail::g_Hooks.getHandle = getHandle;
 }
 
 // Reads "asyncUploadTimeSlice", "asyncUploadBufferSize" and "asyncUploadPersistentBuffer" of

@@ -3,14 +3,14 @@
 
 namespace
 {
-const MemLabelId kLabel{kMemTextureStreamingId};
+const MemLabelId kResultsLabel{kMemTextureStreamingId};
 } // namespace
 
 namespace
 {
 TEST(TextureStreamingResults, RenderersAreSlicedAndNewEntriesStartFarAwayAtTheMaximumReduction)
 {
-    TextureStreamingResults* results = TextureStreamingResults::Create(kLabel);
+    TextureStreamingResults* results = TextureStreamingResults::Create(kResultsLabel);
     results->maxLevelReduction = 2;
     results->Resize(10, 1200);
     EXPECT_EQ(3, results->GetSliceCount()) << "1200 renderers at 512 a slice";
