@@ -7,8 +7,9 @@
 // GL call is made by the thread that holds it.
 //
 //   GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);   // null on failure
-//   device->SetFrameSink(sink);        // presented frames to whoever writes them
 //   device->BeginFrame(); ... device->EndFrame(); device->PresentFrame();
+//
+// Present reads the back buffer back only for frames the player's presented-frame sink wants.
 #include <functional>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -22,14 +23,6 @@
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
-
-// Where presented frames go: asked for each presented frame (counted from 1) whether it wants
-// it, and only then handed the back buffer's pixels (RGBA8, top row first, 4 x width bytes a row).
-struct FrameSinkGLES
-{
-    std::function<bool(uint64_t frame)> wants;
-    std::function<void(uint64_t frame, const uint8_t* rgba, int width, int height)> take;
-};
 
 // The display name of a context level (" <OpenGL ES 3.0>"; with "-force-clamped" on the command
 // line " <OpenGL ES 3.0 (no extensions)>"); " <OpenGL>" for level 0 and levels out of range.
@@ -217,7 +210,6 @@ public:
     int GetDisplayHeight() const override { return m_BackBufferHeight; }
     // The size of the device's own back buffer (made again at that size).
     void SetBackBufferSize(int width, int height);
-    void SetFrameSink(FrameSinkGLES sink) { m_FrameSink = std::move(sink); }
     uint64_t GetPresentedFrameCount() const { return m_PresentedFrames; }
 
     ApiGLES& GetApi() { return m_Api; }
@@ -262,7 +254,6 @@ private:
     int m_BackBufferWidth = 1024;
     int m_BackBufferHeight = 768;
     BlitProgramGLES m_Blit;
-    FrameSinkGLES m_FrameSink;
     uint64_t m_PresentedFrames = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include <vector>
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
@@ -123,7 +124,8 @@ void GfxDeviceGLES::EndFrame()
 void GfxDeviceGLES::PresentFrame()
 {
     ++m_PresentedFrames;
-    if (m_FrameSink.take && (!m_FrameSink.wants || m_FrameSink.wants(m_PresentedFrames)))
+    // Frames somebody wants to see (the player's PNG frames) are read back; others cost nothing.
+    if (IsPresentedFrameWantedGLES())
     {
         // The back buffer's colour, read bottom row first, handed over top row first.
         FrameBufferGLES& framebuffers = GetFramebuffers();
@@ -131,8 +133,7 @@ void GfxDeviceGLES::PresentFrame()
         const int width = color.width, height = color.height;
         if (width > 0 && height > 0)
         {
-            dynamic_array<uint8_t> pixels(kMemTempAlloc);
-            pixels.resize_uninitialized(size_t(width) * height * 4);
+            std::vector<uint8_t> pixels(size_t(width) * height * 4);
             const ContextObjectGLES read = m_Api.GetFramebufferBinding(1);
             m_Api.BindFramebuffer(1, framebuffers.GetDefaultFramebuffer());
             m_Api.gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -148,7 +149,7 @@ void GfxDeviceGLES::PresentFrame()
                 memcpy(top, bottom, row.size());
                 memcpy(bottom, row.data(), row.size());
             }
-            m_FrameSink.take(m_PresentedFrames, pixels.data(), width, height);
+            HandPresentedFrameGLES(uint32_t(width), uint32_t(height), std::move(pixels));
         }
     }
     FrameStatsGLES stats;

@@ -2,6 +2,7 @@
 // rules and hierarchy destruction in batches, creation with named components, tag lookups,
 // searches, broadcast and the text forms.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,11 @@ TEST_F(GameObjectUtilityTest, RefusalsExplainThemselves)
     GameObject& go = MakeGameObject("Target");
     Add<TestRequiresTransform>(go);
     Add<TestConflictB>(go);
+    // A component class the build knows but has no code for: a concrete test class without its
+    // factory (a real class of that kind gains its code when its subsystem lands).
+    TypeRecord withoutCode = *TypeOf<TestConcreteA>();
+    withoutCode.factory = nullptr;
+    withoutCode.className = "TestWithoutCode";
     const struct
     {
         const TypeRecord* type;
@@ -100,15 +106,19 @@ TEST_F(GameObjectUtilityTest, RefusalsExplainThemselves)
         {TypeOf<TestConflictA>(), "Can't add component 'TestConflictA' to Target because it conflicts with the "
                                   "existing 'TestConflictB' derived component!"},
         {TypeOf<GameObject>(), "Can't add component because 'GameObject' is not derived from Component."},
-        {TypeManager::Get().FindTypeByName("GUILayer"), "Failure to create component of type 'GUILayer' (0x0000005C)"},
+        {&withoutCode, nullptr},
     };
+    char noCode[96];
+    snprintf(noCode, sizeof(noCode), "Failure to create component of type 'TestWithoutCode' (0x%08X)",
+             static_cast<unsigned>(withoutCode.persistentTypeID));
     for (const auto& test : cases)
     {
         const int before = go.GetComponentCount();
         std::string error;
-        EXPECT_EQ(TryAdd(go, test.type, error), nullptr) << test.error;
-        EXPECT_EQ(error, test.error);
-        EXPECT_EQ(go.GetComponentCount(), before) << test.error;
+        const char* expected = test.error != nullptr ? test.error : noCode;
+        EXPECT_EQ(TryAdd(go, test.type, error), nullptr) << expected;
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(go.GetComponentCount(), before) << expected;
     }
 }
 

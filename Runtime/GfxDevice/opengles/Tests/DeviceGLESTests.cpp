@@ -2,12 +2,14 @@
 // bracket, render-target binding, resolves, pixel reads with their refusals, and frames cleared
 // and presented directly and through the render thread.
 #include <gtest/gtest.h>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Platform/EGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/GPUFence.h"
@@ -50,27 +52,27 @@ private:
     const char* const* m_SavedArgv;
 };
 
-// The frames a device presents, and the threads that presented them.
-struct PresentedFrames
+// The frames a device presents, and the threads that presented them: the player's
+// presented-frame sink while it lives.
+struct PresentedFrames : PresentedFrameSink
 {
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> frames;
     std::vector<std::thread::id> threads;
     int width = 0, height = 0;
+    // Which frames (counted by the player's presents) are wanted; all when empty.
+    std::function<bool(uint64_t frame)> want;
 
-    FrameSinkGLES Sink()
+    PresentedFrames() { SetPresentedFrameSink(this); }
+    ~PresentedFrames() override { SetPresentedFrameSink(nullptr); }
+    bool WantsFrame(uint64_t frame) const override { return !want || want(frame); }
+    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
     {
-        FrameSinkGLES sink;
-        sink.wants = [](uint64_t) { return true; };
-        sink.take = [this](uint64_t, const uint8_t* rgba, int w, int h)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            frames.emplace_back(rgba, rgba + size_t(w) * h * 4);
-            threads.push_back(std::this_thread::get_id());
-            width = w;
-            height = h;
-        };
-        return sink;
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(std::move(pixels));
+        threads.push_back(std::this_thread::get_id());
+        width = int(w);
+        height = int(h);
     }
 };
 
@@ -194,7 +196,6 @@ TEST_F(DeviceGLESTest, EachGLRendererRunsAtItsLevel)
         // A frame runs at every level.
         m_Device->SetBackBufferSize(48, 32);
         PresentedFrames presented;
-        m_Device->SetFrameSink(presented.Sink());
         const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
         m_Device->BeginFrame();
         m_Device->Clear(kGfxClearAll, &red, 1.0f, 0);
@@ -719,7 +720,6 @@ TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedDirectly)
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
     m_Device->SetBackBufferSize(48, 32);
     PresentedFrames presented;
-    m_Device->SetFrameSink(presented.Sink());
     DrawRedFrames(*m_Device, 3);
     ExpectAllRed(presented, 3);
     EXPECT_EQ(3u, m_Device->GetPresentedFrameCount());
@@ -731,9 +731,8 @@ TEST_F(DeviceGLESTest, FrameSinkIsHandedOnlyTheFramesItWants)
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
     m_Device->SetBackBufferSize(48, 32);
     PresentedFrames presented;
-    FrameSinkGLES sink = presented.Sink();
-    sink.wants = [](uint64_t frame) { return frame == 2; };
-    m_Device->SetFrameSink(sink);
+    const uint64_t before = GetPresentCountGLES();
+    presented.want = [before](uint64_t frame) { return frame == before + 2; };
     recorder.Reset();
     DrawRedFrames(*m_Device, 3);
     EXPECT_EQ(1u, presented.frames.size());
@@ -759,7 +758,6 @@ TEST_F(DeviceGLESTest, DeviceLayerRunsTheDeviceInModesZeroAndTwo)
         GfxDeviceGLES* real = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
         ASSERT_NE(nullptr, real);
         real->SetBackBufferSize(48, 32);
-        real->SetFrameSink(presented.Sink());
         if (bracket)
             device->ReleaseThreadOwnership();
         DrawRedFrames(*device, 3);
@@ -782,7 +780,6 @@ TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedThroughTheRenderThread)
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
     m_Device->SetBackBufferSize(48, 32);
     PresentedFrames presented;
-    m_Device->SetFrameSink(presented.Sink());
     recorder.Reset();
     GfxDeviceClient* client = CreateGfxDeviceClient(m_Device, true, GfxDeviceClient::kMainRingSize);
     ASSERT_NE(nullptr, client);
