@@ -151,6 +151,13 @@ public:
     ContextObjectGLES GetFramebufferBinding(int slot) const;
     void DeleteFramebuffer(ContextObjectGLES& framebuffer, ContextObjectGLES fallback);
     void DrawBuffers(GLsizei count, const GLenum* attachments);
+    // Tells the driver the contents of these attachments of the bound framebuffer are not needed
+    // (glInvalidateFramebuffer, or glDiscardFramebufferEXT on ES 2.0, which takes the same
+    // arguments). Answers false when the driver has neither.
+    bool InvalidateFramebuffer(GLsizei count, const GLenum* attachments);
+    // Attaches level `level` of a 2D texture that the driver renders into with `samples` samples
+    // and resolves implicitly. Answers false when the driver cannot render to texture that way.
+    bool FramebufferTexture2DMultisample(GLenum target, GLenum attachment, GLuint texture, GLint level, GLsizei samples);
     // Copies between framebuffers (readBuffer: 0 none, 1 keep, 2 back, 3 to 10 colour 0 to 7;
     // mask kind: 0 colour, 1 depth, 2 stencil, 3 colour and depth). A multisampled source of
     // another size goes through intermediate where the device cannot resolve and scale at once.

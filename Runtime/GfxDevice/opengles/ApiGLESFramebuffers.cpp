@@ -68,6 +68,25 @@ void ApiGLES::DrawBuffers(GLsizei count, const GLenum* attachments)
         gl.glDrawBuffer(attachments[0]);
 }
 
+bool ApiGLES::InvalidateFramebuffer(GLsizei count, const GLenum* attachments)
+{
+    GLES_CHECK_CONTEXT("InvalidateFramebuffer");
+    if (count < 1 || attachments == nullptr || gl.glInvalidateFramebuffer == nullptr)
+        return false;
+    gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+    return true;
+}
+
+bool ApiGLES::FramebufferTexture2DMultisample(GLenum target, GLenum attachment, GLuint texture, GLint level,
+                                              GLsizei samples)
+{
+    GLES_CHECK_CONTEXT("FramebufferTexture2DMultisample");
+    if (samples < 2 || !m_Caps->hasMultisampleAutoResolve || gl.glFramebufferTexture2DMultisample == nullptr)
+        return false;
+    gl.glFramebufferTexture2DMultisample(target, attachment, GL_TEXTURE_2D, texture, level, samples);
+    return true;
+}
+
 GLuint ApiGLES::CreateRenderbuffer(int samples, int format, GLsizei width, GLsizei height)
 {
     GLES_CHECK_CONTEXT("CreateRenderbuffer");

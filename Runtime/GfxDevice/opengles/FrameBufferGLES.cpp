@@ -256,7 +256,13 @@ void FrameBufferGLES::AttachTexture(GLenum attachment, const RenderSurfaceGLES& 
             gl.glFramebufferTextureMultiviewOVR != nullptr)
         {
             const GLenum point = attachment == GL_STENCIL_ATTACHMENT ? GL_DEPTH_STENCIL_ATTACHMENT : attachment;
-            gl.glFramebufferTextureMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, record.texture, mipLevel, 0, surface.depth);
+            if (surface.samples > 1 && m_Api.GetCaps().hasMultiviewMultisample &&
+                gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr)
+                gl.glFramebufferTextureMultisampleMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, record.texture, mipLevel,
+                                                               surface.samples, 0, surface.depth);
+            else
+                gl.glFramebufferTextureMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, record.texture, mipLevel, 0,
+                                                    surface.depth);
             return;
         }
         [[fallthrough]];
@@ -268,6 +274,11 @@ void FrameBufferGLES::AttachTexture(GLenum attachment, const RenderSurfaceGLES& 
             gl.glFramebufferTextureLayer(target, attachment, record.texture, mipLevel, std::max(depthSlice, 0));
         return;
     default:
+        // Multisampled storage the driver resolves into the texture by itself; a texture that is
+        // multisampled itself attaches as one.
+        if ((surface.flags & kSurfaceGLESMultisampleTexture) == 0 && surface.samples > 1 &&
+            m_Api.FramebufferTexture2DMultisample(target, attachment, record.texture, mipLevel, surface.samples))
+            return;
         gl.glFramebufferTexture2D(target, attachment,
                                   (surface.flags & kSurfaceGLESMultisampleTexture) != 0 ? GL_TEXTURE_2D_MULTISAMPLE
                                                                                         : GL_TEXTURE_2D,
@@ -279,7 +290,7 @@ void FrameBufferGLES::AttachTexture(GLenum attachment, const RenderSurfaceGLES& 
 void FrameBufferGLES::Invalidate(const bool colors[kMaxColorRenderTargets], bool depthAndStencil)
 {
     const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
-    if (!g.hasFramebufferInvalidate || m_Api.gl.glInvalidateFramebuffer == nullptr)
+    if (!g.hasFramebufferInvalidate)
         return;
     GLenum attachments[kMaxColorRenderTargets + 2];
     GLsizei count = 0;
@@ -310,7 +321,7 @@ void FrameBufferGLES::Invalidate(const bool colors[kMaxColorRenderTargets], bool
         }
     }
     if (count > 0)
-        m_Api.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
+        m_Api.InvalidateFramebuffer(count, attachments);
 }
 
 void FrameBufferGLES::InvalidateBeforeChange()
@@ -487,14 +498,14 @@ void FrameBufferGLES::DiscardContents(RenderSurfaceGLES* surface)
 void FrameBufferGLES::DiscardBackBufferDepthStencil(bool onlyWhenBound)
 {
     const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
-    if (!g.hasFramebufferInvalidate || m_Api.gl.glInvalidateFramebuffer == nullptr)
+    if (!g.hasFramebufferInvalidate)
         return;
     const ContextObjectGLES bound = m_Api.GetFramebufferBinding(0);
     if (onlyWhenBound && bound != m_DefaultHandle)
         return;
     const GLenum system[2] = {GL_DEPTH, GL_STENCIL};
     const GLenum object[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-    m_Api.gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, bound.name == 0 ? system : object);
+    m_Api.InvalidateFramebuffer(2, bound.name == 0 ? system : object);
 }
 
 void FrameBufferGLES::BeginFrame()
