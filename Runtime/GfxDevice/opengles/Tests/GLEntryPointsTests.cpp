@@ -2,6 +2,9 @@
 // which member, what is looked up at which level, which lookups may ask the driver, and how
 // pending errors are reported.
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionsGLES.h"
@@ -76,6 +79,49 @@ TEST(GLEntryPoints, OESVertexArraysFillTheCoreMembersAtLevel1)
         EXPECT_EQ(oes ? "glBindVertexArrayOES" : "", SourceOf(table, kGLEntry_glBindVertexArray));
         EXPECT_EQ(oes ? "glGenVertexArraysOES" : "", SourceOf(table, kGLEntry_glGenVertexArrays));
     }
+}
+
+TEST(GLEntryPoints, RenderToTextureAndDiscardComeFromTheirExtensions)
+{
+    struct Row
+    {
+        int level;
+        std::vector<GLExtensionGLES> extensions;
+        std::set<std::string> exported;
+        int member;
+        const char* source;
+    };
+    const std::set<std::string> both = {"glGetString", "glGetIntegerv", "glFramebufferTexture2DMultisampleEXT",
+                                        "glFramebufferTexture2DMultisampleIMG"};
+    const std::set<std::string> img = {"glGetString", "glGetIntegerv", "glFramebufferTexture2DMultisampleIMG"};
+    const std::set<std::string> discard = {"glGetString", "glGetIntegerv", "glInvalidateFramebuffer",
+                                           "glDiscardFramebufferEXT"};
+    const Row rows[] = {
+        {kGLES30, {kGL_EXT_multisampled_render_to_texture}, both, kGLEntry_glFramebufferTexture2DMultisample,
+         "glFramebufferTexture2DMultisampleEXT"},
+        {kGLES30, {kGL_IMG_multisampled_render_to_texture}, img, kGLEntry_glFramebufferTexture2DMultisample,
+         "glFramebufferTexture2DMultisampleIMG"},
+        {kGLES30,
+         {kGL_EXT_multisampled_render_to_texture, kGL_IMG_multisampled_render_to_texture},
+         both,
+         kGLEntry_glFramebufferTexture2DMultisample,
+         "glFramebufferTexture2DMultisampleEXT"},
+        {kGLES20, {kGL_EXT_discard_framebuffer}, discard, kGLEntry_glInvalidateFramebuffer, "glDiscardFramebufferEXT"},
+        {kGLES20, {}, discard, kGLEntry_glInvalidateFramebuffer, ""},
+        {kGLES30, {kGL_EXT_discard_framebuffer}, discard, kGLEntry_glInvalidateFramebuffer, "glInvalidateFramebuffer"},
+    };
+    for (const Row& row : rows)
+    {
+        StubDriverGLES driver(row.level == kGLES20 ? "OpenGL ES 2.0 Stub" : "OpenGL ES 3.0 Stub");
+        driver.recorder.SetExportedNames(row.exported);
+        ClearExtensionsGLES();
+        for (GLExtensionGLES extension : row.extensions)
+            SetExtensionGLES(extension, true);
+        GLEntryPointsGLES table;
+        LoadGLEntryPoints(table, row.level);
+        EXPECT_EQ(row.source, SourceOf(table, row.member)) << row.source << " at level " << row.level;
+    }
+    ClearExtensionsGLES();
 }
 
 // A loader that answers every name, as the vendor-neutral one does: the driver may be asked only
