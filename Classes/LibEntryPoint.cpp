@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/DisplayList.h"
+#include "Classes/Tevra/DisplayManager.h"
+#include "Classes/Tevra/GlesHelper.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
@@ -28,6 +31,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Platform/Foundation/NSLog.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
@@ -191,14 +195,21 @@ void TevraLaunchGraphics()
     // device of renderer 4, which draws nothing. An OpenGL ES device that cannot be made leaves
     // the null device in its place.
     const int api = TevraSelectedRenderingAPI();
+    const bool gles = api == kTevraRenderingAPIOpenGLES2 || api == kTevraRenderingAPIOpenGLES3;
+    // The device's context joins the shell's share group, so the displays' buffers are its too.
+    if (gles)
+        SetMainContextShareGroupGLES(ShellSelectionContextGLES());
     GfxDevice* device = InitializeGfxDevice(api);
-    if (device == nullptr && (api == kTevraRenderingAPIOpenGLES2 || api == kTevraRenderingAPIOpenGLES3))
+    if (device == nullptr && gles)
     {
         ReportOpenGLESFallback("the OpenGL ES device could not be created");
         device = InitializeGfxDevice(kTevraRenderingAPINone);
     }
     if (device == nullptr)
         LaunchFailed("gfx device intialization failed");
+    // The displays' buffers are GL buffers once an OpenGL ES device draws into them.
+    if (GetRunningDeviceGLES() != nullptr)
+        SetDisplaySurfaceBuilders(&GetGLESDisplaySurfaceBuilders());
     ReportFramesOnTheNullDevice(*device);
     // The screen manager's blit texture exists before the engine's graphics half starts.
     if (ScreenManager* screen = GetScreenManagerPtr())
@@ -442,6 +453,7 @@ void TevraCleanup()
     // Last of the engine: nothing of it calls scripts any more. The device goes after it.
     CleanupScriptingRuntime();
     DestroyGfxDevice();
+    SetMainContextShareGroupGLES(nullptr);
     TevraPlayerShutdown();
 }
 

@@ -12,6 +12,7 @@
 #include "Classes/ShellTeardown.h"
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/Tevra/GlesHelper.h"
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
@@ -215,6 +216,9 @@ void TevraAppController::GraphicsInitialized()
         m_MainDisplay->initRendering();
         surface = m_MainDisplay->surface();
     }
+    // The OpenGL ES builders need the shell's flags and GL functions before the first build.
+    if (&GetDisplaySurfaceBuilders() == &GetGLESDisplaySurfaceBuilders())
+        InitRenderingGLES();
     if (m_RenderDelegate != nullptr)
         m_RenderDelegate->MainDisplayInited(surface);
     if (m_TevraView != nullptr)

@@ -1,6 +1,7 @@
 // The shell's OpenGL ES contexts and display buffers on Mesa's llvmpipe: the context scope and
 // what it tells the engine, the interface flags, the buffers each record gets for its sizes,
-// samples and depth setting, the multisampled resolve at present, and the release.
+// samples and depth setting, the multisampled resolve at present, the release, and the engine
+// wrappers that make the view's buffers the device's back buffer.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -319,3 +323,62 @@ TEST_F(GlesHelperTest, ReleasingDeletesEveryObjectAndClearsTheNames)
     EXPECT_FALSE(isTexture(texture));
 }
 } // namespace
+
+// The wrapper steps make the view's renderbuffer the running device's back buffer: what the
+// device clears lands in the record's own framebuffer, at the view's size, and the release hands
+// the device its own back buffer again, leaving the record's GL objects alone.
+TEST_F(GlesHelperTest, TheWrappersMakeTheViewTheDevicesBackBuffer)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    TevraDisplaySurfaceGLES* record = MakeRecord(96, 48, 96, 48, 1);
+    Build(record);
+    BuildEngineWrappersGLES(record);
+    ASSERT_NE(nullptr, record->engineColorBuffer);
+    ASSERT_NE(nullptr, record->engineDepthBuffer);
+    EXPECT_EQ(96, device->GetFramebuffers().GetDefaultColorSurface().width);
+    EXPECT_EQ(48, device->GetFramebuffers().GetDefaultColorSurface().height);
+
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, record->engineColorBuffer, record->engineDepthBuffer);
+    setup.flags = 0x10;
+    device->SetRenderTargets(setup);
+    device->SetViewport(Rectf(0.0f, 0.0f, 96.0f, 48.0f));
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+    device->Clear(kGfxClearColor, &red, 1.0f, 0);
+    device->FinishRendering();
+    uint8_t pixel[4] = {};
+    {
+        GLESContextScope scope(record);
+        const GLEntryPointsGLES& gl = ShellGLES();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, record->systemFramebuffer);
+        gl.glReadPixels(95, 47, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    }
+    EXPECT_EQ(255, pixel[0]);
+    EXPECT_EQ(0, pixel[1]);
+    EXPECT_EQ(0, pixel[2]);
+    EXPECT_EQ(255, pixel[3]);
+
+    const uint32_t renderbuffer = record->systemColorRenderbuffer;
+    ReleaseEngineWrappersGLES(record);
+    EXPECT_EQ(nullptr, record->engineColorBuffer);
+    EXPECT_EQ(nullptr, record->engineDepthBuffer);
+    EXPECT_EQ(1024, device->GetFramebuffers().GetDefaultColorSurface().width) << "the device's own back buffer";
+    {
+        GLESContextScope scope(record);
+        const GLEntryPointsGLES& gl = ShellGLES();
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        GLint width = 0;
+        gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        EXPECT_EQ(96, width) << "the record's renderbuffer keeps its storage";
+    }
+    // Rebuilt twice: the first wrappers go, nothing is left over.
+    BuildEngineWrappersGLES(record);
+    BuildEngineWrappersGLES(record);
+    EXPECT_EQ(96, device->GetFramebuffers().GetDefaultColorSurface().width);
+    ReleaseEngineWrappersGLES(record);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}

@@ -9,7 +9,11 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/Foundation/NSLog.h"
+#include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 
@@ -132,8 +136,70 @@ void BuildDepthStep(TevraDisplaySurfaceBase* surface)
     if (TevraDisplaySurfaceGLES* gles = AsGLES(surface))
         BuildDepthBufferGLES(gles);
 }
-// The engine wrappers come with the engine's render-surface glue.
-void NoWrappers(TevraDisplaySurfaceBase*) {}
+void BuildWrappersStep(TevraDisplaySurfaceBase* surface)
+{
+    if (TevraDisplaySurfaceGLES* gles = AsGLES(surface))
+        BuildEngineWrappersGLES(gles);
+}
+void ReleaseWrappersStep(TevraDisplaySurfaceBase* surface)
+{
+    if (TevraDisplaySurfaceGLES* gles = AsGLES(surface))
+        ReleaseEngineWrappersGLES(gles);
+}
+
+// The device's thread-ownership bracket around the wrapper steps: when the device's context is
+// held elsewhere (the render thread of a threaded mode), the calling thread takes the device for
+// the scope's life; when it is current here already, nothing moves.
+class DeviceOwnershipScope
+{
+public:
+    DeviceOwnershipScope()
+    {
+        if (GetRunningDeviceGLES() == nullptr || GetMainGLContext() == nullptr || !IsGfxDevice() ||
+            EAGLContext::GetCurrentContext() == GetMainGLContext())
+            return;
+        GetGfxDevice().AcquireThreadOwnership();
+        m_Acquired = true;
+    }
+    ~DeviceOwnershipScope()
+    {
+        if (m_Acquired)
+            GetGfxDevice().ReleaseThreadOwnership();
+    }
+    DeviceOwnershipScope(const DeviceOwnershipScope&) = delete;
+    DeviceOwnershipScope& operator=(const DeviceOwnershipScope&) = delete;
+
+private:
+    bool m_Acquired = false;
+};
+
+// The running device, when its context is current on the calling thread (the thread that owns
+// the device, or the main thread inside the device's ownership bracket).
+GfxDeviceGLES* DeviceWithContext()
+{
+    GfxDeviceGLES* device = GetRunningDeviceGLES();
+    if (device == nullptr || GetMainGLContext() == nullptr || EAGLContext::GetCurrentContext() != GetMainGLContext())
+        return nullptr;
+    return device;
+}
+
+// Forgets a wrapper: its GL objects are the record's and go with the record's buffers, so the
+// wrapper lets go of the names before the device drops its framebuffers and its record.
+void ForgetWrapper(GfxDeviceGLES* device, RenderSurfaceBase*& wrapper)
+{
+    if (wrapper == nullptr)
+        return;
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(wrapper);
+    gles->renderbuffer = 0;
+    gles->stencilRenderbuffer = 0;
+    gles->textureID = 0;
+    if (device != nullptr)
+        device->GetFramebuffers().DestroySurface(gles);
+    else if (gles->refCount != nullptr)
+        TEVRA_FREE(kMemGfxDevice, gles->refCount);
+    TEVRA_DELETE(gles, kMemGfxDevice);
+    wrapper = nullptr;
+}
 void ReleaseStep(TevraDisplaySurfaceBase* surface)
 {
     TevraDisplaySurfaceGLES* gles = AsGLES(surface);
@@ -156,8 +222,8 @@ void PresentStep(TevraDisplaySurfaceBase* surface)
 void NoFrameStep(TevraDisplaySurfaceBase*) {}
 
 const DisplaySurfaceBuilders kGLESBuilders = {
-    &MSAASupportedStep, &BuildSystemStep, &BuildTargetStep, &BuildDepthStep, &NoWrappers,
-    &ReleaseStep,       &NoWrappers,      &PresentStep,     &NoFrameStep,    &NoFrameStep,
+    &MSAASupportedStep, &BuildSystemStep,     &BuildTargetStep, &BuildDepthStep, &BuildWrappersStep,
+    &ReleaseStep,       &ReleaseWrappersStep, &PresentStep,     &NoFrameStep,    &NoFrameStep,
 };
 } // namespace
 
@@ -404,6 +470,52 @@ void ReleaseDepthBufferGLES(TevraDisplaySurfaceGLES* surface)
         return;
     GLESContextScope scope(ContextOf(surface));
     DeleteRenderbuffer(surface->depthRenderbuffer);
+}
+
+void BuildEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
+{
+    if (surface == nullptr || !HasGL())
+        return;
+    DeviceOwnershipScope ownership;
+    GfxDeviceGLES* device = DeviceWithContext();
+    if (device == nullptr)
+        return;
+    ReleaseEngineWrappersGLES(surface);
+    // The device draws straight into the view's renderbuffer. An off-screen target texture or
+    // multisampled buffers are not wrapped: the device keeps its own back buffer for those.
+    if (surface->systemColorRenderbuffer == 0 || surface->targetFramebuffer != 0 || surface->msaaFramebuffer != 0)
+        return;
+    ApiGLES& api = device->GetApi();
+    SurfaceSizeGLES size;
+    size.width = int(surface->systemWidth);
+    size.height = int(surface->systemHeight);
+    size.samples = 1;
+    size.backBuffer = true;
+    RenderSurfaceGLES* color = RegisterPlatformSurfaceGLES(api, nullptr, true, 2, 0, surface->systemColorRenderbuffer,
+                                                           surface->colorFormat, 0, &size);
+    // Without a depth buffer the depth wrapper stands for a missing one.
+    const bool hasDepth = surface->depthRenderbuffer != 0;
+    RenderSurfaceGLES* depth =
+        RegisterPlatformSurfaceGLES(api, nullptr, false, 2, 0, surface->depthRenderbuffer,
+                                    hasDepth ? surface->depthFormat : 0, hasDepth ? 0u : uint32_t(kSurfaceGLESProxy), &size);
+    if (hasDepth && IsPackedDepthStencilSupportedGLES())
+        depth->stencilRenderbuffer = surface->depthRenderbuffer;
+    surface->engineColorBuffer = color;
+    surface->engineDepthBuffer = depth;
+    device->UsePlatformBackBuffer(color, depth);
+}
+
+void ReleaseEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
+{
+    if (surface == nullptr || (surface->engineColorBuffer == nullptr && surface->engineDepthBuffer == nullptr))
+        return;
+    DeviceOwnershipScope ownership;
+    GfxDeviceGLES* device = DeviceWithContext();
+    // The device's own back buffer takes the wrappers' place before they go.
+    if (device != nullptr)
+        device->UsePlatformBackBuffer(nullptr, nullptr);
+    ForgetWrapper(device, surface->engineColorBuffer);
+    ForgetWrapper(device, surface->engineDepthBuffer);
 }
 
 void PreparePresentGLES(TevraDisplaySurfaceGLES* surface)

@@ -78,6 +78,12 @@ void ReleaseTargetBuffersGLES(TevraDisplaySurfaceGLES* surface);
 void BuildDepthBufferGLES(TevraDisplaySurfaceGLES* surface);
 void ReleaseDepthBufferGLES(TevraDisplaySurfaceGLES* surface);
 
+// The engine wrappers of the record's view renderbuffer and depth buffer, made the running
+// device's back buffer (the device's context current on the calling thread, else nothing), and
+// their release (the device's own back buffer again; the GL objects stay the record's).
+void BuildEngineWrappersGLES(TevraDisplaySurfaceGLES* surface);
+void ReleaseEngineWrappersGLES(TevraDisplaySurfaceGLES* surface);
+
 // End of a frame: resolves the multisampled colour into the target (or on-screen) buffer, tells
 // the render delegate the frame is resolved, and discards depth, stencil and multisampled
 // contents no longer needed (never the on-screen colour).

@@ -9,6 +9,7 @@ namespace
 struct ContextsGLES
 {
     EAGLContext* main = nullptr;
+    EAGLContext* shareGroup = nullptr;
     uint64_t presents = 0;
     FrameStatsGLES lastStats;
 };
@@ -26,7 +27,8 @@ bool CreateMasterGraphicsContextGLES(int api)
 {
     ContextsGLES& contexts = Contexts();
     FAIL_IF_V(contexts.main != nullptr, false, "OpenGL ES: the main context exists already");
-    EAGLContext* context = EAGLContext::Create(api);
+    EAGLContext* share = contexts.shareGroup;
+    EAGLContext* context = EAGLContext::Create(api, share != nullptr && share->GetAPI() == api ? share : nullptr);
     if (context == nullptr)
         return false;
     if (!EAGLContext::SetCurrentContext(context))
@@ -37,6 +39,11 @@ bool CreateMasterGraphicsContextGLES(int api)
     contexts.main = context;
     ReleaseSurfacesGLES();
     return true;
+}
+
+void SetMainContextShareGroupGLES(void* context)
+{
+    Contexts().shareGroup = static_cast<EAGLContext*>(context);
 }
 
 bool MakeMainContextCurrentGLES()

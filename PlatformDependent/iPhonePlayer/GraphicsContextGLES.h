@@ -14,6 +14,9 @@
 // main context, makes it current on the calling thread and forgets the surface records. False
 // (logged) when the driver refuses or a main context exists already.
 bool CreateMasterGraphicsContextGLES(int api);
+// A context (EAGLContext*) whose share group the main context joins when its API is the main
+// context's (the shell's, so its display buffers are the device's too); null for none.
+void SetMainContextShareGroupGLES(void* context);
 // Makes the main context current on the calling thread; false (logged) without one.
 bool MakeMainContextCurrentGLES();
 // No context is current on the calling thread afterwards.

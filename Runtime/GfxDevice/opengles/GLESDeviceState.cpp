@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include <cstring>
 #include "Platform/EGL/EAGLContext.h"
+#include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -32,11 +33,14 @@ bool IsTextureUnit(int unit)
 }
 
 // The running OpenGL ES device's call layer, when its context is current on the calling thread
-// (the main thread inside the device's ownership bracket, or the device's own thread).
+// (the main thread inside the device's ownership bracket, or the device's own thread). Another
+// context current here (a display record's, inside the shell's scope) is not the device's: its
+// bindings are the shell's own.
 ApiGLES* LiveApi()
 {
     GfxDeviceGLES* device = GetRunningDeviceGLES();
-    if (device == nullptr || EAGLContext::GetCurrentContext() == nullptr)
+    EAGLContext* current = EAGLContext::GetCurrentContext();
+    if (device == nullptr || current == nullptr || current != GetMainGLContext())
         return nullptr;
     return &device->GetApi();
 }

@@ -163,6 +163,11 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    // Draws into the platform's buffers (wrappers of the view's GL objects, made in a context of
+    // the device's share group) in place of the device's own back buffer, at their size; with
+    // no colour or no depth the device's own back buffer again. The caller keeps the wrappers
+    // alive while they are the back buffer.
+    void UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
     // A surface wider and taller than one pixel, not a proxy and without an ID gets one.
     void AllocateSurfaceTextureID(RenderSurfaceBase* surface);
 

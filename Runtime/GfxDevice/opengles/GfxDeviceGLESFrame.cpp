@@ -103,6 +103,20 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
+void GfxDeviceGLES::UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+{
+    if (color == nullptr || depth == nullptr)
+    {
+        if (!m_HasOwnBackBuffer)
+            CreateOwnBackBuffer();
+        return;
+    }
+    // The new back buffer first, so the framebuffer manager never falls back to a destroyed one.
+    SetBackBufferColorDepthSurface(color, depth);
+    m_Viewport = Rectf(0.0f, 0.0f, float(color->width), float(color->height));
+    DestroyOwnBackBuffer();
+}
+
 // ---- frame ---------------------------------------------------------------------------------
 
 void GfxDeviceGLES::BeginFrame()
