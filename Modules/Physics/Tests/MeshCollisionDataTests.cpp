@@ -1,5 +1,6 @@
 // A mesh's own collision data: kit meshes made from the mesh as its usage flags ask, marked
 // dirty when the geometry changes under them, read from cooked bytes and released with the mesh.
+#include <cstring>
 #include <vector>
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
@@ -7,6 +8,8 @@
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
 
 namespace
 {
@@ -157,4 +160,52 @@ TEST_F(MeshCollisionDataTest, AnUnreadableMeshMakesNoKitMeshAndSaysWhich)
     EXPECT_EQ("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. Mesh asset "
               "path \"\" Mesh name \"Cube\"",
               log.entries[0].message);
+}
+
+TEST_F(MeshCollisionDataTest, LoadingAStoredMeshMakesItsKitMeshesFromTheCookedFields)
+{
+    Mesh& source = NewCube(0);
+    dynamic_array<Vector3f> positions;
+    dynamic_array<uint32_t> indices;
+    CollisionMeshSource from;
+    source.GetCollisionMeshSource(from, positions, indices);
+    dynamic_array<uint8_t> convex, triangles;
+    GetPhysicsInterface()->CookCollisionMesh(from, true, 0, 0, convex);
+    GetPhysicsInterface()->CookCollisionMesh(from, false, 0, 0, triangles);
+    ASSERT_FALSE(convex.empty());
+    ASSERT_FALSE(triangles.empty());
+
+    // The written cooked fields are empty: splice the cooked bytes in after the usage flags,
+    // which carry a marker to find them by.
+    const uint32_t marker = 0x5A5A0000;
+    source.SetMeshUsageFlags(static_cast<int32_t>(marker));
+    BinaryWrite writer(0);
+    source.VirtualTransfer(writer);
+    ASSERT_FALSE(writer.HasError());
+    std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+    const uint8_t empty[12] = {0x00, 0x00, 0x5A, 0x5A, 0, 0, 0, 0, 0, 0, 0, 0};
+    size_t at = 0;
+    while (at + 12 <= bytes.size() && std::memcmp(bytes.data() + at, empty, 12) != 0)
+        ++at;
+    ASSERT_LE(at + 12, bytes.size());
+    std::vector<uint8_t> cooked;
+    for (const dynamic_array<uint8_t>* array : {&convex, &triangles})
+    {
+        const uint32_t size = static_cast<uint32_t>(array->size());
+        const uint8_t* sizeBytes = reinterpret_cast<const uint8_t*>(&size);
+        cooked.insert(cooked.end(), sizeBytes, sizeBytes + 4);
+        cooked.insert(cooked.end(), array->begin(), array->end());
+        cooked.resize((cooked.size() + 3) / 4 * 4, 0);
+    }
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), bytes.begin() + static_cast<std::ptrdiff_t>(at + 12));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), cooked.begin(), cooked.end());
+
+    Mesh& loaded = NewCube(0);
+    BinaryRead reader(bytes.data(), bytes.size(), 0);
+    loaded.VirtualTransfer(reader);
+    EXPECT_EQ(24u, loaded.GetVertexCount());
+    ASSERT_NE(nullptr, loaded.GetCollisionMesh().GetConvexMesh());
+    ASSERT_NE(nullptr, loaded.GetCollisionMesh().GetTriangleMesh());
+    EXPECT_EQ(8u, loaded.GetCollisionMesh().GetConvexMesh()->getNbVertices());
+    EXPECT_EQ(2u, LiveMeshes());
 }
