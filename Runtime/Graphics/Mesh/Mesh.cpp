@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -89,6 +90,7 @@ void Mesh::CleanupBeforeDestroy()
     for (MeshListener* listener : listeners)
         listener->OnMeshDestroyed(*this);
     UnloadGPUBuffers();
+    m_CollisionMesh.Release();
     ReleaseMeshUploadCommand(m_AsyncUploadCommand);
     m_AsyncUploadCommand = nullptr;
     if (m_SharedMeshData != nullptr)
@@ -491,6 +493,7 @@ void Mesh::SetChannelsDirty(ShaderChannelMask changed, bool indicesChanged)
     if (indicesChanged || (changed & ChannelBit(kShaderChannelVertex)) != 0)
     {
         m_CollisionDataOutOfDate = true;
+        m_CollisionMesh.MarkDirty();
         m_BonesAABB.clear();
     }
     NotifyObjectUsers(kOnDidModifyMesh);
@@ -633,3 +636,23 @@ void Mesh::CopyGeometryFrom(const Mesh& other)
     SetChannelsDirty(GetAvailableChannels() | ChannelBit(kShaderChannelVertex), true);
 }
 IMPLEMENT_OBJECT_CLASS(Mesh, 43, kTypeNoFlags)
+
+void Mesh::GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
+                                  dynamic_array<uint32_t>& indices) const
+{
+    source = CollisionMeshSource();
+    source.name = GetName();
+    source.instanceID = GetInstanceID();
+    source.isReadable = m_IsReadable;
+    source.vertexCount = GetVertexCount();
+    positions.clear();
+    indices.clear();
+    if (!m_IsReadable || source.vertexCount == 0)
+        return;
+    positions.resize_uninitialized(source.vertexCount);
+    GetVertices(positions.data());
+    GetAllTriangles(indices);
+    source.positions = positions.data();
+    source.indices = indices.data();
+    source.indexCount = static_cast<uint32_t>(indices.size());
+}

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
@@ -31,6 +32,7 @@
 
 class Mesh;
 class MeshVertexFormat;
+struct CollisionMeshSource;
 struct CompressedMesh;
 struct MeshUploadCommand;
 class MessageIdentifier;
@@ -240,6 +242,14 @@ public:
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    // The kit collision meshes the usage flags ask for, made on first use.
+    CollisionMeshData& GetCollisionMesh() { return m_CollisionMesh; }
+    const CollisionMeshData& GetCollisionMesh() const { return m_CollisionMesh; }
+    // What physics builds collision meshes from: the positions and all sub-meshes' triangles,
+    // copied into the caller's arrays (which stay alive for the source's use), and the names an
+    // error about this mesh shows. No positions are copied once the data is not readable.
+    void GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
+                                dynamic_array<uint32_t>& indices) const;
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
@@ -303,6 +313,7 @@ private:
     dynamic_array<MinMaxAABB> m_BonesAABB;
     int32_t m_MaxBoneIndex = -1;
     bool m_CollisionDataOutOfDate = false;
+    CollisionMeshData m_CollisionMesh;
     int32_t m_MeshUsageFlags = 0;
     uint32_t m_MeshID = 0;
     dynamic_array<Object*> m_ObjectUsers;

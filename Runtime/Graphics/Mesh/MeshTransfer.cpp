@@ -217,12 +217,19 @@ void Mesh::Transfer(TransferFunction& transfer)
         }
         transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHideInEditor);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHideInEditor);
-        // Cooked collision data is read past and never written back.
+        // Cooked collision data becomes the mesh's kit meshes on loading; the player cooks
+        // nothing, so it writes the fields empty.
         dynamic_array<uint8_t> bakedConvex(kMemTempAlloc), bakedTriangles(kMemTempAlloc);
         transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", kMetaHideInEditor);
         transfer.Align();
         transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", kMetaHideInEditor);
         transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+        {
+            m_CollisionMesh.Release();
+            m_CollisionMesh.CreateFromCookedData(bakedConvex.data(), static_cast<uint32_t>(bakedConvex.size()),
+                                                 bakedTriangles.data(), static_cast<uint32_t>(bakedTriangles.size()));
+        }
         transfer.Transfer(m_MeshMetrics[0], "m_MeshMetrics[0]");
         transfer.Transfer(m_MeshMetrics[1], "m_MeshMetrics[1]");
         transfer.Align();
