@@ -373,9 +373,9 @@ int ImagesOfKind(const AuthoredTextureSettings& settings)
 {
     switch (settings.kind)
     {
-    case kAuthoredCubemap: return 6;
-    case kAuthoredCubemapArray: return 6 * settings.slices;
-    default: return settings.slices;
+        case kAuthoredCubemap: return 6;
+        case kAuthoredCubemapArray: return 6 * settings.slices;
+        default: return settings.slices;
     }
 }
 
@@ -387,44 +387,44 @@ Texture* NewTextureOfKind(const AuthoredTextureSettings& settings, int width, in
     imageBytes = size_t(ComputeTextureImageSize(width, height, GetTextureFormat(format)));
     switch (settings.kind)
     {
-    case kAuthoredCubemap:
-    {
-        Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
-        if (!cube->InitTexture(width, height, format, 0, 1))
-            return cube;
-        cube->SetIsReadable(settings.readable);
-        SharedTextureData* data = cube->GetWritableTextureData();
-        pixels = data != nullptr ? data->GetData() : nullptr;
-        imageBytes = data != nullptr ? size_t(data->GetImageSize()) : 0;
-        return cube;
-    }
-    case kAuthoredTexture3D:
-    {
-        Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
-        if (volume->InitTexture(width, height, settings.slices, format, 0, 1))
-            pixels = volume->GetImageDataPointer();
-        volume->SetIsReadable(settings.readable);
-        return volume;
-    }
-    case kAuthoredTexture2DArray:
-    {
-        Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
-        if (array->InitTexture(width, height, settings.slices, format, 0, 1))
+        case kAuthoredCubemap:
         {
-            pixels = array->GetImageDataPointer();
-            imageBytes = size_t(array->GetElementSize());
+            Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+            if (!cube->InitTexture(width, height, format, 0, 1))
+                return cube;
+            cube->SetIsReadable(settings.readable);
+            SharedTextureData* data = cube->GetWritableTextureData();
+            pixels = data != nullptr ? data->GetData() : nullptr;
+            imageBytes = data != nullptr ? size_t(data->GetImageSize()) : 0;
+            return cube;
         }
-        array->SetIsReadable(settings.readable);
-        return array;
-    }
-    default:
-    {
-        CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
-        if (cubes->InitTexture(width, height, settings.slices, format, 0, 1))
-            pixels = cubes->GetImageDataPointer();
-        cubes->SetIsReadable(settings.readable);
-        return cubes;
-    }
+        case kAuthoredTexture3D:
+        {
+            Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
+            if (volume->InitTexture(width, height, settings.slices, format, 0, 1))
+                pixels = volume->GetImageDataPointer();
+            volume->SetIsReadable(settings.readable);
+            return volume;
+        }
+        case kAuthoredTexture2DArray:
+        {
+            Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
+            if (array->InitTexture(width, height, settings.slices, format, 0, 1))
+            {
+                pixels = array->GetImageDataPointer();
+                imageBytes = size_t(array->GetElementSize());
+            }
+            array->SetIsReadable(settings.readable);
+            return array;
+        }
+        default:
+        {
+            CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
+            if (cubes->InitTexture(width, height, settings.slices, format, 0, 1))
+                pixels = cubes->GetImageDataPointer();
+            cubes->SetIsReadable(settings.readable);
+            return cubes;
+        }
     }
 }
 } // namespace
@@ -462,8 +462,8 @@ Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const Autho
     }
     if (settings.kind != kAuthoredTexture3D && settings.kind != kAuthoredTexture2DArray && width != height)
     {
-        error = "cube faces must be square (each image is " + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
+        error =
+            "cube faces must be square (each image is " + std::to_string(width) + " x " + std::to_string(height) + ")";
         return nullptr;
     }
     // Authored pictures hold sRGB colours.

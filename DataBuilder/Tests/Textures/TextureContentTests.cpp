@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
+#include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/TextureContent.h"
 #include "DataBuilder/TextureInspector.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -369,8 +373,7 @@ TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImag
         {R"({"kind": "Cubemap", "readable": true})", 89, "Cubemap", 6,
          "cubemap: 4 x 4 faces, RGBA32, 1 mip, 6 images of 64 bytes, readable", &ReadStored<Cubemap>},
         {R"({"kind": "Texture3D", "slices": 3, "readable": true})", 117, "Texture3D", 3,
-         "volume texture: 4 x 4 x 3, RGBA32 (graphics format 8), 1 mip, 192 bytes, readable",
-         &ReadStored<Texture3D>},
+         "volume texture: 4 x 4 x 3, RGBA32 (graphics format 8), 1 mip, 192 bytes, readable", &ReadStored<Texture3D>},
         {R"({"kind": "Texture2DArray", "slices": 2, "readable": true})", 187, "Texture2DArray", 2,
          "2D array texture: 4 x 4, 2 elements, RGBA32 (graphics format 8), 1 mip, 128 bytes, readable",
          &ReadStored<Texture2DArray>},
@@ -462,5 +465,35 @@ TEST_F(LayeredTextureContent, PicturesAndSettingsTheKindsCannotTakeAreRefused)
         EXPECT_FALSE(ParseTextureSettings(c.json, settings, error)) << c.json;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << c.json << ": " << error;
     }
+}
+
+TEST_F(LayeredTextureContent, AContentFolderBuildsTheKindItsSettingsName)
+{
+    namespace fs = std::filesystem;
+    const fs::path content = fs::temp_directory_path() / ("layered-content-" + std::to_string(::getpid()));
+    fs::create_directories(content / "Textures");
+    const std::vector<uint8_t> png = Bands(4, 4, 6);
+    std::ofstream(content / "Textures" / "sky.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(content / "Textures" / "sky.json") << R"({"kind": "Cubemap", "path": "skies/day"})";
+
+    SerializedFileWriter assets{SerializedFileWriter::Settings()};
+    std::vector<int32_t> made;
+    std::vector<BuiltTexture> built;
+    std::string error;
+    const bool added = AddContentTextures(content.string(), assets, 5, made, built, error);
+    fs::remove_all(content);
+    ASSERT_TRUE(added) << error;
+    ASSERT_EQ(1u, built.size());
+    EXPECT_EQ("skies/day", built[0].path);
+    EXPECT_EQ(5, built[0].localID);
+    Object* texture = Object::IDToPointer(built[0].instanceID);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Cubemap", texture->GetClassName());
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(assets.Write(file));
+    for (int32_t id : made)
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
 }
 } // namespace layered_texture_content_tests

@@ -221,7 +221,7 @@ TEST_F(TextureCopyTest, RenderTexturesAreCreatedForTheCopyOrRefused)
         const char* name;
         bool renderSource;
         int renderWidth;
-        const char* refusal;  // null: the copy goes through
+        const char* refusal; // null: the copy goes through
     };
     const Case cases[] = {
         {"source made on first use", true, 16, nullptr},
