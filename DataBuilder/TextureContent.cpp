@@ -10,11 +10,15 @@
 #include "External/VindraskSDK/BlitOperations/BlitOperations.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageMipMap.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 namespace
 {
@@ -88,6 +92,7 @@ const TextureFormat kAuthoredFormats[] = {
 
 const char* const kFilterNames[] = {"Point", "Bilinear", "Trilinear"};
 const char* const kWrapNames[] = {"Repeat", "Clamp", "Mirror", "MirrorOnce"};
+const char* const kKindNames[] = {"Texture2D", "Cubemap", "Texture3D", "Texture2DArray", "CubemapArray"};
 
 bool IsAstc(TextureFormat format)
 {
@@ -256,7 +261,7 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
         const rapidjson::Value& value = member.value;
         const bool text = value.IsString();
         const std::string string = text ? value.GetString() : "";
-        if (name == "path" || name == "format" || name == "filter" || name == "wrap")
+        if (name == "path" || name == "format" || name == "filter" || name == "wrap" || name == "kind")
         {
             if (!text)
             {
@@ -271,6 +276,15 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
                 error = name + ": not true or false";
                 return false;
             }
+        }
+        else if (name == "slices")
+        {
+            if (!value.IsInt() || value.GetInt() < 1 || value.GetInt() > kMaxAuthoredSlices)
+            {
+                error = "slices: not a whole number from 1 to " + std::to_string(kMaxAuthoredSlices);
+                return false;
+            }
+            settings.slices = value.GetInt();
         }
         else if (name != "comment")
         {
@@ -304,6 +318,11 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
         else if (name == "filter" && !NameIndex(kFilterNames, string, settings.filter))
         {
             error = "filter: '" + string + "' is not one of " + NameList(kFilterNames);
+            return false;
+        }
+        else if (name == "kind" && !NameIndex(kKindNames, string, settings.kind))
+        {
+            error = "kind: '" + string + "' is not one of " + NameList(kKindNames);
             return false;
         }
         else if (name == "wrap" && !NameIndex(kWrapNames, string, settings.wrap))
@@ -341,6 +360,137 @@ Texture2D* BuildTextureFromPng(const uint8_t* png, size_t size, const AuthoredTe
     texture->SetName(settings.path.c_str());
     texture->SetIsReadable(settings.readable);
     // Authored pictures hold sRGB colours.
+    texture->SetColorSpaceNoApply(1);
+    TextureSettings& sampler = texture->GetSettingsForWrite();
+    sampler.m_FilterMode = settings.filter;
+    sampler.m_WrapU = sampler.m_WrapV = sampler.m_WrapW = settings.wrap;
+    return texture;
+}
+
+namespace
+{
+int ImagesOfKind(const AuthoredTextureSettings& settings)
+{
+    switch (settings.kind)
+    {
+        case kAuthoredCubemap: return 6;
+        case kAuthoredCubemapArray: return 6 * settings.slices;
+        default: return settings.slices;
+    }
+}
+
+// The texture of the settings' kind, its images (faces, slices or elements) left to fill; the
+// pointer to image 0 and the bytes between images.
+Texture* NewTextureOfKind(const AuthoredTextureSettings& settings, int width, int height, GraphicsFormat format,
+                          uint8_t*& pixels, size_t& imageBytes)
+{
+    imageBytes = size_t(ComputeTextureImageSize(width, height, GetTextureFormat(format)));
+    switch (settings.kind)
+    {
+        case kAuthoredCubemap:
+        {
+            Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+            if (!cube->InitTexture(width, height, format, 0, 1))
+                return cube;
+            cube->SetIsReadable(settings.readable);
+            SharedTextureData* data = cube->GetWritableTextureData();
+            pixels = data != nullptr ? data->GetData() : nullptr;
+            imageBytes = data != nullptr ? size_t(data->GetImageSize()) : 0;
+            return cube;
+        }
+        case kAuthoredTexture3D:
+        {
+            Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
+            if (volume->InitTexture(width, height, settings.slices, format, 0, 1))
+                pixels = volume->GetImageDataPointer();
+            volume->SetIsReadable(settings.readable);
+            return volume;
+        }
+        case kAuthoredTexture2DArray:
+        {
+            Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
+            if (array->InitTexture(width, height, settings.slices, format, 0, 1))
+            {
+                pixels = array->GetImageDataPointer();
+                imageBytes = size_t(array->GetElementSize());
+            }
+            array->SetIsReadable(settings.readable);
+            return array;
+        }
+        default:
+        {
+            CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
+            if (cubes->InitTexture(width, height, settings.slices, format, 0, 1))
+                pixels = cubes->GetImageDataPointer();
+            cubes->SetIsReadable(settings.readable);
+            return cubes;
+        }
+    }
+}
+} // namespace
+
+Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const AuthoredTextureSettings& settings,
+                                    std::string& error)
+{
+    if (settings.kind == kAuthoredTexture2D)
+        return BuildTextureFromPng(png, size, settings, error);
+    if (IsAstc(settings.format) || settings.mips)
+    {
+        error = std::string(kKindNames[settings.kind]) + " textures are built uncompressed and without mips";
+        return nullptr;
+    }
+    if (png == nullptr || size == 0 || png[0] != 0x89)
+    {
+        error = "not a PNG file";
+        return nullptr;
+    }
+    DecodeCollector collector;
+    if (DecodeImage(png, size, collector) != kImageDecoded)
+    {
+        error = "the PNG decoder could not read it (see the log)";
+        return nullptr;
+    }
+    const DecodedImage& picture = collector.image;
+    const int images = ImagesOfKind(settings);
+    const int width = int(picture.width);
+    const int height = int(picture.height) / images;
+    if (height < 1 || int(picture.height) % images != 0)
+    {
+        error = "a picture " + std::to_string(picture.height) + " high cannot hold " + std::to_string(images) +
+                " images of equal height stacked top to bottom";
+        return nullptr;
+    }
+    if (settings.kind != kAuthoredTexture3D && settings.kind != kAuthoredTexture2DArray && width != height)
+    {
+        error =
+            "cube faces must be square (each image is " + std::to_string(width) + " x " + std::to_string(height) + ")";
+        return nullptr;
+    }
+    // Authored pictures hold sRGB colours.
+    const GraphicsFormat format = GetGraphicsFormat(settings.format, true);
+    uint8_t* pixels = nullptr;
+    size_t imageBytes = 0;
+    Texture* texture = NewTextureOfKind(settings, width, height, format, pixels, imageBytes);
+    if (pixels == nullptr)
+    {
+        error = "a " + std::string(kKindNames[settings.kind]) + " of " + std::to_string(images) + " images of " +
+                std::to_string(width) + " x " + std::to_string(height) + " in " +
+                GetTextureFormatName(settings.format) + " cannot be made";
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    const int rowBytes = int(GetRowBytesFromWidthAndFormat(width, settings.format));
+    for (int image = 0; image < images; ++image)
+    {
+        // Image 0 is the picture's top one. Decoded rows run bottom up, as 2D textures keep them,
+        // so the top image's rows come last; each image keeps its rows bottom up.
+        const size_t firstRow = size_t(images - 1 - image) * size_t(height);
+        const uint8_t* top = picture.pixels.data() + firstRow * picture.width * 4;
+        const ImageReference from(width, height, width * 4, picture.format, const_cast<uint8_t*>(top));
+        ImageReference to(width, height, rowBytes, settings.format, pixels + size_t(image) * imageBytes);
+        BlitPixels(from, to, kBlitModeCopy);
+    }
+    texture->SetName(settings.path.c_str());
     texture->SetColorSpaceNoApply(1);
     TextureSettings& sampler = texture->GetSettingsForWrite();
     sampler.m_FilterMode = settings.filter;
@@ -387,8 +537,8 @@ bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& 
             return false;
         }
         std::string reason;
-        Texture2D* texture =
-            BuildTextureFromPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), settings, reason);
+        Texture* texture = BuildLayeredTextureFromPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                      settings, reason);
         if (texture == nullptr)
         {
             error = "'" + shown + "': " + reason;

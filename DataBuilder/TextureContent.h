@@ -11,7 +11,15 @@
 //                                                              by libastcenc)
 //                                 "mips": true, "readable": false,
 //                                 "filter": "Bilinear",       (Point, Bilinear, Trilinear)
-//                                 "wrap": "Clamp"}            (Repeat, Clamp, Mirror, MirrorOnce)
+//                                 "wrap": "Clamp",            (Repeat, Clamp, Mirror, MirrorOnce)
+//                                 "kind": "Texture2D",        (Texture2D, Cubemap, Texture3D,
+//                                                              Texture2DArray, CubemapArray)
+//                                 "slices": 1}                (depth slices, array elements or
+//                                                              cubes of the last three kinds)
+//
+// The other kinds hold their images stacked top to bottom in one picture, each as wide as the
+// picture: the six faces of a cube (+X, -X, +Y, -Y, +Z, -Z), a volume's depth slices, an array's
+// elements, or six faces per cube of a cube array. They are built uncompressed with one mip.
 //
 // Mip levels are filtered down from the picture (CreateMipMap) before any compression.
 #include <cstdint>
@@ -20,7 +28,18 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
 class SerializedFileWriter;
+class Texture;
 class Texture2D;
+
+enum AuthoredTextureKind
+{
+    kAuthoredTexture2D,
+    kAuthoredCubemap,
+    kAuthoredTexture3D,
+    kAuthoredTexture2DArray,
+    kAuthoredCubemapArray,
+};
+constexpr int kMaxAuthoredSlices = 2048;
 
 struct AuthoredTextureSettings
 {
@@ -30,6 +49,8 @@ struct AuthoredTextureSettings
     bool readable = false;
     int32_t filter = 1;
     int32_t wrap = 0;
+    int32_t kind = kAuthoredTexture2D;
+    int32_t slices = 1;
 };
 
 // Reads a settings file (JSON text); fields left out keep their defaults. False with the reason
@@ -41,6 +62,12 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
 // destroys it.
 Texture2D* BuildTextureFromPng(const uint8_t* png, size_t size, const AuthoredTextureSettings& settings,
                                std::string& error);
+
+// The texture of the settings' kind from the PNG's stacked images; Texture2D builds as above.
+// Null with the reason for a picture the images do not divide evenly, cube faces that are not
+// square, or settings the kind is not built with (compression, mips).
+Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const AuthoredTextureSettings& settings,
+                                    std::string& error);
 
 struct BuiltTexture
 {

@@ -1,14 +1,14 @@
 // DataBuilder's authored textures: a settings file and a PNG file from arbitrary bytes (the first
 // two bytes give the settings' length), the settings read or refused with a reason, and the
-// picture built into a texture as the bundle builds it (any format the settings name, ASTC
-// encoding and mips included) or refused with a reason; what was built must write out.
+// picture built into a texture as the bundle builds it (any kind and format the settings name,
+// ASTC encoding and mips included) or refused with a reason; what was built must write out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include "DataBuilder/TextureContent.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 
 extern "C" const char* __asan_default_options()
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t pngSize = size - 2 - settingsSize;
     if (pngSize >= 24 && (png[16] | png[17] | png[18] | png[20] | png[21] | png[22]) != 0)
         return 0;
-    Texture2D* texture = BuildTextureFromPng(png, pngSize, settings, error);
+    Texture* texture = BuildLayeredTextureFromPng(png, pngSize, settings, error);
     if (texture == nullptr)
         return 0;
     BinaryWrite writer;

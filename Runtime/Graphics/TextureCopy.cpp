@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
@@ -21,16 +22,17 @@ namespace
 // The device can copy from a render texture into a texture.
 constexpr int32_t kCopyRenderTextureToTexture = 16;
 
-RenderTextureCopyHooks s_Hooks;
+ConvertTextureBlit s_Blit;
 
 bool IsRenderTexture(const Texture& texture)
 {
-    return s_Hooks.isRenderTexture != nullptr && s_Hooks.isRenderTexture(texture);
+    return dynamic_cast<const RenderTexture*>(&texture) != nullptr;
 }
 
 bool IsDepthTexture(const Texture& texture)
 {
-    return IsRenderTexture(texture) && s_Hooks.isDepth != nullptr && s_Hooks.isDepth(texture);
+    const RenderTexture* renderTexture = dynamic_cast<const RenderTexture*>(&texture);
+    return renderTexture != nullptr && renderTexture->IsDepthTexture();
 }
 
 int MipSize(int size, int mip)
@@ -49,11 +51,11 @@ bool ValidateCopyTextureArguments(Texture* source, Texture* destination)
     FAIL_IF_V(source == nullptr, false, "Graphics.CopyTexture called with null source texture");
     const int id = source->GetInstanceID();
     FAIL_IF_OBJECT_V(destination == nullptr, id, false, "Graphics.CopyTexture called with null destination texture");
-    if (IsRenderTexture(*source) && s_Hooks.ensureCreated != nullptr)
-        FAIL_IF_OBJECT_V(!s_Hooks.ensureCreated(*source), id, false,
+    if (RenderTexture* renderSource = DynamicObjectCast<RenderTexture>(source))
+        FAIL_IF_OBJECT_V(RenderTexture::EnsureCreated(renderSource) == nullptr, id, false,
                          "Graphics.CopyTexture source render texture could not be created.");
-    if (IsRenderTexture(*destination) && s_Hooks.ensureCreated != nullptr)
-        FAIL_IF_OBJECT_V(!s_Hooks.ensureCreated(*destination), id, false,
+    if (RenderTexture* renderDestination = DynamicObjectCast<RenderTexture>(destination))
+        FAIL_IF_OBJECT_V(RenderTexture::EnsureCreated(renderDestination) == nullptr, id, false,
                          "Graphics.CopyTexture destination render texture could not be created.");
     return true;
 }
@@ -176,14 +178,14 @@ int DeviceElement(const Texture& texture, int element, bool rectangle)
 }
 } // namespace
 
-void SetRenderTextureCopyHooks(const RenderTextureCopyHooks& hooks)
+void SetConvertTextureBlit(const ConvertTextureBlit& blit)
 {
-    s_Hooks = hooks;
+    s_Blit = blit;
 }
 
-const RenderTextureCopyHooks& GetRenderTextureCopyHooks()
+const ConvertTextureBlit& GetConvertTextureBlit()
 {
-    return s_Hooks;
+    return s_Blit;
 }
 
 TextureReadableData GetTextureReadableData(Texture& texture, int element)
@@ -218,8 +220,8 @@ TextureReadableData GetTextureReadableData(Texture& texture, int element)
 
 GraphicsFormat GetTextureGraphicsFormat(const Texture& texture)
 {
-    if (IsRenderTexture(texture))
-        return s_Hooks.actualColorFormat != nullptr ? s_Hooks.actualColorFormat(texture) : kFormatNone;
+    if (const RenderTexture* renderTexture = dynamic_cast<const RenderTexture*>(&texture))
+        return renderTexture->GetActualColorFormat();
     if (const Texture2D* texture2D = dynamic_cast<const Texture2D*>(&texture))
     {
         const SharedTextureData* data = texture2D->GetSharedTextureData();
@@ -446,10 +448,10 @@ bool ConvertTexture(Texture& source, int sourceElement, Texture& destination, in
                      "Unsupported destination format in Graphics.ConvertTexture (%i). This is likely because the "
                      "device does not support this format as a rendertarget format.",
                      int(format));
-    FAIL_IF_OBJECT_V(s_Hooks.renderIntoTemporary == nullptr || !IsGfxDevice(), id, false,
-                     "Graphics.ConvertTexture cannot draw without render textures");
+    FAIL_IF_OBJECT_V(s_Blit.renderIntoTemporary == nullptr || !IsGfxDevice(), id, false,
+                     "Graphics.ConvertTexture cannot draw without the image-effect blit");
     int mipCount = 1;
-    const uint32_t temporary = s_Hooks.renderIntoTemporary(source, sourceElement, destination, format, &mipCount);
+    const uint32_t temporary = s_Blit.renderIntoTemporary(source, sourceElement, destination, format, &mipCount);
     if (temporary == 0)
         return false;
     GfxDevice& device = GetGfxDevice();
@@ -461,7 +463,7 @@ bool ConvertTexture(Texture& source, int sourceElement, Texture& destination, in
                                      destinationElement, mip);
     else
         device.CopyTextureRegion(temporary, temporaryElement, 0, 1, destination.GetTextureID(), destinationElement, 0);
-    if (s_Hooks.releaseTemporary != nullptr)
-        s_Hooks.releaseTemporary(temporary);
+    if (s_Blit.releaseTemporary != nullptr)
+        s_Blit.releaseTemporary(temporary);
     return true;
 }

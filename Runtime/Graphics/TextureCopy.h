@@ -35,16 +35,10 @@ TextureReadableData GetTextureReadableData(Texture& texture, int element);
 // The format the texture is used in (None for kinds that have none).
 GraphicsFormat GetTextureGraphicsFormat(const Texture& texture);
 
-// What the copies need of render textures. The render-texture class fills it; until it does,
-// no texture counts as one.
-struct RenderTextureCopyHooks
+// How the conversion draws: the image effects' blit into a temporary of the render-texture pool.
+// Until it is set, conversions are refused after their checks.
+struct ConvertTextureBlit
 {
-    bool (*isRenderTexture)(const Texture& texture) = nullptr;
-    // Creates the surfaces if they are not there; false when they cannot be.
-    bool (*ensureCreated)(Texture& texture) = nullptr;
-    // A render texture with a depth colour format.
-    bool (*isDepth)(const Texture& texture) = nullptr;
-    GraphicsFormat (*actualColorFormat)(const Texture& texture) = nullptr;
     // Draws element sourceElement of the source into a temporary render texture fitting the
     // destination in format (2D, or a cube for cube sources into cubes and cube arrays), with its
     // mips built when the destination has mips; its texture ID, 0 (logged) when it could not.
@@ -53,5 +47,5 @@ struct RenderTextureCopyHooks
                                     int* temporaryMipCount) = nullptr;
     void (*releaseTemporary)(uint32_t temporaryID) = nullptr;
 };
-void SetRenderTextureCopyHooks(const RenderTextureCopyHooks& hooks);
-const RenderTextureCopyHooks& GetRenderTextureCopyHooks();
+void SetConvertTextureBlit(const ConvertTextureBlit& blit);
+const ConvertTextureBlit& GetConvertTextureBlit();

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
+#include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/TextureContent.h"
 #include "DataBuilder/TextureInspector.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -17,6 +22,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/ImageEncoding.h"
@@ -280,3 +286,214 @@ TEST_F(TextureKindInspection, ARefusedDescriptionSaysSo)
         << account;
 }
 } // namespace texture_kind_inspection_tests
+
+namespace layered_texture_content_tests
+{
+// A picture of `images` bands stacked top to bottom, band i filled with red 10 + 20 i.
+std::vector<uint8_t> Bands(uint32_t width, uint32_t bandHeight, int images)
+{
+    PngImageDescription png;
+    png.width = width;
+    png.height = bandHeight * uint32_t(images);
+    png.colorType = kPngColorRGBA;
+    for (uint32_t y = 0; y < png.height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            png.rows.insert(png.rows.end(), {uint8_t(10 + 20 * (y / bandHeight)), uint8_t(x), 40, 255});
+    return EncodePng(png);
+}
+
+// The texture read back from its stored bytes by the engine's reader, and its image pixels.
+struct ReadBack
+{
+    Texture* texture = nullptr;
+    const uint8_t* pixels = nullptr;
+    size_t imageBytes = 0;
+};
+
+template <class T>
+ReadBack ReadStored(const TypeTree& tree, const BinaryWrite& bytes)
+{
+    T* texture = NewObjectUnregistered<T>(kMemTexture);
+    Object::AllocateInstanceIDAndRegister(texture);
+    texture->Reset();
+    SafeBinaryRead reader(tree, bytes.GetData(), bytes.GetSize(), 0);
+    texture->VirtualTransfer(reader);
+    ReadBack back;
+    back.texture = texture;
+    if (reader.HasError())
+        return back;
+    if constexpr (std::is_same_v<T, Cubemap>)
+    {
+        const SharedTextureData* data = texture->GetSharedTextureData();
+        back.pixels = data != nullptr ? data->GetData() : nullptr;
+        back.imageBytes = data != nullptr ? size_t(data->GetImageSize()) : 0;
+    }
+    else if constexpr (std::is_same_v<T, Texture2DArray>)
+    {
+        back.pixels = texture->GetImageDataPointer();
+        back.imageBytes = size_t(texture->GetElementSize());
+    }
+    else
+    {
+        back.pixels = texture->GetImageDataPointer();
+        back.imageBytes = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight()) * 4;
+    }
+    return back;
+}
+
+class LayeredTextureContent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        FillNullGfxDeviceCaps(GetGraphicsCaps());
+        GetGraphicsCaps().has3DTextures = true;
+        GetGraphicsCaps().has2DArrayTextures = true;
+        GetGraphicsCaps().shaderCapsFlags |= kShaderCaps2DArrays | kShaderCapsCubeArrays;
+        GetGraphicsCaps().maxTextureArraySlices = 2048;
+    }
+    void TearDown() override { GetGraphicsCaps() = m_SavedCaps; }
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImagesInOrder)
+{
+    struct Case
+    {
+        const char* json;
+        int32_t classID;
+        const char* className;
+        int images;
+        const char* account;
+        ReadBack (*read)(const TypeTree&, const BinaryWrite&);
+    };
+    const Case cases[] = {
+        {R"({"kind": "Cubemap", "readable": true})", 89, "Cubemap", 6,
+         "cubemap: 4 x 4 faces, RGBA32, 1 mip, 6 images of 64 bytes, readable", &ReadStored<Cubemap>},
+        {R"({"kind": "Texture3D", "slices": 3, "readable": true})", 117, "Texture3D", 3,
+         "volume texture: 4 x 4 x 3, RGBA32 (graphics format 8), 1 mip, 192 bytes, readable", &ReadStored<Texture3D>},
+        {R"({"kind": "Texture2DArray", "slices": 2, "readable": true})", 187, "Texture2DArray", 2,
+         "2D array texture: 4 x 4, 2 elements, RGBA32 (graphics format 8), 1 mip, 128 bytes, readable",
+         &ReadStored<Texture2DArray>},
+        {R"({"kind": "CubemapArray", "slices": 2, "readable": true})", 188, "CubemapArray", 12,
+         "cube array texture: 4 wide, 2 cubemaps, RGBA32 (graphics format 8), 1 mip, 768 bytes, readable",
+         &ReadStored<CubemapArray>},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        AuthoredTextureSettings settings;
+        settings.path = "volumes/test";
+        std::string error;
+        ASSERT_TRUE(ParseTextureSettings(c.json, settings, error)) << error;
+        const std::vector<uint8_t> png = Bands(4, 4, c.images);
+        Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
+        ASSERT_NE(nullptr, built) << error;
+        EXPECT_STREQ(c.className, built->GetClassName());
+        EXPECT_STREQ("volumes/test", built->GetName());
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        built->VirtualTransfer(generate);
+        BinaryWrite writer;
+        built->VirtualTransfer(writer);
+        DestroySingleObject(built);
+
+        EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
+        const ReadBack back = c.read(tree, writer);
+        ASSERT_NE(nullptr, back.pixels);
+        EXPECT_STREQ(c.className, back.texture->GetClassName());
+        for (int image = 0; image < c.images; ++image)
+        {
+            const uint8_t* first = back.pixels + size_t(image) * back.imageBytes;
+            EXPECT_EQ(10 + 20 * image, first[0]) << "image " << image << " is band " << image << " from the top";
+            EXPECT_EQ(10 + 20 * image, first[back.imageBytes - 4]) << "image " << image << " holds its band whole";
+            EXPECT_EQ(3, first[back.imageBytes - 3]) << "the last pixel of a row is x = 3";
+        }
+        DestroySingleObject(back.texture);
+    }
+}
+
+TEST_F(LayeredTextureContent, PicturesAndSettingsTheKindsCannotTakeAreRefused)
+{
+    struct Case
+    {
+        const char* json;
+        uint32_t width, height;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"kind": "Cubemap"})", 4, 20, "cannot hold 6 images"},
+        {R"({"kind": "Cubemap"})", 4, 12, "cube faces must be square"},
+        {R"({"kind": "CubemapArray", "slices": 2})", 4, 24, "cube faces must be square"},
+        {R"({"kind": "Texture3D", "slices": 3, "mips": true})", 4, 12, "uncompressed and without mips"},
+        {R"({"kind": "Texture2DArray", "slices": 2, "format": "ASTC_4x4"})", 4, 8, "uncompressed and without mips"},
+        {R"({"kind": "Texture2DArray", "slices": 5})", 4, 4, "cannot hold 5 images"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        AuthoredTextureSettings settings;
+        std::string error;
+        ASSERT_TRUE(ParseTextureSettings(c.json, settings, error)) << error;
+        PngImageDescription png;
+        png.width = c.width;
+        png.height = c.height;
+        png.colorType = kPngColorRGBA;
+        png.rows.assign(size_t(c.width) * c.height * 4, 200);
+        const std::vector<uint8_t> bytes = EncodePng(png);
+        EXPECT_EQ(nullptr, BuildLayeredTextureFromPng(bytes.data(), bytes.size(), settings, error));
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+    }
+
+    const struct
+    {
+        const char* json;
+        const char* reason;
+    } settingsCases[] = {
+        {R"({"kind": "Sphere"})", "kind: 'Sphere' is not one of"},
+        {R"({"kind": 3})", "kind: not a text"},
+        {R"({"slices": 0})", "slices: not a whole number from 1 to 2048"},
+        {R"({"slices": 4096})", "slices: not a whole number from 1 to 2048"},
+        {R"({"slices": "two"})", "slices: not a whole number"},
+    };
+    for (const auto& c : settingsCases)
+    {
+        AuthoredTextureSettings settings;
+        std::string error;
+        EXPECT_FALSE(ParseTextureSettings(c.json, settings, error)) << c.json;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << c.json << ": " << error;
+    }
+}
+
+TEST_F(LayeredTextureContent, AContentFolderBuildsTheKindItsSettingsName)
+{
+    namespace fs = std::filesystem;
+    const fs::path content = fs::temp_directory_path() / ("layered-content-" + std::to_string(::getpid()));
+    fs::create_directories(content / "Textures");
+    const std::vector<uint8_t> png = Bands(4, 4, 6);
+    std::ofstream(content / "Textures" / "sky.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(content / "Textures" / "sky.json") << R"({"kind": "Cubemap", "path": "skies/day"})";
+
+    SerializedFileWriter assets{SerializedFileWriter::Settings()};
+    std::vector<int32_t> made;
+    std::vector<BuiltTexture> built;
+    std::string error;
+    const bool added = AddContentTextures(content.string(), assets, 5, made, built, error);
+    fs::remove_all(content);
+    ASSERT_TRUE(added) << error;
+    ASSERT_EQ(1u, built.size());
+    EXPECT_EQ("skies/day", built[0].path);
+    EXPECT_EQ(5, built[0].localID);
+    Object* texture = Object::IDToPointer(built[0].instanceID);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Cubemap", texture->GetClassName());
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(assets.Write(file));
+    for (int32_t id : made)
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+}
+} // namespace layered_texture_content_tests

@@ -1,9 +1,11 @@
 // Texture copies and conversion: each grain's refusals, the readable pixels kept in step (all
 // six faces of a cube, converted formats, volume levels and slices), what the device is asked,
-// and the conversion's refusals.
+// render textures created on first use (or refused when they cannot be), depth render textures
+// copied whole, and the conversion's refusals.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -21,10 +23,14 @@ protected:
     {
         TextureDeviceTest::SetUp();
         GiveElementTextureSupport();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint32_t& usage : caps.formatUsage)
+            usage = ~0u;
+        caps.maxRenderTextureSize = 4096;
     }
     void TearDown() override
     {
-        SetRenderTextureCopyHooks(RenderTextureCopyHooks());
+        SetConvertTextureBlit(ConvertTextureBlit());
         TextureDeviceTest::TearDown();
     }
     Texture2D* Make2D(int width, int height, TextureFormat format, int mips, uint8_t fill)
@@ -34,6 +40,15 @@ protected:
         EXPECT_TRUE(texture->InitTexture(width, height, format, mips > 1 ? kTextureCreateMipChain : 0, 1, mips));
         SharedTextureData* data = texture->GetWritableTextureData();
         std::memset(data->GetData(), fill, static_cast<size_t>(data->GetDataSize()));
+        return texture;
+    }
+    RenderTexture* MakeRender(int width, int height, GraphicsFormat format)
+    {
+        RenderTexture* texture = Make<RenderTexture>();
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->SetColorFormat(format);
+        texture->SetMipMap(false);
         return texture;
     }
     template <class T>
@@ -199,23 +214,81 @@ TEST_F(TextureCopyTest, VolumeLevelsCopyEverySliceAndRegionsTheirSlice)
     EXPECT_EQ(m_Device->copies[1].dstElement, 3);
 }
 
-bool s_IsRenderTexture(const Texture& texture);
-const Texture* s_RenderTexture = nullptr;
-bool s_IsRenderTexture(const Texture& texture)
+TEST_F(TextureCopyTest, RenderTexturesAreCreatedForTheCopyOrRefused)
 {
-    return &texture == s_RenderTexture;
+    struct Case
+    {
+        const char* name;
+        bool renderSource;
+        int renderWidth;
+        const char* refusal; // null: the copy goes through
+    };
+    const Case cases[] = {
+        {"source made on first use", true, 16, nullptr},
+        {"destination made on first use", false, 16, nullptr},
+        {"source that cannot be made", true, 0, "Graphics.CopyTexture source render texture could not be created."},
+        {"destination that cannot be made", false, 0,
+         "Graphics.CopyTexture destination render texture could not be created."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Device->copies.clear();
+        RenderTexture* render = MakeRender(c.renderWidth, 16, kFormatRGBA8_UNorm);
+        Texture2D* plain = Make2D(16, 16, kTexFormatRGBA32, 1, 7);
+        Texture& source = c.renderSource ? static_cast<Texture&>(*render) : *plain;
+        Texture& destination = c.renderSource ? static_cast<Texture&>(*plain) : *render;
+        LogCapture log;
+        const bool copied = CopyTexture(source, 0, 0, destination, 0, 0);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE(copied);
+            EXPECT_TRUE(log.Contains(c.refusal)) << log.Text();
+            EXPECT_TRUE(m_Device->copies.empty());
+            continue;
+        }
+        ASSERT_TRUE(copied) << log.Text();
+        EXPECT_TRUE(render->IsCreated());
+        ASSERT_EQ(m_Device->copies.size(), 1u);
+        EXPECT_EQ(m_Device->copies[0].src, source.GetTextureID());
+        EXPECT_EQ(m_Device->copies[0].dst, destination.GetTextureID());
+    }
+}
+
+TEST_F(TextureCopyTest, RenderTexturesAnswerTheirActualColorFormat)
+{
+    RenderTexture* color = MakeRender(8, 8, kFormatRGBA16_SFloat);
+    EXPECT_EQ(GetTextureGraphicsFormat(*color), color->GetActualColorFormat());
+    EXPECT_EQ(GetTextureGraphicsFormat(*color), kFormatRGBA16_SFloat);
+    // Without render support the texture falls back to a format the device renders into, and
+    // the copies use that one.
+    GetGraphicsCaps().formatUsage[kFormatRGBA16_SFloat] = 0;
+    EXPECT_EQ(GetTextureGraphicsFormat(*color), color->GetActualColorFormat());
+    EXPECT_NE(GetTextureGraphicsFormat(*color), kFormatRGBA16_SFloat);
+}
+
+TEST_F(TextureCopyTest, DepthRenderTexturesCopyOnlyWholeLevels)
+{
+    RenderTexture* source = MakeRender(16, 16, kFormatDepthAuto);
+    RenderTexture* destination = MakeRender(16, 16, kFormatDepthAuto);
+    LogCapture log;
+    EXPECT_FALSE(CopyTexture(*source, 0, 0, 0, 0, 8, 8, *destination, 0, 0, 0, 0));
+    EXPECT_TRUE(log.Contains("Graphics.CopyTexture called with depth resource with region not fitting whole "
+                             "subresource"))
+        << log.Text();
+    EXPECT_TRUE(m_Device->copies.empty());
+
+    ASSERT_TRUE(CopyTexture(*source, 0, 0, 0, 0, 16, 16, *destination, 0, 0, 0, 0)) << log.Text();
+    ASSERT_EQ(m_Device->copies.size(), 1u);
+    EXPECT_EQ(m_Device->copies[0].kind, "element") << "depth surfaces are copied as whole levels";
 }
 
 TEST_F(TextureCopyTest, ConversionRefusals)
 {
     Texture2D* source = Make2D(8, 8, kTexFormatRGBA32, 1, 0);
-    Texture2D* renderTarget = Make2D(8, 8, kTexFormatRGBA32, 1, 0);
+    RenderTexture* renderTarget = MakeRender(8, 8, kFormatRGBA8_UNorm);
     Texture3D* volume = Make<Texture3D>();
     ASSERT_TRUE(volume->InitTexture(8, 8, 2, kFormatRGBA8_UNorm, 0, 1));
-    s_RenderTexture = renderTarget;
-    RenderTextureCopyHooks hooks;
-    hooks.isRenderTexture = &s_IsRenderTexture;
-    SetRenderTextureCopyHooks(hooks);
 
     GetGraphicsCaps().copyTextureSupport = 0;
     LogCapture log;
@@ -258,13 +331,13 @@ TEST_F(TextureCopyTest, ConversionCopiesTheDrawnTemporaryIntoTheElement)
     Texture2D* source = Make2D(8, 8, kTexFormatRGBA32, 1, 0);
     GetGraphicsCaps().copyTextureSupport = 31;
     LogCapture log;
-    EXPECT_FALSE(ConvertTexture(*source, 0, *array, 2)) << "nothing draws without render textures";
-    EXPECT_TRUE(log.Contains("cannot draw without render textures")) << log.Text();
+    EXPECT_FALSE(ConvertTexture(*source, 0, *array, 2)) << "nothing draws without the blit";
+    EXPECT_TRUE(log.Contains("cannot draw without the image-effect blit")) << log.Text();
 
-    RenderTextureCopyHooks hooks;
-    hooks.renderIntoTemporary = &RenderIntoTemporary;
-    hooks.releaseTemporary = &ReleaseTemporary;
-    SetRenderTextureCopyHooks(hooks);
+    ConvertTextureBlit blit;
+    blit.renderIntoTemporary = &RenderIntoTemporary;
+    blit.releaseTemporary = &ReleaseTemporary;
+    SetConvertTextureBlit(blit);
     s_Temporary = 4242;
     s_Released = 0;
     ASSERT_TRUE(ConvertTexture(*source, 0, *array, 2));
