@@ -41,7 +41,8 @@ public:
     bool IsDirty() const { return m_Dirty; }
 
 private:
-    uint64_t m_Reserved[2] = {0, 0};
+    // Two words the record keeps, unused here and zeroed.
+    [[maybe_unused]] uint64_t m_Reserved[2] = {0, 0};
     physx::PxConvexMesh* m_ConvexMesh = nullptr;
     physx::PxTriangleMesh* m_TriangleMesh = nullptr;
     bool m_Dirty = false;
