@@ -9,7 +9,9 @@
 #
 # Two lines of the output are not the game's and differ between processes: the address the
 # managed modules are registered at and the time the first scene's unload took; both are left out
-# of the comparison, as is the system log's stamp.
+# of the comparison, as is the system log's stamp. The OpenGL ES run also prints what the device
+# found (renderer, vendor, version, extensions, the device's creation line) or, without EGL, the
+# fallback line: those are left out of its comparison.
 set -u
 databuilder=$1 player=$2 bound=$3 workers=$4 other_workers=$5
 
@@ -18,16 +20,23 @@ trap 'rm -rf "$work"' EXIT
 "$databuilder" bundle "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
 
-# run <name> <workers>: the player's whole output in <name>.out, the part compared in <name>.cmp.
+# run <name> <workers> [player options]: the player's whole output in <name>.out, the part
+# compared in <name>.cmp. Each run has a home folder of its own: the bot directors avoid the
+# strategies of the matches stored there, so a second match in one home plays otherwise.
 run() {
-  "$player" --shell-bundle "$work/bundle" --shell-home "$work/home-$1" --shell-scene BotMatch \
-    --shell-virtual-clock --shell-frames 40000 -stackTraceLogType None -job-worker-count "$2" >"$work/$1.out" 2>&1
+  name=$1 count=$2
+  shift 2
+  "$player" --shell-bundle "$work/bundle" --shell-home "$work/home-$name" --shell-scene BotMatch \
+    --shell-virtual-clock --shell-frames 40000 -stackTraceLogType None -job-worker-count "$count" "$@" \
+    >"$work/$name.out" 2>&1
   status=$?
   sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' \
-    -e '/^-> registered managed modules /d' -e '/^UnloadTime: /d' "$work/$1.out" >"$work/$1.cmp"
+    -e '/^-> registered managed modules /d' -e '/^UnloadTime: /d' \
+    -e '/^Renderer: /,/^OPENGL LOG: Creating /d' -e '/^TevraPlayer: OpenGL ES is not available /d' \
+    "$work/$name.out" >"$work/$name.cmp"
   if [ "$status" -ne 0 ]; then
     cat "$work/$1.out"
-    echo "FAILED: the player ($2 workers) exited with $status"
+    echo "FAILED: the player ($count workers $*) exited with $status"
     exit 1
   fi
 }
@@ -81,9 +90,10 @@ prefs=.local/share/Preferences/TevraPlayer.json
 [ -f "$work/home-first/$prefs" ] || { echo "FAILED: no preferences were stored"; exit 1; }
 
 failed=0
-for other in again:"$workers" other:"$other_workers"; do
-  name=${other%%:*} count=${other#*:}
-  run "$name" "$count"
+for other in again:"$workers" other:"$other_workers" opengles:"$workers":opengles; do
+  name=${other%%:*} count=${other#*:} graphics=null
+  case $count in *:*) graphics=${count#*:} count=${count%%:*} ;; esac
+  run "$name" "$count" --shell-graphics "$graphics"
   if ! cmp -s "$work/first.cmp" "$work/$name.cmp"; then
     diff -u "$work/first.cmp" "$work/$name.cmp" | head -40
     echo "FAILED: the $name run ($count workers) printed otherwise"
@@ -95,5 +105,5 @@ for other in again:"$workers" other:"$other_workers"; do
     failed=1
   fi
 done
-[ "$failed" -eq 0 ] && echo "The match ran the same three times, $(wc -l <"$work/first.cmp") lines"
+[ "$failed" -eq 0 ] && echo "The match ran the same four times, the last on OpenGL ES, $(wc -l <"$work/first.cmp") lines"
 exit $failed

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -68,6 +69,9 @@ protected:
         delete m_Manager;
         if (m_Writer >= 0)
             close(m_Writer);
+        // Each run writes megabytes of read fixtures; leaving them fills the temporary disk.
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
         TextureDeviceTest::TearDown();
     }
 
