@@ -14,8 +14,11 @@ class TemporaryFolderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tevra-vfs-tests-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
+        // A death test's child runs SetUp again and leaves without TearDown: its folder is named
+        // after the parent, which removes it with its own.
+        const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+        std::string pattern = FolderPrefix(deathTestChild ? getppid() : getpid()) + "XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         m_Root = pattern;
         // Traversable by the unprivileged user of RunWithoutPrivileges.
         ASSERT_EQ(0, chmod(m_Root.c_str(), 0777));
@@ -23,8 +26,15 @@ protected:
 
     void TearDown() override
     {
-        const std::string command = "chmod -R u+rwx '" + m_Root + "' 2>/dev/null; rm -rf '" + m_Root + "'";
+        const std::string children = FolderPrefix(getpid()) + "*";
+        const std::string command = "chmod -R u+rwx '" + m_Root + "' " + children + " 2>/dev/null; rm -rf '" + m_Root +
+                                    "' " + children;
         EXPECT_EQ(0, system(command.c_str()));
+    }
+
+    static std::string FolderPrefix(pid_t process)
+    {
+        return "/tmp/tevra-vfs-tests-" + std::to_string(process) + "-";
     }
 
     std::string PathOf(const std::string& name) const { return m_Root + "/" + name; }
