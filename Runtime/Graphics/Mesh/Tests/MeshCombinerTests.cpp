@@ -26,7 +26,7 @@ Matrix4x4f Scale(float x, float y, float z)
     return m;
 }
 
-dynamic_array<CombineInstance> List(std::initializer_list<CombineInstance> items)
+dynamic_array<CombineInstance> CombineList(std::initializer_list<CombineInstance> items)
 {
     dynamic_array<CombineInstance> list(kMemTempAlloc);
     for (const CombineInstance& item : items)
@@ -53,7 +53,7 @@ TEST_F(MeshCombinerTest, RefusedInputsAreSkippedWithTheirMessages)
     empty->SetSubMeshCount(1, false);
     Mesh* target = NewMesh("Target");
     LogCapture capture;
-    CombineMeshes(List({Instance(nullptr), Instance(good, Matrix4x4f::identity, 3), Instance(unreadable),
+    CombineMeshes(CombineList({Instance(nullptr), Instance(good, Matrix4x4f::identity, 3), Instance(unreadable),
                         Instance(empty), Instance(good)}),
                   *target, false, false);
     EXPECT_TRUE(capture.Contains("Combine mesh instance 0 is null."));
@@ -69,14 +69,14 @@ TEST_F(MeshCombinerTest, ATargetThatIsAlsoAnInputIsLeftUnchanged)
     Mesh* other = Triangle("Other");
     Mesh* target = NewMesh(Quad(), {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles, "Target");
     LogCapture capture;
-    CombineMeshes(List({Instance(other), Instance(target)}), *target, true, false);
+    CombineMeshes(CombineList({Instance(other), Instance(target)}), *target, true, false);
     EXPECT_TRUE(capture.Contains("Cannot combine into a mesh that is also in the CombineInstances input: Target"));
     EXPECT_EQ(Positions(*target), Quad());
     EXPECT_EQ(Indices(*target, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 
     target->SetIsReadable(false);
     capture.Clear();
-    CombineMeshes(List({Instance(other)}), *target, true, false);
+    CombineMeshes(CombineList({Instance(other)}), *target, true, false);
     EXPECT_TRUE(capture.Contains("Cannot combine into mesh that does not allow access: Target"));
     EXPECT_EQ(target->GetVertexCount(), 4u);
 }
@@ -85,11 +85,11 @@ TEST_F(MeshCombinerTest, ANegativeDeterminantReversesTheWindingEvenWithoutTransf
 {
     Mesh* a = Triangle();
     Mesh* target = NewMesh("Target");
-    CombineMeshes(List({Instance(a), Instance(a, Scale(-1, 1, 1))}), *target, true, false);
+    CombineMeshes(CombineList({Instance(a), Instance(a, Scale(-1, 1, 1))}), *target, true, false);
     EXPECT_EQ(Indices(*target, 0), (std::vector<uint32_t>{0, 1, 2, 5, 4, 3}));
     const std::vector<Vector3f> positions = Positions(*target);
     EXPECT_EQ(positions[4], Vector3f(1, 0, 0)) << "positions are copied when not transforming";
-    CombineMeshes(List({Instance(a, Scale(-1, 1, 1))}), *target, false, true);
+    CombineMeshes(CombineList({Instance(a, Scale(-1, 1, 1))}), *target, false, true);
     EXPECT_EQ(Positions(*target)[1], Vector3f(-1, 0, 0));
     EXPECT_EQ(Indices(*target, 0), (std::vector<uint32_t>{2, 1, 0}));
 }
@@ -119,7 +119,7 @@ TEST_F(MeshCombinerTest, NormalsAndTangentsFollowTheScaleClass)
     for (const Case& c : cases)
     {
         Mesh* target = NewMesh("Target");
-        CombineMeshes(List({Instance(a, c.matrix)}), *target, true, true);
+        CombineMeshes(CombineList({Instance(a, c.matrix)}), *target, true, true);
         std::vector<Vector3f> n(3);
         target->GetNormals(n.data());
         std::vector<Vector4f> t(3);
@@ -145,7 +145,7 @@ TEST_F(MeshCombinerTest, ChannelsOneInputLacksAreFilledAndLightmapsTiled)
     CombineInstance tiled = Instance(plain);
     tiled.lightmapTilingOffset = Vector4f(0.5f, 0.5f, 0.25f, 0.0f);
     Mesh* target = NewMesh("Target");
-    CombineMeshes(List({tiled, Instance(rich)}), *target, true, false);
+    CombineMeshes(CombineList({tiled, Instance(rich)}), *target, true, false);
     ASSERT_EQ(target->GetVertexCount(), 6u);
     std::vector<ColorRGBA32> colors(6);
     target->GetColors32(colors.data());
@@ -177,7 +177,7 @@ TEST_F(MeshCombinerTest, SkinDataConcatenatesBindPosesAndOffsetsBones)
     skinned->SetRootBoneNameHash(99);
     Mesh* plain = Triangle("Plain");
     Mesh* target = NewMesh("Target");
-    CombineMeshes(List({Instance(skinned), Instance(plain), Instance(skinned)}), *target, false, false);
+    CombineMeshes(CombineList({Instance(skinned), Instance(plain), Instance(skinned)}), *target, false, false);
     ASSERT_EQ(target->GetBindPoses().size(), 4u);
     EXPECT_EQ(target->GetBindPoses()[3].Get(0, 0), 2.0f);
     EXPECT_EQ(std::vector<uint32_t>(target->GetBoneNameHashes().begin(), target->GetBoneNameHashes().end()),
@@ -202,7 +202,7 @@ TEST_F(MeshCombinerTest, MoreVerticesThan16BitIndicesNameGive32BitIndices)
     Mesh* grid = NewMesh(positions, {0, 1, side * side - 1});
     ASSERT_EQ(grid->GetIndexFormat(), kIndexFormatUInt16);
     Mesh* target = NewMesh("Target");
-    CombineMeshes(List({Instance(grid), Instance(grid)}), *target, true, false);
+    CombineMeshes(CombineList({Instance(grid), Instance(grid)}), *target, true, false);
     EXPECT_EQ(target->GetIndexFormat(), kIndexFormatUInt32);
     EXPECT_EQ(Indices(*target, 0).back(), 2 * side * side - 1) << "not cut to its low 16 bits";
 }
@@ -219,7 +219,7 @@ TEST_F(MeshCombinerTest, SourceChannelsInOtherFormatsAreConverted)
     a->ResizeVertices(3, a->GetAvailableChannels(), ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelTexCoord0),
                       formats);
     Mesh* target = NewMesh("Target");
-    CombineMeshes(List({Instance(a, Scale(2, 2, 2))}), *target, true, true);
+    CombineMeshes(CombineList({Instance(a, Scale(2, 2, 2))}), *target, true, true);
     EXPECT_EQ(Positions(*target)[1], Vector3f(2, 0, 0));
     std::vector<float> out(6);
     target->GetUV(0, 2, out.data());
