@@ -11,7 +11,7 @@
 #include "Runtime/Transform/Transform.h"
 
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Positions(kMemRenderer), m_UseWorldSpace(true), m_Loop(false), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
+    : Super(kRendererLine, label, mode), m_Positions(kMemRenderer), m_UseWorldSpace(true), m_Loop(false), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));

@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
-MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode) : Super(kRendererMesh, label, mode) {}
 
 MeshRenderer::~MeshRenderer() = default;
 

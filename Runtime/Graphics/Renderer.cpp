@@ -4,8 +4,16 @@
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Containers/HashMap.h"
+#include "Runtime/Graphics/LOD/LODGroupDescription.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/RendererParentHierarchy.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -19,14 +27,15 @@ constexpr uint32_t kMetaHidden = 0x1;
 constexpr uint32_t kMetaBooleanFlag = 0x100;
 constexpr uint32_t kMetaHiddenDebug = 0x800001;
 
-// A flag field stored as one byte and kept to its width in memory.
-template <class TransferFunction>
-void TransferFlag(TransferFunction& transfer, uint8_t& value, uint8_t mask, const char* name, uint32_t meta)
+// A flag field of the renderer's flag word stored as one byte: written as the field's value, read
+// into a byte preset with the current value and kept to the field's width.
+template <class TransferFunction, class Get, class Set>
+void TransferFlag(TransferFunction& transfer, Get get, Set set, const char* name, uint32_t meta)
 {
-    uint8_t stored = value;
+    uint8_t stored = get();
     transfer.Transfer(stored, name, meta);
     if constexpr (TransferFunction::IsReading())
-        value = static_cast<uint8_t>(stored & mask);
+        set(stored);
 }
 
 struct StoredStaticBatchInfo
@@ -59,24 +68,78 @@ bool BoxInView(const Matrix4x4f& clip, const AABB& box)
             const float c = r[3][2] + sign * r[axis][2];
             const float d = r[3][3] + sign * r[axis][3];
             const float distance = a * box.m_Center.x + b * box.m_Center.y + c * box.m_Center.z + d;
-            const float reach = std::fabs(a) * box.m_Extent.x + std::fabs(b) * box.m_Extent.y +
-                                std::fabs(c) * box.m_Extent.z;
+            const float reach =
+                std::fabs(a) * box.m_Extent.x + std::fabs(b) * box.m_Extent.y + std::fabs(c) * box.m_Extent.z;
             if (distance + reach < 0.0f)
                 return false;
         }
     }
     return true;
 }
+
+// How many of each game object's renderers are in the scene: the first gives the game object's
+// transform the parent-hierarchy interest, the last takes it away.
+RuntimeStatic<core::hash_map<int32_t, int32_t>> s_RenderersInScene(kMemRenderer, 16, "", "");
+PPtr<Transform> s_InternalIdentityTransform;
+
+void OnRendererLayersChanged(Object* receiver, int, MessageData&)
+{
+    Renderer* renderer = static_cast<Renderer*>(receiver);
+    if (renderer->IsInScene())
+        GetRendererScene().GetWritableEntry(renderer->GetSceneHandle()).layer = renderer->GetLayer();
+}
+
+void InitializeRendererClass()
+{
+    RegisterRendererParentHierarchySystem();
+    if (kOnLayersChanged.GetMessageID() < 0)
+        return;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<Renderer>(), kOnLayersChanged, &OnRendererLayersChanged, nullptr);
+    if (handler.IsSupportTableBuilt())
+        handler.BuildSupportTable();
+}
+
+void PostInitializeRendererClass()
+{
+    // Statically batched renderers whose root is not loaded draw with this transform.
+    GameObject* identity = CreateGameObject("InternalIdentityTransform", "Transform", nullptr);
+    if (identity == nullptr)
+        return;
+    identity->SetHideFlags(0x7D);
+    s_InternalIdentityTransform = identity->QueryComponent<Transform>();
+}
+
+void CleanupRendererClass()
+{
+    s_InternalIdentityTransform = PPtr<Transform>();
+    UnregisterRendererParentHierarchySystem();
+}
 } // namespace
 
-Renderer::Renderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Materials(kMemRenderer), m_Enabled(true), m_CastShadows(1), m_ReceiveShadows(1),
-      m_DynamicOccludee(1), m_MotionVectors(1), m_LightProbeUsage(1), m_ReflectionProbeUsage(1),
-      m_RenderingLayerMask(1), m_RendererPriority(0), m_LightmapIndex(0xFFFF), m_LightmapIndexDynamic(0xFFFF),
-      m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f),
-      m_StaticBatchFirstSubMesh(0), m_StaticBatchSubMeshCount(0), m_SortingLayerID(0), m_SortingLayer(0),
-      m_SortingOrder(0)
+Transform* GetInternalIdentityTransform()
 {
+    return s_InternalIdentityTransform;
+}
+
+Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode),
+      BaseRenderer(type),
+      m_Materials(kMemRenderer),
+      m_SceneHandle(kInvalidSceneHandle),
+      m_LODGroup(nullptr),
+      m_CachedLightProbeIndex(-1),
+      m_PreviousProbeAnchor(0),
+      m_TextureStreamingIndex(-1),
+      m_Enabled(true),
+      m_RenderingAllowed(true),
+      m_LastTransformFrame(-1),
+      m_SortingLayerID(0),
+      m_SortingOrder(0),
+      m_SortingLayer(0)
+{
+    SetReflectionProbeUsage(1);
+    SetLightProbeUsage(1);
 }
 
 Renderer::~Renderer() = default;
@@ -87,9 +150,254 @@ void Renderer::Reset()
     m_Enabled = true;
 }
 
+void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RefreshSceneState((mode & kAwakeFromLoadActivation) != 0);
+    if (IsInScene())
+        m_PreviousProbeAnchor = 0;
+}
+
+void Renderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_StaticBatchInfo.subMeshCount =
+        std::min<uint16_t>(m_StaticBatchInfo.subMeshCount, static_cast<uint16_t>(m_Materials.size() & 0xFFFF));
+}
+
+void Renderer::Deactivate(DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    if (!IsInScene())
+    {
+        if (HasRendererScene())
+            GetRendererScene().CancelPendingAdd(*this);
+    }
+    else
+    {
+        RemoveFromScene();
+    }
+    for (int slot = 0; slot < GetSortingGroupSlotCount(); ++slot)
+        SetSortingGroupID(kNoSortingGroup, slot);
+}
+
+void Renderer::SupportedMessagesDidChange(uint32_t supportedMessages)
+{
+    Super::SupportedMessagesDidChange(supportedMessages);
+    if (!IsInScene())
+        return;
+    RendererSceneEntry& entry = GetRendererScene().GetWritableEntry(m_SceneHandle);
+    entry.packed = WantsWillRenderObject() ? (entry.packed | kSceneWantsWillRenderObject)
+                                           : (entry.packed & ~kSceneWantsWillRenderObject);
+}
+
 void Renderer::SetEnabled(bool enabled)
 {
+    if (m_Enabled == enabled)
+        return;
     m_Enabled = enabled;
+    UpdateSceneRegistration();
+}
+
+void Renderer::SetRenderingAllowed(bool allowed)
+{
+    m_RenderingAllowed = allowed;
+    UpdateSceneRegistration();
+}
+
+int32_t Renderer::GetLayer() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<int32_t>(gameObject->GetLayer()) : 0;
+}
+
+bool Renderer::WantsWillRenderObject() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const int32_t id = kOnWillRenderObject.GetMessageID();
+    if (gameObject == nullptr || id < 0 || id >= 32 ||
+        !kOnWillRenderObject.HasOption(MessageIdentifier::kSupportedInMask))
+        return false;
+    return (gameObject->GetSupportedMessages() & (1u << id)) != 0;
+}
+
+void Renderer::UpdateSceneRegistration()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Enabled && m_RenderingAllowed && gameObject != nullptr)
+    {
+        const bool active = gameObject->IsActive();
+        if (active && !IsInScene())
+            AddToScene();
+        else if (!active && IsInScene())
+            RemoveFromScene();
+    }
+    else if (IsInScene())
+    {
+        RemoveFromScene();
+    }
+}
+
+void Renderer::AddToScene()
+{
+    RendererScene& scene = GetRendererScene();
+    m_SceneHandle = scene.AddRenderer(*this);
+    if (m_SceneHandle == kInvalidSceneHandle)
+        return; // queued: the scene hands the renderer back later
+    RendererSceneEntry& entry = scene.GetWritableEntry(m_SceneHandle);
+    entry.packed = WantsWillRenderObject() ? (entry.packed | kSceneWantsWillRenderObject)
+                                           : (entry.packed & ~kSceneWantsWillRenderObject);
+    entry.packed =
+        (entry.packed & ~(3u << kSceneCastShadowsShift)) | (uint32_t(GetCastShadows()) << kSceneCastShadowsShift);
+    entry.occludee = GetDynamicOccludee();
+    UpdateLODInScene();
+    m_LastTransformFrame = -1;
+    GameObject* gameObject = GetGameObjectPtr();
+    const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
+    core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
+    auto found = registry.find(key);
+    if (found != registry.end())
+    {
+        ++found->second;
+    }
+    else
+    {
+        registry.insert(key, 1);
+        SetRendererParentHierarchyInterest(gameObject, true);
+    }
+}
+
+void Renderer::RemoveFromScene()
+{
+    const SceneHandle handle = m_SceneHandle;
+    const bool wasVisible = IsVisibleInSceneFlag();
+    GetRendererScene().RemoveRenderer(handle);
+    m_SceneHandle = kInvalidSceneHandle;
+    if (wasVisible && handle != kInvalidSceneHandle)
+        BecameInvisible();
+    GameObject* gameObject = GetGameObjectPtr();
+    const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
+    core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
+    auto found = registry.find(key);
+    if (found != registry.end() && --found->second <= 0)
+    {
+        registry.erase(found);
+        SetRendererParentHierarchyInterest(gameObject, false);
+    }
+}
+
+int32_t Renderer::GetRenderersInSceneOfGameObject(int32_t gameObjectID)
+{
+    const core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
+    const auto found = registry.find(gameObjectID);
+    return found != registry.end() ? found->second : 0;
+}
+
+void Renderer::RefreshSceneState(bool forceGroupLookup)
+{
+    UpdateSceneRegistration();
+    UpdateSorting(forceGroupLookup);
+    if (!IsInScene())
+        return;
+    RendererSceneEntry& entry = GetRendererScene().GetWritableEntry(m_SceneHandle);
+    entry.packed =
+        (entry.packed & ~(3u << kSceneCastShadowsShift)) | (uint32_t(GetCastShadows()) << kSceneCastShadowsShift);
+    entry.occludee = GetDynamicOccludee();
+}
+
+void Renderer::UpdateLODInScene()
+{
+    if (!IsInScene())
+        return;
+    uint32_t groupIndex = 0;
+    uint8_t mask = 0;
+    if (m_LODGroup != nullptr)
+        mask = LODGroupManager::GetLODGroupMask(*m_LODGroup, GetInstanceID(), groupIndex);
+    RendererSceneEntry& entry = GetRendererScene().GetWritableEntry(m_SceneHandle);
+    entry.lodDataIndex = 0;
+    entry.packed = (entry.packed & ~kSceneLODGroupIndexMask) | (groupIndex & kSceneLODGroupIndexMask);
+    entry.lodMask = mask;
+}
+
+void Renderer::SetLODGroup(LODGroupDescription* group)
+{
+    m_LODGroup = group;
+    UpdateLODInScene();
+}
+
+void Renderer::BecameVisible()
+{
+    SetVisibleInSceneFlag(true);
+    InvokeEvent(kObjectEventBecameVisible);
+    MessageData data;
+    SendMessage(kOnBecameVisible, data);
+}
+
+void Renderer::BecameInvisible()
+{
+    SetVisibleInSceneFlag(false);
+    MessageData data;
+    SendMessage(kOnBecameInvisible, data);
+    InvokeEvent(kObjectEventBecameInvisible);
+}
+
+void Renderer::UpdateSorting(bool)
+{
+    m_SortingKey = ComputeSortingKey(m_SortingLayer, m_SortingOrder);
+    // No sorting group exists in this build: nothing places the renderer in one.
+}
+
+void Renderer::SetSortingOrder(int16_t order)
+{
+    if (order == m_SortingOrder)
+        return;
+    m_SortingOrder = order;
+    UpdateSorting(false);
+}
+
+void Renderer::SetSortingLayer(int16_t layerValue)
+{
+    if (layerValue == m_SortingLayer)
+        return;
+    m_SortingLayer = layerValue;
+    UpdateSorting(false);
+}
+
+int32_t Renderer::GetMaterialID(int index) const
+{
+    return index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].GetInstanceID() : 0;
+}
+
+void Renderer::SetMaterialID(int32_t id, int index)
+{
+    m_Materials[size_t(index)] = PPtr<Material>::FromInstanceID(id);
+}
+
+void Renderer::SetMaterialCount(int count)
+{
+    if (count < 0 || size_t(count) == m_Materials.size())
+        return;
+    m_Materials.resize_initialized(size_t(count));
+    m_StaticBatchInfo.subMeshCount = std::min<uint16_t>(m_StaticBatchInfo.subMeshCount, uint16_t(count & 0xFFFF));
+}
+
+void Renderer::ClearStaticBatchInfo()
+{
+    m_StaticBatchInfo.firstSubMesh = 0;
+    m_StaticBatchInfo.subMeshCount = 0;
+}
+
+Transform* Renderer::GetTransformForRendering() const
+{
+    if (m_StaticBatchInfo.subMeshCount != 0)
+    {
+        const int32_t rootID = m_StaticBatchRoot.GetInstanceID();
+        Object* root = rootID != 0 ? Object::IDToPointer(rootID) : nullptr;
+        if (root != nullptr && root->Is<Transform>())
+            return static_cast<Transform*>(root);
+        return GetInternalIdentityTransform();
+    }
+    return QueryComponent<Transform>();
 }
 
 Material* Renderer::GetMaterial(int index) const
@@ -162,12 +470,24 @@ void Renderer::Transfer(TransferFunction& transfer)
     else
     {
         transfer.Transfer(m_Enabled, "m_Enabled", kMetaHidden);
-        TransferFlag(transfer, m_CastShadows, 3, "m_CastShadows", 0);
-        TransferFlag(transfer, m_ReceiveShadows, 1, "m_ReceiveShadows", kMetaBooleanFlag);
-        TransferFlag(transfer, m_DynamicOccludee, 1, "m_DynamicOccludee", kMetaBooleanFlag);
-        TransferFlag(transfer, m_MotionVectors, 3, "m_MotionVectors", 0);
-        TransferFlag(transfer, m_LightProbeUsage, 7, "m_LightProbeUsage", 0);
-        TransferFlag(transfer, m_ReflectionProbeUsage, 3, "m_ReflectionProbeUsage", 0);
+        TransferFlag(
+            transfer, [this] { return GetCastShadows(); }, [this](uint8_t v) { SetCastShadows(v); }, "m_CastShadows",
+            0);
+        TransferFlag(
+            transfer, [this] { return GetReceiveShadows(); }, [this](uint8_t v) { SetReceiveShadows(v); },
+            "m_ReceiveShadows", kMetaBooleanFlag);
+        TransferFlag(
+            transfer, [this] { return GetDynamicOccludee(); }, [this](uint8_t v) { SetDynamicOccludee(v); },
+            "m_DynamicOccludee", kMetaBooleanFlag);
+        TransferFlag(
+            transfer, [this] { return GetMotionVectors(); }, [this](uint8_t v) { SetMotionVectors(v); },
+            "m_MotionVectors", 0);
+        TransferFlag(
+            transfer, [this] { return GetLightProbeUsage(); }, [this](uint8_t v) { SetLightProbeUsage(v); },
+            "m_LightProbeUsage", 0);
+        TransferFlag(
+            transfer, [this] { return GetReflectionProbeUsage(); }, [this](uint8_t v) { SetReflectionProbeUsage(v); },
+            "m_ReflectionProbeUsage", 0);
         transfer.Align();
         transfer.Transfer(m_RenderingLayerMask, "m_RenderingLayerMask");
         transfer.Transfer(m_RendererPriority, "m_RendererPriority");
@@ -177,9 +497,12 @@ void Renderer::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", kMetaHiddenDebug);
         transfer.Transfer(m_Materials, "m_Materials");
         transfer.Align();
-        StoredStaticBatchInfo batch{m_StaticBatchFirstSubMesh, m_StaticBatchSubMeshCount};
+        StoredStaticBatchInfo batch{m_StaticBatchInfo.firstSubMesh, m_StaticBatchInfo.subMeshCount};
         transfer.Transfer(batch, "m_StaticBatchInfo", kMetaHidden);
         transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kMetaHidden);
+        // The anchor registered before this read moves to the new one at the next awake.
+        if constexpr (TransferFunction::IsReading())
+            m_PreviousProbeAnchor = m_ProbeAnchor.GetInstanceID();
         transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
         transfer.Transfer(m_LightProbeVolumeOverride, "m_LightProbeVolumeOverride");
         transfer.Align();
@@ -197,7 +520,8 @@ void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThre
     MarkObjectAsLive(renderer.m_ProbeAnchor.GetInstanceID(), collector);
 }
 
-IMPLEMENT_OBJECT_CLASS(Renderer, kClassIDRenderer, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Renderer, kClassIDRenderer, kTypeIsAbstract, &InitializeRendererClass,
+                                      &PostInitializeRendererClass, &CleanupRendererClass)
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
 void Renderer::ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex)

@@ -1,9 +1,9 @@
 #pragma once
 // The renderer component: what draws its game object, with which materials, and its stored
 // settings (shadows, probes, lightmaps, static batching, sorting). Mesh, line, trail and particle
-// renderers derive from it. Until the render loops exist nothing is drawn: a renderer keeps its
-// settings and materials, gives out its own material instance, and answers whether it is visible
-// from what can be known without culling (see IsVisible).
+// renderers derive from it. Its render-facing part (BaseRenderer) caches what culling and drawing
+// read. A renderer is in the renderer scene exactly while it is enabled, allowed to render and on
+// an active game object; entering registers it with the update manager and the probe managers.
 //
 //   Material* own = renderer->GetMaterialInstance();   // copied from the shared one once
 //   // A renderer class's tracing step of the unused-asset collection:
@@ -12,32 +12,78 @@
 // Main thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Component.h"
+#include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
 struct RenderNode;
+struct LODGroupDescription;
 
 class GameObject;
 class Material;
 class Transform;
 struct GarbageCollectorThreadState;
 
-class Renderer : public Component
+class Renderer : public Component, public BaseRenderer
 {
     DECLARE_OBJECT_CLASS(Renderer, Component)
 
-    Renderer(MemLabelId label, ObjectCreationMode mode);
+    Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode);
     ~Renderer() override;
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Deactivate(DeactivateOperation operation) override;
+    void SupportedMessagesDidChange(uint32_t supportedMessages) override;
     bool HasEnabledState() const override { return true; }
     bool GetEnabled() const override { return m_Enabled; }
+    // Nothing when unchanged; otherwise the scene membership follows.
     void SetEnabled(bool enabled) override;
+    void SetRenderingAllowed(bool allowed);
+    bool GetRenderingAllowed() const { return m_RenderingAllowed; }
 
-    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    // --- Scene membership ---
+    SceneHandle GetSceneHandle() const { return m_SceneHandle; }
+    // The renderer scene rewrites the handle when it moves the entry.
+    void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
+    bool IsInScene() const { return m_SceneHandle != kInvalidSceneHandle; }
+    // Adds or removes the renderer so that it is in the scene exactly while it is enabled, allowed
+    // to render and on an active game object.
+    void UpdateSceneRegistration();
+    // UpdateSceneRegistration, the sorting key, and the scene entry's shadow and occluder fields.
+    void RefreshSceneState(bool forceGroupLookup);
+    // The LOD group's index and this renderer's LOD mask into the scene entry.
+    void UpdateLODInScene();
+    void SetLODGroup(LODGroupDescription* group);
+    LODGroupDescription* GetLODGroup() const { return m_LODGroup; }
+    // Sent by the renderer scene: the object's event callbacks and "OnBecameVisible" /
+    // "OnBecameInvisible" to the game object.
+    virtual void BecameVisible();
+    virtual void BecameInvisible();
+    // True while a camera sees it (between the two notices) and it is in the scene.
+    bool IsVisibleInScene() const { return IsVisibleInSceneFlag() && IsInScene(); }
+    // Game objects that carry renderers in the scene, by instance ID (for tests).
+    static int32_t GetRenderersInSceneOfGameObject(int32_t gameObjectID);
+
+    // --- BaseRenderer ---
+    int32_t GetLayer() const override;
+    int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
+    int32_t GetMaterialID(int index) const override;
+    void SetMaterialID(int32_t id, int index);
+    // Resizes the list (new slots empty); the static batch range never passes the count.
+    void SetMaterialCount(int count);
+
+    // --- Sorting ---
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int16_t order);
+    int16_t GetSortingLayer() const { return m_SortingLayer; }
+    void SetSortingLayer(int16_t layerValue);
+    virtual void UpdateSorting(bool forceGroupLookup);
     Material* GetMaterial(int index) const;
     // Slot 0 holds the material (null allowed); the list grows to one slot when empty.
     void SetMaterial(Material* material);
@@ -46,13 +92,17 @@ class Renderer : public Component
     Material* GetMaterialInstance();
 
     // The range of the combined mesh's sub-meshes a statically batched renderer draws.
-    uint16_t GetStaticBatchFirstSubMesh() const { return m_StaticBatchFirstSubMesh; }
-    uint16_t GetStaticBatchSubMeshCount() const { return m_StaticBatchSubMeshCount; }
+    uint16_t GetStaticBatchFirstSubMesh() const { return m_StaticBatchInfo.firstSubMesh; }
+    uint16_t GetStaticBatchSubMeshCount() const { return m_StaticBatchInfo.subMeshCount; }
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount)
     {
-        m_StaticBatchFirstSubMesh = firstSubMesh;
-        m_StaticBatchSubMeshCount = subMeshCount;
+        m_StaticBatchInfo.firstSubMesh = firstSubMesh;
+        m_StaticBatchInfo.subMeshCount = subMeshCount;
     }
+    void ClearStaticBatchInfo();
+    // The static batch root while statically batched (the hidden identity transform when the root
+    // is not loaded); otherwise the game object's transform.
+    Transform* GetTransformForRendering() const;
 
     // True while the renderer is enabled on an active game object and an enabled camera that
     // renders its layer has its world bounds inside its view. The render loops' culling sets the
@@ -73,24 +123,22 @@ class Renderer : public Component
     PPtr<GameObject> m_LightProbeVolumeOverride;
 
 protected:
+    void AddToScene();
+    void RemoveFromScene();
+    // Whether the game object wants "OnWillRenderObject", for the scene entry's packed word.
+    bool WantsWillRenderObject() const;
+
+    SceneHandle m_SceneHandle;
+    LODGroupDescription* m_LODGroup;
+    int32_t m_CachedLightProbeIndex;
+    int32_t m_PreviousProbeAnchor;
+    int32_t m_TextureStreamingIndex;
     bool m_Enabled;
-    uint8_t m_CastShadows;
-    uint8_t m_ReceiveShadows;
-    uint8_t m_DynamicOccludee;
-    uint8_t m_MotionVectors;
-    uint8_t m_LightProbeUsage;
-    uint8_t m_ReflectionProbeUsage;
-    uint32_t m_RenderingLayerMask;
-    int32_t m_RendererPriority;
-    uint16_t m_LightmapIndex;
-    uint16_t m_LightmapIndexDynamic;
-    Vector4f m_LightmapTilingOffset;
-    Vector4f m_LightmapTilingOffsetDynamic;
-    uint16_t m_StaticBatchFirstSubMesh;
-    uint16_t m_StaticBatchSubMeshCount;
+    bool m_RenderingAllowed;
+    int32_t m_LastTransformFrame;
     int32_t m_SortingLayerID;
-    int16_t m_SortingLayer;
     int16_t m_SortingOrder;
+    int16_t m_SortingLayer;
     // The copy GetMaterialInstance made, so that it is not copied again.
     PPtr<Material> m_MaterialInstance;
 };
@@ -99,3 +147,7 @@ protected:
 // and the probe volume override are not marked here. Empty slots, unknown and already marked
 // objects are ignored by the marking itself.
 void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThreadState& collector);
+
+// The transform a statically batched renderer uses when its root is not loaded (null before the
+// renderer class's post-initialisation).
+Transform* GetInternalIdentityTransform();

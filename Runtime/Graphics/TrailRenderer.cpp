@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
+    : Super(kRendererTrail, label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/CallbackArray.h"
 
 class AwakeFromLoadQueue;
+struct CullingVisibleLists;
 struct ScriptAssetCache;
 class TevraScene;
 struct GarbageCollectorThreadState;
@@ -30,7 +31,8 @@ struct GlobalCallbacks
     CallbackArray afterSceneReplaced;               // 11: a load replaced the loaded scenes
     CallbackArray1<int> splashScreenStateChanged;   // 12: the start-up splash entered a state (0 to 3)
     CallbackArray graphicsCapsFinal; // 13: the graphics capability record is final (device made)
-    CallbackArray event14;
+    // 14: a scene culling pass finished (its visible lists, the pass's per-list scene data)
+    CallbackArray2<const CullingVisibleLists&, const void*> afterSceneCulled;
     CallbackArray event15;
     CallbackArray event16;
     CallbackArray event17;

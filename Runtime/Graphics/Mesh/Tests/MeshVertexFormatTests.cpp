@@ -3,6 +3,7 @@
 // the default stream in mesh node draws.
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
