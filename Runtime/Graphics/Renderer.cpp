@@ -100,14 +100,22 @@ void InitializeRendererClass()
         handler.BuildSupportTable();
 }
 
-void PostInitializeRendererClass()
+// Statically batched renderers whose root is not loaded draw with this transform. Made after the
+// class initialisation, or on first use where graphics (and so that step) never came up.
+void CreateInternalIdentityTransform()
 {
-    // Statically batched renderers whose root is not loaded draw with this transform.
+    if (static_cast<Transform*>(s_InternalIdentityTransform) != nullptr)
+        return;
     GameObject* identity = CreateGameObject("InternalIdentityTransform", "Transform", nullptr);
     if (identity == nullptr)
         return;
     identity->SetHideFlags(0x7D);
     s_InternalIdentityTransform = identity->QueryComponent<Transform>();
+}
+
+void PostInitializeRendererClass()
+{
+    CreateInternalIdentityTransform();
 }
 
 void CleanupRendererClass()
@@ -119,6 +127,7 @@ void CleanupRendererClass()
 
 Transform* GetInternalIdentityTransform()
 {
+    CreateInternalIdentityTransform();
     return s_InternalIdentityTransform;
 }
 
@@ -136,7 +145,8 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
       m_LastTransformFrame(-1),
       m_SortingLayerID(0),
       m_SortingOrder(0),
-      m_SortingLayer(0)
+      m_SortingLayer(0),
+      m_MaterialInstances(kMemRenderer)
 {
     SetReflectionProbeUsage(1);
     SetLightProbeUsage(1);
@@ -413,16 +423,20 @@ void Renderer::SetMaterial(Material* material)
     m_Materials[0] = PPtr<Material>(material);
 }
 
-Material* Renderer::GetMaterialInstance()
+Material* Renderer::GetMaterialInstance(int index)
 {
-    Material* shared = GetMaterial(0);
-    if (shared != nullptr && m_MaterialInstance == PPtr<Material>(shared))
+    if (index < 0)
+        return nullptr;
+    Material* shared = GetMaterial(index);
+    if (shared != nullptr && std::find(m_MaterialInstances.begin(), m_MaterialInstances.end(),
+                                       shared->GetInstanceID()) != m_MaterialInstances.end())
         return shared;
     Material* copy = shared != nullptr ? Material::CreateMaterialCopy(*shared) : Material::CreateMaterial(nullptr, 0);
     const core::string name = shared != nullptr ? core::string(shared->GetName()) : core::string("Default-Material");
     copy->SetName((name + " (Instance)").c_str());
-    m_MaterialInstance = copy;
-    SetMaterial(copy);
+    m_MaterialInstances.push_back(copy->GetInstanceID());
+    SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+    SetMaterialID(copy->GetInstanceID(), index);
     return copy;
 }
 

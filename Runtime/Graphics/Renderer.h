@@ -87,9 +87,10 @@ class Renderer : public Component, public BaseRenderer
     Material* GetMaterial(int index) const;
     // Slot 0 holds the material (null allowed); the list grows to one slot when empty.
     void SetMaterial(Material* material);
-    // The renderer's own instance of its first material: on first use the shared material of slot
-    // 0 is copied (a new material when there is none) and the copy takes the slot.
-    Material* GetMaterialInstance();
+    // The renderer's own instance of the material of a slot: on first use the shared material is
+    // copied (a new material when there is none) and the copy takes the slot. A slot beyond the
+    // count grows the list to it, the slots between staying empty.
+    Material* GetMaterialInstance(int index = 0);
 
     // The range of the combined mesh's sub-meshes a statically batched renderer draws.
     uint16_t GetStaticBatchFirstSubMesh() const { return m_StaticBatchInfo.firstSubMesh; }
@@ -139,8 +140,8 @@ protected:
     int32_t m_SortingLayerID;
     int16_t m_SortingOrder;
     int16_t m_SortingLayer;
-    // The copy GetMaterialInstance made, so that it is not copied again.
-    PPtr<Material> m_MaterialInstance;
+    // The copies GetMaterialInstance made, so that they are not copied again.
+    dynamic_array<int32_t> m_MaterialInstances;
 };
 
 // Marks every material of the list (in list order), then the probe anchor. The static batch root
@@ -148,6 +149,6 @@ protected:
 // objects are ignored by the marking itself.
 void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThreadState& collector);
 
-// The transform a statically batched renderer uses when its root is not loaded (null before the
-// renderer class's post-initialisation).
+// The transform a statically batched renderer uses when its root is not loaded: the hidden game
+// object "InternalIdentityTransform", made after graphics start or on first use.
 Transform* GetInternalIdentityTransform();
