@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -11,7 +12,11 @@
 #include "Runtime/Transform/Transform.h"
 
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(kRendererLine, label, mode), m_Positions(kMemRenderer), m_UseWorldSpace(true), m_Loop(false), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
+    : Super(kRendererLine, label, mode),
+      m_Positions(kMemRenderer),
+      m_UseWorldSpace(true),
+      m_Loop(false),
+      m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
@@ -77,11 +82,18 @@ namespace
 void InitializeLineRendererClass()
 {
     RegisterRenamedField("LineRenderer", "m_WorldSpace", "m_UseWorldSpace");
+    RegisterDefaultRendererUpdates(kRendererLine);
+}
+
+void CleanupLineRendererClass()
+{
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().UnregisterRendererType(kRendererLine);
 }
 } // namespace
 
 IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(LineRenderer, kClassIDLineRenderer, kTypeNoFlags, &InitializeLineRendererClass,
-                                      nullptr, nullptr)
+                                      nullptr, &CleanupLineRendererClass)
 IMPLEMENT_OBJECT_SERIALIZE(LineRenderer)
 
 float GetLineWidthMultiplier(const LineRenderer& renderer)

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include <cmath>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -48,5 +49,20 @@ void MeshRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", 0x1);
 }
 
-IMPLEMENT_OBJECT_CLASS(MeshRenderer, kClassIDMeshRenderer, kTypeNoFlags)
+namespace
+{
+void InitializeMeshRendererClass()
+{
+    RegisterDefaultRendererUpdates(kRendererMesh);
+}
+
+void CleanupMeshRendererClass()
+{
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().UnregisterRendererType(kRendererMesh);
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(MeshRenderer, kClassIDMeshRenderer, kTypeNoFlags, &InitializeMeshRendererClass,
+                                      nullptr, &CleanupMeshRendererClass)
 IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Graphics/RendererParentHierarchy.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/MathTransfer.h"
@@ -262,6 +263,8 @@ void Renderer::AddToScene()
     entry.occludee = GetDynamicOccludee();
     UpdateLODInScene();
     m_LastTransformFrame = -1;
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().RegisterRenderer(*this);
     GameObject* gameObject = GetGameObjectPtr();
     const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
     core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
@@ -279,6 +282,8 @@ void Renderer::AddToScene()
 
 void Renderer::RemoveFromScene()
 {
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().UnregisterRenderer(*this);
     const SceneHandle handle = m_SceneHandle;
     const bool wasVisible = IsVisibleInSceneFlag();
     GetRendererScene().RemoveRenderer(handle);
@@ -389,12 +394,44 @@ void Renderer::SetMaterialCount(int count)
         return;
     m_Materials.resize_initialized(size_t(count));
     m_StaticBatchInfo.subMeshCount = std::min<uint16_t>(m_StaticBatchInfo.subMeshCount, uint16_t(count & 0xFFFF));
+    MarkTransformDirty();
 }
 
 void Renderer::ClearStaticBatchInfo()
 {
     m_StaticBatchInfo.firstSubMesh = 0;
     m_StaticBatchInfo.subMeshCount = 0;
+    MarkTransformDirty();
+}
+
+void Renderer::MarkTransformDirty()
+{
+    if (IsInScene() && HasRendererUpdateManager())
+        GetRendererUpdateManager().MarkTransformDirty(*this);
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().UpdateRenderer(*this, GetRendererScene());
+}
+
+AABB Renderer::GetWorldAABB()
+{
+    UpdateTransformInfo();
+    return m_TransformInfo.worldAABB;
+}
+
+AABB Renderer::GetLocalAABB()
+{
+    UpdateTransformInfo();
+    return m_TransformInfo.localAABB;
+}
+
+const Matrix4x4f& Renderer::GetWorldMatrix()
+{
+    UpdateTransformInfo();
+    return m_TransformInfo.worldMatrix;
 }
 
 Transform* Renderer::GetTransformForRendering() const

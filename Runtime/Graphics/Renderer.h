@@ -101,6 +101,15 @@ class Renderer : public Component, public BaseRenderer
         m_StaticBatchInfo.subMeshCount = subMeshCount;
     }
     void ClearStaticBatchInfo();
+    // The cached world data is recomputed at the next update (nothing while out of the scene).
+    void MarkTransformDirty();
+    // Brings the cached transform info up to date now when the transform changed.
+    void UpdateTransformInfo();
+    AABB GetWorldAABB();
+    AABB GetLocalAABB();
+    const Matrix4x4f& GetWorldMatrix();
+    int32_t GetLastTransformFrame() const { return m_LastTransformFrame; }
+    void SetLastTransformFrame(int32_t frame) { m_LastTransformFrame = frame; }
     // The static batch root while statically batched (the hidden identity transform when the root
     // is not loaded); otherwise the game object's transform.
     Transform* GetTransformForRendering() const;

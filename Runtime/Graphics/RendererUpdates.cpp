@@ -1,9 +1,18 @@
 #include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 
-// No renderer component exists in this build: no renderer becomes invisible, moves or is drawn
-// for one frame only.
-void NotifyRenderersInvisible() {}
+void NotifyRenderersInvisible()
+{
+    if (HasRendererScene())
+        GetRendererScene().NotifyInvisible();
+}
 
-void UpdateAllRenderers() {}
+void UpdateAllRenderers()
+{
+    if (HasRendererUpdateManager() && HasRendererScene())
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+}
 
+// No renderer is drawn for one frame only until the intermediate renderers land.
 void ClearImmediateRenderers() {}

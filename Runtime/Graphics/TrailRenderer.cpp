@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
@@ -6,7 +7,12 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(kRendererTrail, label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true), m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
+    : Super(kRendererTrail, label, mode),
+      m_Time(5.0f),
+      m_MinVertexDistance(0.1f),
+      m_Autodestruct(false),
+      m_Emitting(true),
+      m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
 }
 
@@ -36,7 +42,22 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_OBJECT_CLASS(TrailRenderer, kClassIDTrailRenderer, kTypeNoFlags)
+namespace
+{
+void InitializeTrailRendererClass()
+{
+    RegisterDefaultRendererUpdates(kRendererTrail);
+}
+
+void CleanupTrailRendererClass()
+{
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().UnregisterRendererType(kRendererTrail);
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(TrailRenderer, kClassIDTrailRenderer, kTypeNoFlags, &InitializeTrailRendererClass,
+                                      nullptr, &CleanupTrailRendererClass)
 IMPLEMENT_OBJECT_SERIALIZE(TrailRenderer)
 
 float GetTrailWidthMultiplier(const TrailRenderer& renderer)
