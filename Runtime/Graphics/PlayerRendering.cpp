@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCullingStandIn.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
@@ -60,7 +61,10 @@ void ResetFrameStatsAfterPresent()
 void FinishFrameRendering()
 {
     if (GetPlayerFrameFlags().renderingEnabled && !IsBatchmode())
+    {
+        CullRendererSceneForCameras();
         PlayerRenderOnlyFrame(false);
+    }
     // The frame's rendering is done: a device that syncs at the end of the frame does so now.
     SyncGfxDeviceAtFrameSyncPoint(kFrameSyncEndOfFrame);
 }

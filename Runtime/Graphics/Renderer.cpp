@@ -52,32 +52,6 @@ struct StoredStaticBatchInfo
     }
 };
 
-// Whether the box lies at least partly inside the clip volume of the matrix (a box outside any
-// one of the six planes is outside).
-bool BoxInView(const Matrix4x4f& clip, const AABB& box)
-{
-    const float r[4][4] = {{clip.Get(0, 0), clip.Get(0, 1), clip.Get(0, 2), clip.Get(0, 3)},
-                           {clip.Get(1, 0), clip.Get(1, 1), clip.Get(1, 2), clip.Get(1, 3)},
-                           {clip.Get(2, 0), clip.Get(2, 1), clip.Get(2, 2), clip.Get(2, 3)},
-                           {clip.Get(3, 0), clip.Get(3, 1), clip.Get(3, 2), clip.Get(3, 3)}};
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (float sign : {1.0f, -1.0f})
-        {
-            const float a = r[3][0] + sign * r[axis][0];
-            const float b = r[3][1] + sign * r[axis][1];
-            const float c = r[3][2] + sign * r[axis][2];
-            const float d = r[3][3] + sign * r[axis][3];
-            const float distance = a * box.m_Center.x + b * box.m_Center.y + c * box.m_Center.z + d;
-            const float reach =
-                std::fabs(a) * box.m_Extent.x + std::fabs(b) * box.m_Extent.y + std::fabs(c) * box.m_Extent.z;
-            if (distance + reach < 0.0f)
-                return false;
-        }
-    }
-    return true;
-}
-
 // How many of each game object's renderers are in the scene: the first gives the game object's
 // transform the parent-hierarchy interest, the last takes it away.
 RuntimeStatic<core::hash_map<int32_t, int32_t>> s_RenderersInScene(kMemRenderer, 16, "", "");
@@ -491,20 +465,7 @@ bool Renderer::GetLocalBounds(AABB&) const
 
 bool Renderer::IsVisible() const
 {
-    const GameObject* gameObject = GetGameObjectPtr();
-    if (!m_Enabled || gameObject == nullptr || !gameObject->IsActive())
-        return false;
-    const uint32_t layerBit = 1u << (gameObject->GetLayer() & 31);
-    const AABB bounds = GetWorldBounds();
-    for (const Camera* camera : Camera::GetAllCameras())
-    {
-        if (!camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr || !camera->GetGameObject().IsActive() ||
-            (camera->GetCullingMask() & layerBit) == 0)
-            continue;
-        if (BoxInView(camera->GetWorldToClipMatrix(), bounds))
-            return true;
-    }
-    return false;
+    return IsVisibleInScene();
 }
 
 template <class TransferFunction>

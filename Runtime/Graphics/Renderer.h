@@ -114,9 +114,8 @@ class Renderer : public Component, public BaseRenderer
     // is not loaded); otherwise the game object's transform.
     Transform* GetTransformForRendering() const;
 
-    // True while the renderer is enabled on an active game object and an enabled camera that
-    // renders its layer has its world bounds inside its view. The render loops' culling sets the
-    // flag instead when they land.
+    // True while a camera sees the renderer: from the culling pass after which it became visible
+    // to the frame after the last pass that saw it.
     bool IsVisible() const;
     // Hands the property record the node keeps for that material to the device (nothing when it
     // has none).

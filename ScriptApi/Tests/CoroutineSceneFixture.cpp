@@ -1,4 +1,6 @@
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
+#include "Runtime/Camera/SceneCullingStandIn.h"
+#include "Runtime/Graphics/RendererUpdates.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -90,6 +92,11 @@ void CoroutineSceneTest::RunFrame()
 {
     coroutinetests::Log().push_back("frame " + std::to_string(++m_Frame));
     s_Clock += kFrameStep;
+    // The tests' loop has none of the player's rendering systems: the cameras' culling of the frame
+    // before, and the invisible notices at the frame's start, happen here as a rendered frame
+    // would have them.
+    CullRendererSceneForCameras();
+    NotifyRenderersInvisible();
     PlayerLoop();
 }
 

@@ -2,6 +2,8 @@
 // flag, visibility from the cameras that can see the renderer, material properties, and the
 // line and trail renderers' members.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/SceneCullingStandIn.h"
+#include "Runtime/Graphics/RendererUpdates.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -71,6 +73,13 @@ protected:
         mesh->RecalculateBounds();
         filter->SetSharedMesh(PPtr<::Mesh>(mesh));
         return *static_cast<::MeshRenderer*>(AddComponent(*gameObject, "MeshRenderer"));
+    }
+    // What a rendered frame leaves for the next one's scripts: the cameras' culling, then the
+    // invisible notices at the frame's start.
+    static void RenderedFrame()
+    {
+        CullRendererSceneForCameras();
+        NotifyRenderersInvisible();
     }
     ::Camera& CameraAt(const Vector3f& position)
     {
@@ -153,12 +162,14 @@ TEST_F(RendererScriptTest, VisibleWhileAnEnabledCameraThatRendersItsLayerLooksAt
         camera.SetCullingMask(c.cullingMask);
         ::MeshRenderer& renderer = CubeAt(c.cube, c.layer);
         renderer.SetEnabled(c.rendererEnabled);
+        RenderedFrame();
         EXPECT_EQ(te::Renderer::get_isVisible(Wrap<te::Renderer>(&renderer)), c.visible) << c.what;
         DestroyObjectHighLevel(&camera.GetGameObject());
         DestroyObjectHighLevel(&renderer.GetGameObject());
     }
     // No camera at all.
     ::MeshRenderer& alone = CubeAt(Vector3f(0.0f, 0.0f, 10.0f));
+    RenderedFrame();
     EXPECT_FALSE(te::Renderer::get_isVisible(Wrap<te::Renderer>(&alone)));
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+// Until cameras cull for real: once per rendered frame, every camera that is enabled on an active
+// game object marks the renderer scene's entries whose layer it renders and whose world bounds lie
+// at least partly inside its view, and the scene's culled callbacks hear of it as after a culling
+// pass. Renderer visibility (isVisible, "OnBecameVisible", "OnBecameInvisible") follows from it.
+// Main thread only.
+void CullRendererSceneForCameras();
