@@ -444,4 +444,33 @@ TEST_F(ElementTextureTest, StoredPixelsThatDoNotMatchTheDescriptionAreRefused)
     EXPECT_EQ(arrayLoaded->GetImageDataPointer(), nullptr);
     EXPECT_EQ(arrayLoaded->GetDataDepth(), 0);
 }
+
+// A texture that is not readable gives its pixels up at the upload; asking it to update again
+// must not send a pixel-less buffer to the device.
+TEST_F(ElementTextureTest, EveryKindSendsNothingOnceItGaveUpItsPixels)
+{
+    struct Case
+    {
+        const char* kind;
+        ElementTexture* texture;
+    };
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitTexture(2, 2, 2, kFormatRGBA8_UNorm, 0, 1));
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitTexture(2, 2, 3, kFormatRGBA8_UNorm, 0, 1));
+    CubemapArray* cubes = Make<CubemapArray>();
+    ASSERT_TRUE(cubes->InitTexture(2, 2, 1, kFormatRGBA8_UNorm, 0, 1));
+    const Case cases[] = {{"3D", volume}, {"2DArray", array}, {"CubeArray", cubes}};
+    for (const Case& c : cases)
+    {
+        c.texture->SetIsReadable(false);
+        c.texture->UpdateImageData(false);
+        ASSERT_EQ(c.texture->GetImageDataPointer(), nullptr) << c.kind;
+        const size_t uploads = m_Device->kindUploads.size();
+        c.texture->UpdateImageData(true);
+        EXPECT_EQ(m_Device->kindUploads.size(), uploads) << c.kind;
+        EXPECT_TRUE(c.texture->IsUploadedToGfxDevice()) << c.kind;
+        EXPECT_FALSE(c.texture->HasTextureData()) << c.kind;
+    }
+}
 } // namespace volume_and_array_tests
