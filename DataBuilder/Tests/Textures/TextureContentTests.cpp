@@ -305,6 +305,15 @@ std::vector<uint8_t> Bands(uint32_t width, uint32_t bandHeight, int images)
     return EncodePng(png);
 }
 
+// The built texture's type tree and stored bytes; the texture goes.
+void StoreAndDestroy(Texture* built, TypeTree& tree, BinaryWrite& writer)
+{
+    TypeTreeGenerate generate(tree);
+    built->VirtualTransfer(generate);
+    built->VirtualTransfer(writer);
+    DestroySingleObject(built);
+}
+
 // The texture read back from its stored bytes by the engine's reader, and its image pixels.
 struct ReadBack
 {
@@ -397,11 +406,8 @@ TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImag
         EXPECT_STREQ(c.className, built->GetClassName());
         EXPECT_STREQ("volumes/test", built->GetName());
         TypeTree tree;
-        TypeTreeGenerate generate(tree);
-        built->VirtualTransfer(generate);
         BinaryWrite writer;
-        built->VirtualTransfer(writer);
-        DestroySingleObject(built);
+        StoreAndDestroy(built, tree, writer);
 
         EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
         const ReadBack back = c.read(tree, writer);
@@ -486,11 +492,8 @@ TEST_F(LayeredTextureContent, KindsAreWrittenWithMipsAndAstcAndReadBackByTheEngi
         Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
         ASSERT_NE(nullptr, built) << error;
         TypeTree tree;
-        TypeTreeGenerate generate(tree);
-        built->VirtualTransfer(generate);
         BinaryWrite writer;
-        built->VirtualTransfer(writer);
-        DestroySingleObject(built);
+        StoreAndDestroy(built, tree, writer);
 
         EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
         const ReadBack back = c.read(tree, writer);
