@@ -17,28 +17,9 @@
 
 namespace volume_and_array_tests
 {
-int s_ColorSpace = 0;
-int QueryColorSpace()
-{
-    return s_ColorSpace;
-}
-
-class ElementTextureTest : public TextureDeviceTest
+class ElementTextureTest : public ColorSpaceTextureDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        TextureDeviceTest::SetUp();
-        m_SavedQuery = GetActiveColorSpaceQuery();
-        SetActiveColorSpaceQuery(&QueryColorSpace);
-        s_ColorSpace = 0;
-        GiveElementTextureSupport();
-    }
-    void TearDown() override
-    {
-        SetActiveColorSpaceQuery(m_SavedQuery);
-        TextureDeviceTest::TearDown();
-    }
     template <class T>
     T* Make()
     {
@@ -53,7 +34,6 @@ protected:
                 return &*it;
         return nullptr;
     }
-    ActiveColorSpaceQuery m_SavedQuery = nullptr;
 };
 
 TEST_F(ElementTextureTest, Texture3DCreationLimits)
