@@ -13,6 +13,7 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/TextureContent.h"
 #include "DataBuilder/TextureInspector.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/ElementTexture.h"
@@ -305,15 +306,6 @@ std::vector<uint8_t> Bands(uint32_t width, uint32_t bandHeight, int images)
     return EncodePng(png);
 }
 
-// The built texture's type tree and stored bytes; the texture goes.
-void StoreAndDestroy(Texture* built, TypeTree& tree, BinaryWrite& writer)
-{
-    TypeTreeGenerate generate(tree);
-    built->VirtualTransfer(generate);
-    built->VirtualTransfer(writer);
-    DestroySingleObject(built);
-}
-
 // The texture read back from its stored bytes by the engine's reader, and its image pixels.
 struct ReadBack
 {
@@ -351,6 +343,34 @@ ReadBack ReadStored(const TypeTree& tree, const BinaryWrite& bytes)
         back.imageBytes = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight()) * 4;
     }
     return back;
+}
+
+// Builds the settings' texture from a picture of `images` bands of side x side pixels, checks its
+// class, name and the inspector's account of its stored form, and reads it back through the
+// engine with `read`; the read-back holds no pixels when a step failed (reported).
+ReadBack BuildInspectAndReadBack(const char* json, uint32_t side, int images, int32_t classID, const char* account,
+                                 ReadBack (*read)(const TypeTree&, const BinaryWrite&),
+                                 AuthoredTextureSettings& settings)
+{
+    settings = AuthoredTextureSettings();
+    settings.path = "volumes/test";
+    std::string error;
+    EXPECT_TRUE(ParseTextureSettings(json, settings, error)) << error;
+    const std::vector<uint8_t> png = Bands(side, side, images);
+    Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
+    EXPECT_NE(nullptr, built) << error;
+    if (built == nullptr)
+        return ReadBack();
+    EXPECT_STREQ(TypeManager::Get().FindTypeByClassID(classID)->className, built->GetClassName());
+    EXPECT_STREQ("volumes/test", built->GetName());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    built->VirtualTransfer(generate);
+    BinaryWrite writer;
+    built->VirtualTransfer(writer);
+    DestroySingleObject(built);
+    EXPECT_EQ(account, DescribeStoredTextureOfClass(classID, tree, writer.GetData(), writer.GetSize(), false));
+    return read(tree, writer);
 }
 
 class LayeredTextureContent : public ::testing::Test
@@ -397,20 +417,7 @@ TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImag
     {
         SCOPED_TRACE(c.json);
         AuthoredTextureSettings settings;
-        settings.path = "volumes/test";
-        std::string error;
-        ASSERT_TRUE(ParseTextureSettings(c.json, settings, error)) << error;
-        const std::vector<uint8_t> png = Bands(4, 4, c.images);
-        Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
-        ASSERT_NE(nullptr, built) << error;
-        EXPECT_STREQ(c.className, built->GetClassName());
-        EXPECT_STREQ("volumes/test", built->GetName());
-        TypeTree tree;
-        BinaryWrite writer;
-        StoreAndDestroy(built, tree, writer);
-
-        EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
-        const ReadBack back = c.read(tree, writer);
+        const ReadBack back = BuildInspectAndReadBack(c.json, 4, c.images, c.classID, c.account, c.read, settings);
         ASSERT_NE(nullptr, back.pixels);
         EXPECT_STREQ(c.className, back.texture->GetClassName());
         for (int image = 0; image < c.images; ++image)
@@ -486,17 +493,7 @@ TEST_F(LayeredTextureContent, KindsAreWrittenWithMipsAndAstcAndReadBackByTheEngi
     {
         SCOPED_TRACE(c.json);
         AuthoredTextureSettings settings;
-        std::string error;
-        ASSERT_TRUE(ParseTextureSettings(c.json, settings, error)) << error;
-        const std::vector<uint8_t> png = Bands(8, 8, c.images);
-        Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
-        ASSERT_NE(nullptr, built) << error;
-        TypeTree tree;
-        BinaryWrite writer;
-        StoreAndDestroy(built, tree, writer);
-
-        EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
-        const ReadBack back = c.read(tree, writer);
+        const ReadBack back = BuildInspectAndReadBack(c.json, 8, c.images, c.classID, c.account, c.read, settings);
         ASSERT_NE(nullptr, back.pixels);
         const Texture& texture = *back.texture;
         const int last = texture.GetMipmapCount() - 1;
