@@ -626,8 +626,8 @@ bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& 
             return false;
         }
         std::string reason;
-        Texture* texture =
-            BuildLayeredTextureFromPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), settings, reason);
+        Texture* texture = BuildLayeredTextureFromPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                                      settings, reason);
         if (texture == nullptr)
         {
             error = "'" + shown + "': " + reason;

@@ -282,8 +282,7 @@ TEST_F(TextureKindInspection, ARefusedDescriptionSaysSo)
     DestroySingleObject(volume);
     // Cut inside the pixels: the stored description needs more bytes than the file holds.
     LogCapture log;
-    const std::string account =
-        DescribeStoredTextureOfClass(117, tree, writer.GetData(), writer.GetSize() - 100, false);
+    const std::string account = DescribeStoredTextureOfClass(117, tree, writer.GetData(), writer.GetSize() - 100, false);
     EXPECT_EQ(0u, account.rfind("volume texture: ", 0)) << account;
     EXPECT_TRUE(account.find("could not be read") != std::string::npos ||
                 account.find("no pixels") != std::string::npos)
