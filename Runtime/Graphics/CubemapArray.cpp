@@ -28,18 +28,13 @@ bool CubemapArray::InitTexture(int width, int height, int cubemapCount, Graphics
     const GraphicsCaps& caps = GetGraphicsCaps();
     FAIL_IF_OBJECT_V(!DeviceSupportsCubeArrayTextures(), id, false,
                      "TextureCubeArray is not supported on this platform/GPU");
-    FAIL_IF_OBJECT_V(!IsValidFormat(format) || format == kFormatNone, id, false,
-                     "Invalid texture format (%i) for TextureCubeArray", int(format));
-    FAIL_IF_OBJECT_V(width < 1 || width > caps.maxTextureSize, id, false,
-                     "TextureCubeArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize);
-    FAIL_IF_OBJECT_V(height < 1 || height > caps.maxTextureSize, id, false,
-                     "TextureCubeArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize);
+    if (!CheckSliceCreation("TextureCubeArray", width, height, format))
+        return false;
     FAIL_IF_OBJECT_V(cubemapCount < 1 || int64_t(cubemapCount) * 6 > caps.maxTextureArraySlices, id, false,
                      "TextureCubeArray has out of range cubemap count (got %i max supported %i)", cubemapCount,
                      caps.maxTextureArraySlices / 6);
 
-    const int fullChain = (flags & 1) != 0 ? CalculateMipMapCount(width, width, 1) : 1;
-    const int mips = mipCount > 0 && mipCount < fullChain ? mipCount : fullChain;
+    const int mips = ChooseMipCount(flags, mipCount, CalculateMipMapCount(width, width, 1));
     const ElementLayout layout = ElementLayout::Slices(width, width, cubemapCount * 6, format, mips);
     FAIL_IF_OBJECT_V(layout.Size() >= kElementTextureSizeLimit, id, false,
                      "TextureCubeArray is too large; only support up to 2GB sizes");

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/VolumeTexturePattern.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 ElementLayout ElementLayout::Volume(int width, int height, int depth, GraphicsFormat format, int mipCount)
 {
@@ -70,6 +71,25 @@ void ElementTexture::Adopt(uint8_t* pixels, const ElementLayout& layout, Graphic
     m_ElementDepth = layout.elementDepth;
     SetTexelSize(layout.width > 0 ? 1.0f / float(layout.width) : 1.0f,
                  layout.height > 0 ? 1.0f / float(layout.height) : 1.0f);
+}
+
+int ElementTexture::ChooseMipCount(uint32_t flags, int requested, int fullChain)
+{
+    const int chain = (flags & 1) != 0 ? fullChain : 1;
+    return requested > 0 && requested < chain ? requested : chain;
+}
+
+bool ElementTexture::CheckSliceCreation(const char* kindName, int width, int height, GraphicsFormat format) const
+{
+    const int id = GetInstanceID();
+    const int maxSize = GetGraphicsCaps().maxTextureSize;
+    FAIL_IF_OBJECT_V(!IsValidFormat(format) || format == kFormatNone, id, false, "Invalid texture format (%i) for %s",
+                     int(format), kindName);
+    FAIL_IF_OBJECT_V(width < 1 || width > maxSize, id, false, "%s has out of range width (got %i max supported %i)",
+                     kindName, width, maxSize);
+    FAIL_IF_OBJECT_V(height < 1 || height > maxSize, id, false, "%s has out of range height (got %i max supported %i)",
+                     kindName, height, maxSize);
+    return true;
 }
 
 bool ElementTexture::AdoptNewBuffer(const ElementLayout& layout, GraphicsFormat format)

@@ -130,6 +130,12 @@ protected:
     virtual bool LayoutStored(const StoredElementDescription& stored, GraphicsFormat format,
                               ElementLayout& layout) const = 0;
 
+    // Creation: the mip count a request gets, with flag bit 0 asking for mips: a count within
+    // the chain is kept, anything else is the full chain (or one level without the bit).
+    static int ChooseMipCount(uint32_t flags, int requested, int fullChain);
+    // Creation checks of the array kinds' format and slice size against the device's limits;
+    // false (logged, naming the kind) when refused.
+    bool CheckSliceCreation(const char* kindName, int width, int height, GraphicsFormat format) const;
     // Creation: a new buffer for the layout, filled; false silently when memory ran out. Only
     // then does the texture change, so a refusal leaves it describing its own buffer.
     bool AdoptNewBuffer(const ElementLayout& layout, GraphicsFormat format);

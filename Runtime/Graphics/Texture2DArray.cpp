@@ -30,20 +30,15 @@ bool Texture2DArray::InitTexture(int width, int height, int depth, GraphicsForma
     const GraphicsCaps& caps = GetGraphicsCaps();
     FAIL_IF_OBJECT_V(!DeviceSupports2DArrayTextures(), id, false,
                      "Texture2DArray is not supported on this platform/GPU");
-    FAIL_IF_OBJECT_V(!IsValidFormat(format) || format == kFormatNone, id, false,
-                     "Invalid texture format (%i) for Texture2DArray", int(format));
+    if (!CheckSliceCreation("Texture2DArray", width, height, format))
+        return false;
     FAIL_IF_OBJECT_V(format == kFormatYUV && IsGfxDevice() && GetGfxDevice().GetRenderer() == kMetalRenderer, id, false,
                      "Metal does not support YUV2 texture format for Texture2DArray");
-    FAIL_IF_OBJECT_V(width < 1 || width > caps.maxTextureSize, id, false,
-                     "Texture2DArray has out of range width (got %i max supported %i)", width, caps.maxTextureSize);
-    FAIL_IF_OBJECT_V(height < 1 || height > caps.maxTextureSize, id, false,
-                     "Texture2DArray has out of range height (got %i max supported %i)", height, caps.maxTextureSize);
     FAIL_IF_OBJECT_V(depth < 1 || depth > caps.maxTextureArraySlices, id, false,
                      "Texture2DArray has out of range depth (got %i max supported %i)", depth,
                      caps.maxTextureArraySlices);
 
-    const int fullChain = (flags & 1) != 0 ? CalculateMipMapCount(width, height, 1) : 1;
-    const int mips = mipCount > 0 && mipCount < fullChain ? mipCount : fullChain;
+    const int mips = ChooseMipCount(flags, mipCount, CalculateMipMapCount(width, height, 1));
     const ElementLayout layout = ElementLayout::Slices(width, height, depth, format, mips);
     FAIL_IF_OBJECT_V(layout.Size() >= kElementTextureSizeLimit, id, false,
                      "Texture2DArray is too large; only support up to 2GB sizes");

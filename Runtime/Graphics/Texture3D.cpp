@@ -46,9 +46,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, GraphicsFormat for
                      "Texture3D has out of range width / height / depth (%dx%dx%d, max allowed %d)", width, height,
                      depth, kMaxSize);
 
-    const int fullChain = mipChain ? CalculateMipMapCount(width, height, depth) : 1;
-    // A request within the chain is kept; anything else is the full chain (or one level).
-    const int mips = mipCount > 0 && mipCount < fullChain ? mipCount : fullChain;
+    const int mips = ChooseMipCount(flags, mipCount, mipChain ? CalculateMipMapCount(width, height, depth) : 1);
     const ElementLayout layout = ElementLayout::Volume(width, height, depth, format, mips);
     FAIL_IF_OBJECT_V(layout.Size() >= kElementTextureSizeLimit, id, false,
                      "Texture3D (%dx%dx%d) is too large, currently up to 2GB is allowed", width, height, depth);
