@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
@@ -303,6 +305,40 @@ TEST_F(ElementTextureTest, StoredFormsRoundTrip)
     EXPECT_EQ(cubesRead->GetFaceSize(), 64u);
     EXPECT_EQ(cubesRead->GetDataDepth(), 12);
     EXPECT_FLOAT_EQ(cubesRead->GetTexelSizeY(), 1.0f / 8.0f);
+}
+
+// The stored fields of each kind, in their stored order (files written before depend on it).
+TEST_F(ElementTextureTest, EachKindStoresItsFieldsInTheirOrder)
+{
+    Texture3D* volume = Make<Texture3D>();
+    Texture2DArray* array = Make<Texture2DArray>();
+    CubemapArray* cubes = Make<CubemapArray>();
+    const std::vector<std::string> base = {"m_Name", "m_ForcedFallbackFormat", "m_DownscaleFallback"};
+    const std::vector<std::string> tail = {"m_DataSize", "m_TextureSettings", "m_IsReadable", "image data",
+                                           "m_StreamData"};
+    const struct
+    {
+        Texture* texture;
+        std::vector<std::string> own;
+    } cases[] = {
+        {volume, {"m_ColorSpace", "m_Format", "m_Width", "m_Height", "m_Depth", "m_MipCount"}},
+        {array, {"m_ColorSpace", "m_Format", "m_Width", "m_Height", "m_Depth", "m_MipCount"}},
+        {cubes, {"m_ColorSpace", "m_Format", "m_Width", "m_CubemapCount", "m_MipCount"}},
+    };
+    for (const auto& c : cases)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        c.texture->VirtualTransfer(generate);
+        std::vector<std::string> expected = base;
+        expected.insert(expected.end(), c.own.begin(), c.own.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        std::vector<std::string> names;
+        for (int child = tree.GetFirstChild(0); child != TypeTree::kNone; child = tree.GetNextSibling(child))
+            names.push_back(tree.GetFieldName(child));
+        EXPECT_EQ(expected, names) << c.texture->GetClassName();
+        EXPECT_STREQ(c.texture->GetClassName(), tree.GetTypeName(0));
+    }
 }
 
 // The second version of the volume's stored form: its format field holds a legacy format.
