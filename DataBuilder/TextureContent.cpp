@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/ElementTexture.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageMipMap.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -149,21 +150,50 @@ struct DecodeCollector : ImageDecodeStorage
     }
 };
 
-// One level of RGBA32 pixels encoded into the ASTC blocks at out (exactly the level's blocks).
-bool EncodeAstcLevel(astcenc_context* context, const uint8_t* rgba, int width, int height, uint8_t* out, size_t outSize)
+// Encodes RGBA32 levels into ASTC blocks of one footprint; Ready() is false when the encoder
+// could not be set up.
+class AstcLevelEncoder
 {
-    astcenc_image image{};
-    image.dim_x = unsigned(width);
-    image.dim_y = unsigned(height);
-    image.dim_z = 1;
-    image.data_type = ASTCENC_TYPE_U8;
-    void* slice = const_cast<uint8_t*>(rgba);
-    image.data = &slice;
-    const astcenc_swizzle swizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
-    const astcenc_error result = astcenc_compress_image(context, &image, &swizzle, out, outSize, 0);
-    astcenc_compress_reset(context);
-    return result == ASTCENC_SUCCESS;
-}
+public:
+    explicit AstcLevelEncoder(TextureFormat format)
+    {
+        const unsigned side = unsigned(4 + (format == kTexFormatASTC_5x5) + 2 * (format == kTexFormatASTC_6x6) +
+                                       4 * (format == kTexFormatASTC_8x8) + 6 * (format == kTexFormatASTC_10x10) +
+                                       8 * (format == kTexFormatASTC_12x12));
+        astcenc_config config{};
+        if (astcenc_config_init(ASTCENC_PRF_LDR, side, side, 1, ASTCENC_PRE_MEDIUM, 0, &config) != ASTCENC_SUCCESS ||
+            astcenc_context_alloc(&config, 1, &m_Context) != ASTCENC_SUCCESS)
+            m_Context = nullptr;
+    }
+    ~AstcLevelEncoder()
+    {
+        if (m_Context != nullptr)
+            astcenc_context_free(m_Context);
+    }
+    AstcLevelEncoder(const AstcLevelEncoder&) = delete;
+    AstcLevelEncoder& operator=(const AstcLevelEncoder&) = delete;
+
+    bool Ready() const { return m_Context != nullptr; }
+
+    // One level of width x height RGBA32 pixels into exactly the level's blocks at out.
+    bool Encode(const uint8_t* rgba, int width, int height, uint8_t* out, size_t outSize)
+    {
+        astcenc_image image{};
+        image.dim_x = unsigned(width);
+        image.dim_y = unsigned(height);
+        image.dim_z = 1;
+        image.data_type = ASTCENC_TYPE_U8;
+        void* slice = const_cast<uint8_t*>(rgba);
+        image.data = &slice;
+        const astcenc_swizzle swizzle{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
+        const astcenc_error result = astcenc_compress_image(m_Context, &image, &swizzle, out, outSize, 0);
+        astcenc_compress_reset(m_Context);
+        return result == ASTCENC_SUCCESS;
+    }
+
+private:
+    astcenc_context* m_Context = nullptr;
+};
 
 Texture2D* NewTexture()
 {
@@ -198,27 +228,19 @@ Texture2D* BuildAstc(const DecodedImage& picture, TextureFormat format, bool mip
         return nullptr;
     const SharedTextureData& levels = *source->GetSharedTextureData();
     Texture2D* texture = NewTexture();
-    const int side = 4 + (format == kTexFormatASTC_5x5) + 2 * (format == kTexFormatASTC_6x6) +
-                     4 * (format == kTexFormatASTC_8x8) + 6 * (format == kTexFormatASTC_10x10) +
-                     8 * (format == kTexFormatASTC_12x12);
-    astcenc_config config{};
-    astcenc_context* context = nullptr;
+    AstcLevelEncoder encoder(format);
     const bool ready = texture->InitTexture(levels.GetWidth(), levels.GetHeight(), format,
                                             mips ? kTextureCreateMipChain : 0, 1, levels.GetMipCount()) &&
-                       astcenc_config_init(ASTCENC_PRF_LDR, unsigned(side), unsigned(side), 1, ASTCENC_PRE_MEDIUM, 0,
-                                           &config) == ASTCENC_SUCCESS &&
-                       astcenc_context_alloc(&config, 1, &context) == ASTCENC_SUCCESS;
+                       encoder.Ready();
     bool encoded = ready;
     SharedTextureData* blocks = ready ? texture->GetWritableTextureData() : nullptr;
     for (int mip = 0; encoded && mip < levels.GetMipCount(); ++mip)
     {
         const int width = levels.GetMipWidth(mip);
         const int height = levels.GetMipHeight(mip);
-        encoded = EncodeAstcLevel(context, levels.GetImageData(0, mip), width, height, blocks->GetImageData(0, mip),
-                                  size_t(ComputeTextureImageSize(width, height, format)));
+        encoded = encoder.Encode(levels.GetImageData(0, mip), width, height, blocks->GetImageData(0, mip),
+                                 size_t(ComputeTextureImageSize(width, height, format)));
     }
-    if (context != nullptr)
-        astcenc_context_free(context);
     DestroySingleObject(source);
     if (!encoded)
     {
@@ -379,53 +401,135 @@ int ImagesOfKind(const AuthoredTextureSettings& settings)
     }
 }
 
-// The texture of the settings' kind, its images (faces, slices or elements) left to fill; the
-// pointer to image 0 and the bytes between images.
-Texture* NewTextureOfKind(const AuthoredTextureSettings& settings, int width, int height, GraphicsFormat format,
-                          uint8_t*& pixels, size_t& imageBytes)
+// The texture of the settings' kind in the format, with its full mip chain when mips are asked
+// for; its pixels left to fill (none when the kind refused the description).
+Texture* NewTextureOfKind(const AuthoredTextureSettings& settings, int width, int height, GraphicsFormat format)
 {
-    imageBytes = size_t(ComputeTextureImageSize(width, height, GetTextureFormat(format)));
+    const uint32_t mipFlag = settings.mips ? 1u : 0u;
     switch (settings.kind)
     {
         case kAuthoredCubemap:
         {
             Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
-            if (!cube->InitTexture(width, height, format, 0, 1))
-                return cube;
-            cube->SetIsReadable(settings.readable);
-            SharedTextureData* data = cube->GetWritableTextureData();
-            pixels = data != nullptr ? data->GetData() : nullptr;
-            imageBytes = data != nullptr ? size_t(data->GetImageSize()) : 0;
+            cube->InitTexture(width, height, format, settings.mips ? kTextureCreateMipChain : 0, -1);
             return cube;
         }
         case kAuthoredTexture3D:
         {
             Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
-            if (volume->InitTexture(width, height, settings.slices, format, 0, 1))
-                pixels = volume->GetImageDataPointer();
-            volume->SetIsReadable(settings.readable);
+            volume->InitTexture(width, height, settings.slices, format, mipFlag, -1);
             return volume;
         }
         case kAuthoredTexture2DArray:
         {
             Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
-            if (array->InitTexture(width, height, settings.slices, format, 0, 1))
-            {
-                pixels = array->GetImageDataPointer();
-                imageBytes = size_t(array->GetElementSize());
-            }
-            array->SetIsReadable(settings.readable);
+            array->InitTexture(width, height, settings.slices, format, mipFlag, -1);
             return array;
         }
         default:
         {
             CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
-            if (cubes->InitTexture(width, height, settings.slices, format, 0, 1))
-                pixels = cubes->GetImageDataPointer();
-            cubes->SetIsReadable(settings.readable);
+            cubes->InitTexture(width, height, settings.slices, format, mipFlag, -1);
             return cubes;
         }
     }
+}
+
+// Where level `mip` of image `image` (a face, an array element, a volume slice of level 0)
+// starts; null when the texture holds no pixels.
+uint8_t* ImageLevel(Texture& texture, int32_t kind, int image, int mip)
+{
+    if (kind == kAuthoredCubemap)
+    {
+        SharedTextureData* data = static_cast<Cubemap&>(texture).GetWritableTextureData();
+        return data != nullptr ? data->GetImageData(image, mip) : nullptr;
+    }
+    ElementTexture& elements = static_cast<ElementTexture&>(texture);
+    uint8_t* pixels = elements.GetImageDataPointer();
+    if (pixels == nullptr)
+        return nullptr;
+    const int width = elements.GetDataWidth();
+    const int height = elements.GetDataHeight();
+    const GraphicsFormat format = elements.GetFormat();
+    // A volume's chain is one element: its top level holds the slices one after another.
+    if (kind == kAuthoredTexture3D)
+        return pixels + size_t(image) * size_t(ComputeTextureImageSize(width, height, GetTextureFormat(format)));
+    return pixels + size_t(image) * size_t(elements.GetElementSize()) +
+           size_t(ComputeMipChainSize(width, height, 1, format, mip));
+}
+
+void RebuildMipsOfKind(Texture& texture, int32_t kind)
+{
+    if (kind == kAuthoredCubemap)
+        static_cast<Cubemap&>(texture).RebuildMipMap();
+    else
+        static_cast<ElementTexture&>(texture).RebuildMipMap();
+}
+
+// The texture of the kind in an uncompressed format: the picture's images copied into the top
+// levels, the mips filtered down from them. Null with the reason when the kind refuses it.
+Texture* BuildUncompressedOfKind(const DecodedImage& picture, const AuthoredTextureSettings& settings, int images,
+                                 TextureFormat legacyFormat, std::string& error)
+{
+    const int width = int(picture.width);
+    const int height = int(picture.height) / images;
+    // Authored pictures hold sRGB colours.
+    Texture* texture = NewTextureOfKind(settings, width, height, GetGraphicsFormat(legacyFormat, true));
+    if (ImageLevel(*texture, settings.kind, 0, 0) == nullptr)
+    {
+        error = "a " + std::string(kKindNames[settings.kind]) + " of " + std::to_string(images) + " images of " +
+                std::to_string(width) + " x " + std::to_string(height) + " in " + GetTextureFormatName(legacyFormat) +
+                (settings.mips ? " with mips" : "") + " cannot be made";
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    const int rowBytes = int(GetRowBytesFromWidthAndFormat(width, legacyFormat));
+    for (int image = 0; image < images; ++image)
+    {
+        // Image 0 is the picture's top one. Decoded rows run bottom up, as 2D textures keep them,
+        // so the top image's rows come last; each image keeps its rows bottom up.
+        const size_t firstRow = size_t(images - 1 - image) * size_t(height);
+        const uint8_t* top = picture.pixels.data() + firstRow * picture.width * 4;
+        const ImageReference from(width, height, width * 4, picture.format, const_cast<uint8_t*>(top));
+        ImageReference to(width, height, rowBytes, legacyFormat, ImageLevel(*texture, settings.kind, image, 0));
+        BlitPixels(from, to, kBlitModeCopy);
+    }
+    if (texture->GetMipmapCount() > 1)
+        RebuildMipsOfKind(*texture, settings.kind);
+    return texture;
+}
+
+// The kind in ASTC: built in RGBA32 with its mips, then every level of every image encoded.
+Texture* BuildAstcOfKind(const DecodedImage& picture, const AuthoredTextureSettings& settings, int images,
+                         std::string& error)
+{
+    Texture* source = BuildUncompressedOfKind(picture, settings, images, kTexFormatRGBA32, error);
+    if (source == nullptr)
+        return nullptr;
+    const int width = source->GetDataWidth();
+    const int height = source->GetDataHeight();
+    Texture* texture = NewTextureOfKind(settings, width, height, GetGraphicsFormat(settings.format, true));
+    AstcLevelEncoder encoder(settings.format);
+    bool encoded = encoder.Ready() && ImageLevel(*texture, settings.kind, 0, 0) != nullptr &&
+                   texture->GetMipmapCount() == source->GetMipmapCount();
+    for (int image = 0; encoded && image < images; ++image)
+        for (int mip = 0; encoded && mip < source->GetMipmapCount(); ++mip)
+        {
+            const int mipWidth = std::max(1, width >> mip);
+            const int mipHeight = std::max(1, height >> mip);
+            encoded = encoder.Encode(ImageLevel(*source, settings.kind, image, mip), mipWidth, mipHeight,
+                                     ImageLevel(*texture, settings.kind, image, mip),
+                                     size_t(ComputeTextureImageSize(mipWidth, mipHeight, settings.format)));
+        }
+    DestroySingleObject(source);
+    if (!encoded)
+    {
+        error = "the " + std::string(kKindNames[settings.kind]) + " could not be encoded as " +
+                GetTextureFormatName(settings.format);
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    return texture;
 }
 } // namespace
 
@@ -434,9 +538,9 @@ Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const Autho
 {
     if (settings.kind == kAuthoredTexture2D)
         return BuildTextureFromPng(png, size, settings, error);
-    if (IsAstc(settings.format) || settings.mips)
+    if (settings.kind == kAuthoredTexture3D && IsAstc(settings.format))
     {
-        error = std::string(kKindNames[settings.kind]) + " textures are built uncompressed and without mips";
+        error = "Texture3D textures are built uncompressed: volumes take no compressed formats";
         return nullptr;
     }
     if (png == nullptr || size == 0 || png[0] != 0x89)
@@ -466,32 +570,17 @@ Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const Autho
             "cube faces must be square (each image is " + std::to_string(width) + " x " + std::to_string(height) + ")";
         return nullptr;
     }
-    // Authored pictures hold sRGB colours.
-    const GraphicsFormat format = GetGraphicsFormat(settings.format, true);
-    uint8_t* pixels = nullptr;
-    size_t imageBytes = 0;
-    Texture* texture = NewTextureOfKind(settings, width, height, format, pixels, imageBytes);
-    if (pixels == nullptr)
-    {
-        error = "a " + std::string(kKindNames[settings.kind]) + " of " + std::to_string(images) + " images of " +
-                std::to_string(width) + " x " + std::to_string(height) + " in " +
-                GetTextureFormatName(settings.format) + " cannot be made";
-        DestroySingleObject(texture);
+    Texture* texture = IsAstc(settings.format)
+                           ? BuildAstcOfKind(picture, settings, images, error)
+                           : BuildUncompressedOfKind(picture, settings, images, settings.format, error);
+    if (texture == nullptr)
         return nullptr;
-    }
-    const int rowBytes = int(GetRowBytesFromWidthAndFormat(width, settings.format));
-    for (int image = 0; image < images; ++image)
-    {
-        // Image 0 is the picture's top one. Decoded rows run bottom up, as 2D textures keep them,
-        // so the top image's rows come last; each image keeps its rows bottom up.
-        const size_t firstRow = size_t(images - 1 - image) * size_t(height);
-        const uint8_t* top = picture.pixels.data() + firstRow * picture.width * 4;
-        const ImageReference from(width, height, width * 4, picture.format, const_cast<uint8_t*>(top));
-        ImageReference to(width, height, rowBytes, settings.format, pixels + size_t(image) * imageBytes);
-        BlitPixels(from, to, kBlitModeCopy);
-    }
     texture->SetName(settings.path.c_str());
     texture->SetColorSpaceNoApply(1);
+    if (settings.kind == kAuthoredCubemap)
+        static_cast<Cubemap*>(texture)->SetIsReadable(settings.readable);
+    else
+        static_cast<ElementTexture*>(texture)->SetIsReadable(settings.readable);
     TextureSettings& sampler = texture->GetSettingsForWrite();
     sampler.m_FilterMode = settings.filter;
     sampler.m_WrapU = sampler.m_WrapV = sampler.m_WrapW = settings.wrap;

@@ -19,7 +19,8 @@
 //
 // The other kinds hold their images stacked top to bottom in one picture, each as wide as the
 // picture: the six faces of a cube (+X, -X, +Y, -Y, +Z, -Z), a volume's depth slices, an array's
-// elements, or six faces per cube of a cube array. They are built uncompressed with one mip.
+// elements, or six faces per cube of a cube array. Mips and ASTC work as for 2D textures, per
+// face or element; a volume's mips filter across its slices too, and volumes take no ASTC.
 //
 // Mip levels are filtered down from the picture (CreateMipMap) before any compression.
 #include <cstdint>
@@ -65,7 +66,7 @@ Texture2D* BuildTextureFromPng(const uint8_t* png, size_t size, const AuthoredTe
 
 // The texture of the settings' kind from the PNG's stacked images; Texture2D builds as above.
 // Null with the reason for a picture the images do not divide evenly, cube faces that are not
-// square, or settings the kind is not built with (compression, mips).
+// square, a volume asked for in ASTC, or a description the kind refuses.
 Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const AuthoredTextureSettings& settings,
                                     std::string& error);
 

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -18,18 +18,6 @@ constexpr int kVolumeDimension = 3;
 uint32_t MipExtent(uint32_t size, uint32_t mip)
 {
     return std::max<uint32_t>(1u, mip >= 32 ? 0u : size >> mip);
-}
-
-// The texture's own graphics format. Only the 2D texture knows its format here; the other kinds
-// answer none and are refused as sources.
-GraphicsFormat SourceFormatOf(const Texture& texture)
-{
-    if (texture.Is<Texture2D>())
-    {
-        const Texture2D& texture2D = static_cast<const Texture2D&>(texture);
-        return GetGraphicsFormat(texture2D.GetTextureFormat(), texture.GetActiveTextureColorSpace() != 0);
-    }
-    return kFormatNone;
 }
 
 // Depth of the source level: shifted by the mip for volume textures only.
@@ -63,7 +51,7 @@ uint64_t ValidateTextureReadback(Texture* texture, uint32_t mip, uint32_t x, uin
 {
     FAIL_IF_V(texture == nullptr, 0, "AsyncGPUReadback - Texture is NULL");
     FAIL_IF_V(texture->GetTextureID() == 0, 0, "AsyncGPUReadback - TextureID is invalid");
-    const GraphicsFormat source = SourceFormatOf(*texture);
+    const GraphicsFormat source = GetTextureGraphicsFormat(*texture);
     const GraphicsFormat destination = static_cast<GraphicsFormat>(destinationFormat);
     FAIL_IF_V(IsCompressedFormat(source), 0,
               "AsyncGPUReadback - The source format %s (%d) is a compressed format which is not supported by async "
@@ -222,7 +210,7 @@ int32_t AsyncGPUReadbackData::RequestTexture(Texture* texture, uint32_t mip)
         return RequestTexture(texture, mip, 0, 1, 0, 1, 0, 1, 0);
     return RequestTexture(texture, mip, 0, MipExtent(uint32_t(texture->GetGPUWidth()), mip), 0,
                           MipExtent(uint32_t(texture->GetGPUHeight()), mip), 0, SourceDepthOf(*texture, mip),
-                          SourceFormatOf(*texture));
+                          GetTextureGraphicsFormat(*texture));
 }
 
 int32_t AsyncGPUReadbackData::Update(bool wait)

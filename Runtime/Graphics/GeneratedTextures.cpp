@@ -321,43 +321,19 @@ void GenerateDitherTextures()
         s_Textures.ditherMask2D->UpdateImageDataWithMips();
 }
 
-Texture* MakeDefault3D()
+// The neutral grey default of an element kind: one 1 x 1 element (six faces for the cube array).
+template <class T>
+Texture* MakeElementDefault(const char* name, int texels)
 {
-    Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
-    volume->SetHideFlags(kMadeHideFlags);
-    volume->SetName("TevraDefault3D");
-    if (volume->InitTexture(1, 1, 1, NeutralColorFormat(), 0, 1))
+    T* texture = CreateObjectFromCode<T>(kMemTexture);
+    texture->SetHideFlags(kMadeHideFlags);
+    texture->SetName(name);
+    if (texture->InitTexture(1, 1, 1, NeutralColorFormat(), 0, 1))
     {
-        ClearTexels(volume->GetImageDataPointer(), 1, 0x80808080u);
-        volume->UpdateImageData(false);
+        ClearTexels(texture->GetImageDataPointer(), texels, 0x80808080u);
+        texture->UpdateImageData(false);
     }
-    return volume;
-}
-
-Texture* MakeDefault2DArray()
-{
-    Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
-    array->SetHideFlags(kMadeHideFlags);
-    array->SetName("TevraDefault2DArray");
-    if (array->InitTexture(1, 1, 1, NeutralColorFormat(), 0, 1))
-    {
-        ClearTexels(array->GetImageDataPointer(), 1, 0x80808080u);
-        array->UpdateImageData(false);
-    }
-    return array;
-}
-
-Texture* MakeDefaultCubeArray()
-{
-    CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
-    cubes->SetHideFlags(kMadeHideFlags);
-    cubes->SetName("TevraDefaultCubeArray");
-    if (cubes->InitTexture(1, 1, 1, NeutralColorFormat(), 0, 1))
-    {
-        ClearTexels(cubes->GetImageDataPointer(), 6, 0x80808080u);
-        cubes->UpdateImageData(false);
-    }
-    return cubes;
+    return texture;
 }
 
 TextureID IDOf(const Texture* texture)
@@ -427,11 +403,11 @@ void GenerateBuiltinTextures()
     s_Textures.defaults[kTexDim2D] = BuildTexture8("TevraDefault2D", 16, 16, color, FillWord(0x80808080u));
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.has3DTextures)
-        s_Textures.defaults[kTexDim3D] = MakeDefault3D();
+        s_Textures.defaults[kTexDim3D] = MakeElementDefault<Texture3D>("TevraDefault3D", 1);
     if (DeviceSupports2DArrayTextures())
-        s_Textures.defaults[kTexDim2DArray] = MakeDefault2DArray();
+        s_Textures.defaults[kTexDim2DArray] = MakeElementDefault<Texture2DArray>("TevraDefault2DArray", 1);
     if (DeviceSupportsCubeArrayTextures())
-        s_Textures.defaults[kTexDimCubeArray] = MakeDefaultCubeArray();
+        s_Textures.defaults[kTexDimCubeArray] = MakeElementDefault<CubemapArray>("TevraDefaultCubeArray", 6);
     s_Textures.defaults[kTexDimCube] = BuildCubeTexture("TevraDefaultCube", 0x80808080u);
 
     for (int dimension = 0; dimension < kDimensionCount; ++dimension)

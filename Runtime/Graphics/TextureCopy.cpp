@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/ElementTexture.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -230,12 +230,8 @@ GraphicsFormat GetTextureGraphicsFormat(const Texture& texture)
             format = kTexFormatARGB32;
         return MappedFormat(texture, format);
     }
-    if (const Texture2DArray* array = dynamic_cast<const Texture2DArray*>(&texture))
-        return MappedFormat(texture, ::GetTextureFormat(array->GetFormat()));
-    if (const CubemapArray* cubes = dynamic_cast<const CubemapArray*>(&texture))
-        return MappedFormat(texture, ::GetTextureFormat(cubes->GetFormat()));
-    if (const Texture3D* volume = dynamic_cast<const Texture3D*>(&texture))
-        return MappedFormat(texture, ::GetTextureFormat(volume->GetFormat()));
+    if (const ElementTexture* elements = dynamic_cast<const ElementTexture*>(&texture))
+        return MappedFormat(texture, ::GetTextureFormat(elements->GetFormat()));
     return kFormatNone;
 }
 

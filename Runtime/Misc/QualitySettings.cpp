@@ -269,7 +269,10 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
     NotifyQualityLevelApplied(m_Current);
 }
 
-IMPLEMENT_OBJECT_CLASS(QualitySettings, kClassIDQualitySettings, kTypeNoFlags)
+void QualitySettingsClassCleanup() {}
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(QualitySettings, kClassIDQualitySettings, kTypeNoFlags, nullptr, nullptr,
+                                      &QualitySettingsClassCleanup)
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 
 QualitySettings* GetQualitySettingsPtr()

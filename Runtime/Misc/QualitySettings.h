@@ -100,6 +100,10 @@ private:
 // The quality-settings manager; null before the managers load.
 QualitySettings* GetQualitySettingsPtr();
 
+// The class clean-up callback of the quality settings' registration: the class keeps nothing
+// of its own between start-up and shutdown, so there is nothing to clean.
+void QualitySettingsClassCleanup();
+
 // Called with the level that became current (after loading and on every change of level): the
 // subsystems that follow quality settings install one at start-up. At most a few; main thread.
 typedef void (*QualityLevelAppliedCallback)(const QualitySettings::QualitySetting& level);

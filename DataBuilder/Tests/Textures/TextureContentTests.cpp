@@ -1,6 +1,7 @@
 // The game's authored textures as DataBuilder builds them: settings files read or refused, PNG
 // pictures decoded into the asked format with their mips, ASTC encoded, and the inspector's line.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -12,8 +13,10 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/TextureContent.h"
 #include "DataBuilder/TextureInspector.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
+#include "Runtime/Graphics/ElementTexture.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
@@ -341,6 +344,34 @@ ReadBack ReadStored(const TypeTree& tree, const BinaryWrite& bytes)
     return back;
 }
 
+// Builds the settings' texture from a picture of `images` bands of side x side pixels, checks its
+// class, name and the inspector's account of its stored form, and reads it back through the
+// engine with `read`; the read-back holds no pixels when a step failed (reported).
+ReadBack BuildInspectAndReadBack(const char* json, uint32_t side, int images, int32_t classID, const char* account,
+                                 ReadBack (*read)(const TypeTree&, const BinaryWrite&),
+                                 AuthoredTextureSettings& settings)
+{
+    settings = AuthoredTextureSettings();
+    settings.path = "volumes/test";
+    std::string error;
+    EXPECT_TRUE(ParseTextureSettings(json, settings, error)) << error;
+    const std::vector<uint8_t> png = Bands(side, side, images);
+    Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
+    EXPECT_NE(nullptr, built) << error;
+    if (built == nullptr)
+        return ReadBack();
+    EXPECT_STREQ(TypeManager::Get().FindTypeByClassID(classID)->className, built->GetClassName());
+    EXPECT_STREQ("volumes/test", built->GetName());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    built->VirtualTransfer(generate);
+    BinaryWrite writer;
+    built->VirtualTransfer(writer);
+    DestroySingleObject(built);
+    EXPECT_EQ(account, DescribeStoredTextureOfClass(classID, tree, writer.GetData(), writer.GetSize(), false));
+    return read(tree, writer);
+}
+
 class LayeredTextureContent : public ::testing::Test
 {
 protected:
@@ -385,23 +416,7 @@ TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImag
     {
         SCOPED_TRACE(c.json);
         AuthoredTextureSettings settings;
-        settings.path = "volumes/test";
-        std::string error;
-        ASSERT_TRUE(ParseTextureSettings(c.json, settings, error)) << error;
-        const std::vector<uint8_t> png = Bands(4, 4, c.images);
-        Texture* built = BuildLayeredTextureFromPng(png.data(), png.size(), settings, error);
-        ASSERT_NE(nullptr, built) << error;
-        EXPECT_STREQ(c.className, built->GetClassName());
-        EXPECT_STREQ("volumes/test", built->GetName());
-        TypeTree tree;
-        TypeTreeGenerate generate(tree);
-        built->VirtualTransfer(generate);
-        BinaryWrite writer;
-        built->VirtualTransfer(writer);
-        DestroySingleObject(built);
-
-        EXPECT_EQ(c.account, DescribeStoredTextureOfClass(c.classID, tree, writer.GetData(), writer.GetSize(), false));
-        const ReadBack back = c.read(tree, writer);
+        const ReadBack back = BuildInspectAndReadBack(c.json, 4, c.images, c.classID, c.account, c.read, settings);
         ASSERT_NE(nullptr, back.pixels);
         EXPECT_STREQ(c.className, back.texture->GetClassName());
         for (int image = 0; image < c.images; ++image)
@@ -410,6 +425,103 @@ TEST_F(LayeredTextureContent, EachKindIsWrittenAndReadBackByTheEngineWithItsImag
             EXPECT_EQ(10 + 20 * image, first[0]) << "image " << image << " is band " << image << " from the top";
             EXPECT_EQ(10 + 20 * image, first[back.imageBytes - 4]) << "image " << image << " holds its band whole";
             EXPECT_EQ(3, first[back.imageBytes - 3]) << "the last pixel of a row is x = 3";
+        }
+        DestroySingleObject(back.texture);
+    }
+}
+
+// Where level `mip` of image `image` starts in a texture the engine read back.
+const uint8_t* ReadBackLevel(const Texture& texture, int image, int mip)
+{
+    if (const Cubemap* cube = dynamic_cast<const Cubemap*>(&texture))
+    {
+        const SharedTextureData* data = cube->GetSharedTextureData();
+        return data != nullptr ? data->GetImageData(image, mip) : nullptr;
+    }
+    const ElementTexture& elements = static_cast<const ElementTexture&>(texture);
+    if (elements.GetImageDataPointer() == nullptr)
+        return nullptr;
+    const int width = elements.GetDataWidth(), height = elements.GetDataHeight();
+    if (texture.GetDimension() == 3)
+        return elements.GetImageDataPointer() +
+               ComputeMipChainSize(width, height, elements.GetDataDepth(), elements.GetFormat(), mip) +
+               size_t(image) * ComputeTextureImageSize(std::max(1, width >> mip), std::max(1, height >> mip),
+                                                       GetTextureFormat(elements.GetFormat()));
+    return elements.GetImageDataPointer() + size_t(image) * elements.GetElementSize() +
+           ComputeMipChainSize(width, height, 1, elements.GetFormat(), mip);
+}
+
+// Each kind with mips, and in ASTC where it takes it: written, told by the inspector, read back
+// by the engine's reader, every image's levels filtered from (or encoded from) its own band.
+TEST_F(LayeredTextureContent, KindsAreWrittenWithMipsAndAstcAndReadBackByTheEngine)
+{
+    struct Case
+    {
+        const char* json;
+        int32_t classID;
+        int images;
+        // Images at the last level (a volume's slices merge as its depth halves).
+        int lastLevelImages;
+        const char* account;
+        ReadBack (*read)(const TypeTree&, const BinaryWrite&);
+    };
+    const Case cases[] = {
+        {R"({"kind": "Cubemap", "mips": true})", 89, 6, 6,
+         "cubemap: 8 x 8 faces, RGBA32, 4 mips, 6 images of 340 bytes, not readable", &ReadStored<Cubemap>},
+        {R"({"kind": "Cubemap", "mips": true, "format": "ASTC_4x4"})", 89, 6, 6,
+         "cubemap: 8 x 8 faces, ASTC_4x4, 4 mips, 6 images of 112 bytes, not readable", &ReadStored<Cubemap>},
+        {R"({"kind": "Cubemap", "format": "ASTC_8x8", "readable": true})", 89, 6, 6,
+         "cubemap: 8 x 8 faces, ASTC_8x8, 1 mip, 6 images of 16 bytes, readable", &ReadStored<Cubemap>},
+        {R"({"kind": "Texture3D", "slices": 2, "mips": true})", 117, 2, 1,
+         "volume texture: 8 x 8 x 2, RGBA32 (graphics format 8), 4 mips, 596 bytes, not readable",
+         &ReadStored<Texture3D>},
+        {R"({"kind": "Texture2DArray", "slices": 3, "mips": true, "format": "R8"})", 187, 3, 3,
+         "2D array texture: 8 x 8, 3 elements, R8 (graphics format 5), 4 mips, 255 bytes, not readable",
+         &ReadStored<Texture2DArray>},
+        {R"({"kind": "Texture2DArray", "slices": 3, "mips": true, "format": "ASTC_4x4"})", 187, 3, 3,
+         "2D array texture: 8 x 8, 3 elements, ASTC_4x4 (graphics format 130), 4 mips, 336 bytes, not readable",
+         &ReadStored<Texture2DArray>},
+        {R"({"kind": "CubemapArray", "slices": 2, "mips": true})", 188, 12, 12,
+         "cube array texture: 8 wide, 2 cubemaps, RGBA32 (graphics format 8), 4 mips, 4080 bytes, not readable",
+         &ReadStored<CubemapArray>},
+        {R"({"kind": "CubemapArray", "slices": 2, "mips": true, "format": "ASTC_4x4"})", 188, 12, 12,
+         "cube array texture: 8 wide, 2 cubemaps, ASTC_4x4 (graphics format 130), 4 mips, 1344 bytes, not readable",
+         &ReadStored<CubemapArray>},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        AuthoredTextureSettings settings;
+        const ReadBack back = BuildInspectAndReadBack(c.json, 8, c.images, c.classID, c.account, c.read, settings);
+        ASSERT_NE(nullptr, back.pixels);
+        const Texture& texture = *back.texture;
+        const int last = texture.GetMipmapCount() - 1;
+        const bool astc = settings.format >= kTexFormatASTC_4x4 && settings.format <= kTexFormatASTC_12x12;
+        const int channels = settings.format == kTexFormatR8 ? 1 : 4;
+        for (int level : {0, last})
+        {
+            const int images = level == 0 ? c.images : c.lastLevelImages;
+            const int side = std::max(1, 8 >> level);
+            for (int image = 0; image < images; ++image)
+            {
+                const uint8_t* pixels = ReadBackLevel(texture, image, level);
+                ASSERT_NE(nullptr, pixels);
+                std::vector<uint8_t> decoded(size_t(side) * side * 4);
+                if (astc)
+                {
+                    ASSERT_TRUE(DecompressNativeTextureFormat(settings.format, kTexFormatRGBA32, side, side, pixels,
+                                                              side, side, decoded.data()));
+                }
+                else
+                    decoded.assign(pixels, pixels + size_t(side) * side * channels);
+                // At the last level a volume's slices are averaged together.
+                const int red = images == c.images ? 10 + 20 * image : 10 + 10 * (c.images - 1);
+                EXPECT_NEAR(red, decoded[0], astc ? 6 : 1) << "image " << image << ", level " << level;
+                if (channels == 4)
+                {
+                    EXPECT_NEAR(40, decoded[2], astc ? 6 : 1) << "image " << image << ", level " << level;
+                }
+            }
         }
         DestroySingleObject(back.texture);
     }
@@ -427,8 +539,7 @@ TEST_F(LayeredTextureContent, PicturesAndSettingsTheKindsCannotTakeAreRefused)
         {R"({"kind": "Cubemap"})", 4, 20, "cannot hold 6 images"},
         {R"({"kind": "Cubemap"})", 4, 12, "cube faces must be square"},
         {R"({"kind": "CubemapArray", "slices": 2})", 4, 24, "cube faces must be square"},
-        {R"({"kind": "Texture3D", "slices": 3, "mips": true})", 4, 12, "uncompressed and without mips"},
-        {R"({"kind": "Texture2DArray", "slices": 2, "format": "ASTC_4x4"})", 4, 8, "uncompressed and without mips"},
+        {R"({"kind": "Texture3D", "slices": 3, "format": "ASTC_4x4"})", 4, 12, "volumes take no compressed formats"},
         {R"({"kind": "Texture2DArray", "slices": 5})", 4, 4, "cannot hold 5 images"},
     };
     for (const Case& c : cases)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -138,6 +139,29 @@ TEST_F(QualitySettingsTest, StoredFieldsInTheirStoredOrder)
                                                                  "asyncUploadBufferSize",
                                                                  "asyncUploadPersistentBuffer",
                                                                  "resolutionScalingFixedDPIFactor"}));
+}
+
+// The stored form's root: one node "Base" of the registered class name, with no meta flags of
+// its own, holding the fields; the class registers its (empty) clean-up callback.
+TEST_F(QualitySettingsTest, TheTypeTreeRootIsBaseOfTheClassNameAndTheClassNamesItsCleanup)
+{
+    QualitySettings* quality = CreateReset<QualitySettings>();
+    TypeTree tree;
+    GenerateTree(*quality, tree);
+    EXPECT_STREQ("Base", tree.GetFieldName(0));
+    EXPECT_STREQ("QualitySettings", tree.GetTypeName(0));
+    EXPECT_STREQ(quality->GetType()->className, tree.GetTypeName(0));
+    EXPECT_EQ(0, tree.GetNode(0).m_Level);
+    EXPECT_EQ(0u, tree.GetNode(0).m_MetaFlag & ~uint32_t(kMetaAnyChildAligns)) << tree.GetNode(0).m_MetaFlag;
+    EXPECT_EQ(3, tree.GetChildCount(0));
+    for (int node = 1; node < tree.GetNodeCount(); ++node)
+        EXPECT_GT(tree.GetNode(node).m_Level, 0) << "one root only";
+
+    const ClassCodeRegistration* code = FindClassCodeRegistration(47);
+    ASSERT_NE(nullptr, code);
+    EXPECT_EQ(&QualitySettingsClassCleanup, code->cleanupCallback);
+    EXPECT_EQ(nullptr, code->initCallback);
+    EXPECT_EQ(nullptr, code->postInitCallback);
 }
 
 TEST_F(QualitySettingsTest, ResetGivesTheSixDefaultLevelsWithUltraCurrent)

@@ -4,6 +4,8 @@
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -136,6 +138,31 @@ TEST_F(AsyncGPUReadback, TextureRequestsAreRefusedInTheirOrder)
     EXPECT_EQ(uint32_t(GetGraphicsFormat(kTexFormatRGBA32, texture->GetActiveTextureColorSpace() != 0)),
               desc.destinationFormat);
     EXPECT_EQ(16u * 16u * 4u, readback.GetLayerSize());
+}
+
+// Every kind reads back in its own format: a volume's whole level names its format and all its
+// slices, a 2D array's element format, and a compressed array is refused as a source.
+TEST_F(AsyncGPUReadback, VolumeAndArraySourcesReadBackInTheirOwnFormat)
+{
+    GiveElementTextureSupport();
+    Texture3D* volume = CreateObjectFromCode<Texture3D>();
+    m_Made.push_back(volume->GetInstanceID());
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kFormatRGBA8_UNorm, 0, 1));
+    EXPECT_EQ(4u * 4u * 4u * 4u, ValidateTextureReadback(volume, 0, 0, 4, 0, 4, 0, 4, RGBA8()));
+
+    AsyncGPUReadbackData readback;
+    readback.Prepare(4 * 4 * 4 * 4, true);
+    readback.RequestTexture(volume, 0);
+    EXPECT_EQ(uint32_t(kFormatRGBA8_UNorm), readback.GetDesc().destinationFormat);
+    EXPECT_EQ(4u, readback.GetDesc().depth);
+
+    Texture2DArray* compressed = CreateObjectFromCode<Texture2DArray>();
+    m_Made.push_back(compressed->GetInstanceID());
+    ASSERT_TRUE(compressed->InitTexture(4, 4, 2, kFormatRGBA_ETC2_UNorm, 0, 1));
+    LogCapture capture;
+    EXPECT_EQ(0u, ValidateTextureReadback(compressed, 0, 0, 4, 0, 4, 0, 1, RGBA8()));
+    EXPECT_TRUE(capture.Contains("is a compressed format which is not supported by async read back"))
+        << capture.Text();
 }
 
 TEST(CheckReadbackDesc, OnlyVolumesShiftTheirDepthByTheMip)

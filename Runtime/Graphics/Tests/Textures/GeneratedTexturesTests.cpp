@@ -17,23 +17,13 @@
 
 namespace generated_textures_tests
 {
-int s_ColorSpace = 0;
-int QueryColorSpace()
-{
-    return s_ColorSpace;
-}
-
-class GeneratedTexturesTest : public TextureDeviceTest
+class GeneratedTexturesTest : public ColorSpaceTextureDeviceTest
 {
 protected:
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
-        m_SavedQuery = GetActiveColorSpaceQuery();
-        SetActiveColorSpaceQuery(&QueryColorSpace);
-        s_ColorSpace = 0;
+        ColorSpaceTextureDeviceTest::SetUp();
         SetBuiltinTextureNoiseSeed(0);
-        GiveElementTextureSupport();
     }
     void TearDown() override
     {
@@ -44,8 +34,7 @@ protected:
         for (Object* object : textures)
             if (std::string(static_cast<NamedObject*>(object)->GetName()).rfind("Tevra", 0) == 0)
                 m_Made.push_back(object->GetInstanceID());
-        SetActiveColorSpaceQuery(m_SavedQuery);
-        TextureDeviceTest::TearDown();
+        ColorSpaceTextureDeviceTest::TearDown();
     }
     // The newest texture of that name (earlier generations leave theirs).
     template <class T = Texture2D>
@@ -70,7 +59,6 @@ protected:
                    ? texture->GetSharedTextureData()->GetData()
                    : nullptr;
     }
-    ActiveColorSpaceQuery m_SavedQuery = nullptr;
 };
 
 TEST_F(GeneratedTexturesTest, NeutralTexturesHoldTheirColoursInTheColourSpacesFormat)

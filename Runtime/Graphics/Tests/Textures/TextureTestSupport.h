@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -215,4 +216,29 @@ protected:
     TextureRecordingDevice* m_Device = nullptr;
     std::vector<int32_t> m_Made;
     GraphicsCaps m_SavedCaps;
+};
+
+// The recording device with element-texture support and a project colour space the test sets
+// (s_ColorSpace: 0 gamma, 1 linear; 0 at the start of each test); the colour-space query it
+// replaced is back after the test.
+class ColorSpaceTextureDeviceTest : public TextureDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        m_SavedQuery = GetActiveColorSpaceQuery();
+        SetActiveColorSpaceQuery(&QueryColorSpace);
+        s_ColorSpace = 0;
+        GiveElementTextureSupport();
+    }
+    void TearDown() override
+    {
+        SetActiveColorSpaceQuery(m_SavedQuery);
+        TextureDeviceTest::TearDown();
+    }
+    static int QueryColorSpace() { return s_ColorSpace; }
+
+    inline static int s_ColorSpace = 0;
+    ActiveColorSpaceQuery m_SavedQuery = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
@@ -17,28 +19,9 @@
 
 namespace volume_and_array_tests
 {
-int s_ColorSpace = 0;
-int QueryColorSpace()
-{
-    return s_ColorSpace;
-}
-
-class ElementTextureTest : public TextureDeviceTest
+class ElementTextureTest : public ColorSpaceTextureDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        TextureDeviceTest::SetUp();
-        m_SavedQuery = GetActiveColorSpaceQuery();
-        SetActiveColorSpaceQuery(&QueryColorSpace);
-        s_ColorSpace = 0;
-        GiveElementTextureSupport();
-    }
-    void TearDown() override
-    {
-        SetActiveColorSpaceQuery(m_SavedQuery);
-        TextureDeviceTest::TearDown();
-    }
     template <class T>
     T* Make()
     {
@@ -53,7 +36,6 @@ protected:
                 return &*it;
         return nullptr;
     }
-    ActiveColorSpaceQuery m_SavedQuery = nullptr;
 };
 
 TEST_F(ElementTextureTest, Texture3DCreationLimits)
@@ -325,6 +307,40 @@ TEST_F(ElementTextureTest, StoredFormsRoundTrip)
     EXPECT_FLOAT_EQ(cubesRead->GetTexelSizeY(), 1.0f / 8.0f);
 }
 
+// The stored fields of each kind, in their stored order (files written before depend on it).
+TEST_F(ElementTextureTest, EachKindStoresItsFieldsInTheirOrder)
+{
+    Texture3D* volume = Make<Texture3D>();
+    Texture2DArray* array = Make<Texture2DArray>();
+    CubemapArray* cubes = Make<CubemapArray>();
+    const std::vector<std::string> base = {"m_Name", "m_ForcedFallbackFormat", "m_DownscaleFallback"};
+    const std::vector<std::string> tail = {"m_DataSize", "m_TextureSettings", "m_IsReadable", "image data",
+                                           "m_StreamData"};
+    const struct
+    {
+        Texture* texture;
+        std::vector<std::string> own;
+    } cases[] = {
+        {volume, {"m_ColorSpace", "m_Format", "m_Width", "m_Height", "m_Depth", "m_MipCount"}},
+        {array, {"m_ColorSpace", "m_Format", "m_Width", "m_Height", "m_Depth", "m_MipCount"}},
+        {cubes, {"m_ColorSpace", "m_Format", "m_Width", "m_CubemapCount", "m_MipCount"}},
+    };
+    for (const auto& c : cases)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        c.texture->VirtualTransfer(generate);
+        std::vector<std::string> expected = base;
+        expected.insert(expected.end(), c.own.begin(), c.own.end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        std::vector<std::string> names;
+        for (int child = tree.GetFirstChild(0); child != TypeTree::kNone; child = tree.GetNextSibling(child))
+            names.push_back(tree.GetFieldName(child));
+        EXPECT_EQ(expected, names) << c.texture->GetClassName();
+        EXPECT_STREQ(c.texture->GetClassName(), tree.GetTypeName(0));
+    }
+}
+
 // The second version of the volume's stored form: its format field holds a legacy format.
 struct VersionTwoTexture3D
 {
@@ -443,5 +459,34 @@ TEST_F(ElementTextureTest, StoredPixelsThatDoNotMatchTheDescriptionAreRefused)
     arrayLoaded->VirtualTransfer(arrayReader);
     EXPECT_EQ(arrayLoaded->GetImageDataPointer(), nullptr);
     EXPECT_EQ(arrayLoaded->GetDataDepth(), 0);
+}
+
+// A texture that is not readable gives its pixels up at the upload; asking it to update again
+// must not send a pixel-less buffer to the device.
+TEST_F(ElementTextureTest, EveryKindSendsNothingOnceItGaveUpItsPixels)
+{
+    struct Case
+    {
+        const char* kind;
+        ElementTexture* texture;
+    };
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitTexture(2, 2, 2, kFormatRGBA8_UNorm, 0, 1));
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitTexture(2, 2, 3, kFormatRGBA8_UNorm, 0, 1));
+    CubemapArray* cubes = Make<CubemapArray>();
+    ASSERT_TRUE(cubes->InitTexture(2, 2, 1, kFormatRGBA8_UNorm, 0, 1));
+    const Case cases[] = {{"3D", volume}, {"2DArray", array}, {"CubeArray", cubes}};
+    for (const Case& c : cases)
+    {
+        c.texture->SetIsReadable(false);
+        c.texture->UpdateImageData(false);
+        ASSERT_EQ(c.texture->GetImageDataPointer(), nullptr) << c.kind;
+        const size_t uploads = m_Device->kindUploads.size();
+        c.texture->UpdateImageData(true);
+        EXPECT_EQ(m_Device->kindUploads.size(), uploads) << c.kind;
+        EXPECT_TRUE(c.texture->IsUploadedToGfxDevice()) << c.kind;
+        EXPECT_FALSE(c.texture->HasTextureData()) << c.kind;
+    }
 }
 } // namespace volume_and_array_tests
