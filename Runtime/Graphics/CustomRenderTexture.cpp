@@ -5,9 +5,14 @@
 #include "Runtime/Shaders/Material.h"
 
 CustomRenderTexture::CustomRenderTexture(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_UpdateZones(kMemRenderTexture), m_ZoneCenters(kMemRenderTexture),
-      m_ZoneSizesAndRotations(kMemRenderTexture), m_ZonePrimitiveIDs(kMemRenderTexture),
-      m_DrawBatches(kMemRenderTexture), m_Dependencies(kMemRenderTexture), m_Dependents(kMemRenderTexture)
+    : Super(label, mode),
+      m_UpdateZones(kMemRenderTexture),
+      m_ZoneCenters(kMemRenderTexture),
+      m_ZoneSizesAndRotations(kMemRenderTexture),
+      m_ZonePrimitiveIDs(kMemRenderTexture),
+      m_DrawBatches(kMemRenderTexture),
+      m_Dependencies(kMemRenderTexture),
+      m_Dependents(kMemRenderTexture)
 {
 }
 

@@ -128,9 +128,12 @@ CustomRenderTextureMaterialOps GetDefaultCustomRenderTextureMaterialOps()
 }
 
 CustomRenderTextureManager::CustomRenderTextureManager()
-    : m_Ops(GetDefaultCustomRenderTextureMaterialOps()), m_Textures(kMemRenderTexture),
-      m_QueuedInitializations(kMemRenderTexture), m_PersistentInitializations(kMemRenderTexture),
-      m_PersistentUpdates(kMemRenderTexture), m_QueuedUpdates(kMemRenderTexture),
+    : m_Ops(GetDefaultCustomRenderTextureMaterialOps()),
+      m_Textures(kMemRenderTexture),
+      m_QueuedInitializations(kMemRenderTexture),
+      m_PersistentInitializations(kMemRenderTexture),
+      m_PersistentUpdates(kMemRenderTexture),
+      m_QueuedUpdates(kMemRenderTexture),
       m_Recompute{dynamic_array<int32_t>(kMemRenderTexture), dynamic_array<int32_t>(kMemRenderTexture)}
 {
     RegisterGraphicsResourcesRecreatedCallback(&ReinitializeCustomRenderTextures);

@@ -174,7 +174,8 @@ bool RenderTexture::SetActive(int colorCount, RenderSurfaceBase* const* colors, 
             viewport = Rectf(0.0f, 0.0f, static_cast<float>(texture->m_Desc.width),
                              static_cast<float>(texture->m_Desc.height));
         else if (ScreenManager* screen = GetScreenManagerPtr())
-            viewport = Rectf(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
+            viewport =
+                Rectf(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
         else
             viewport = Rectf(0.0f, 0.0f, static_cast<float>(first->width), static_cast<float>(first->height));
         device.SetViewport(viewport);

@@ -13,9 +13,9 @@ void StereoRenderTexture::Allocate(const RenderTextureDesc& desc, int usage)
 {
     FAIL_IF(m_Allocated, "StereoRenderTexture already allocated.");
     m_Allocated = true;
-    const bool needsSecond = usage == kStereoUsageOneEye ||
-                             (usage == kStereoUsageDeviceSpecific && GetStereoDisplay() != nullptr &&
-                              !StereoDisplayCanRenderBothEyesInto(desc));
+    const bool needsSecond =
+        usage == kStereoUsageOneEye || (usage == kStereoUsageDeviceSpecific && GetStereoDisplay() != nullptr &&
+                                        !StereoDisplayCanRenderBothEyesInto(desc));
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)
         return;

@@ -70,8 +70,8 @@ TEST_F(RenderTextureClearGLES, APartialClearMatchesItsGoldenImage)
         // Rows from the bottom, as the device reads them.
         std::vector<uint8_t> pixels(128 * 128 * 4, 0);
         ASSERT_TRUE(device->ReadPixels(pixels.data(), 0, 0, 128, 128, 0, 0)) << m_Capture.Text();
-        EXPECT_TRUE(MatchesGoldenImage(RenderTextureGoldenPath("RenderTexturePartialClear.png"), pixels.data(), 128,
-                                       128, 1));
+        EXPECT_TRUE(
+            MatchesGoldenImage(RenderTextureGoldenPath("RenderTexturePartialClear.png"), pixels.data(), 128, 128, 1));
         device->EndFrame();
         DestroySingleObject(texture);
         DestroyGfxDevice();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -76,19 +79,23 @@ CrtMaterialLog* s_CrtLog = nullptr;
 CustomRenderTextureMaterialOps RecordingOps()
 {
     CustomRenderTextureMaterialOps ops;
-    ops.setVector = [](Material& m, FastPropertyName name, const Vector4f& value)
-    { s_CrtLog->calls.push_back({"vector", &m, name.index, {value}, {}, 0}); };
-    ops.setVectorArray = [](Material& m, FastPropertyName name, const Vector4f* values, int count)
-    { s_CrtLog->calls.push_back({"vectors", &m, name.index, std::vector<Vector4f>(values, values + count), {}, 0}); };
-    ops.setFloatArray = [](Material& m, FastPropertyName name, const float* values, int count)
-    { s_CrtLog->calls.push_back({"floats", &m, name.index, {}, std::vector<float>(values, values + count), 0}); };
+    ops.setVector = [](Material& m, FastPropertyName name, const Vector4f& value) {
+        s_CrtLog->calls.push_back({"vector", &m, name.index, {value}, {}, 0});
+    };
+    ops.setVectorArray = [](Material& m, FastPropertyName name, const Vector4f* values, int count) {
+        s_CrtLog->calls.push_back({"vectors", &m, name.index, std::vector<Vector4f>(values, values + count), {}, 0});
+    };
+    ops.setFloatArray = [](Material& m, FastPropertyName name, const float* values, int count) {
+        s_CrtLog->calls.push_back({"floats", &m, name.index, {}, std::vector<float>(values, values + count), 0});
+    };
     ops.setTexture = [](Material& m, FastPropertyName name, Texture* texture)
     {
         s_CrtLog->calls.push_back(
             {"texture", &m, name.index, {}, {}, texture != nullptr ? int(texture->GetInstanceID()) : 0});
     };
-    ops.setColor = [](Material& m, FastPropertyName name, const ColorRGBAf& color)
-    { s_CrtLog->calls.push_back({"color", &m, name.index, {Vector4f(color.r, color.g, color.b, color.a)}, {}, 0}); };
+    ops.setColor = [](Material& m, FastPropertyName name, const ColorRGBAf& color) {
+        s_CrtLog->calls.push_back({"color", &m, name.index, {Vector4f(color.r, color.g, color.b, color.a)}, {}, 0});
+    };
     ops.stateHash = [](const Material& m) { return s_CrtLog->hashes[&m]; };
     ops.collectTextureIDs = [](const Material& m, dynamic_array<uint32_t>& out)
     {
@@ -100,8 +107,9 @@ CustomRenderTextureMaterialOps RecordingOps()
         s_CrtLog->calls.push_back({"pass", &m, 0, {}, {}, pass});
         return true;
     };
-    ops.blit = [](Material& m, int pass, RenderTexture& destination)
-    { s_CrtLog->calls.push_back({"blit", &m, 0, {}, {}, pass + 1000 * int(destination.GetInstanceID() != 0)}); };
+    ops.blit = [](Material& m, int pass, RenderTexture& destination) {
+        s_CrtLog->calls.push_back({"blit", &m, 0, {}, {}, pass + 1000 * int(destination.GetInstanceID() != 0)});
+    };
     ops.createCopyMaterial = []() { return Material::CreateMaterial(nullptr, 61); };
     return ops;
 }
@@ -230,7 +238,8 @@ TEST_F(CustomRenderTextureTest, ThreeZonesFormOneBatchAndASwappingZoneStartsAnot
         EXPECT_EQ(1, texture->GetUpdateCount());
 
         // A fourth zone that swaps: a second batch, after a copy of the second buffer when double buffered.
-        const CustomRenderTextureUpdateZone four[] = {zones[0], zones[1], zones[2], Zone(0.1f, 0.9f, 0.1f, 0.1f, -1, true)};
+        const CustomRenderTextureUpdateZone four[] = {zones[0], zones[1], zones[2],
+                                                      Zone(0.1f, 0.9f, 0.1f, 0.1f, -1, true)};
         texture->SetUpdateZones(four, 4);
         m_Crt->draws.clear();
         const size_t copiesBefore = m_Crt->CountCalls("CopyTexture");
@@ -256,16 +265,19 @@ TEST_F(CustomRenderTextureTest, WrappingZonesAreRepeatedOnTheOppositeSide)
         CustomRenderTextureUpdateZone zone;
         std::vector<Vector4f> centers;
     } cases[] = {
-        {kCustomRenderTextureZonesNormalized, Zone(0.95f, 0.5f, 0.2f, 0.2f),
+        {kCustomRenderTextureZonesNormalized,
+         Zone(0.95f, 0.5f, 0.2f, 0.2f),
          {Vector4f(0.95f, 0.5f, 0.5f, 0), Vector4f(-0.05f, 0.5f, 0.5f, 0)}},
         {kCustomRenderTextureZonesNormalized, Zone(0.5f, 0.5f, 0.2f, 0.2f), {Vector4f(0.5f, 0.5f, 0.5f, 0)}},
         // In pixels over 100 x 50: the shifts are the texture's size.
-        {kCustomRenderTextureZonesPixel, Zone(5.0f, 48.0f, 10.0f, 5.0f),
+        {kCustomRenderTextureZonesPixel,
+         Zone(5.0f, 48.0f, 10.0f, 5.0f),
          {Vector4f(5, 48, 0.5f, 0), Vector4f(105, 48, 0.5f, 0), Vector4f(5, -2, 0.5f, 0), Vector4f(105, -2, 0.5f, 0)}},
         // Over both edges of x: both repeats.
         // Wider than the texture: its radius crosses every edge, so both repeats of each axis
         // and the four diagonal ones.
-        {kCustomRenderTextureZonesNormalized, Zone(0.5f, 0.5f, 1.2f, 0.1f),
+        {kCustomRenderTextureZonesNormalized,
+         Zone(0.5f, 0.5f, 1.2f, 0.1f),
          {Vector4f(0.5f, 0.5f, 0.5f, 0), Vector4f(-0.5f, 0.5f, 0.5f, 0), Vector4f(1.5f, 0.5f, 0.5f, 0),
           Vector4f(0.5f, -0.5f, 0.5f, 0), Vector4f(0.5f, 1.5f, 0.5f, 0), Vector4f(-0.5f, -0.5f, 0.5f, 0),
           Vector4f(-0.5f, 1.5f, 0.5f, 0), Vector4f(1.5f, -0.5f, 0.5f, 0), Vector4f(1.5f, 1.5f, 0.5f, 0)}},
@@ -534,3 +546,77 @@ TEST_F(CustomRenderTextureTest, ReinitialisingFixesTheZoneArraysAndQueuesEveryTe
     Frame();
 }
 } // namespace
+
+namespace
+{
+// One double-buffered custom render texture's initialisation and update with two batches, as
+// the real device receives them: the names and arguments of its draws, clears and copies.
+std::vector<std::pair<std::string, uint64_t>> RunCustomRenderTextureFrame(int mode)
+{
+    SetGfxThreadingMode(mode);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererNull, 0);
+    EXPECT_NE(nullptr, device);
+    if (device == nullptr)
+        return {};
+    InstallGfxDevice(*device);
+    EXPECT_EQ(mode != 0, device->IsThreadedClient());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (uint32_t& usage : caps.formatUsage)
+        usage = ~0u;
+    caps.maxRenderTextureSize = 4096;
+
+    CrtMaterialLog log;
+    s_CrtLog = &log;
+    CustomRenderTextureManager& manager = GetCustomRenderTextureManager();
+    manager.Cleanup();
+    manager.SetMaterialOps(RecordingOps());
+    {
+        CustomRenderTexture* texture = CreateObjectFromCode<CustomRenderTexture>();
+        texture->SetDepthFormat(0);
+        texture->SetDoubleBuffered(true);
+        texture->SetInitializationColor(ColorRGBAf(0, 1, 0, 1));
+        Material* material = Material::CreateMaterial(nullptr, 0);
+        texture->SetMaterial(material);
+        CustomRenderTextureUpdateZone zones[3];
+        zones[2].needSwap = true;
+        texture->SetUpdateZones(zones, 3);
+        manager.Update(true);
+        EXPECT_EQ(1, texture->GetUpdateCount());
+        DestroySingleObject(texture);
+        DestroySingleObject(material);
+    }
+    manager.Cleanup();
+    manager.SetMaterialOps(GetDefaultCustomRenderTextureMaterialOps());
+    s_CrtLog = nullptr;
+    device->FinishRendering();
+
+    std::vector<std::pair<std::string, uint64_t>> calls;
+    for (const NullGfxDevice::CallRecord& call : static_cast<NullGfxDevice&>(GetRealGfxDevice()).GetCalls())
+    {
+        const std::string name = call.name;
+        if (name == "DrawNullGeometry" || name == "Clear" || name == "CopyTexture")
+            calls.emplace_back(name, name == "CopyTexture" ? 0 : call.digest);
+    }
+    DestroyGfxDevice();
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    return calls;
+}
+} // namespace
+
+TEST(CustomRenderTextureThreaded, TheRenderThreadReceivesWhatTheDirectDeviceDoes)
+{
+    StartObjectModelForTests();
+    const GraphicsCaps saved = GetGraphicsCaps();
+    const auto direct = RunCustomRenderTextureFrame(0);
+    GetGraphicsCaps() = saved;
+    const auto threaded = RunCustomRenderTextureFrame(2);
+    GetGraphicsCaps() = saved;
+    std::vector<std::string> names;
+    for (const auto& call : direct)
+        names.push_back(call.first);
+    // Both buffers cleared; a copy before the update and one before the swapping batch.
+    EXPECT_EQ((std::vector<std::string>{"Clear", "Clear", "CopyTexture", "DrawNullGeometry", "CopyTexture",
+                                        "DrawNullGeometry"}),
+              names);
+    EXPECT_EQ(direct, threaded);
+}
