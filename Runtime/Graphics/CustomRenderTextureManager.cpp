@@ -287,7 +287,8 @@ void CustomRenderTextureManager::Update(bool force)
             return;
         m_LastFrame = frame;
     }
-    if (!IsGfxDevice())
+    // Nothing to do, and no copy material to look up every frame, before a texture exists.
+    if (!IsGfxDevice() || m_Textures.empty())
         return;
     GfxDevice& device = GetGfxDevice();
     ProfilerMarkerScope scope(s_UpdateMarker);
