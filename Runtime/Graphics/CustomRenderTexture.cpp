@@ -35,11 +35,9 @@ void CustomRenderTexture::CleanupBeforeDestroy()
         m_Registered = false;
         GetCustomRenderTextureManager().RemoveTexture(*this);
     }
-    if (m_SecondBuffer != nullptr)
-    {
-        DestroySingleObject(m_SecondBuffer);
-        m_SecondBuffer = nullptr;
-    }
+    if (RenderTexture* second = m_SecondBuffer)
+        DestroySingleObject(second);
+    m_SecondBuffer = PPtr<RenderTexture>();
     Super::CleanupBeforeDestroy();
 }
 

@@ -108,6 +108,7 @@ public:
     void Initialize();
     void Update(int count = 1);
 
+    // Null also once something else destroyed it (it is made again on the next pass).
     RenderTexture* GetSecondBuffer() const { return m_SecondBuffer; }
     // What the manager drew from (rebuilt when the zones change).
     const dynamic_array<Vector4f>& GetZoneCenters() const { return m_ZoneCenters; }
@@ -137,7 +138,7 @@ private:
     bool m_WrapUpdateZones = false;
     uint32_t m_CubemapFaceMask = 0x3F;
     bool m_DoubleBuffered = false;
-    RenderTexture* m_SecondBuffer = nullptr;
+    PPtr<RenderTexture> m_SecondBuffer;
     bool m_ZonesDirty = true;
     dynamic_array<Vector4f> m_ZoneCenters;
     dynamic_array<Vector4f> m_ZoneSizesAndRotations;

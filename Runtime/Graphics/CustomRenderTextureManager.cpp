@@ -414,23 +414,14 @@ void CustomRenderTextureManager::SortByDependencies(dynamic_array<int32_t>& list
 
 void CustomRenderTextureManager::ManageSecondBuffer(CustomRenderTexture& texture)
 {
-    RenderTexture*& second = texture.m_SecondBuffer;
-    if (!texture.m_DoubleBuffered)
-    {
-        if (second != nullptr)
-        {
-            DestroySingleObject(second);
-            second = nullptr;
-        }
-        return;
-    }
-    if (second != nullptr && SameSecondBuffer(*second, texture))
+    RenderTexture* second = texture.GetSecondBuffer();
+    if (second != nullptr && texture.m_DoubleBuffered && SameSecondBuffer(*second, texture))
         return;
     if (second != nullptr)
-    {
         DestroySingleObject(second);
-        second = nullptr;
-    }
+    texture.m_SecondBuffer = PPtr<RenderTexture>();
+    if (!texture.m_DoubleBuffered)
+        return;
     const RenderTextureDesc& desc = texture.GetRenderTextureDesc();
     second = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
     second->SetHideFlags(kHideAndDontSave);
@@ -445,6 +436,7 @@ void CustomRenderTextureManager::ManageSecondBuffer(CustomRenderTexture& texture
     second->SetDepthFormat(desc.depthFormat);
     second->SetDimension(static_cast<int>(desc.dimension));
     second->Create();
+    texture.m_SecondBuffer = second;
 }
 
 void CustomRenderTextureManager::InitializeList(const dynamic_array<int32_t>& list)
@@ -460,7 +452,7 @@ void CustomRenderTextureManager::InitializeList(const dynamic_array<int32_t>& li
         const int dimension = texture->GetDimension();
         const int depth = texture->GetRenderTextureDesc().volumeDepth;
         const int faces = dimension == kTexDimCube ? 6 : dimension == kTexDim3D ? depth : 1;
-        RenderTexture* second = texture->m_DoubleBuffered ? texture->m_SecondBuffer : nullptr;
+        RenderTexture* second = texture->m_DoubleBuffered ? texture->GetSecondBuffer() : nullptr;
         for (int i = 0; i < faces; ++i)
         {
             const int face = dimension == kTexDimCube ? i : -1;
@@ -573,7 +565,7 @@ bool CustomRenderTextureManager::UpdateTexture(CustomRenderTexture& texture)
     if (texture.m_UpdateMode == kCustomRenderTextureRealtime && texture.m_UpdatePeriod > texture.m_ElapsedTime)
         return false;
     texture.m_ElapsedTime = 0.0f;
-    RenderTexture* second = texture.m_DoubleBuffered ? texture.m_SecondBuffer : nullptr;
+    RenderTexture* second = texture.m_DoubleBuffered ? texture.GetSecondBuffer() : nullptr;
     if (second != nullptr)
         CopyTexture(*second, texture);
 
@@ -629,7 +621,7 @@ void CustomRenderTextureManager::UpdateSlice(CustomRenderTexture& texture, int s
     GfxDevice& device = GetGfxDevice();
     const RenderTextureDesc& desc = texture.GetRenderTextureDesc();
     device.SetViewport(Rectf(0.0f, 0.0f, static_cast<float>(desc.width), static_cast<float>(desc.height)));
-    RenderTexture* second = texture.m_DoubleBuffered ? texture.m_SecondBuffer : nullptr;
+    RenderTexture* second = texture.m_DoubleBuffered ? texture.GetSecondBuffer() : nullptr;
     const int dimension = texture.GetDimension();
     if (m_Ops.setTexture != nullptr)
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/StereoDisplay.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -35,19 +36,19 @@ void StereoRenderTexture::Release()
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool != nullptr)
     {
-        if (m_First != nullptr)
-            pool->ReleaseTempBuffer(m_First);
-        if (m_Second != nullptr)
-            pool->ReleaseTempBuffer(m_Second);
+        if (RenderTexture* first = m_First)
+            pool->ReleaseTempBuffer(first);
+        if (RenderTexture* second = m_Second)
+            pool->ReleaseTempBuffer(second);
     }
-    m_First = nullptr;
-    m_Second = nullptr;
+    m_First = PPtr<RenderTexture>();
+    m_Second = PPtr<RenderTexture>();
     m_Allocated = false;
 }
 
 RenderTexture* StereoRenderTexture::GetEyeTexture(int eye) const
 {
-    if (m_Second != nullptr)
+    if (m_Second.GetInstanceID() != 0)
         return eye == 1 ? m_Second : m_First;
     return m_First;
 }

@@ -10,6 +10,7 @@
 //   RenderTexture* right = target.GetEyeTexture(1);
 //   ...
 //   target.Release();
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/RenderTextureDesc.h"
 
 class RenderTexture;
@@ -35,13 +36,14 @@ public:
     void Allocate(const RenderTextureDesc& desc, int usage);
     // Gives the textures back to the pool; an unallocated holder changes nothing, logged.
     void Release();
-    bool IsEmpty() const { return m_First == nullptr; }
+    bool IsEmpty() const { return m_First.GetInstanceID() == 0; }
     bool IsAllocated() const { return m_Allocated; }
-    // The eye's own texture when there are two, else the shared one for every eye.
+    // The eye's own texture when there are two, else the shared one for every eye (null once
+    // the pool has destroyed it, as its clean-up does at shutdown).
     RenderTexture* GetEyeTexture(int eye) const;
 
 private:
-    RenderTexture* m_First = nullptr;
-    RenderTexture* m_Second = nullptr;
+    PPtr<RenderTexture> m_First;
+    PPtr<RenderTexture> m_Second;
     bool m_Allocated = false;
 };

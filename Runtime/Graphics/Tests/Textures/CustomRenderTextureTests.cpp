@@ -461,6 +461,15 @@ TEST_F(CustomRenderTextureTest, SecondBufferFollowsTheTexture)
     Frame();
     ASSERT_NE(nullptr, texture->GetSecondBuffer());
     EXPECT_EQ(128, texture->GetSecondBuffer()->GetDataWidth()) << "remade for the new size";
+
+    // Destroyed by someone else: the texture does not keep its address, and a new one is made.
+    DestroySingleObject(texture->GetSecondBuffer());
+    EXPECT_EQ(nullptr, texture->GetSecondBuffer());
+    texture->Update();
+    Frame();
+    ASSERT_NE(nullptr, texture->GetSecondBuffer());
+    EXPECT_TRUE(texture->GetSecondBuffer()->IsCreated());
+
     texture->SetDoubleBuffered(false);
     Frame();
     EXPECT_EQ(nullptr, texture->GetSecondBuffer());

@@ -652,6 +652,22 @@ TEST_F(RenderTextureTest, StereoPairRefusesASecondAllocationAndAnEmptyRelease)
     EXPECT_EQ(2, pool.GetFreeTextureCount());
 }
 
+TEST_F(RenderTextureTest, StereoPairOutlivedByItsPoolHandsOutNoFreedTexture)
+{
+    StereoRenderTexture pair;
+    pair.Allocate(RenderTextureDesc(), kStereoUsageOneEye);
+    ASSERT_NE(nullptr, pair.GetEyeTexture(1));
+    // The pool's clean-up destroys textures in use too.
+    CleanupRenderBufferManager();
+    ASSERT_TRUE(InitializeRenderBufferManager());
+    EXPECT_EQ(nullptr, pair.GetEyeTexture(0));
+    EXPECT_EQ(nullptr, pair.GetEyeTexture(1));
+    LogCapture capture;
+    pair.Release();
+    EXPECT_FALSE(capture.Contains("non-temporary")) << capture.Text();
+    EXPECT_EQ(0, GetRenderBufferManagerPtr()->GetTextureEntryCount());
+}
+
 TEST_F(RenderTextureTest, DestroyedSurfacesLeaveTheCamerasTargetBuffers)
 {
     RenderTexture* texture = Make();
