@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/ReloadGraphicsResources.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -547,6 +548,15 @@ TEST_F(CustomRenderTextureTest, ReinitialisingFixesTheZoneArraysAndQueuesEveryTe
     EXPECT_EQ(16u, m_Log.Of("floats")[0].floats.size());
     EXPECT_EQ(1, Manager().GetQueuedUpdateCount());
     EXPECT_EQ(1, Manager().GetQueuedInitializationCount());
+
+    // The device's re-created resources reach the manager the same way.
+    Frame();
+    EXPECT_EQ(0, Manager().GetQueuedUpdateCount());
+    m_Log.calls.clear();
+    ReloadGraphicsResources(kReloadRenderTextures);
+    EXPECT_EQ(1, Manager().GetQueuedUpdateCount());
+    EXPECT_EQ(1, Manager().GetQueuedInitializationCount());
+    EXPECT_EQ(1u, m_Log.Of("floats").size());
 
     // A destroyed texture leaves every list.
     DestroySingleObject(texture);
