@@ -64,6 +64,26 @@ dynamic_array<Camera*>& AllCameras()
     static dynamic_array<Camera*> cameras(kMemCamera);
     return cameras;
 }
+
+// Cameras holding explicit target buffers, enabled or not: those a destroyed surface may leave
+// pointing at freed records. Main thread, like the buffers' setter.
+dynamic_array<Camera*>& TargetBufferCameras()
+{
+    static dynamic_array<Camera*> cameras(kMemCamera);
+    return cameras;
+}
+
+void EraseCamera(dynamic_array<Camera*>& cameras, const Camera* camera)
+{
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        if (cameras[i] == camera)
+        {
+            cameras.erase(cameras.begin() + static_cast<ptrdiff_t>(i));
+            return;
+        }
+    }
+}
 } // namespace
 
 const dynamic_array<Camera*>& Camera::GetAllCameras()
@@ -89,20 +109,18 @@ Camera::~Camera() = default;
 
 void Camera::LeaveCameraList()
 {
-    dynamic_array<Camera*>& cameras = AllCameras();
-    for (size_t i = 0; i < cameras.size(); ++i)
-    {
-        if (cameras[i] == this)
-        {
-            cameras.erase(cameras.begin() + static_cast<ptrdiff_t>(i));
-            break;
-        }
-    }
+    EraseCamera(AllCameras(), this);
+}
+
+void Camera::LeaveTargetBufferList()
+{
+    EraseCamera(TargetBufferCameras(), this);
 }
 
 void Camera::CleanupBeforeDestroy()
 {
     LeaveCameraList();
+    ResetTargetBuffers();
     Super::CleanupBeforeDestroy();
 }
 
@@ -214,6 +232,71 @@ Texture* Camera::GetTargetTexture() const
 void Camera::SetTargetTexture(Texture* texture)
 {
     m_TargetTexture = texture;
+}
+
+void Camera::SetTargetBuffers(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface)
+{
+    FAIL_IF(colorCount < 1 || colorCount > 8, "Camera.SetTargetBuffers: %d colour buffers (1 to 8 are possible)",
+            colorCount);
+    FAIL_IF(colorSurfaces == nullptr, "Camera.SetTargetBuffers: no colour buffers given");
+    for (int i = 0; i < 8; ++i)
+        m_TargetColorBuffers[i] = i < colorCount ? colorSurfaces[i] : nullptr;
+    m_TargetColorBufferCount = colorCount;
+    m_TargetDepthBuffer = depthSurface;
+    if (!m_ExplicitTargetBuffers)
+        TargetBufferCameras().push_back(this);
+    m_ExplicitTargetBuffers = true;
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::ResetTargetBuffers()
+{
+    for (RenderSurfaceBase*& surface : m_TargetColorBuffers)
+        surface = nullptr;
+    m_TargetDepthBuffer = nullptr;
+    m_TargetColorBufferCount = 1;
+    if (m_ExplicitTargetBuffers)
+        LeaveTargetBufferList();
+    m_ExplicitTargetBuffers = false;
+}
+
+RenderSurfaceBase* Camera::GetTargetColorBuffer(int index) const
+{
+    return index >= 0 && index < 8 ? m_TargetColorBuffers[index] : nullptr;
+}
+
+bool Camera::UsesTargetBuffer(const RenderSurfaceBase* surface) const
+{
+    if (surface == nullptr)
+        return false;
+    if (surface == m_TargetDepthBuffer)
+        return true;
+    for (int i = 0; i < m_TargetColorBufferCount; ++i)
+        if (m_TargetColorBuffers[i] == surface)
+            return true;
+    return false;
+}
+
+void Camera::OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int surfaceCount, int32_t textureInstanceID)
+{
+    // A copy: dropping the buffers takes the camera out of the list being walked.
+    dynamic_array<Camera*> cameras(TargetBufferCameras(), kMemTempAlloc);
+    for (Camera* camera : cameras)
+    {
+        bool usesSurface = false;
+        for (int i = 0; i < surfaceCount; ++i)
+            usesSurface = usesSurface || camera->UsesTargetBuffer(surfaces[i]);
+        const bool ownTexture = textureInstanceID != 0 && camera->GetTargetTextureInstanceID() == textureInstanceID;
+        if (!usesSurface && !ownTexture)
+            continue;
+        camera->ResetTargetBuffers();
+        if (usesSurface && camera->IsAddedToManager() && camera->GetTargetTextureInstanceID() == 0)
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, camera->GetInstanceID(),
+                                    "Releasing a render texture which is being used as a camera target (via "
+                                    "Camera.SetTargetBuffers) for camera with name '%s'.",
+                                    camera->GetName());
+    }
 }
 
 void Camera::SetAspect(float aspect)

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
+class RenderSurfaceBase;
 class Texture;
 
 class Camera : public Behaviour
@@ -77,6 +78,23 @@ class Camera : public Behaviour
     // Null renders to the display again.
     void SetTargetTexture(Texture* texture);
 
+    // Explicit target buffers: up to 8 colour surfaces and a depth surface rendered into in place
+    // of the target texture (null entries stand for the back buffer's). A count outside 1..8 is
+    // refused, logged. The camera keeps the surfaces' addresses only: render textures tell it
+    // when they destroy them (OnRenderSurfaceDestroyed).
+    void SetTargetBuffers(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface);
+    // Back to no explicit buffers: one empty colour target and no depth target.
+    void ResetTargetBuffers();
+    bool HasExplicitTargetBuffers() const { return m_ExplicitTargetBuffers; }
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int index) const;
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    // A render texture destroys its surfaces: every camera whose explicit targets include one
+    // of them, or whose target texture is that texture, drops its explicit targets; an active,
+    // enabled camera without a target texture that loses one is warned about.
+    static void OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int surfaceCount,
+                                          int32_t textureInstanceID);
+
     // Width over height: while the aspect follows the viewport, that of the viewport in pixels
     // now (1 for a viewport without height).
     float GetAspect() const;
@@ -107,6 +125,8 @@ class Camera : public Behaviour
 
 private:
     void LeaveCameraList();
+    void LeaveTargetBufferList();
+    bool UsesTargetBuffer(const RenderSurfaceBase* surface) const;
     bool UnprojectScreenPoint(const Vector3f& screen, const Rectf& pixels, Vector3f& world) const;
     Vector3f GetCameraPosition() const;
 
@@ -140,4 +160,9 @@ private:
 
     float m_Aspect;
     bool m_ImplicitAspect;
+
+    RenderSurfaceBase* m_TargetColorBuffers[8] = {};
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    int m_TargetColorBufferCount = 1;
+    bool m_ExplicitTargetBuffers = false;
 };

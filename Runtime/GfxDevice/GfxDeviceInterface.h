@@ -506,6 +506,10 @@ public:
     {
         DefaultSetBackBufferColorDepthSurface(color, depth);
     }
+    // The surface a back-buffer proxy stands for: the one last handed to
+    // SetBackBufferColorDepthSurface for that proxy (until it is destroyed). Any other surface,
+    // or a proxy whose surface is unknown, stands for itself.
+    RenderSurfaceBase* GetBackBufferProxySource(RenderSurfaceBase* surface);
     virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
     // The size of the device's surface record (RenderSurfaceBase and the back end's fields).
     virtual uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
@@ -1077,6 +1081,8 @@ protected:
     int DefaultGetActiveRenderTargetSize(bool width) const;
     bool DefaultIsRenderingToBackBuffer() const;
     void DefaultSetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    // What the back-buffer proxies stand for (null keeps that proxy's previous surface).
+    void RememberBackBufferSources(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void DefaultBeginRenderPass(const RenderPassSetup& setup);
     void DefaultNextSubPass();
     void DefaultEndRenderPass();
@@ -1155,6 +1161,9 @@ protected:
     // The back-buffer proxies, made by the first SetBackBufferColorDepthSurface.
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    // The surfaces they were last made to describe.
+    RenderSurfaceBase* m_BackBufferColorSource = nullptr;
+    RenderSurfaceBase* m_BackBufferDepthSource = nullptr;
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
     // Default vertex attributes (GetDefaultVertexBuffer) and the quad index buffers
     // (GetQuadIndexBuffer), made on first use.

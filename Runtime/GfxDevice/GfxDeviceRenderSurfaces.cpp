@@ -107,6 +107,26 @@ void GfxDevice::DefaultSetBackBufferColorDepthSurface(RenderSurfaceBase* color, 
         CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
     m_BackBufferColor->backBuffer = 1;
     m_BackBufferDepth->backBuffer = 1;
+    RememberBackBufferSources(color, depth);
+}
+
+void GfxDevice::RememberBackBufferSources(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color != nullptr)
+        m_BackBufferColorSource = color;
+    if (depth != nullptr)
+        m_BackBufferDepthSource = depth;
+}
+
+RenderSurfaceBase* GfxDevice::GetBackBufferProxySource(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || surface->backBuffer == 0)
+        return surface;
+    if (surface == GetBackBufferColorSurface() && m_BackBufferColorSource != nullptr)
+        return m_BackBufferColorSource;
+    if (surface == GetBackBufferDepthSurface() && m_BackBufferDepthSource != nullptr)
+        return m_BackBufferDepthSource;
+    return surface;
 }
 
 RenderSurfaceBase* GfxDevice::DefaultCreateRenderColorSurface(TextureID id, int width, int height, int samples,
@@ -153,6 +173,11 @@ void GfxDevice::DefaultDestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr || surface->backBuffer != 0)
         return;
+    // A proxy no longer stands for a surface that is gone.
+    if (surface == m_BackBufferColorSource)
+        m_BackBufferColorSource = nullptr;
+    if (surface == m_BackBufferDepthSource)
+        m_BackBufferDepthSource = nullptr;
     SyncPendingJobFences();
     if (IsScaled(*surface))
         SurfaceScaleManager::Get().Unregister(surface, false);

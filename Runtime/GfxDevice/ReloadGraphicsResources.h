@@ -11,3 +11,9 @@ enum ReloadGraphicsResourcesFlags : uint32_t
 };
 
 void ReloadGraphicsResources(uint32_t flags);
+
+// Called at the end of every reload, once the device's resources exist again (registration
+// order; each function at most once). Main thread.
+typedef void (*GraphicsResourcesRecreatedCallback)();
+void RegisterGraphicsResourcesRecreatedCallback(GraphicsResourcesRecreatedCallback callback);
+void UnregisterGraphicsResourcesRecreatedCallback(GraphicsResourcesRecreatedCallback callback);

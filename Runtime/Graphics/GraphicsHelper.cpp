@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/StereoDisplay.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Math/Color.h"
@@ -27,17 +28,20 @@ struct BlitQuadVertex
 };
 static_assert(sizeof(BlitQuadVertex) == GraphicsHelper::kBlitQuadVertexStride, "the blit vertex is 20 bytes");
 
-// Multiview renders both eyes with one clear of the layered target; the other single-pass modes
-// would clear only what the device's direct clear reaches.
-bool SinglePassStereoBlocksDirectClear(const GfxDevice& device)
+// While stereo renders, only multiview clears both eyes with one clear of the layered target;
+// otherwise the device's direct clear would reach one eye's part of the target alone.
+bool StereoBlocksDirectClear(const GfxDevice& device)
 {
-    const int mode = device.GetSinglePassStereo();
-    return mode != 0 && mode != 3;
+    return IsStereoRenderingActive() && device.GetSinglePassStereo() != 3;
 }
 } // namespace
 
 bool GraphicsHelper::ViewportCoversTarget()
 {
+    // A stereo display with eye rectangles of its own may settle it.
+    bool covers = false;
+    if (IsStereoRenderingActive() && GetStereoDisplay()->DecidesViewportCoverage(covers))
+        return covers;
     GfxDevice& device = GetGfxDevice();
     const Rectf& viewport = device.GetViewport();
     const int mip = std::max(device.GetActiveMipLevel(), 0);
@@ -61,7 +65,7 @@ void GraphicsHelper::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool covered = ViewportCoversTarget();
     const bool direct =
-        (covered || caps.hasScissoredClear) && !SinglePassStereoBlocksDirectClear(device) && !caps.requiresShaderClear;
+        (covered || caps.hasScissoredClear) && !StereoBlocksDirectClear(device) && !caps.requiresShaderClear;
     if (!direct)
     {
         ClearWithShader(clearFlags, color, depth, context);
@@ -237,8 +241,9 @@ void CheckMemorylessLoadStoreActions(GfxRenderTargetSetup& setup)
 
 RenderSurfaceBase* ResolveRenderSurface(RenderSurfaceBase* surface)
 {
-    // No back end makes proxy surfaces of the back buffer: every surface stands for itself.
-    return surface;
+    if (surface == nullptr || surface->backBuffer == 0 || !IsGfxDevice())
+        return surface;
+    return GetGfxDevice().GetBackBufferProxySource(surface);
 }
 
 void PrepareProgramStageParameters(dynamic_array<uint8_t>& buffer, const GpuProgram* const programs[kShaderTypeCount],

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -35,8 +36,6 @@ struct RenderBufferManager::BufferEntry
 
 namespace
 {
-CurrentCameraPixelSizeQuery s_CameraPixelSize = nullptr;
-
 constexpr int kBufferEntrySize = 32;
 static_assert(sizeof(RenderBufferManager::BufferEntry) == kBufferEntrySize, "a buffer entry is 32 bytes");
 
@@ -193,7 +192,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         if (desc.dimension == kTexDimCube)
             return nullptr;
         int cameraWidth = 0, cameraHeight = 0;
-        if (s_CameraPixelSize == nullptr || !s_CameraPixelSize(cameraWidth, cameraHeight))
+        if (!GetRenderManager().GetCurrentCameraPixelSize(cameraWidth, cameraHeight))
             return nullptr;
         desc.width = desc.width < 0 ? cameraWidth / -desc.width : cameraWidth;
         desc.height = desc.height < 0 ? cameraHeight / -desc.height : cameraHeight;
@@ -504,9 +503,4 @@ RenderBufferManager* GetRenderBufferManagerPtr()
         return nullptr;
     }
     return manager;
-}
-
-void SetCurrentCameraPixelSizeQuery(CurrentCameraPixelSizeQuery query)
-{
-    s_CameraPixelSize = query;
 }

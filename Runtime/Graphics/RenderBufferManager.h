@@ -107,8 +107,3 @@ private:
 // The process's pool, made on first use while the engine's lifetime for it is open
 // (InitializeRenderBufferManager); null outside it.
 RenderBufferManager* GetRenderBufferManagerPtr();
-
-// The pixel size temporary textures take when asked for a camera-relative size: the current
-// camera's, while one renders. The camera code installs it; false without a camera.
-typedef bool (*CurrentCameraPixelSizeQuery)(int& width, int& height);
-void SetCurrentCameraPixelSizeQuery(CurrentCameraPixelSizeQuery query);

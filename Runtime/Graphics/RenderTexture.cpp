@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
@@ -99,6 +100,7 @@ void RenderTexture::CleanupBeforeDestroy()
             TEVRA_LOG_WARNING("Releasing render texture that is set as Camera.targetTexture!");
             camera->SetTargetTexture(nullptr);
         }
+    GetRenderManager().OnRenderTextureReleased(GetInstanceID());
     Release();
     if (m_ListIndex >= 0)
     {
@@ -509,6 +511,9 @@ void RenderTexture::DestroySurfaces()
         return;
     RenderTextureMap::Remove(m_ColorSurface);
     RenderTextureMap::Remove(m_DepthSurface);
+    // Cameras rendering into these surfaces must not keep their addresses.
+    RenderSurfaceBase* const going[3] = {m_ColorSurface, m_ResolvedColorSurface, m_DepthSurface};
+    Camera::OnRenderSurfacesDestroyed(going, 3, GetInstanceID());
     if (!IsGfxDevice())
     {
         m_ColorSurface = m_ResolvedColorSurface = m_DepthSurface = nullptr;

@@ -2,6 +2,9 @@
 // which render texture is bound.
 #include <algorithm>
 #include <cmath>
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
@@ -10,6 +13,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -21,6 +25,13 @@ namespace
 
 namespace
 {
+// Each of x, y, width and height to the nearest whole pixel (floor of value + 0.5).
+Rectf RoundRectToPixels(const Rectf& rect)
+{
+    return Rectf(std::floor(rect.x + 0.5f), std::floor(rect.y + 0.5f), std::floor(rect.width + 0.5f),
+                 std::floor(rect.height + 0.5f));
+}
+
 void TakeActions(RenderSurfaceBase* surface, bool forceDontLoad, uint8_t& load, uint8_t& store)
 {
     load = forceDontLoad ? uint8_t{kLoadActionDontCare} : surface->loadAction;
@@ -144,12 +155,27 @@ bool RenderTexture::SetActive(int colorCount, RenderSurfaceBase* const* colors, 
         }
         const RenderBufferManager* pool = GetRenderBufferManagerPtr();
         const int stereoMode = pool != nullptr ? pool->GetCameraStereoMode() : 0;
+        const RenderManager& renderManager = GetRenderManager();
+        const Camera* camera = renderManager.IsCurrentCameraRendering() ? renderManager.GetCurrentCamera() : nullptr;
         Rectf viewport(0.0f, 0.0f, w, h);
         if (!backBuffer && stereoMode == 0)
             viewport = Rectf(0.0f, 0.0f, w, h);
+        else if (camera != nullptr)
+        {
+            Rectf rect = camera->GetScreenViewportRect();
+            if (!backBuffer && stereoMode != 0)
+            {
+                const Rectf& normalized = camera->GetNormalizedViewportRect();
+                rect = Rectf(normalized.x * w, normalized.y * h, normalized.width * w, normalized.height * h);
+            }
+            viewport = RoundRectToPixels(rect);
+        }
         else if (stereoMode != 0 && texture != nullptr)
             viewport = Rectf(0.0f, 0.0f, static_cast<float>(texture->m_Desc.width),
                              static_cast<float>(texture->m_Desc.height));
+        else if (ScreenManager* screen = GetScreenManagerPtr())
+            viewport =
+                Rectf(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight()));
         else
             viewport = Rectf(0.0f, 0.0f, static_cast<float>(first->width), static_cast<float>(first->height));
         device.SetViewport(viewport);

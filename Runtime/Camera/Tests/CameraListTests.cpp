@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -88,4 +89,57 @@ TEST_F(CameraList, ADestroyedRenderTextureLeavesTheCamerasThatRenderIntoIt)
     EXPECT_TRUE(capture.Contains("Releasing render texture that is set as Camera.targetTexture!"));
     EXPECT_EQ(nullptr, camera->GetTargetTexture());
     DestroyObjectHighLevel(camera);
+}
+
+namespace
+{
+int CountWarnings(const LogCapture& capture, const std::string& text)
+{
+    int count = 0;
+    for (const LogCapture::Print& print : capture.Prints())
+        count += print.text.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_F(CameraList, DestroyedTargetSurfacesAreDroppedAndWarnedForActiveDisplayCameras)
+{
+    RenderSurfaceBase color = {};
+    RenderSurfaceBase depth = {};
+    RenderSurfaceBase other = {};
+    RenderSurfaceBase* colors[] = {&color};
+    RenderSurfaceBase* otherColors[] = {&other};
+    Camera* onScreen = &AddCamera(MakeGameObject("OnScreen"));
+    Camera* disabled = &AddCamera(MakeGameObject("Disabled"));
+    Camera* offScreen = &AddCamera(MakeGameObject("OffScreen"));
+    Camera* elsewhere = &AddCamera(MakeGameObject("Elsewhere"));
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+    for (Camera* camera : {onScreen, disabled, offScreen})
+        camera->SetTargetBuffers(1, colors, &depth);
+    elsewhere->SetTargetBuffers(1, otherColors, nullptr);
+    disabled->SetEnabled(false);
+    offScreen->SetTargetTexture(target);
+
+    LogCapture capture;
+    RenderSurfaceBase* const going[] = {&color, nullptr, &depth};
+    Camera::OnRenderSurfacesDestroyed(going, 3, 0);
+    for (Camera* camera : {onScreen, disabled, offScreen})
+    {
+        EXPECT_FALSE(camera->HasExplicitTargetBuffers());
+        EXPECT_EQ(nullptr, camera->GetTargetColorBuffer(0));
+        EXPECT_EQ(nullptr, camera->GetTargetDepthBuffer());
+    }
+    EXPECT_TRUE(elsewhere->HasExplicitTargetBuffers());
+    EXPECT_EQ(1, CountWarnings(capture, "Releasing a render texture which is being used as a camera target (via "
+                                        "Camera.SetTargetBuffers) for camera with name 'OnScreen'."));
+    EXPECT_EQ(0, CountWarnings(capture, "'Disabled'"));
+    EXPECT_EQ(0, CountWarnings(capture, "'OffScreen'"));
+
+    // A destroyed camera leaves the list of cameras with target buffers.
+    DestroyObjectHighLevel(elsewhere);
+    Camera::OnRenderSurfacesDestroyed(otherColors, 1, 0);
+    offScreen->SetTargetTexture(nullptr);
+    DestroySingleObject(target);
+    for (Camera* camera : {onScreen, disabled, offScreen})
+        DestroyObjectHighLevel(camera);
 }

@@ -298,6 +298,8 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.useFramebufferInvalidate = false;
 
     // 4. Features and limits.
+    // glClear honours the scissor rectangle: a clear of part of a target needs no drawing.
+    caps.hasScissoredClear = true;
     g.hasRenderToMipLevels = l1 ? ext(kGL_OES_fbo_render_mipmap) : true;
     caps.videoMemoryMB = static_cast<float>(NextPowerOfTwo(static_cast<uint32_t>(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.hasStereo = desktop && Get(gl, GL_STEREO) == 1;

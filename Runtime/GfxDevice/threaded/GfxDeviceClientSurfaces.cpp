@@ -85,6 +85,7 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
         proxy->loadState = AsClient(given[i])->loadState;
         proxy->backBuffer = 1;
     }
+    RememberBackBufferSources(color, depth);
 }
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurfaceView()

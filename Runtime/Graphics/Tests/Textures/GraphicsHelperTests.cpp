@@ -83,11 +83,13 @@ TEST_F(GraphicsHelperTest, ClearsGoDirectThroughTheScissorOrToTheShader)
         {256, 0, Rectf(0, 0, 256, 256), false, false, 0, true, false},
         {512, 1, Rectf(0, 0, 256, 256), false, false, 0, true, false},
         {256, 0, Rectf(10, 10, 100, 100), true, false, 0, true, true},
-        // Without scissored clears, shader clears required, or in single-pass stereo other than
-        // multiview the clear is drawn, and there is no clear shader here: nothing is cleared.
+        // Without scissored clears, or with shader clears required, the clear is drawn, and
+        // there is no clear shader here: nothing is cleared.
         {256, 0, Rectf(10, 10, 100, 100), false, false, 0, false, false},
         {256, 0, Rectf(0, 0, 256, 256), false, true, 0, false, false},
-        {256, 0, Rectf(0, 0, 256, 256), false, false, 2, false, false},
+        // A single-pass mode while no stereo display renders leaves the clear direct (the
+        // stereo cases are the render texture tests').
+        {256, 0, Rectf(0, 0, 256, 256), false, false, 2, true, false},
         {256, 0, Rectf(0, 0, 256, 256), false, false, 3, true, false},
     };
     for (const auto& c : cases)

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
+#include "Runtime/Graphics/StereoDisplay.h"
+#include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -89,6 +93,18 @@ protected:
         RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
         m_Made.push_back(texture->GetInstanceID());
         return texture;
+    }
+    // A camera drawing into a render texture of that size (its pixel size without a screen).
+    Camera* MakeCameraInto(int width, int height)
+    {
+        RenderTexture* target = Make();
+        target->SetWidth(width);
+        target->SetHeight(height);
+        Camera* camera = CreateObjectFromCode<Camera>();
+        m_Made.push_back(camera->GetInstanceID());
+        camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+        camera->SetTargetTexture(target);
+        return camera;
     }
     RenderTargetDevice* m_Targets = nullptr;
     bool m_HadPool = false;
@@ -346,23 +362,99 @@ TEST_F(RenderTextureTest, PooledBuffersAreFoundByTheirDescriptionAndCollectedLik
     EXPECT_EQ(6u, m_Targets->CountCalls("DeleteBuffer"));
 }
 
-TEST_F(RenderTextureTest, CameraRelativeSizes)
+TEST_F(RenderTextureTest, CameraRelativeSizesComeFromTheCurrentCamera)
 {
-    SetCurrentCameraPixelSizeQuery([](int& width, int& height) {
-        width = 1280;
-        height = 720;
-        return true;
-    });
     RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    EXPECT_EQ(nullptr, pool.GetTempBuffer(-2, -2, 2, kFormatRGBA8_UNorm, 0, 1, 0)) << "no current camera";
+    Camera* camera = MakeCameraInto(1280, 720);
+    GetRenderManager().SetCurrentCamera(camera);
     RenderTexture* half = pool.GetTempBuffer(-2, -2, 2, kFormatRGBA8_UNorm, 0, 1, 0);
     RenderTexture* full = pool.GetTempBuffer(512, 0, 2, kFormatRGBA8_UNorm, 0, 1, 0);
-    SetCurrentCameraPixelSizeQuery(nullptr);
     ASSERT_NE(nullptr, half);
     ASSERT_NE(nullptr, full);
     EXPECT_EQ(640, half->GetDataWidth());
     EXPECT_EQ(360, half->GetDataHeight());
     EXPECT_EQ(1280, full->GetDataWidth());
     EXPECT_EQ(720, full->GetDataHeight());
+
+    // A destroyed camera is current no more.
+    DestroySingleObject(camera);
+    EXPECT_EQ(nullptr, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(nullptr, pool.GetTempBuffer(-1, -1, 2, kFormatRGBA8_UNorm, 0, 1, 0));
+}
+
+TEST_F(RenderTextureTest, ViewportFollowsTheRenderingCameraAndTheStereoMode)
+{
+    RenderSurfaceBase* backColor = Device().CreateRenderColorSurface(0, 1024, 768, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    RenderSurfaceBase* backDepth = Device().CreateRenderDepthSurface(0, 1024, 768, 1, 1, 2, 2, 0);
+    Device().SetBackBufferColorDepthSurface(backColor, backDepth);
+    RenderTexture* texture = Make();
+    texture->SetWidth(400);
+    texture->SetHeight(200);
+    Camera* camera = MakeCameraInto(1000, 500);
+    camera->SetNormalizedViewportRect(Rectf(0.25f, 0.0f, 0.5f, 0.5f));
+    RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    RenderManager& manager = GetRenderManager();
+    const struct
+    {
+        bool current, rendering;
+        int stereoMode;
+        bool backBuffer;
+        Rectf viewport;
+    } cases[] = {
+        // A texture outside stereo is bound whole, whatever camera renders.
+        {true, true, 0, false, Rectf(0, 0, 400, 200)},
+        // In stereo: the rendering camera's normalised rectangle over the texture.
+        {true, true, 1, false, Rectf(100, 0, 200, 100)},
+        // A current camera that does not render yet does not count.
+        {true, false, 1, false, Rectf(0, 0, 400, 200)},
+        {false, false, 1, false, Rectf(0, 0, 400, 200)},
+        // The back buffer: the rendering camera's pixel viewport.
+        {true, true, 0, true, Rectf(250, 0, 500, 250)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.current << c.rendering << " stereo " << c.stereoMode << " back "
+                                        << c.backBuffer);
+        manager.SetCurrentCamera(c.current ? camera : nullptr);
+        manager.SetCurrentCameraRendering(c.rendering);
+        pool.SetCameraStereoMode(c.stereoMode);
+        RenderTexture::SetActive(c.backBuffer ? nullptr : texture);
+        EXPECT_EQ(c.viewport, Device().GetViewport());
+    }
+    pool.SetCameraStereoMode(0);
+    manager.SetCurrentCamera(nullptr);
+    Device().DestroyRenderSurface(backColor);
+    Device().DestroyRenderSurface(backDepth);
+}
+
+TEST_F(RenderTextureTest, ViewportRoundsTheCamerasRectangleToWholePixels)
+{
+    Camera* camera = MakeCameraInto(101, 51);
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.5f));
+    GetRenderManager().SetCurrentCamera(camera);
+    GetRenderManager().SetCurrentCameraRendering(true);
+    RenderSurfaceBase* backColor = Device().CreateRenderColorSurface(0, 64, 64, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    Device().SetBackBufferColorDepthSurface(backColor, nullptr);
+    RenderTexture::SetActive(nullptr);
+    // 50.5 x 25.5 pixels become 51 x 26.
+    EXPECT_EQ(Rectf(0, 0, 51, 26), Device().GetViewport());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    Device().DestroyRenderSurface(backColor);
+}
+
+TEST_F(RenderTextureTest, ReleasingTheCurrentTargetTextureDropsItFromTheCurrentCameraState)
+{
+    RenderTexture* target = Make();
+    RenderTexture* other = Make();
+    Camera* camera = MakeCameraInto(64, 64);
+    GetRenderManager().SetCurrentCamera(camera);
+    GetRenderManager().SetCurrentTargetTextureInstanceID(target->GetInstanceID());
+    DestroySingleObject(other);
+    EXPECT_EQ(target->GetInstanceID(), GetRenderManager().GetCurrentTargetTextureInstanceID());
+    DestroySingleObject(target);
+    EXPECT_EQ(0, GetRenderManager().GetCurrentTargetTextureInstanceID());
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
 
 TEST_F(RenderTextureTest, MapGrowsAtThe43rdSurface)
@@ -456,5 +548,222 @@ TEST_F(RenderTextureTest, PartialClearGoesThroughTheScissorAndRestoresIt)
     EXPECT_FALSE(Device().IsScissorEnabled());
     EXPECT_EQ(-100.0f, GraphicsHelper::ClearQuadDepth(1.0f));
     EXPECT_EQ(1.0f, GraphicsHelper::ClearQuadDepth(0.0f));
+}
+} // namespace
+
+namespace
+{
+// A stereo display whose answers a test sets.
+class FakeStereoDisplay : public StereoDisplay
+{
+public:
+    bool IsRenderingStereo() const override { return rendering; }
+    bool DecidesViewportCoverage(bool& covers) const override
+    {
+        covers = coverage;
+        return decides;
+    }
+    bool CanRenderBothEyesInto(const RenderTextureDesc& desc) const override
+    {
+        askedWidth = desc.width;
+        return bothEyes;
+    }
+    bool rendering = true;
+    bool decides = false;
+    bool coverage = false;
+    bool bothEyes = true;
+    mutable int askedWidth = 0;
+};
+
+TEST_F(RenderTextureTest, StereoPairTakesOneOrTwoTexturesByUsage)
+{
+    RenderTextureDesc desc;
+    desc.width = 128;
+    desc.height = 64;
+    FakeStereoDisplay display;
+    const struct
+    {
+        int usage;
+        bool withDisplay, bothEyes;
+        bool twoTextures;
+    } cases[] = {
+        {kStereoUsageOneEye, false, true, true},
+        {kStereoUsageNone, false, true, false},
+        {kStereoUsageTwoEyes, false, true, false},
+        // Device-specific: without a display one texture; a display that cannot take both eyes
+        // asks for a second.
+        {kStereoUsageDeviceSpecific, false, false, false},
+        {kStereoUsageDeviceSpecific, true, true, false},
+        {kStereoUsageDeviceSpecific, true, false, true},
+    };
+    RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "usage " << c.usage << " display " << c.withDisplay);
+        display.bothEyes = c.bothEyes;
+        display.askedWidth = 0;
+        SetStereoDisplay(c.withDisplay ? &display : nullptr);
+        StereoRenderTexture pair;
+        EXPECT_TRUE(pair.IsEmpty());
+        pair.Allocate(desc, c.usage);
+        SetStereoDisplay(nullptr);
+        ASSERT_FALSE(pair.IsEmpty());
+        RenderTexture* left = pair.GetEyeTexture(0);
+        RenderTexture* right = pair.GetEyeTexture(1);
+        EXPECT_EQ(128, left->GetDataWidth());
+        EXPECT_EQ(c.twoTextures, left != right);
+        EXPECT_EQ(c.twoTextures ? 2 : 1, pool.GetTextureEntryCount() - pool.GetFreeTextureCount());
+        if (c.withDisplay)
+        {
+            EXPECT_EQ(128, display.askedWidth) << "the display is asked about the description";
+        }
+        pair.Release();
+        EXPECT_TRUE(pair.IsEmpty());
+        EXPECT_EQ(pool.GetTextureEntryCount(), pool.GetFreeTextureCount()) << "both went back to the pool";
+    }
+}
+
+TEST_F(RenderTextureTest, StereoPairRefusesASecondAllocationAndAnEmptyRelease)
+{
+    RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    RenderTextureDesc desc;
+    {
+        StereoRenderTexture pair;
+        LogCapture capture;
+        pair.Release();
+        EXPECT_TRUE(capture.Contains("Can't release a temp StereoRenderTexture that is not allocated."));
+        EXPECT_EQ(0, pool.GetTextureEntryCount());
+
+        pair.Allocate(desc, kStereoUsageOneEye);
+        RenderTexture* left = pair.GetEyeTexture(0);
+        RenderTexture* right = pair.GetEyeTexture(1);
+        desc.width = 32;
+        pair.Allocate(desc, kStereoUsageNone);
+        int logged = 0;
+        for (const LogCapture::Print& print : capture.Prints())
+            logged += print.text.find("StereoRenderTexture already allocated.") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(1, logged);
+        EXPECT_EQ(left, pair.GetEyeTexture(0)) << "the first pair stays";
+        EXPECT_EQ(right, pair.GetEyeTexture(1));
+        EXPECT_EQ(2, pool.GetTextureEntryCount());
+        EXPECT_EQ(0, pool.GetFreeTextureCount());
+    }
+    // The destructor gave the allocated pair back.
+    EXPECT_EQ(2, pool.GetFreeTextureCount());
+}
+
+TEST_F(RenderTextureTest, StereoPairOutlivedByItsPoolHandsOutNoFreedTexture)
+{
+    StereoRenderTexture pair;
+    pair.Allocate(RenderTextureDesc(), kStereoUsageOneEye);
+    ASSERT_NE(nullptr, pair.GetEyeTexture(1));
+    // The pool's clean-up destroys textures in use too.
+    CleanupRenderBufferManager();
+    ASSERT_TRUE(InitializeRenderBufferManager());
+    EXPECT_EQ(nullptr, pair.GetEyeTexture(0));
+    EXPECT_EQ(nullptr, pair.GetEyeTexture(1));
+    LogCapture capture;
+    pair.Release();
+    EXPECT_FALSE(capture.Contains("non-temporary")) << capture.Text();
+    EXPECT_EQ(0, GetRenderBufferManagerPtr()->GetTextureEntryCount());
+}
+
+TEST_F(RenderTextureTest, DestroyedSurfacesLeaveTheCamerasTargetBuffers)
+{
+    RenderTexture* texture = Make();
+    ASSERT_TRUE(texture->Create());
+    Camera* camera = CreateObjectFromCode<Camera>();
+    m_Made.push_back(camera->GetInstanceID());
+    Camera* untouched = CreateObjectFromCode<Camera>();
+    m_Made.push_back(untouched->GetInstanceID());
+    RenderSurfaceBase* colors[] = {texture->GetColorSurface()};
+    camera->SetTargetBuffers(1, colors, texture->GetDepthSurface());
+    RenderSurfaceBase* otherColor = Device().CreateRenderColorSurface(0, 8, 8, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    RenderSurfaceBase* otherColors[] = {otherColor};
+    untouched->SetTargetBuffers(1, otherColors, nullptr);
+    ASSERT_TRUE(camera->HasExplicitTargetBuffers());
+    EXPECT_EQ(texture->GetColorSurface(), camera->GetTargetColorBuffer(0));
+
+    texture->Release();
+    EXPECT_FALSE(camera->HasExplicitTargetBuffers());
+    EXPECT_EQ(nullptr, camera->GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera->GetTargetDepthBuffer());
+    EXPECT_EQ(1, camera->GetTargetColorBufferCount());
+    EXPECT_TRUE(untouched->HasExplicitTargetBuffers()) << "other surfaces stay";
+    EXPECT_EQ(otherColor, untouched->GetTargetColorBuffer(0));
+
+    // A camera whose target texture it is drops its explicit buffers too.
+    ASSERT_TRUE(texture->Create());
+    untouched->SetTargetTexture(texture);
+    texture->Release();
+    EXPECT_FALSE(untouched->HasExplicitTargetBuffers());
+    Device().DestroyRenderSurface(otherColor);
+
+    LogCapture capture;
+    camera->SetTargetBuffers(0, colors, nullptr);
+    EXPECT_TRUE(capture.Contains("Camera.SetTargetBuffers: 0 colour buffers"));
+    EXPECT_FALSE(camera->HasExplicitTargetBuffers());
+}
+
+TEST_F(RenderTextureTest, BackBufferProxiesResolveToTheSurfacesTheyStandFor)
+{
+    RenderSurfaceBase* color = Device().CreateRenderColorSurface(0, 64, 32, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    RenderSurfaceBase* depth = Device().CreateRenderDepthSurface(0, 64, 32, 1, 1, 2, 2, 0);
+    RenderSurfaceBase* plain = Device().CreateRenderColorSurface(0, 8, 8, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    Device().SetBackBufferColorDepthSurface(color, depth);
+    RenderSurfaceBase* colorProxy = Device().GetBackBufferColorSurface();
+    RenderSurfaceBase* depthProxy = Device().GetBackBufferDepthSurface();
+    ASSERT_NE(color, colorProxy);
+    EXPECT_EQ(color, ResolveRenderSurface(colorProxy));
+    EXPECT_EQ(depth, ResolveRenderSurface(depthProxy));
+    EXPECT_EQ(plain, ResolveRenderSurface(plain));
+    EXPECT_EQ(nullptr, ResolveRenderSurface(nullptr));
+    // A proxy whose surface is gone stands for itself, never for freed memory.
+    Device().DestroyRenderSurface(color);
+    EXPECT_EQ(colorProxy, ResolveRenderSurface(colorProxy));
+    EXPECT_EQ(depth, ResolveRenderSurface(depthProxy));
+    Device().DestroyRenderSurface(depth);
+    Device().DestroyRenderSurface(plain);
+}
+
+TEST_F(RenderTextureTest, StereoDisplayDecidesCoverageAndBlocksDirectClears)
+{
+    RenderTexture* texture = Make();
+    RenderTexture::SetActive(texture);
+    FakeStereoDisplay display;
+    const ColorRGBAf black(0, 0, 0, 1);
+    const struct
+    {
+        bool installed, rendering, decides, coverage;
+        int singlePassStereo;
+        bool covered, directClear;
+    } cases[] = {
+        // Single-pass modes alone (no stereo rendering) leave the clear direct.
+        {false, false, false, false, 1, true, true},
+        {true, false, true, false, 2, true, true},
+        // Rendering stereo: only multiview clears directly.
+        {true, true, false, false, 0, true, false},
+        {true, true, false, false, 2, true, false},
+        {true, true, false, false, 3, true, true},
+        // The display's own answer on coverage wins over the viewport's.
+        {true, true, true, false, 3, false, false},
+        {true, true, true, true, 3, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.installed << c.rendering << c.decides << " mode " << c.singlePassStereo);
+        display.rendering = c.rendering;
+        display.decides = c.decides;
+        display.coverage = c.coverage;
+        SetStereoDisplay(c.installed ? &display : nullptr);
+        Device().SetSinglePassStereo(c.singlePassStereo);
+        Device().SetViewport(Rectf(0, 0, 256, 256));
+        m_Targets->clearScissors.clear();
+        EXPECT_EQ(c.covered, GraphicsHelper::ViewportCoversTarget());
+        GraphicsHelper::Clear(1, black, 1.0f, 0, m_Context);
+        EXPECT_EQ(c.directClear ? 1u : 0u, m_Targets->clearScissors.size());
+    }
+    SetStereoDisplay(nullptr);
+    Device().SetSinglePassStereo(0);
 }
 } // namespace

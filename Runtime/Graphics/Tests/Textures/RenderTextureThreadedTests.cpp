@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -99,5 +100,36 @@ TEST(RenderTextureThreaded, TheRealDeviceSeesTheSameCallsInThreadedModeTwo)
     ASSERT_FALSE(direct.empty());
     EXPECT_NE(direct.end(), std::find(direct.begin(), direct.end(), "ResolveColorSurface"));
     EXPECT_EQ(direct, threaded);
+}
+
+// The back-buffer records the texture code is handed stand for the surfaces the display gave,
+// on the direct device and on the threaded client alike, until those are destroyed.
+TEST(RenderTextureThreaded, BackBufferRecordsResolveToTheDisplaysSurfacesInEveryMode)
+{
+    StartObjectModelForTests();
+    for (int mode : {0, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererNull, 0);
+        ASSERT_NE(nullptr, device);
+        InstallGfxDevice(*device);
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(0, 64, 32, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+        RenderSurfaceBase* depth = device->CreateRenderDepthSurface(0, 64, 32, 1, 1, 2, 2, 0);
+        device->SetBackBufferColorDepthSurface(color, depth);
+        RenderSurfaceBase* colorRecord = device->GetBackBufferColorSurface();
+        RenderSurfaceBase* depthRecord = device->GetBackBufferDepthSurface();
+        ASSERT_NE(nullptr, colorRecord);
+        EXPECT_NE(color, colorRecord);
+        EXPECT_EQ(color, ResolveRenderSurface(colorRecord));
+        EXPECT_EQ(depth, ResolveRenderSurface(depthRecord));
+        device->DestroyRenderSurface(color);
+        EXPECT_EQ(colorRecord, ResolveRenderSurface(colorRecord)) << "no freed surface is handed out";
+        device->DestroyRenderSurface(depth);
+        EXPECT_EQ(depthRecord, ResolveRenderSurface(depthRecord));
+        device->FinishRendering();
+        DestroyGfxDevice();
+        SetGfxThreadingMode(0);
+    }
 }
 } // namespace
