@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include "Classes/GLESEngineEntries.h"
 #include "Classes/LibEntryPoint.h"
@@ -16,6 +17,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
@@ -379,6 +383,98 @@ TEST_F(GlesHelperTest, TheWrappersMakeTheViewTheDevicesBackBuffer)
     BuildEngineWrappersGLES(record);
     EXPECT_EQ(96, device->GetFramebuffers().GetDefaultColorSurface().width);
     ReleaseEngineWrappersGLES(record);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}
+
+namespace
+{
+// The frames the device hands over at present, as the player's PNG writer would get them.
+struct GlesHelperPresentedFrames : PresentedFrameSink
+{
+    std::vector<std::vector<uint8_t>> frames;
+    uint32_t width = 0, height = 0;
+    GlesHelperPresentedFrames() { SetPresentedFrameSink(this); }
+    ~GlesHelperPresentedFrames() override { SetPresentedFrameSink(nullptr); }
+    bool WantsFrame(uint64_t) const override { return true; }
+    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
+    {
+        frames.push_back(std::move(pixels));
+        width = w;
+        height = h;
+    }
+};
+
+// The shell's present of the one record under test, as the application controller runs it for
+// every display.
+TevraDisplaySurfaceGLES* s_GlesHelperPresentedRecord = nullptr;
+void GlesHelperPresentRecord(const TevraFrameStats*)
+{
+    GetGLESDisplaySurfaceBuilders().present(s_GlesHelperPresentedRecord);
+}
+
+struct ViewCaseGLES
+{
+    uint32_t targetWidth, targetHeight;
+    int samples;
+    bool offscreen, multisampled;
+};
+} // namespace
+
+// Whatever the engine draws into (the view itself, an off-screen target of another size, the
+// multisampled buffers, or both), the frame the device presents and hands over is the view's:
+// at its size, with what was drawn.
+TEST_F(GlesHelperTest, PresentShowsTheEnginesBuffersInTheViewAtItsSize)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    const ViewCaseGLES cases[] = {
+        {64, 32, 1, false, false},
+        {32, 16, 1, true, false},
+        {64, 32, 4, false, true},
+        {32, 16, 4, true, true},
+        {128, 64, 1, true, false},
+    };
+    for (const ViewCaseGLES& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.targetWidth << " x " << c.targetHeight << ", " << c.samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, c.targetWidth, c.targetHeight, c.samples);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        ASSERT_NE(nullptr, record->engineColorBuffer);
+        EXPECT_EQ(c.offscreen || c.multisampled, record->systemColorBuffer != nullptr);
+        EXPECT_EQ(c.offscreen || c.multisampled, record->systemDepthBuffer != nullptr);
+        EXPECT_EQ(c.offscreen && c.multisampled, record->resolvedColorBuffer != nullptr);
+        EXPECT_EQ(int(c.targetWidth), device->GetFramebuffers().GetDefaultColorSurface().width);
+        EXPECT_EQ(c.multisampled ? c.samples : 1, int(record->engineColorBuffer->samples));
+
+        s_GlesHelperPresentedRecord = record;
+        GlesHelperPresentedFrames presented;
+        const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+        device->BeginFrame();
+        device->Clear(kGfxClearAll, &red, 1.0f, 0);
+        device->EndFrame();
+        device->PresentFrame();
+        ASSERT_EQ(1u, presented.frames.size());
+        EXPECT_EQ(64u, presented.width);
+        EXPECT_EQ(32u, presented.height);
+        const std::vector<uint8_t>& frame = presented.frames[0];
+        ASSERT_EQ(size_t(64 * 32 * 4), frame.size());
+        for (size_t i = 0; i < frame.size(); i += 4)
+        {
+            const uint8_t expected[4] = {255, 0, 0, 255};
+            ASSERT_EQ(0, memcmp(expected, &frame[i], 4)) << "pixel " << i / 4;
+        }
+        ReleaseEngineWrappersGLES(record);
+        EXPECT_EQ(nullptr, record->systemColorBuffer);
+        EXPECT_EQ(nullptr, record->resolvedColorBuffer);
+        EXPECT_EQ(1024, device->GetFramebuffers().GetDefaultColorSurface().width) << "the device's own back buffer";
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
     TEVRA_DELETE(device, kMemGfxDevice);
     SetMainContextShareGroupGLES(nullptr);
 }

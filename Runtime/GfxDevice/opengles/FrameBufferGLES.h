@@ -99,6 +99,12 @@ public:
     void SetPendingMipList(dynamic_array<RenderSurfaceGLES*>* list) { m_PendingMips = list != nullptr ? list : &m_OwnPendingMips; }
     const dynamic_array<RenderSurfaceGLES*>& GetPendingMips() const { return *m_PendingMips; }
 
+    // Resolves the multisampled source into destination (slice by slice for arrays): the
+    // framebuffer blit, or on OpenGL ES 2.0 the multisample extension's resolve. Nothing without
+    // a way to resolve or for a target the driver resolves itself. Depth and stencil the bound
+    // setup does not keep are invalidated before, its other such attachments after.
+    void ResolveColorSurface(RenderSurfaceGLES& destination, RenderSurfaceGLES& source);
+
 private:
     void Bind(bool pending);
     void ApplyViewportAndScissor();
@@ -106,6 +112,7 @@ private:
                        int mipLevel, int cubeFace, int depthSlice);
     void Invalidate(const bool colors[kMaxColorRenderTargets], bool depthAndStencil);
     void InvalidateBeforeChange();
+    void InvalidateDiscardedDepthStencil();
     void LabelFramebuffer(const GfxRenderTargetSetup& setup, ContextObjectGLES framebuffer);
     void DeleteFramebuffersWhere(bool (*uses)(const FramebufferKeyGLES&, uint32_t), uint32_t value, bool keepSystem);
     void DeleteCachedFramebuffer(std::map<FramebufferKeyGLES, ContextObjectGLES>::iterator entry);

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
@@ -168,6 +169,13 @@ public:
     // no colour or no depth the device's own back buffer again. The caller keeps the wrappers
     // alive while they are the back buffer.
     void UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    // The platform's on-screen buffers when they are not the back buffer (an off-screen target
+    // or multisampled buffers are drawn into): present reads frames back from them. Null for
+    // none (the back buffer is what is shown). The caller keeps them alive meanwhile.
+    void SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    // Draws a colour surface with a texture over the whole on-screen view, scaled to its size
+    // (the shell's present of an off-screen target). False (logged) without a view or texture.
+    bool BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source);
     // A surface wider and taller than one pixel, not a proxy and without an ID gets one.
     void AllocateSurfaceTextureID(RenderSurfaceBase* surface);
 
@@ -225,6 +233,9 @@ public:
     int GetContextLevel() const { return m_Level; }
     uint32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
     dynamic_array<RenderSurfaceGLES*>& GetPendingMips() { return m_PendingMips; }
+    // The device's barrier clock: image writes are stamped with it, and copies and resolves of a
+    // texture written as an image issue their framebuffer barrier at once.
+    MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
 
 private:
     void CreateOwnBackBuffer();
@@ -260,6 +271,10 @@ private:
     int m_BackBufferHeight = 768;
     BlitProgramGLES m_Blit;
     uint64_t m_PresentedFrames = 0;
+    // The platform's on-screen buffers when the back buffer is an off-screen one.
+    RenderSurfaceGLES* m_ViewColor = nullptr;
+    RenderSurfaceGLES* m_ViewDepth = nullptr;
+    MemoryBarriersGLES m_Barriers;
 };
 
 // The initialised OpenGL ES device of the process, or null.

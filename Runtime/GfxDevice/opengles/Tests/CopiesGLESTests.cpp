@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
@@ -151,6 +152,43 @@ TEST_F(CopiesGLESTest, MultisampledSurfaceResolvesIntoATexture)
     m_Device->ResolveColorSurface(source, destination);
     EXPECT_EQ("", m_Capture.Text());
     EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
+}
+
+// A texture a kernel wrote as an image must see those writes before a resolve or a copy lands in
+// it: one framebuffer barrier at once, and none again until it is written once more.
+TEST_F(CopiesGLESTest, ADestinationWrittenAsAnImageGetsOneFramebufferBarrierFirst)
+{
+    ASSERT_NE(nullptr, m_Device->GetApi().gl.glMemoryBarrier);
+    MemoryBarriersGLES& barriers = m_Device->GetMemoryBarriers();
+    const char* const operations[] = {"resolve", "copy"};
+    for (const char* operation : operations)
+    {
+        SCOPED_TRACE(operation);
+        RenderSurfaceBase* source = MakeTarget(16, 16, 4);
+        RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+        Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        Fill(source, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        TextureRecordGLES* record = TextureIdMapGLES::Get(destination->textureID);
+        ASSERT_NE(nullptr, record);
+        auto run = [&]
+        {
+            if (operation == operations[0])
+                m_Device->ResolveColorSurface(source, destination);
+            else
+                m_Device->CopyCurrentTargetToSurface(destination, 0, 0, 16, 16);
+        };
+        // Stamped as an image write of a dispatch is, the dispatch's own barrier point passed.
+        record->imageWriteTime = barriers.GetWriteTime();
+        barriers.FlushPending(m_Device->GetApi());
+        m_Recorder.Reset();
+        run();
+        EXPECT_EQ(1, m_Recorder.Count("glMemoryBarrier"));
+        EXPECT_FALSE(barriers.NeedsBarrier(record->imageWriteTime, GL_FRAMEBUFFER_BARRIER_BIT));
+        m_Recorder.Reset();
+        run();
+        EXPECT_EQ(0, m_Recorder.Count("glMemoryBarrier")) << "no writes since the barrier";
+        EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
+    }
 }
 
 TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)
