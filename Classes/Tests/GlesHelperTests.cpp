@@ -478,3 +478,62 @@ TEST_F(GlesHelperTest, PresentShowsTheEnginesBuffersInTheViewAtItsSize)
     TEVRA_DELETE(device, kMemGfxDevice);
     SetMainContextShareGroupGLES(nullptr);
 }
+
+// Released wrappers leave the device no framebuffer over the record's buffers (the next buffers
+// reuse their names, and a cached framebuffer would draw into what was deleted), and they leave
+// the record's own GL objects alone.
+TEST_F(GlesHelperTest, ReleasedWrappersLeaveNoFramebufferAndKeepTheRecordsObjects)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    const ViewCaseGLES cases[] = {
+        {64, 32, 1, false, false},
+        {32, 16, 1, true, false},
+        {32, 16, 4, true, true},
+    };
+    for (const ViewCaseGLES& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.targetWidth << " x " << c.targetHeight << ", " << c.samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, c.targetWidth, c.targetHeight, c.samples);
+        Build(record);
+        const size_t before = device->GetFramebuffers().GetCachedFramebufferCount();
+        BuildEngineWrappersGLES(record);
+        s_GlesHelperPresentedRecord = record;
+        GlesHelperPresentedFrames presented;
+        const ColorRGBAf green(0.0f, 1.0f, 0.0f, 1.0f);
+        device->BeginFrame();
+        device->Clear(kGfxClearAll, &green, 1.0f, 0);
+        device->EndFrame();
+        device->PresentFrame();
+        ASSERT_EQ(1u, presented.frames.size());
+        ReleaseEngineWrappersGLES(record);
+        EXPECT_EQ(before, device->GetFramebuffers().GetCachedFramebufferCount())
+            << "only the framebuffer of the device's own back buffer";
+        typedef GLboolean (*IsObject)(GLuint);
+        const auto isRenderbuffer = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsRenderbuffer"));
+        const auto isTexture = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsTexture"));
+        ASSERT_TRUE(isRenderbuffer != nullptr && isTexture != nullptr);
+        if (c.offscreen)
+        {
+            EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), StatusOf(record, record->targetFramebuffer));
+        }
+        GLESContextScope scope(record);
+        EXPECT_TRUE(isRenderbuffer(record->systemColorRenderbuffer));
+        EXPECT_TRUE(isRenderbuffer(record->depthRenderbuffer));
+        if (c.offscreen)
+        {
+            EXPECT_TRUE(isTexture(record->targetColorRT)) << "the target texture is the record's";
+        }
+        if (c.multisampled)
+        {
+            EXPECT_TRUE(isRenderbuffer(record->msaaColorRenderbuffer));
+        }
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}

@@ -186,27 +186,25 @@ GfxDeviceGLES* DeviceWithContext()
 }
 
 // Forgets a wrapper: its GL objects are the record's and go with the record's buffers, so the
-// wrapper lets go of the names before the device drops its framebuffers and its record. A
-// wrapped texture's ID goes back to the device.
+// device drops every framebuffer and reference it made over them (their names are reused by the
+// next buffers) and leaves the objects alone. A wrapped texture's ID goes back to the device.
 void ForgetWrapper(GfxDeviceGLES* device, RenderSurfaceBase*& wrapper)
 {
     if (wrapper == nullptr)
         return;
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(wrapper);
     const TextureID id = gles->textureID;
-    gles->renderbuffer = 0;
-    gles->stencilRenderbuffer = 0;
     if (device != nullptr)
-        device->GetFramebuffers().DestroySurface(gles);
-    else if (gles->refCount != nullptr)
-        TEVRA_FREE(kMemGfxDevice, gles->refCount);
-    gles->textureID = 0;
-    if (id != 0)
+        device->GetFramebuffers().ForgetWrappedSurface(gles);
+    else
     {
-        TextureIdMapGLES::Remove(id);
-        if (device != nullptr)
-            device->FreeTextureID(id);
+        if (id != 0)
+            TextureIdMapGLES::Remove(id);
+        if (gles->refCount != nullptr)
+            TEVRA_FREE(kMemGfxDevice, gles->refCount);
     }
+    if (id != 0 && device != nullptr)
+        device->FreeTextureID(id);
     TEVRA_DELETE(gles, kMemGfxDevice);
     wrapper = nullptr;
 }

@@ -683,6 +683,29 @@ void FrameBufferGLES::DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES
 {
     if (surface == nullptr)
         return;
+    DetachSurface(surface, others, otherCount);
+    DestroyRenderSurfaceGLES(m_Api, m_State, *surface);
+}
+
+void FrameBufferGLES::ForgetWrappedSurface(RenderSurfaceGLES* surface)
+{
+    if (surface == nullptr)
+        return;
+    DetachSurface(surface, nullptr, 0);
+    if (surface->textureID != 0)
+    {
+        // The texture's name is the owner's: the record forgets it before it goes.
+        if (TextureRecordGLES* record = TextureIdMapGLES::Get(surface->textureID))
+            m_State.ForgetTextureName(record->texture);
+        TextureIdMapGLES::Remove(surface->textureID);
+    }
+    if (surface->refCount != nullptr)
+        TEVRA_FREE(kMemGfxDevice, surface->refCount);
+    surface->refCount = nullptr;
+}
+
+void FrameBufferGLES::DetachSurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others, int otherCount)
+{
     const ContextObjectGLES fallback{0, m_Api.GetContext()};
     m_Api.DeleteFramebuffer(m_ExtraFramebuffer, fallback);
     m_ExtraFramebuffer = ContextObjectGLES();
@@ -728,7 +751,6 @@ void FrameBufferGLES::DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES
         TEVRA_LOG_ERROR("RenderTexture warning: Destroying active render texture. Switching to main context.");
     }
     Recover();
-    DestroyRenderSurfaceGLES(m_Api, m_State, *surface);
 }
 
 void FrameBufferGLES::Recover()

@@ -78,6 +78,9 @@ public:
     // and the other contexts' managers (whose framebuffers are deleted when they are next
     // current) and from the pending mips.
     void DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others = nullptr, int otherCount = 0);
+    // As DestroySurface, for a surface wrapping GL objects that someone else owns (the shell's
+    // view buffers): every reference to it goes, its GL objects stay.
+    void ForgetWrappedSurface(RenderSurfaceGLES* surface);
     // The context became current again: the default framebuffer is set up anew, the state read
     // back and the deletions queued by other contexts done.
     void OnContextCurrent();
@@ -113,6 +116,8 @@ private:
     void Invalidate(const bool colors[kMaxColorRenderTargets], bool depthAndStencil);
     void InvalidateBeforeChange();
     void InvalidateDiscardedDepthStencil();
+    // Removes a surface from the cached framebuffers, the setups and the pending mips.
+    void DetachSurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others, int otherCount);
     void LabelFramebuffer(const GfxRenderTargetSetup& setup, ContextObjectGLES framebuffer);
     void DeleteFramebuffersWhere(bool (*uses)(const FramebufferKeyGLES&, uint32_t), uint32_t value, bool keepSystem);
     void DeleteCachedFramebuffer(std::map<FramebufferKeyGLES, ContextObjectGLES>::iterator entry);
