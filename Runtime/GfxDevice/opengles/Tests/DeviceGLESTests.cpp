@@ -789,6 +789,8 @@ int CountCallsOnThisThreadGLESTest(const std::vector<GLCallRecorder::ThreadedCal
 TEST_F(DeviceGLESTest, RenderThreadCreatesTheDeviceAndThisThreadCallsGLOnlyInsideTheBracket)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    // Calls an earlier test's device made through its thunks are not this test's.
+    recorder.Reset();
     SetGfxThreadingMode(kGfxThreadingModeThreaded);
     GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
@@ -842,6 +844,44 @@ TEST_F(DeviceGLESTest, RenderThreadCreatesTheDeviceAndThisThreadCallsGLOnlyInsid
     CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls());
     EXPECT_EQ(nullptr, GetMainGLContext());
     EXPECT_FALSE(m_Capture.Contains("context is not current")) << m_Capture.Text();
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+// The graphics-jobs modes run OpenGL ES as plain threaded: there too the render thread makes the
+// device, and frames drawn through it present red.
+TEST_F(DeviceGLESTest, JobModesRunThreadedWithTheDeviceMadeOnTheRenderThread)
+{
+    for (int mode : {kGfxThreadingModeThreadedLegacyJobs, kGfxThreadingModeThreadedNativeJobs})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+        recorder.Reset();
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device) << m_Capture.Text();
+        InstallGfxDevice(*device);
+        EXPECT_EQ(int(kGfxThreadingModeThreaded), GetGfxThreadingMode());
+        ASSERT_TRUE(device->IsThreadedClient());
+        {
+            const std::vector<GLCallRecorder::ThreadedCall> creation = recorder.ThreadedCalls();
+            ASSERT_FALSE(creation.empty());
+            EXPECT_NE(std::this_thread::get_id(), creation.front().thread) << creation.front().name;
+        }
+        PresentedFrames presented;
+        device->AcquireThreadOwnership();
+        dynamic_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(48, 32);
+        device->ReleaseThreadOwnership();
+        recorder.Reset();
+        DrawRedFrames(*device, 3);
+        device->FinishRendering();
+        EXPECT_EQ(0, CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls()));
+        {
+            std::lock_guard<std::mutex> lock(presented.mutex);
+            ExpectAllRed(presented, 3);
+        }
+        DestroyGfxDevice();
+        EXPECT_EQ(nullptr, GetMainGLContext());
+    }
     SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
