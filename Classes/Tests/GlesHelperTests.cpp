@@ -20,10 +20,13 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -535,5 +538,41 @@ TEST_F(GlesHelperTest, ReleasedWrappersLeaveNoFramebufferAndKeepTheRecordsObject
     s_GlesHelperPresentedRecord = nullptr;
     SetShellPresentCallback(nullptr);
     TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}
+
+// Through a graphics client (without and with a render thread) the client's back-buffer records
+// stand for the real device's back buffer, which takes the size of whatever the wrapper steps
+// made it: the off-screen target's, then the device's own again.
+TEST_F(GlesHelperTest, TheClientsBackBufferRecordsFollowTheWrappers)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    for (int mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device);
+        InstallGfxDevice(*device);
+        ASSERT_TRUE(device->IsThreadedClient());
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 32, 16, 1);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        ASSERT_NE(nullptr, record->engineColorBuffer);
+        device->AcquireThreadOwnership();
+        RenderSurfaceBase* color = RealSurfaceOf(device->GetBackBufferColorSurface());
+        ASSERT_EQ(GetRealGfxDevice().GetBackBufferColorSurface(), color);
+        EXPECT_EQ(32, int(color->width));
+        EXPECT_EQ(16, int(color->height));
+        device->ReleaseThreadOwnership();
+        ReleaseEngineWrappersGLES(record);
+        device->AcquireThreadOwnership();
+        EXPECT_EQ(GetRealGfxDevice().GetBackBufferColorSurface(), RealSurfaceOf(device->GetBackBufferColorSurface()));
+        EXPECT_EQ(1024, int(color->width)) << "the device's own back buffer again";
+        device->ReleaseThreadOwnership();
+        DestroyGfxDevice();
+    }
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
     SetMainContextShareGroupGLES(nullptr);
 }
