@@ -9,7 +9,8 @@
 //   GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);   // null on failure
 //   device->BeginFrame(); ... device->EndFrame(); device->PresentFrame();
 //
-// Present reads the back buffer back only for frames the player's presented-frame sink wants.
+// Present hands over to the shell's present (resolve, off-screen target into the view, discards)
+// and then reads what is shown back only for frames the player's presented-frame sink wants.
 #include <functional>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"

@@ -179,11 +179,11 @@ void GfxDeviceGLES::EndFrame()
 void GfxDeviceGLES::PresentFrame()
 {
     ++m_PresentedFrames;
-    // The shell presents its displays: multisampled colour resolved, an off-screen target drawn
-    // into the view, contents no longer needed discarded.
     // The shell's contexts see this context's work only once it is flushed.
     if (m_ViewColor != nullptr)
         m_Api.gl.glFlush();
+    // The shell presents its displays: multisampled colour resolved, an off-screen target drawn
+    // into the view, contents no longer needed discarded.
     PresentWithStats(m_PresentedFrames, m_PresentedFrames);
     // Frames somebody wants to see (the player's PNG frames) are read back; others cost nothing.
     if (IsPresentedFrameWantedGLES())
