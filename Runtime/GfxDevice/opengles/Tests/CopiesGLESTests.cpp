@@ -191,6 +191,28 @@ TEST_F(CopiesGLESTest, ADestinationWrittenAsAnImageGetsOneFramebufferBarrierFirs
     }
 }
 
+// The same rule for a depth texture the bound target's depth is resolved into.
+TEST_F(CopiesGLESTest, ADepthTextureWrittenAsAnImageGetsOneFramebufferBarrierBeforeTheDepthResolve)
+{
+    ASSERT_NE(nullptr, m_Device->GetApi().gl.glMemoryBarrier);
+    ASSERT_TRUE(m_Device->GetApi().GetCaps().glesCaps.hasBlitFramebuffer);
+    MemoryBarriersGLES& barriers = m_Device->GetMemoryBarriers();
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(m_Device->AllocTextureID(), 16, 16, 1, 1, 2, 2, 0);
+    ASSERT_NE(nullptr, depth);
+    m_Surfaces.push_back(depth);
+    TextureRecordGLES* record = TextureIdMapGLES::Get(depth->textureID);
+    ASSERT_NE(nullptr, record);
+    Fill(MakeTarget(16, 16, 1), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    record->imageWriteTime = barriers.GetWriteTime();
+    barriers.FlushPending(m_Device->GetApi());
+    m_Recorder.Reset();
+    m_Device->ResolveDepthSurface(nullptr, depth);
+    EXPECT_EQ(1, m_Recorder.Count("glMemoryBarrier"));
+    m_Recorder.Reset();
+    m_Device->ResolveDepthSurface(nullptr, depth);
+    EXPECT_EQ(0, m_Recorder.Count("glMemoryBarrier")) << "no writes since the barrier";
+}
+
 TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)
 {
     RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
