@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Classes/GLESEngineEntries.h"
 #include "Classes/LibEntryPoint.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/ShellPngFrames.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/Tevra/GlesHelper.h"
 #include "Platform/EGL/EAGLContext.h"
@@ -28,6 +30,7 @@
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -575,4 +578,56 @@ TEST_F(GlesHelperTest, TheClientsBackBufferRecordsFollowTheWrappers)
     }
     SetGfxThreadingMode(kGfxThreadingModeDirect);
     SetMainContextShareGroupGLES(nullptr);
+}
+
+// The player's PNG frames of a display drawn off-screen (with and without multisampling) are the
+// view's: the written file holds the view's size and what was drawn.
+TEST_F(GlesHelperTest, PngFramesOfAnOffscreenDisplayAreTheViewsPicture)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    char pattern[] = "/tmp/tevra-gles-png-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    for (int samples : {1, 4})
+    {
+        SCOPED_TRACE(testing::Message() << samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 48, 24, samples);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        s_GlesHelperPresentedRecord = record;
+        ShellFrameList every;
+        ASSERT_TRUE(ParseShellFrameList("1/1", every));
+        uint64_t frame = 0;
+        {
+            ShellPngFrameWriter writer(folder, every);
+            SetPresentedFrameSink(&writer);
+            const ColorRGBAf blue(0.0f, 0.0f, 1.0f, 1.0f);
+            device->BeginFrame();
+            device->Clear(kGfxClearAll, &blue, 1.0f, 0);
+            device->EndFrame();
+            frame = GetPresentCountGLES() + 1;
+            device->PresentFrame();
+            SetPresentedFrameSink(nullptr);
+            writer.Finish();
+            EXPECT_EQ(1, writer.GetFilesWritten());
+        }
+        std::vector<uint8_t> expected(64 * 32 * 4);
+        for (size_t i = 0; i < expected.size(); i += 4)
+        {
+            expected[i + 2] = 255;
+            expected[i + 3] = 255;
+        }
+        // The written file stands as the reference the expected picture must match.
+        EXPECT_TRUE(MatchesGoldenImage(ShellPngFramePath(folder, frame), expected.data(), 64, 32, 0));
+        ReleaseEngineWrappersGLES(record);
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+    EXPECT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
 }
