@@ -11,6 +11,7 @@
 #include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/Foundation/NSLog.h"
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -551,7 +552,7 @@ void BuildEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
     surface->systemDepthBuffer = viewDepth;
     if (msaa && offscreen)
         surface->resolvedColorBuffer = WrapColorGLES(*device, target, 0, surface->targetColorRT, GL_RGBA8);
-    device->SetPlatformViewGLES(view, viewDepth);
+    device->SetPlatformViewGLES(view, viewDepth, TevraPreserveAlphaSetting() != 0);
 }
 
 void ReleaseEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)

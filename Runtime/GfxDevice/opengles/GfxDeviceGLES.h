@@ -172,10 +172,13 @@ public:
     void UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
     // The platform's on-screen buffers when they are not the back buffer (an off-screen target
     // or multisampled buffers are drawn into): present reads frames back from them. Null for
-    // none (the back buffer is what is shown). The caller keeps them alive meanwhile.
-    void SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
-    // Draws a colour surface with a texture over the whole on-screen view, scaled to its size
-    // (the shell's present of an off-screen target). False (logged) without a view or texture.
+    // none (the back buffer is what is shown). The caller keeps them alive meanwhile. keepAlpha:
+    // what is drawn into the view keeps its alpha (the player's "preserveFramebufferAlpha"),
+    // else the view is opaque.
+    void SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, bool keepAlpha);
+    // Clears the on-screen view to transparent black and draws a colour surface with a texture
+    // over the whole of it, scaled to its size (the shell's present of an off-screen target).
+    // False (logged) without a view or texture.
     bool BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source);
     // A surface wider and taller than one pixel, not a proxy and without an ID gets one.
     void AllocateSurfaceTextureID(RenderSurfaceBase* surface);
@@ -275,6 +278,9 @@ private:
     // The platform's on-screen buffers when the back buffer is an off-screen one.
     RenderSurfaceGLES* m_ViewColor = nullptr;
     RenderSurfaceGLES* m_ViewDepth = nullptr;
+    bool m_ViewKeepsAlpha = false;
+    // The view's blit programs: opaque (0) and alpha-keeping (1).
+    BlitProgramGLES m_ViewBlit[2];
     MemoryBarriersGLES m_Barriers;
 };
 

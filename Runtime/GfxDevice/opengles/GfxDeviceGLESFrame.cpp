@@ -120,14 +120,16 @@ void GfxDeviceGLES::UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfac
     DestroyOwnBackBuffer();
 }
 
-void GfxDeviceGLES::SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth)
+void GfxDeviceGLES::SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, bool keepAlpha)
 {
     m_ViewColor = color != nullptr && depth != nullptr ? color : nullptr;
     m_ViewDepth = m_ViewColor != nullptr ? depth : nullptr;
+    m_ViewKeepsAlpha = keepAlpha;
 }
 
 bool GfxDeviceGLES::BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source)
 {
+    const bool keepAlpha = m_ViewKeepsAlpha;
     FAIL_IF_V(m_ViewColor == nullptr, false, "OpenGL ES: there is no on-screen view to draw the target into");
     FAIL_IF_V(source.textureID == 0 || source.width == 0 || source.height == 0, false,
               "OpenGL ES: the surface drawn into the view has no texture");
@@ -136,7 +138,8 @@ bool GfxDeviceGLES::BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source)
     FrameBufferGLES::InitSetup(setup, m_ViewColor, m_ViewDepth);
     const ContextObjectGLES view = framebuffers.GetFramebuffer(setup);
     const ContextObjectGLES draw = m_Api.GetFramebufferBinding(0);
-    if (!m_Blit.Init(m_Api, m_State, 0, false))
+    BlitProgramGLES& blit = m_ViewBlit[keepAlpha ? 1 : 0];
+    if (!blit.Init(m_Api, m_State, keepAlpha ? 1 : 0, false))
         return false;
     m_Api.BindFramebuffer(0, view);
     // The whole source over the whole view: the region is the source, the viewport the view.
@@ -146,8 +149,12 @@ bool GfxDeviceGLES::BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source)
     if (scissoring)
         m_Api.Disable(kCapScissorTest);
     m_Api.gl.glViewport(0, 0, m_ViewColor->width, m_ViewColor->height);
+    // Every channel is cleared whatever the engine's last colour mask was.
+    m_Api.gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_Api.Clear(GL_COLOR_BUFFER_BIT, transparent, false, 1.0f, 0);
     const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    const bool drawn = m_Blit.Draw(m_Api, m_State, source.textureID, whole);
+    const bool drawn = blit.Draw(m_Api, m_State, source.textureID, whole);
     m_Api.gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (scissoring)
         m_Api.Enable(kCapScissorTest);

@@ -213,6 +213,45 @@ TEST_F(CopiesGLESTest, ADepthTextureWrittenAsAnImageGetsOneFramebufferBarrierBef
     EXPECT_EQ(0, m_Recorder.Count("glMemoryBarrier")) << "no writes since the barrier";
 }
 
+// The platform's present of an off-screen target: the target drawn over the whole view, scaled
+// to it, opaque unless the view keeps alpha; the copies' own blit program is left as it was.
+TEST_F(CopiesGLESTest, AnOffscreenTargetIsDrawnOverTheWholeViewWithOrWithoutItsAlpha)
+{
+    RenderSurfaceBase* view = MakeTarget(32, 32, 1);
+    RenderSurfaceBase* viewDepth = m_Device->CreateRenderDepthSurface(0, 32, 32, 1, 1, 2, 0, 0);
+    ASSERT_NE(nullptr, viewDepth);
+    m_Surfaces.push_back(viewDepth);
+    RenderSurfaceBase* target = MakeTarget(16, 16, 1);
+    Fill(target, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.5f));
+    for (bool keepAlpha : {false, true})
+    {
+        SCOPED_TRACE(keepAlpha ? "keeping alpha" : "opaque");
+        Fill(view, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        m_Device->SetPlatformViewGLES(static_cast<RenderSurfaceGLES*>(view), static_cast<RenderSurfaceGLES*>(viewDepth),
+                                      keepAlpha);
+        m_Capture.Clear();
+        ASSERT_TRUE(m_Device->BlitIntoPlatformViewGLES(*static_cast<RenderSurfaceGLES*>(target))) << m_Capture.Text();
+        const std::vector<uint8_t> pixels = Pixels(view);
+        EXPECT_EQ(32 * 32, CountColor(pixels, 255, 0, 0)) << "every pixel of the view";
+        for (size_t i = 3; i < pixels.size(); i += 4)
+        {
+            if (keepAlpha)
+                ASSERT_NEAR(128, int(pixels[i]), 1) << "pixel " << i / 4;
+            else
+                ASSERT_EQ(255, int(pixels[i])) << "pixel " << i / 4;
+        }
+    }
+    // A copy through the copies' program still carries the source's alpha.
+    RenderSurfaceBase* copy = MakeTarget(16, 16, 1);
+    Fill(target, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.5f));
+    m_Device->CopyCurrentTargetToSurface(copy, 0, 0, 16, 16);
+    const std::vector<uint8_t> copied = Pixels(copy);
+    ASSERT_EQ(size_t(16 * 16 * 4), copied.size());
+    EXPECT_NEAR(128, int(copied[3]), 1);
+    m_Device->SetPlatformViewGLES(nullptr, nullptr, false);
+    EXPECT_FALSE(m_Device->BlitIntoPlatformViewGLES(*static_cast<RenderSurfaceGLES*>(target))) << "no view";
+}
+
 TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)
 {
     RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
