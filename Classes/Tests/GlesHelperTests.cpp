@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 #include "Classes/GLESEngineEntries.h"
 #include "Classes/LibEntryPoint.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/ShellPngFrames.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/Tevra/GlesHelper.h"
 #include "Platform/EGL/EAGLContext.h"
@@ -16,11 +19,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -381,4 +391,243 @@ TEST_F(GlesHelperTest, TheWrappersMakeTheViewTheDevicesBackBuffer)
     ReleaseEngineWrappersGLES(record);
     TEVRA_DELETE(device, kMemGfxDevice);
     SetMainContextShareGroupGLES(nullptr);
+}
+
+namespace
+{
+// The frames the device hands over at present, as the player's PNG writer would get them.
+struct GlesHelperPresentedFrames : PresentedFrameSink
+{
+    std::vector<std::vector<uint8_t>> frames;
+    uint32_t width = 0, height = 0;
+    GlesHelperPresentedFrames() { SetPresentedFrameSink(this); }
+    ~GlesHelperPresentedFrames() override { SetPresentedFrameSink(nullptr); }
+    bool WantsFrame(uint64_t) const override { return true; }
+    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
+    {
+        frames.push_back(std::move(pixels));
+        width = w;
+        height = h;
+    }
+};
+
+// The shell's present of the one record under test, as the application controller runs it for
+// every display.
+TevraDisplaySurfaceGLES* s_GlesHelperPresentedRecord = nullptr;
+void GlesHelperPresentRecord(const TevraFrameStats*)
+{
+    GetGLESDisplaySurfaceBuilders().present(s_GlesHelperPresentedRecord);
+}
+
+struct ViewCaseGLES
+{
+    uint32_t targetWidth, targetHeight;
+    int samples;
+    bool offscreen, multisampled;
+};
+} // namespace
+
+// Whatever the engine draws into (the view itself, an off-screen target of another size, the
+// multisampled buffers, or both), the frame the device presents and hands over is the view's:
+// at its size, with what was drawn.
+TEST_F(GlesHelperTest, PresentShowsTheEnginesBuffersInTheViewAtItsSize)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    const ViewCaseGLES cases[] = {
+        {64, 32, 1, false, false},
+        {32, 16, 1, true, false},
+        {64, 32, 4, false, true},
+        {32, 16, 4, true, true},
+        {128, 64, 1, true, false},
+    };
+    for (const ViewCaseGLES& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.targetWidth << " x " << c.targetHeight << ", " << c.samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, c.targetWidth, c.targetHeight, c.samples);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        ASSERT_NE(nullptr, record->engineColorBuffer);
+        EXPECT_EQ(c.offscreen || c.multisampled, record->systemColorBuffer != nullptr);
+        EXPECT_EQ(c.offscreen || c.multisampled, record->systemDepthBuffer != nullptr);
+        EXPECT_EQ(c.offscreen && c.multisampled, record->resolvedColorBuffer != nullptr);
+        EXPECT_EQ(int(c.targetWidth), device->GetFramebuffers().GetDefaultColorSurface().width);
+        EXPECT_EQ(c.multisampled ? c.samples : 1, int(record->engineColorBuffer->samples));
+
+        s_GlesHelperPresentedRecord = record;
+        GlesHelperPresentedFrames presented;
+        const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+        device->BeginFrame();
+        device->Clear(kGfxClearAll, &red, 1.0f, 0);
+        device->EndFrame();
+        device->PresentFrame();
+        ASSERT_EQ(1u, presented.frames.size());
+        EXPECT_EQ(64u, presented.width);
+        EXPECT_EQ(32u, presented.height);
+        const std::vector<uint8_t>& frame = presented.frames[0];
+        ASSERT_EQ(size_t(64 * 32 * 4), frame.size());
+        for (size_t i = 0; i < frame.size(); i += 4)
+        {
+            const uint8_t expected[4] = {255, 0, 0, 255};
+            ASSERT_EQ(0, memcmp(expected, &frame[i], 4)) << "pixel " << i / 4;
+        }
+        ReleaseEngineWrappersGLES(record);
+        EXPECT_EQ(nullptr, record->systemColorBuffer);
+        EXPECT_EQ(nullptr, record->resolvedColorBuffer);
+        EXPECT_EQ(1024, device->GetFramebuffers().GetDefaultColorSurface().width) << "the device's own back buffer";
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}
+
+// Released wrappers leave the device no framebuffer over the record's buffers (the next buffers
+// reuse their names, and a cached framebuffer would draw into what was deleted), and they leave
+// the record's own GL objects alone.
+TEST_F(GlesHelperTest, ReleasedWrappersLeaveNoFramebufferAndKeepTheRecordsObjects)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    const ViewCaseGLES cases[] = {
+        {64, 32, 1, false, false},
+        {32, 16, 1, true, false},
+        {32, 16, 4, true, true},
+    };
+    for (const ViewCaseGLES& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.targetWidth << " x " << c.targetHeight << ", " << c.samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, c.targetWidth, c.targetHeight, c.samples);
+        Build(record);
+        const size_t before = device->GetFramebuffers().GetCachedFramebufferCount();
+        BuildEngineWrappersGLES(record);
+        s_GlesHelperPresentedRecord = record;
+        GlesHelperPresentedFrames presented;
+        const ColorRGBAf green(0.0f, 1.0f, 0.0f, 1.0f);
+        device->BeginFrame();
+        device->Clear(kGfxClearAll, &green, 1.0f, 0);
+        device->EndFrame();
+        device->PresentFrame();
+        ASSERT_EQ(1u, presented.frames.size());
+        ReleaseEngineWrappersGLES(record);
+        EXPECT_EQ(before, device->GetFramebuffers().GetCachedFramebufferCount())
+            << "only the framebuffer of the device's own back buffer";
+        typedef GLboolean (*IsObject)(GLuint);
+        const auto isRenderbuffer = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsRenderbuffer"));
+        const auto isTexture = reinterpret_cast<IsObject>(LookupGLEntryPoint("glIsTexture"));
+        ASSERT_TRUE(isRenderbuffer != nullptr && isTexture != nullptr);
+        if (c.offscreen)
+        {
+            EXPECT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), StatusOf(record, record->targetFramebuffer));
+        }
+        GLESContextScope scope(record);
+        EXPECT_TRUE(isRenderbuffer(record->systemColorRenderbuffer));
+        EXPECT_TRUE(isRenderbuffer(record->depthRenderbuffer));
+        if (c.offscreen)
+        {
+            EXPECT_TRUE(isTexture(record->targetColorRT)) << "the target texture is the record's";
+        }
+        if (c.multisampled)
+        {
+            EXPECT_TRUE(isRenderbuffer(record->msaaColorRenderbuffer));
+        }
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+}
+
+// Through a graphics client (without and with a render thread) the client's back-buffer records
+// stand for the real device's back buffer, which takes the size of whatever the wrapper steps
+// made it: the off-screen target's, then the device's own again.
+TEST_F(GlesHelperTest, TheClientsBackBufferRecordsFollowTheWrappers)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    for (int mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device);
+        InstallGfxDevice(*device);
+        ASSERT_TRUE(device->IsThreadedClient());
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 32, 16, 1);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        ASSERT_NE(nullptr, record->engineColorBuffer);
+        device->AcquireThreadOwnership();
+        RenderSurfaceBase* color = RealSurfaceOf(device->GetBackBufferColorSurface());
+        ASSERT_EQ(GetRealGfxDevice().GetBackBufferColorSurface(), color);
+        EXPECT_EQ(32, int(color->width));
+        EXPECT_EQ(16, int(color->height));
+        device->ReleaseThreadOwnership();
+        ReleaseEngineWrappersGLES(record);
+        device->AcquireThreadOwnership();
+        EXPECT_EQ(GetRealGfxDevice().GetBackBufferColorSurface(), RealSurfaceOf(device->GetBackBufferColorSurface()));
+        EXPECT_EQ(1024, int(color->width)) << "the device's own back buffer again";
+        device->ReleaseThreadOwnership();
+        DestroyGfxDevice();
+    }
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    SetMainContextShareGroupGLES(nullptr);
+}
+
+// The player's PNG frames of a display drawn off-screen (with and without multisampling) are the
+// view's: the written file holds the view's size and what was drawn.
+TEST_F(GlesHelperTest, PngFramesOfAnOffscreenDisplayAreTheViewsPicture)
+{
+    ChooseOpenGLES({11, 8}, kTevraRenderingAPIOpenGLES3);
+    SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+    ASSERT_NE(nullptr, device);
+    SetShellPresentCallback(&GlesHelperPresentRecord);
+    char pattern[] = "/tmp/tevra-gles-png-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const std::string folder = pattern;
+    for (int samples : {1, 4})
+    {
+        SCOPED_TRACE(testing::Message() << samples << " samples");
+        TevraDisplaySurfaceGLES* record = MakeRecord(64, 32, 48, 24, samples);
+        Build(record);
+        BuildEngineWrappersGLES(record);
+        s_GlesHelperPresentedRecord = record;
+        ShellFrameList every;
+        ASSERT_TRUE(ParseShellFrameList("1/1", every));
+        uint64_t frame = 0;
+        {
+            ShellPngFrameWriter writer(folder, every);
+            SetPresentedFrameSink(&writer);
+            const ColorRGBAf blue(0.0f, 0.0f, 1.0f, 1.0f);
+            device->BeginFrame();
+            device->Clear(kGfxClearAll, &blue, 1.0f, 0);
+            device->EndFrame();
+            frame = GetPresentCountGLES() + 1;
+            device->PresentFrame();
+            SetPresentedFrameSink(nullptr);
+            writer.Finish();
+            EXPECT_EQ(1, writer.GetFilesWritten());
+        }
+        std::vector<uint8_t> expected(64 * 32 * 4);
+        for (size_t i = 0; i < expected.size(); i += 4)
+        {
+            expected[i + 2] = 255;
+            expected[i + 3] = 255;
+        }
+        // The written file stands as the reference the expected picture must match.
+        EXPECT_TRUE(MatchesGoldenImage(ShellPngFramePath(folder, frame), expected.data(), 64, 32, 0));
+        ReleaseEngineWrappersGLES(record);
+    }
+    s_GlesHelperPresentedRecord = nullptr;
+    SetShellPresentCallback(nullptr);
+    TEVRA_DELETE(device, kMemGfxDevice);
+    SetMainContextShareGroupGLES(nullptr);
+    EXPECT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
 }

@@ -1,4 +1,5 @@
 #include "Classes/Tevra/GlesHelper.h"
+#include <algorithm>
 #include <cstdlib>
 #include "Classes/GLESEngineEntries.h"
 #include "Classes/LibEntryPoint.h"
@@ -10,12 +11,14 @@
 #include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/Foundation/NSLog.h"
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDeviceState.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 
 namespace
 {
@@ -184,21 +187,54 @@ GfxDeviceGLES* DeviceWithContext()
 }
 
 // Forgets a wrapper: its GL objects are the record's and go with the record's buffers, so the
-// wrapper lets go of the names before the device drops its framebuffers and its record.
+// device drops every framebuffer and reference it made over them (their names are reused by the
+// next buffers) and leaves the objects alone. A wrapped texture's ID goes back to the device.
 void ForgetWrapper(GfxDeviceGLES* device, RenderSurfaceBase*& wrapper)
 {
     if (wrapper == nullptr)
         return;
     RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(wrapper);
-    gles->renderbuffer = 0;
-    gles->stencilRenderbuffer = 0;
-    gles->textureID = 0;
+    const TextureID id = gles->textureID;
     if (device != nullptr)
-        device->GetFramebuffers().DestroySurface(gles);
-    else if (gles->refCount != nullptr)
-        TEVRA_FREE(kMemGfxDevice, gles->refCount);
+        device->GetFramebuffers().ForgetWrappedSurface(gles);
+    else
+    {
+        if (id != 0)
+            TextureIdMapGLES::Remove(id);
+        if (gles->refCount != nullptr)
+            TEVRA_FREE(kMemGfxDevice, gles->refCount);
+    }
+    if (id != 0 && device != nullptr)
+        device->FreeTextureID(id);
     TEVRA_DELETE(gles, kMemGfxDevice);
     wrapper = nullptr;
+}
+
+// A wrapper of one of the record's colour buffers: a renderbuffer, or the target texture (under
+// a texture ID of the device's, naming the record's GL texture).
+RenderSurfaceGLES* WrapColorGLES(GfxDeviceGLES& device, const SurfaceSizeGLES& size, uint32_t renderbuffer,
+                                 uint32_t texture, GLenum format)
+{
+    ApiGLES& api = device.GetApi();
+    if (texture == 0)
+        return RegisterPlatformSurfaceGLES(api, nullptr, true, 2, 0, renderbuffer, format, 0, &size);
+    const TextureID id = device.AllocTextureID();
+    RenderSurfaceGLES* color = RegisterPlatformSurfaceGLES(api, nullptr, true, 2, id, 0, format, 0, &size);
+    SetSurfaceTextureNameGLES(color, texture, id);
+    return color;
+}
+
+// The depth wrapper: the record's depth renderbuffer, or one standing for a missing one.
+RenderSurfaceGLES* WrapDepthGLES(GfxDeviceGLES& device, const SurfaceSizeGLES& size, uint32_t renderbuffer,
+                                 GLenum format)
+{
+    const bool hasDepth = renderbuffer != 0;
+    RenderSurfaceGLES* depth = RegisterPlatformSurfaceGLES(device.GetApi(), nullptr, false, 2, 0, renderbuffer,
+                                                           hasDepth ? format : 0,
+                                                           hasDepth ? 0u : uint32_t(kSurfaceGLESProxy), &size);
+    if (hasDepth && IsPackedDepthStencilSupportedGLES())
+        depth->stencilRenderbuffer = renderbuffer;
+    return depth;
 }
 void ReleaseStep(TevraDisplaySurfaceBase* surface)
 {
@@ -481,33 +517,49 @@ void BuildEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
     if (device == nullptr)
         return;
     ReleaseEngineWrappersGLES(surface);
-    // The device draws straight into the view's renderbuffer. An off-screen target texture or
-    // multisampled buffers are not wrapped: the device keeps its own back buffer for those.
-    if (surface->systemColorRenderbuffer == 0 || surface->targetFramebuffer != 0 || surface->msaaFramebuffer != 0)
+    if (surface->systemColorRenderbuffer == 0)
         return;
-    ApiGLES& api = device->GetApi();
-    SurfaceSizeGLES size;
-    size.width = int(surface->systemWidth);
-    size.height = int(surface->systemHeight);
-    size.samples = 1;
-    size.backBuffer = true;
-    RenderSurfaceGLES* color = RegisterPlatformSurfaceGLES(api, nullptr, true, 2, 0, surface->systemColorRenderbuffer,
-                                                           surface->colorFormat, 0, &size);
-    // Without a depth buffer the depth wrapper stands for a missing one.
-    const bool hasDepth = surface->depthRenderbuffer != 0;
-    RenderSurfaceGLES* depth =
-        RegisterPlatformSurfaceGLES(api, nullptr, false, 2, 0, surface->depthRenderbuffer,
-                                    hasDepth ? surface->depthFormat : 0, hasDepth ? 0u : uint32_t(kSurfaceGLESProxy), &size);
-    if (hasDepth && IsPackedDepthStencilSupportedGLES())
-        depth->stencilRenderbuffer = surface->depthRenderbuffer;
+    SurfaceSizeGLES target;
+    target.width = int(surface->targetWidth);
+    target.height = int(surface->targetHeight);
+    target.samples = std::max(1, surface->sampleCount);
+    target.backBuffer = true;
+    SurfaceSizeGLES system;
+    system.width = int(surface->systemWidth);
+    system.height = int(surface->systemHeight);
+    system.samples = 1;
+    system.backBuffer = true;
+    // The engine draws into the innermost buffer: the multisampled one, else the off-screen
+    // target, else the view itself.
+    const bool msaa = surface->msaaFramebuffer != 0;
+    const bool offscreen = surface->targetFramebuffer != 0;
+    RenderSurfaceGLES* color =
+        msaa        ? WrapColorGLES(*device, target, surface->msaaColorRenderbuffer, 0, surface->colorFormat)
+        : offscreen ? WrapColorGLES(*device, target, 0, surface->targetColorRT, GL_RGBA8)
+                    : WrapColorGLES(*device, system, surface->systemColorRenderbuffer, 0, surface->colorFormat);
+    RenderSurfaceGLES* depth = WrapDepthGLES(*device, msaa || offscreen ? target : system, surface->depthRenderbuffer,
+                                             surface->depthFormat);
     surface->engineColorBuffer = color;
     surface->engineDepthBuffer = depth;
     device->UsePlatformBackBuffer(color, depth);
+    if (!msaa && !offscreen)
+        return;
+    // The view the engine's buffers are presented into, and (multisampled with a target) the
+    // target the samples resolve into, which present draws into the view.
+    RenderSurfaceGLES* view = WrapColorGLES(*device, system, surface->systemColorRenderbuffer, 0, surface->colorFormat);
+    RenderSurfaceGLES* viewDepth = WrapDepthGLES(*device, system, 0, 0);
+    surface->systemColorBuffer = view;
+    surface->systemDepthBuffer = viewDepth;
+    if (msaa && offscreen)
+        surface->resolvedColorBuffer = WrapColorGLES(*device, target, 0, surface->targetColorRT, GL_RGBA8);
+    device->SetPlatformViewGLES(view, viewDepth, TevraPreserveAlphaSetting() != 0);
 }
 
 void ReleaseEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
 {
-    if (surface == nullptr || (surface->engineColorBuffer == nullptr && surface->engineDepthBuffer == nullptr))
+    if (surface == nullptr || (surface->engineColorBuffer == nullptr && surface->engineDepthBuffer == nullptr &&
+                               surface->systemColorBuffer == nullptr && surface->systemDepthBuffer == nullptr &&
+                               surface->resolvedColorBuffer == nullptr))
         return;
     DeviceOwnershipScope ownership;
     GfxDeviceGLES* device = DeviceWithContext();
@@ -515,7 +567,10 @@ void ReleaseEngineWrappersGLES(TevraDisplaySurfaceGLES* surface)
     if (device != nullptr)
         device->UsePlatformBackBuffer(nullptr, nullptr);
     ForgetWrapper(device, surface->engineColorBuffer);
+    ForgetWrapper(device, surface->systemColorBuffer);
     ForgetWrapper(device, surface->engineDepthBuffer);
+    ForgetWrapper(device, surface->systemDepthBuffer);
+    ForgetWrapper(device, surface->resolvedColorBuffer);
 }
 
 void PreparePresentGLES(TevraDisplaySurfaceGLES* surface)
@@ -539,6 +594,8 @@ void PreparePresentGLES(TevraDisplaySurfaceGLES* surface)
             }
             else if (GL().glResolveMultisampleFramebufferAPPLE != nullptr)
                 GL().glResolveMultisampleFramebufferAPPLE();
+            // The device's context reads the resolved colour next.
+            GL().glFlush();
         }
         // A pending screen capture is taken by the engine's render-surface glue, which reads the
         // resolved buffer; it comes with the engine wrappers.
@@ -547,8 +604,18 @@ void PreparePresentGLES(TevraDisplaySurfaceGLES* surface)
     RenderPluginDelegate* delegate = controller != nullptr ? controller->GetRenderDelegate() : nullptr;
     if (delegate != nullptr && delegate->RespondsToRenderEvent(kRenderPluginFrameResolved))
         delegate->OnFrameResolved();
-    // The off-screen target is drawn into the on-screen buffers through the engine's back-buffer
-    // blit over the engine wrappers, which come with the engine's render-surface glue.
+    // The off-screen target is drawn into the on-screen buffers by the device, in its own context
+    // (current on the thread that presents).
+    if (surface->targetColorRT != 0)
+    {
+        NS_ASSERT(surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0,
+                  "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", kSource, 335);
+        const RenderSurfaceBase* source =
+            surface->resolvedColorBuffer != nullptr ? surface->resolvedColorBuffer : surface->engineColorBuffer;
+        GfxDeviceGLES* device = DeviceWithContext();
+        if (device != nullptr && source != nullptr)
+            device->BlitIntoPlatformViewGLES(*static_cast<const RenderSurfaceGLES*>(source));
+    }
     if (IsDiscardSupportedGLES())
     {
         GLESContextScope scope(ContextOf(surface));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -345,6 +346,58 @@ void FrameBufferGLES::InvalidateBeforeChange()
         Invalidate(colors, depth);
 }
 
+void FrameBufferGLES::InvalidateDiscardedDepthStencil()
+{
+    if (!m_CurrentValid || m_Current.depth == nullptr || m_StoreActions[kMaxColorRenderTargets] != kStoreActionDontCare)
+        return;
+    const bool none[kMaxColorRenderTargets] = {};
+    Invalidate(none, true);
+}
+
+void FrameBufferGLES::ResolveColorSurface(RenderSurfaceGLES& destination, RenderSurfaceGLES& source)
+{
+    const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
+    if (!m_Api.GetCaps().hasMultiSample || !g.hasMultisampleResolve ||
+        (source.flags & kSurfaceGLESImplicitResolve) != 0)
+        return;
+    InvalidateDiscardedDepthStencil();
+    if (g.contextLevel == kGLES20 && source.samples > 1)
+    {
+        // The extension resolves the read framebuffer into the draw framebuffer, whole.
+        if (m_Api.gl.glResolveMultisampleFramebufferAPPLE != nullptr)
+        {
+            GfxRenderTargetSetup sourceSetup, destinationSetup;
+            InitSetup(sourceSetup, &source, nullptr);
+            InitSetup(destinationSetup, &destination, nullptr);
+            const ContextObjectGLES read = m_Api.GetFramebufferBinding(1);
+            const ContextObjectGLES draw = m_Api.GetFramebufferBinding(0);
+            m_Api.BindFramebuffer(1, GetFramebuffer(sourceSetup));
+            m_Api.BindFramebuffer(0, GetFramebuffer(destinationSetup));
+            m_Api.gl.glResolveMultisampleFramebufferAPPLE();
+            m_Api.BindFramebuffer(1, read);
+            m_Api.BindFramebuffer(0, draw);
+        }
+    }
+    else if (g.hasBlitFramebuffer)
+    {
+        // Arrays resolve slice by slice.
+        const bool array = destination.dimension == 5 && source.dimension == 5;
+        const int slices =
+            array ? std::min<int>(std::max<int>(destination.depth, 1), std::max<int>(source.depth, 1)) : 1;
+        for (int slice = 0; slice < slices; ++slice)
+        {
+            GfxRenderTargetSetup sourceSetup, destinationSetup;
+            InitSetup(sourceSetup, &source, nullptr);
+            InitSetup(destinationSetup, &destination, nullptr);
+            sourceSetup.depthSlice = destinationSetup.depthSlice = slice;
+            const ContextObjectGLES from = GetFramebuffer(sourceSetup);
+            const ContextObjectGLES to = GetFramebuffer(destinationSetup);
+            m_Api.BlitFramebufferSimple(from, 1, to, destination.width, destination.height, 0);
+        }
+    }
+    InvalidateBeforeChange();
+}
+
 void FrameBufferGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     InvalidateBeforeChange();
@@ -630,6 +683,29 @@ void FrameBufferGLES::DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES
 {
     if (surface == nullptr)
         return;
+    DetachSurface(surface, others, otherCount);
+    DestroyRenderSurfaceGLES(m_Api, m_State, *surface);
+}
+
+void FrameBufferGLES::ForgetWrappedSurface(RenderSurfaceGLES* surface)
+{
+    if (surface == nullptr)
+        return;
+    DetachSurface(surface, nullptr, 0);
+    if (surface->textureID != 0)
+    {
+        // The texture's name is the owner's: the record forgets it before it goes.
+        if (TextureRecordGLES* record = TextureIdMapGLES::Get(surface->textureID))
+            m_State.ForgetTextureName(record->texture);
+        TextureIdMapGLES::Remove(surface->textureID);
+    }
+    if (surface->refCount != nullptr)
+        TEVRA_FREE(kMemGfxDevice, surface->refCount);
+    surface->refCount = nullptr;
+}
+
+void FrameBufferGLES::DetachSurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others, int otherCount)
+{
     const ContextObjectGLES fallback{0, m_Api.GetContext()};
     m_Api.DeleteFramebuffer(m_ExtraFramebuffer, fallback);
     m_ExtraFramebuffer = ContextObjectGLES();
@@ -675,7 +751,6 @@ void FrameBufferGLES::DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES
         TEVRA_LOG_ERROR("RenderTexture warning: Destroying active render texture. Switching to main context.");
     }
     Recover();
-    DestroyRenderSurfaceGLES(m_Api, m_State, *surface);
 }
 
 void FrameBufferGLES::Recover()

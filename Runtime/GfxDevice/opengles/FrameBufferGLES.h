@@ -78,6 +78,9 @@ public:
     // and the other contexts' managers (whose framebuffers are deleted when they are next
     // current) and from the pending mips.
     void DestroySurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others = nullptr, int otherCount = 0);
+    // As DestroySurface, for a surface wrapping GL objects that someone else owns (the shell's
+    // view buffers): every reference to it goes, its GL objects stay.
+    void ForgetWrappedSurface(RenderSurfaceGLES* surface);
     // The context became current again: the default framebuffer is set up anew, the state read
     // back and the deletions queued by other contexts done.
     void OnContextCurrent();
@@ -99,6 +102,12 @@ public:
     void SetPendingMipList(dynamic_array<RenderSurfaceGLES*>* list) { m_PendingMips = list != nullptr ? list : &m_OwnPendingMips; }
     const dynamic_array<RenderSurfaceGLES*>& GetPendingMips() const { return *m_PendingMips; }
 
+    // Resolves the multisampled source into destination (slice by slice for arrays): the
+    // framebuffer blit, or on OpenGL ES 2.0 the multisample extension's resolve. Nothing without
+    // a way to resolve or for a target the driver resolves itself. Depth and stencil the bound
+    // setup does not keep are invalidated before, its other such attachments after.
+    void ResolveColorSurface(RenderSurfaceGLES& destination, RenderSurfaceGLES& source);
+
 private:
     void Bind(bool pending);
     void ApplyViewportAndScissor();
@@ -106,6 +115,9 @@ private:
                        int mipLevel, int cubeFace, int depthSlice);
     void Invalidate(const bool colors[kMaxColorRenderTargets], bool depthAndStencil);
     void InvalidateBeforeChange();
+    void InvalidateDiscardedDepthStencil();
+    // Removes a surface from the cached framebuffers, the setups and the pending mips.
+    void DetachSurface(RenderSurfaceGLES* surface, FrameBufferGLES* const* others, int otherCount);
     void LabelFramebuffer(const GfxRenderTargetSetup& setup, ContextObjectGLES framebuffer);
     void DeleteFramebuffersWhere(bool (*uses)(const FramebufferKeyGLES&, uint32_t), uint32_t value, bool keepSystem);
     void DeleteCachedFramebuffer(std::map<FramebufferKeyGLES, ContextObjectGLES>::iterator entry);

@@ -168,6 +168,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     {
         m_Api.ResetState(m_Contexts->GetCurrent()->record);
         m_Blit.Release(m_Api);
+        for (BlitProgramGLES& blit : m_ViewBlit)
+            blit.Release(m_Api);
         ReleaseDynamicBufferSpace(*this);
         TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
         m_ConstantBuffers = nullptr;

@@ -9,13 +9,15 @@
 //   GfxDeviceGLES* device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);   // null on failure
 //   device->BeginFrame(); ... device->EndFrame(); device->PresentFrame();
 //
-// Present reads the back buffer back only for frames the player's presented-frame sink wants.
+// Present hands over to the shell's present (resolve, off-screen target into the view, discards)
+// and then reads what is shown back only for frames the player's presented-frame sink wants.
 #include <functional>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
@@ -168,6 +170,16 @@ public:
     // no colour or no depth the device's own back buffer again. The caller keeps the wrappers
     // alive while they are the back buffer.
     void UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfaceGLES* depth);
+    // The platform's on-screen buffers when they are not the back buffer (an off-screen target
+    // or multisampled buffers are drawn into): present reads frames back from them. Null for
+    // none (the back buffer is what is shown). The caller keeps them alive meanwhile. keepAlpha:
+    // what is drawn into the view keeps its alpha (the player's "preserveFramebufferAlpha"),
+    // else the view is opaque.
+    void SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, bool keepAlpha);
+    // Clears the on-screen view to transparent black and draws a colour surface with a texture
+    // over the whole of it, scaled to its size (the shell's present of an off-screen target).
+    // False (logged) without a view or texture.
+    bool BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source);
     // A surface wider and taller than one pixel, not a proxy and without an ID gets one.
     void AllocateSurfaceTextureID(RenderSurfaceBase* surface);
 
@@ -225,6 +237,9 @@ public:
     int GetContextLevel() const { return m_Level; }
     uint32_t GetRenderTargetChangeCount() const { return m_RenderTargetChanges; }
     dynamic_array<RenderSurfaceGLES*>& GetPendingMips() { return m_PendingMips; }
+    // The device's barrier clock: image writes are stamped with it, and copies and resolves of a
+    // texture written as an image issue their framebuffer barrier at once.
+    MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
 
 private:
     void CreateOwnBackBuffer();
@@ -260,6 +275,13 @@ private:
     int m_BackBufferHeight = 768;
     BlitProgramGLES m_Blit;
     uint64_t m_PresentedFrames = 0;
+    // The platform's on-screen buffers when the back buffer is an off-screen one.
+    RenderSurfaceGLES* m_ViewColor = nullptr;
+    RenderSurfaceGLES* m_ViewDepth = nullptr;
+    bool m_ViewKeepsAlpha = false;
+    // The view's blit programs: opaque (0) and alpha-keeping (1).
+    BlitProgramGLES m_ViewBlit[2];
+    MemoryBarriersGLES m_Barriers;
 };
 
 // The initialised OpenGL ES device of the process, or null.

@@ -46,6 +46,10 @@ void GfxDeviceGLES::CopyCurrentTargetToSurface(RenderSurfaceBase* destination, i
     bool hasTemporary = false;
     TextureID sourceTexture = source->textureID;
     int sourceWidth = source->width, sourceHeight = source->height;
+    // A destination a program wrote as an image sees those writes before anything lands in it
+    // (the direct resolve included).
+    if (const TextureRecordGLES* written = target.textureID != 0 ? TextureIdMapGLES::Get(target.textureID) : nullptr)
+        m_Barriers.IssueIfNeeded(m_Api, written->imageWriteTime, GL_FRAMEBUFFER_BARRIER_BIT);
     if (resolve)
     {
         const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;

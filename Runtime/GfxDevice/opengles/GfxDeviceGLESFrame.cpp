@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -107,6 +109,7 @@ void GfxDeviceGLES::UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfac
 {
     if (color == nullptr || depth == nullptr)
     {
+        m_ViewColor = m_ViewDepth = nullptr;
         if (!m_HasOwnBackBuffer)
             CreateOwnBackBuffer();
         return;
@@ -115,6 +118,51 @@ void GfxDeviceGLES::UsePlatformBackBuffer(RenderSurfaceGLES* color, RenderSurfac
     SetBackBufferColorDepthSurface(color, depth);
     m_Viewport = Rectf(0.0f, 0.0f, float(color->width), float(color->height));
     DestroyOwnBackBuffer();
+}
+
+void GfxDeviceGLES::SetPlatformViewGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, bool keepAlpha)
+{
+    m_ViewColor = color != nullptr && depth != nullptr ? color : nullptr;
+    m_ViewDepth = m_ViewColor != nullptr ? depth : nullptr;
+    m_ViewKeepsAlpha = keepAlpha;
+}
+
+bool GfxDeviceGLES::BlitIntoPlatformViewGLES(const RenderSurfaceGLES& source)
+{
+    const bool keepAlpha = m_ViewKeepsAlpha;
+    FAIL_IF_V(m_ViewColor == nullptr, false, "OpenGL ES: there is no on-screen view to draw the target into");
+    FAIL_IF_V(source.textureID == 0 || source.width == 0 || source.height == 0, false,
+              "OpenGL ES: the surface drawn into the view has no texture");
+    FrameBufferGLES& framebuffers = GetFramebuffers();
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, m_ViewColor, m_ViewDepth);
+    const ContextObjectGLES view = framebuffers.GetFramebuffer(setup);
+    const ContextObjectGLES draw = m_Api.GetFramebufferBinding(0);
+    BlitProgramGLES& blit = m_ViewBlit[keepAlpha ? 1 : 0];
+    if (!blit.Init(m_Api, m_State, keepAlpha ? 1 : 0, false))
+        return false;
+    m_Api.BindFramebuffer(0, view);
+    // The whole source over the whole view: the region is the source, the viewport the view.
+    GLint viewport[4] = {};
+    m_Api.gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool scissoring = m_Api.IsEnabled(kCapScissorTest);
+    if (scissoring)
+        m_Api.Disable(kCapScissorTest);
+    m_Api.gl.glViewport(0, 0, m_ViewColor->width, m_ViewColor->height);
+    // Every channel is cleared whatever the engine's last colour mask was.
+    m_Api.gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_Api.Clear(GL_COLOR_BUFFER_BIT, transparent, false, 1.0f, 0);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const bool drawn = blit.Draw(m_Api, m_State, source.textureID, whole);
+    m_Api.gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissoring)
+        m_Api.Enable(kCapScissorTest);
+    m_Api.BindFramebuffer(0, draw);
+    // The blit's states are the device's now: what the engine set is applied again at its next
+    // draw.
+    m_State.Invalidate();
+    return drawn;
 }
 
 // ---- frame ---------------------------------------------------------------------------------
@@ -138,18 +186,32 @@ void GfxDeviceGLES::EndFrame()
 void GfxDeviceGLES::PresentFrame()
 {
     ++m_PresentedFrames;
+    // The shell's contexts see this context's work only once it is flushed.
+    if (m_ViewColor != nullptr)
+        m_Api.gl.glFlush();
+    // The shell presents its displays: multisampled colour resolved, an off-screen target drawn
+    // into the view, contents no longer needed discarded.
+    PresentWithStats(m_PresentedFrames, m_PresentedFrames);
     // Frames somebody wants to see (the player's PNG frames) are read back; others cost nothing.
     if (IsPresentedFrameWantedGLES())
     {
-        // The back buffer's colour, read bottom row first, handed over top row first.
+        // What is shown, read bottom row first, handed over top row first: the on-screen view
+        // when the back buffer is an off-screen one, else the back buffer.
         FrameBufferGLES& framebuffers = GetFramebuffers();
-        const RenderSurfaceGLES& color = framebuffers.GetDefaultColorSurface();
+        const RenderSurfaceGLES& color = m_ViewColor != nullptr ? *m_ViewColor : framebuffers.GetDefaultColorSurface();
+        ContextObjectGLES shown = framebuffers.GetDefaultFramebuffer();
+        if (m_ViewColor != nullptr)
+        {
+            GfxRenderTargetSetup setup;
+            FrameBufferGLES::InitSetup(setup, m_ViewColor, m_ViewDepth);
+            shown = framebuffers.GetFramebuffer(setup);
+        }
         const int width = color.width, height = color.height;
         if (width > 0 && height > 0)
         {
             std::vector<uint8_t> pixels(size_t(width) * height * 4);
             const ContextObjectGLES read = m_Api.GetFramebufferBinding(1);
-            m_Api.BindFramebuffer(1, framebuffers.GetDefaultFramebuffer());
+            m_Api.BindFramebuffer(1, shown);
             m_Api.gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
             m_Api.gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             m_Api.BindFramebuffer(1, read);
@@ -299,33 +361,20 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBas
         TEVRA_LOG_WARNING("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    // A texture a program wrote as an image must see those writes before it is resolved into.
+    m_Barriers.IssueIfNeeded(m_Api, record->imageWriteTime, GL_FRAMEBUFFER_BARRIER_BIT);
     FrameBufferGLES& framebuffers = GetFramebuffers();
     framebuffers.FlushPendingState(false);
-    const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
-    // A multisampled target that resolves itself, or a device without framebuffer blits, has
-    // nothing to do here.
-    if (!g.hasBlitFramebuffer || (src->flags & kSurfaceGLESImplicitResolve) != 0)
-        return;
-    RenderSurfaceGLES& source = *static_cast<RenderSurfaceGLES*>(src);
-    RenderSurfaceGLES& destination = *static_cast<RenderSurfaceGLES*>(dst);
-    // Arrays resolve slice by slice.
-    const bool array = destination.dimension == 5 && source.dimension == 5;
-    const int slices = array ? std::min<int>(std::max<int>(destination.depth, 1), std::max<int>(source.depth, 1)) : 1;
-    for (int slice = 0; slice < slices; ++slice)
-    {
-        GfxRenderTargetSetup sourceSetup, destinationSetup;
-        FrameBufferGLES::InitSetup(sourceSetup, &source, nullptr);
-        FrameBufferGLES::InitSetup(destinationSetup, &destination, nullptr);
-        sourceSetup.depthSlice = destinationSetup.depthSlice = slice;
-        const ContextObjectGLES from = framebuffers.GetFramebuffer(sourceSetup);
-        const ContextObjectGLES to = framebuffers.GetFramebuffer(destinationSetup);
-        m_Api.BlitFramebufferSimple(from, 1, to, destination.width, destination.height, 0);
-    }
+    framebuffers.ResolveColorSurface(*static_cast<RenderSurfaceGLES*>(dst), *static_cast<RenderSurfaceGLES*>(src));
 }
 
 void GfxDeviceGLES::ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* dst)
 {
-    if (dst == nullptr || !m_Api.GetCaps().glesCaps.hasBlitFramebuffer)
+    if (dst == nullptr)
+        return;
+    if (const TextureRecordGLES* record = dst->textureID != 0 ? TextureIdMapGLES::Get(dst->textureID) : nullptr)
+        m_Barriers.IssueIfNeeded(m_Api, record->imageWriteTime, GL_FRAMEBUFFER_BARRIER_BIT);
+    if (!m_Api.GetCaps().glesCaps.hasBlitFramebuffer)
         return;
     FrameBufferGLES& framebuffers = GetFramebuffers();
     framebuffers.FlushPendingState(false);

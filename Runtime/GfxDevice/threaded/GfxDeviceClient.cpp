@@ -44,6 +44,8 @@ GfxDevice* CreateClientGfxDevice(int renderer)
     }
     const bool threaded = IsThreadedMode(mode);
     ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    if (threaded)
+        return CreateThreadedGfxDeviceClient(renderer, GfxDeviceClient::kMainRingSize);
     GfxDevice* real = CreateRealGfxDevice(renderer);
     if (real == nullptr)
         return nullptr;
@@ -62,6 +64,25 @@ GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ri
     }
     // While the client holds the device (the render thread parked), the real device hears that
     // a client was made for it; when the hand-back returns, the render thread owns it.
+    client->AcquireThreadOwnership();
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real))
+        threadable->OnCreatedForClient(false);
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxDeviceClient* CreateThreadedGfxDeviceClient(int renderer, size_t ringSize)
+{
+    GfxDeviceClient* client = TEVRA_NEW(GfxDeviceClient, kMemGfxDevice)(true, ringSize);
+    GfxDevice* real = client->StartWorkerThreadCreatingDevice(renderer);
+    if (real == nullptr)
+    {
+        TEVRA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    SetRealGfxDevice(real);
+    // The real device hears on this thread, inside the ownership bracket, that a client was
+    // made for it; the render thread holds it again when the bracket ends.
     client->AcquireThreadOwnership();
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real))
         threadable->OnCreatedForClient(false);
@@ -143,7 +164,9 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
     m_ThreadableRealDevice = dynamic_cast<GfxThreadableDevice*>(real);
-    m_DeviceWorker->SetRealDevice(real);
+    // A render thread that created the device holds it already (and reads the pointer).
+    if (m_DeviceWorker->GetRealDevice() != real)
+        m_DeviceWorker->SetRealDevice(real);
     PointProxiesAtBackBuffer(m_BackBufferProxies, real);
     ForgetBackBufferSize();
     if (real == nullptr)
@@ -173,6 +196,16 @@ bool GfxDeviceClient::StartWorkerThread()
 {
     FAIL_IF_V(!m_Threaded, false, "A graphics client without a render thread cannot start one");
     return m_DeviceWorker->StartThread();
+}
+
+GfxDevice* GfxDeviceClient::StartWorkerThreadCreatingDevice(int renderer)
+{
+    FAIL_IF_V(!m_Threaded, nullptr, "A graphics client without a render thread cannot start one");
+    FAIL_IF_V(m_RealDevice != nullptr, nullptr, "The graphics client has its real device already");
+    GfxDevice* real = m_DeviceWorker->StartThreadCreatingDevice(renderer);
+    if (real != nullptr)
+        SetRealDevice(real);
+    return real;
 }
 
 void GfxDeviceClient::StopWorkerThread()

@@ -57,6 +57,10 @@ public:
     GfxDeviceWorker& GetWorker() const { return *m_DeviceWorker; }
     // Starts the render thread (threaded clients only).
     bool StartWorkerThread();
+    // Starts the render thread of a threaded client that has no real device yet; the render
+    // thread creates the device for renderer (holding its context from then on), which the
+    // client adopts. Null when it could not be made (the render thread has ended then).
+    GfxDevice* StartWorkerThreadCreatingDevice(int renderer);
     // Ends threaded operation for good: the render thread quits and the calling thread takes
     // the real device; every operation is forwarded from then on.
     void StopWorkerThread();
@@ -644,8 +648,13 @@ private:
 // the render thread cannot start.
 GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded,
                                        size_t ringSize = GfxDeviceClient::kMainRingSize);
+// A threaded client whose render thread creates the real device for renderer, so that the
+// device and its context belong to the render thread from the start. Null (logged) when the
+// device cannot be made or the thread cannot start.
+GfxDeviceClient* CreateThreadedGfxDeviceClient(int renderer, size_t ringSize = GfxDeviceClient::kMainRingSize);
 
 // Creates the device for a renderer in the current threading mode: the real device itself in the
-// direct modes, else a client in front of it (with the render thread in the threaded modes).
+// direct modes, else a client in front of it (with the render thread in the threaded modes,
+// which creates the real device).
 // Null when the real device cannot be created.
 GfxDevice* CreateClientGfxDevice(int renderer);

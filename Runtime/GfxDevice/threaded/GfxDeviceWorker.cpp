@@ -197,19 +197,65 @@ void GfxDeviceWorker::StopThread()
     SetGfxThread(GetCurrentGfxThreadID());
 }
 
+GfxDevice* GfxDeviceWorker::StartThreadCreatingDevice(int renderer)
+{
+    FAIL_IF_V(m_MainStream == nullptr, nullptr, "The render thread needs a command ring");
+    FAIL_IF_V(m_Thread != nullptr || m_RealDevice != nullptr, nullptr,
+              "The render thread is already running or has its device");
+    m_CreateRenderer = renderer;
+    m_Thread = TEVRA_NEW(Thread, kMemNewDelete)();
+    m_Thread->SetName("TevraGfxDeviceWorker");
+    m_Thread->SetTempAllocatorSize(kWorkerTempAllocatorSize);
+    m_Thread->SetPriority(kWorkerThreadPriority);
+    if (!m_Thread->Run(&GfxDeviceWorker::CreatingThreadEntry, this, 0, -1))
+    {
+        TEVRA_DELETE(m_Thread, kMemNewDelete);
+        m_Thread = nullptr;
+        TEVRA_LOG_ERROR("The render thread could not be started; no graphics device for renderer %d", renderer);
+        return nullptr;
+    }
+    // The thread signals once creation is over, whichever way it went; the device pointer was
+    // written before the signal.
+    m_AcknowledgeSemaphore.WaitForSignal();
+    if (m_RealDevice == nullptr)
+    {
+        StopThread();
+        return nullptr;
+    }
+    return m_RealDevice;
+}
+
+void GfxDeviceWorker::RunHeldDevice()
+{
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
+        threadable->OnCreatedForClient(true);
+    AsyncUploadManager* uploads = GetAsyncUploadManagerPtr();
+    if (uploads != nullptr)
+        uploads->RegisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, this);
+    RunCommands(*m_MainStream);
+    if (uploads != nullptr)
+        uploads->UnregisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, this);
+}
+
 void* GfxDeviceWorker::ThreadEntry(void* userData)
 {
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
     worker->m_RealDevice->AcquireThreadOwnership();
     SetGfxThread(GetCurrentGfxThreadID());
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_RealDevice))
-        threadable->OnCreatedForClient(true);
-    AsyncUploadManager* uploads = GetAsyncUploadManagerPtr();
-    if (uploads != nullptr)
-        uploads->RegisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, worker);
-    worker->RunCommands(*worker->m_MainStream);
-    if (uploads != nullptr)
-        uploads->UnregisterWaitCallback(&GfxDeviceWorker::OnAsyncUploadWait, worker);
+    worker->RunHeldDevice();
+    return nullptr;
+}
+
+void* GfxDeviceWorker::CreatingThreadEntry(void* userData)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
+    // Creation makes this the graphics thread and leaves the device's context current here.
+    GfxDevice* device = CreateRealGfxDevice(worker->m_CreateRenderer);
+    worker->m_RealDevice = device;
+    worker->m_AcknowledgeSemaphore.Signal();
+    if (device == nullptr)
+        return nullptr;
+    worker->RunHeldDevice();
     return nullptr;
 }
 

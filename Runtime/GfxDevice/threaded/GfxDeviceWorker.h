@@ -38,6 +38,11 @@ public:
 
     // Hands the real device to a new thread that runs the main ring until the quit command.
     bool StartThread();
+    // Starts a thread that creates the real device for renderer itself (so that the device's
+    // context is that thread's from the start) and then runs the main ring until the quit
+    // command. Answers the device once it is made; null (logged by the creation, the thread
+    // ended) when it could not be made.
+    GfxDevice* StartThreadCreatingDevice(int renderer);
     // Joins the thread (the client has sent the quit command) and makes the calling thread the
     // graphics thread again.
     void StopThread();
@@ -86,6 +91,9 @@ public:
 
 private:
     static void* ThreadEntry(void* userData);
+    static void* CreatingThreadEntry(void* userData);
+    // The render thread's life once it holds the device: the ring until the quit command.
+    void RunHeldDevice();
     // Returns true when the command ends the loop.
     bool RunCommand(GfxCommandReader& in);
     bool RunStateCommand(uint32_t id, GfxCommandReader& in);
@@ -110,6 +118,8 @@ private:
     AtomicQueue* m_ProgramRequests;
     AtomicQueue* m_OrderedProgramRequests;
     Thread* m_Thread = nullptr;
+    // The renderer a thread started by StartThreadCreatingDevice makes its device for.
+    int m_CreateRenderer = 0;
     std::atomic<uint32_t> m_LastCommand{0};
     std::atomic<uint32_t> m_CPUFencesPassed{0};
     PlatformSemaphore m_AcknowledgeSemaphore;

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/Tests/ReadbackGLES.h"
@@ -151,6 +152,104 @@ TEST_F(CopiesGLESTest, MultisampledSurfaceResolvesIntoATexture)
     m_Device->ResolveColorSurface(source, destination);
     EXPECT_EQ("", m_Capture.Text());
     EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
+}
+
+// A texture a kernel wrote as an image must see those writes before a resolve or a copy lands in
+// it: one framebuffer barrier at once, and none again until it is written once more.
+TEST_F(CopiesGLESTest, ADestinationWrittenAsAnImageGetsOneFramebufferBarrierFirst)
+{
+    ASSERT_NE(nullptr, m_Device->GetApi().gl.glMemoryBarrier);
+    MemoryBarriersGLES& barriers = m_Device->GetMemoryBarriers();
+    const char* const operations[] = {"resolve", "copy"};
+    for (const char* operation : operations)
+    {
+        SCOPED_TRACE(operation);
+        RenderSurfaceBase* source = MakeTarget(16, 16, 4);
+        RenderSurfaceBase* destination = MakeTarget(16, 16, 1);
+        Fill(destination, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        Fill(source, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        TextureRecordGLES* record = TextureIdMapGLES::Get(destination->textureID);
+        ASSERT_NE(nullptr, record);
+        auto run = [&]
+        {
+            if (operation == operations[0])
+                m_Device->ResolveColorSurface(source, destination);
+            else
+                m_Device->CopyCurrentTargetToSurface(destination, 0, 0, 16, 16);
+        };
+        // Stamped as an image write of a dispatch is, the dispatch's own barrier point passed.
+        record->imageWriteTime = barriers.GetWriteTime();
+        barriers.FlushPending(m_Device->GetApi());
+        m_Recorder.Reset();
+        run();
+        EXPECT_EQ(1, m_Recorder.Count("glMemoryBarrier"));
+        EXPECT_FALSE(barriers.NeedsBarrier(record->imageWriteTime, GL_FRAMEBUFFER_BARRIER_BIT));
+        m_Recorder.Reset();
+        run();
+        EXPECT_EQ(0, m_Recorder.Count("glMemoryBarrier")) << "no writes since the barrier";
+        EXPECT_EQ(16 * 16, CountColor(Pixels(destination), 255, 255, 255));
+    }
+}
+
+// The same rule for a depth texture the bound target's depth is resolved into.
+TEST_F(CopiesGLESTest, ADepthTextureWrittenAsAnImageGetsOneFramebufferBarrierBeforeTheDepthResolve)
+{
+    ASSERT_NE(nullptr, m_Device->GetApi().gl.glMemoryBarrier);
+    ASSERT_TRUE(m_Device->GetApi().GetCaps().glesCaps.hasBlitFramebuffer);
+    MemoryBarriersGLES& barriers = m_Device->GetMemoryBarriers();
+    RenderSurfaceBase* depth = m_Device->CreateRenderDepthSurface(m_Device->AllocTextureID(), 16, 16, 1, 1, 2, 2, 0);
+    ASSERT_NE(nullptr, depth);
+    m_Surfaces.push_back(depth);
+    TextureRecordGLES* record = TextureIdMapGLES::Get(depth->textureID);
+    ASSERT_NE(nullptr, record);
+    Fill(MakeTarget(16, 16, 1), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    record->imageWriteTime = barriers.GetWriteTime();
+    barriers.FlushPending(m_Device->GetApi());
+    m_Recorder.Reset();
+    m_Device->ResolveDepthSurface(nullptr, depth);
+    EXPECT_EQ(1, m_Recorder.Count("glMemoryBarrier"));
+    m_Recorder.Reset();
+    m_Device->ResolveDepthSurface(nullptr, depth);
+    EXPECT_EQ(0, m_Recorder.Count("glMemoryBarrier")) << "no writes since the barrier";
+}
+
+// The platform's present of an off-screen target: the target drawn over the whole view, scaled
+// to it, opaque unless the view keeps alpha; the copies' own blit program is left as it was.
+TEST_F(CopiesGLESTest, AnOffscreenTargetIsDrawnOverTheWholeViewWithOrWithoutItsAlpha)
+{
+    RenderSurfaceBase* view = MakeTarget(32, 32, 1);
+    RenderSurfaceBase* viewDepth = m_Device->CreateRenderDepthSurface(0, 32, 32, 1, 1, 2, 0, 0);
+    ASSERT_NE(nullptr, viewDepth);
+    m_Surfaces.push_back(viewDepth);
+    RenderSurfaceBase* target = MakeTarget(16, 16, 1);
+    Fill(target, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.5f));
+    for (bool keepAlpha : {false, true})
+    {
+        SCOPED_TRACE(keepAlpha ? "keeping alpha" : "opaque");
+        Fill(view, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+        m_Device->SetPlatformViewGLES(static_cast<RenderSurfaceGLES*>(view), static_cast<RenderSurfaceGLES*>(viewDepth),
+                                      keepAlpha);
+        m_Capture.Clear();
+        ASSERT_TRUE(m_Device->BlitIntoPlatformViewGLES(*static_cast<RenderSurfaceGLES*>(target))) << m_Capture.Text();
+        const std::vector<uint8_t> pixels = Pixels(view);
+        EXPECT_EQ(32 * 32, CountColor(pixels, 255, 0, 0)) << "every pixel of the view";
+        for (size_t i = 3; i < pixels.size(); i += 4)
+        {
+            if (keepAlpha)
+                ASSERT_NEAR(128, int(pixels[i]), 1) << "pixel " << i / 4;
+            else
+                ASSERT_EQ(255, int(pixels[i])) << "pixel " << i / 4;
+        }
+    }
+    // A copy through the copies' program still carries the source's alpha.
+    RenderSurfaceBase* copy = MakeTarget(16, 16, 1);
+    Fill(target, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.5f));
+    m_Device->CopyCurrentTargetToSurface(copy, 0, 0, 16, 16);
+    const std::vector<uint8_t> copied = Pixels(copy);
+    ASSERT_EQ(size_t(16 * 16 * 4), copied.size());
+    EXPECT_NEAR(128, int(copied[3]), 1);
+    m_Device->SetPlatformViewGLES(nullptr, nullptr, false);
+    EXPECT_FALSE(m_Device->BlitIntoPlatformViewGLES(*static_cast<RenderSurfaceGLES*>(target))) << "no view";
 }
 
 TEST_F(CopiesGLESTest, BackBufferCopiesIntoATextureWithoutABlit)

@@ -774,6 +774,128 @@ TEST_F(DeviceGLESTest, DeviceLayerRunsTheDeviceInModesZeroAndTwo)
     }
 }
 
+// The GL calls made by the calling thread among calls; each must have had a context current.
+int CountCallsOnThisThreadGLESTest(const std::vector<GLCallRecorder::ThreadedCall>& calls)
+{
+    int count = 0;
+    for (const GLCallRecorder::ThreadedCall& call : calls)
+    {
+        EXPECT_TRUE(call.contextCurrent) << call.name << " ran on a thread without a context";
+        count += call.thread == std::this_thread::get_id() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DeviceGLESTest, RenderThreadCreatesTheDeviceAndThisThreadCallsGLOnlyInsideTheBracket)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    // Calls an earlier test's device made through its thunks are not this test's.
+    recorder.Reset();
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    InstallGfxDevice(*device);
+    ASSERT_TRUE(device->IsThreadedClient());
+    EXPECT_TRUE(m_Capture.Contains("OPENGL LOG: Creating OpenGL ES 3.2 graphics device")) << m_Capture.Text();
+    {
+        // The driver was probed, and the context made current, on the render thread: the first
+        // GL calls are not this thread's, and whatever this thread called ran in the client's
+        // bracket around the creation notice.
+        const std::vector<GLCallRecorder::ThreadedCall> creation = recorder.ThreadedCalls();
+        ASSERT_FALSE(creation.empty());
+        EXPECT_NE(std::this_thread::get_id(), creation.front().thread) << creation.front().name;
+        for (const GLCallRecorder::ThreadedCall& call : creation)
+        {
+            if (call.name == "glGetString")
+            {
+                EXPECT_NE(std::this_thread::get_id(), call.thread) << "the probe ran on this thread";
+            }
+        }
+        CountCallsOnThisThreadGLESTest(creation);
+    }
+    EXPECT_NE(nullptr, GetMainGLContext());
+    EXPECT_NE(GetMainGLContext(), GetCurrentGLContext()) << "the render thread holds the context";
+
+    // Surface work of this thread: inside the bracket, with the context current here.
+    PresentedFrames presented;
+    recorder.Reset();
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(GetMainGLContext(), GetCurrentGLContext());
+    GfxDeviceGLES* real = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+    ASSERT_NE(nullptr, real);
+    real->SetBackBufferSize(48, 32);
+    device->ReleaseThreadOwnership();
+    EXPECT_EQ(nullptr, GetCurrentGLContext()) << "the context went back to the render thread";
+    EXPECT_GT(CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls()), 0);
+
+    // Frames: every GL call on the render thread.
+    recorder.Reset();
+    DrawRedFrames(*device, 3);
+    device->FinishRendering();
+    EXPECT_EQ(0, CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls())) << "GL outside the bracket";
+    {
+        std::lock_guard<std::mutex> lock(presented.mutex);
+        ExpectAllRed(presented, 3);
+    }
+
+    // Shutdown stops the render thread first: the device dies here, with the context current.
+    recorder.Reset();
+    DestroyGfxDevice();
+    CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls());
+    EXPECT_EQ(nullptr, GetMainGLContext());
+    EXPECT_FALSE(m_Capture.Contains("context is not current")) << m_Capture.Text();
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+// The graphics-jobs modes run OpenGL ES as plain threaded: there too the render thread makes the
+// device, and frames drawn through it present red.
+TEST_F(DeviceGLESTest, JobModesRunThreadedWithTheDeviceMadeOnTheRenderThread)
+{
+    for (int mode : {kGfxThreadingModeThreadedLegacyJobs, kGfxThreadingModeThreadedNativeJobs})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+        recorder.Reset();
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+        ASSERT_NE(nullptr, device) << m_Capture.Text();
+        InstallGfxDevice(*device);
+        EXPECT_EQ(int(kGfxThreadingModeThreaded), GetGfxThreadingMode());
+        ASSERT_TRUE(device->IsThreadedClient());
+        {
+            const std::vector<GLCallRecorder::ThreadedCall> creation = recorder.ThreadedCalls();
+            ASSERT_FALSE(creation.empty());
+            EXPECT_NE(std::this_thread::get_id(), creation.front().thread) << creation.front().name;
+        }
+        PresentedFrames presented;
+        device->AcquireThreadOwnership();
+        dynamic_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(48, 32);
+        device->ReleaseThreadOwnership();
+        recorder.Reset();
+        DrawRedFrames(*device, 3);
+        device->FinishRendering();
+        EXPECT_EQ(0, CountCallsOnThisThreadGLESTest(recorder.ThreadedCalls()));
+        {
+            std::lock_guard<std::mutex> lock(presented.mutex);
+            ExpectAllRed(presented, 3);
+        }
+        DestroyGfxDevice();
+        EXPECT_EQ(nullptr, GetMainGLContext());
+    }
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+TEST_F(DeviceGLESTest, RenderThreadThatCannotCreateTheDeviceEndsAndNothingIsInstalled)
+{
+    SetMasterContextFunctionGLES([](int) { return false; });
+    SetGfxThreadingMode(kGfxThreadingModeThreaded);
+    EXPECT_EQ(nullptr, CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0));
+    EXPECT_FALSE(IsRealGfxDevice());
+    EXPECT_TRUE(m_Capture.Contains("no main context could be made")) << m_Capture.Text();
+    EXPECT_TRUE(IsGfxThread()) << "this thread is the graphics thread again";
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
 TEST_F(DeviceGLESTest, FramesClearedToRedPresentRedThroughTheRenderThread)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);

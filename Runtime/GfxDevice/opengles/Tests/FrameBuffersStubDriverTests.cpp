@@ -100,11 +100,14 @@ GfxRenderTargetSetup StubSetupOf(RenderSurfaceBase* color, RenderSurfaceBase* de
 // back buffer is a colour renderbuffer with packed depth and stencil.
 struct StubTargets
 {
-    StubTargets(int major, const std::vector<std::string>& extensions, const std::vector<std::string>& exported)
+    StubTargets(int major, const std::vector<std::string>& extensions, const std::vector<std::string>& exported,
+                int maxSamples = 0)
         : driver(major >= 3 ? "OpenGL ES 3.0 Stub" : "OpenGL ES 2.0 Stub")
     {
         s_StubLog = &log;
         driver.integers[GL_MAJOR_VERSION] = major;
+        if (maxSamples > 0)
+            driver.integers[GL_MAX_SAMPLES] = maxSamples;
         driver.extensions = extensions;
         for (const std::string& name : exported)
             driver.recorder.AddExportedName(name);
@@ -414,4 +417,88 @@ TEST(DiscardFramebufferES2, WithoutTheExtensionNothingIsDiscardedEvenWhereTheDri
         EXPECT_FALSE(t.api.InvalidateFramebuffer(1, std::vector<GLenum>{GL_COLOR}.data())) << extension;
     }
 }
+
+struct StubResolveCase
+{
+    const char* what;
+    int major;
+    bool extension;
+    int storeAction;
+    int appleResolves;
+    int blits;
+    // Invalidations: depth and stencil before the resolve, then everything not kept.
+    std::vector<std::vector<GLenum>> discards;
+};
+
+void PrintTo(const StubResolveCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class MultisampleResolveTest : public testing::TestWithParam<StubResolveCase>
+{
+};
+
+// A multisampled colour target with depth resolved into a texture: through the OpenGL ES 2.0
+// multisample extension, or the framebuffer blit at OpenGL ES 3; the target's attachments whose
+// contents are not kept are invalidated around it.
+TEST_P(MultisampleResolveTest, TheSamplesResolveByTheLevelsWayAndWhatIsNotKeptIsInvalidated)
+{
+    const StubResolveCase& row = GetParam();
+    std::vector<std::string> extensions = {"GL_EXT_discard_framebuffer"};
+    std::vector<std::string> exported = {"glDiscardFramebufferEXT", "glInvalidateFramebuffer", "glBlitFramebuffer"};
+    if (row.extension)
+    {
+        extensions.push_back("GL_APPLE_framebuffer_multisample");
+        exported.push_back("glResolveMultisampleFramebufferAPPLE");
+        exported.push_back("glRenderbufferStorageMultisampleAPPLE");
+    }
+    StubTargets t(row.major, extensions, exported, 4);
+    ASSERT_TRUE(t.ok) << t.capture.Text();
+    RenderSurfaceGLES samples = MakeStubSurface(0, 4, true);
+    RenderSurfaceGLES depth = MakeStubSurface(0, 4, false);
+    RenderSurfaceGLES resolved = MakeStubSurface(605, 1, true);
+    CreateColorSurfaceGLES(t.api, samples, kFormatRGBA8_UNorm);
+    CreateDepthSurfaceGLES(t.api, depth, kFormatD24_UNorm_S8_UInt);
+    CreateColorSurfaceGLES(t.api, resolved, kFormatRGBA8_UNorm);
+    ASSERT_EQ(row.extension || row.major >= 3 ? 4 : 1, int(samples.samples));
+    GfxRenderTargetSetup setup = StubSetupOf(&samples, &depth);
+    setup.colorLoadAction[0] = setup.depthLoadAction = kLoadActionLoad;
+    setup.colorStoreAction[0] = setup.depthStoreAction = row.storeAction;
+    t.framebuffers->SetRenderTargets(setup);
+    t.framebuffers->FlushPendingState(true);
+    const ContextObjectGLES bound = t.api.GetFramebufferBinding(0);
+    const ContextObjectGLES read = t.api.GetFramebufferBinding(1);
+    t.log.discards.clear();
+    t.driver.recorder.Reset();
+
+    t.framebuffers->ResolveColorSurface(resolved, samples);
+    EXPECT_EQ(row.appleResolves, t.driver.recorder.Count("glResolveMultisampleFramebufferAPPLE"));
+    EXPECT_EQ(row.blits, t.driver.recorder.Count("glBlitFramebuffer"));
+    std::vector<std::vector<GLenum>> discards;
+    for (const auto& discard : t.log.discards)
+        discards.push_back(discard.second);
+    EXPECT_EQ(row.discards, discards);
+    EXPECT_EQ(bound, t.api.GetFramebufferBinding(0)) << "the target is bound again for drawing";
+    EXPECT_EQ(read, t.api.GetFramebufferBinding(1)) << "the read binding is put back";
+
+    t.framebuffers->SetRenderTargets(t.framebuffers->GetDefaultSetup());
+    t.framebuffers->FlushPendingState(true);
+    t.framebuffers->DestroySurface(&samples);
+    t.framebuffers->DestroySurface(&depth);
+    t.framebuffers->DestroySurface(&resolved);
+}
+
+const std::vector<GLenum> kStubDepthStencil = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+const std::vector<GLenum> kStubAllAttachments = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MultisampleResolveTest,
+    testing::Values(
+        StubResolveCase{"es2_extension_not_kept", 2, true, kStoreActionDontCare, 1, 0, {kStubDepthStencil, kStubAllAttachments}},
+        StubResolveCase{"es2_extension_kept", 2, true, kStoreActionStore, 1, 0, {}},
+        StubResolveCase{"es2_without_extension", 2, false, kStoreActionDontCare, 0, 0, {}},
+        StubResolveCase{"es3_not_kept", 3, false, kStoreActionDontCare, 0, 1, {kStubDepthStencil, kStubAllAttachments}},
+        StubResolveCase{"es3_kept", 3, false, kStoreActionStore, 0, 1, {}}),
+    [](const testing::TestParamInfo<StubResolveCase>& info) { return std::string(info.param.what); });
 } // namespace
