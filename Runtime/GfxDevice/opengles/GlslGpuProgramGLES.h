@@ -50,6 +50,12 @@ public:
 
     const GpuProgramParameters* GetParameters() const { return m_Parameters; }
     uint32_t GetInputChannelMask() const { return m_InputChannelMask; }
+    // Whether the program's text had the stage (a GlslStageGLES).
+    bool HasStage(int glslStage) const
+    {
+        return glslStage >= 0 && glslStage < kGlslStageCountGLES && m_StagePresent[glslStage];
+    }
+    // The topology the geometry stage reads (meaningful only with a geometry stage).
     int GetGeometryInputTopology() const { return m_GeometryTopology; }
     int GetPatchVertexCount() const { return m_PatchVertexCount; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }

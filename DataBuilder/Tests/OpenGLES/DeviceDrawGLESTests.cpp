@@ -1,0 +1,400 @@
+// The OpenGL ES device drawing with programs the shader compiler made, on Mesa's driver: which GL
+// calls a draw costs after each kind of change (built-in matrices, values, barriers, vertex
+// attributes without base-vertex draws), what is refused without drawing, and the statistics.
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
+#include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/CommandLine.h"
+
+namespace
+{
+// A shader that reads both object matrices, so that a world change shows as two writes.
+const char kBothObjectMatricesShader[] = R"(#pragma tevra shader "Test/BothObjectMatrices"
+uniform mat4 tevra_ObjectToWorld;
+uniform mat4 tevra_WorldToObject;
+uniform mat4 tevra_MatrixVP;
+#pragma tevra subshader
+#pragma tevra pass "MAIN"
+#ifdef VERTEX
+in vec4 in_POSITION0;
+out vec3 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = (tevra_WorldToObject * vec4(in_POSITION0.xyz, 1.0)).xyz;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec3 vs_TEXCOORD0;
+layout(location = 0) out vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(vs_TEXCOORD0, 1.0);
+}
+#endif
+)";
+
+class DrawScopedArguments
+{
+public:
+    explicit DrawScopedArguments(std::vector<const char*> arguments)
+        : m_Arguments(std::move(arguments)), m_SavedArgc(GetArgc()), m_SavedArgv(GetArgv())
+    {
+        SetupArgv(int(m_Arguments.size()), m_Arguments.data());
+    }
+    ~DrawScopedArguments() { SetupArgv(m_SavedArgc, m_SavedArgv); }
+
+private:
+    std::vector<const char*> m_Arguments;
+    int m_SavedArgc;
+    const char* const* m_SavedArgv;
+};
+
+// The rendering interface that gives a context level on Mesa (level + 1).
+int InterfaceForLevel(int level)
+{
+    return level == kGLES32 ? 6 : level + 1;
+}
+
+class DeviceDrawGLESTest : public testing::Test
+{
+protected:
+    void SetUp() override { m_SavedCaps = GetGraphicsCaps(); }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Scene.Release(*m_Device);
+            for (Program& program : m_Programs)
+                m_Device->DestroyGpuProgram(program.program);
+        }
+        m_Programs.clear();
+        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+        SetRenderingInterfaceGLES(3);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    bool CreateDevice(int level)
+    {
+        SetRenderingInterfaceGLES(InterfaceForLevel(level));
+        m_Device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+        if (m_Device == nullptr)
+            return false;
+        m_Device->SetBackBufferSize(64, 48);
+        m_Scene.Create(*m_Device);
+        m_Scene.SetCameraAndLight(*m_Device, 64, 48);
+        m_Device->BeginFrame();
+        return m_Device->GetContextLevel() == level;
+    }
+
+    struct Program
+    {
+        std::unique_ptr<CreateGpuProgramOutput> output;
+        GpuProgram* program = nullptr;
+    };
+    // The device's program from a GLES text (null when it cannot be made).
+    GpuProgram* MakeProgram(const std::string& text)
+    {
+        dynamic_array<uint8_t> source(kMemTempAlloc);
+        source.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                      reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        Program made;
+        made.output = std::make_unique<CreateGpuProgramOutput>();
+        made.program = m_Device->CreateGpuProgram(kShaderProgramTypeGLES3, source, *made.output);
+        if (made.program == nullptr)
+            return nullptr;
+        m_Programs.push_back(std::move(made));
+        return m_Programs.back().program;
+    }
+    GpuProgram* MakeContentProgram(const char* file, const char* pass)
+    {
+        std::string text;
+        if (!FindContentPassTextGLES(file, pass, {}, text))
+            return nullptr;
+        return MakeProgram(text);
+    }
+    const GpuProgramParameters* ParametersOf(const GpuProgram* program) const
+    {
+        for (const Program& p : m_Programs)
+            if (p.program == program)
+                return p.output->parameters;
+        return nullptr;
+    }
+    // The program current with its values from the material sheet and the device's store.
+    void Bind(GpuProgram* program, const ShaderPropertySheet* material)
+    {
+        const GpuProgramParameters* params = ParametersOf(program);
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        if (params != nullptr)
+            params->PrepareValues(material, nullptr, m_Device->GetBuiltinShaderValues(), values, 0, nullptr, nullptr);
+        const GpuProgram* programs[kShaderTypeCount] = {program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {params};
+        const uint8_t* prepared[kShaderTypeCount] = {params != nullptr ? values.data() : nullptr};
+        m_Device->SetShadersThreadable(programs, parameters, prepared);
+    }
+    void MakeMaterial(ShaderPropertySheet& sheet, TextureID texture) const
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        sheet.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
+        sheet.SetTextureWithSize(key, texture, 2, 2, 0.5f, 0.5f);
+        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
+        sheet.SetTextureScaleOffset(key, scale, offset);
+    }
+    static int MatrixWrites(const GLCallRecorder& recorder)
+    {
+        return recorder.Count("glUniformMatrix4fv") + recorder.Count("glUniform4fv");
+    }
+    static int Draws(const GLCallRecorder& recorder)
+    {
+        int draws = 0;
+        for (const std::string& call : recorder.Calls())
+            draws += call.rfind("glDraw", 0) == 0 ? 1 : 0;
+        return draws;
+    }
+
+    LogCapture m_Capture;
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceGLES* m_Device = nullptr;
+    LitQuadSceneGLES m_Scene;
+    std::vector<Program> m_Programs;
+};
+
+TEST_F(DeviceDrawGLESTest, NewWorldMatrixWritesBothObjectMatricesOnceThenNothing)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    ShaderCompileResult compiled;
+    ASSERT_TRUE(CompileShaderSource("BothObjectMatrices.shader", kBothObjectMatricesShader, compiled));
+    std::string text;
+    ASSERT_TRUE(FindPassTextGLES(compiled, "MAIN", {}, text));
+    GpuProgram* program = MakeProgram(text);
+    ASSERT_NE(nullptr, program) << m_Capture.Text();
+    Bind(program, nullptr);
+    m_Scene.Draw(*m_Device);
+
+    m_Device->SetWorldMatrix(LitQuadSceneGLES::QuadWorld());
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(2, MatrixWrites(recorder)) << "world and inverse world";
+    EXPECT_EQ(1, Draws(recorder));
+
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(0, MatrixWrites(recorder)) << "nothing changed";
+    EXPECT_EQ(0, recorder.Count("glUniform1iv") + recorder.Count("glUniform1fv"));
+    EXPECT_EQ(1, Draws(recorder));
+
+    // A new view gives the view matrices and view-projection (this program reads only the latter).
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -3.0f));
+    m_Device->SetViewMatrix(view);
+    m_Device->UpdateViewProjectionMatrix();
+    m_Device->SetWorldMatrix(LitQuadSceneGLES::QuadWorld());
+    Bind(program, nullptr);
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_GE(MatrixWrites(recorder), 3) << "world, inverse world and view-projection";
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+}
+
+TEST_F(DeviceDrawGLESTest, SettingTheSameProgramAgainAppliesItsValuesAgain)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program) << m_Capture.Text();
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    const uint64_t before = m_Device->GetProgramState().GetApplyCount();
+    Bind(program, &material);
+    Bind(program, &material);
+    EXPECT_EQ(before + 2, m_Device->GetProgramState().GetApplyCount());
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderVertex));
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderFragment));
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderGeometry));
+
+    // Anything but a GLSL program leaves none current, and draws then draw nothing.
+    Bind(nullptr, nullptr);
+    EXPECT_EQ(nullptr, m_Device->GetProgramState().GetProgram());
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderVertex));
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(0, Draws(recorder));
+
+    // Destroying the current program leaves none current.
+    Bind(program, &material);
+    ASSERT_NE(nullptr, m_Device->GetProgramState().GetProgram());
+    m_Device->DestroyGpuProgram(program);
+    m_Programs.clear();
+    EXPECT_EQ(nullptr, m_Device->GetProgramState().GetProgram());
+}
+
+TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    GfxBuffer* streams[1] = {m_Scene.vertices};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"no vertex layout",
+         [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, &m_Scene.range, 1, nullptr); }},
+        {"no ranges", [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, nullptr, 0, m_Scene.declaration); }},
+        {"unknown arguments buffer",
+         [&] { m_Device->DrawBuffersIndirect(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.declaration, 777, 0); }},
+        {"null geometry from an unknown arguments buffer",
+         [&] { m_Device->DrawNullGeometryIndirect(kPrimitiveTriangles, 777, 0); }},
+        {"procedural indices without an index buffer",
+         [&] { m_Device->DrawProceduralIndexed(kPrimitiveTriangles, nullptr, 6, 1, 0); }},
+        {"too many vertex streams",
+         [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 9, &m_Scene.range, 1, m_Scene.declaration); }},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.Reset();
+        c.draw();
+        EXPECT_EQ(0, Draws(recorder)) << c.what;
+    }
+    EXPECT_TRUE(m_Capture.Contains("OpenGL ES: a draw from 9 vertex streams")) << m_Capture.Text();
+}
+
+TEST_F(DeviceDrawGLESTest, StatisticsCountDrawsPrimitivesAndVertices)
+{
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    m_Device->GetFrameStats().Reset();
+    DrawBuffersRange ranges[2] = {m_Scene.range, m_Scene.range};
+    ranges[1].topology = kPrimitiveTriangleStrip;
+    ranges[1].indexCount = 2;
+    ranges[1].instanceCount = 3;
+    GfxBuffer* streams[1] = {m_Scene.vertices};
+    m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, ranges, 2, m_Scene.declaration);
+    m_Device->DrawNullGeometry(kPrimitiveTriangles, 6, 2);
+    const GfxDeviceStats::DrawCounters& draws = m_Device->GetFrameStats().draws;
+    EXPECT_EQ(3u, draws.drawCalls);
+    EXPECT_EQ(2u, draws.batches);
+    // 2 triangles, a two-index strip (nothing) three times, and 2 x 2 triangles.
+    EXPECT_EQ(2u + 0u + 4u, draws.triangles);
+    EXPECT_EQ(4u + 3u * 4u + 2u * 6u, draws.vertices);
+}
+
+// Without base-vertex draws the attributes are bound again at each new base vertex.
+TEST_F(DeviceDrawGLESTest, BaseVerticesWithoutBaseVertexDrawsBindAttributesPerChange)
+{
+    struct Case
+    {
+        int level;
+        std::vector<const char*> arguments;
+        int binds;
+        // Draws that pass a base vertex to GL (ranges at base vertex 0 draw plainly).
+        int baseVertexDraws;
+    };
+    const Case cases[] = {
+        {kGLES30, {"OpenGLESTests", "-no-extensions"}, 2, 0},
+        {kGLES32, {"OpenGLESTests"}, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        DrawScopedArguments arguments(c.arguments);
+        GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+        ASSERT_TRUE(CreateDevice(c.level)) << m_Capture.Text();
+        EXPECT_EQ(c.binds == 1, GetGraphicsCaps().glesCaps.hasBaseVertexDraw);
+        GpuProgram* program = MakeContentProgram("Standard.shader", "VERTEXLIT");
+        ASSERT_NE(nullptr, program);
+        const int attributes = 3; // position, normal, texture coordinate
+        // Room for 104 vertices, so that every base vertex stays inside the buffer.
+        std::vector<float> vertices(104 * 8, 0.0f);
+        GfxBufferDesc desc;
+        desc.size = vertices.size() * sizeof(float);
+        desc.stride = LitQuadSceneGLES::kStride;
+        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(buffer, vertices.data(), 0);
+        ShaderPropertySheet material(kMemShader);
+        MakeMaterial(material, m_Scene.checker);
+        Bind(program, &material);
+
+        DrawBuffersRange ranges[3] = {m_Scene.range, m_Scene.range, m_Scene.range};
+        ranges[2].baseVertex = 100;
+        GfxBuffer* streams[1] = {buffer};
+        recorder.Reset();
+        m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, ranges, 3, m_Scene.declaration);
+        EXPECT_EQ(c.binds * attributes, recorder.Count("glVertexAttribPointer"));
+        EXPECT_EQ(c.baseVertexDraws, recorder.Count("glDrawElementsBaseVertex") +
+                                         recorder.Count("glDrawElementsBaseVertexEXT") +
+                                         recorder.Count("glDrawElementsBaseVertexOES"));
+        EXPECT_EQ(3, Draws(recorder));
+        m_Device->DeleteBuffer(buffer);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A texture a draw wrote as an image costs one texture-fetch barrier before the next draw that
+// samples it, and none after.
+TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheNextDraw)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    ASSERT_GT(GetGraphicsCaps().maxRandomWriteTargets, 0);
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    const TextureID target = m_Device->CreateDeviceTextureID();
+    const uint8_t pixels[16] = {};
+    m_Device->UploadTexture2D(target, 2, pixels, sizeof(pixels), 2, 2, kFormatRGBA8_UNorm, 1, 0);
+    ShaderPropertySheet plain(kMemShader);
+    MakeMaterial(plain, m_Scene.checker);
+    Bind(program, &plain);
+
+    // The writing draw.
+    m_Device->GetRandomWriteTargets().SetTexture(1, target);
+    m_Scene.Draw(*m_Device);
+    m_Device->GetRandomWriteTargets().Clear();
+    const uint64_t fetchBefore = m_Device->GetBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT);
+
+    ShaderPropertySheet sampling(kMemShader);
+    MakeMaterial(sampling, target);
+    recorder.Reset();
+    Bind(program, &sampling);
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(1, recorder.Count("glMemoryBarrier"));
+    EXPECT_GT(m_Device->GetBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT), fetchBefore);
+    EXPECT_EQ(0u, m_Device->GetBarriers().GetPending());
+
+    recorder.Reset();
+    Bind(program, &sampling);
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(0, recorder.Count("glMemoryBarrier"));
+    m_Device->DeleteTexture(target);
+}
+} // namespace
