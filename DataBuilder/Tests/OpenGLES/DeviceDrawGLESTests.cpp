@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
@@ -245,6 +246,47 @@ TEST_F(DeviceDrawGLESTest, SettingTheSameProgramAgainAppliesItsValuesAgain)
     m_Device->DestroyGpuProgram(program);
     m_Programs.clear();
     EXPECT_EQ(nullptr, m_Device->GetProgramState().GetProgram());
+}
+
+// The caller's output record goes once the program is made (a shader variant keeps a copy of the
+// parameters): the program must not read the record's parameters afterwards.
+TEST_F(DeviceDrawGLESTest, ProgramOutlivesTheOutputItWasMadeWith)
+{
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    std::string text;
+    ASSERT_TRUE(FindContentPassTextGLES("Unlit.shader", "UNLIT", {}, text));
+    dynamic_array<uint8_t> source(kMemTempAlloc);
+    source.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                  reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+    GpuProgram* program = nullptr;
+    GpuProgramParameters kept;
+    const GpuProgramParameters* reported = nullptr;
+    {
+        CreateGpuProgramOutput output;
+        program = m_Device->CreateGpuProgram(kShaderProgramTypeGLES3, source, output);
+        ASSERT_NE(nullptr, program);
+        ASSERT_NE(nullptr, output.parameters);
+        kept = *output.parameters;
+        reported = output.parameters;
+    }
+    // The engine's allocator keeps freed records mapped, so a read of the deleted record would go
+    // unnoticed: the program must hold parameters of its own, equal to those reported.
+    const GlslGpuProgramGLES* glsl = static_cast<const GlslGpuProgramGLES*>(program);
+    ASSERT_NE(nullptr, glsl->GetParameters());
+    EXPECT_NE(reported, glsl->GetParameters());
+    EXPECT_EQ(kept.GetValueParams().size(), glsl->GetParameters()->GetValueParams().size());
+    EXPECT_EQ(kept.GetTextureParams().size(), glsl->GetParameters()->GetTextureParams().size());
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    kept.PrepareValues(&material, nullptr, m_Device->GetBuiltinShaderValues(), values, 0, nullptr, nullptr);
+    const GpuProgram* programs[kShaderTypeCount] = {program};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {&kept};
+    const uint8_t* prepared[kShaderTypeCount] = {values.data()};
+    m_Device->SetShadersThreadable(programs, parameters, prepared);
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(1u, m_Device->GetFrameStats().draws.drawCalls);
+    m_Device->DestroyGpuProgram(program);
 }
 
 TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)

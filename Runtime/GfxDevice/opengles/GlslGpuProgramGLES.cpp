@@ -117,8 +117,10 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(ApiGLES& api, const core::string& source,
     MakeCurrent(program);
     if (output.parameters == nullptr)
         output.parameters = TEVRA_NEW(GpuProgramParameters, kMemShader)();
-    m_Parameters = output.parameters;
-    ReflectProgramParametersGLES(api, program, *m_Parameters, nullptr, m_Reflection);
+    ReflectProgramParametersGLES(api, program, *output.parameters, nullptr, m_Reflection);
+    // The caller's record goes with its output (a shader variant keeps a copy): the program
+    // keeps parameters of its own.
+    m_Parameters = TEVRA_NEW(GpuProgramParameters, kMemShader)(*output.parameters);
     m_ValueCache.Build(*m_Parameters, m_Reflection);
     for (const ValueParameter& param : m_Parameters->GetValueParams())
         m_Variants[0].locations.push_back(param.m_Index);
@@ -144,6 +146,8 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
     for (Variant& variant : m_Variants)
         m_Api.DeleteProgram(variant.program);
+    if (m_Parameters != nullptr)
+        TEVRA_DELETE(m_Parameters, kMemShader);
 }
 
 void GlslGpuProgramGLES::MakeCurrent(GLuint program)
