@@ -135,7 +135,7 @@ struct LitQuadSceneGLES
         SetBuiltinVectorGLES(device, "glstate_lightmodel_ambient", 0.08f, 0.08f, 0.1f, 1.0f);
         // A directional light: w 0, the direction towards the light in view space.
         const float lx = 0.45f, ly = 0.6f, lz = 0.66f, length = std::sqrt(lx * lx + ly * ly + lz * lz);
-        SetBuiltinVectorGLES(device, "tevra_LightColor0", 1.0f, 0.92f, 0.8f, 1.0f);
+        SetBuiltinVectorGLES(device, "tevra_LightColor0", 0.8f, 0.72f, 0.6f, 1.0f);
         SetBuiltinVectorGLES(device, "tevra_LightPosition0", lx / length, ly / length, lz / length, 0.0f);
         SetBuiltinVectorGLES(device, "tevra_LightAtten0", 0.0f, 1.0f, 0.0f, 0.0f);
         for (int light = 1; light < 4; ++light)
