@@ -15,7 +15,11 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/GoldenImage.h"
@@ -25,6 +29,8 @@ namespace
 {
 constexpr int kQuadWidth = 96;
 constexpr int kQuadHeight = 72;
+// Position, normal and the first texture coordinate.
+constexpr int32_t kQuadChannels = (1 << kShaderChannelVertex) | (1 << kShaderChannelNormal) | (1 << kShaderChannelTexCoord0);
 
 std::string LitQuadGoldenPath()
 {
@@ -160,6 +166,91 @@ TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
     EXPECT_TRUE(MatchesGoldenImage(LitQuadGoldenPath(), frames.frames[0].data(), frames.width, frames.height, 2));
     EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
     EXPECT_FALSE(m_Capture.Contains("OpenGL ES: prepared values")) << m_Capture.Text();
+}
+
+// The same quad drawn the way the renderer draws: the pass applied for the draw, which selects the
+// variant, makes its program on first use and binds its values from the material and the pass
+// context.
+TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
+{
+    StopObjectModelForTests();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Tests";
+    ASSERT_TRUE(InitializeEngineNoGraphics(options));
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    LogCapture capture;
+    std::string text;
+    ASSERT_TRUE(FindContentPassTextGLES("Standard.shader", "VERTEXLIT", {}, text));
+
+    SetRenderingInterfaceGLES(3);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kQuadWidth, kQuadHeight);
+
+    QuadFrames frames;
+    {
+        // The pass as a build makes it: a vertex program holding the linked GLES text, and a
+        // fragment program without code (the vertex stage's program runs it).
+        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
+        const std::string* codes[2] = {&text, nullptr};
+        for (int i = 0; i < 2; ++i)
+        {
+            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
+            const uint8_t* code = codes[i] != nullptr ? reinterpret_cast<const uint8_t*>(codes[i]->data()) : nullptr;
+            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
+                "Standard", kShaderProgramTypeGLES3, code, codes[i] != nullptr ? codes[i]->size() : 0,
+                &pass->m_UsedProperties, ShaderKeywordSet());
+            if (i == 0)
+                variant->m_ChannelMask = kQuadChannels;
+            program->AddVariant(variant);
+            pass->m_State.SetProgram(kShaderStageVertex + i, program);
+            program->Release();
+        }
+        // The pass's render state: opaque, depth tested and written, both faces drawn.
+        ShaderState& state = pass->m_State;
+        state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
+        state.rtBlend[0].destBlend = MakeShaderStateValue(0);
+        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
+        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
+        state.rtBlend[0].colMask = MakeShaderStateValue(15);
+        state.zTest = MakeShaderStateValue(4);
+        state.zWrite = MakeShaderStateValue(1);
+        state.culling = MakeShaderStateValue(0);
+
+        LitQuadSceneGLES scene;
+        scene.Create(*device);
+        ShaderPropertySheet material(kMemShader);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
+        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
+        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
+        material.SetTextureScaleOffset(key, scale, offset);
+        ShaderPassContext context;
+
+        device->BeginFrame();
+        const ColorRGBAf sky(0.55f, 0.7f, 0.85f, 1.0f);
+        device->Clear(kGfxClearAll, &sky, 1.0f, 0);
+        scene.SetCameraAndLight(*device, kQuadWidth, kQuadHeight);
+        // The vertex channels the variant reads come back.
+        EXPECT_EQ(kQuadChannels, pass->ApplyPass(0, &material, context, nullptr, 0, nullptr, nullptr)) << capture.Text();
+        scene.Draw(*device);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        scene.Release(*device);
+        pass->Release();
+    }
+    DestroyGfxDevice();
+    SetRenderingInterfaceGLES(3);
+    GetGraphicsCaps() = savedCaps;
+    CleanupEngine();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(LitQuadGoldenPath(), frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LitTexturedQuadGLESTest,
