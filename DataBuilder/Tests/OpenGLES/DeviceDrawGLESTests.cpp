@@ -402,6 +402,53 @@ TEST_F(DeviceDrawGLESTest, BaseVerticesWithoutBaseVertexDrawsBindAttributesPerCh
     }
 }
 
+// With base-vertex draws the attributes are bound once for the same inputs; anything that touched
+// them since (another layout or buffer, a change behind the draw code) binds them again.
+TEST_F(DeviceDrawGLESTest, SameInputsBindAttributesOnceUntilSomethingTouchesThem)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    ASSERT_TRUE(GetGraphicsCaps().glesCaps.hasBaseVertexDraw);
+    GpuProgram* program = MakeContentProgram("Standard.shader", "VERTEXLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    m_Scene.Draw(*m_Device);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool binds;
+    };
+    GfxBufferDesc desc;
+    desc.size = 4 * LitQuadSceneGLES::kStride;
+    desc.stride = LitQuadSceneGLES::kStride;
+    GfxBuffer* other = m_Device->CreateBuffer(desc);
+    std::vector<uint8_t> zeros(size_t(desc.size), 0);
+    m_Device->UpdateBuffer(other, zeros.data(), 0);
+    GfxBuffer* drawn = m_Scene.vertices;
+    const Case cases[] = {
+        {"the same draw again", [] {}, false},
+        {"an attribute disabled behind the draw code", [&] { m_Device->GetApi().DisableVertexAttrib(1); }, true},
+        {"the same draw after that", [] {}, false},
+        {"another vertex buffer", [&] { drawn = other; }, true},
+        {"back to the first", [&] { drawn = m_Scene.vertices; }, true},
+        {"the call layer told GL changed behind it", [&] { m_Device->GetApi().InvalidateCache(); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        recorder.Reset();
+        GfxBuffer* streams[1] = {drawn};
+        m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, &m_Scene.range, 1, m_Scene.declaration);
+        EXPECT_EQ(c.binds, recorder.Count("glVertexAttribPointer") > 0) << c.what;
+        EXPECT_EQ(1, Draws(recorder)) << c.what;
+    }
+    m_Device->DeleteBuffer(other);
+}
+
 // A texture a draw wrote as an image costs one texture-fetch barrier before the next draw that
 // samples it, and none after.
 TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheNextDraw)

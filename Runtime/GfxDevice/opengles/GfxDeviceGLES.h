@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
 
@@ -316,6 +317,7 @@ private:
     // View and projection changes not yet given to the current program (kGfxMatrix* bits).
     uint32_t m_MatrixMarks = 0;
     dynamic_array<uint8_t> m_SheetValues;
+    AttributeBindingCacheGLES m_BoundAttributes;
 };
 
 // The initialised OpenGL ES device of the process, or null.

@@ -92,6 +92,7 @@ void GfxDeviceGLES::InvalidateDrawState()
     if (m_Programs == nullptr)
         return;
     m_Programs->Invalidate();
+    m_BoundAttributes.Invalidate();
     m_MatrixMarks = kGfxMatrixViewChanged | kGfxMatrixProjectionChanged;
 }
 
@@ -254,8 +255,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
     const DrawAttributeSourceGLES attributes{program->GetInputChannelMask(), &layout, streams.streams, nullptr,
                                              streamCount, streams.hasDefault ? &streams.defaultStream : nullptr};
     if (m_Api.GetCaps().glesCaps.hasBaseVertexDraw)
-        BindVertexAttributesGLES(m_Api, attributes.attributeMask, layout, streams.streams, nullptr, streamCount, 0,
-                                 attributes.defaultStream);
+        m_BoundAttributes.Bind(m_Api, attributes.attributeMask, layout, streams.streams, streamCount,
+                               attributes.defaultStream);
     BeforeDrawCall();
     DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, GLNameOf(indexBuffer), IndexFormatOf(indexStride),
                           program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1, false,

@@ -315,7 +315,9 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
         MakeCurrent(variant.program);
         m_Current &= ~kValuesPending;
     }
-    m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
+    // Values applied at a stamp below the variant's last flush were sent then.
+    if (m_NewestValueStamp >= variant.flushStamp)
+        m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
     variant.flushStamp = stamp;
 }
 
@@ -325,6 +327,7 @@ bool GlslGpuProgramGLES::ApplyValues(uint64_t stamp, const uint8_t* prepared, si
     if (m_Variants.empty() || m_Parameters == nullptr)
         return false;
     m_Current |= kValuesPending;
+    m_NewestValueStamp = std::max(m_NewestValueStamp, stamp);
     return m_ValueCache.ApplyValues(stamp, *m_Parameters, prepared, size, bindBuffers, buffers);
 }
 

@@ -97,6 +97,8 @@ private:
     std::vector<Variant> m_Variants;
     static constexpr uint32_t kValuesPending = 0x80000000u;
     uint32_t m_Current = 0;
+    // The newest stamp values were applied at (a flush at a later stamp has nothing to send).
+    uint64_t m_NewestValueStamp = 0;
     // Kept only when a stage holds the instancing placeholder.
     core::string m_StageTexts[kGlslStageCountGLES];
     dynamic_array<uint64_t> m_PlaceholderOffsets[kGlslStageCountGLES];
