@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
@@ -447,6 +448,49 @@ TEST_F(DeviceDrawGLESTest, SameInputsBindAttributesOnceUntilSomethingTouchesThem
         EXPECT_EQ(1, Draws(recorder)) << c.what;
     }
     m_Device->DeleteBuffer(other);
+}
+
+// Immediate-mode geometry goes through the device's dynamic vertex buffer into DrawBuffers: a quad
+// in vertex colours covering the left half of the target lands there, times the colour property.
+TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
+{
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
+    ASSERT_NE(nullptr, program) << m_Capture.Text();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    m_Device->UpdateViewProjectionMatrix();
+    m_Device->SetWorldMatrix(Matrix4x4f::identity);
+    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
+    GfxRasterState twoSided;
+    twoSided.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
+    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ShaderPropertySheet material(kMemShader);
+    const float half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    material.SetVector(FastPropertyName::FromName("_Color").index, half, 0);
+    Bind(program, &material);
+
+    m_Device->ImmediateBegin(kPrimitiveQuads, (1u << kShaderChannelVertex) | (1u << kShaderChannelColor));
+    m_Device->ImmediateColor(0.8f, 0.4f, 0.2f, 1.0f);
+    m_Device->ImmediateVertex(0.0f, 0.0f, 0.0f);
+    m_Device->ImmediateVertex(0.0f, 1.0f, 0.0f);
+    m_Device->ImmediateVertex(0.5f, 1.0f, 0.0f);
+    m_Device->ImmediateVertex(0.5f, 0.0f, 0.0f);
+    m_Device->ImmediateEnd();
+
+    std::vector<uint8_t> pixels(64 * 48 * 4);
+    ASSERT_TRUE(m_Device->ReadPixelsRect(0, 0, 64, 48, pixels.data())) << m_Capture.Text();
+    auto at = [&](int x, int y) { return pixels.data() + (size_t(y) * 64 + size_t(x)) * 4; };
+    // 0.8 x 0.5, 0.4 and 0.2 (8-bit).
+    EXPECT_NEAR(102, at(16, 24)[0], 2);
+    EXPECT_NEAR(102, at(16, 24)[1], 2);
+    EXPECT_NEAR(51, at(16, 24)[2], 2);
+    EXPECT_EQ(0, at(48, 24)[0]) << "the right half stays clear";
+    EXPECT_EQ(1u, m_Device->GetFrameStats().draws.drawCalls);
 }
 
 // A texture a draw wrote as an image costs one texture-fetch barrier before the next draw that

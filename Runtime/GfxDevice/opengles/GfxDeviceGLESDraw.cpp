@@ -258,9 +258,41 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
         m_BoundAttributes.Bind(m_Api, attributes.attributeMask, layout, streams.streams, streamCount,
                                attributes.defaultStream);
     BeforeDrawCall();
-    DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, GLNameOf(indexBuffer), IndexFormatOf(indexStride),
-                          program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1, false,
-                          m_Stats.draws);
+    const int geometryTopology = program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1;
+    bool quads = false;
+    for (int i = 0; i < rangeCount && indexBuffer == nullptr; ++i)
+        quads = quads || ranges[i].topology == kPrimitiveQuads;
+    if (!quads)
+        DrawBuffersRangesGLES(m_Api, attributes, ranges, rangeCount, GLNameOf(indexBuffer), IndexFormatOf(indexStride),
+                              geometryTopology, false, m_Stats.draws);
+    else
+    {
+        // OpenGL ES has no quads: each quad range is drawn as two triangles a quad through the
+        // device's quad index buffer, from its first vertex.
+        for (int i = 0; i < rangeCount; ++i)
+        {
+            if (ranges[i].topology != kPrimitiveQuads)
+            {
+                DrawBuffersRangesGLES(m_Api, attributes, &ranges[i], 1, 0, kIndexFormat16, geometryTopology, false,
+                                      m_Stats.draws);
+                continue;
+            }
+            const uint32_t quadCount = ranges[i].vertexCount / 4;
+            GfxBuffer* quadIndices = quadCount > 0 ? GetQuadIndexBuffer(int(std::min<uint32_t>(quadCount, 0x7FFFFFFF)))
+                                                   : nullptr;
+            if (quadIndices == nullptr)
+                continue;
+            DrawBuffersRange triangles = ranges[i];
+            triangles.topology = kPrimitiveTriangles;
+            triangles.firstIndexByte = 0;
+            triangles.indexCount = quadCount * 6;
+            triangles.baseVertex = int32_t(ranges[i].firstVertex);
+            DrawBuffersRangesGLES(m_Api, attributes, &triangles, 1, GLNameOf(quadIndices),
+                                  IndexFormatOf(int(quadIndices->GetDesc().stride)), geometryTopology, false,
+                                  m_Stats.draws);
+            RecordUseOf(quadIndices);
+        }
+    }
     RecordUseOf(indexBuffer);
     for (int i = 0; i < streamCount; ++i)
         RecordUseOf(vertexBuffers != nullptr ? vertexBuffers[i] : nullptr);
