@@ -10,7 +10,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/BatchDrawGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -491,6 +493,67 @@ TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
     EXPECT_NEAR(51, at(16, 24)[2], 2);
     EXPECT_EQ(0, at(48, 24)[0]) << "the right half stays clear";
     EXPECT_EQ(1u, m_Device->GetFrameStats().draws.drawCalls);
+}
+
+// A batched draw's per-instance arrays are drawn in chunks that fit one uniform block and, where
+// the driver limits batch arrays (Adreno: 128), that limit: 300 instances of 64 bytes under a
+// 16384-byte block limit draw as 128, 128 and 44, each chunk bound as a range of one buffer.
+TEST_F(DeviceDrawGLESTest, BatchedInstanceArraysDrawInChunksOfTheBlockAndBatchLimits)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    // What the capability probe sets for an Adreno renderer, with the block limit of the case.
+    GraphicsCapsGLES& caps = GetGraphicsCaps().glesCaps;
+    caps.batchArrayLimit = 128;
+    caps.maxUniformBlockSize = 16384;
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+
+    std::vector<uint8_t> instances(300 * 64, 7);
+    std::vector<uint8_t> constants(2 * 48, 3);
+    BatchGeometryGLES mesh;
+    mesh.indexBuffer = m_Scene.indices;
+    mesh.vertexBuffer = m_Scene.vertices;
+    mesh.declaration = m_Scene.declaration;
+    mesh.range = m_Scene.range;
+    mesh.arrayCount = 300;
+    mesh.arrayElementSize = 64;
+    mesh.arrayData = instances.data();
+    BatchGeometryGLES plain = mesh;
+    plain.arrayCount = 0;
+    BatchItemGLES items[2];
+    items[0].geometry = &mesh;
+    items[1].geometry = &plain;
+    items[1].flags = BatchItemGLES::kFlipped;
+    BatchDrawGLES batch;
+    batch.items = items;
+    batch.itemCount = 2;
+    batch.constants = constants.data();
+    batch.constantSize = 48;
+    batch.itemConstantBinding = BatchDrawGLES::MakeBinding(2);
+    batch.instanceArrayBinding = BatchDrawGLES::MakeBinding(1);
+
+    m_Device->GetFrameStats().Reset();
+    recorder.Reset();
+    m_Device->DrawBuffersBatched(batch);
+    const GfxDeviceStats::DrawCounters& draws = m_Device->GetFrameStats().draws;
+    EXPECT_EQ(3u, draws.drawCalls) << "the item without an array draws nothing of its own";
+    EXPECT_EQ(300u * m_Scene.range.vertexCount, draws.vertices);
+    EXPECT_EQ(3, recorder.Count("glDrawElementsInstanced"));
+    // Two item-constant ranges and three chunk ranges.
+    EXPECT_EQ(5, recorder.Count("glBindBufferRange"));
+    EXPECT_FALSE(m_Capture.Contains("do not fit a uniform block")) << m_Capture.Text();
+
+    // Without instance arrays each item draws its range once.
+    batch.instanceArrayBinding = 0;
+    m_Device->GetFrameStats().Reset();
+    recorder.Reset();
+    m_Device->DrawBuffersBatched(batch);
+    EXPECT_EQ(2u, m_Device->GetFrameStats().draws.drawCalls);
+    EXPECT_EQ(0, recorder.Count("glDrawElementsInstanced"));
 }
 
 // A texture a draw wrote as an image costs one texture-fetch barrier before the next draw that

@@ -22,6 +22,7 @@
 #include "Runtime/Math/Rect.h"
 
 class ComputeBuffersGLES;
+struct BatchDrawGLES;
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
@@ -134,6 +135,8 @@ public:
                                uint32_t firstIndex) override;
     void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
                                        uint32_t offset) override;
+    // Items drawn one after another with the current program (BatchDrawGLES.h).
+    void DrawBuffersBatched(const BatchDrawGLES& batch);
     ProgramStateGLES& GetProgramState() { return *m_Programs; }
     MemoryBarriersGLES& GetBarriers() { return *m_Barriers; }
     // Buffers that programs read or write, known by compute ID; random-write targets of draws.

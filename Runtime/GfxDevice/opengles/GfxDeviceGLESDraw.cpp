@@ -4,10 +4,13 @@
 // and barriers are sent only when something changed since the last draw.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/BatchBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/BatchDrawGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
@@ -17,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/PreparedValuesGLES.h"
 #include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
@@ -415,4 +419,101 @@ void GfxDeviceGLES::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, Gfx
     ++m_Stats.draws.drawCalls;
     RecordUseOf(indexBuffer);
     AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawBuffersBatched(const BatchDrawGLES& batch)
+{
+    const GlslGpuProgramGLES* program = m_Programs->GetProgram();
+    if (program == nullptr || batch.items == nullptr || batch.itemCount == 0)
+        return;
+    const GraphicsCapsGLES& caps = m_Api.GetCaps().glesCaps;
+    DataBuffersGLES& pool = DataBuffersGLES::Get();
+
+    // Every item's constants in one buffer, each block at the aligned stride.
+    uint32_t stride = 0;
+    DataBufferGLES* constants =
+        batch.constants != nullptr && batch.constantSize != 0
+            ? UploadBatchConstantsGLES(pool, caps, batch.constants, batch.constantSize, batch.itemCount, stride)
+            : nullptr;
+    // Every item's per-instance array in chunks that fit one uniform block.
+    std::vector<BatchChunkGLES> chunks;
+    DataBufferGLES* arrays = nullptr;
+    const bool instanceArrays = BatchDrawGLES::IsEnabled(batch.instanceArrayBinding);
+    if (instanceArrays)
+    {
+        std::vector<BatchArrayGLES> lists(batch.itemCount);
+        for (uint32_t i = 0; i < batch.itemCount; ++i)
+            if (const BatchGeometryGLES* geometry = batch.items[i].geometry)
+                lists[i] = BatchArrayGLES{geometry->arrayCount, geometry->arrayElementSize, geometry->arrayData};
+        arrays = UploadBatchArraysGLES(pool, caps, lists.data(), batch.itemCount, chunks);
+    }
+
+    BeforeDrawCall();
+    const int geometryTopology = program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1;
+    size_t nextChunk = 0;
+    for (uint32_t i = 0; i < batch.itemCount; ++i)
+    {
+        const BatchItemGLES& item = batch.items[i];
+        SetBackfaceMode((item.flags & BatchItemGLES::kFlipped) != 0);
+        if (item.fragmentTextureCount > 0)
+            SetTextures(kShaderFragment, item.fragmentTextureCount, item.fragmentTextures);
+        const BatchGeometryGLES* geometry = item.geometry;
+        const bool drawable = geometry != nullptr && geometry->declaration != nullptr && geometry->vertexBuffer != nullptr;
+        VertexStreamGLES stream;
+        const VertexChannelsInfo* layout = nullptr;
+        if (drawable)
+        {
+            stream.buffer = GLNameOf(geometry->vertexBuffer);
+            stream.stride = geometry->vertexBuffer->GetDesc().stride;
+            layout = &static_cast<VertexDeclarationGLES*>(geometry->declaration)->GetLayout();
+            if (caps.hasBaseVertexDraw)
+                m_BoundAttributes.Bind(m_Api, program->GetInputChannelMask(), *layout, &stream, 1, nullptr);
+            else
+                m_BoundAttributes.Invalidate();
+        }
+        if (constants != nullptr && BatchDrawGLES::IsEnabled(batch.itemConstantBinding))
+            m_Api.BindUniformBufferRange(BatchDrawGLES::SlotOf(batch.itemConstantBinding), constants->GetBuffer(),
+                                         GLintptr(uint64_t(i) * stride), GLsizeiptr(batch.constantSize));
+        if ((item.flags & BatchItemGLES::kOwnResources) != 0)
+        {
+            if (item.ownBuffer != nullptr && BatchDrawGLES::IsEnabled(batch.itemBufferBinding))
+                m_Api.BindUniformBuffer(BatchDrawGLES::SlotOf(batch.itemBufferBinding), GLNameOf(item.ownBuffer));
+            if (item.vertexTextureCount > 0)
+                SetTextures(kShaderVertex, item.vertexTextureCount, item.vertexTextures);
+        }
+        // The item's chunks follow one another in item order.
+        const size_t firstChunk = nextChunk;
+        while (nextChunk < chunks.size() && chunks[nextChunk].item == i)
+            ++nextChunk;
+        if (!drawable)
+            continue;
+        const DrawAttributeSourceGLES attributes{program->GetInputChannelMask(), layout, &stream, nullptr, 1, nullptr};
+        const GLuint index = GLNameOf(geometry->indexBuffer);
+        const int format = IndexFormatOf(geometry->indexStride);
+        if (!instanceArrays)
+            DrawBuffersRangesGLES(m_Api, attributes, &geometry->range, 1, index, format, geometryTopology, false,
+                                  m_Stats.draws);
+        for (size_t c = firstChunk; c < nextChunk && arrays != nullptr; ++c)
+        {
+            m_Api.BindUniformBufferRange(BatchDrawGLES::SlotOf(batch.instanceArrayBinding), arrays->GetBuffer(),
+                                         GLintptr(chunks[c].offset), GLsizeiptr(chunks[c].bytes));
+            DrawBuffersRange range = geometry->range;
+            range.instanceCount = chunks[c].count;
+            DrawBuffersRangesGLES(m_Api, attributes, &range, 1, index, format, geometryTopology, false,
+                                  m_Stats.draws);
+        }
+        RecordUseOf(geometry->indexBuffer);
+        RecordUseOf(geometry->vertexBuffer);
+        RecordUseOf(item.ownBuffer);
+    }
+    if (!caps.hasBaseVertexDraw)
+        m_BoundAttributes.Invalidate();
+    AfterDrawCall();
+    for (DataBufferGLES* buffer : {constants, arrays})
+    {
+        if (buffer == nullptr)
+            continue;
+        buffer->RecordUse();
+        pool.ReleaseBuffer(buffer);
+    }
 }
