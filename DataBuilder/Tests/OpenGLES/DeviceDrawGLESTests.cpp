@@ -292,6 +292,43 @@ TEST_F(DeviceDrawGLESTest, ProgramOutlivesTheOutputItWasMadeWith)
     m_Device->DestroyGpuProgram(program);
 }
 
+// A sheet applied to the current program sends what it changes at the next draw, once.
+TEST_F(DeviceDrawGLESTest, SheetValuesReachTheCurrentProgramOnceChanged)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    m_Scene.Draw(*m_Device);
+
+    struct Case
+    {
+        const char* what;
+        float red;
+        int writes;
+    };
+    const Case cases[] = {{"a new colour", 0.25f, 1}, {"the same colour again", 0.25f, 0}, {"another colour", 0.5f, 1}};
+    for (const Case& c : cases)
+    {
+        ShaderPropertySheet sheet(kMemShader);
+        const float colour[4] = {c.red, 1.0f, 1.0f, 1.0f};
+        sheet.SetVector(FastPropertyName::FromName("_Color").index, colour, 0);
+        recorder.Reset();
+        m_Device->SetShaderPropertiesCopied(sheet);
+        m_Scene.Draw(*m_Device);
+        EXPECT_EQ(c.writes, recorder.Count("glUniform4fv")) << c.what;
+        EXPECT_EQ(1, Draws(recorder)) << c.what;
+    }
+    // Without a current program a sheet goes nowhere.
+    Bind(nullptr, nullptr);
+    ShaderPropertySheet sheet(kMemShader);
+    m_Device->SetShaderPropertiesCopied(sheet);
+    EXPECT_FALSE(m_Capture.Contains("OpenGL ES: prepared values")) << m_Capture.Text();
+}
+
 TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
