@@ -2,6 +2,7 @@
 // calls a draw costs after each kind of change (built-in matrices, values, barriers, vertex
 // attributes without base-vertex draws), what is refused without drawing, and the statistics.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -532,17 +533,34 @@ TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
     EXPECT_EQ(1u, m_Device->GetFrameStats().draws.drawCalls);
 }
 
-// A batched draw's per-instance arrays are drawn in chunks that fit one uniform block and, where
-// the driver limits batch arrays (Adreno: 128), that limit: 300 instances of 64 bytes under a
-// 16384-byte block limit draw as 128, 128 and 44, each chunk bound as a range of one buffer.
+// The driver's answers for the batched draw below: an Adreno renderer with a 16384-byte uniform
+// block limit, the rest from Mesa.
+const GLubyte* AdrenoGetStringGLES(GLenum name)
+{
+    static const auto real = reinterpret_cast<PFNGLGETSTRINGPROC>(dlsym(RTLD_DEFAULT, "glGetString"));
+    return name == GL_RENDERER ? reinterpret_cast<const GLubyte*>("Adreno (TM) 640") : real(name);
+}
+void AdrenoGetIntegervGLES(GLenum name, GLint* value)
+{
+    static const auto real = reinterpret_cast<PFNGLGETINTEGERVPROC>(dlsym(RTLD_DEFAULT, "glGetIntegerv"));
+    real(name, value);
+    if (name == GL_MAX_UNIFORM_BLOCK_SIZE)
+        *value = 16384;
+}
+
+// A batched draw's per-instance arrays are drawn in chunks that fit one uniform block and, on
+// Adreno, at most 128 instances: 300 instances of 64 bytes under a 16384-byte block limit draw as
+// 128, 128 and 44, each chunk bound as a range of one buffer.
 TEST_F(DeviceDrawGLESTest, BatchedInstanceArraysDrawInChunksOfTheBlockAndBatchLimits)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    recorder.SetStubFunction("glGetString", reinterpret_cast<void*>(&AdrenoGetStringGLES));
+    recorder.SetStubFunction("glGetIntegerv", reinterpret_cast<void*>(&AdrenoGetIntegervGLES));
     ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
-    // What the capability probe sets for an Adreno renderer, with the block limit of the case.
-    GraphicsCapsGLES& caps = GetGraphicsCaps().glesCaps;
-    caps.batchArrayLimit = 128;
-    caps.maxUniformBlockSize = 16384;
+    const GraphicsCapsGLES& caps = GetGraphicsCaps().glesCaps;
+    ASSERT_TRUE(caps.isAdreno);
+    ASSERT_EQ(128, caps.batchArrayLimit);
+    ASSERT_EQ(16384, caps.maxUniformBlockSize);
     GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
     ASSERT_NE(nullptr, program);
     ShaderPropertySheet material(kMemShader);
