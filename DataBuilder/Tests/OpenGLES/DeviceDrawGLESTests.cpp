@@ -330,6 +330,29 @@ TEST_F(DeviceDrawGLESTest, SheetValuesReachTheCurrentProgramOnceChanged)
     EXPECT_FALSE(m_Capture.Contains("OpenGL ES: prepared values")) << m_Capture.Text();
 }
 
+// Forgetting the cached state (a plug-in event, a recovery) unbinds the GL program: the next draw
+// makes the current program's GL program current again and draws with it.
+TEST_F(DeviceDrawGLESTest, DrawAfterForgottenStateMakesTheProgramCurrentAgain)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    m_Scene.Draw(*m_Device);
+    const GLuint name = static_cast<const GlslGpuProgramGLES*>(program)->GetGLProgram();
+    ASSERT_EQ(name, m_Device->GetApi().GetCurrentProgram());
+
+    m_Device->InvalidateState();
+    recorder.Reset();
+    m_Scene.Draw(*m_Device);
+    EXPECT_EQ(1, recorder.Count("glUseProgram"));
+    EXPECT_EQ(name, m_Device->GetApi().GetCurrentProgram());
+    EXPECT_EQ(1, Draws(recorder));
+}
+
 TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);

@@ -310,7 +310,8 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
         return;
     const bool changed = SelectInstancingVariant(arraySize);
     Variant& variant = m_Variants[GetCurrentVariant()];
-    if (changed || (m_Current & kValuesPending) != 0)
+    // Another GL program may have been made current meanwhile (forgotten state binds none).
+    if (changed || (m_Current & kValuesPending) != 0 || m_Api.GetCurrentProgram() != variant.program)
     {
         MakeCurrent(variant.program);
         m_Current &= ~kValuesPending;
