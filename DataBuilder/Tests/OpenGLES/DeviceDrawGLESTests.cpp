@@ -353,6 +353,49 @@ TEST_F(DeviceDrawGLESTest, DrawAfterForgottenStateMakesTheProgramCurrentAgain)
     EXPECT_EQ(1, Draws(recorder));
 }
 
+// Indirect draws take their counts from a buffer programs can write, known by its compute ID.
+TEST_F(DeviceDrawGLESTest, IndirectDrawsReadTheirArgumentsFromAComputeBuffer)
+{
+    GLCallRecorder recorder(GLCallRecorder::kRealDriver);
+    ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet material(kMemShader);
+    MakeMaterial(material, m_Scene.checker);
+    Bind(program, &material);
+    // Indexed: count, instances, first index, base vertex, reserved; then plain: count,
+    // instances, first vertex, reserved.
+    const uint32_t arguments[9] = {6, 1, 0, 0, 0, 3, 1, 0, 0};
+    GfxBufferDesc desc;
+    desc.size = sizeof(arguments);
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+    ASSERT_NE(nullptr, buffer);
+    m_Device->UpdateBuffer(buffer, arguments, 0);
+    GLEntryPointsGLES& gl = m_Device->GetApi().gl;
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+
+    GfxBuffer* streams[1] = {m_Scene.vertices};
+    recorder.Reset();
+    m_Device->DrawBuffersIndirect(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.declaration,
+                                  buffer->GetComputeBufferID(), 0);
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangles, buffer->GetComputeBufferID(), 20);
+    EXPECT_EQ(1, recorder.Count("glDrawElementsIndirect"));
+    EXPECT_EQ(1, recorder.Count("glDrawArraysIndirect"));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), gl.glGetError());
+    // The command kind was required for the indirect draws; the next plain draw needs the draw mask.
+    EXPECT_EQ(MemoryBarriersGLES::kDrawMask, m_Device->GetBarriers().GetRequiredMask());
+    const ComputeBufferID id = buffer->GetComputeBufferID();
+    m_Device->DeleteBuffer(buffer);
+    // A deleted buffer is no longer known: nothing is drawn.
+    recorder.Reset();
+    m_Device->DrawNullGeometryIndirect(kPrimitiveTriangles, id, 0);
+    EXPECT_EQ(0, Draws(recorder));
+}
+
 TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
