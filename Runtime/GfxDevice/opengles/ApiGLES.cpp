@@ -218,6 +218,7 @@ void ApiGLES::ResetState(ContextRecordGLES& record)
     m_EnabledAttributes = ~0u;
     for (int attribute = 0; attribute < std::min(g.maxVertexAttributes, kMaxVertexAttributesGLES); ++attribute)
         DisableVertexAttrib(attribute);
+    ++m_AttributeChanges;
     m_Caching = true;
 }
 

@@ -118,7 +118,15 @@ public:
     void Submit(int mode);
     bool IsCaching() const { return m_Caching; }
     // Turns the shadow off until the next ResetState (GL state was changed behind the layer).
-    void InvalidateCache() { m_Caching = false; }
+    void InvalidateCache()
+    {
+        m_Caching = false;
+        ++m_AttributeChanges;
+    }
+    // Moves on whenever the vertex attribute bindings may have changed (an attribute set or
+    // disabled, another vertex array, the shadow reset or turned off): a caller that bound them
+    // can tell that they are still as it left them.
+    uint64_t GetAttributeChangeCount() const { return m_AttributeChanges; }
 
     // Draws (topology: 0 triangles, 1 strip, 2 and 5 points, 3 lines, 4 line strip).
     void DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances);
@@ -317,6 +325,7 @@ private:
     };
     VertexAttribute m_Attributes[kMaxVertexAttributesGLES];
     uint32_t m_EnabledAttributes = 0;
+    uint64_t m_AttributeChanges = 0;
     int m_CullMode = -1;
     int m_PatchVertices = -1;
     const GfxStencilState* m_StencilState = nullptr;

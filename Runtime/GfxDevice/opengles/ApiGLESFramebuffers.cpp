@@ -132,6 +132,7 @@ void ApiGLES::BindVertexArray(ContextObjectGLES vertexArray)
     // A vertex array carries its own element buffer and attributes.
     m_Buffers[kBufferElementArray] = static_cast<GLuint>(-1);
     m_VertexArrayChanged = true;
+    ++m_AttributeChanges;
 }
 
 bool ApiGLES::IsVertexArray(ContextObjectGLES vertexArray)

@@ -149,6 +149,7 @@ void ApiGLES::SetVertexAttrib(int attribute, GLuint buffer, int formatIndex, int
     if (UseCache() && record.buffer == buffer && record.format == formatIndex && record.components == components &&
         record.stride == stride && record.offset == offset)
         return;
+    ++m_AttributeChanges;
     record = VertexAttribute{buffer, static_cast<int16_t>(formatIndex), static_cast<int16_t>(components), stride, offset};
     if (stride != 0)
     {
@@ -199,6 +200,7 @@ void ApiGLES::DisableVertexAttrib(int attribute)
     {
         gl.glDisableVertexAttribArray(static_cast<GLuint>(attribute));
         m_EnabledAttributes &= ~bit;
+        ++m_AttributeChanges;
     }
     m_Attributes[attribute].buffer = 0;
     m_Attributes[attribute].format = -1;

@@ -142,6 +142,7 @@ bool GfxDeviceGLES::Init(int level)
                    static_cast<int>(reinterpret_cast<intptr_t>(m_Contexts->GetCurrent()->handle)));
 
     m_ConstantBuffers = TEVRA_NEW(ConstantBufferSetGLES, kMemGfxDevice)(m_Api, DataBuffersGLES::Get());
+    CreateDrawState();
     m_State.ResetDefaultStates();
     m_State.ClearSamplerCache();
     m_PendingMips.clear();
@@ -171,10 +172,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
         for (BlitProgramGLES& blit : m_ViewBlit)
             blit.Release(m_Api);
         ReleaseDynamicBufferSpace(*this);
-        TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
-        m_ConstantBuffers = nullptr;
         m_VertexDeclarations.Clear();
         ReleaseDeviceBuffers();
+        DestroyDrawState();
+        TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
+        m_ConstantBuffers = nullptr;
         DestroyDynamicVBO();
         DestroyOwnBackBuffer();
         DataBuffersGLES::Destroy();
@@ -212,6 +214,7 @@ void GfxDeviceGLES::InvalidateState()
     m_WindingFlip = false;
     m_State.SetProgram(0, false, 0, 0);
     m_State.Invalidate();
+    InvalidateDrawState();
     m_State.SetWindingFlip(m_WindingFlip);
     m_State.SetBackfaceFlip(GetUserBackfaceMode());
     if (m_Contexts != nullptr && m_Contexts->HasCurrent())

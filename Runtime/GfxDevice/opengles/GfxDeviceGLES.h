@@ -19,12 +19,18 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
 
+class ComputeBuffersGLES;
+struct BatchDrawGLES;
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
+class MemoryBarriersGLES;
+class ProgramStateGLES;
+class RandomWriteTargetsGLES;
 
 // The display name of a context level (" <OpenGL ES 3.0>"; with "-force-clamped" on the command
 // line " <OpenGL ES 3.0 (no extensions)>"); " <OpenGL>" for level 0 and levels out of range.
@@ -89,19 +95,55 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
 
-    // Textures, programs and properties (programs and drawing are other parts of the back end:
-    // until they exist nothing is bound and nothing drawn).
+    // Textures (a texture a program wrote as an image costs a fetch barrier before the next
+    // draw or dispatch that samples it).
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
-    bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(void* subProgramData) override;
     void SetShaderPass(int32_t shaderInstanceID, int pass) override;
     void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
     void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void* /*state*/) override { InvalidateState(); }
+
+    // ---- programs, built-in matrices and drawing (GfxDeviceGLESDraw.cpp) ----
+    // The GLSL program of the pass (the first stage holding one) with its prepared values and
+    // textures; anything else leaves no program current, and draws then draw nothing.
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+    // The sheet's values (and textures) for the current program, applied at once.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    // The matrices are kept by the device-independent part; the device notes what its current
+    // program must be given at the next draw.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
+    // Pending target change bound, program values, built-in matrices and constant buffers sent,
+    // random-write targets bound, deferred barriers issued.
     void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                             const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                             ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                               uint32_t firstIndex) override;
+    void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                       uint32_t offset) override;
+    // Items drawn one after another with the current program (BatchDrawGLES.h).
+    void DrawBuffersBatched(const BatchDrawGLES& batch);
+    ProgramStateGLES& GetProgramState() { return *m_Programs; }
+    MemoryBarriersGLES& GetBarriers() { return *m_Barriers; }
+    // Buffers that programs read or write, known by compute ID; random-write targets of draws.
+    ComputeBuffersGLES& GetComputeBuffers() { return *m_ComputeBuffers; }
+    RandomWriteTargetsGLES& GetRandomWriteTargets() { return *m_RandomWriteTargets; }
 
     // Buffers (BufferGLES over the process's buffer pool).
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -242,6 +284,15 @@ public:
     MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
 
 private:
+    // Drawing (GfxDeviceGLESDraw.cpp).
+    void CreateDrawState();
+    void DestroyDrawState();
+    // GL state changed behind the device: the next draw gives the program everything again.
+    void InvalidateDrawState();
+    void BindPreparedTextures(const uint8_t* prepared, uint32_t count);
+    void DrawWithoutVertexBuffers(GfxPrimitiveType topology, GLuint indexBuffer, uintptr_t indexOffset, int count,
+                                  int instanceCount, int indexFormat);
+
     void CreateOwnBackBuffer();
     void DestroyOwnBackBuffer();
     void GeneratePendingMips();
@@ -282,6 +333,15 @@ private:
     // The view's blit programs: opaque (0) and alpha-keeping (1).
     BlitProgramGLES m_ViewBlit[2];
     MemoryBarriersGLES m_Barriers;
+
+    // Drawing state (GfxDeviceGLESDraw.cpp).
+    ProgramStateGLES* m_Programs = nullptr;
+    ComputeBuffersGLES* m_ComputeBuffers = nullptr;
+    RandomWriteTargetsGLES* m_RandomWriteTargets = nullptr;
+    // View and projection changes not yet given to the current program (kGfxMatrix* bits).
+    uint32_t m_MatrixMarks = 0;
+    dynamic_array<uint8_t> m_SheetValues;
+    AttributeBindingCacheGLES m_BoundAttributes;
 };
 
 // The initialised OpenGL ES device of the process, or null.

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -103,6 +104,8 @@ void GfxDeviceGLES::SetTextures(ShaderType /*stage*/, int count, const GfxTextur
         const TextureRecordGLES* record = TextureIdMapGLES::Get(textures[i].textureID);
         if (record == nullptr || record->texture == 0)
             continue;
+        if (m_ComputeBuffers != nullptr)
+            m_ComputeBuffers->NoteTextureSampled(textures[i].textureID);
         m_State.SetTexture(record->texture, record->target, textures[i].bindIndex, textures[i].samplerIndex);
     }
 }
@@ -112,27 +115,10 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureSamplerS
     SetTextureParamsGLES(m_Api, m_State, texture, settings);
 }
 
-// The program side of the back end builds GLSL programs; until passes bind them here the
-// device binds no program and applies no property.
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& /*sheet*/) {}
-
-bool GfxDeviceGLES::IsShaderActive(ShaderType /*stage*/) const
-{
-    return m_Api.GetCurrentProgram() != 0;
-}
-
 void GfxDeviceGLES::DestroySubProgram(void* /*subProgramData*/) {}
 void GfxDeviceGLES::SetShaderPass(int32_t /*shaderInstanceID*/, int /*pass*/) {}
 void GfxDeviceGLES::SetTextureProperty(int32_t /*propertyID*/, int32_t /*textureInstanceID*/) {}
 void GfxDeviceGLES::SetColorProperty(int32_t /*propertyID*/, const ColorRGBAf& /*color*/) {}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    GetFramebuffers().FlushPendingState(false);
-    m_ConstantBuffers->UploadAndBind(2, false);
-    m_ConstantBuffers->MarkUsed();
-    m_Frame.stateDirty = false;
-}
 
 const DeviceDepthStateGLES* GfxDeviceGLES::GetDepthStateForKey(uint16_t key)
 {
@@ -173,6 +159,9 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 {
     BufferGLES* buffer = TEVRA_NEW(BufferGLES, kMemGfxDevice)(GetNextBufferUID(), desc);
     buffer->Initialize(nullptr);
+    // Programs find the buffers they read or write (and indirect draws their arguments) by ID.
+    if (m_ComputeBuffers != nullptr && (desc.target & (kGfxBufferTargetCompute | kGfxBufferTargetCounter)) != 0)
+        m_ComputeBuffers->Register(buffer);
     return buffer;
 }
 
@@ -202,6 +191,8 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
+    if (buffer != nullptr && m_ComputeBuffers != nullptr)
+        m_ComputeBuffers->Unregister(buffer->GetComputeBufferID());
     TEVRA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
 }
 

@@ -117,8 +117,10 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(ApiGLES& api, const core::string& source,
     MakeCurrent(program);
     if (output.parameters == nullptr)
         output.parameters = TEVRA_NEW(GpuProgramParameters, kMemShader)();
-    m_Parameters = output.parameters;
-    ReflectProgramParametersGLES(api, program, *m_Parameters, nullptr, m_Reflection);
+    ReflectProgramParametersGLES(api, program, *output.parameters, nullptr, m_Reflection);
+    // The caller's record goes with its output (a shader variant keeps a copy): the program
+    // keeps parameters of its own.
+    m_Parameters = TEVRA_NEW(GpuProgramParameters, kMemShader)(*output.parameters);
     m_ValueCache.Build(*m_Parameters, m_Reflection);
     for (const ValueParameter& param : m_Parameters->GetValueParams())
         m_Variants[0].locations.push_back(param.m_Index);
@@ -144,6 +146,8 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
     for (Variant& variant : m_Variants)
         m_Api.DeleteProgram(variant.program);
+    if (m_Parameters != nullptr)
+        TEVRA_DELETE(m_Parameters, kMemShader);
 }
 
 void GlslGpuProgramGLES::MakeCurrent(GLuint program)
@@ -306,12 +310,15 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
         return;
     const bool changed = SelectInstancingVariant(arraySize);
     Variant& variant = m_Variants[GetCurrentVariant()];
-    if (changed || (m_Current & kValuesPending) != 0)
+    // Another GL program may have been made current meanwhile (forgotten state binds none).
+    if (changed || (m_Current & kValuesPending) != 0 || m_Api.GetCurrentProgram() != variant.program)
     {
         MakeCurrent(variant.program);
         m_Current &= ~kValuesPending;
     }
-    m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
+    // Values applied at a stamp below the variant's last flush were sent then.
+    if (m_NewestValueStamp >= variant.flushStamp)
+        m_ValueCache.Flush(m_Api, variant.flushStamp, variant.locations);
     variant.flushStamp = stamp;
 }
 
@@ -321,6 +328,7 @@ bool GlslGpuProgramGLES::ApplyValues(uint64_t stamp, const uint8_t* prepared, si
     if (m_Variants.empty() || m_Parameters == nullptr)
         return false;
     m_Current |= kValuesPending;
+    m_NewestValueStamp = std::max(m_NewestValueStamp, stamp);
     return m_ValueCache.ApplyValues(stamp, *m_Parameters, prepared, size, bindBuffers, buffers);
 }
 

@@ -50,6 +50,12 @@ public:
 
     const GpuProgramParameters* GetParameters() const { return m_Parameters; }
     uint32_t GetInputChannelMask() const { return m_InputChannelMask; }
+    // Whether the program's text had the stage (a GlslStageGLES).
+    bool HasStage(int glslStage) const
+    {
+        return glslStage >= 0 && glslStage < kGlslStageCountGLES && m_StagePresent[glslStage];
+    }
+    // The topology the geometry stage reads (meaningful only with a geometry stage).
     int GetGeometryInputTopology() const { return m_GeometryTopology; }
     int GetPatchVertexCount() const { return m_PatchVertexCount; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
@@ -91,6 +97,8 @@ private:
     std::vector<Variant> m_Variants;
     static constexpr uint32_t kValuesPending = 0x80000000u;
     uint32_t m_Current = 0;
+    // The newest stamp values were applied at (a flush at a later stamp has nothing to send).
+    uint64_t m_NewestValueStamp = 0;
     // Kept only when a stage holds the instancing placeholder.
     core::string m_StageTexts[kGlslStageCountGLES];
     dynamic_array<uint64_t> m_PlaceholderOffsets[kGlslStageCountGLES];

@@ -54,3 +54,31 @@ void BindVertexAttributesGLES(ApiGLES& api, uint32_t attributeMask, const Vertex
             api.DisableVertexAttrib(attribute);
     }
 }
+
+void AttributeBindingCacheGLES::Bind(ApiGLES& api, uint32_t attributeMask, const VertexChannelsInfo& layout,
+                                     const VertexStreamGLES* streams, int streamCount,
+                                     const VertexStreamGLES* defaultStream)
+{
+    const bool fits = streamCount >= 0 && streamCount <= kMaxStreams;
+    bool same = fits && m_Valid && m_ApiChanges == api.GetAttributeChangeCount() && m_AttributeMask == attributeMask &&
+                m_StreamCount == streamCount && m_HasDefault == (defaultStream != nullptr) && m_Layout == layout;
+    for (int i = 0; same && i < streamCount; ++i)
+        same = m_Streams[i].buffer == streams[i].buffer && m_Streams[i].stride == streams[i].stride;
+    if (same && defaultStream != nullptr)
+        same = m_DefaultStream.buffer == defaultStream->buffer && m_DefaultStream.stride == defaultStream->stride;
+    if (same)
+        return;
+    BindVertexAttributesGLES(api, attributeMask, layout, streams, nullptr, streamCount, 0, defaultStream);
+    m_Valid = fits;
+    if (!fits)
+        return;
+    m_AttributeMask = attributeMask;
+    m_StreamCount = streamCount;
+    m_Layout = layout;
+    for (int i = 0; i < streamCount; ++i)
+        m_Streams[i] = streams[i];
+    m_HasDefault = defaultStream != nullptr;
+    if (defaultStream != nullptr)
+        m_DefaultStream = *defaultStream;
+    m_ApiChanges = api.GetAttributeChangeCount();
+}

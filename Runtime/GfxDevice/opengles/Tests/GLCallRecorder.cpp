@@ -145,7 +145,9 @@ void* GLCallRecorder::Hand(const char* name, bool extension)
     void* real = nullptr;
     if (m_Driver == kRealDriver)
     {
-        real = extension ? m_Previous.extension(name) : m_Previous.plain(name);
+        // A stub set for the name answers in place of the driver's function.
+        auto stub = m_Stubs.find(name);
+        real = stub != m_Stubs.end() ? stub->second : extension ? m_Previous.extension(name) : m_Previous.plain(name);
         if (real == nullptr)
             return nullptr;
     }

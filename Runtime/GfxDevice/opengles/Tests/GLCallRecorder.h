@@ -34,7 +34,8 @@ public:
     // Stub driver: the names it exports (every member name of the table until set).
     void SetExportedNames(const std::set<std::string>& names);
     void AddExportedName(const std::string& name) { m_Exported.insert(name); }
-    // Stub driver: the function a name calls (a pointer of the GL function's type).
+    // The function a name calls (a pointer of the GL function's type); with the real driver in
+    // place of the driver's own (set before the loader looks the name up).
     void SetStubFunction(const std::string& name, void* function) { m_Stubs[name] = function; }
 
     // Calls by the GL function's own name (an extension variant counts under its own name).

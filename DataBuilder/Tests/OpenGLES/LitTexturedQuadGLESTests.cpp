@@ -1,0 +1,260 @@
+// The content's vertex-lit textured shader drawing a 2 x 2 checker quad under one directional
+// light through a perspective camera on the OpenGL ES device, at OpenGL ES 3.0 and 3.2 and through
+// the render thread, against one golden picture.
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+constexpr int kQuadWidth = 96;
+constexpr int kQuadHeight = 72;
+// Position, normal and the first texture coordinate.
+constexpr int32_t kQuadChannels = (1 << kShaderChannelVertex) | (1 << kShaderChannelNormal) | (1 << kShaderChannelTexCoord0);
+
+std::string LitQuadGoldenPath()
+{
+    return std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/LitTexturedQuad.png";
+}
+
+// The frames the device presents, top row first.
+struct QuadFrames : PresentedFrameSink
+{
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> frames;
+    uint32_t width = 0, height = 0;
+
+    QuadFrames() { SetPresentedFrameSink(this); }
+    ~QuadFrames() override { SetPresentedFrameSink(nullptr); }
+    bool WantsFrame(uint64_t) const override { return true; }
+    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(std::move(pixels));
+        width = w;
+        height = h;
+    }
+};
+
+struct QuadCase
+{
+    const char* name;
+    int threadingMode;
+    int level;
+};
+
+class LitTexturedQuadGLESTest : public testing::TestWithParam<QuadCase>
+{
+protected:
+    void SetUp() override { m_SavedCaps = GetGraphicsCaps(); }
+    void TearDown() override
+    {
+        SetRenderingInterfaceGLES(3);
+        SetGfxThreadingMode(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // The pass's programs and values bound the way a pass applies them: prepared here and handed
+    // to a device that runs on the render thread, else handed over with the sheets.
+    static void BindVariant(GfxDevice& device, ShaderSubProgram& variant, const ShaderPropertySheet& material)
+    {
+        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+        {
+            dynamic_array<uint8_t> values(kMemTempAlloc);
+            variant.parameters->PrepareValues(&material, nullptr, device.GetBuiltinShaderValues(), values, 0, nullptr,
+                                              nullptr);
+            const GpuProgram* programs[kShaderTypeCount] = {variant.program};
+            const GpuProgramParameters* parameters[kShaderTypeCount] = {variant.parameters};
+            const uint8_t* prepared[kShaderTypeCount] = {values.data()};
+            threadable->SetShadersThreadable(programs, parameters, prepared);
+        }
+        else
+        {
+            const ShaderSubProgram* stages[kShaderTypeCount] = {&variant};
+            device.SetShadersMainThread(stages, &material, nullptr);
+        }
+        device.ClearMatrixChangeFlags();
+    }
+
+    LogCapture m_Capture;
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
+{
+    const QuadCase& c = GetParam();
+    std::string text;
+    ASSERT_TRUE(FindContentPassTextGLES("Standard.shader", "VERTEXLIT", {}, text));
+
+    SetRenderingInterfaceGLES(c.level == kGLES32 ? 6 : c.level + 1);
+    SetGfxThreadingMode(c.threadingMode);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    InstallGfxDevice(*device);
+    EXPECT_EQ(c.threadingMode == 2, device->IsThreadedClient());
+    {
+        const bool bracket = device->IsThreadedClient();
+        if (bracket)
+            device->AcquireThreadOwnership();
+        GfxDeviceGLES* real = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+        ASSERT_NE(nullptr, real);
+        EXPECT_EQ(c.level, real->GetContextLevel());
+        real->SetBackBufferSize(kQuadWidth, kQuadHeight);
+        if (bracket)
+            device->ReleaseThreadOwnership();
+    }
+
+    QuadFrames frames;
+    {
+        ShaderSubProgram variant("Standard", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
+                                 text.size(), nullptr, ShaderKeywordSet());
+        ASSERT_NE(nullptr, variant.EnsureGpuProgram()) << m_Capture.Text();
+        ASSERT_TRUE(variant.HasSupportedGpuProgram()) << m_Capture.Text();
+
+        LitQuadSceneGLES scene;
+        scene.Create(*device);
+        ShaderPropertySheet material(kMemShader);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
+        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
+        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
+        material.SetTextureScaleOffset(key, scale, offset);
+
+        GfxRasterState twoSided;
+        twoSided.cullMode = 0;
+        device->SetRasterState(device->CreateRasterState(twoSided));
+        device->SetDepthState(device->CreateDepthState(GfxDepthState()));
+
+        device->BeginFrame();
+        const ColorRGBAf sky(0.55f, 0.7f, 0.85f, 1.0f);
+        device->Clear(kGfxClearAll, &sky, 1.0f, 0);
+        scene.SetCameraAndLight(*device, kQuadWidth, kQuadHeight);
+        BindVariant(*device, variant, material);
+        scene.Draw(*device);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        scene.Release(*device);
+    }
+    DestroyGfxDevice();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    ASSERT_EQ(uint32_t(kQuadWidth), frames.width);
+    ASSERT_EQ(uint32_t(kQuadHeight), frames.height);
+    EXPECT_TRUE(MatchesGoldenImage(LitQuadGoldenPath(), frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+    EXPECT_FALSE(m_Capture.Contains("OpenGL ES: prepared values")) << m_Capture.Text();
+}
+
+// The same quad drawn the way the renderer draws: the pass applied for the draw, which selects the
+// variant, makes its program on first use and binds its values from the material and the pass
+// context.
+TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
+{
+    StopObjectModelForTests();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Tests";
+    ASSERT_TRUE(InitializeEngineNoGraphics(options));
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    LogCapture capture;
+    std::string text;
+    ASSERT_TRUE(FindContentPassTextGLES("Standard.shader", "VERTEXLIT", {}, text));
+
+    SetRenderingInterfaceGLES(3);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kQuadWidth, kQuadHeight);
+
+    QuadFrames frames;
+    {
+        // The pass as a build makes it: a vertex program holding the linked GLES text, and a
+        // fragment program without code (the vertex stage's program runs it).
+        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
+        const std::string* codes[2] = {&text, nullptr};
+        for (int i = 0; i < 2; ++i)
+        {
+            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
+            const uint8_t* code = codes[i] != nullptr ? reinterpret_cast<const uint8_t*>(codes[i]->data()) : nullptr;
+            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
+                "Standard", kShaderProgramTypeGLES3, code, codes[i] != nullptr ? codes[i]->size() : 0,
+                &pass->m_UsedProperties, ShaderKeywordSet());
+            if (i == 0)
+                variant->m_ChannelMask = kQuadChannels;
+            program->AddVariant(variant);
+            pass->m_State.SetProgram(kShaderStageVertex + i, program);
+            program->Release();
+        }
+        // The pass's render state: opaque, depth tested and written, both faces drawn.
+        ShaderState& state = pass->m_State;
+        state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
+        state.rtBlend[0].destBlend = MakeShaderStateValue(0);
+        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
+        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
+        state.rtBlend[0].colMask = MakeShaderStateValue(15);
+        state.zTest = MakeShaderStateValue(4);
+        state.zWrite = MakeShaderStateValue(1);
+        state.culling = MakeShaderStateValue(0);
+
+        LitQuadSceneGLES scene;
+        scene.Create(*device);
+        ShaderPropertySheet material(kMemShader);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
+        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
+        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
+        material.SetTextureScaleOffset(key, scale, offset);
+        ShaderPassContext context;
+
+        device->BeginFrame();
+        const ColorRGBAf sky(0.55f, 0.7f, 0.85f, 1.0f);
+        device->Clear(kGfxClearAll, &sky, 1.0f, 0);
+        scene.SetCameraAndLight(*device, kQuadWidth, kQuadHeight);
+        // The vertex channels the variant reads come back.
+        EXPECT_EQ(kQuadChannels, pass->ApplyPass(0, &material, context, nullptr, 0, nullptr, nullptr)) << capture.Text();
+        scene.Draw(*device);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        scene.Release(*device);
+        pass->Release();
+    }
+    DestroyGfxDevice();
+    SetRenderingInterfaceGLES(3);
+    GetGraphicsCaps() = savedCaps;
+    CleanupEngine();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(LitQuadGoldenPath(), frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LitTexturedQuadGLESTest,
+                         testing::Values(QuadCase{"DirectES30", 0, kGLES30}, QuadCase{"DirectES32", 0, kGLES32},
+                                         QuadCase{"RenderThreadES30", 2, kGLES30}),
+                         [](const testing::TestParamInfo<QuadCase>& info) { return std::string(info.param.name); });
+} // namespace
