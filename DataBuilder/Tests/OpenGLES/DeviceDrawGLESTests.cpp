@@ -387,7 +387,7 @@ TEST_F(DeviceDrawGLESTest, IndirectDrawsReadTheirArgumentsFromAComputeBuffer)
     EXPECT_EQ(1, recorder.Count("glDrawArraysIndirect"));
     EXPECT_EQ(GLenum(GL_NO_ERROR), gl.glGetError());
     // The command kind was required for the indirect draws; the next plain draw needs the draw mask.
-    EXPECT_EQ(MemoryBarriersGLES::kDrawMask, m_Device->GetBarriers().GetRequiredMask());
+    EXPECT_EQ(MemoryBarriersGLES::kDrawMask, m_Device->GetMemoryBarriers().GetRequiredMask());
     const ComputeBufferID id = buffer->GetComputeBufferID();
     m_Device->DeleteBuffer(buffer);
     // A deleted buffer is no longer known: nothing is drawn.
@@ -697,7 +697,7 @@ TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheN
     m_Device->GetRandomWriteTargets().SetTexture(1, target);
     m_Scene.Draw(*m_Device);
     m_Device->GetRandomWriteTargets().Clear();
-    const uint64_t fetchBefore = m_Device->GetBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT);
+    const uint64_t fetchBefore = m_Device->GetMemoryBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT);
 
     ShaderPropertySheet sampling(kMemShader);
     MakeMaterial(sampling, target);
@@ -705,8 +705,8 @@ TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheN
     Bind(program, &sampling);
     m_Scene.Draw(*m_Device);
     EXPECT_EQ(1, recorder.Count("glMemoryBarrier"));
-    EXPECT_GT(m_Device->GetBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT), fetchBefore);
-    EXPECT_EQ(0u, m_Device->GetBarriers().GetPending());
+    EXPECT_GT(m_Device->GetMemoryBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT), fetchBefore);
+    EXPECT_EQ(0u, m_Device->GetMemoryBarriers().GetPending());
 
     recorder.Reset();
     Bind(program, &sampling);

@@ -140,7 +140,6 @@ public:
     // Items drawn one after another with the current program (BatchDrawGLES.h).
     void DrawBuffersBatched(const BatchDrawGLES& batch);
     ProgramStateGLES& GetProgramState() { return *m_Programs; }
-    MemoryBarriersGLES& GetBarriers() { return *m_Barriers; }
     // Buffers that programs read or write, known by compute ID; random-write targets of draws.
     ComputeBuffersGLES& GetComputeBuffers() { return *m_ComputeBuffers; }
     RandomWriteTargetsGLES& GetRandomWriteTargets() { return *m_RandomWriteTargets; }
