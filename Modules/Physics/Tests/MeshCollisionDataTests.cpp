@@ -4,7 +4,6 @@
 #include <vector>
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -116,15 +115,9 @@ TEST_F(MeshCollisionDataTest, GeometryChangesMarkExistingKitMeshesDirtyOnly)
 TEST_F(MeshCollisionDataTest, CookedBytesBecomeTheMeshesAndRefusedBytesLeaveThemNull)
 {
     Mesh& source = NewCube(0);
-    dynamic_array<Vector3f> positions;
-    dynamic_array<uint32_t> indices;
-    CollisionMeshSource from;
-    source.GetCollisionMeshSource(from, positions, indices);
-    EXPECT_EQ(24u, from.vertexCount);
-    EXPECT_EQ(36u, from.indexCount);
     dynamic_array<uint8_t> convex, triangles;
-    GetPhysicsInterface()->CookCollisionMesh(from, true, 0, 0, convex);
-    GetPhysicsInterface()->CookCollisionMesh(from, false, 0, 0, triangles);
+    GetPhysicsInterface()->CookCollisionMesh(source, true, 0, 0, convex);
+    GetPhysicsInterface()->CookCollisionMesh(source, false, 0, 0, triangles);
     ASSERT_FALSE(convex.empty());
     ASSERT_FALSE(triangles.empty());
 
@@ -150,8 +143,9 @@ TEST_F(MeshCollisionDataTest, CookedBytesBecomeTheMeshesAndRefusedBytesLeaveThem
 
 TEST_F(MeshCollisionDataTest, AnUnreadableMeshMakesNoKitMeshAndSaysWhich)
 {
+    // The upload that marks the mesh no longer readable drops its CPU copy of the vertices.
     Mesh& mesh = NewCube(0x18);
-    mesh.SetIsReadable(false);
+    mesh.UploadMeshData(true);
     LogEntryRecorder log;
     mesh.GetCollisionMesh().CreateIfNeeded(mesh);
     EXPECT_EQ(nullptr, mesh.GetCollisionMesh().GetConvexMesh());
@@ -165,13 +159,9 @@ TEST_F(MeshCollisionDataTest, AnUnreadableMeshMakesNoKitMeshAndSaysWhich)
 TEST_F(MeshCollisionDataTest, LoadingAStoredMeshMakesItsKitMeshesFromTheCookedFields)
 {
     Mesh& source = NewCube(0);
-    dynamic_array<Vector3f> positions;
-    dynamic_array<uint32_t> indices;
-    CollisionMeshSource from;
-    source.GetCollisionMeshSource(from, positions, indices);
     dynamic_array<uint8_t> convex, triangles;
-    GetPhysicsInterface()->CookCollisionMesh(from, true, 0, 0, convex);
-    GetPhysicsInterface()->CookCollisionMesh(from, false, 0, 0, triangles);
+    GetPhysicsInterface()->CookCollisionMesh(source, true, 0, 0, convex);
+    GetPhysicsInterface()->CookCollisionMesh(source, false, 0, 0, triangles);
     ASSERT_FALSE(convex.empty());
     ASSERT_FALSE(triangles.empty());
 

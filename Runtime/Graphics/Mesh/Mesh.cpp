@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -635,24 +634,6 @@ void Mesh::CopyGeometryFrom(const Mesh& other)
     ClearSkinCache();
     SetChannelsDirty(GetAvailableChannels() | ChannelBit(kShaderChannelVertex), true);
 }
+
 IMPLEMENT_OBJECT_CLASS(Mesh, 43, kTypeNoFlags)
 
-void Mesh::GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
-                                  dynamic_array<uint32_t>& indices) const
-{
-    source = CollisionMeshSource();
-    source.name = GetName();
-    source.instanceID = GetInstanceID();
-    source.isReadable = m_IsReadable;
-    source.vertexCount = GetVertexCount();
-    positions.clear();
-    indices.clear();
-    if (!m_IsReadable || source.vertexCount == 0)
-        return;
-    positions.resize_uninitialized(source.vertexCount);
-    GetVertices(positions.data());
-    GetAllTriangles(indices);
-    source.positions = positions.data();
-    source.indices = indices.data();
-    source.indexCount = static_cast<uint32_t>(indices.size());
-}

@@ -32,7 +32,6 @@
 
 class Mesh;
 class MeshVertexFormat;
-struct CollisionMeshSource;
 struct CompressedMesh;
 struct MeshUploadCommand;
 class MessageIdentifier;
@@ -225,6 +224,9 @@ public:
     const AABB& GetBounds() const { return m_LocalAABB; }
     void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
     bool GetIsReadable() const { return m_IsReadable; }
+    // Whether the vertex bytes are still on the CPU: an upload that marks the mesh no longer
+    // readable drops them (unless asked to keep them), and a streamed mesh never has them.
+    bool HasVertexData() const { return m_SharedMeshData->m_VertexData.GetDataPtr() != nullptr; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     uint32_t GetMeshID() const { return m_MeshID; }
     int GetMaxBoneIndex();
@@ -245,11 +247,6 @@ public:
     // The kit collision meshes the usage flags ask for, made on first use.
     CollisionMeshData& GetCollisionMesh() { return m_CollisionMesh; }
     const CollisionMeshData& GetCollisionMesh() const { return m_CollisionMesh; }
-    // What physics builds collision meshes from: the positions and all sub-meshes' triangles,
-    // copied into the caller's arrays (which stay alive for the source's use), and the names an
-    // error about this mesh shows. No positions are copied once the data is not readable.
-    void GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
-                                dynamic_array<uint32_t>& indices) const;
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
