@@ -5,6 +5,8 @@
 #include "Runtime/File/AsyncReadCommand.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -435,15 +437,25 @@ void ApplyQualitySettingsToDevice()
     GetGfxDevice().AsyncUploadTimeSlicedUpdate(timeSliceMs, settings);
 }
 
+// The kinds that load through the manager answer with their pending upload.
+AsyncUploadHandle AsyncUploadHandleOfObject(Object* object)
+{
+    if (object->Is<Texture>())
+        return static_cast<Texture*>(object)->GetAsyncUploadHandle();
+    if (object->Is<Mesh>())
+        return static_cast<Mesh*>(object)->GetAsyncUploadRequest();
+    return AsyncUploadHandle();
+}
+
 void CreateAsyncUploadManager(void*)
 {
     s_Manager = TEVRA_NEW(AsyncUploadManager, MemLabelId{kMemManagerId})();
-    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, async_upload_detail::g_Hooks.getHandle});
+    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, &AsyncUploadHandleOfObject});
 }
 
 void DestroyAsyncUploadManager(void*)
 {
-    SetAsyncUploadManagerHooks({nullptr, async_upload_detail::g_Hooks.getHandle});
+    SetAsyncUploadManagerHooks({nullptr, &AsyncUploadHandleOfObject});
     TEVRA_DELETE(s_Manager, MemLabelId{kMemManagerId});
     s_Manager = nullptr;
 }

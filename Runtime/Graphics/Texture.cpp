@@ -42,16 +42,8 @@ void OnQualityLevelApplied(const QualitySettings::QualitySetting& level)
     Texture::SetMasterTextureLimit(level.textureQuality, true);
 }
 
-AsyncUploadHandle AsyncUploadHandleOfTexture(Object* object)
-{
-    if (object->Is<Texture>())
-        return static_cast<Texture*>(object)->GetAsyncUploadHandle();
-    return AsyncUploadHandle();
-}
-
 void InitializeTextureClass()
 {
-    SetAsyncUploadHandleHook(&AsyncUploadHandleOfTexture);
     if (g_TextureRegistry == nullptr)
         g_TextureRegistry = TEVRA_NEW(TextureRegistry, kMemTexture)();
     AddQualityLevelAppliedCallback(&OnQualityLevelApplied);

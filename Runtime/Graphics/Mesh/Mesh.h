@@ -19,6 +19,7 @@
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -95,13 +96,15 @@ public:
     // On the loading thread: a mesh whose vertex bytes lie in their own file starts reading them.
     void AwakeOnLoadingThread() override;
     void AwakeFromLoadThreaded();
-    // Fills the command with the mesh's file range and layouts; the mesh takes the device's layout
-    // (still without bytes).
+    // Fills the command with the mesh's file range, layouts, index bytes and name; the mesh takes
+    // the device's layout (still without bytes).
     void PrepareAsyncUpload(MeshUploadCommand& command);
-    // Main thread: uploads what the command read (or logs "Failed loading async data for mesh")
-    // and lets the command go.
+    // Main thread: takes over the buffers the upload made (or logs "Failed loading async data
+    // for mesh") and lets the command go.
     void CompleteAsyncUpload();
     bool HasPendingAsyncUpload() const { return m_AsyncUploadCommand != nullptr; }
+    // The pending upload's request and version in the upload manager; zero without one.
+    AsyncUploadHandle GetAsyncUploadRequest() const;
     size_t GetRuntimeMemorySize() const { return static_cast<size_t>(m_MeshBuffers.GetMemorySize()); }
 
     // Shared record ---------------------------------------------------------------------------

@@ -1,10 +1,13 @@
-// Meshes whose vertex bytes lie in a file of their own: read on the loading thread, uploaded to
-// the device's buffers by the main-thread awake step without entering the mesh, and refused with
-// "Failed loading async data for mesh" when the file is missing or too short.
+// Meshes whose vertex bytes lie in a file of their own: queued with the asynchronous upload
+// manager on the loading thread, read and uploaded into the device's buffers without entering the
+// mesh, taken over by the main-thread awake step, and refused with "Failed loading async data for
+// mesh" when the file is missing or too short.
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -27,9 +30,11 @@ protected:
     }
     // The stored form of a quad whose vertex bytes were written to the side file at offset 16
     // (offsetShift and sizeShift move the stored range); the file is written when writeFile.
-    std::vector<uint8_t> StreamedQuad(bool keepIndices, int64_t sizeShift = 0, bool writeFile = true)
+    std::vector<uint8_t> StreamedQuad(bool keepIndices, int64_t sizeShift = 0, bool writeFile = true,
+                                      MeshTopology topology = kMeshTopologyTriangles)
     {
-        Mesh* source = NewMesh(Quad(), {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles, "Streamed");
+        Mesh* source = topology == kMeshTopologyQuads ? NewMesh(Quad(), {0, 1, 2, 3}, topology, "Streamed")
+                                                      : NewMesh(Quad(), {0, 1, 2, 0, 2, 3}, topology, "Streamed");
         const VertexData& data = source->GetVertexData();
         m_Bytes.assign(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
         if (writeFile)
@@ -51,13 +56,25 @@ protected:
     }
     Mesh* Load(const std::vector<uint8_t>& bytes, bool loadingThreadStep = true)
     {
+        Mesh* mesh = LoadOnLoadingThread(bytes, loadingThreadStep);
+        mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
+        return mesh;
+    }
+    Mesh* LoadOnLoadingThread(const std::vector<uint8_t>& bytes, bool loadingThreadStep = true)
+    {
         Mesh* mesh = NewMesh("Loaded");
         BinaryRead reader(bytes.data(), bytes.size());
         mesh->VirtualTransfer(reader);
         if (loadingThreadStep)
             mesh->AwakeOnLoadingThread();
-        mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
         return mesh;
+    }
+    // Runs the device's side of the upload manager until the upload is done.
+    void FinishUpload(const AsyncUploadHandle& handle)
+    {
+        AsyncUploadSettings settings;
+        m_Device->WaitOnAsyncUpload(handle, settings);
+        ASSERT_TRUE(AsyncUploadManager::IsDone(handle));
     }
 
     std::string m_File;
@@ -123,4 +140,91 @@ TEST_F(MeshStreamedDataTest, ALayoutWithoutBytesOrStreamIsRefused)
     Mesh* mesh = Load(bytes);
     EXPECT_TRUE(capture.Contains("its vertex bytes do not match their layout")) << capture.Text();
     EXPECT_EQ(mesh->GetVertexCount(), 0u);
+}
+
+TEST_F(MeshStreamedDataTest, TheUploadIsTheManagersRequestAndItsBuffersAreMadeOnTheDeviceStep)
+{
+    const std::vector<uint8_t> bytes = StreamedQuad(false);
+    const size_t createdBefore = m_Device->CountCalls("CreateBuffer");
+    Mesh* mesh = LoadOnLoadingThread(bytes);
+    const AsyncUploadHandle handle = GetAsyncUploadHandle(mesh);
+    ASSERT_NE(handle.command, nullptr) << "the mesh answers the manager's per-object query";
+    EXPECT_EQ(handle.command, mesh->GetAsyncUploadRequest().command);
+    EXPECT_FALSE(AsyncUploadManager::IsDone(handle)) << "nothing reaches the device before its step runs";
+    EXPECT_EQ(m_Device->CountCalls("CreateBuffer"), createdBefore);
+
+    FinishUpload(handle);
+    const size_t createdByUpload = m_Device->CountCalls("CreateBuffer");
+    EXPECT_EQ(createdByUpload, createdBefore + 2) << "one vertex buffer and the index buffer";
+    LogCapture capture;
+    mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(m_Device->CountCalls("CreateBuffer"), createdByUpload) << "the awake step takes the buffers over";
+    ASSERT_NE(mesh->GetMeshBuffers().vertexBuffers[0], nullptr);
+    EXPECT_EQ(BufferAs<uint8_t>(mesh->GetMeshBuffers().vertexBuffers[0]), m_Bytes);
+    EXPECT_EQ(mesh->GetDirtyFlags() & (Mesh::kDirtyVertexData | Mesh::kDirtyIndexData), 0);
+    EXPECT_EQ(mesh->GetAsyncUploadRequest().command, nullptr);
+    VertexStreamSet streams;
+    EXPECT_TRUE(mesh->GetVertexStreams(streams, nullptr));
+    EXPECT_EQ(m_Device->CountCalls("CreateBuffer"), createdByUpload) << "nothing is uploaded again";
+}
+
+TEST_F(MeshStreamedDataTest, QuadIndicesAreLeftToTheMeshWhichUploadsThemAsTriangles)
+{
+    Mesh* mesh = Load(StreamedQuad(false, 0, true, kMeshTopologyQuads));
+    ASSERT_NE(mesh->GetMeshBuffers().vertexBuffers[0], nullptr);
+    EXPECT_EQ(BufferAs<uint8_t>(mesh->GetMeshBuffers().vertexBuffers[0]), m_Bytes);
+    // The same indices as a mesh in memory uploads them, triangle list included.
+    Mesh* reference = NewMesh(Quad(), {0, 1, 2, 3}, kMeshTopologyQuads, "Reference");
+    VertexStreamSet streams;
+    ASSERT_TRUE(reference->GetVertexStreams(streams, nullptr));
+    ASSERT_NE(mesh->GetMeshBuffers().indexBuffer, nullptr);
+    const std::vector<uint16_t> uploaded = BufferAs<uint16_t>(mesh->GetMeshBuffers().indexBuffer);
+    EXPECT_EQ(uploaded, BufferAs<uint16_t>(reference->GetMeshBuffers().indexBuffer));
+    EXPECT_EQ(std::vector<uint16_t>(uploaded.end() - 6, uploaded.end()), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_TRUE(mesh->GetSharedMeshData().m_IndexBuffer.empty());
+}
+
+TEST_F(MeshStreamedDataTest, AMeshDestroyedWhileItsUploadIsInFlightLeavesNoBuffersBehind)
+{
+    const std::vector<uint8_t> bytes = StreamedQuad(false);
+    const size_t createdBefore = m_Device->CountCalls("CreateBuffer");
+    const size_t deletedBefore = m_Device->CountCalls("DeleteBuffer");
+    Mesh* mesh = LoadOnLoadingThread(bytes);
+    const AsyncUploadHandle handle = GetAsyncUploadHandle(mesh);
+    ASSERT_NE(handle.command, nullptr);
+    DestroySingleObject(mesh);
+    m_Meshes.pop_back();
+    FinishUpload(handle);
+    const size_t created = m_Device->CountCalls("CreateBuffer") - createdBefore;
+    EXPECT_EQ(created, 2u);
+    EXPECT_EQ(m_Device->CountCalls("DeleteBuffer") - deletedBefore, created);
+}
+
+TEST_F(MeshStreamedDataTest, CommandsBeyondThePoolsThirtyTwoAreMadeOnceAndThenStayInThePool)
+{
+    ASSERT_GE(GetMeshUploadCommandRecordCount(), 32u);
+    std::vector<MeshUploadCommand*> commands;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            commands.push_back(AcquireMeshUploadCommand());
+            ASSERT_EQ(commands.back()->refCount.load(), 1);
+            ASSERT_EQ(commands.back()->state.load(), kMeshUploadPending) << "a reused record starts afresh";
+            commands.back()->state.store(kMeshUploadReadFailed);
+            commands.back()->path = "reused";
+        }
+        const size_t made = GetMeshUploadCommandRecordCount();
+        EXPECT_GE(made, 40u);
+        for (MeshUploadCommand* command : commands)
+            ReleaseMeshUploadCommand(command);
+        commands.clear();
+        EXPECT_EQ(GetMeshUploadCommandRecordCount(), made);
+    }
+    const size_t made = GetMeshUploadCommandRecordCount();
+    MeshUploadCommand* again = AcquireMeshUploadCommand();
+    EXPECT_TRUE(again->path.empty());
+    ReleaseMeshUploadCommand(again);
+    EXPECT_EQ(GetMeshUploadCommandRecordCount(), made) << "the second round took only records the first one made";
 }
