@@ -35,6 +35,11 @@ protected:
     {
         Mesh* source = topology == kMeshTopologyQuads ? NewMesh(Quad(), {0, 1, 2, 3}, topology, "Streamed")
                                                       : NewMesh(Quad(), {0, 1, 2, 0, 2, 3}, topology, "Streamed");
+        return Streamed(source, keepIndices, sizeShift, writeFile);
+    }
+    // The stored form of the mesh, its vertex bytes moved to the side file (as StreamedQuad).
+    std::vector<uint8_t> Streamed(Mesh* source, bool keepIndices, int64_t sizeShift = 0, bool writeFile = true)
+    {
         const VertexData& data = source->GetVertexData();
         m_Bytes.assign(data.GetDataPtr(), data.GetDataPtr() + data.GetDataSize());
         if (writeFile)
@@ -227,4 +232,44 @@ TEST_F(MeshStreamedDataTest, CommandsBeyondThePoolsThirtyTwoAreMadeOnceAndThenSt
     EXPECT_TRUE(again->path.empty());
     ReleaseMeshUploadCommand(again);
     EXPECT_EQ(GetMeshUploadCommandRecordCount(), made) << "the second round took only records the first one made";
+}
+
+TEST_F(MeshStreamedDataTest, BytesTheDeviceCannotFetchAreConvertedOnTheWayAndMatchAnInMemoryUpload)
+{
+    // A skinned quad with half-float positions: the device takes skinned positions as floats
+    // only, so the streamed bytes are converted into the upload's extra space.
+    const auto makeSkinnedQuad = [this](const char* name)
+    {
+        Mesh* mesh = NewMesh(Quad(), {0, 1, 2, 0, 2, 3}, kMeshTopologyTriangles, name);
+        ChannelFormat formats[kShaderChannelCount];
+        formats[kShaderChannelVertex] = {kVertexFormatFloat16, 3};
+        mesh->ResizeVertices(4, mesh->GetAvailableChannels(), ChannelBit(kShaderChannelVertex), formats);
+        std::vector<BoneWeights4> weights(4, BoneWeights4{{1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 0, 0}});
+        EXPECT_TRUE(mesh->SetBoneWeights(weights.data(), 4));
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelVertex).format, kVertexFormatFloat16);
+        return mesh;
+    };
+    Mesh* reference = makeSkinnedQuad("Reference");
+    reference->UploadMeshData(false);
+    ASSERT_NE(reference->GetMeshBuffers().vertexBuffers[0], nullptr);
+    ASSERT_EQ(reference->GetVertexData().GetChannel(kShaderChannelVertex).format, kVertexFormatFloat)
+        << "the in-memory upload converts the same way";
+
+    const std::vector<uint8_t> bytes = Streamed(makeSkinnedQuad("Streamed"), true);
+    Mesh* mesh = Load(bytes);
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelVertex).format, kVertexFormatFloat);
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        SCOPED_TRACE(s);
+        const GfxBuffer* expected = reference->GetMeshBuffers().vertexBuffers[s];
+        const GfxBuffer* actual = mesh->GetMeshBuffers().vertexBuffers[s];
+        ASSERT_EQ(expected == nullptr, actual == nullptr);
+        if (expected != nullptr)
+        {
+            EXPECT_EQ(BufferAs<uint8_t>(actual), BufferAs<uint8_t>(expected));
+        }
+    }
+    EXPECT_NE(BufferAs<uint8_t>(mesh->GetMeshBuffers().vertexBuffers[0]),
+              std::vector<uint8_t>(m_Bytes.begin(), m_Bytes.begin() + mesh->GetMeshBuffers().vertexBuffers[0]->GetSize()))
+        << "the file's half floats did not reach the device as they were";
 }
