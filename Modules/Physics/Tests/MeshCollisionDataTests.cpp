@@ -199,3 +199,36 @@ TEST_F(MeshCollisionDataTest, LoadingAStoredMeshMakesItsKitMeshesFromTheCookedFi
     EXPECT_EQ(8u, loaded.GetCollisionMesh().GetConvexMesh()->getNbVertices());
     EXPECT_EQ(2u, LiveMeshes());
 }
+
+TEST_F(MeshCollisionDataTest, ALoadedMeshMakesTheKitMeshesItsFlagsAskForBeforeItsUploadDropsTheVertices)
+{
+    struct Case
+    {
+        int32_t usage;
+        bool readable;
+    };
+    for (const Case& c : {Case{0x18, false}, Case{0x10, true}, Case{0, false}})
+    {
+        SCOPED_TRACE(c.usage);
+        Mesh& source = NewCube(c.usage);
+        source.SetIsReadable(c.readable);
+        BinaryWrite writer(0);
+        source.VirtualTransfer(writer);
+        ASSERT_FALSE(writer.HasError());
+
+        Mesh& loaded = NewCube(0);
+        BinaryRead reader(writer.GetData(), writer.GetSize(), 0);
+        loaded.VirtualTransfer(reader);
+        ASSERT_EQ(nullptr, loaded.GetCollisionMesh().GetTriangleMesh()) << "the file carried no cooked meshes";
+        LogEntryRecorder log;
+        loaded.AwakeFromLoad(kAwakeFromLoadFromFile);
+        EXPECT_TRUE(log.entries.empty());
+        EXPECT_EQ((c.usage & 0x10) != 0, loaded.GetCollisionMesh().GetTriangleMesh() != nullptr);
+        EXPECT_EQ((c.usage & 0x08) != 0, loaded.GetCollisionMesh().GetConvexMesh() != nullptr);
+        if (loaded.GetCollisionMesh().GetTriangleMesh() != nullptr)
+        {
+            EXPECT_EQ(12u, loaded.GetCollisionMesh().GetTriangleMesh()->getNbTriangles());
+        }
+        EXPECT_EQ(c.readable, loaded.HasVertexData()) << "an unreadable mesh still drops its vertices";
+    }
+}

@@ -112,7 +112,12 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
             CompleteAsyncUpload();
     }
     else
+    {
+        // The kit collision meshes the usage flags ask for and the file did not carry are made
+        // while the vertices are still here: the upload may drop them.
+        m_CollisionMesh.CreateIfNeeded(*this);
         UploadMeshData(!m_IsReadable);
+    }
     if (m_MeshID == 0)
         m_MeshID = AllocateMeshID();
 }
@@ -126,8 +131,8 @@ void Mesh::AwakeOnLoadingThread()
 void Mesh::AwakeFromLoadThreaded()
 {
     // Without a stream nothing happens here: the kit collision meshes the usage flags ask for are
-    // made on first use on the main thread (CollisionMeshData::CreateIfNeeded), because the
-    // physics module's cooking object serves one thread only.
+    // made by the main-thread awake step, because the physics module's cooking object serves
+    // one thread only.
     if (m_StreamData.path.empty() || m_AsyncUploadCommand != nullptr)
         return;
     m_AsyncUploadCommand = AcquireMeshUploadCommand();

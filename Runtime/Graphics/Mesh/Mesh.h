@@ -91,7 +91,8 @@ public:
     // Before destruction: tells users and listeners, releases GPU buffers, the shared record and
     // the mesh ID.
     void CleanupBeforeDestroy() override;
-    // Uploads (and, unless readable, drops the CPU copy), then takes a mesh ID.
+    // Makes the kit collision meshes the usage flags ask for, uploads (and, unless readable,
+    // drops the CPU copy), then takes a mesh ID; a streamed mesh takes over its upload instead.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // On the loading thread: a mesh whose vertex bytes lie in their own file starts reading them.
     void AwakeOnLoadingThread() override;
