@@ -212,8 +212,9 @@ void SubmitMeshUploadCommand(MeshUploadCommand& command)
     AsyncUploadManager* manager = GetAsyncUploadManagerPtr();
     const uint64_t extraSize = command.needsConversion ? command.destinationLayout.GetDataSize() : 0;
     const uint64_t limit = std::numeric_limits<uint32_t>::max();
-    // The manager addresses 32-bit file offsets and ring sizes.
-    if (manager == nullptr || command.fileOffset > limit || extraSize > limit ||
+    // Without a device nothing would ever run the upload, so it fails at once; the manager
+    // addresses 32-bit file offsets and ring sizes.
+    if (manager == nullptr || !IsGfxDevice() || command.fileOffset > limit || extraSize > limit ||
         uint64_t(command.byteSize) + extraSize > limit)
     {
         Finish(command, kMeshUploadReadFailed);

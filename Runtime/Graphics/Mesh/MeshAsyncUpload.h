@@ -66,8 +66,8 @@ MeshUploadCommand* AcquireMeshUploadCommand();
 // Drops one reference; the last one gives the record back to the pool (with any GPU buffers the
 // mesh did not take released).
 void ReleaseMeshUploadCommand(MeshUploadCommand* command);
-// Takes a reference for the upload manager and queues the read. Without a manager the command
-// fails at once.
+// Takes a reference for the upload manager and queues the read. Without a manager or a device
+// the command fails at once.
 void SubmitMeshUploadCommand(MeshUploadCommand& command);
 // Main thread: the final state (buffers created, or the read failed), asking the device to finish
 // this upload now when it has not yet.
