@@ -5,8 +5,6 @@
 #include "Runtime/File/AsyncReadCommand.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -437,25 +435,15 @@ void ApplyQualitySettingsToDevice()
     GetGfxDevice().AsyncUploadTimeSlicedUpdate(timeSliceMs, settings);
 }
 
-// The kinds that load through the manager answer with their pending upload.
-AsyncUploadHandle AsyncUploadHandleOfObject(Object* object)
-{
-    if (object->Is<Texture>())
-        return static_cast<Texture*>(object)->GetAsyncUploadHandle();
-    if (object->Is<Mesh>())
-        return static_cast<Mesh*>(object)->GetAsyncUploadRequest();
-    return AsyncUploadHandle();
-}
-
 void CreateAsyncUploadManager(void*)
 {
     s_Manager = TEVRA_NEW(AsyncUploadManager, MemLabelId{kMemManagerId})();
-    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, &AsyncUploadHandleOfObject});
+    SetAsyncUploadManagerHooks({&ApplyQualitySettingsToDevice, async_upload_detail::g_Hooks.getHandle});
 }
 
 void DestroyAsyncUploadManager(void*)
 {
-    SetAsyncUploadManagerHooks({nullptr, &AsyncUploadHandleOfObject});
+    SetAsyncUploadManagerHooks({nullptr, async_upload_detail::g_Hooks.getHandle});
     TEVRA_DELETE(s_Manager, MemLabelId{kMemManagerId});
     s_Manager = nullptr;
 }
