@@ -116,10 +116,10 @@ void WriteLegacySeed(const char* folder)
     LegacyMesh legacy;
     const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     legacy.vertices.assign(positions, positions + 4);
-    legacy.normals.assign(4, Vector3f(0, 0, 1));
-    legacy.uv.assign(4, Vector2f(0.5f, 0.5f));
-    legacy.colors.assign(4, LegacyColorRecord{0xFF8040FFu});
-    legacy.skin.assign(4, LegacySkinRecord{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    legacy.normals.resize_initialized(4, Vector3f(0, 0, 1));
+    legacy.uv.resize_initialized(4, Vector2f(0.5f, 0.5f));
+    legacy.colors.resize_initialized(4, LegacyColorRecord{0xFF8040FFu});
+    legacy.skin.resize_initialized(4, LegacySkinRecord{{1, 0, 0, 0}, {0, 0, 0, 0}});
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     legacy.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices + 6));
     BinaryWrite writer;

@@ -331,6 +331,14 @@ void Mesh::Transfer(TransferFunction& transfer)
                                   GetName(), compression);
                 compression = 0;
             }
+            // A mesh whose vertex bytes are not in memory (streamed, or dropped after upload) has
+            // nothing to pack; the plain form keeps its layout and stream reference.
+            if (compression != 0 && GetVertexCount() > 0 && !HasVertexData())
+            {
+                TEVRA_LOG_WARNING("Mesh '%s' holds no vertex bytes to compress; it is written uncompressed",
+                                  GetName());
+                compression = 0;
+            }
         }
         transfer.Transfer(compression, "m_MeshCompression", kMetaHideInEditor);
         if constexpr (kReading)

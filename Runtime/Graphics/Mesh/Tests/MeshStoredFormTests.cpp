@@ -130,6 +130,34 @@ TEST_F(MeshStoredFormTest, ALevelWithoutBitSizesIsWrittenUncompressed)
     EXPECT_EQ(Positions(*read), Quad());
 }
 
+TEST_F(MeshStoredFormTest, AMeshWithoutVertexBytesIsWrittenUncompressedKeepingItsLayoutAndStream)
+{
+    // A streamed mesh as loaded: the layout of its vertices and no bytes. Packing it would read
+    // vertices that are not there (and allocate for as many as the layout claims).
+    Mesh* source = Source();
+    StreamingInfo stream;
+    stream.path = "mem:/streamed.resS";
+    stream.size = 4096;
+    source->SetStreamData(stream);
+    source->GetWritableSharedMeshData().m_VertexData.Deallocate();
+    source->SetMeshCompression(2);
+    std::vector<uint8_t> bytes;
+    {
+        LogCapture capture;
+        bytes = Write(*source);
+        EXPECT_TRUE(capture.Contains("Mesh 'Source' holds no vertex bytes to compress")) << capture.Text();
+    }
+    Mesh* read = NewMesh("Read");
+    LogCapture capture;
+    Read(*read, bytes);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(read->GetMeshCompression(), 0);
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+    EXPECT_EQ(read->GetAvailableChannels(), source->GetAvailableChannels());
+    EXPECT_EQ(std::string(read->GetStreamData().path.c_str()), "mem:/streamed.resS");
+    EXPECT_EQ(Indices(*read, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
 TEST_F(MeshStoredFormTest, SettingsBindPosesAndStreamReferenceRoundTrip)
 {
     Mesh* source = Source();
