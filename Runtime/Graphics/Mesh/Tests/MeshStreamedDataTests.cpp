@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -18,9 +19,12 @@ protected:
     void SetUp() override
     {
         MeshTest::SetUp();
+        // A new name for every run: the asynchronous reader keeps the files it read open, so a
+        // file removed under an old name would still be read.
+        static int s_Run = 0;
         m_File = (std::filesystem::temp_directory_path() /
                   ("tevra-mesh-stream-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   ".resS"))
+                   "-" + std::to_string(getpid()) + "-" + std::to_string(++s_Run) + ".resS"))
                      .string();
     }
     void TearDown() override
