@@ -54,7 +54,6 @@ struct StoredChannelArrays
 template <>
 struct SerializeTraits<StoredMeshBounds>
 {
-    static constexpr size_t kMinStoredSize = 24;
     static const char* GetTypeString() { return "AABB"; }
 
     template <class TransferFunction>
