@@ -277,3 +277,31 @@ TEST_F(MeshStreamedDataTest, BytesTheDeviceCannotFetchAreConvertedOnTheWayAndMat
               std::vector<uint8_t>(m_Bytes.begin(), m_Bytes.begin() + mesh->GetMeshBuffers().vertexBuffers[0]->GetSize()))
         << "the file's half floats did not reach the device as they were";
 }
+
+TEST_F(MeshStreamedDataTest, FortyMeshesInFlightAtOnceAllArriveAndTheirExtraRecordsStayPooled)
+{
+    const std::vector<uint8_t> bytes = StreamedQuad(false);
+    std::vector<Mesh*> meshes;
+    for (int i = 0; i < 40; ++i)
+        meshes.push_back(LoadOnLoadingThread(bytes));
+    EXPECT_GE(GetMeshUploadCommandRecordCount(), 40u) << "an empty pool allocates another record";
+    const size_t records = GetMeshUploadCommandRecordCount();
+    LogCapture capture;
+    for (Mesh* mesh : meshes)
+        mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(capture.Text(), "");
+    for (Mesh* mesh : meshes)
+    {
+        ASSERT_NE(mesh->GetMeshBuffers().vertexBuffers[0], nullptr);
+        EXPECT_EQ(BufferAs<uint8_t>(mesh->GetMeshBuffers().vertexBuffers[0]), m_Bytes);
+        EXPECT_FALSE(mesh->HasPendingAsyncUpload());
+    }
+    // A second wave reuses the records the first one made.
+    std::vector<Mesh*> again;
+    for (int i = 0; i < 40; ++i)
+        again.push_back(LoadOnLoadingThread(bytes));
+    for (Mesh* mesh : again)
+        mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(GetMeshUploadCommandRecordCount(), records);
+    EXPECT_EQ(capture.Text(), "");
+}
