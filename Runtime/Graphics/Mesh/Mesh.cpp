@@ -146,6 +146,8 @@ void Mesh::PrepareAsyncUpload(MeshUploadCommand& command)
     command.byteSize = m_StreamData.size;
     command.path = m_StreamData.path;
     command.name = GetName();
+    const int32_t collision = kMeshUsageConvexCollision | kMeshUsageTriangleCollision;
+    command.keepBytesForCollision = (m_MeshUsageFlags & collision) != 0;
     VertexData& data = GetWritableSharedMeshData().m_VertexData;
     data.CopyLayout(command.sourceLayout);
     command.sourceLayout.UpdateStreams();
@@ -193,6 +195,16 @@ void Mesh::CompleteAsyncUpload()
         command->indexBuffer = nullptr;
         m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(GetVertexData().GetChannels());
         m_DirtyFlags &= static_cast<uint8_t>(~(kDirtyVertexData | kDirtyIndexData));
+        if (!command->collisionBytes.empty())
+        {
+            // The kit collision meshes the usage flags ask for, made from the uploaded bytes
+            // lent to the mesh for the call.
+            VertexData& data = GetWritableSharedMeshData().m_VertexData;
+            data.SetExternalData(command->collisionBytes.data());
+            m_CollisionMesh.CreateIfNeeded(*this);
+            data.Deallocate();
+            command->collisionBytes.clear_dealloc();
+        }
         if (m_MeshBuffers.indexBuffer == nullptr && !m_SharedMeshData->m_IndexBuffer.empty())
         {
             // The command left these indices to the mesh (see PrepareAsyncUpload).

@@ -71,15 +71,18 @@ void Finish(MeshUploadCommand& command, MeshUploadState state)
 void PrepareMeshBuffersJob(void* userData)
 {
     MeshUploadCommand& command = *static_cast<MeshUploadCommand*>(userData);
-    if (!command.needsConversion)
-        return;
-    const VertexData& source = command.sourceLayout;
     const VertexData& destination = command.destinationLayout;
-    uint8_t* staging = const_cast<uint8_t*>(command.staging);
-    std::fill(staging, staging + destination.GetDataSize(), uint8_t{0});
-    ConvertVertexChannels(source.GetVertexCount(), source.GetChannelMask() & destination.GetChannelMask(),
-                          source.GetStreams(), source.GetChannels().channels, command.readData, destination.GetStreams(),
-                          destination.GetChannels().channels, staging);
+    if (command.needsConversion)
+    {
+        const VertexData& source = command.sourceLayout;
+        uint8_t* staging = const_cast<uint8_t*>(command.staging);
+        std::fill(staging, staging + destination.GetDataSize(), uint8_t{0});
+        ConvertVertexChannels(source.GetVertexCount(), source.GetChannelMask() & destination.GetChannelMask(),
+                              source.GetStreams(), source.GetChannels().channels, command.readData,
+                              destination.GetStreams(), destination.GetChannels().channels, staging);
+    }
+    if (command.keepBytesForCollision)
+        command.collisionBytes.assign(command.staging, command.staging + destination.GetDataSize());
 }
 
 // On the read's completion: a failed read (or one shorter than the layout) ends the command; a

@@ -48,6 +48,11 @@ struct MeshUploadCommand
     uint32_t indexCount = 0;
     // Names the GPU buffers.
     core::string name{kMemString};
+    // The mesh's usage flags ask for kit collision meshes: the job keeps a copy of the
+    // destination-layout bytes, which the main-thread step lends the mesh while it makes them
+    // (the module's cooking object serves the main thread only).
+    bool keepBytesForCollision = false;
+    dynamic_array<uint8_t> collisionBytes{kMemGfxDevice};
     GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
     GfxBuffer* indexBuffer = nullptr;
     bool needsConversion = false;
