@@ -108,6 +108,9 @@ JobFence OnMeshDataRead(int success, const AsyncUploadCallbackData& data)
     return fence;
 }
 
+// The buffer is made through the main thread's device, so that a threaded client gives it the
+// record it keeps for its buffers (the mesh uses it through that device afterwards), and filled
+// and named by the device the upload runs on.
 void MakeBuffer(GfxDevice& device, GfxBuffer*& slot, uint64_t size, uint32_t stride, int32_t target, const void* bytes,
                 const char* name)
 {
@@ -116,7 +119,7 @@ void MakeBuffer(GfxDevice& device, GfxBuffer*& slot, uint64_t size, uint32_t str
     desc.stride = stride;
     desc.target = target;
     desc.usage = kGfxBufferUsageStatic;
-    slot = device.CreateBuffer(desc);
+    slot = GetUncheckedGfxDevice().CreateBuffer(desc);
     if (slot == nullptr)
         return;
     device.UpdateBuffer(slot, bytes, 0);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -304,4 +305,42 @@ TEST_F(MeshStreamedDataTest, FortyMeshesInFlightAtOnceAllArriveAndTheirExtraReco
         mesh->AwakeFromLoad(kAwakeFromLoadFromFile);
     EXPECT_EQ(GetMeshUploadCommandRecordCount(), records);
     EXPECT_EQ(capture.Text(), "");
+}
+
+TEST_F(MeshStreamedDataTest, WithARenderThreadTheBuffersAreMadeThereAndServeTheMainThreadDevice)
+{
+    for (const int mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreadedClient})
+    {
+        SCOPED_TRACE(mode);
+        const std::vector<uint8_t> bytes = StreamedQuad(true);
+        DestroyGfxDevice();
+        SetGfxThreadingMode(mode);
+        GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererNull, 0);
+        ASSERT_NE(device, nullptr);
+        InstallGfxDevice(*device);
+        ASSERT_TRUE(device->IsThreadedClient());
+        {
+            LogCapture capture;
+            Mesh* mesh = Load(bytes);
+            EXPECT_EQ(capture.Text(), "");
+            ASSERT_NE(mesh->GetMeshBuffers().vertexBuffers[0], nullptr);
+            EXPECT_EQ(BufferAs<uint8_t>(mesh->GetMeshBuffers().vertexBuffers[0]), m_Bytes);
+            ASSERT_NE(mesh->GetMeshBuffers().indexBuffer, nullptr);
+            EXPECT_EQ(BufferAs<uint16_t>(mesh->GetMeshBuffers().indexBuffer),
+                      (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+            // Made through the client, which keeps a record of every buffer the main thread uses.
+            EXPECT_NE(mesh->GetMeshBuffers().vertexBuffers[0]->GetClientRecord(), nullptr);
+            EXPECT_NE(mesh->GetMeshBuffers().indexBuffer->GetClientRecord(), nullptr);
+            VertexStreamSet streams;
+            EXPECT_TRUE(mesh->GetVertexStreams(streams, nullptr));
+            // The buffers go through the main thread's device with the meshes.
+            for (int32_t id : m_Meshes)
+                DestroySingleObject(Object::IDToPointer(id));
+            m_Meshes.clear();
+        }
+        DestroyGfxDevice();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        ASSERT_TRUE(CreateNullGfxDevice());
+        m_Device = static_cast<NullGfxDevice*>(&GetRealGfxDevice());
+    }
 }
