@@ -16,9 +16,9 @@
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/EngineInitialization.h"
 
 extern "C" const char* __asan_default_options()
@@ -35,21 +35,22 @@ void WriteSeeds(const std::string& folder, IPhysics& physics)
         corners[i] = Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
     const uint32_t triangles[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                     2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-    CollisionMeshSource cube;
-    cube.positions = corners;
-    cube.vertexCount = 8;
-    cube.indices = triangles;
-    cube.indexCount = 36;
-    cube.name = "Cube";
+    Mesh* cube = CreateObjectFromCode<Mesh>();
+    cube->SetName("Cube");
+    cube->SetIndexFormat(kIndexFormatUInt32);
+    cube->SetVertices(corners, 8);
+    cube->SetSubMeshCount(1, false);
+    cube->SetIndices(triangles, 36, 0, kMeshTopologyTriangles, 0, 0);
     for (bool convex : {true, false})
     {
         dynamic_array<uint8_t> bytes;
-        physics.CookCollisionMesh(cube, convex, 0, 0, bytes);
+        physics.CookCollisionMesh(*cube, convex, 0, 0, bytes);
         std::ofstream out(folder + (convex ? "/convex-cube" : "/triangle-cube"), std::ios::binary);
         const char kind = convex ? 1 : 0;
         out.write(&kind, 1);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    DestroySingleObject(cube);
 }
 } // namespace
 

@@ -1,9 +1,11 @@
 // A mesh's stored form from arbitrary bytes, read into a fresh mesh, woken as a loaded one and
 // uploaded to the null device, then written back and read again. The first byte picks the mode:
 // bit 0 the other byte order (checked reader only); bit 1 the plain reader instead of the
-// checked one; bit 2 the plain-form option, which ignores the packed record. Whatever was
-// accepted must upload, write and read back without a crash.
-// With TEVRA_FUZZ_SEED_DIR set, start-up writes two seeds there: a plain and a packed mesh.
+// checked one; bit 2 the plain-form option, which ignores the packed record; bit 3 (checked
+// reader) the type tree of a version-5 mesh, whose skin records and per-channel vertex arrays
+// the reader converts. Whatever was accepted must upload, write and read back without a crash.
+// With TEVRA_FUZZ_SEED_DIR set, start-up writes three seeds there: a plain, a packed and a
+// version-5 mesh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +16,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
@@ -27,7 +31,104 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
+// The records of a version-5 mesh.
+struct LegacySkinRecord
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+};
+struct LegacyColorRecord
+{
+    uint32_t rgba = 0;
+};
+} // namespace
+
+template <>
+struct SerializeTraits<LegacySkinRecord>
+{
+    static constexpr size_t kMinStoredSize = 32;
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template <class TransferFunction>
+    static void Transfer(LegacySkinRecord& data, TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(data.weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(data.boneIndex[i], kBones[i]);
+    }
+};
+
+template <>
+struct SerializeTraits<LegacyColorRecord>
+{
+    static constexpr size_t kMinStoredSize = 4;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    static void Transfer(LegacyColorRecord& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.rgba, "rgba");
+    }
+};
+
+namespace
+{
+// The fields of a version-5 mesh that the checked reader converts.
+struct LegacyMesh
+{
+    core::string name{"Legacy"};
+    uint8_t compression = 0;
+    int32_t indexFormat = 0;
+    dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};
+    dynamic_array<LegacySkinRecord> skin{kMemTempAlloc};
+    dynamic_array<Vector3f> vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> uv{kMemTempAlloc};
+    dynamic_array<Vector2f> uv1{kMemTempAlloc};
+    dynamic_array<Vector4f> tangents{kMemTempAlloc};
+    dynamic_array<Vector3f> normals{kMemTempAlloc};
+    dynamic_array<LegacyColorRecord> colors{kMemTempAlloc};
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{5}); })
+            transfer.SetVersion(5);
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(compression, "m_MeshCompression");
+        transfer.Transfer(indexFormat, "m_IndexFormat");
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        transfer.Transfer(skin, "m_Skin");
+        transfer.Transfer(vertices, "m_Vertices");
+        transfer.Transfer(uv, "m_UV");
+        transfer.Transfer(uv1, "m_UV1");
+        transfer.Transfer(tangents, "m_Tangents");
+        transfer.Transfer(normals, "m_Normals");
+        transfer.Transfer(colors, "m_Colors");
+    }
+};
+
 TypeTree* s_Tree = nullptr;
+TypeTree* s_LegacyTree = nullptr;
+
+void WriteLegacySeed(const char* folder)
+{
+    LegacyMesh legacy;
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    legacy.vertices.assign(positions, positions + 4);
+    legacy.normals.resize_initialized(4, Vector3f(0, 0, 1));
+    legacy.uv.resize_initialized(4, Vector2f(0.5f, 0.5f));
+    legacy.colors.resize_initialized(4, LegacyColorRecord{0xFF8040FFu});
+    legacy.skin.resize_initialized(4, LegacySkinRecord{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    legacy.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices + 6));
+    BinaryWrite writer;
+    legacy.Transfer(writer);
+    std::ofstream out(std::string(folder) + "/legacy-skinned-quad", std::ios::binary);
+    const char mode = 8;
+    out.write(&mode, 1);
+    out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+}
 
 Mesh* NewMesh()
 {
@@ -73,10 +174,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     TypeTreeGenerate generate(*s_Tree);
     mesh->VirtualTransfer(generate);
     DestroySingleObject(mesh);
+    s_LegacyTree = new TypeTree();
+    LegacyMesh legacy;
+    TypeTreeGenerate legacyGenerate(*s_LegacyTree);
+    legacyGenerate.TransferRoot(legacy, TypeOf<Mesh>());
     if (const char* seeds = std::getenv("TEVRA_FUZZ_SEED_DIR"))
     {
         WriteSeed(seeds, "plain-skinned-quad", 0);
         WriteSeed(seeds, "packed-skinned-quad", 2);
+        WriteLegacySeed(seeds);
     }
     return 0;
 }
@@ -97,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         if (mode & 1)
             options |= kTransferSwapEndian;
-        SafeBinaryRead reader(*s_Tree, data + 1, size - 1, options);
+        SafeBinaryRead reader((mode & 8) != 0 ? *s_LegacyTree : *s_Tree, data + 1, size - 1, options);
         mesh->VirtualTransfer(reader);
     }
     mesh->AwakeFromLoad(kAwakeFromLoadFromFile);

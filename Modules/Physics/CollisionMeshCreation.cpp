@@ -4,9 +4,10 @@
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
 #include "Platform/PhysicsKit/PxCooking.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/WeldVertices.h"
 
 namespace
@@ -101,33 +102,36 @@ private:
 };
 } // namespace
 
-bool ExtractDataFromMesh(const CollisionMeshSource& mesh, dynamic_array<Vector3f>& positions,
+bool ExtractDataFromMesh(const Mesh& mesh, dynamic_array<Vector3f>& positions,
                          dynamic_array<uint32_t>& indices, dynamic_array<uint32_t>& remap, int options)
 {
-    if (mesh.vertexCount == 0)
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    if (vertexCount == 0)
         return false;
-    if (!mesh.isReadable || mesh.positions == nullptr)
+    if (!mesh.HasVertexData())
     {
+        // The owner is the mesh filter a mesh instance was made for; a shared asset has none.
+        const int32_t ownerID = mesh.GetInstantiatedFrom();
+        Object* owner = ownerID != 0 ? Object::IDToPointer(ownerID) : nullptr;
+        const std::string ownerPath = owner != nullptr ? FormatSceneHierarchyPath(owner).c_str() : "";
         const std::string assetPath = "Mesh asset path \"\"";
-        const std::string name = std::string("Mesh name \"") + mesh.name + "\"";
-        const std::string detail = Join(Join(mesh.ownerPath, ", ", assetPath), " ", name);
+        const std::string name = std::string("Mesh name \"") + mesh.GetName() + "\"";
+        const std::string detail = Join(Join(ownerPath, ", ", assetPath), " ", name);
         LogMeshError("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. " +
                          detail,
-                     "Modules/Physics/ExtractDataFromMesh", mesh.instanceID);
+                     "Modules/Physics/ExtractDataFromMesh", mesh.GetInstanceID());
         return false;
     }
-    positions.assign(mesh.positions, mesh.positions + mesh.vertexCount);
-    if (mesh.indices != nullptr)
-        indices.assign(mesh.indices, mesh.indices + mesh.indexCount);
-    else
-        indices.clear();
+    positions.resize_uninitialized(vertexCount);
+    mesh.GetVertices(positions.data());
+    mesh.GetAllTriangles(indices);
     remap.clear();
     if ((options & 1) == 0)
         WeldVertexPositions(positions, indices, remap);
     return true;
 }
 
-physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int cookingOptions,
+physx::PxBase* CreateCollisionMesh(const Mesh& mesh, bool convex, int cookingOptions,
                                    const Matrix4x4f& transform, int transformOptions)
 {
     physx::PxCooking* cooking = GetKitCooking();
@@ -160,7 +164,7 @@ physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex,
                                        physics->getPhysicsInsertionCallback());
 }
 
-void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, dynamic_array<uint8_t>& bytes)
+void CookCollisionMesh(const Mesh& mesh, bool convex, dynamic_array<uint8_t>& bytes)
 {
     bytes.clear();
     physx::PxCooking* cooking = GetKitCooking();
@@ -182,7 +186,8 @@ void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, dynamic_arr
         physx::PxConvexMeshCookingResult::Enum result = physx::PxConvexMeshCookingResult::eSUCCESS;
         cooked = cooking->cookConvexMesh(ConvexDescriptor(positions), stream, &result);
         if (!cooked)
-            LogMeshError(ConvexFailureMessage(result, mesh.name), "Modules/Physics/NxMeshCreation", mesh.instanceID);
+            LogMeshError(ConvexFailureMessage(result, mesh.GetName()), "Modules/Physics/NxMeshCreation",
+                         mesh.GetInstanceID());
     }
     else
         cooked = cooking->cookTriangleMesh(TriangleDescriptor(positions, indices, 0), stream);

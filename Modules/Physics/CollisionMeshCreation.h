@@ -19,7 +19,7 @@ namespace physx
 class PxBase;
 }
 class Matrix4x4f;
-struct CollisionMeshSource;
+class Mesh;
 
 enum CollisionMeshCookingOptions
 {
@@ -28,19 +28,20 @@ enum CollisionMeshCookingOptions
     kCookingNoWelding = 0x08,
 };
 
-// Positions and the indices of all triangles; unless bit 0 of `options` is set, vertices at
-// equal positions are welded and `remap` maps old vertices to new. False with no message for a
-// mesh without vertices; false with an error naming the mesh when its data is not readable.
-bool ExtractDataFromMesh(const CollisionMeshSource& mesh, dynamic_array<Vector3f>& positions,
+// The mesh's positions (its own space) and the triangles of all its sub-meshes; unless bit 0 of
+// `options` is set, vertices at equal positions are welded and `remap` maps old vertices to new.
+// False with no message for a mesh without vertices; false with an error naming the mesh (and
+// the object a mesh instance was made for) when its vertex bytes are no longer on the CPU.
+bool ExtractDataFromMesh(const Mesh& mesh, dynamic_array<Vector3f>& positions,
                          dynamic_array<uint32_t>& indices, dynamic_array<uint32_t>& remap, int options);
 
 // The kit mesh (a PxConvexMesh or PxTriangleMesh), or null; this path logs nothing of its own.
-physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int cookingOptions,
+physx::PxBase* CreateCollisionMesh(const Mesh& mesh, bool convex, int cookingOptions,
                                    const Matrix4x4f& transform, int transformOptions);
 
 // The cooked bytes in `bytes`, or `bytes` emptied on failure; a failed hull logs which test it
 // failed, naming the mesh.
-void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, dynamic_array<uint8_t>& bytes);
+void CookCollisionMesh(const Mesh& mesh, bool convex, dynamic_array<uint8_t>& bytes);
 
 // The kit mesh read from cooked bytes (not copied), or null when the kit refuses them (it logs
 // why).

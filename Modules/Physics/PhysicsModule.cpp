@@ -194,13 +194,13 @@ int32_t PhysicsModule::GetMeshColliderMeshID(const Collider&)
     return 0;
 }
 
-physx::PxBase* PhysicsModule::CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t cookingOptions,
+physx::PxBase* PhysicsModule::CreateCollisionMesh(const Mesh& mesh, bool convex, int32_t cookingOptions,
                                                   const Matrix4x4f& transform, int32_t transformOptions)
 {
     return ::CreateCollisionMesh(mesh, convex, cookingOptions, transform, transformOptions);
 }
 
-void PhysicsModule::CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t, int32_t,
+void PhysicsModule::CookCollisionMesh(const Mesh& mesh, bool convex, int32_t, int32_t,
                                       dynamic_array<uint8_t>& bytes)
 {
     ::CookCollisionMesh(mesh, convex, bytes);

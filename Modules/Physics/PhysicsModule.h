@@ -22,9 +22,9 @@ public:
     osk::Object* CreateCollisionObject(const void* contactPair) override;
     int32_t GetColliderMaterialID(const Collider& collider) override;
     int32_t GetMeshColliderMeshID(const Collider& collider) override;
-    physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t cookingOptions,
+    physx::PxBase* CreateCollisionMesh(const Mesh& mesh, bool convex, int32_t cookingOptions,
                                        const Matrix4x4f& transform, int32_t transformOptions) override;
-    void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t, int32_t,
+    void CookCollisionMesh(const Mesh& mesh, bool convex, int32_t, int32_t,
                            dynamic_array<uint8_t>& bytes) override;
     void ReservedOperation() override {}
     void ReleaseHeightField(physx::PxHeightField& field) override;

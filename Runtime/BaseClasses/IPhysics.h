@@ -29,7 +29,7 @@ class GameObject;
 class Matrix4x4f;
 class Object;
 class Rigidbody;
-struct CollisionMeshSource;
+class Mesh;
 
 // A rigid body's pose and velocities, read and written as one block.
 struct RigidbodyState
@@ -103,12 +103,12 @@ public:
     virtual int32_t GetColliderMaterialID(const Collider& collider) = 0;
     // Serves a mesh collider kind, which does not exist: 0.
     virtual int32_t GetMeshColliderMeshID(const Collider& collider) = 0;
-    // A kit convex or triangle mesh from the mesh's data, or null (see CollisionMeshCreation.h
-    // for the option bits).
-    virtual physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t cookingOptions,
+    // A kit convex or triangle mesh from the mesh's positions and triangles, or null (see
+    // CollisionMeshCreation.h for the option bits).
+    virtual physx::PxBase* CreateCollisionMesh(const Mesh& mesh, bool convex, int32_t cookingOptions,
                                                const Matrix4x4f& transform, int32_t transformOptions) = 0;
     // The cooked bytes, or an empty array on failure; the two middle arguments are not read.
-    virtual void CookCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t, int32_t,
+    virtual void CookCollisionMesh(const Mesh& mesh, bool convex, int32_t, int32_t,
                                    dynamic_array<uint8_t>& bytes) = 0;
     // Keeps its place between cooking and height fields; does nothing.
     virtual void ReservedOperation() = 0;

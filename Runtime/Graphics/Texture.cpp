@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -42,16 +43,20 @@ void OnQualityLevelApplied(const QualitySettings::QualitySetting& level)
     Texture::SetMasterTextureLimit(level.textureQuality, true);
 }
 
-AsyncUploadHandle AsyncUploadHandleOfTexture(Object* object)
+// The kinds that load through the upload manager answer with their pending upload: textures and
+// meshes.
+AsyncUploadHandle AsyncUploadHandleOfObject(Object* object)
 {
     if (object->Is<Texture>())
         return static_cast<Texture*>(object)->GetAsyncUploadHandle();
+    if (object->Is<Mesh>())
+        return static_cast<Mesh*>(object)->GetAsyncUploadRequest();
     return AsyncUploadHandle();
 }
 
 void InitializeTextureClass()
 {
-    SetAsyncUploadHandleHook(&AsyncUploadHandleOfTexture);
+    SetAsyncUploadHandleHook(&AsyncUploadHandleOfObject);
     if (g_TextureRegistry == nullptr)
         g_TextureRegistry = TEVRA_NEW(TextureRegistry, kMemTexture)();
     AddQualityLevelAppliedCallback(&OnQualityLevelApplied);

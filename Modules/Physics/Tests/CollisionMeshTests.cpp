@@ -14,9 +14,10 @@
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
 #include "Platform/PhysicsKit/PxCooking.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -73,9 +74,9 @@ TEST(MemoryStream, WrappedBytesAreReadInPiecesAndNeverFreed)
 
 // A cube as a mesh keeps it: four vertices per face (24, each corner three times), two
 // triangles per face, outward winding.
-struct CubeMesh
+struct CubeGeometry
 {
-    CubeMesh()
+    CubeGeometry()
     {
         const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& face : faces)
@@ -86,43 +87,69 @@ struct CubeMesh
             const uint32_t triangles[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
             indices.insert(indices.end(), triangles, triangles + 6);
         }
-        source.positions = positions.data();
-        source.vertexCount = static_cast<uint32_t>(positions.size());
-        source.indices = indices.data();
-        source.indexCount = static_cast<uint32_t>(indices.size());
-        source.name = "Cube";
     }
     std::vector<Vector3f> positions;
     std::vector<uint32_t> indices;
-    CollisionMeshSource source;
 };
 
 class CollisionMeshTest : public PhysicsObjectTest
 {
 protected:
+    void TearDown() override
+    {
+        for (int32_t id : m_MeshIDs)
+            if (Object* mesh = Object::IDToPointer(id))
+                DestroySingleObject(mesh);
+        m_MeshIDs.clear();
+        PhysicsObjectTest::TearDown();
+    }
     IPhysics& Physics() { return *GetPhysicsInterface(); }
+    // A mesh of the positions with one triangle sub-mesh of the indices (none when empty). The
+    // indices are stored unchecked, so a test can point one past the vertices.
+    Mesh& NewMesh(const char* name, const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices)
+    {
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        m_MeshIDs.push_back(mesh->GetInstanceID());
+        mesh->SetName(name);
+        mesh->SetIndexFormat(kIndexFormatUInt32);
+        mesh->SetVertices(positions.data(), static_cast<uint32_t>(positions.size()));
+        if (!indices.empty())
+        {
+            mesh->SetSubMeshCount(1, false);
+            EXPECT_TRUE(mesh->SetIndices(indices.data(), static_cast<uint32_t>(indices.size()), 0, kMeshTopologyTriangles,
+                                         Mesh::kSetIndicesDontCheckRange | Mesh::kSetIndicesDontRecalculateBounds, 0));
+        }
+        return *mesh;
+    }
+    Mesh& NewCube(const char* name = "Cube")
+    {
+        const CubeGeometry cube;
+        return NewMesh(name, cube.positions, cube.indices);
+    }
+    void Track(Mesh& mesh) { m_MeshIDs.push_back(mesh.GetInstanceID()); }
+    std::vector<int32_t> m_MeshIDs;
 };
 } // namespace
 
 TEST_F(CollisionMeshTest, CubeBecomesAHullAndAWeldedTriangleMeshAndTheCookingParametersComeBack)
 {
-    CubeMesh cube;
+    Mesh& cube = NewCube();
     physx::PxCooking& cooking = *GetKitCooking();
     const physx::PxCookingParams before = cooking.getParams();
 
-    physx::PxBase* hull = Physics().CreateCollisionMesh(cube.source, true, 14, Matrix4x4f::identity, 0);
+    physx::PxBase* hull = Physics().CreateCollisionMesh(cube, true, 14, Matrix4x4f::identity, 0);
     ASSERT_NE(nullptr, hull);
     ASSERT_EQ(physx::PxConcreteType::eCONVEX_MESH, hull->getConcreteType());
     EXPECT_EQ(8u, static_cast<physx::PxConvexMesh*>(hull)->getNbVertices());
 
-    physx::PxBase* welded = Physics().CreateCollisionMesh(cube.source, false, kCookingCleanMesh, Matrix4x4f::identity, 0);
+    physx::PxBase* welded = Physics().CreateCollisionMesh(cube, false, kCookingCleanMesh, Matrix4x4f::identity, 0);
     ASSERT_NE(nullptr, welded);
     physx::PxTriangleMesh& weldedMesh = *static_cast<physx::PxTriangleMesh*>(welded);
     EXPECT_EQ(8u, weldedMesh.getNbVertices());
     EXPECT_EQ(12u, weldedMesh.getNbTriangles());
 
     // Options 14: no welding, so all 24 vertices stay.
-    physx::PxBase* unwelded = Physics().CreateCollisionMesh(cube.source, false, 14, Matrix4x4f::identity, 0);
+    physx::PxBase* unwelded = Physics().CreateCollisionMesh(cube, false, 14, Matrix4x4f::identity, 0);
     ASSERT_NE(nullptr, unwelded);
     EXPECT_EQ(24u, static_cast<physx::PxTriangleMesh*>(unwelded)->getNbVertices());
 
@@ -138,13 +165,39 @@ TEST_F(CollisionMeshTest, CubeBecomesAHullAndAWeldedTriangleMeshAndTheCookingPar
     EXPECT_EQ(0u, physx::PxGetNbLiveMeshes(physx::PxConcreteType::eTRIANGLE_MESH));
 }
 
+TEST_F(CollisionMeshTest, TrianglesOfEverySubMeshAreGatheredWithTheirBaseVertex)
+{
+    // The cube's six faces as three sub-meshes of two faces each; the last one indexes from 0 and
+    // reaches its vertices through its base vertex.
+    const CubeGeometry geometry;
+    Mesh& cube = NewMesh("Split", geometry.positions, {});
+    cube.SetSubMeshCount(3, false);
+    for (int s = 0; s < 3; ++s)
+    {
+        std::vector<uint32_t> part(geometry.indices.begin() + 12 * s, geometry.indices.begin() + 12 * (s + 1));
+        uint32_t base = 0;
+        if (s == 2)
+        {
+            base = 16;
+            for (uint32_t& index : part)
+                index -= base;
+        }
+        ASSERT_TRUE(cube.SetIndices(part.data(), 12, s, kMeshTopologyTriangles, 0, base));
+    }
+    physx::PxBase* welded = Physics().CreateCollisionMesh(cube, false, kCookingCleanMesh, Matrix4x4f::identity, 0);
+    ASSERT_NE(nullptr, welded);
+    EXPECT_EQ(8u, static_cast<physx::PxTriangleMesh*>(welded)->getNbVertices());
+    EXPECT_EQ(12u, static_cast<physx::PxTriangleMesh*>(welded)->getNbTriangles());
+    welded->release();
+}
+
 TEST_F(CollisionMeshTest, TransformMovesThePositionsBeforeCooking)
 {
-    CubeMesh cube;
+    Mesh& cube = NewCube();
     Matrix4x4f scale = Matrix4x4f::identity;
     scale.SetScale(Vector3f(2.0f, 2.0f, 2.0f));
-    physx::PxBase* ignored = Physics().CreateCollisionMesh(cube.source, true, 14, scale, 0);
-    physx::PxBase* moved = Physics().CreateCollisionMesh(cube.source, true, 14, scale, 1);
+    physx::PxBase* ignored = Physics().CreateCollisionMesh(cube, true, 14, scale, 0);
+    physx::PxBase* moved = Physics().CreateCollisionMesh(cube, true, 14, scale, 1);
     ASSERT_NE(nullptr, ignored);
     ASSERT_NE(nullptr, moved);
     EXPECT_FLOAT_EQ(0.5f, std::fabs(static_cast<physx::PxConvexMesh*>(ignored)->getVertices()[0].x));
@@ -155,12 +208,12 @@ TEST_F(CollisionMeshTest, TransformMovesThePositionsBeforeCooking)
 
 TEST_F(CollisionMeshTest, CookedBytesComeBackAsMeshesAndBadBytesAreRefusedWithALogEntry)
 {
-    CubeMesh cube;
+    Mesh& cube = NewCube();
     for (bool convex : {true, false})
     {
         SCOPED_TRACE(convex ? "convex" : "triangles");
         dynamic_array<uint8_t> bytes;
-        Physics().CookCollisionMesh(cube.source, convex, 0, 0, bytes);
+        Physics().CookCollisionMesh(cube, convex, 0, 0, bytes);
         ASSERT_FALSE(bytes.empty());
         physx::PxBase* mesh = Physics().CreateMeshFromCookedData(convex, bytes.data(), static_cast<uint32_t>(bytes.size()));
         ASSERT_NE(nullptr, mesh);
@@ -186,10 +239,10 @@ TEST_F(CollisionMeshTest, FailedHullCookingEmptiesTheBytesAndNamesTheMeshOnce)
 {
     // A flat square: no four points span a volume. A point at infinity: the hull cannot be
     // computed. Points on a sphere: far more faces than a hull may have.
-    CubeMesh flat;
-    flat.source.vertexCount = 4;
-    flat.source.indexCount = 6;
-    std::vector<Vector3f> broken(flat.positions.begin(), flat.positions.end());
+    const CubeGeometry cube;
+    const std::vector<Vector3f> flat(cube.positions.begin(), cube.positions.begin() + 4);
+    const std::vector<uint32_t> flatTriangles(cube.indices.begin(), cube.indices.begin() + 6);
+    std::vector<Vector3f> broken = cube.positions;
     broken[5].y = std::numeric_limits<float>::infinity();
     std::vector<Vector3f> sphere;
     for (int i = 0; i < 400; ++i) // a spiral of evenly spread points
@@ -202,34 +255,25 @@ TEST_F(CollisionMeshTest, FailedHullCookingEmptiesTheBytesAndNamesTheMeshOnce)
     struct Case
     {
         const char* name;
-        const Vector3f* positions;
-        uint32_t count;
+        const std::vector<Vector3f>* positions;
         const char* reason;
     };
     const Case cases[] = {
-        {"Floor", flat.positions.data(), 4, "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
-        {longName.c_str(), flat.positions.data(), 4,
-         "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
-        {"Ball", sphere.data(), static_cast<uint32_t>(sphere.size()),
-         "Reached the maximum polygons limit (256). Consider simplifying your mesh."},
-        {"Broken", broken.data(), static_cast<uint32_t>(broken.size()),
+        {"Floor", &flat, "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
+        {longName.c_str(), &flat, "Couldn't pick 4 vertices that don't form a single zero-area triangle."},
+        {"Ball", &sphere, "Reached the maximum polygons limit (256). Consider simplifying your mesh."},
+        {"Broken", &broken,
          "An internal unspecified error has occured that could mean the Quickhull algorithm found the input mesh "
          "topologically challenging. "},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.name).substr(0, 10));
-        CollisionMeshSource source = flat.source;
-        source.name = c.name;
-        source.positions = c.positions;
-        source.vertexCount = c.count;
-        source.indices = nullptr;
-        source.indexCount = 0;
-        source.instanceID = 4242;
+        Mesh& mesh = NewMesh(c.name, *c.positions, {});
         dynamic_array<uint8_t> bytes;
         bytes.push_back(42);
         LogEntryRecorder log;
-        Physics().CookCollisionMesh(source, true, 0, 0, bytes);
+        Physics().CookCollisionMesh(mesh, true, 0, 0, bytes);
         EXPECT_TRUE(bytes.empty());
         int named = 0;
         for (const LogEntryRecorder::Entry& entry : log.entries)
@@ -239,22 +283,21 @@ TEST_F(CollisionMeshTest, FailedHullCookingEmptiesTheBytesAndNamesTheMeshOnce)
                 EXPECT_EQ(std::string("Failed to create Convex Mesh from source mesh \"") + c.name + "\". " + c.reason,
                           entry.message);
                 EXPECT_EQ(kLogModeError, entry.mode);
-                EXPECT_EQ(4242, entry.instanceID);
+                EXPECT_EQ(mesh.GetInstanceID(), entry.instanceID);
             }
         EXPECT_EQ(1, named);
     }
-    flat.source.name = "Floor";
+    Mesh& floor = NewMesh("Floor", flat, flatTriangles);
     dynamic_array<uint8_t> bytes;
     LogEntryRecorder log;
 
     // The same square as triangles cooks; a mesh whose triangles are all degenerate does not,
     // and says nothing of its own.
-    Physics().CookCollisionMesh(flat.source, false, 0, 0, bytes);
+    Physics().CookCollisionMesh(floor, false, 0, 0, bytes);
     EXPECT_FALSE(bytes.empty());
-    const uint32_t degenerate[6] = {0, 0, 1, 2, 2, 2};
-    flat.source.indices = degenerate;
+    Mesh& degenerate = NewMesh("Degenerate", flat, {0, 0, 1, 2, 2, 2});
     log.entries.clear();
-    Physics().CookCollisionMesh(flat.source, false, 0, 0, bytes);
+    Physics().CookCollisionMesh(degenerate, false, 0, 0, bytes);
     EXPECT_TRUE(bytes.empty());
     for (const LogEntryRecorder::Entry& entry : log.entries)
         EXPECT_NE("Modules/Physics/NxMeshCreation", entry.file);
@@ -262,40 +305,66 @@ TEST_F(CollisionMeshTest, FailedHullCookingEmptiesTheBytesAndNamesTheMeshOnce)
 
 TEST_F(CollisionMeshTest, TriangleIndicesOutsideTheVerticesAreRefused)
 {
-    CubeMesh cube;
+    CubeGeometry cube;
     cube.indices[4] = 24;
-    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(cube.source, false, 14, Matrix4x4f::identity, 0));
+    Mesh& mesh = NewMesh("Cube", cube.positions, cube.indices);
+    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(mesh, false, 14, Matrix4x4f::identity, 0));
     dynamic_array<uint8_t> bytes;
-    Physics().CookCollisionMesh(cube.source, false, 0, 0, bytes);
+    Physics().CookCollisionMesh(mesh, false, 0, 0, bytes);
     EXPECT_TRUE(bytes.empty());
 }
 
-TEST_F(CollisionMeshTest, UnreadableMeshesAreRefusedWithTheirNamesAndEmptyOnesSilently)
+TEST_F(CollisionMeshTest, MeshesWhoseVertexBytesWereDroppedAreRefusedNamingTheirOwnerAndEmptyOnesSilently)
 {
-    CubeMesh cube;
-    cube.source.isReadable = false;
-    cube.source.ownerPath = "Root/Turret";
+    // A mesh instance made for a filter: its error carries the filter's place in the hierarchy.
+    MeshFilter& filter = Make<MeshFilter>("Turret");
+    BoxCollider& root = Make<BoxCollider>("Root");
+    filter.GetGameObject().QueryTransform()->SetParent(root.GetGameObject().QueryTransform());
+    filter.SetSharedMesh(PPtr<Mesh>(&NewCube()));
+    Mesh& instance = *filter.GetInstantiatedMesh();
+    Track(instance);
+    ASSERT_EQ(filter.GetInstanceID(), instance.GetInstantiatedFrom());
+    // The upload that marks it no longer readable drops the CPU copy.
+    instance.UploadMeshData(true);
+    ASSERT_FALSE(instance.HasVertexData());
+    ASSERT_EQ(24u, instance.GetVertexCount());
+
     LogEntryRecorder log;
-    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(cube.source, true, 14, Matrix4x4f::identity, 0));
+    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(instance, true, 14, Matrix4x4f::identity, 0));
     ASSERT_EQ(1u, log.entries.size());
-    EXPECT_EQ("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. Root/Turret, "
-              "Mesh asset path \"\" Mesh name \"Cube\"",
+    EXPECT_EQ("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. Scene "
+              "hierarchy path \"Root/Turret\", Mesh asset path \"\" Mesh name \"Cube Instance\"",
               log.entries[0].message);
     EXPECT_EQ("Modules/Physics/ExtractDataFromMesh", log.entries[0].file);
+    EXPECT_EQ(instance.GetInstanceID(), log.entries[0].instanceID);
+    EXPECT_EQ(kLogModeError, log.entries[0].mode);
 
-    cube.source.ownerPath = "";
+    // A shared asset has no owner; cooking empties the bytes.
+    Mesh& shared = NewCube("Shared");
+    shared.UploadMeshData(true);
     log.entries.clear();
     dynamic_array<uint8_t> bytes;
-    Physics().CookCollisionMesh(cube.source, false, 0, 0, bytes);
+    bytes.push_back(1);
+    Physics().CookCollisionMesh(shared, false, 0, 0, bytes);
+    EXPECT_TRUE(bytes.empty());
     ASSERT_EQ(1u, log.entries.size());
     EXPECT_EQ("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible. Mesh asset "
-              "path \"\" Mesh name \"Cube\"",
+              "path \"\" Mesh name \"Shared\"",
               log.entries[0].message);
 
-    cube.source.isReadable = true;
-    cube.source.vertexCount = 0;
+    // Kept vertices stay usable after the mesh stops being readable.
+    Mesh& kept = NewCube("Kept");
+    kept.SetKeepVertices(true);
+    kept.UploadMeshData(true);
     log.entries.clear();
-    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(cube.source, false, 14, Matrix4x4f::identity, 0));
+    physx::PxBase* hull = Physics().CreateCollisionMesh(kept, true, 14, Matrix4x4f::identity, 0);
+    EXPECT_NE(nullptr, hull);
+    EXPECT_TRUE(log.entries.empty());
+    if (hull != nullptr)
+        hull->release();
+
+    Mesh& empty = NewMesh("Empty", {}, {});
+    EXPECT_EQ(nullptr, Physics().CreateCollisionMesh(empty, false, 14, Matrix4x4f::identity, 0));
     EXPECT_TRUE(log.entries.empty());
 }
 

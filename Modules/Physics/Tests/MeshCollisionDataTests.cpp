@@ -1,12 +1,16 @@
 // A mesh's own collision data: kit meshes made from the mesh as its usage flags ask, marked
 // dirty when the geometry changes under them, read from cooked bytes and released with the mesh.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 #include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -116,15 +120,9 @@ TEST_F(MeshCollisionDataTest, GeometryChangesMarkExistingKitMeshesDirtyOnly)
 TEST_F(MeshCollisionDataTest, CookedBytesBecomeTheMeshesAndRefusedBytesLeaveThemNull)
 {
     Mesh& source = NewCube(0);
-    dynamic_array<Vector3f> positions;
-    dynamic_array<uint32_t> indices;
-    CollisionMeshSource from;
-    source.GetCollisionMeshSource(from, positions, indices);
-    EXPECT_EQ(24u, from.vertexCount);
-    EXPECT_EQ(36u, from.indexCount);
     dynamic_array<uint8_t> convex, triangles;
-    GetPhysicsInterface()->CookCollisionMesh(from, true, 0, 0, convex);
-    GetPhysicsInterface()->CookCollisionMesh(from, false, 0, 0, triangles);
+    GetPhysicsInterface()->CookCollisionMesh(source, true, 0, 0, convex);
+    GetPhysicsInterface()->CookCollisionMesh(source, false, 0, 0, triangles);
     ASSERT_FALSE(convex.empty());
     ASSERT_FALSE(triangles.empty());
 
@@ -150,8 +148,9 @@ TEST_F(MeshCollisionDataTest, CookedBytesBecomeTheMeshesAndRefusedBytesLeaveThem
 
 TEST_F(MeshCollisionDataTest, AnUnreadableMeshMakesNoKitMeshAndSaysWhich)
 {
+    // The upload that marks the mesh no longer readable drops its CPU copy of the vertices.
     Mesh& mesh = NewCube(0x18);
-    mesh.SetIsReadable(false);
+    mesh.UploadMeshData(true);
     LogEntryRecorder log;
     mesh.GetCollisionMesh().CreateIfNeeded(mesh);
     EXPECT_EQ(nullptr, mesh.GetCollisionMesh().GetConvexMesh());
@@ -165,13 +164,9 @@ TEST_F(MeshCollisionDataTest, AnUnreadableMeshMakesNoKitMeshAndSaysWhich)
 TEST_F(MeshCollisionDataTest, LoadingAStoredMeshMakesItsKitMeshesFromTheCookedFields)
 {
     Mesh& source = NewCube(0);
-    dynamic_array<Vector3f> positions;
-    dynamic_array<uint32_t> indices;
-    CollisionMeshSource from;
-    source.GetCollisionMeshSource(from, positions, indices);
     dynamic_array<uint8_t> convex, triangles;
-    GetPhysicsInterface()->CookCollisionMesh(from, true, 0, 0, convex);
-    GetPhysicsInterface()->CookCollisionMesh(from, false, 0, 0, triangles);
+    GetPhysicsInterface()->CookCollisionMesh(source, true, 0, 0, convex);
+    GetPhysicsInterface()->CookCollisionMesh(source, false, 0, 0, triangles);
     ASSERT_FALSE(convex.empty());
     ASSERT_FALSE(triangles.empty());
 
@@ -208,4 +203,88 @@ TEST_F(MeshCollisionDataTest, LoadingAStoredMeshMakesItsKitMeshesFromTheCookedFi
     ASSERT_NE(nullptr, loaded.GetCollisionMesh().GetTriangleMesh());
     EXPECT_EQ(8u, loaded.GetCollisionMesh().GetConvexMesh()->getNbVertices());
     EXPECT_EQ(2u, LiveMeshes());
+}
+
+TEST_F(MeshCollisionDataTest, ALoadedMeshMakesTheKitMeshesItsFlagsAskForBeforeItsUploadDropsTheVertices)
+{
+    struct Case
+    {
+        int32_t usage;
+        bool readable;
+    };
+    for (const Case& c : {Case{0x18, false}, Case{0x10, true}, Case{0, false}})
+    {
+        SCOPED_TRACE(c.usage);
+        Mesh& source = NewCube(c.usage);
+        source.SetIsReadable(c.readable);
+        BinaryWrite writer(0);
+        source.VirtualTransfer(writer);
+        ASSERT_FALSE(writer.HasError());
+
+        Mesh& loaded = NewCube(0);
+        BinaryRead reader(writer.GetData(), writer.GetSize(), 0);
+        loaded.VirtualTransfer(reader);
+        ASSERT_EQ(nullptr, loaded.GetCollisionMesh().GetTriangleMesh()) << "the file carried no cooked meshes";
+        LogEntryRecorder log;
+        loaded.AwakeFromLoad(kAwakeFromLoadFromFile);
+        EXPECT_TRUE(log.entries.empty());
+        EXPECT_EQ((c.usage & 0x10) != 0, loaded.GetCollisionMesh().GetTriangleMesh() != nullptr);
+        EXPECT_EQ((c.usage & 0x08) != 0, loaded.GetCollisionMesh().GetConvexMesh() != nullptr);
+        if (loaded.GetCollisionMesh().GetTriangleMesh() != nullptr)
+        {
+            EXPECT_EQ(12u, loaded.GetCollisionMesh().GetTriangleMesh()->getNbTriangles());
+        }
+        EXPECT_EQ(c.readable, loaded.HasVertexData()) << "an unreadable mesh still drops its vertices";
+    }
+}
+
+TEST_F(MeshCollisionDataTest, AStreamedMeshMakesItsKitMeshesFromTheUploadedBytesWithoutKeepingThem)
+{
+    // The null device (renderer 4) in the direct mode: streamed bytes go to a device.
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(4, 0);
+    ASSERT_NE(nullptr, device);
+    InstallGfxDevice(*device);
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("tevra-collision-stream-" + std::to_string(getpid()) + ".resS"))
+                                 .string();
+    for (const int32_t usage : {0x18, 0})
+    {
+        SCOPED_TRACE(usage);
+        Mesh& source = NewCube(usage);
+        source.SetIsReadable(false);
+        const VertexData& data = source.GetVertexData();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.GetDataPtr()), std::streamsize(data.GetDataSize()));
+        StreamingInfo stream;
+        stream.path = file.c_str();
+        stream.size = static_cast<uint32_t>(data.GetDataSize());
+        source.SetStreamData(stream);
+        source.GetWritableSharedMeshData().m_VertexData.Deallocate();
+        BinaryWrite writer(0);
+        source.VirtualTransfer(writer);
+
+        Mesh& loaded = NewCube(0);
+        BinaryRead reader(writer.GetData(), writer.GetSize(), 0);
+        loaded.VirtualTransfer(reader);
+        LogEntryRecorder log;
+        loaded.AwakeOnLoadingThread();
+        loaded.AwakeFromLoad(kAwakeFromLoadFromFile);
+        EXPECT_TRUE(log.entries.empty());
+        EXPECT_EQ(usage != 0, loaded.GetCollisionMesh().GetConvexMesh() != nullptr);
+        EXPECT_EQ(usage != 0, loaded.GetCollisionMesh().GetTriangleMesh() != nullptr);
+        if (usage != 0 && loaded.GetCollisionMesh().GetTriangleMesh() != nullptr)
+        {
+            EXPECT_EQ(8u, loaded.GetCollisionMesh().GetConvexMesh()->getNbVertices());
+            EXPECT_EQ(24u, loaded.GetCollisionMesh().GetTriangleMesh()->getNbVertices());
+            EXPECT_EQ(12u, loaded.GetCollisionMesh().GetTriangleMesh()->getNbTriangles());
+        }
+        EXPECT_FALSE(loaded.HasVertexData()) << "the bytes were only lent";
+        EXPECT_NE(nullptr, loaded.GetMeshBuffers().vertexBuffers[0]);
+    }
+    for (Mesh* mesh : m_Meshes)
+        DestroySingleObject(mesh);
+    m_Meshes.clear();
+    DestroyGfxDevice();
+    std::filesystem::remove(file);
 }

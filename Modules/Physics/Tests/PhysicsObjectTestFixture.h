@@ -3,6 +3,7 @@
 // object a test makes destroyed before the module shuts down.
 #include <vector>
 #include "Modules/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 class PhysicsObjectTest : public PhysicsModuleTest

@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 
 #include "Platform/PhysicsKit/PxCollisionMeshes.h"
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -15,11 +14,7 @@ constexpr int32_t kCollisionCookingOptions = 14;
 
 physx::PxBase* CreateFromMesh(IPhysics& physics, const Mesh& mesh, bool convex)
 {
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    dynamic_array<uint32_t> indices(kMemTempAlloc);
-    CollisionMeshSource source;
-    mesh.GetCollisionMeshSource(source, positions, indices);
-    return physics.CreateCollisionMesh(source, convex, kCollisionCookingOptions, Matrix4x4f::identity, 0);
+    return physics.CreateCollisionMesh(mesh, convex, kCollisionCookingOptions, Matrix4x4f::identity, 0);
 }
 } // namespace
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseClasses/CollisionMeshSource.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -113,7 +112,12 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
             CompleteAsyncUpload();
     }
     else
+    {
+        // The kit collision meshes the usage flags ask for and the file did not carry are made
+        // while the vertices are still here: the upload may drop them.
+        m_CollisionMesh.CreateIfNeeded(*this);
         UploadMeshData(!m_IsReadable);
+    }
     if (m_MeshID == 0)
         m_MeshID = AllocateMeshID();
 }
@@ -126,8 +130,9 @@ void Mesh::AwakeOnLoadingThread()
 
 void Mesh::AwakeFromLoadThreaded()
 {
-    // Without a stream the physics meshes the usage flags ask for would be cooked here; meshes
-    // hold no collision data yet.
+    // Without a stream nothing happens here: the kit collision meshes the usage flags ask for are
+    // made by the main-thread awake step, because the physics module's cooking object serves
+    // one thread only.
     if (m_StreamData.path.empty() || m_AsyncUploadCommand != nullptr)
         return;
     m_AsyncUploadCommand = AcquireMeshUploadCommand();
@@ -140,6 +145,9 @@ void Mesh::PrepareAsyncUpload(MeshUploadCommand& command)
     command.fileOffset = m_StreamData.offset;
     command.byteSize = m_StreamData.size;
     command.path = m_StreamData.path;
+    command.name = GetName();
+    const int32_t collision = kMeshUsageConvexCollision | kMeshUsageTriangleCollision;
+    command.keepBytesForCollision = (m_MeshUsageFlags & collision) != 0;
     VertexData& data = GetWritableSharedMeshData().m_VertexData;
     data.CopyLayout(command.sourceLayout);
     command.sourceLayout.UpdateStreams();
@@ -152,26 +160,80 @@ void Mesh::PrepareAsyncUpload(MeshUploadCommand& command)
                                             GetDefaultChannelOrder(data.GetChannelMask()), formats);
     // From now on the mesh describes the bytes as the GPU will hold them.
     command.destinationLayout.CopyLayout(data);
+
+    // Indices the device can take as they are travel with the command; quads, strips and indices
+    // past the vertices are left to the mesh's own upload, which converts or refuses them.
+    const SharedMeshData& shared = *m_SharedMeshData;
+    bool plain = !shared.m_IndexBuffer.empty() && AreIndicesInRange(data.GetVertexCount());
+    for (const SubMesh& subMesh : shared.m_SubMeshes)
+        plain = plain && subMesh.topology != kMeshTopologyQuads && subMesh.topology != kMeshTopologyTriangleStrip;
+    command.indexStride = shared.m_IndexFormat == kIndexFormatUInt32 ? 4 : 2;
+    command.indexBytes.clear();
+    command.indexCount = 0;
+    if (plain)
+    {
+        command.indexCount = static_cast<uint32_t>(shared.m_IndexBuffer.size() / command.indexStride);
+        command.indexBytes.assign(shared.m_IndexBuffer.begin(),
+                                  shared.m_IndexBuffer.begin() + size_t(command.indexCount) * command.indexStride);
+    }
 }
 
 void Mesh::CompleteAsyncUpload()
 {
     MeshUploadCommand* command = m_AsyncUploadCommand;
-    m_AsyncUploadCommand = nullptr;
-    if (WaitForMeshUpload(*command) == kMeshUploadBuffersCreated)
+    if (WaitForMeshUpload(*command) == kMeshUploadBuffersCreated && IsGfxDevice())
     {
-        // The bytes are lent to the upload and never kept.
-        VertexData& data = GetWritableSharedMeshData().m_VertexData;
-        data.SetExternalData(const_cast<uint8_t*>(command->GetStagingData()));
-        m_DirtyFlags |= kDirtyVertexData | kDirtyIndexData;
-        CreateMesh();
-        data.Deallocate();
+        // The buffers become the mesh's; the bytes they were filled from never enter it.
+        GfxDevice& device = GetGfxDevice();
+        m_MeshBuffers.ReleaseAll(device);
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            m_MeshBuffers.vertexBuffers[s] = command->vertexBuffers[s];
+            command->vertexBuffers[s] = nullptr;
+        }
+        m_MeshBuffers.indexBuffer = command->indexBuffer;
+        command->indexBuffer = nullptr;
+        m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(GetVertexData().GetChannels());
+        m_DirtyFlags &= static_cast<uint8_t>(~(kDirtyVertexData | kDirtyIndexData));
+        if (!command->collisionBytes.empty())
+        {
+            // The kit collision meshes the usage flags ask for, made from the uploaded bytes
+            // lent to the mesh for the call.
+            VertexData& data = GetWritableSharedMeshData().m_VertexData;
+            data.SetExternalData(command->collisionBytes.data());
+            m_CollisionMesh.CreateIfNeeded(*this);
+            data.Deallocate();
+            command->collisionBytes.clear_dealloc();
+        }
+        if (m_MeshBuffers.indexBuffer == nullptr && !m_SharedMeshData->m_IndexBuffer.empty())
+        {
+            // The command left these indices to the mesh (see PrepareAsyncUpload).
+            m_DirtyFlags |= kDirtyIndexData;
+            CreateMesh();
+        }
+        else
+            m_IndicesNeedRangeCheck = false;
         if (!m_KeepIndices)
+        {
+            UnshareMeshData();
             m_SharedMeshData->m_IndexBuffer.clear_dealloc();
+        }
     }
     else
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Failed loading async data for mesh");
+    m_AsyncUploadCommand = nullptr;
     ReleaseMeshUploadCommand(command);
+}
+
+AsyncUploadHandle Mesh::GetAsyncUploadRequest() const
+{
+    AsyncUploadHandle handle;
+    if (m_AsyncUploadCommand != nullptr)
+    {
+        handle.command = m_AsyncUploadCommand->request;
+        handle.version = m_AsyncUploadCommand->requestVersion;
+    }
+    return handle;
 }
 
 void Mesh::UnshareMeshData()
@@ -635,24 +697,6 @@ void Mesh::CopyGeometryFrom(const Mesh& other)
     ClearSkinCache();
     SetChannelsDirty(GetAvailableChannels() | ChannelBit(kShaderChannelVertex), true);
 }
+
 IMPLEMENT_OBJECT_CLASS(Mesh, 43, kTypeNoFlags)
 
-void Mesh::GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
-                                  dynamic_array<uint32_t>& indices) const
-{
-    source = CollisionMeshSource();
-    source.name = GetName();
-    source.instanceID = GetInstanceID();
-    source.isReadable = m_IsReadable;
-    source.vertexCount = GetVertexCount();
-    positions.clear();
-    indices.clear();
-    if (!m_IsReadable || source.vertexCount == 0)
-        return;
-    positions.resize_uninitialized(source.vertexCount);
-    GetVertices(positions.data());
-    GetAllTriangles(indices);
-    source.positions = positions.data();
-    source.indices = indices.data();
-    source.indexCount = static_cast<uint32_t>(indices.size());
-}

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -32,7 +33,6 @@
 
 class Mesh;
 class MeshVertexFormat;
-struct CollisionMeshSource;
 struct CompressedMesh;
 struct MeshUploadCommand;
 class MessageIdentifier;
@@ -91,18 +91,21 @@ public:
     // Before destruction: tells users and listeners, releases GPU buffers, the shared record and
     // the mesh ID.
     void CleanupBeforeDestroy() override;
-    // Uploads (and, unless readable, drops the CPU copy), then takes a mesh ID.
+    // Makes the kit collision meshes the usage flags ask for, uploads (and, unless readable,
+    // drops the CPU copy), then takes a mesh ID; a streamed mesh takes over its upload instead.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // On the loading thread: a mesh whose vertex bytes lie in their own file starts reading them.
     void AwakeOnLoadingThread() override;
     void AwakeFromLoadThreaded();
-    // Fills the command with the mesh's file range and layouts; the mesh takes the device's layout
-    // (still without bytes).
+    // Fills the command with the mesh's file range, layouts, index bytes and name; the mesh takes
+    // the device's layout (still without bytes).
     void PrepareAsyncUpload(MeshUploadCommand& command);
-    // Main thread: uploads what the command read (or logs "Failed loading async data for mesh")
-    // and lets the command go.
+    // Main thread: takes over the buffers the upload made (or logs "Failed loading async data
+    // for mesh") and lets the command go.
     void CompleteAsyncUpload();
     bool HasPendingAsyncUpload() const { return m_AsyncUploadCommand != nullptr; }
+    // The pending upload's request and version in the upload manager; zero without one.
+    AsyncUploadHandle GetAsyncUploadRequest() const;
     size_t GetRuntimeMemorySize() const { return static_cast<size_t>(m_MeshBuffers.GetMemorySize()); }
 
     // Shared record ---------------------------------------------------------------------------
@@ -225,6 +228,9 @@ public:
     const AABB& GetBounds() const { return m_LocalAABB; }
     void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
     bool GetIsReadable() const { return m_IsReadable; }
+    // Whether the vertex bytes are still on the CPU: an upload that marks the mesh no longer
+    // readable drops them (unless asked to keep them), and a streamed mesh never has them.
+    bool HasVertexData() const { return m_SharedMeshData->m_VertexData.GetDataPtr() != nullptr; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     uint32_t GetMeshID() const { return m_MeshID; }
     int GetMaxBoneIndex();
@@ -245,11 +251,6 @@ public:
     // The kit collision meshes the usage flags ask for, made on first use.
     CollisionMeshData& GetCollisionMesh() { return m_CollisionMesh; }
     const CollisionMeshData& GetCollisionMesh() const { return m_CollisionMesh; }
-    // What physics builds collision meshes from: the positions and all sub-meshes' triangles,
-    // copied into the caller's arrays (which stay alive for the source's use), and the names an
-    // error about this mesh shows. No positions are copied once the data is not readable.
-    void GetCollisionMeshSource(CollisionMeshSource& source, dynamic_array<Vector3f>& positions,
-                                dynamic_array<uint32_t>& indices) const;
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     void SetBlendShapeData(const BlendShapeData& shapes) { m_Shapes = shapes; }
     const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }

@@ -4,7 +4,13 @@
 // the bytes that are really there: vertex bytes that do not fill their layout, sub-meshes past
 // the index buffer, an unknown index format, skin-weight offsets outside their array and blend
 // shapes naming vertices that do not exist refuse the geometry with an error and leave an empty
-// mesh (the rest of the stored fields are still read).
+// mesh (the rest of the stored fields are still read). The checked reader also takes the older
+// versions: skin weights stored per vertex beside the index buffer (version 8 and older) and
+// per-channel vertex arrays in place of the vertex data (version 5 and older).
+//
+// In type trees every Vector3f node carries the meta flag 0x200000.
+#include <algorithm>
+#include <type_traits>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -18,7 +24,78 @@ namespace
 {
 // The option bit that makes a transfer use the plain form even for a compressed mesh.
 constexpr uint32_t kTransferMeshUncompressed = 0x4000;
+// The type-tree flag of vector nodes.
+constexpr uint32_t kMetaVectorNode = 0x200000;
+
+// A box stored as "AABB" whose two vectors carry the vector flag.
+struct StoredMeshBounds
+{
+    AABB& value;
+};
+
+// A 32-bit colour of the per-channel arrays of older versions: "rgba", red in the low byte.
+struct StoredColor32
+{
+    uint32_t rgba = 0;
+};
+
+// The vertex arrays of version 5 and older.
+struct StoredChannelArrays
+{
+    dynamic_array<Vector3f> vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> uv{kMemTempAlloc};
+    dynamic_array<Vector2f> uv1{kMemTempAlloc};
+    dynamic_array<Vector4f> tangents{kMemTempAlloc};
+    dynamic_array<Vector3f> normals{kMemTempAlloc};
+    dynamic_array<StoredColor32> colors{kMemTempAlloc};
+};
 } // namespace
+
+template <>
+struct SerializeTraits<StoredMeshBounds>
+{
+    static const char* GetTypeString() { return "AABB"; }
+
+    template <class TransferFunction>
+    static void Transfer(StoredMeshBounds& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.value.m_Center, "m_Center", kMetaVectorNode);
+        transfer.Transfer(data.value.m_Extent, "m_Extent", kMetaVectorNode);
+    }
+};
+
+template <>
+struct SerializeTraits<StoredColor32>
+{
+    static constexpr size_t kMinStoredSize = 4;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+
+    template <class TransferFunction>
+    static void Transfer(StoredColor32& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.rgba, "rgba");
+    }
+};
+
+template <>
+struct SerializeTraits<BoneWeights4>
+{
+    static constexpr size_t kMinStoredSize = 32;
+    static const char* GetTypeString() { return "BoneWeights4"; }
+
+    template <class TransferFunction>
+    static void Transfer(BoneWeights4& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.weight[0], "weight[0]");
+        transfer.Transfer(data.weight[1], "weight[1]");
+        transfer.Transfer(data.weight[2], "weight[2]");
+        transfer.Transfer(data.weight[3], "weight[3]");
+        transfer.Transfer(data.boneIndex[0], "boneIndex[0]");
+        transfer.Transfer(data.boneIndex[1], "boneIndex[1]");
+        transfer.Transfer(data.boneIndex[2], "boneIndex[2]");
+        transfer.Transfer(data.boneIndex[3], "boneIndex[3]");
+    }
+};
 
 template <>
 struct SerializeTraits<SubMesh>
@@ -37,7 +114,8 @@ struct SerializeTraits<SubMesh>
         transfer.Transfer(data.baseVertex, "baseVertex");
         transfer.Transfer(data.firstVertex, "firstVertex");
         transfer.Transfer(data.vertexCount, "vertexCount");
-        transfer.Transfer(data.localAABB, "localAABB");
+        StoredMeshBounds bounds{data.localAABB};
+        transfer.Transfer(bounds, "localAABB");
     }
 };
 
@@ -50,9 +128,9 @@ struct SerializeTraits<BlendShapeVertex>
     template <class TransferFunction>
     static void Transfer(BlendShapeVertex& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.vertex, "vertex");
-        transfer.Transfer(data.normal, "normal");
-        transfer.Transfer(data.tangent, "tangent");
+        transfer.Transfer(data.vertex, "vertex", kMetaVectorNode);
+        transfer.Transfer(data.normal, "normal", kMetaVectorNode);
+        transfer.Transfer(data.tangent, "tangent", kMetaVectorNode);
         transfer.Transfer(data.index, "index");
     }
 };
@@ -119,13 +197,73 @@ struct SerializeTraits<MinMaxAABB>
     template <class TransferFunction>
     static void Transfer(MinMaxAABB& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.min, "m_Min");
-        transfer.Transfer(data.max, "m_Max");
+        transfer.Transfer(data.min, "m_Min", kMetaVectorNode);
+        transfer.Transfer(data.max, "m_Max", kMetaVectorNode);
     }
 };
 
 namespace
 {
+// The older per-channel arrays become the mesh's vertex data: the layout of the arrays present
+// over the positions' count, and as many elements of each array as both hold.
+void ApplyStoredChannelArrays(Mesh& mesh, const StoredChannelArrays& stored)
+{
+    const uint32_t count = static_cast<uint32_t>(stored.vertices.size());
+    ShaderChannelMask mask = 0;
+    mask |= count > 0 ? ChannelBit(kShaderChannelVertex) : 0;
+    mask |= !stored.normals.empty() ? ChannelBit(kShaderChannelNormal) : 0;
+    mask |= !stored.tangents.empty() ? ChannelBit(kShaderChannelTangent) : 0;
+    mask |= !stored.colors.empty() ? ChannelBit(kShaderChannelColor) : 0;
+    mask |= !stored.uv.empty() ? ChannelBit(kShaderChannelTexCoord0) : 0;
+    mask |= !stored.uv1.empty() ? ChannelBit(kShaderChannelTexCoord0 + 1) : 0;
+    if (mesh.GetVertexCount() != count || mesh.GetAvailableChannels() != mask)
+        mesh.ResizeVertices(count, mask);
+    const VertexData& data = mesh.GetVertexData();
+    const auto copy = [count](auto begin, const auto& values)
+    {
+        if (begin.IsNull())
+            return;
+        const size_t n = std::min<size_t>(count, values.size());
+        for (size_t i = 0; i < n; ++i, ++begin)
+            *begin = values[i];
+    };
+    copy(mesh.GetPositionBegin(), stored.vertices);
+    copy(mesh.GetNormalBegin(), stored.normals);
+    copy(mesh.GetTangentBegin(), stored.tangents);
+    if (StrideIterator<ColorRGBA32> color = mesh.GetColorBegin(); !color.IsNull())
+    {
+        const size_t n = std::min<size_t>(count, stored.colors.size());
+        for (size_t i = 0; i < n; ++i, ++color)
+        {
+            const uint32_t rgba = stored.colors[i].rgba;
+            *color = ColorRGBA32(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
+        }
+    }
+    // Texture coordinates only into channels stored as floats of two or more components.
+    for (int set = 0; set < 2; ++set)
+    {
+        const int channel = kShaderChannelTexCoord0 + set;
+        if (!data.HasChannel(channel) || data.GetChannel(channel).format != kVertexFormatFloat ||
+            data.GetChannel(channel).GetDimension() < 2)
+            continue;
+        copy(data.MakeBegin<Vector2f>(channel), set == 0 ? stored.uv : stored.uv1);
+    }
+}
+
+// Skin weights stored per vertex (version 8 and older): copied as they are when there is one
+// record per vertex.
+void ApplyStoredSkin(Mesh& mesh, const dynamic_array<BoneWeights4>& skin)
+{
+    if (skin.empty())
+        return;
+    if (skin.size() != mesh.GetVertexCount())
+    {
+        TEVRA_LOG_ERROR_OBJECT(mesh.GetInstanceID(), "Serialized bone weights have unexpected size");
+        return;
+    }
+    mesh.SetBoneWeightsRaw(skin.data(), static_cast<uint32_t>(skin.size()));
+}
+
 // Whether every stored sub-mesh lies inside the index buffer and names a topology.
 bool SubMeshesFitIndexBuffer(const SharedMeshData& shared)
 {
@@ -155,6 +293,15 @@ void Mesh::Transfer(TransferFunction& transfer)
     else
     {
         constexpr bool kReading = TransferFunction::IsReading();
+        // Only the checked reader meets data of older versions.
+        bool storedSkin = false, storedChannels = false;
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        {
+            storedSkin = transfer.IsVersionSmallerOrEqual(8);
+            storedChannels = transfer.IsVersionSmallerOrEqual(5);
+        }
+        dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+        StoredChannelArrays channelArrays;
         SharedMeshData& shared = GetWritableSharedMeshData();
         if constexpr (kReading)
             ClearSkinCache();
@@ -183,6 +330,14 @@ void Mesh::Transfer(TransferFunction& transfer)
                                   GetName(), compression);
                 compression = 0;
             }
+            // A mesh whose vertex bytes are not in memory (streamed, or dropped after upload) has
+            // nothing to pack; the plain form keeps its layout and stream reference.
+            if (compression != 0 && GetVertexCount() > 0 && !HasVertexData())
+            {
+                TEVRA_LOG_WARNING("Mesh '%s' holds no vertex bytes to compress; it is written uncompressed",
+                                  GetName());
+                compression = 0;
+            }
         }
         transfer.Transfer(compression, "m_MeshCompression", kMetaHideInEditor);
         if constexpr (kReading)
@@ -201,6 +356,8 @@ void Mesh::Transfer(TransferFunction& transfer)
             VertexData noVertices(kMemTempAlloc);
             transfer.Transfer(noIndices, "m_IndexBuffer", kMetaHideInEditor);
             transfer.Align();
+            if (storedSkin)
+                transfer.Transfer(skin, "m_Skin", kMetaHideInEditor);
             transfer.Transfer(noVertices, "m_VertexData", kMetaHideInEditor);
             transfer.Align();
             if constexpr (TransferFunction::IsWriting())
@@ -211,11 +368,24 @@ void Mesh::Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(shared.m_IndexBuffer, "m_IndexBuffer", kMetaHideInEditor);
             transfer.Align();
-            transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaHideInEditor);
+            if (storedSkin)
+                transfer.Transfer(skin, "m_Skin", kMetaHideInEditor);
+            if (storedChannels)
+            {
+                transfer.Transfer(channelArrays.vertices, "m_Vertices", kMetaHideInEditor);
+                transfer.Transfer(channelArrays.uv, "m_UV", kMetaHideInEditor);
+                transfer.Transfer(channelArrays.uv1, "m_UV1", kMetaHideInEditor);
+                transfer.Transfer(channelArrays.tangents, "m_Tangents", kMetaHideInEditor);
+                transfer.Transfer(channelArrays.normals, "m_Normals", kMetaHideInEditor);
+                transfer.Transfer(channelArrays.colors, "m_Colors", kMetaHideInEditor);
+            }
+            else
+                transfer.Transfer(shared.m_VertexData, "m_VertexData", kMetaHideInEditor);
             transfer.Align();
             transfer.Transfer(packed, "m_CompressedMesh", kMetaHideInEditor);
         }
-        transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaHideInEditor);
+        StoredMeshBounds localBounds{m_LocalAABB};
+        transfer.Transfer(localBounds, "m_LocalAABB", kMetaHideInEditor);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaHideInEditor);
         // Cooked collision data becomes the mesh's kit meshes on loading; the player cooks
         // nothing, so it writes the fields empty.
@@ -244,11 +414,20 @@ void Mesh::Transfer(TransferFunction& transfer)
                     shared.m_IndexFormat = kIndexFormatUInt16;
             if constexpr (requires { transfer.ConvertEndianess(); })
             {
+                // The per-channel arrays were read value by value, already swapped.
                 if (transfer.ConvertEndianess() && !compressed)
                 {
                     SwapIndicesEndianess();
-                    shared.m_VertexData.SwapEndianess();
+                    if (!storedChannels)
+                        shared.m_VertexData.SwapEndianess();
                 }
+            }
+            if (!compressed)
+            {
+                if (storedChannels)
+                    ApplyStoredChannelArrays(*this, channelArrays);
+                if (storedSkin)
+                    ApplyStoredSkin(*this, skin);
             }
             FinishReading(compressed, packed);
         }

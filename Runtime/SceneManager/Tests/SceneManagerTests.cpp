@@ -564,11 +564,11 @@ public:
     osk::Object* CreateCollisionObject(const void*) override { return nullptr; }
     int32_t GetColliderMaterialID(const Collider&) override { return 0; }
     int32_t GetMeshColliderMeshID(const Collider&) override { return 0; }
-    physx::PxBase* CreateCollisionMesh(const CollisionMeshSource&, bool, int32_t, const Matrix4x4f&, int32_t) override
+    physx::PxBase* CreateCollisionMesh(const Mesh&, bool, int32_t, const Matrix4x4f&, int32_t) override
     {
         return nullptr;
     }
-    void CookCollisionMesh(const CollisionMeshSource&, bool, int32_t, int32_t, dynamic_array<uint8_t>&) override {}
+    void CookCollisionMesh(const Mesh&, bool, int32_t, int32_t, dynamic_array<uint8_t>&) override {}
     void ReservedOperation() override {}
     void ReleaseHeightField(physx::PxHeightField&) override {}
     physx::PxHeightField* CreateHeightField(const physx::PxHeightFieldDesc&) override { return nullptr; }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
+#include "Runtime/Graphics/Mesh/VertexDataTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -125,6 +128,34 @@ TEST_F(MeshStoredFormTest, ALevelWithoutBitSizesIsWrittenUncompressed)
     Read(*read, bytes);
     EXPECT_EQ(read->GetMeshCompression(), 0);
     EXPECT_EQ(Positions(*read), Quad());
+}
+
+TEST_F(MeshStoredFormTest, AMeshWithoutVertexBytesIsWrittenUncompressedKeepingItsLayoutAndStream)
+{
+    // A streamed mesh as loaded: the layout of its vertices and no bytes. Packing it would read
+    // vertices that are not there (and allocate for as many as the layout claims).
+    Mesh* source = Source();
+    StreamingInfo stream;
+    stream.path = "mem:/streamed.resS";
+    stream.size = 4096;
+    source->SetStreamData(stream);
+    source->GetWritableSharedMeshData().m_VertexData.Deallocate();
+    source->SetMeshCompression(2);
+    std::vector<uint8_t> bytes;
+    {
+        LogCapture capture;
+        bytes = Write(*source);
+        EXPECT_TRUE(capture.Contains("Mesh 'Source' holds no vertex bytes to compress")) << capture.Text();
+    }
+    Mesh* read = NewMesh("Read");
+    LogCapture capture;
+    Read(*read, bytes);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(read->GetMeshCompression(), 0);
+    EXPECT_EQ(read->GetVertexCount(), 4u);
+    EXPECT_EQ(read->GetAvailableChannels(), source->GetAvailableChannels());
+    EXPECT_EQ(std::string(read->GetStreamData().path.c_str()), "mem:/streamed.resS");
+    EXPECT_EQ(Indices(*read, 0), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 }
 
 TEST_F(MeshStoredFormTest, SettingsBindPosesAndStreamReferenceRoundTrip)
@@ -354,4 +385,251 @@ TEST_F(MeshStoredFormTest, TheCheckedReaderMapsOldPackedIndexFormatsTo16Bit)
     Read(*plain, bytes);
     EXPECT_TRUE(capture.Contains("unknown index format 2")) << "the plain reader refuses it";
     EXPECT_EQ(plain->GetVertexCount(), 0u);
+}
+
+TEST_F(MeshStoredFormTest, EveryVectorNodeOfTheTypeTreeCarriesTheVectorFlag)
+{
+    Mesh* source = Source();
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    source->VirtualTransfer(generate);
+    std::vector<std::string> vectors;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::string(tree.GetTypeName(i)) != "Vector3f")
+            continue;
+        vectors.push_back(tree.GetFieldName(i));
+        EXPECT_NE(tree.GetNode(i).m_MetaFlag & 0x200000u, 0u) << tree.GetFieldName(i);
+    }
+    // Sub-mesh bounds, blend-shape vertices, bone bounds and the mesh's bounds.
+    for (const char* name : {"m_Center", "m_Extent", "vertex", "normal", "tangent", "m_Min", "m_Max"})
+        EXPECT_NE(std::find(vectors.begin(), vectors.end(), name), vectors.end()) << name;
+    // The flag marks vectors only: their boxes and the mesh root do not carry it.
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+        if (std::string(tree.GetTypeName(i)) == "AABB" || i == 0)
+        {
+            EXPECT_EQ(tree.GetNode(i).m_MetaFlag & 0x200000u, 0u) << tree.GetFieldName(i);
+        }
+}
+
+namespace
+{
+// The records of older versions, as a test writes them.
+struct OldSkinRecord
+{
+    float weight[4] = {};
+    int32_t boneIndex[4] = {};
+};
+struct OldColorRecord
+{
+    uint32_t rgba = 0;
+};
+} // namespace
+
+template <>
+struct SerializeTraits<OldSkinRecord>
+{
+    static constexpr size_t kMinStoredSize = 32;
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template <class TransferFunction>
+    static void Transfer(OldSkinRecord& data, TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(data.weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(data.boneIndex[i], kBones[i]);
+    }
+};
+
+template <>
+struct SerializeTraits<OldColorRecord>
+{
+    static constexpr size_t kMinStoredSize = 4;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    static void Transfer(OldColorRecord& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.rgba, "rgba");
+    }
+};
+
+namespace
+{
+// A mesh as versions 8 and older stored it: skin weights beside the index buffer and, up to
+// version 5, one array per vertex channel in place of the vertex data.
+struct OldStoredMesh
+{
+    int16_t version = 5;
+    core::string name{"Old"};
+    std::vector<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<Vector2f> uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<Vector2f> uv1 = {{0.5f, 0.25f}, {0.75f, 1}}; // shorter than the positions
+    std::vector<Vector3f> normals = std::vector<Vector3f>(4, Vector3f(0, 0, 1));
+    std::vector<OldColorRecord> colors = {{0xFF0000FFu}, {0xFF00FF00u}, {0xFFFF0000u}, {0x80402010u}};
+    std::vector<OldSkinRecord> skin;
+    Mesh* vertexDataOf = nullptr; // version 8: the vertex data of this mesh
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{5}); })
+            transfer.SetVersion(version);
+        transfer.Transfer(name, "m_Name");
+        uint8_t compression = 0;
+        int32_t indexFormat = 0;
+        dynamic_array<uint8_t> indexBuffer(kMemTempAlloc);
+        transfer.Transfer(compression, "m_MeshCompression");
+        transfer.Transfer(indexFormat, "m_IndexFormat");
+        transfer.Transfer(indexBuffer, "m_IndexBuffer");
+        dynamic_array<OldSkinRecord> skinArray(kMemTempAlloc);
+        skinArray.assign(skin.data(), skin.data() + skin.size());
+        transfer.Transfer(skinArray, "m_Skin");
+        if (vertexDataOf != nullptr)
+        {
+            VertexData data(vertexDataOf->GetVertexData());
+            transfer.Transfer(data, "m_VertexData");
+            return;
+        }
+        dynamic_array<Vector3f> p(kMemTempAlloc), n(kMemTempAlloc);
+        dynamic_array<Vector2f> t0(kMemTempAlloc), t1(kMemTempAlloc);
+        dynamic_array<OldColorRecord> c(kMemTempAlloc);
+        p.assign(positions.data(), positions.data() + positions.size());
+        n.assign(normals.data(), normals.data() + normals.size());
+        t0.assign(uv.data(), uv.data() + uv.size());
+        t1.assign(uv1.data(), uv1.data() + uv1.size());
+        c.assign(colors.data(), colors.data() + colors.size());
+        transfer.Transfer(p, "m_Vertices");
+        transfer.Transfer(t0, "m_UV");
+        transfer.Transfer(t1, "m_UV1");
+        transfer.Transfer(n, "m_Normals");
+        transfer.Transfer(c, "m_Colors");
+    }
+};
+
+// Reads the old form through the checked reader, in either byte order.
+void ReadOld(Mesh& mesh, OldStoredMesh& old, bool bigEndian)
+{
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(old, TypeOf<Mesh>());
+    BinaryWrite writer;
+    old.Transfer(writer);
+    std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+    if (bigEndian)
+    {
+        std::string error;
+        ASSERT_TRUE(SwapStreamToBigEndian(tree, bytes, nullptr, &error)) << error;
+    }
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size(), bigEndian ? uint32_t(kTransferSwapEndian) : 0u);
+    mesh.VirtualTransfer(reader);
+    EXPECT_FALSE(reader.HasError());
+}
+} // namespace
+
+TEST_F(MeshStoredFormTest, VersionFiveChannelArraysBecomeTheVertexDataInBothByteOrders)
+{
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        OldStoredMesh old;
+        Mesh* mesh = NewMesh("Read");
+        LogCapture capture;
+        ReadOld(*mesh, old, bigEndian);
+        EXPECT_EQ(capture.Text(), "");
+        ASSERT_EQ(mesh->GetVertexCount(), 4u);
+        const int uv1 = kShaderChannelTexCoord0 + 1;
+        EXPECT_EQ(mesh->GetAvailableChannels(), ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal) |
+                                                    ChannelBit(kShaderChannelColor) |
+                                                    ChannelBit(kShaderChannelTexCoord0) | ChannelBit(uv1));
+        EXPECT_EQ(Positions(*mesh), old.positions);
+        std::vector<Vector3f> normals(4);
+        mesh->GetNormals(normals.data());
+        EXPECT_EQ(normals, old.normals);
+        std::vector<Vector2f> uv(4), second(4);
+        mesh->GetUV(0, 2, &uv[0].x);
+        mesh->GetUV(1, 2, &second[0].x);
+        EXPECT_EQ(uv, old.uv);
+        EXPECT_EQ(second, (std::vector<Vector2f>{{0.5f, 0.25f}, {0.75f, 1}, {0, 0}, {0, 0}}))
+            << "as many elements as the shorter array holds";
+        std::vector<ColorRGBA32> colors(4);
+        mesh->GetColors32(colors.data());
+        EXPECT_EQ(colors[0].r, 0xFF);
+        EXPECT_EQ(colors[1].g, 0xFF);
+        EXPECT_EQ(colors[2].b, 0xFF);
+        EXPECT_EQ(colors[3].r, 0x10);
+        EXPECT_EQ(colors[3].g, 0x20);
+        EXPECT_EQ(colors[3].b, 0x40);
+        EXPECT_EQ(colors[3].a, 0x80);
+    }
+}
+
+TEST_F(MeshStoredFormTest, OldSkinWeightsBecomeSkinChannelsWhenThereIsOnePerVertex)
+{
+    struct Case
+    {
+        const char* what;
+        size_t records;
+        bool fromVertexData; // version 8 stores the vertex data, not the arrays
+        bool skinned;
+        bool error;
+    };
+    const Case cases[] = {
+        {"one per vertex", 4, false, true, false},
+        {"one per vertex beside version-8 vertex data", 4, true, true, false},
+        {"none", 0, false, false, false},
+        {"too few", 3, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OldStoredMesh old;
+        for (size_t v = 0; v < c.records; ++v)
+        {
+            OldSkinRecord record;
+            record.weight[0] = 0.75f;
+            record.weight[1] = 0.25f;
+            record.boneIndex[0] = int32_t(v);
+            record.boneIndex[1] = 7;
+            old.skin.push_back(record);
+        }
+        if (c.fromVertexData)
+        {
+            old.version = 8;
+            old.vertexDataOf = NewMesh(Quad(), {0, 1, 2}, kMeshTopologyTriangles, "Layout");
+        }
+        Mesh* mesh = NewMesh("Read");
+        LogCapture capture;
+        ReadOld(*mesh, old, false);
+        EXPECT_EQ(capture.Contains("Serialized bone weights have unexpected size"), c.error) << capture.Text();
+        ASSERT_EQ(mesh->GetVertexCount(), 4u) << "the vertices stay either way";
+        EXPECT_EQ(Positions(*mesh), Quad());
+        EXPECT_EQ(mesh->HasChannel(kShaderChannelBlendIndices), c.skinned);
+        EXPECT_EQ(mesh->HasChannel(kShaderChannelBlendWeights), c.skinned);
+        if (!c.skinned)
+            continue;
+        StrideIterator<BoneWeights4> weights = mesh->GetVertexData().MakeBegin<BoneWeights4>(kShaderChannelBlendWeights);
+        ASSERT_FALSE(weights.IsNull());
+        for (int32_t v = 0; v < 4; ++v, ++weights)
+        {
+            EXPECT_FLOAT_EQ((*weights).weight[0], 0.75f);
+            EXPECT_FLOAT_EQ((*weights).weight[1], 0.25f);
+            EXPECT_EQ((*weights).boneIndex[0], v);
+            EXPECT_EQ((*weights).boneIndex[1], 7);
+        }
+    }
+}
+
+TEST_F(MeshStoredFormTest, TheCurrentVersionIgnoresTheOldFields)
+{
+    // A version-10 file that happens to carry the old names reads neither.
+    OldStoredMesh old;
+    old.version = 10;
+    OldSkinRecord record;
+    old.skin.assign(4, record);
+    Mesh* mesh = NewMesh("Read");
+    ReadOld(*mesh, old, false);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    EXPECT_FALSE(mesh->HasChannel(kShaderChannelBlendIndices));
 }

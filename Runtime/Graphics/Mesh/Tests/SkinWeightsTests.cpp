@@ -1,6 +1,8 @@
 // Skin weights in their fixed and variable forms: used in place when the vertex data holds the
 // asked layout, converted once and cached otherwise, and the packed variable form's operations.
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -185,4 +187,33 @@ TEST_F(SkinWeightsTest, VariableWeightsFollowTheVertexCountAndFeedTheFixedForms)
     EXPECT_EQ(four[4].boneIndex[0], 0);
     EXPECT_EQ(four[4].weight[0], 1.0f);
     EXPECT_EQ(four[3].boneIndex[0], 4);
+}
+
+TEST(MeshSkinningMarkers, EveryMarkerIsFoundByItsNameOnceTheProfilerIsUp)
+{
+    const bool hadManager = GetProfilerManager() != nullptr;
+    if (!hadManager)
+        ProfilerManager::Create();
+    ProfilerManager& manager = *GetProfilerManager();
+    const struct
+    {
+        const char* name;
+        const ProfilerMarker* marker;
+    } markers[] = {
+        {"MeshSkinning.Update", &g_MeshSkinningUpdateMarker},
+        {"MeshSkinning.UpdateImmediate", &g_MeshSkinningUpdateImmediateMarker},
+        {"MeshSkinning.Prepare", &g_MeshSkinningPrepareMarker},
+        {"MeshSkinning.Render", &g_MeshSkinningRenderMarker},
+        {"MeshSkinning.WaitForSkinThreads", &g_MeshSkinningWaitForSkinThreadsMarker},
+        {"MeshSkinning.SkinOnGPU", &g_MeshSkinningSkinOnGPUMarker},
+        {"MeshSkinning.CalcMatrices", &g_MeshSkinningCalcMatricesMarker},
+        {"UpdateSkinnedMeshBoundingVolumes", &g_UpdateSkinnedMeshBoundingVolumesMarker},
+    };
+    for (const auto& entry : markers)
+    {
+        EXPECT_EQ(manager.FindMarker(entry.name), entry.marker) << entry.name;
+        EXPECT_NE(entry.marker->GetId(), kInvalidProfilerMarkerId) << entry.name;
+    }
+    if (!hadManager)
+        ProfilerManager::Destroy();
 }
