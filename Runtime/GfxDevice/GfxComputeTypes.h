@@ -40,12 +40,15 @@ struct ComputeResourceBindings
     const void* imageWideValues = nullptr; // imageCount 8-byte values
 };
 
-// One uniform of a compute program that lives outside its constant buffers: where the device
-// finds it (its own location value), its type and its array size.
+// One uniform of a compute program that lives outside its constant buffers: its name, where the
+// device finds it (its own location value), its base type (0 float, 1 int, others unsigned), its
+// array size and shape.
 struct ComputeUniformParam
 {
     int32_t nameIndex = -1;
     int32_t location = -1;
     int32_t type = 0;
     int32_t arraySize = 0;
+    int32_t rowCount = 1;
+    int32_t colCount = 1;
 };

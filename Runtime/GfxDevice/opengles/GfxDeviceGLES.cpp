@@ -171,6 +171,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseDynamicBufferSpace(*this);
         TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
         m_ConstantBuffers = nullptr;
+        ReleaseCompute();
         m_VertexDeclarations.Clear();
         ReleaseDeviceBuffers();
         DestroyDynamicVBO();

@@ -20,9 +20,13 @@
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Math/Rect.h"
 
+class ComputeBuffersGLES;
+class ComputeConstantBuffersGLES;
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
+class MemoryBarriersGLES;
+class RandomWriteTargetsGLES;
 
 // The display name of a context level (" <OpenGL ES 3.0>"; with "-force-clamped" on the command
 // line " <OpenGL ES 3.0 (no extensions)>"); " <OpenGL>" for level 0 and levels out of range.
@@ -217,6 +221,42 @@ public:
     void SetBackBufferSize(int width, int height);
     uint64_t GetPresentedFrameCount() const { return m_PresentedFrames; }
 
+    // Compute (GfxDeviceGLESCompute.cpp): programs and the kernel description reflected from
+    // them, their constant buffers, uniforms and resources, dispatches, the random-write targets
+    // of draws and the data of compute buffers. Unknown buffers and null programs are ignored.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // uniforms: the kernel's dynamic_array<ComputeUniformParam>; blocks: the variant's
+    // dynamic_array<ComputeShaderCB>; resources: the ComputeShaderKernel; update: keep the lists
+    // and update their entries by name.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, void* uniforms, void* blocks, void* resources,
+                                        bool update) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
+    // Made on first use; released with the device (ReleaseCompute).
+    MemoryBarriersGLES& GetMemoryBarriers();
+    ComputeBuffersGLES& GetComputeBuffers();
+    RandomWriteTargetsGLES& GetRandomWriteTargets();
+
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }
     BlitProgramGLES& GetBlitProgram() { return m_Blit; }
@@ -227,6 +267,8 @@ public:
     dynamic_array<RenderSurfaceGLES*>& GetPendingMips() { return m_PendingMips; }
 
 private:
+    void ReleaseCompute();
+    ComputeConstantBuffersGLES& GetComputeConstantBuffers();
     void CreateOwnBackBuffer();
     void DestroyOwnBackBuffer();
     void GeneratePendingMips();
@@ -236,6 +278,10 @@ private:
     DeviceStateGLES m_State;
     ContextManagerGLES* m_Contexts = nullptr;
     ConstantBufferSetGLES* m_ConstantBuffers = nullptr;
+    MemoryBarriersGLES* m_Barriers = nullptr;
+    ComputeBuffersGLES* m_ComputeBuffers = nullptr;
+    ComputeConstantBuffersGLES* m_ComputeConstantBuffers = nullptr;
+    RandomWriteTargetsGLES* m_RandomWriteTargets = nullptr;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     int m_Level = 0;
     bool m_Initialized = false;

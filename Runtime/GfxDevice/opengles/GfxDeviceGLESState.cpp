@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
@@ -173,6 +174,7 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 {
     BufferGLES* buffer = TEVRA_NEW(BufferGLES, kMemGfxDevice)(GetNextBufferUID(), desc);
     buffer->Initialize(nullptr);
+    GetComputeBuffers().Register(buffer); // only compute and counter buffers are kept
     return buffer;
 }
 
@@ -202,6 +204,8 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
+    if (buffer != nullptr && m_ComputeBuffers != nullptr)
+        GetComputeBuffers().Unregister(buffer->GetComputeBufferID());
     TEVRA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
 }
 
