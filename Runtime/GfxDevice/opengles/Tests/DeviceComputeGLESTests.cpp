@@ -1,0 +1,207 @@
+// Compute shader assets dispatched by the OpenGL ES device on Mesa at OpenGL ES 3.2: the kernel
+// description reflected from the program, storage writes read back, values reaching uniform
+// blocks and plain uniforms, indirect dispatch, random-write slots and buffer copies.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+// Each invocation writes twice its index.
+const char* const kDoubleKernel = "#version 310 es\nlayout(local_size_x = 64) in;\n"
+                                  "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
+                                  "void main(){ uint i = gl_GlobalInvocationID.x; values[i] = 2u * i; }\n";
+// Scale from a uniform block, offset from a plain uniform.
+const char* const kScaleKernel = "#version 310 es\nlayout(local_size_x = 8) in;\n"
+                                 "layout(std140, binding = 0) uniform Params { uint _Scale; };\n"
+                                 "uniform uint _Offset;\n"
+                                 "layout(std430, binding = 1) buffer Scaled { uint scaled[]; };\n"
+                                 "void main(){ uint i = gl_GlobalInvocationID.x; scaled[i] = _Scale * i + _Offset; }\n";
+
+int32_t GlName(const char* text)
+{
+    return FastPropertyName::FromName(text).index;
+}
+
+class DeviceComputeGLESTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        SetRenderingInterfaceGLES(0); // OpenGL ES 3.2
+        m_Device = GfxDeviceGLES::Create(kGfxRendererOpenGLES3x);
+        if (m_Device != nullptr)
+            SetGfxDevice(m_Device);
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Made)
+            DestroySingleObject(Object::IDToPointer(id));
+        for (GfxBuffer* buffer : m_Buffers)
+            m_Device->DeleteBuffer(buffer);
+        SetGfxDevice(nullptr);
+        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        SetRenderingInterfaceGLES(3);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    // An asset with one OpenGL ES 3.1 variant whose kernels are the given texts, as DataBuilder
+    // leaves them: resources for the device to reflect.
+    ComputeShader* MakeShader(const std::vector<std::pair<const char*, const char*>>& kernels)
+    {
+        ComputeShader* shader = NewObjectUnregistered<ComputeShader>();
+        Object::AllocateInstanceIDAndRegister(shader);
+        m_Made.push_back(shader->GetInstanceID());
+        shader->SetName("Test");
+        ComputeShaderVariant variant;
+        variant.targetRenderer = kGfxRendererOpenGLES3x;
+        variant.targetLevel = kGLES31;
+        for (const auto& k : kernels)
+        {
+            ComputeShaderKernel kernel;
+            kernel.name = FastPropertyName::FromName(k.first);
+            kernel.code.assign(reinterpret_cast<const uint8_t*>(k.second),
+                               reinterpret_cast<const uint8_t*>(k.second) + std::strlen(k.second));
+            variant.kernels.push_back(kernel);
+        }
+        shader->GetVariants().push_back(variant);
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+        return shader;
+    }
+    GfxBuffer* MakeBuffer(uint64_t size)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.stride = 4;
+        desc.target = kGfxBufferTargetCompute;
+        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+        m_Buffers.push_back(buffer);
+        std::vector<uint8_t> zeros(size, 0);
+        m_Device->SetComputeBufferData(buffer, zeros.data(), uint32_t(size), 0);
+        return buffer;
+    }
+    std::vector<uint32_t> Read(GfxBuffer* buffer, size_t count)
+    {
+        std::vector<uint32_t> out(count, 0xDEADu);
+        m_Device->GetComputeBufferData(buffer, out.data(), uint32_t(count * 4), 0);
+        return out;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceGLES* m_Device = nullptr;
+    std::vector<int32_t> m_Made;
+    std::vector<GfxBuffer*> m_Buffers;
+};
+} // namespace
+
+TEST_F(DeviceComputeGLESTest, AKernelWritingTwiceItsIndexReadsBackExactly)
+{
+    ASSERT_NE(nullptr, m_Device);
+    ComputeShader* shader = MakeShader({{"Double", kDoubleKernel}});
+    ASSERT_EQ(kGLES31, shader->GetVariant(ComputeShader::kRunningDeviceRenderer, 0).targetLevel)
+        << "the level 3 variant serves the level 5 device";
+    const ComputeShaderKernel& kernel = shader->GetVariants()[0].kernels[0];
+    EXPECT_EQ(64u, kernel.threadGroupSize[0]) << "the work-group size comes from the program";
+    ASSERT_EQ(1u, kernel.inBuffers.size()) << "the storage block was reflected";
+    EXPECT_EQ(GlName("Result"), kernel.inBuffers[0].name.index);
+
+    GfxBuffer* result = MakeBuffer(256 * 4);
+    const int index = shader->FindKernel("Double");
+    ASSERT_EQ(0, index);
+    LogCapture capture;
+    ASSERT_TRUE(shader->SetBufferParam(index, GlName("Result"), result->GetComputeBufferID()));
+    ASSERT_TRUE(shader->Dispatch(index, 4, 1, 1)) << capture.Text();
+    const std::vector<uint32_t> values = Read(result, 256);
+    for (uint32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(2 * i, values[i]) << i;
+    EXPECT_EQ("", capture.Text());
+}
+
+TEST_F(DeviceComputeGLESTest, BlockValuesAndPlainUniformsReachTheKernel)
+{
+    ASSERT_NE(nullptr, m_Device);
+    ComputeShader* shader = MakeShader({{"Scale", kScaleKernel}});
+    const ComputeShaderVariant& variant = shader->GetVariants()[0];
+    ASSERT_EQ(1u, variant.constantBuffers.size()) << "the uniform block became the variant's buffer";
+    EXPECT_EQ(GlName("Params"), variant.constantBuffers[0].name.index);
+    ASSERT_EQ(1u, variant.constantBuffers[0].params.size());
+    EXPECT_TRUE(shader->IsValueUnset(GlName("_Scale")));
+    ASSERT_EQ(1u, shader->GetKernelRuntime(0)->reflectedParams.size()) << "the plain uniform";
+
+    GfxBuffer* out = MakeBuffer(8 * 4);
+    shader->SetBufferParam(0, GlName("Scaled"), out->GetComputeBufferID());
+    const uint32_t scale = 3, offset = 5;
+    shader->SetValueParam(GlName("_Scale"), 4, &scale);
+    shader->SetValueParam(GlName("_Offset"), 4, &offset);
+    ASSERT_TRUE(shader->Dispatch(0, 1, 1, 1));
+    std::vector<uint32_t> values = Read(out, 8);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(3 * i + 5, values[i]) << i;
+
+    // A new scale after the buffer was uploaded reaches the next dispatch (the buffer is dirty again).
+    const uint32_t seven = 7;
+    shader->SetValueParam(GlName("_Scale"), 4, &seven);
+    ASSERT_TRUE(shader->Dispatch(0, 1, 1, 1));
+    values = Read(out, 8);
+    EXPECT_EQ(7u * 7 + 5, values[7]);
+}
+
+TEST_F(DeviceComputeGLESTest, IndirectDispatchTakesItsGroupsFromTheBuffer)
+{
+    ASSERT_NE(nullptr, m_Device);
+    ComputeShader* shader = MakeShader({{"Double", kDoubleKernel}});
+    GfxBuffer* result = MakeBuffer(256 * 4);
+    GfxBufferDesc desc;
+    desc.size = 12;
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* arguments = m_Device->CreateBuffer(desc);
+    m_Buffers.push_back(arguments);
+    const uint32_t groups[3] = {2, 1, 1};
+    m_Device->SetComputeBufferData(arguments, groups, 12, 0);
+    shader->SetBufferParam(0, GlName("Result"), result->GetComputeBufferID());
+    ASSERT_TRUE(shader->DispatchIndirect(0, arguments->GetComputeBufferID(), 0));
+    const std::vector<uint32_t> values = Read(result, 256);
+    EXPECT_EQ(254u, values[127]);
+    EXPECT_EQ(0u, values[128]) << "two groups of 64";
+    // An unknown arguments buffer dispatches nothing.
+    EXPECT_TRUE(shader->DispatchIndirect(0, 9999, 0));
+}
+
+TEST_F(DeviceComputeGLESTest, RandomWriteSlotsAndBufferCopies)
+{
+    ASSERT_NE(nullptr, m_Device);
+    LogCapture capture;
+    EXPECT_FALSE(m_Device->HasActiveRandomWriteTarget());
+    m_Device->SetRandomWriteTargetBuffer(8, 1);
+    EXPECT_TRUE(capture.Contains("Random write target index out of bounds"));
+    EXPECT_FALSE(m_Device->HasActiveRandomWriteTarget());
+    m_Device->SetRandomWriteTargetTexture(2, 5);
+    EXPECT_TRUE(m_Device->HasActiveRandomWriteTarget());
+    m_Device->ClearRandomWriteTargets();
+    EXPECT_FALSE(m_Device->HasActiveRandomWriteTarget());
+
+    GfxBuffer* a = MakeBuffer(256);
+    GfxBuffer* b = MakeBuffer(256);
+    GfxBuffer* big = MakeBuffer(512);
+    std::vector<uint32_t> source(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        source[i] = i + 100;
+    m_Device->SetComputeBufferData(a, source.data(), 256, 0);
+    m_Device->CopyBuffer(a, b);
+    EXPECT_EQ(source, Read(b, 64));
+    m_Device->CopyBuffer(a, big);
+    EXPECT_EQ(0u, Read(big, 64)[0]) << "buffers of other sizes are not copied";
+}
