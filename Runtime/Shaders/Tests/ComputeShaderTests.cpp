@@ -433,3 +433,71 @@ TEST_F(ComputeShaderTest, AThreadGroupCountOtherThanThreeCannotShiftTheRest)
         EXPECT_TRUE(v.resourcesResolved);
     }
 }
+
+TEST_F(ComputeShaderTest, CorruptedStoredFormsAreRefusedWithoutReachingPastTheBytes)
+{
+    // A well-formed asset: one variant, one kernel with a resource and code, one buffer with a
+    // parameter. Offsets below are those of this layout.
+    ComputeShader* shader = NewShader("C");
+    ComputeShaderVariant v;
+    v.targetRenderer = kGfxRendererNull;
+    ComputeShaderKernel k;
+    k.name = FastPropertyName::FromName("Main");
+    k.inBuffers.push_back(CsResource("In", 1));
+    k.code.resize_initialized(5, uint8_t(7));
+    k.threadGroupSize[0] = 8;
+    v.kernels.push_back(k);
+    ComputeShaderCB cb;
+    cb.name = FastPropertyName::FromName("G");
+    cb.byteSize = 16;
+    cb.params.push_back(CsParam("_V", 0, 0, 1, 4));
+    v.constantBuffers.push_back(cb);
+    shader->GetVariants().push_back(v);
+    const ComputeBytes good = Write(*shader);
+    {
+        ComputeShader* back = NewShader("");
+        BinaryRead reader(good.data(), good.size());
+        back->VirtualTransfer(reader);
+        ASSERT_FALSE(reader.HasError());
+    }
+    // name "C" (8), variant count (4), renderer, level, kernel count (12), kernel name (8),
+    // cbs, textures, samplers counts (12), inBuffers count at 44, the resource (36), outBuffers
+    // count at 84, code count at 88, five code bytes padded to 100, the thread-group count at 100.
+    struct Corruption
+    {
+        const char* what;
+        size_t offset; // where a 32-bit value is written; SIZE_MAX: truncate to `value` bytes
+        int32_t value;
+    } const kCases[] = {
+        {"variant count past the bytes", 8, 1000000},
+        {"negative variant count", 8, -1},
+        {"kernel count past the bytes", 20, 0x7FFFFFFF},
+        {"kernel name longer than the stream", 24, 0x10000000},
+        {"resource count past the bytes", 44, 50000},
+        {"code length past the bytes", 88, 0x7FFFFFF0},
+        {"negative code length", 88, -5},
+        {"thread-group count past the bytes", 100, 1 << 28},
+        {"cut inside the first kernel", SIZE_MAX, 60},
+        {"cut inside the thread-group values", SIZE_MAX, 104},
+        {"cut before the resolved flag", SIZE_MAX, int32_t(good.size() - 4)},
+    };
+    for (const Corruption& c : kCases)
+    {
+        ComputeBytes bytes = good;
+        if (c.offset == SIZE_MAX)
+            bytes.resize(size_t(c.value));
+        else
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        ComputeShader* back = NewShader("");
+        LogCapture capture;
+        BinaryRead reader(bytes.data(), bytes.size());
+        back->VirtualTransfer(reader);
+        EXPECT_TRUE(reader.HasError()) << c.what;
+        // Whatever was read is safe to awaken, use and write.
+        back->AwakeFromLoad(kAwakeFromLoadFromFile);
+        const float values[64] = {};
+        back->SetValueParam(CsName("_V"), sizeof(values), values);
+        back->Dispatch(0, 1, 1, 1);
+        Write(*back);
+    }
+}
