@@ -21,9 +21,14 @@ static_assert(sizeof(ComputeConstantBufferHandle) == 8, "a constant buffer handl
 // The most constant buffers one create or destroy call handles.
 constexpr int kMaxComputeConstantBuffers = 16;
 
-// The textures, buffers and images a dispatch binds, as four counted groups of parallel arrays.
-// What each array means is the device's; the threaded client passes them through. The 8-byte
-// arrays may lie at 4-byte alignment (read them with memcpy).
+// The textures, buffers and images a dispatch binds, as four counted groups of parallel arrays;
+// the threaded client passes them through. The 8-byte arrays may lie at 4-byte alignment (read
+// them with memcpy). As compute shaders fill them:
+//   texture*   textures: IDs, dimensions, bind points, sampler bind points
+//   buffer*    built-in samplers: descriptions, bind points
+//   constant*  read buffers: handles, bind points; wide: run-time words (a counter binding)
+//   image*     writable resources: buffer handles, texture IDs, texture dimensions; flags: mip
+//              levels; more: bind points (bit 31: a texture is bound); wide: run-time words
 struct ComputeResourceBindings
 {
     uint32_t textureCount = 0;
