@@ -204,3 +204,50 @@ TEST_F(ComputeShadersGLESTest, EveryBuiltinKernelLinksOnTheDevice)
         EXPECT_EQ("", capture.Text()) << file;
     }
 }
+
+TEST_F(ComputeShadersGLESTest, ABlendShapeAddsItsWeightedDeltasToTheVerticesItNames)
+{
+    ASSERT_NE(nullptr, m_Device);
+    ComputeCompileResult compiled;
+    ASSERT_TRUE(
+        CompileComputeShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Internal-BlendShape.compute", compiled));
+    BuiltinResourceTable& table = GetBuiltinResources();
+    if (!table.IsReady())
+        table.Initialize();
+    const int32_t id = table.GetResourceInstanceID(TypeOf<ComputeShader>(), "Internal-BlendShape.compute");
+    ASSERT_NE(0, id);
+    LoadCompiled(compiled, "Internal-BlendShape.compute", id);
+
+    // Ten vertices with positions and normals; four blend-shape vertices, of which the call takes
+    // the second and third (moving vertices 7 and 2).
+    std::vector<float> mesh(60);
+    for (size_t i = 0; i < mesh.size(); ++i)
+        mesh[i] = float(i);
+    struct Delta
+    {
+        float position[3], normal[3], tangent[3];
+        uint32_t index;
+    };
+    const Delta deltas[4] = {
+        {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, 0},
+        {{1, 2, 3}, {0.5f, 0.25f, 0}, {7, 7, 7}, 7},
+        {{-4, 0, 4}, {0, 0, 1}, {7, 7, 7}, 2},
+        {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, 5},
+    };
+    GfxBuffer* vertices = MakeBuffer(mesh.data(), mesh.size() * 4);
+    GfxBuffer* shape = MakeBuffer(deltas, sizeof(deltas));
+    LogCapture capture;
+    m_Device->ApplyBlendShape(vertices, shape, 1, 2, kSkinPositions | kSkinNormals, 0.5f);
+    EXPECT_EQ("", capture.Text());
+    std::vector<float> out(mesh.size());
+    m_Device->GetComputeBufferData(vertices, out.data(), uint32_t(out.size() * 4), 0);
+    std::vector<float> expected = mesh;
+    for (int d = 1; d <= 2; ++d)
+        for (int c = 0; c < 3; ++c)
+        {
+            expected[deltas[d].index * 6 + size_t(c)] += 0.5f * deltas[d].position[c];
+            expected[deltas[d].index * 6 + 3 + size_t(c)] += 0.5f * deltas[d].normal[c];
+        }
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_FLOAT_EQ(expected[i], out[i]) << i;
+}
