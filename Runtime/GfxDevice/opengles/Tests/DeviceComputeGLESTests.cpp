@@ -9,8 +9,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -204,4 +206,24 @@ TEST_F(DeviceComputeGLESTest, RandomWriteSlotsAndBufferCopies)
     EXPECT_EQ(source, Read(b, 64));
     m_Device->CopyBuffer(a, big);
     EXPECT_EQ(0u, Read(big, 64)[0]) << "buffers of other sizes are not copied";
+}
+
+TEST_F(DeviceComputeGLESTest, AStorageBlockADispatchMayWriteNeedsABarrierBeforeItIsRead)
+{
+    ASSERT_NE(nullptr, m_Device);
+    // The reflected storage block comes in the kernel's read list; GLSL lets the kernel write it.
+    ComputeShader* shader = MakeShader({{"Double", kDoubleKernel}});
+    GfxBuffer* result = MakeBuffer(256 * 4);
+    Read(result, 1); // the upload's barrier is spent here
+    const ComputeBufferRecordGLES* record = m_Device->GetComputeBuffers().FindRecord(result->GetComputeBufferID());
+    ASSERT_NE(nullptr, record);
+    MemoryBarriersGLES& barriers = m_Device->GetMemoryBarriers();
+    EXPECT_FALSE(barriers.NeedsBarrier(record->writeTime, GL_BUFFER_UPDATE_BARRIER_BIT));
+    shader->SetBufferParam(0, GlName("Result"), result->GetComputeBufferID());
+    ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
+    EXPECT_TRUE(barriers.NeedsBarrier(record->writeTime, GL_BUFFER_UPDATE_BARRIER_BIT))
+        << "the dispatch counts as a write";
+    const uint64_t before = barriers.GetLastBarrierTime(GL_BUFFER_UPDATE_BARRIER_BIT);
+    EXPECT_EQ(254u, Read(result, 128)[127]);
+    EXPECT_GT(barriers.GetLastBarrierTime(GL_BUFFER_UPDATE_BARRIER_BIT), before) << "the read waited for it";
 }
