@@ -227,3 +227,45 @@ TEST_F(DeviceComputeGLESTest, AStorageBlockADispatchMayWriteNeedsABarrierBeforeI
     EXPECT_EQ(254u, Read(result, 128)[127]);
     EXPECT_GT(barriers.GetLastBarrierTime(GL_BUFFER_UPDATE_BARRIER_BIT), before) << "the read waited for it";
 }
+
+TEST_F(DeviceComputeGLESTest, ResolvedResourcesAreUpdatedByNameFromTheProgram)
+{
+    ASSERT_NE(nullptr, m_Device);
+    // A variant whose lists are final: the program's bindings replace the stored ones by name,
+    // a texture the program no longer has goes, and nothing is appended.
+    ComputeShader* shader = NewObjectUnregistered<ComputeShader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    m_Made.push_back(shader->GetInstanceID());
+    shader->SetName("Resolved");
+    ComputeShaderVariant variant;
+    variant.targetRenderer = kGfxRendererOpenGLES3x;
+    variant.targetLevel = kGLES31;
+    variant.resourcesResolved = true;
+    ComputeShaderKernel kernel;
+    kernel.name = FastPropertyName::FromName("Double");
+    kernel.code.assign(reinterpret_cast<const uint8_t*>(kDoubleKernel),
+                       reinterpret_cast<const uint8_t*>(kDoubleKernel) + std::strlen(kDoubleKernel));
+    ComputeShaderResource stored;
+    stored.name = FastPropertyName::FromName("Result");
+    stored.bindPoint = 5;
+    stored.runtimeWords[0] = 3;
+    kernel.inBuffers.push_back(stored);
+    ComputeShaderResource gone;
+    gone.name = FastPropertyName::FromName("_Gone");
+    gone.bindPoint = 2;
+    kernel.textures.push_back(gone);
+    variant.kernels.push_back(kernel);
+    shader->GetVariants().push_back(variant);
+    shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+
+    const ComputeShaderKernel& resolved = shader->GetVariants()[0].kernels[0];
+    ASSERT_EQ(1u, resolved.inBuffers.size()) << "updated, not appended";
+    EXPECT_EQ(0, resolved.inBuffers[0].bindPoint) << "the program's binding";
+    EXPECT_EQ(-1, resolved.inBuffers[0].runtimeWords[0]) << "no counter binding";
+    EXPECT_TRUE(resolved.textures.empty()) << "a texture the program lacks is removed";
+
+    GfxBuffer* result = MakeBuffer(256 * 4);
+    shader->SetBufferParam(0, GlName("Result"), result->GetComputeBufferID());
+    ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
+    EXPECT_EQ(510u, Read(result, 256)[255]);
+}
