@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -46,7 +47,8 @@ protected:
         for (GfxBuffer* buffer : m_Buffers)
             m_Device->DeleteBuffer(buffer);
         SetGfxDevice(nullptr);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        if (m_Device != nullptr)
+            TEVRA_DELETE(m_Device, kMemGfxDevice);
         SetRenderingInterfaceGLES(3);
         GetGraphicsCaps() = m_SavedCaps;
     }
@@ -250,4 +252,45 @@ TEST_F(ComputeShadersGLESTest, ABlendShapeAddsItsWeightedDeltasToTheVerticesItNa
         }
     for (size_t i = 0; i < out.size(); ++i)
         EXPECT_FLOAT_EQ(expected[i], out[i]) << i;
+}
+
+TEST_F(ComputeShadersGLESTest, ABundleKernelDispatchesThroughTheRenderThread)
+{
+    ASSERT_NE(nullptr, m_Device);
+    ComputeCompileResult compiled;
+    ASSERT_TRUE(CompileComputeShaderSource("double.compute", kDoubleFile, compiled));
+    GfxDeviceClient* client = CreateGfxDeviceClient(m_Device, true, GfxDeviceClient::kMainRingSize);
+    ASSERT_NE(nullptr, client);
+    SetGfxDevice(client);
+    LogCapture capture;
+    {
+        ComputeShader* shader = LoadCompiled(compiled, "Double");
+        ASSERT_EQ(1, shader->GetKernelCount());
+        EXPECT_EQ(1u, shader->GetVariants()[0].kernels[0].inBuffers.size()) << "reflected on the render thread";
+        GfxBufferDesc desc;
+        desc.size = 256 * 4;
+        desc.stride = 4;
+        desc.target = kGfxBufferTargetCompute;
+        // The client makes buffers on the calling thread with the real device, whose buffers make
+        // their GL objects at once: the context must be here for it.
+        client->AcquireThreadOwnership();
+        GfxBuffer* result = client->CreateBuffer(desc);
+        client->ReleaseThreadOwnership();
+        std::vector<uint32_t> values(256, 7);
+        client->SetComputeBufferData(result, values.data(), 256 * 4, 0);
+        ASSERT_TRUE(shader->SetBufferParam(0, FastPropertyName::FromName("Result").index, result->GetComputeBufferID()));
+        ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
+        client->GetComputeBufferData(result, values.data(), 256 * 4, 0);
+        for (uint32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(2 * i, values[i]) << i;
+        for (int32_t id : m_Made)
+            DestroySingleObject(Object::IDToPointer(id));
+        m_Made.clear();
+        client->DeleteBuffer(result);
+    }
+    EXPECT_EQ("", capture.Text());
+    SetGfxDevice(nullptr);
+    // The client destroys the device.
+    TEVRA_DELETE(client, kMemGfxDevice);
+    m_Device = nullptr;
 }
