@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ComputeShaderTransfer.h"
@@ -424,6 +426,11 @@ bool ComputeShader::SetTextureParam(int kernel, int32_t name, uint32_t textureID
         return false;
     if ((flags & kSetKeepUnset) == 0)
         m_UnsetResources[size_t(kernel)].erase(name);
+    // A render texture without memory for its kind has nothing a kernel could read or write.
+    if (textureID != 0)
+        if (const RenderTexture* target = dynamic_cast<const RenderTexture*>(Texture::FindTextureByID(textureID)))
+            if (target->IsMemoryless())
+                return true;
     const ComputeShaderKernel& source = variant->kernels[size_t(kernel)];
     ComputeKernelRuntime& rt = m_Kernels[size_t(kernel)];
     for (int t = 0; t < rt.textureCount; ++t)

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -500,4 +501,38 @@ TEST_F(ComputeShaderTest, CorruptedStoredFormsAreRefusedWithoutReachingPastTheBy
         back->Dispatch(0, 1, 1, 1);
         Write(*back);
     }
+}
+
+TEST_F(ComputeShaderTest, AMemorylessRenderTextureIsAcceptedWithoutBinding)
+{
+    ComputeShader* shader = NewShader("Images");
+    ComputeShaderVariant& v = shader->GetVariant(kGfxRendererNull, 0);
+    ComputeShaderKernel k;
+    k.name = FastPropertyName::FromName("Main");
+    k.outBuffers.push_back(CsResource("_Target", 0));
+    k.code.push_back(1);
+    v.kernels.push_back(k);
+    shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+
+    std::vector<RenderTexture*> textures;
+    for (uint32_t memoryless : {0u, uint32_t(kMemorylessColor)})
+    {
+        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+        RenderTextureDesc desc = texture->GetRenderTextureDesc();
+        desc.memoryless = memoryless;
+        texture->SetRenderTextureDesc(desc);
+        texture->RegisterTextureID(); // as its surfaces' creation does
+        textures.push_back(texture);
+    }
+    ASSERT_EQ(textures[1], Texture::FindTextureByID(textures[1]->GetTextureID()));
+    EXPECT_TRUE(shader->SetTextureParam(0, CsName("_Target"), textures[1]->GetTextureID(), 2, 0));
+    EXPECT_EQ(0u, shader->GetKernelRuntime(0)->uavTextureIDs[0]) << "nothing bound";
+    EXPECT_FALSE(shader->IsResourceUnset(0, CsName("_Target")));
+    EXPECT_TRUE(shader->SetTextureParam(0, CsName("_Target"), textures[0]->GetTextureID(), 2, 0));
+    EXPECT_EQ(textures[0]->GetTextureID(), shader->GetKernelRuntime(0)->uavTextureIDs[0]);
+    LogCapture capture;
+    EXPECT_FALSE(shader->SetTextureParam(0, CsName("_Target"), textures[0]->GetTextureID(), 2, 0, 0, true));
+    EXPECT_TRUE(capture.Contains("the texture wasn't created with the UAV usage flag set!"));
+    for (RenderTexture* texture : textures)
+        DestroySingleObject(texture);
 }
