@@ -10,9 +10,14 @@ struct KeyRow
     uint32_t size;
 };
 const KeyRow kKeyRows[kBuiltinConstantBufferCount] = {
-    {"TevraStereoGlobals", 1088},   {"TevraStereoGlobals_LeftRight", 1088}, {"TevraStereoEyeIndex", 16},
-    {"TevraEyeIndex_Left", 16},     {"TevraEyeIndex_Right", 16},            {"TevraStereoEyeIndices", 32},
-    {"TevraStereoEyeIndices_LeftRight", 32}, {"TevraDrawCallInfo", 16},
+    {"TevraStereoGlobals", 1088},
+    {"TevraStereoGlobals_LeftRight", 1088},
+    {"TevraStereoEyeIndex", 16},
+    {"TevraEyeIndex_Left", 16},
+    {"TevraEyeIndex_Right", 16},
+    {"TevraStereoEyeIndices", 32},
+    {"TevraStereoEyeIndices_LeftRight", 32},
+    {"TevraDrawCallInfo", 16},
 };
 uint64_t s_Keys[kBuiltinConstantBufferCount] = {};
 
@@ -28,8 +33,7 @@ StaticCallbackNode s_KeysNode(&InitializeKeysCallback, nullptr, kStaticCallbackO
 void InitializeBuiltinConstantBufferKeys()
 {
     for (int i = 0; i < kBuiltinConstantBufferCount; ++i)
-        s_Keys[i] = (uint64_t(kKeyRows[i].size) << 32) |
-                    uint32_t(FastPropertyName::FromName(kKeyRows[i].name).index);
+        s_Keys[i] = (uint64_t(kKeyRows[i].size) << 32) | uint32_t(FastPropertyName::FromName(kKeyRows[i].name).index);
 }
 
 uint64_t GetBuiltinConstantBufferKey(int which)

@@ -121,8 +121,7 @@ void ComputeBuffer::SetCounterValue(uint32_t value)
 
 void ComputeBuffer::CopyCount(ComputeBuffer* source, ComputeBuffer* destination, uint32_t destinationOffset)
 {
-    if (source == nullptr || destination == nullptr || source->m_Buffer == nullptr ||
-        destination->m_Buffer == nullptr)
+    if (source == nullptr || destination == nullptr || source->m_Buffer == nullptr || destination->m_Buffer == nullptr)
         return;
     if (destinationOffset % 4 != 0)
         TEVRA_LOG_WARNING("dstOffsetBytes must be a multiple of 4");

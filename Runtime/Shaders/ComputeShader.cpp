@@ -236,7 +236,8 @@ void ComputeShader::CreateKernels()
         device.ResolveComputeProgramResources(rt.program, &rt.reflectedParams, &variant.constantBuffers, &kernel,
                                               variant.resourcesResolved);
 
-        auto limit = [&](size_t count, int maximum, const char* what) {
+        auto limit = [&](size_t count, int maximum, const char* what)
+        {
             if (count > size_t(maximum))
                 TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
                                        "There are more %s (%d) than the maximum supported (%d) in ComputeShader '%s' "
@@ -246,8 +247,7 @@ void ComputeShader::CreateKernels()
         };
         const int cbCount = limit(kernel.cbs.size(), ComputeKernelRuntime::kMaxConstantBuffers, "constant buffers");
         rt.textureCount = limit(kernel.textures.size(), ComputeKernelRuntime::kMaxTextures, "textures");
-        rt.samplerCount =
-            limit(kernel.builtinSamplers.size(), ComputeKernelRuntime::kMaxSamplers, "texture samplers");
+        rt.samplerCount = limit(kernel.builtinSamplers.size(), ComputeKernelRuntime::kMaxSamplers, "texture samplers");
         rt.bufferCount = limit(kernel.inBuffers.size(), ComputeKernelRuntime::kMaxBuffers, "buffers");
         rt.uavCount = limit(kernel.outBuffers.size(), ComputeKernelRuntime::kMaxUAVs, "uavs");
 
@@ -585,7 +585,8 @@ bool ComputeShader::ValidateKernelResources(int kernel)
     const char* asset = GetName();
     bool valid = true;
     char text[512];
-    auto notSet = [&](const ComputeShaderResource& r) {
+    auto notSet = [&](const ComputeShaderResource& r)
+    {
         std::snprintf(text, sizeof(text), "Compute shader (%s): Property (%s) at kernel index (%i) is not set", asset,
                       r.name.GetName(), kernel);
         LogOnce(text, true);
@@ -672,8 +673,8 @@ bool ComputeShader::PrepareKernel(int kernel, const ShaderPropertySheet* sheet)
         handles[b] = m_DeviceBuffers[b];
         sizes[b] = uint32_t(m_BufferSizes[b]);
         offsets[b] = uint32_t(m_BufferOffsets[b]);
-        const int found = sheet->FindPropertyIndex(variant.constantBuffers[size_t(b)].name.index,
-                                                   kShaderPropConstantBuffer);
+        const int found =
+            sheet->FindPropertyIndex(variant.constantBuffers[size_t(b)].name.index, kShaderPropConstantBuffer);
         if (found < 0)
             continue;
         ShaderConstantBufferValue bound;

@@ -106,7 +106,8 @@ TEST_F(ComputeShadersGLESTest, ABundleKernelWritingTwiceItsIndexReadsBack)
     const int kernel = shader->FindKernel("Double");
     ASSERT_EQ(0, kernel);
     GfxBuffer* result = MakeBuffer(nullptr, 256 * 4);
-    ASSERT_TRUE(shader->SetBufferParam(kernel, FastPropertyName::FromName("Result").index, result->GetComputeBufferID()));
+    ASSERT_TRUE(
+        shader->SetBufferParam(kernel, FastPropertyName::FromName("Result").index, result->GetComputeBufferID()));
     ASSERT_TRUE(shader->Dispatch(kernel, 4, 1, 1)) << capture.Text();
     std::vector<uint32_t> values(256, 0xDEADu);
     m_Device->GetComputeBufferData(result, values.data(), 256 * 4, 0);
@@ -180,8 +181,8 @@ TEST_F(ComputeShadersGLESTest, SkinningOnTheGPUMatchesTheCPUForTwoBones)
                 for (int b = 0; b < 2; ++b)
                 {
                     const Matrix4x4f& m = bones[s.index[b]];
-                    const float skinned = m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2] +
-                                          m.Get(row, 3) * w;
+                    const float skinned =
+                        m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2] + m.Get(row, 3) * w;
                     expected += s.weight[b] * skinned;
                 }
                 EXPECT_NEAR(expected, out[size_t(v) * 6 + size_t(part) * 3 + size_t(row)], 1e-5f)
@@ -211,8 +212,7 @@ TEST_F(ComputeShadersGLESTest, ABlendShapeAddsItsWeightedDeltasToTheVerticesItNa
 {
     ASSERT_NE(nullptr, m_Device);
     ComputeCompileResult compiled;
-    ASSERT_TRUE(
-        CompileComputeShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Internal-BlendShape.compute", compiled));
+    ASSERT_TRUE(CompileComputeShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Internal-BlendShape.compute", compiled));
     BuiltinResourceTable& table = GetBuiltinResources();
     if (!table.IsReady())
         table.Initialize();
@@ -278,7 +278,8 @@ TEST_F(ComputeShadersGLESTest, ABundleKernelDispatchesThroughTheRenderThread)
         client->ReleaseThreadOwnership();
         std::vector<uint32_t> values(256, 7);
         client->SetComputeBufferData(result, values.data(), 256 * 4, 0);
-        ASSERT_TRUE(shader->SetBufferParam(0, FastPropertyName::FromName("Result").index, result->GetComputeBufferID()));
+        ASSERT_TRUE(
+            shader->SetBufferParam(0, FastPropertyName::FromName("Result").index, result->GetComputeBufferID()));
         ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
         client->GetComputeBufferData(result, values.data(), 256 * 4, 0);
         for (uint32_t i = 0; i < 256; ++i)

@@ -249,8 +249,8 @@ void GfxDeviceGLES::SetComputeProgramActive(ComputeProgramHandle program)
         m_Api.BindProgram(object->GetGLProgram(), false);
 }
 
-void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter,
-                                      uint32_t size, const void* data)
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                                      const void* data)
 {
     ComputeProgramGLES* object = ProgramOf(program);
     if (object == nullptr)

@@ -100,7 +100,8 @@ TEST_F(ComputeBufferTest, CountersBelongToAppendAndCounterBuffers)
 
 TEST_F(ComputeBufferTest, LiveBuffersAreListedAndNoneIsMadeWithoutCompute)
 {
-    auto count = [] {
+    auto count = []
+    {
         int n = 0;
         for (ComputeBuffer* b = ComputeBuffer::GetFirst(); b != nullptr; b = b->GetNext())
             ++n;

@@ -129,8 +129,8 @@ TEST_F(ComputeShaderTest, TheVariantPickTakesTheHighestLowerLevelOnlyForTheRunni
         bool running;
         int picked; // -1: an empty variant of the wanted level is appended
     } const kCases[] = {
-        {{2, 3}, 4, true, 3}, {{5}, 4, true, -1},     {{2, 3}, 3, true, 3},  {{2, 3}, 4, false, -1},
-        {{3, 2}, 5, true, 3}, {{7, 9}, 12, true, 9},  {{4, 7}, 12, true, 7}, {{7}, 5, true, -1},
+        {{2, 3}, 4, true, 3}, {{5}, 4, true, -1},    {{2, 3}, 3, true, 3},  {{2, 3}, 4, false, -1},
+        {{3, 2}, 5, true, 3}, {{7, 9}, 12, true, 9}, {{4, 7}, 12, true, 7}, {{7}, 5, true, -1},
     };
     for (const Case& c : kCases)
     {
@@ -213,8 +213,9 @@ TEST_F(ComputeShaderTest, DispatchRefusesBadGroupsKernelsAndNames)
     } const kCases[] = {
         {0, 1, 1, "Thread group size must be above zero"},
         {1, -2, 1, "Thread group size must be above zero"},
-        {65536, 1, 1, "Thread group count is above the maximum allowed limit. Maximum allowed thread group count is "
-                      "65535."},
+        {65536, 1, 1,
+         "Thread group count is above the maximum allowed limit. Maximum allowed thread group count is "
+         "65535."},
         {1, 1, 70000, "Maximum allowed thread group count is 65535."},
     };
     for (const Case& c : kCases)
@@ -372,8 +373,8 @@ TEST_F(ComputeShaderTest, TheStoredFormMatchesItsLayout)
         PutInt(expected, 0); // five resource lists and the code
     for (int value : {3, 64, 2, 1})
         PutInt(expected, value);
-    PutInt(expected, 0);       // constant buffers
-    expected.push_back(0);     // resourcesResolved
+    PutInt(expected, 0);   // constant buffers
+    expected.push_back(0); // resourcesResolved
     expected.resize(expected.size() + 3, 0);
     EXPECT_EQ(expected, Write(*shader));
 
