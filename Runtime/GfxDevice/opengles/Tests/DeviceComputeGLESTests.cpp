@@ -269,3 +269,39 @@ TEST_F(DeviceComputeGLESTest, ResolvedResourcesAreUpdatedByNameFromTheProgram)
     ASSERT_TRUE(shader->Dispatch(0, 4, 1, 1));
     EXPECT_EQ(510u, Read(result, 256)[255]);
 }
+
+TEST_F(DeviceComputeGLESTest, APlainUniformSetWithTheWrongSizeIsReportedByTheDevice)
+{
+    ASSERT_NE(nullptr, m_Device);
+    const char* const kTintKernel = "#version 310 es\nlayout(local_size_x = 1) in;\nuniform vec4 _Tint;\n"
+                                    "layout(std430, binding = 0) buffer Tinted { vec4 tinted[]; };\n"
+                                    "void main(){ tinted[0] = _Tint; }\n";
+    ComputeShader* shader = MakeShader({{"Tint", kTintKernel}});
+    GfxBuffer* out = MakeBuffer(16);
+    shader->SetBufferParam(0, GlName("Tinted"), out->GetComputeBufferID());
+    struct Case
+    {
+        uint32_t bytes;
+        const char* message;
+        float expected;
+    } const kCases[] = {
+        {16, "", 1.5f},
+        {20,
+         "ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The excess data is "
+         "being discarded.",
+         2.5f},
+        {12, "ComputeShader: Trying to set uniform with 3 elements whereas 4 were expected. Could not set uniform.",
+         2.5f},
+    };
+    for (const Case& c : kCases)
+    {
+        const float values[5] = {c.expected, 0, 0, 1, 9};
+        LogCapture capture;
+        shader->SetValueParam(GlName("_Tint"), c.bytes, c.bytes == 12 ? values + 1 : values);
+        EXPECT_EQ(std::string(c.message), capture.Text().substr(0, std::strlen(c.message))) << c.bytes;
+        ASSERT_TRUE(shader->Dispatch(0, 1, 1, 1));
+        float tinted[4] = {};
+        m_Device->GetComputeBufferData(out, tinted, 16, 0);
+        EXPECT_EQ(c.expected, tinted[0]) << c.bytes << " bytes: what the kernel saw";
+    }
+}
