@@ -36,6 +36,7 @@
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -83,12 +84,15 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                            "Internal-Colored.shader"};
 const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader"};
+// The built-in compute shaders, in the built-in resources file under their file names.
+const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;
 
 struct BundleShaders
 {
     std::vector<ShaderSourceCompiled> builtin; // in the order of kBuiltinShaderFiles
     std::vector<ShaderSourceCompiled> game;    // in the order of kGameShaderFiles
+    std::vector<ComputeCompileResult> compute; // in the order of kBuiltinComputeFiles
 };
 
 // Compiles every shader of the bundle; a refused file stops it with each of its errors.
@@ -110,6 +114,17 @@ bool CompileBundleShaders(const std::string& contentFolder, BundleShaders& shade
         compile(file, shaders.builtin);
     for (const char* file : kGameShaderFiles)
         compile(file, shaders.game);
+    for (const char* file : kBuiltinComputeFiles)
+    {
+        ComputeCompileResult result;
+        if (!CompileComputeShaderFile((folder / file).string(), result))
+        {
+            for (const std::string& line : result.errors)
+                errors += "\n" + line;
+            continue;
+        }
+        shaders.compute.push_back(std::move(result));
+    }
     if (errors.empty())
         return true;
     error = "the shaders could not be compiled:" + errors;
@@ -972,6 +987,7 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
 }
 
 constexpr int32_t kShaderClassID = 48;
+constexpr int32_t kComputeShaderClassID = 72;
 
 // The built-in resources file: the built-in shaders at the local identifiers the engine's table
 // gives them, stored without type trees like every built-in resources file.
@@ -1001,6 +1017,25 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
         if (row == nullptr || !writer.AddObject(*shaders[s], row->localIdentifier))
         {
             error = std::string("the built-in shader '") + resourceName + "' could not be added";
+            return false;
+        }
+    }
+    for (size_t c = 0; c < bundleShaders.compute.size(); ++c)
+    {
+        const char* resourceName = kBuiltinComputeFiles[c];
+        const BuiltinResourceRow* row = nullptr;
+        for (size_t i = 0; i < rowCount && row == nullptr; ++i)
+        {
+            if (rows[i].classID == kComputeShaderClassID && strcmp(rows[i].name, resourceName) == 0)
+                row = &rows[i];
+        }
+        ComputeShader* shader = made.Create<ComputeShader>();
+        shader->SetName(resourceName);
+        shader->GetVariants().push_back(bundleShaders.compute[c].gles);
+        shader->GetVariants().push_back(bundleShaders.compute[c].metal);
+        if (row == nullptr || !writer.AddObject(*shader, row->localIdentifier))
+        {
+            error = std::string("the built-in compute shader '") + resourceName + "' could not be added";
             return false;
         }
     }

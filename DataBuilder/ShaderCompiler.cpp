@@ -737,3 +737,335 @@ bool CompileShaderFile(const std::string& path, ShaderCompileResult& out)
     }
     return CompileShaderSource(path, text.str(), out);
 }
+
+// ---- compute files -------------------------------------------------------------------------
+
+namespace
+{
+const char kComputeGlobals[] = "CGlobals";
+
+// The kernels a file declares; their lines become blank so that line numbers stay.
+bool ParseComputeKernels(const std::string& path, const std::string& text, std::string& body,
+                         std::vector<ComputeKernelSource>& kernels, std::vector<std::string>& errors)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+    {
+        ++number;
+        std::istringstream words(line);
+        std::string hash, pragma, kind;
+        words >> hash;
+        if (hash == "#pragma" && (words >> kind) && kind == "kernel")
+        {
+            ComputeKernelSource kernel;
+            kernel.line = number;
+            if (!(words >> kernel.name))
+            {
+                errors.push_back(path + ":" + std::to_string(number) + ": #pragma kernel without a name");
+                return false;
+            }
+            for (const ComputeKernelSource& other : kernels)
+                if (other.name == kernel.name)
+                {
+                    errors.push_back(path + ":" + std::to_string(number) + ": kernel '" + kernel.name +
+                                     "' is declared twice");
+                    return false;
+                }
+            std::string define;
+            while (words >> define)
+                kernel.defines.push_back(define);
+            kernels.push_back(kernel);
+            body += "\n";
+            continue;
+        }
+        body += line + "\n";
+    }
+    if (kernels.empty())
+        errors.push_back(path + ": no #pragma kernel");
+    return !kernels.empty();
+}
+
+bool CompileComputeToSpirv(const std::string& path, const std::string& body, const ComputeKernelSource& kernel,
+                           SpirvRules rules, std::vector<uint32_t>& spirv, std::vector<std::string>& errors)
+{
+    InitializeGlslangOnce();
+    std::string source = "#version 450\n";
+    for (const std::string& define : kernel.defines)
+    {
+        std::string d = define;
+        const size_t equals = d.find('=');
+        if (equals != std::string::npos)
+            d[equals] = ' ';
+        source += "#define " + d + "\n";
+    }
+    source += "#line 1\n" + body;
+    glslang::TShader shader(EShLangCompute);
+    const char* strings[] = {source.c_str()};
+    const char* names[] = {path.c_str()};
+    shader.setStringsWithLengthsAndNames(strings, nullptr, names, 1);
+    EShMessages messages = static_cast<EShMessages>(EShMsgSpvRules);
+    if (rules == SpirvRules::OpenGL)
+    {
+        shader.setEnvInput(glslang::EShSourceGlsl, EShLangCompute, glslang::EShClientOpenGL, 450);
+        shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    }
+    else
+    {
+        shader.setEnvInput(glslang::EShSourceGlsl, EShLangCompute, glslang::EShClientVulkan, 100);
+        shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+        shader.setEnvInputVulkanRulesRelaxed();
+        shader.setGlobalUniformBlockName(kComputeGlobals);
+        shader.setGlobalUniformSet(0);
+        shader.setGlobalUniformBinding(0);
+        messages = static_cast<EShMessages>(messages | EShMsgVulkanRules);
+    }
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setAutoMapLocations(true);
+    shader.setAutoMapBindings(true);
+    const std::string what = "kernel " + kernel.name;
+    if (!shader.parse(GetDefaultResources(), 450, ECoreProfile, false, false, messages))
+    {
+        CollectGlslangErrors(path, what, shader.getInfoLog(), errors);
+        return false;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO())
+    {
+        CollectGlslangErrors(path, what + " link", program.getInfoLog(), errors);
+        return false;
+    }
+    glslang::SpvOptions options;
+    options.disableOptimizer = true;
+    glslang::GlslangToSpv(*program.getIntermediate(EShLangCompute), spirv, &options);
+    return true;
+}
+
+void WorkGroupSize(spvc_compiler c, uint32_t size[3])
+{
+    for (unsigned i = 0; i < 3; ++i)
+        size[i] = spvc_compiler_get_execution_mode_argument_by_index(c, SpvExecutionModeLocalSize, i);
+}
+
+ComputeShaderResource ComputeResourceNamed(const char* name, int bindPoint, int dimension)
+{
+    ComputeShaderResource r;
+    r.name = FastPropertyName::FromName(name ? name : "");
+    r.bindPoint = bindPoint;
+    r.texDimension = dimension;
+    return r;
+}
+
+int32_t ComputeParamType(uint32_t dataType)
+{
+    return dataType == kShaderParamInt ? 1 : dataType == kShaderParamUInt ? 5 : 0;
+}
+
+// GLSL ES allows a binding only on blocks and opaque uniforms; the binding the OpenGL rules give
+// every plain uniform goes (its location stays).
+std::string WithoutPlainUniformBindings(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line))
+    {
+        const size_t uniform = line.find(") uniform ");
+        if (line.rfind("layout(", 0) == 0 && uniform != std::string::npos && !line.empty() && line.back() == ';' &&
+            line.find("sampler") == std::string::npos && line.find("image") == std::string::npos)
+        {
+            std::string qualifiers = line.substr(7, uniform - 7);
+            std::string kept;
+            std::istringstream parts(qualifiers);
+            std::string part;
+            while (std::getline(parts, part, ','))
+            {
+                const size_t first = part.find_first_not_of(' ');
+                part = first == std::string::npos ? "" : part.substr(first);
+                if (part.rfind("binding", 0) == 0)
+                    continue;
+                kept += (kept.empty() ? "" : ", ") + part;
+            }
+            line = (kept.empty() ? std::string() : "layout(" + kept + ") ") + line.substr(uniform + 2);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+bool CompileGlesKernel(const std::string& path, const ComputeKernelSource& kernel, const std::vector<uint32_t>& spirv,
+                       ComputeShaderKernel& out, std::string& text, std::vector<std::string>& errors)
+{
+    CrossCompiler cross;
+    if (!cross.Load(spirv, SPVC_BACKEND_GLSL))
+    {
+        errors.push_back(path + ":" + std::to_string(kernel.line) + ": GLSL ES: " + cross.Error());
+        return false;
+    }
+    spvc_compiler c = cross.m_Compiler;
+    spvc_compiler_options options = nullptr;
+    spvc_compiler_create_compiler_options(c, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 310);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_TRUE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_FLOAT_PRECISION_HIGHP, SPVC_TRUE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES_DEFAULT_INT_PRECISION_HIGHP, SPVC_TRUE);
+    spvc_compiler_install_compiler_options(c, options);
+    const char* result = nullptr;
+    if (spvc_compiler_compile(c, &result) != SPVC_SUCCESS || !result)
+    {
+        errors.push_back(path + ":" + std::to_string(kernel.line) + ": GLSL ES: " + cross.Error());
+        return false;
+    }
+    text = WithoutPlainUniformBindings(result);
+    out.name = FastPropertyName::FromName(kernel.name.c_str());
+    out.code.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                    reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+    WorkGroupSize(c, out.threadGroupSize);
+    return true;
+}
+
+bool CompileMetalKernel(const std::string& path, const ComputeKernelSource& kernel, const std::vector<uint32_t>& spirv,
+                        ComputeShaderVariant& variant, ComputeShaderKernel& out, std::string& text,
+                        std::vector<std::string>& errors)
+{
+    const std::string where = path + ":" + std::to_string(kernel.line) + ": Metal: ";
+    CrossCompiler cross;
+    if (!cross.Load(spirv, SPVC_BACKEND_MSL))
+    {
+        errors.push_back(where + cross.Error());
+        return false;
+    }
+    spvc_compiler c = cross.m_Compiler;
+    spvc_compiler_options options = nullptr;
+    spvc_compiler_create_compiler_options(c, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
+    spvc_compiler_install_compiler_options(c, options);
+    spvc_compiler_rename_entry_point(c, "main", kMetalComputeEntry, SpvExecutionModelGLCompute);
+    const char* result = nullptr;
+    if (spvc_compiler_compile(c, &result) != SPVC_SUCCESS || !result)
+    {
+        errors.push_back(where + cross.Error());
+        return false;
+    }
+    out.name = FastPropertyName::FromName(kernel.name.c_str());
+    WorkGroupSize(c, out.threadGroupSize);
+    text = result;
+    out.code.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                    reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+    for (uint32_t value : out.threadGroupSize)
+        for (int b = 0; b < 4; ++b)
+            out.code.push_back(static_cast<uint8_t>(value >> (8 * b)));
+
+    for (const spvc_reflected_resource& ub : cross.List(SPVC_RESOURCE_TYPE_UNIFORM_BUFFER))
+    {
+        const char* typeName = spvc_compiler_get_name(c, ub.base_type_id);
+        ShaderEntryGroup group;
+        std::string error;
+        if (!BlockMembers(c, ub.id, ub.base_type_id, group, error))
+        {
+            errors.push_back(where + error);
+            return false;
+        }
+        const int binding = static_cast<int>(spvc_compiler_msl_get_automatic_resource_binding(c, ub.id));
+        out.cbs.push_back(ComputeResourceNamed(typeName, binding, -1));
+        const FastPropertyName name = FastPropertyName::FromName(typeName ? typeName : "");
+        bool known = false;
+        for (const ComputeShaderCB& cb : variant.constantBuffers)
+            known = known || cb.name == name;
+        if (known)
+            continue;
+        ComputeShaderCB cb;
+        cb.name = name;
+        cb.byteSize = static_cast<int32_t>(group.size);
+        for (const ShaderEntryParameter& p : group.params)
+        {
+            ComputeShaderParam param;
+            param.name = FastPropertyName::FromName(p.name.c_str());
+            param.type = ComputeParamType(p.dataType);
+            param.offset = static_cast<int32_t>(p.index);
+            param.arraySize = static_cast<int32_t>(p.arraySize);
+            param.rowCount = static_cast<int32_t>(p.rowCount);
+            param.colCount = static_cast<int32_t>(p.columnCount);
+            cb.params.push_back(param);
+        }
+        variant.constantBuffers.push_back(cb);
+    }
+    for (const spvc_reflected_resource& sb : cross.List(SPVC_RESOURCE_TYPE_STORAGE_BUFFER))
+    {
+        const char* typeName = spvc_compiler_get_name(c, sb.base_type_id);
+        const int binding = static_cast<int>(spvc_compiler_msl_get_automatic_resource_binding(c, sb.id));
+        const SpvDecoration* decorations = nullptr;
+        size_t count = 0;
+        bool readOnly = false;
+        if (spvc_compiler_get_buffer_block_decorations(c, sb.id, &decorations, &count) == SPVC_SUCCESS)
+            for (size_t i = 0; i < count; ++i)
+                readOnly = readOnly || decorations[i] == SpvDecorationNonWritable;
+        (readOnly ? out.inBuffers : out.outBuffers).push_back(ComputeResourceNamed(typeName, binding, -1));
+    }
+    for (const spvc_reflected_resource& image : cross.List(SPVC_RESOURCE_TYPE_STORAGE_IMAGE))
+    {
+        const int binding = static_cast<int>(spvc_compiler_msl_get_automatic_resource_binding(c, image.id));
+        const int dimension = static_cast<int>(TextureDimensionOf(spvc_compiler_get_type_handle(c, image.type_id)));
+        out.outBuffers.push_back(ComputeResourceNamed(image.name, binding, dimension));
+    }
+    for (const spvc_reflected_resource& texture : cross.List(SPVC_RESOURCE_TYPE_SAMPLED_IMAGE))
+    {
+        const int binding = static_cast<int>(spvc_compiler_msl_get_automatic_resource_binding(c, texture.id));
+        const int sampler =
+            static_cast<int>(spvc_compiler_msl_get_automatic_resource_binding_secondary(c, texture.id));
+        ComputeShaderResource r = ComputeResourceNamed(
+            texture.name, binding,
+            static_cast<int>(TextureDimensionOf(spvc_compiler_get_type_handle(c, texture.type_id))));
+        r.samplerBindPoint = sampler;
+        out.textures.push_back(r);
+    }
+    return true;
+}
+} // namespace
+
+bool CompileComputeShaderSource(const std::string& path, const std::string& text, ComputeCompileResult& out)
+{
+    out = ComputeCompileResult();
+    std::string body;
+    if (!ParseComputeKernels(path, text, body, out.kernels, out.errors))
+        return false;
+    out.gles.targetRenderer = 11;
+    out.gles.targetLevel = kComputeGlesLevel;
+    out.gles.resourcesResolved = false;
+    out.metal.targetRenderer = 16;
+    out.metal.targetLevel = 0;
+    out.metal.resourcesResolved = true;
+    for (const ComputeKernelSource& kernel : out.kernels)
+    {
+        std::vector<uint32_t> gl, vulkan;
+        if (!CompileComputeToSpirv(path, body, kernel, SpirvRules::OpenGL, gl, out.errors) ||
+            !CompileComputeToSpirv(path, body, kernel, SpirvRules::VulkanRelaxed, vulkan, out.errors))
+            continue;
+        ComputeShaderKernel glesKernel, metalKernel;
+        std::string glesText, metalText;
+        if (!CompileGlesKernel(path, kernel, gl, glesKernel, glesText, out.errors) ||
+            !CompileMetalKernel(path, kernel, vulkan, out.metal, metalKernel, metalText, out.errors))
+            continue;
+        out.gles.kernels.push_back(glesKernel);
+        out.metal.kernels.push_back(metalKernel);
+        out.glesTexts.push_back(glesText);
+        out.metalTexts.push_back(metalText);
+    }
+    return out.errors.empty();
+}
+
+bool CompileComputeShaderFile(const std::string& path, ComputeCompileResult& out)
+{
+    out = ComputeCompileResult();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        out.errors.push_back(path + ": cannot read the file");
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return CompileComputeShaderSource(path, text.str(), out);
+}

@@ -16,6 +16,7 @@
 #include <vector>
 #include "DataBuilder/ShaderProgramEntryWriter.h"
 #include "DataBuilder/ShaderSource.h"
+#include "Runtime/Shaders/ComputeShaderTypes.h"
 
 constexpr uint32_t kShaderPlatformGLES3 = 9;
 constexpr uint32_t kShaderPlatformMetal = 14;
@@ -60,3 +61,32 @@ std::vector<uint8_t> BuildMetalProgramBlob(const std::string& entryName, const s
 
 // The vertex channel an input name stands for (in_POSITION0 is 0, in_BLENDINDICES0 13), or -1.
 int VertexChannelOfInputName(const std::string& name);
+
+// Compute files: GLSL 4.50 compute code with one "#pragma kernel <Name> [DEFINE[=value] ...]" line
+// per kernel, each compiled with its defines into
+//   - a renderer 11 variant at OpenGL ES 3.1 (level 3): GLSL ES 3.10 text per kernel, its
+//     resources left for the device to reflect from the program (resourcesResolved false);
+//   - a renderer 16 variant: Metal text per kernel with the 12-byte thread-group trailer, entry
+//     "computeMain", resources and the globals block "CGlobals" from reflection.
+struct ComputeKernelSource
+{
+    std::string name;
+    std::vector<std::string> defines;
+    int line = 0;
+};
+
+struct ComputeCompileResult
+{
+    std::vector<ComputeKernelSource> kernels;
+    ComputeShaderVariant gles;
+    ComputeShaderVariant metal;
+    std::vector<std::string> glesTexts;
+    std::vector<std::string> metalTexts;
+    std::vector<std::string> errors;
+};
+
+constexpr int kComputeGlesLevel = 3;
+constexpr const char* kMetalComputeEntry = "computeMain";
+
+bool CompileComputeShaderSource(const std::string& path, const std::string& text, ComputeCompileResult& out);
+bool CompileComputeShaderFile(const std::string& path, ComputeCompileResult& out);

@@ -31,17 +31,24 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cp "$work/loose.txt" "$work/$file.txt"
 done
 
-# The built-in resources file lies beside the archive, not in it, and holds the built-in shaders at
-# their fixed identifiers, without type trees (inspect opens it as the loader does).
+# The built-in resources file lies beside the archive, not in it, and holds the built-in shaders and
+# compute shaders at their fixed identifiers, without type trees (inspect opens it as the loader
+# does).
 builtin="$data/tevra default resources"
 [ -f "$builtin" ] || fail "no built-in resources file"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 3$' "$work/builtin.txt" || fail "the built-in resources file does not hold 3 objects"
+grep -q '^Objects: 5$' "$work/builtin.txt" || fail "the built-in resources file does not hold 5 objects"
 for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored"; do
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
+done
+# The compute shaders: an OpenGL ES 3.1 and a Metal variant each, 16 and 3 kernels.
+for compute in "300 Internal-Skinning.compute 16" "301 Internal-BlendShape.compute 3"; do
+  set -- $compute
+  grep -A4 "^  object $1: ComputeShader (class 72)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$2\"" || fail "no compute shader $2 at $1"
+  grep -A12 "^  object $1: ComputeShader (class 72)" "$work/builtin.txt" | grep -q "kernels (vector) \[$3\]" || fail "$2 has not $3 kernels"
 done
 # They are compiled from the content's shaders: programs for OpenGL ES 3 and Metal, every entry
 # read by the engine's entry reader; the clear shader has its eight passes.

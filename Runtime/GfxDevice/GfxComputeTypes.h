@@ -21,9 +21,14 @@ static_assert(sizeof(ComputeConstantBufferHandle) == 8, "a constant buffer handl
 // The most constant buffers one create or destroy call handles.
 constexpr int kMaxComputeConstantBuffers = 16;
 
-// The textures, buffers and images a dispatch binds, as four counted groups of parallel arrays.
-// What each array means is the device's; the threaded client passes them through. The 8-byte
-// arrays may lie at 4-byte alignment (read them with memcpy).
+// The textures, buffers and images a dispatch binds, as four counted groups of parallel arrays;
+// the threaded client passes them through. The 8-byte arrays may lie at 4-byte alignment (read
+// them with memcpy). As compute shaders fill them:
+//   texture*   textures: IDs, dimensions, bind points, sampler bind points
+//   buffer*    built-in samplers: descriptions, bind points
+//   constant*  read buffers: handles, bind points; wide: run-time words (a counter binding)
+//   image*     writable resources: buffer handles, texture IDs, texture dimensions; flags: mip
+//              levels; more: bind points (bit 31: a texture is bound); wide: run-time words
 struct ComputeResourceBindings
 {
     uint32_t textureCount = 0;
@@ -40,12 +45,15 @@ struct ComputeResourceBindings
     const void* imageWideValues = nullptr; // imageCount 8-byte values
 };
 
-// One uniform of a compute program that lives outside its constant buffers: where the device
-// finds it (its own location value), its type and its array size.
+// One uniform of a compute program that lives outside its constant buffers: its name, where the
+// device finds it (its own location value), its base type (0 float, 1 int, others unsigned), its
+// array size and shape.
 struct ComputeUniformParam
 {
     int32_t nameIndex = -1;
     int32_t location = -1;
     int32_t type = 0;
     int32_t arraySize = 0;
+    int32_t rowCount = 1;
+    int32_t colCount = 1;
 };

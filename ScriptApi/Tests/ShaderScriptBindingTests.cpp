@@ -20,9 +20,12 @@ TEST_F(EngineObjectsTest, FindKernelGivesTheIndexOrRaisesForAMissingName)
 {
     ::ComputeShader* native = CreateObjectFromCode<::ComputeShader>();
     m_Created.push_back(native->GetInstanceID());
-    native->SetKernelCount(3);
-    native->SetKernelName(0, "CSMain");
-    native->SetKernelName(2, "Blur");
+    // Three kernels of the running device's variant, the middle one without a name.
+    ComputeShaderVariant& variant = native->GetVariant(::ComputeShader::kRunningDeviceRenderer, 0);
+    variant.kernels.resize_initialized(3);
+    variant.kernels[0].name = FastPropertyName::FromName("CSMain");
+    variant.kernels[2].name = FastPropertyName::FromName("Blur");
+    native->AwakeFromLoad(kAwakeFromLoadFromFile);
     te::ComputeShader* shader = Wrap<te::ComputeShader>(native);
     const struct
     {

@@ -10,7 +10,9 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -90,6 +92,9 @@ protected:
         BuiltinResourceTable& table = GetBuiltinResources();
         if (!table.IsReady())
             table.Initialize();
+        // The shaders dispatch on the main device, which reports compute.
+        SetGfxDevice(&m_Device);
+        GetGraphicsCaps().shaderCapsFlags |= kShaderCapsCompute;
         for (const char* name : {"Internal-Skinning.compute", "Internal-BlendShape.compute"})
         {
             const int32_t id = table.GetResourceInstanceID(TypeOf<ComputeShader>(), name);
@@ -104,11 +109,26 @@ protected:
     {
         for (int32_t id : m_Made)
             DestroySingleObject(Object::IDToPointer(id));
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps().shaderCapsFlags = m_SavedCapsFlags;
     }
     ComputeShader* Shader(int index) const { return static_cast<ComputeShader*>(Object::IDToPointer(m_Made[index])); }
+    // Gives the shader kernelCount kernels for the null device, created on it as a load would.
+    void GiveKernels(int index, int kernelCount)
+    {
+        ComputeShaderVariant& variant = Shader(index)->GetVariant(kGfxRendererNull, 0);
+        variant.kernels.resize_initialized(size_t(kernelCount));
+        for (int k = 0; k < kernelCount; ++k)
+        {
+            variant.kernels[size_t(k)].name = FastPropertyName::FromName(("Kernel" + std::to_string(k)).c_str());
+            variant.kernels[size_t(k)].code.push_back(uint8_t(k));
+        }
+        Shader(index)->AwakeFromLoad(kAwakeFromLoadFromFile);
+    }
 
     std::vector<int32_t> m_Made;
     NullGfxDevice m_Device;
+    uint32_t m_SavedCapsFlags = GetGraphicsCaps().shaderCapsFlags;
     GfxBuffer m_Vertices{1, 4096};
     GfxBuffer m_Skin{2, 4096};
     GfxBuffer m_Bones{3, 4096};
@@ -127,7 +147,7 @@ TEST_F(GpuSkinningDispatchTest, SkinningDispatchesTheChosenKernelOverAllVertices
     EXPECT_EQ(1u, m_Device.CountCalls("BeginProfileEvent"));
     EXPECT_EQ(1u, m_Device.CountCalls("EndProfileEvent"));
 
-    Shader(0)->SetKernelCount(16);
+    GiveKernels(0, 16);
     LogCapture clean;
     m_Device.SkinOnGPU(sources, nullptr, &m_Bones, &m_Destination, 100, 2, kSkinPositions | kSkinNormals);
     EXPECT_EQ("", clean.Text());
@@ -148,7 +168,7 @@ TEST_F(GpuSkinningDispatchTest, BlendShapesNeedVerticesAndPickTheirKernel)
     EXPECT_EQ(0u, m_Device.CountCalls("BeginProfileEvent")) << "no vertices, no dispatch";
     m_Device.ApplyBlendShape(&m_Vertices, &m_Skin, 10, 20, kSkinPositions | kSkinNormals | kSkinTangents, 0.5f);
     EXPECT_TRUE(capture.Contains("Kernel index (2) out of range")) << capture.Text();
-    Shader(1)->SetKernelCount(3);
+    GiveKernels(1, 3);
     LogCapture clean;
     m_Device.ApplyBlendShape(&m_Vertices, &m_Skin, 10, 20, kSkinPositions | kSkinTangents, 0.5f);
     EXPECT_EQ("", clean.Text());

@@ -174,6 +174,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseDynamicBufferSpace(*this);
         m_VertexDeclarations.Clear();
         ReleaseDeviceBuffers();
+        ReleaseCompute();
         DestroyDrawState();
         TEVRA_DELETE(m_ConstantBuffers, kMemGfxDevice);
         m_ConstantBuffers = nullptr;

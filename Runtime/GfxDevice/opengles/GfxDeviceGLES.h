@@ -25,6 +25,7 @@
 
 class ComputeBuffersGLES;
 struct BatchDrawGLES;
+class ComputeConstantBuffersGLES;
 class ConstantBufferSetGLES;
 class ContextManagerGLES;
 class FrameBufferGLES;
@@ -270,6 +271,38 @@ public:
     void SetBackBufferSize(int width, int height);
     uint64_t GetPresentedFrameCount() const { return m_PresentedFrames; }
 
+    // Compute (GfxDeviceGLESCompute.cpp): programs and the kernel description reflected from
+    // them, their constant buffers, uniforms and resources, dispatches, the random-write targets
+    // of draws and the data of compute buffers. Unknown buffers and null programs are ignored.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // uniforms: the kernel's dynamic_array<ComputeUniformParam>; blocks: the variant's
+    // dynamic_array<ComputeShaderCB>; resources: the ComputeShaderKernel; update: keep the lists
+    // and update their entries by name.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, void* uniforms, void* blocks, void* resources,
+                                        bool update) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
+
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }
     BlitProgramGLES& GetBlitProgram() { return m_Blit; }
@@ -292,6 +325,9 @@ private:
     void DrawWithoutVertexBuffers(GfxPrimitiveType topology, GLuint indexBuffer, uintptr_t indexOffset, int count,
                                   int instanceCount, int indexFormat);
 
+    // Compute (GfxDeviceGLESCompute.cpp).
+    void ReleaseCompute();
+    ComputeConstantBuffersGLES& GetComputeConstantBuffers();
     void CreateOwnBackBuffer();
     void DestroyOwnBackBuffer();
     void GeneratePendingMips();
@@ -301,6 +337,8 @@ private:
     DeviceStateGLES m_State;
     ContextManagerGLES* m_Contexts = nullptr;
     ConstantBufferSetGLES* m_ConstantBuffers = nullptr;
+    // Made on first use; released with the device (ReleaseCompute).
+    ComputeConstantBuffersGLES* m_ComputeConstantBuffers = nullptr;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     int m_Level = 0;
     bool m_Initialized = false;
