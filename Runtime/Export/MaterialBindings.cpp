@@ -37,7 +37,7 @@ void Material_CreateWithMaterial(osk::Object* self, osk::Object* source)
     Material* native = ScriptingObjectArgument<Material>(source).GetNativeObject();
     if (native == nullptr)
         osk::RaiseArgumentNullException("source");
-    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterialCopy(*native));
+    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterialFromMaterial(*native, 0));
 }
 
 void Material_CreateWithString(osk::Object* self)

@@ -108,14 +108,12 @@ void Renderer::SetMaterial(Material* material)
 Material* Renderer::GetMaterialInstance()
 {
     Material* shared = GetMaterial(0);
-    if (shared != nullptr && m_MaterialInstance == PPtr<Material>(shared))
-        return shared;
-    Material* copy = shared != nullptr ? Material::CreateMaterialCopy(*shared) : Material::CreateMaterial(nullptr, 0);
-    const core::string name = shared != nullptr ? core::string(shared->GetName()) : core::string("Default-Material");
-    copy->SetName((name + " (Instance)").c_str());
-    m_MaterialInstance = copy;
-    SetMaterial(copy);
-    return copy;
+    Material* instance = Material::GetInstanceForRenderer(shared, GetInstanceID(), false);
+    if (instance == nullptr || instance == shared)
+        return instance;
+    m_MaterialInstance = instance;
+    SetMaterial(instance);
+    return instance;
 }
 
 AABB Renderer::GetWorldBounds() const
