@@ -1,5 +1,6 @@
-// Shader-side entry points from script code: a compute shader's kernel search, and the material
-// constructors that copy a material or refuse a material source text.
+// Shader-side entry points from script code: a compute shader's kernel search, property IDs, the
+// material constructors (copying a material, refusing a null shader or a source text) and the
+// texture scale and offset.
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -51,7 +52,7 @@ TEST_F(EngineObjectsTest, FindKernelGivesTheIndexOrRaisesForAMissingName)
               CatchScriptException([&] { te::ComputeShader::FindKernel(shader, nullptr); }).className);
 }
 
-TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefused)
+TEST_F(EngineObjectsTest, AMaterialCopyKeepsTheNameButNotTheHideFlagsAndASourceTextIsRefused)
 {
     ::Material* source = ::Material::CreateMaterial(nullptr, 0);
     m_Created.push_back(source->GetInstanceID());
@@ -64,7 +65,7 @@ TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefu
     m_Created.push_back(made->GetInstanceID());
     EXPECT_NE(source, made);
     EXPECT_STREQ("Hull", made->GetName());
-    EXPECT_EQ(4u, made->GetHideFlags());
+    EXPECT_EQ(0u, made->GetHideFlags()) << "script-made materials are the project's";
 
     LogCapture capture;
     te::Material* fromText = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
@@ -73,5 +74,40 @@ TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefu
     ::Material* fallback = reinterpret_cast<::Material*>(fromText->m_CachedPtr);
     ASSERT_NE(nullptr, fallback) << "the script object is still bound to a material";
     m_Created.push_back(fallback->GetInstanceID());
+}
+TEST_F(EngineObjectsTest, PropertyToIdOfNullIsMinusOne)
+{
+    EXPECT_EQ(-1, te::Shader::PropertyToID(nullptr));
+    EXPECT_EQ(FastPropertyName::FromName("_Color").index, te::Shader::PropertyToID(osk::NewString("_Color")));
+}
+
+TEST_F(EngineObjectsTest, AMaterialOfANullShaderRaisesForTheShaderArgument)
+{
+    te::Material* material = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
+    const RaisedScriptException raised = CatchScriptException([&] { te::Material::CtorWithShader(material, nullptr); });
+    EXPECT_EQ("System.ArgumentNullException", raised.className);
+    EXPECT_NE(std::string::npos, raised.message.find("shader")) << raised.message;
+}
+
+TEST_F(EngineObjectsTest, TheTextureOffsetIsTheThirdAndFourthFloatOfTheScaleAndOffset)
+{
+    ::Material* native = ::Material::CreateMaterial(nullptr, 0);
+    m_Created.push_back(native->GetInstanceID());
+    const FastPropertyName mainTex = FastPropertyName::FromName("_MainTex");
+    native->SetTextureScaleAndOffset(mainTex, Vector2f(2.0f, 3.0f), Vector2f(0.25f, 0.75f));
+    te::Material* material = Wrap<te::Material>(native);
+    const te::Vector4 all = te::Material::GetTextureScaleAndOffset(material, mainTex.index);
+    EXPECT_EQ(2.0f, all.x);
+    EXPECT_EQ(3.0f, all.y);
+    const te::Vector2 offset = te::Material::GetTextureOffset(material, osk::NewString("_MainTex"));
+    EXPECT_EQ(0.25f, offset.x);
+    EXPECT_EQ(0.75f, offset.y);
+    te::Vector2 moved;
+    moved.x = 0.5f;
+    moved.y = 0.125f;
+    te::Material::SetTextureOffset(material, osk::NewString("_MainTex"), moved);
+    const Vector4f after = native->GetTextureScaleAndOffset(mainTex);
+    EXPECT_EQ(2.0f, after.x) << "the scale stays";
+    EXPECT_EQ(0.125f, after.w);
 }
 } // namespace

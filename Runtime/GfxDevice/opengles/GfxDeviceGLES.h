@@ -94,9 +94,6 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(void* subProgramData) override;
-    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
-    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
-    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void* /*state*/) override { InvalidateState(); }
     void BeforeDrawCall() override;

@@ -122,9 +122,6 @@ bool GfxDeviceGLES::IsShaderActive(ShaderType /*stage*/) const
 }
 
 void GfxDeviceGLES::DestroySubProgram(void* /*subProgramData*/) {}
-void GfxDeviceGLES::SetShaderPass(int32_t /*shaderInstanceID*/, int /*pass*/) {}
-void GfxDeviceGLES::SetTextureProperty(int32_t /*propertyID*/, int32_t /*textureInstanceID*/) {}
-void GfxDeviceGLES::SetColorProperty(int32_t /*propertyID*/, const ColorRGBAf& /*color*/) {}
 
 void GfxDeviceGLES::BeforeDrawCall()
 {
