@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TevraPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
