@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/ApplyPassWithSharedData.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -724,11 +725,8 @@ int32_t Material::ApplyPass(ShaderPass& pass, ShaderPassContext& context, Shader
     // Held for the call: a write during the application would copy rather than change it.
     SharedMaterialData* data = m_SharedData;
     data->AddRef();
-    const ShaderKeywordSet saved = context.keywords;
-    context.keywords |= data->keywords;
-    const int32_t result = pass.ApplyPass(data->stateKey, &data->properties, context, shader, passIndex, nullptr,
-                                          nullptr);
-    context.keywords = saved;
+    const int32_t result =
+        ApplyPassWithSharedDataKeywords(*data, context, shader, pass, passIndex, nullptr, nullptr, nullptr);
     data->Release();
     return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Shaders/ApplyPassWithSharedData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
@@ -243,6 +244,30 @@ TEST_P(MaterialTest, ApplyPassLeavesTheContextsKeywordsAsTheyWere)
     LogCapture capture;
     EXPECT_EQ(-1, material->SetPass(7, context));
     EXPECT_TRUE(context.keywords == before);
+}
+
+TEST_P(MaterialTest, ApplyingAPassWithSharedDataRestoresTheKeywordsAndFillsTheBlockOnlyWhenAsked)
+{
+    Material* material = NewMaterial(LitShader());
+    material->SetShaderKeywords("MATERIAL_KEYWORD_TWO");
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    ShaderPass& pass = *material->GetShader()->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    ShaderPassContext context;
+    context.keywords.Enable(5);
+    const ShaderKeywordSet before = context.keywords;
+    ShaderSubProgram* variants[kShaderStageSlotCount];
+    for (ShaderSubProgram*& variant : variants)
+        variant = reinterpret_cast<ShaderSubProgram*>(&context); // anything but null
+    const int32_t withBlock =
+        ApplyPassWithSharedDataKeywords(*data, context, material->GetShader(), pass, 0, nullptr, variants);
+    EXPECT_TRUE(context.keywords == before);
+    const int32_t withoutBlock =
+        ApplyPassWithSharedDataKeywords(*data, context, material->GetShader(), pass, 0, nullptr, nullptr);
+    EXPECT_EQ(withBlock, withoutBlock);
+    EXPECT_TRUE(context.keywords == before);
+    for (ShaderSubProgram* variant : variants)
+        EXPECT_NE(reinterpret_cast<ShaderSubProgram*>(&context), variant) << "the block was filled";
+    data->Release();
 }
 
 TEST_P(MaterialTest, KeywordStringsWithRunsOfSpacesSetTheSameBits)
