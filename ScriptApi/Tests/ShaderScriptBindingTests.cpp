@@ -2,7 +2,9 @@
 // material constructors (copying a material, refusing a null shader or a source text) and the
 // texture scale and offset.
 #include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -84,9 +86,20 @@ TEST_F(EngineObjectsTest, PropertyToIdOfNullIsMinusOne)
 TEST_F(EngineObjectsTest, AMaterialOfANullShaderRaisesForTheShaderArgument)
 {
     te::Material* material = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
-    const RaisedScriptException raised = CatchScriptException([&] { te::Material::CtorWithShader(material, nullptr); });
-    EXPECT_EQ("System.ArgumentNullException", raised.className);
-    EXPECT_NE(std::string::npos, raised.message.find("shader")) << raised.message;
+    std::string className, parameter;
+    try
+    {
+        te::Material::CtorWithShader(material, nullptr);
+    }
+    catch (const osk::ScriptException& raised)
+    {
+        osk::Object* exception = raised.GetException();
+        className = osk::GetFullName(exception->klass);
+        parameter = osk::ToUtf8(static_cast<osk::ArgumentException*>(exception)->paramName);
+    }
+    EXPECT_EQ("System.ArgumentNullException", className);
+    EXPECT_EQ("shader", parameter);
+    EXPECT_EQ(0, material->m_CachedPtr) << "no material was made";
 }
 
 TEST_F(EngineObjectsTest, TheTextureOffsetIsTheThirdAndFourthFloatOfTheScaleAndOffset)
