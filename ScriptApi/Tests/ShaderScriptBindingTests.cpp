@@ -54,7 +54,7 @@ TEST_F(EngineObjectsTest, FindKernelGivesTheIndexOrRaisesForAMissingName)
               CatchScriptException([&] { te::ComputeShader::FindKernel(shader, nullptr); }).className);
 }
 
-TEST_F(EngineObjectsTest, AMaterialCopyKeepsTheNameButNotTheHideFlagsAndASourceTextIsRefused)
+TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefused)
 {
     ::Material* source = ::Material::CreateMaterial(nullptr, 0);
     m_Created.push_back(source->GetInstanceID());
@@ -67,7 +67,7 @@ TEST_F(EngineObjectsTest, AMaterialCopyKeepsTheNameButNotTheHideFlagsAndASourceT
     m_Created.push_back(made->GetInstanceID());
     EXPECT_NE(source, made);
     EXPECT_STREQ("Hull", made->GetName());
-    EXPECT_EQ(0u, made->GetHideFlags()) << "script-made materials are the project's";
+    EXPECT_EQ(4u, made->GetHideFlags());
 
     LogCapture capture;
     te::Material* fromText = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
