@@ -58,8 +58,11 @@ Material::Material(MemLabelId label, ObjectCreationMode mode) : NamedObject(labe
 
 Material::~Material()
 {
+    // Holders of the runtime view keep it; the last release frees it with its own label. The
+    // keyword string and the saved maps go after it, in reverse order of declaration.
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+    m_SharedData = nullptr;
 }
 
 void Material::CleanupBeforeDestroy()

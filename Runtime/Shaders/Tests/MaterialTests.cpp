@@ -295,6 +295,21 @@ TEST_P(MaterialTest, AnAcquiredSharedDataKeepsItsValuesAcrossWrites)
     held->Release();
 }
 
+TEST_P(MaterialTest, ADestroyedMaterialLeavesItsRuntimeViewToItsHolders)
+{
+    Material* material = Material::CreateMaterial(LitShader(), 0);
+    material->SetFloat(MatProp("_Glossiness"), 0.25f);
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    ASSERT_EQ(2, held->GetRefCount());
+    DestroySingleObject(material);
+    ASSERT_EQ(1, held->GetRefCount());
+    EXPECT_FALSE(held->IsBuilt()) << "no longer any material's view";
+    const int index = held->properties.FindPropertyIndex(MatProp("_Glossiness").index, kShaderPropFloat);
+    ASSERT_GE(index, 0);
+    EXPECT_FLOAT_EQ(0.25f, held->properties.GetFloatAt(index));
+    held->Release();
+}
+
 TEST_P(MaterialTest, WithoutHoldersTwoSettersWriteOneObject)
 {
     Material* material = NewMaterial(LitShader());

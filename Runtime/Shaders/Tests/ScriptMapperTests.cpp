@@ -1,6 +1,7 @@
 // The script mapper: shaders found by name and by former name, the choice among shaders of one
 // name, dependency lookups, and the stored form with its option bit and reference remapping.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -198,6 +199,44 @@ TEST_F(ScriptMapperTest, StoredDataWithOneReferenceTwiceKeepsTheFirstName)
     ASSERT_FALSE(reader.HasError());
     ASSERT_EQ(1u, read.GetShaders().GetObjectToName().size());
     EXPECT_EQ(std::string("First"), read.GetShaders().GetObjectToName().begin()->second.c_str());
+}
+
+// Damaged streams are refused by the reader and leave what the mapper listed before.
+TEST_F(ScriptMapperTest, CorruptedStreamsAreRefusedWithoutChangingTheList)
+{
+    Shader* kept = Listed("Tevra/Kept");
+    Listed("Tevra/Other");
+    const std::vector<uint8_t> good = Write();
+    struct Corruption
+    {
+        const char* what;
+        size_t offset; // where an int32 is replaced; SIZE_MAX: truncate to value bytes
+        int32_t value;
+    };
+    const Corruption kCorruptions[] = {
+        {"a negative pair count", 0, -1},
+        {"a pair count past the data", 0, 0x7FFFFFFF},
+        {"one pair more than stored", 0, 3},
+        {"a negative name length", 16, -5},
+        {"a name length past the data", 16, 0x40000000},
+        {"cut inside the first reference", SIZE_MAX, 9},
+        {"cut inside the second name", SIZE_MAX, 40},
+        {"cut before the flag", SIZE_MAX, int32_t(good.size() - 4)},
+    };
+    for (const Corruption& c : kCorruptions)
+    {
+        std::vector<uint8_t> bytes = good;
+        if (c.offset == SIZE_MAX)
+            bytes.resize(size_t(c.value));
+        else
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        ScriptMapper& read = m_Mapper.Install();
+        read.AddShader(kept);
+        BinaryRead reader(bytes.data(), bytes.size());
+        read.VirtualTransfer(reader);
+        EXPECT_TRUE(reader.HasError()) << c.what;
+        EXPECT_EQ(kept, read.FindShader("Tevra/Kept")) << c.what;
+    }
 }
 
 // Remapping may give the keys a new order: names must still find their (new) shaders.
