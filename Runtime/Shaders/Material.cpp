@@ -44,11 +44,16 @@ Material* MakeEngineMaterial(const char* shaderName)
     return Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
 }
 
-// A remembered engine material that was destroyed is made again.
+// A remembered engine material that was destroyed, or whose shader went, is made again.
 Material* Remembered(Material*& cached, const char* shaderName)
 {
     if (cached != nullptr && Object::IDToPointer(cached->GetInstanceID()) == cached)
-        return cached;
+    {
+        const PPtr<Shader> shader = cached->GetShaderPPtr();
+        if (shader.GetInstanceID() == 0 || static_cast<Shader*>(shader) != nullptr)
+            return cached;
+        DestroySingleObject(cached);
+    }
     cached = MakeEngineMaterial(shaderName);
     return cached;
 }

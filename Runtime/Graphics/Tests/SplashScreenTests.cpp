@@ -16,8 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/ListedTestShader.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TestManagerSlot.h"
@@ -85,25 +84,11 @@ public:
         return sprite;
     }
 
-    // A listed shader of that name; with properties, its runtime shader declares "_MainTex" and
-    // "_Color", so that its materials keep the values the splash sets.
+    // A listed shader of that name; with properties, its materials keep the values the splash sets.
     Shader* ListedShader(const char* name, bool withProperties)
     {
-        Shader* shader = Make<Shader>();
-        shader->SetName(name);
-        if (withProperties)
-        {
-            ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-            ShaderPropertySheet* defaults = ShaderPropertySheet::Create(kMemShader);
-            ShaderTextureBindingSnapshot unbound;
-            unbound.dimension = 2;
-            defaults->SetTextureFromBinding(TexturePropertyKey(FastPropertyName::FromName("_MainTex").index), &unbound);
-            const float white[4] = {1, 1, 1, 1};
-            defaults->SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-            runtime->SetDefaultProperties(defaults);
-            shader->SetRuntimeShader(runtime);
-        }
-        m_Mapper.Get()->AddShader(shader);
+        Shader* shader = MakeListedTestShader(*m_Mapper.Get(), name, withProperties);
+        m_Made.push_back(shader->GetInstanceID());
         return shader;
     }
     void ListSplashShaders()
