@@ -6,6 +6,9 @@
 #include <vector>
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Shaders/ApplyPassWithSharedData.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -367,6 +370,57 @@ TEST_P(MaterialTest, TheStoredFormKeepsSettingsTagsAndDisabledPasses)
     EXPECT_TRUE(read->GetShaderPassEnabled("ForwardBase"));
     EXPECT_FLOAT_EQ(0.125f, read->GetFloat(MatProp("_Glossiness")));
     EXPECT_EQ(material->GetSharedMaterialData()->keywords, read->GetSharedMaterialData()->keywords);
+}
+
+TEST_P(MaterialTest, TheTypeTreeNamesTheStoredFieldsAndReadsBackThroughTheCheckedReader)
+{
+    Material* material = NewMaterial(LitShader());
+    material->SetShaderKeywords("MATERIAL_KW_B");
+    material->SetTag("RenderType", "Cutout");
+    material->SetShaderPassEnabled("Always", false);
+    material->SetColor(MatProp("_Color"), ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f));
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    material->VirtualTransfer(generate);
+    EXPECT_EQ(Material::kVersion, tree.GetNode(0).m_Version);
+    std::vector<std::string> fields;
+    bool sheetFound = false;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (tree.GetNode(i).m_Level == 1)
+            fields.emplace_back(tree.GetFieldName(i));
+        if (std::string(tree.GetFieldName(i)) == "m_SavedProperties")
+        {
+            sheetFound = true;
+            EXPECT_STREQ("TevraPropertySheet", tree.GetTypeName(i));
+            EXPECT_EQ(TevraPropertySheet::kVersion, tree.GetNode(i).m_Version);
+        }
+    }
+    EXPECT_TRUE(sheetFound);
+    const std::vector<std::string> expected = {"m_Name",
+                                               "m_Shader",
+                                               "m_ShaderKeywords",
+                                               "m_LightmapFlags",
+                                               "m_EnableInstancingVariants",
+                                               "m_DoubleSidedGI",
+                                               "m_CustomRenderQueue",
+                                               "stringTagMap",
+                                               "disabledShaderPasses",
+                                               "m_SavedProperties"};
+    EXPECT_EQ(expected, fields);
+
+    const std::vector<uint8_t> bytes = Write(*material);
+    Material* read = Track(NewObjectUnregistered<Material>());
+    Object::AllocateInstanceIDAndRegister(read);
+    read->Reset();
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    read->VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    read->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(std::string("MATERIAL_KW_B"), read->GetShaderKeywords().c_str());
+    EXPECT_EQ("Cutout", std::string(read->GetTag("RenderType").c_str()));
+    EXPECT_FALSE(read->GetShaderPassEnabled("Always"));
+    EXPECT_FLOAT_EQ(0.25f, read->GetColor(MatProp("_Color")).g);
 }
 
 TEST_P(MaterialTest, TruncatedStoredMaterialsAreRefusedWithoutACrash)
