@@ -123,6 +123,9 @@ Material* Material::CreateMaterialFromMaterial(const Material& source, uint32_t 
 {
     Material* material = CreateMaterial(source.m_Shader, hideFlags);
     material->SetName(source.GetName());
+    // The source's values go into an empty saved sheet: the defaults the first build took from
+    // the shader would otherwise win over them.
+    material->m_SavedProperties.Clear();
     material->m_SavedProperties.MergeMissingFrom(source.m_SavedProperties);
     material->UpdateKeywords();
     material->BuildSharedData();

@@ -215,6 +215,23 @@ TEST_P(MaterialTest, TagsStaySortedByIdAndAnEmptyValueRemovesOne)
     EXPECT_EQ("Two", std::string(material->GetTag("MaterialTagA").c_str()));
 }
 
+TEST_P(MaterialTest, AMaterialMadeFromAnotherTakesItsSavedValuesOverTheShadersDefaults)
+{
+    Material* source = NewMaterial(LitShader());
+    source->SetName("Hull");
+    source->SetColor(MatProp("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    source->SetShaderKeywords("MATERIAL_KW_A");
+    source->SetCustomRenderQueue(2100);
+    Material* copy = Track(Material::CreateMaterialFromMaterial(*source, 0));
+    EXPECT_STREQ("Hull", copy->GetName());
+    EXPECT_FLOAT_EQ(0.2f, copy->GetColor(MatProp("_Color")).g);
+    EXPECT_FLOAT_EQ(0.5f, copy->GetFloat(MatProp("_Glossiness"))) << "a default the source never changed";
+    EXPECT_EQ(std::string("MATERIAL_KW_A"), copy->GetShaderKeywords().c_str());
+    EXPECT_EQ(2100, copy->GetCustomRenderQueue());
+    copy->SetColor(MatProp("_Color"), ColorRGBAf(1, 1, 1, 1));
+    EXPECT_FLOAT_EQ(0.2f, source->GetColor(MatProp("_Color")).g);
+}
+
 TEST_P(MaterialTest, ARenderersInstanceIsNamedAfterTheSourceAndReturnedAgain)
 {
     Material* source = NewMaterial(LitShader());
