@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderBatchingAnalysis.h"
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -284,6 +285,8 @@ ShaderPass* Shader::PostBuild()
         return nullptr;
     }
     m_Shader->PostLoad(*this);
+    if (m_Shader != s_DefaultRuntimeShader)
+        AnalyseShaderBatching(*m_Shader);
     m_ShadowCasterPass = FindShadowCasterPass(m_Shader, m_ShadowCasterPassIndex);
     return m_ShadowCasterPass;
 }
