@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/MathTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TevraPropertySheet.h"
@@ -51,6 +58,50 @@ struct SheetStream
 
 class TevraPropertySheetTest : public ShaderTestEngine
 {
+};
+
+// The layout of sheets stored at version 2: keys are records holding the name. This one stores no
+// texture map at all.
+struct OldPropertyKey
+{
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    core::string name{kMemString};
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+    }
+};
+
+struct OldSheetLayout
+{
+    std::vector<std::pair<OldPropertyKey, float>> floats;
+    std::vector<std::pair<OldPropertyKey, ColorRGBAf>> colors;
+
+    template <class Pairs, class TransferFunction>
+    static void Map(TransferFunction& transfer, Pairs& pairs, const char* name)
+    {
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
+        {
+            transfer.BeginTransfer(name, "map", kMetaNone);
+            int32_t size = 0;
+            transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
+            typename Pairs::value_type element{};
+            transfer.Transfer(element, "data");
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else
+            transfer.Transfer(pairs, name);
+    }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        Map(transfer, floats, "m_Floats");
+        Map(transfer, colors, "m_Colors");
+    }
 };
 
 TEST_F(TevraPropertySheetTest, AnEmptySheetWritesThreeZeroCounts)
@@ -209,5 +260,37 @@ TEST_F(TevraPropertySheetTest, MergeMissingFromNeverOverwrites)
     EXPECT_EQ(1.0f, target.m_Floats.at(SheetName("_Shared")));
     EXPECT_EQ(3.0f, target.m_Floats.at(SheetName("_New")));
     EXPECT_EQ(1u, target.m_Colors.size());
+}
+// Version 2 keys are name records; a map the stored data lacks keeps what the sheet held.
+TEST_F(TevraPropertySheetTest, AVersionTwoSheetReadsToTheSameEntriesAsTheCurrentForm)
+{
+    OldSheetLayout old;
+    OldPropertyKey gloss, color;
+    gloss.name = "_OldGloss";
+    color.name = "_OldColor";
+    old.floats.emplace_back(gloss, 0.75f);
+    old.floats.emplace_back(gloss, 0.25f); // the first of a repeated name wins
+    old.colors.emplace_back(color, ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.BeginTransfer("Base", "TevraPropertySheet", kMetaNone);
+    old.Transfer(generate);
+    generate.EndTransfer();
+    BinaryWrite writer;
+    old.Transfer(writer);
+    const std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+
+    TevraPropertySheet sheet;
+    sheet.m_TexEnvs[SheetName("_KeptTex")] = TevraTexEnv();
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    reader.BeginTransfer("Base", "TevraPropertySheet", nullptr);
+    sheet.Transfer(reader);
+    reader.EndTransfer();
+    ASSERT_FALSE(reader.HasError());
+    ASSERT_EQ(1u, sheet.m_Floats.size());
+    EXPECT_EQ(0.75f, sheet.m_Floats.at(SheetName("_OldGloss")));
+    ASSERT_EQ(1u, sheet.m_Colors.size());
+    EXPECT_EQ(0.3f, sheet.m_Colors.at(SheetName("_OldColor")).b);
+    EXPECT_EQ(1u, sheet.m_TexEnvs.count(SheetName("_KeptTex")));
 }
 } // namespace
