@@ -38,6 +38,7 @@
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
@@ -516,6 +517,20 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         !managers.AddObject(*scripting, 6))
     {
         error = "the managers of 'globalgamemanagers' could not be added";
+        return false;
+    }
+    // Every bundle shader can be found by name (slot 4): the game's, in the managers' assets.
+    ScriptMapper* mapper = made.Create<ScriptMapper>();
+    if (mapper == nullptr)
+    {
+        error = "the script mapper of 'globalgamemanagers' could not be built";
+        return false;
+    }
+    for (Shader* shader : gameShaders)
+        mapper->AddShader(shader);
+    if (!managers.AddObject(*mapper, 5))
+    {
+        error = "the script mapper of 'globalgamemanagers' could not be added";
         return false;
     }
     // The project's physics settings (slot 9): the defaults, with the full layer matrix.

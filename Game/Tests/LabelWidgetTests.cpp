@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Texture.h"
 
@@ -40,7 +41,7 @@ protected:
         AddGame<Game::UiQuad>(object, "UiQuad");
         auto* image = AddGame<Game::UiImage>(object, "UiImage");
         te::GameObject::set_layer(te::Component::get_gameObject(image), Game::kInterfaceLayer);
-        ::Material* material = ::Material::CreateMaterial(nullptr, 0);
+        ::Material* material = ::Material::CreateMaterial(FindShaderByName("Standard"), 0);
         m_Created.push_back(material->GetInstanceID());
         renderer.SetMaterial(material);
         return image;

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Color.h"
 #include "ScriptApi/CoreModule/Mesh.h"
@@ -331,9 +332,10 @@ TEST_F(MeshElementTest, AnImageFadesItsPictureAndSwapsTheTextureOfItsOwnMaterial
     EXPECT_EQ(Alphas(SharedMesh(quad)), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(image->GetAlpha(), 0.5f);
 
-    // No material yet: nothing to read or set.
+    // No material yet: nothing to read or set. Then a material of the project's "Standard", which
+    // declares the main texture.
     EXPECT_EQ(image->GetTexture(), nullptr);
-    ::Material* material = ::Material::CreateMaterial(nullptr, 0);
+    ::Material* material = ::Material::CreateMaterial(FindShaderByName("Standard"), 0);
     m_Created.push_back(material->GetInstanceID());
     renderer.SetMaterial(material);
     ::Texture2D* texture = CreateObjectFromCode<::Texture2D>();

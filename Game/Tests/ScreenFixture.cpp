@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptApi/AudioModule/AudioModuleImage.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -73,7 +74,7 @@ Game::UiImage* ScreenTest::MakeImage(const char* name)
     AddGame<Game::UiQuad>(object, "UiQuad");
     auto* image = AddGame<Game::UiImage>(object, "UiImage");
     OnInterfaceLayer(image);
-    ::Material* material = ::Material::CreateMaterial(nullptr, 0);
+    ::Material* material = ::Material::CreateMaterial(FindShaderByName("Standard"), 0);
     m_Created.push_back(material->GetInstanceID());
     renderer.SetMaterial(material);
     return image;

@@ -1,8 +1,8 @@
 #include "Runtime/Export/MaterialBindings.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Export/MaterialScripting.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -29,7 +29,7 @@ void Material_CreateWithShader(osk::Object* self, osk::Object* shader)
     Shader* native = ScriptingObjectArgument<Shader>(shader).GetNativeObject();
     if (native == nullptr)
         osk::RaiseArgumentNullException("shader");
-    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterial(native, 0));
+    MaterialScripting::CreateWithShader(self, *native);
 }
 
 void Material_CreateWithMaterial(osk::Object* self, osk::Object* source)
@@ -37,15 +37,12 @@ void Material_CreateWithMaterial(osk::Object* self, osk::Object* source)
     Material* native = ScriptingObjectArgument<Material>(source).GetNativeObject();
     if (native == nullptr)
         osk::RaiseArgumentNullException("source");
-    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterialCopy(*native));
+    MaterialScripting::CreateWithMaterial(self, *native);
 }
 
 void Material_CreateWithString(osk::Object* self)
 {
-    // Reported as the shader bindings always have, so that log filters keep matching.
-    DebugStringToFile("Trying to create a material from string - this is no longer supported.",
-                      "Runtime/Graphics/ShaderScriptBindings", __LINE__, kLogModeError);
-    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterial(Shader::GetDefault(), 0));
+    MaterialScripting::CreateWithString(self);
 }
 
 void Material_SetColorImpl_Injected(osk::Object* self, int32_t name, const void* color)

@@ -897,12 +897,6 @@ public:
     virtual void NextSubPassImpl() { DefaultNextSubPass(); }
     virtual void EndRenderPassImpl() { DefaultEndRenderPass(); }
 
-    // Operations of the engine's own drawing that stand in for shader property sheets until
-    // materials bind real programs: the pass of a shader (instance ID, 0 for none) that the next
-    // primitives draw with, and the values of its properties (a texture by instance ID).
-    virtual void SetShaderPass(int32_t shaderInstanceID, int pass) = 0;
-    virtual void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) = 0;
-    virtual void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) = 0;
     // Around a native plug-in's render event: the state the plug-in is handed and the state it
     // hands back.
     virtual void* SaveStateForPlugin() = 0;

@@ -142,33 +142,11 @@ void NullGfxDevice::Record(const char* name, const Args&... args)
     m_Calls.push_back(CallRecord{name, digest.Get()});
 }
 
-int32_t NullGfxDevice::DrawRecord::GetTexture(int32_t propertyID) const
-{
-    for (const TextureProperty& property : textures)
-    {
-        if (property.propertyID == propertyID)
-            return property.textureInstanceID;
-    }
-    return 0;
-}
-
-ColorRGBAf NullGfxDevice::DrawRecord::GetColor(int32_t propertyID) const
-{
-    for (const ColorProperty& property : colors)
-    {
-        if (property.propertyID == propertyID)
-            return property.color;
-    }
-    return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
-}
-
 NullGfxDevice::NullGfxDevice()
     : GfxThreadableDevice(kGfxRendererNull, kMemGfxDevice),
       m_OwnerThread(GetCurrentGfxThreadID()),
       m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
       m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
-      m_Textures(kMemGfxDevice),
-      m_Colors(kMemGfxDevice),
       m_Calls(kMemGfxDevice),
       m_Draws(kMemGfxDevice),
       m_Clears(kMemGfxDevice),
@@ -1152,10 +1130,6 @@ void NullGfxDevice::ImmediateEnd()
     if (!m_InPrimitive)
         return;
     m_InPrimitive = false;
-    m_Primitive.shaderInstanceID = m_Shader;
-    m_Primitive.pass = m_Pass;
-    m_Primitive.textures = m_Textures;
-    m_Primitive.colors = m_Colors;
     m_Primitive.viewport = m_Viewport;
     m_Primitive.projection = GetProjectionMatrix();
     m_Primitive.sRGBWrite = m_SRGBWrite;
@@ -1619,43 +1593,6 @@ void NullGfxDevice::InsertGPUFence(GPUFence* fence, int stage, int value)
 void NullGfxDevice::WaitOnGPUFence(GPUFence* fence, int stage)
 {
     Record("WaitOnGPUFence", fence != nullptr ? fence->GetHandle() : 0u, stage);
-}
-
-void NullGfxDevice::SetShaderPass(int32_t shaderInstanceID, int pass)
-{
-    Record("SetShaderPass", shaderInstanceID, pass);
-    m_Shader = shaderInstanceID;
-    m_Pass = pass;
-    m_Textures.clear();
-    m_Colors.clear();
-}
-
-void NullGfxDevice::SetTextureProperty(int32_t propertyID, int32_t textureInstanceID)
-{
-    Record("SetTextureProperty", propertyID, textureInstanceID);
-    for (TextureProperty& property : m_Textures)
-    {
-        if (property.propertyID == propertyID)
-        {
-            property.textureInstanceID = textureInstanceID;
-            return;
-        }
-    }
-    m_Textures.push_back(TextureProperty{propertyID, textureInstanceID});
-}
-
-void NullGfxDevice::SetColorProperty(int32_t propertyID, const ColorRGBAf& color)
-{
-    Record("SetColorProperty", propertyID, color);
-    for (ColorProperty& property : m_Colors)
-    {
-        if (property.propertyID == propertyID)
-        {
-            property.color = color;
-            return;
-        }
-    }
-    m_Colors.push_back(ColorProperty{propertyID, color});
 }
 
 void* NullGfxDevice::SaveStateForPlugin()

@@ -38,35 +38,17 @@ public:
         Vector2f uv;
         ColorRGBAf color;
     };
-    struct TextureProperty
-    {
-        int32_t propertyID;
-        int32_t textureInstanceID;
-    };
-    struct ColorProperty
-    {
-        int32_t propertyID;
-        ColorRGBAf color;
-    };
     // One immediate-mode primitive list and the state it was drawn with.
     struct DrawRecord
     {
-        DrawRecord() : vertices(kMemGfxDevice), textures(kMemGfxDevice), colors(kMemGfxDevice) {}
+        DrawRecord() : vertices(kMemGfxDevice) {}
 
         GfxPrimitiveType type = kPrimitiveQuads;
         uint32_t channelMask = 0;
         dynamic_array<Vertex> vertices;
-        int32_t shaderInstanceID = 0;
-        int pass = 0;
-        dynamic_array<TextureProperty> textures;
-        dynamic_array<ColorProperty> colors;
         Rectf viewport;
         Matrix4x4f projection;
         bool sRGBWrite = false;
-
-        // The property's value when drawn: 0 and (0, 0, 0, 0) when it was not set.
-        int32_t GetTexture(int32_t propertyID) const;
-        ColorRGBAf GetColor(int32_t propertyID) const;
     };
     struct ClearRecord
     {
@@ -416,9 +398,6 @@ public:
     // argument, for tests of the client's creation and its render thread's start.
     void OnCreatedForClient(bool onRenderThread) override;
     int GetCreatedForClientCount(bool onRenderThread) const { return m_CreatedForClient[onRenderThread ? 1 : 0]; }
-    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
-    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
-    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
     // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
     // back something else is recorded as such.
     void* SaveStateForPlugin() override;
@@ -516,14 +495,10 @@ private:
     Rectf m_Viewport;
     Rectf m_ScissorRect;
     FrameTimingInfo m_FrameTimingInfo;
-    int32_t m_Shader = 0;
-    int m_Pass = 0;
     std::atomic<uint32_t> m_BufferCount{0};
     // Bit s: a program of ShaderType s is bound.
     uint32_t m_ActiveShaderStages = 0;
     uint32_t m_GPUFenceCount = 0;
-    dynamic_array<TextureProperty> m_Textures;
-    dynamic_array<ColorProperty> m_Colors;
     Vertex m_Current;
     DrawRecord m_Primitive;
     dynamic_array<CallRecord> m_Calls;

@@ -120,8 +120,7 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
       m_LastTransformFrame(-1),
       m_SortingLayerID(0),
       m_SortingOrder(0),
-      m_SortingLayer(0),
-      m_MaterialInstances(kMemRenderer)
+      m_SortingLayer(0)
 {
     SetReflectionProbeUsage(1);
     SetLightProbeUsage(1);
@@ -438,17 +437,13 @@ Material* Renderer::GetMaterialInstance(int index)
 {
     if (index < 0)
         return nullptr;
-    Material* shared = GetMaterial(index);
-    if (shared != nullptr && std::find(m_MaterialInstances.begin(), m_MaterialInstances.end(),
-                                       shared->GetInstanceID()) != m_MaterialInstances.end())
-        return shared;
-    Material* copy = shared != nullptr ? Material::CreateMaterialCopy(*shared) : Material::CreateMaterial(nullptr, 0);
-    const core::string name = shared != nullptr ? core::string(shared->GetName()) : core::string("Default-Material");
-    copy->SetName((name + " (Instance)").c_str());
-    m_MaterialInstances.push_back(copy->GetInstanceID());
+    Material* shared = index < GetMaterialCount() ? GetMaterial(index) : nullptr;
+    Material* instance = Material::GetInstanceForRenderer(shared, GetInstanceID(), false);
+    if (instance == nullptr || (shared != nullptr && instance == shared))
+        return instance;
     SetMaterialCount(std::max(GetMaterialCount(), index + 1));
-    SetMaterialID(copy->GetInstanceID(), index);
-    return copy;
+    SetMaterialID(instance->GetInstanceID(), index);
+    return instance;
 }
 
 AABB Renderer::GetWorldBounds() const

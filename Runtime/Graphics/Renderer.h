@@ -148,8 +148,6 @@ protected:
     int32_t m_SortingLayerID;
     int16_t m_SortingOrder;
     int16_t m_SortingLayer;
-    // The copies GetMaterialInstance made, so that they are not copied again.
-    dynamic_array<int32_t> m_MaterialInstances;
 };
 
 // Marks every material of the list (in list order), then the probe anchor. The static batch root

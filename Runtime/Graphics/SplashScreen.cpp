@@ -13,7 +13,9 @@
 #include "Runtime/Misc/SplashScreenSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
@@ -97,10 +99,12 @@ const ColorRGBAf& StyleColor(const SplashScreenSettings* settings)
 // The shader for a splash material, or the error shader with a logged error.
 Shader* FindSplashShader(const char* name)
 {
-    if (Shader* shader = FindShader(name))
+    if (Shader* shader = FindShaderByName(name))
         return shader;
     TEVRA_LOG_ERROR("Could not find splash screen shader: '%s'", name);
-    return FindShader("Hidden/InternalErrorShader");
+    if (Shader* error = FindShaderByName("Hidden/InternalErrorShader"))
+        return error;
+    return Shader::GetDefault();
 }
 
 void CreateSplashMaterial(PPtr<Material>& material, const char* shaderName, const char* materialName)
@@ -110,6 +114,19 @@ void CreateSplashMaterial(PPtr<Material>& material, const char* shaderName, cons
     Material* created = Material::CreateMaterial(FindSplashShader(shaderName), kSplashHideFlags);
     created->SetName(materialName);
     material = created;
+}
+
+// The material's first pass with the global shader values (a context of its own before graphics
+// start-up made the global one).
+void ApplyFirstPass(Material& material)
+{
+    if (ShaderPassContext* context = GetGlobalShaderPassContextPtr())
+    {
+        material.SetPass(0, *context);
+        return;
+    }
+    ShaderPassContext local;
+    material.SetPass(0, local);
 }
 
 // The quad's corners bottom-left, top-left, top-right, bottom-right with their UVs.
@@ -473,7 +490,7 @@ void SplashScreen::DrawBackground(const SplashScreenSettings& settings, double n
 
     static const FastPropertyName s_MainTex = FastPropertyName::FromName("_MainTex");
     material->SetTexture(s_MainTex, texture);
-    material->SetPass(0);
+    ApplyFirstPass(*material);
     const ColorRGBAf half(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f);
     DrawScreenQuad(float(width), float(height), uv, half);
 }
@@ -533,7 +550,7 @@ void SplashScreen::DrawLogo(int32_t spriteID, float x, float y, float width, flo
     static const FastPropertyName s_Color = FastPropertyName::FromName("_Color");
     material->SetTexture(s_MainTex, sprite->GetTexture());
     material->SetColor(s_Color, color);
-    material->SetPass(0);
+    ApplyFirstPass(*material);
     DrawSpriteMesh(*sprite, Vector3f(centerX, positionY, 0.0f), Vector2f(fit, fit));
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramEntry.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"

@@ -1,4 +1,6 @@
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderBatchingAnalysis.h"
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -43,13 +45,21 @@ void LoadErrorShader()
     Shader::LoadDefault();
 }
 
+// Graphics shutdown: every material's runtime view is emptied before the device and the default
+// runtime shader go.
+void ReleaseGraphicsShaderData()
+{
+    Material::ClearAllSharedDataForShutdown();
+    Shader::UnloadDefault();
+}
+
 // The engine's graphics start-up loads the error shader and its clean-up forgets the built-in
 // shaders from the moment the class is set up.
 void InitializeShaderClass()
 {
     if (s_PruningQueue == nullptr)
         s_PruningQueue = TEVRA_NEW(PruningQueue, kMemShader)();
-    SetErrorShaderCalls(&LoadErrorShader, &Shader::UnloadDefault);
+    SetErrorShaderCalls(&LoadErrorShader, &ReleaseGraphicsShaderData);
     InstallRuntimeShaderWarmupSource();
 }
 
@@ -191,6 +201,8 @@ void Shader::FreeParsedForm()
 void Shader::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
+    // Materials drawing with this shader draw with the error shader until they are rebuilt.
+    Material::OnShaderUnloaded(this);
     // The default runtime shader goes with the graphics shutdown, even the error shader's own.
     if (m_Shader != nullptr && m_Shader != s_DefaultRuntimeShader)
         TEVRA_DELETE(m_Shader, kMemShader);
@@ -273,6 +285,8 @@ ShaderPass* Shader::PostBuild()
         return nullptr;
     }
     m_Shader->PostLoad(*this);
+    if (m_Shader != s_DefaultRuntimeShader)
+        AnalyseShaderBatching(*m_Shader);
     m_ShadowCasterPass = FindShadowCasterPass(m_Shader, m_ShadowCasterPassIndex);
     return m_ShadowCasterPass;
 }
@@ -574,6 +588,7 @@ void Shader::PruneQueued()
             shader->m_ShadowCasterPass = FindShadowCasterPass(shader->m_Shader, shader->m_ShadowCasterPassIndex);
         if (shader->m_Shader->GetSubShaderCount() == 0)
         {
+            Material::OnShaderUnloaded(shader);
             TEVRA_DELETE(shader->m_Shader, kMemShader);
             shader->m_Shader = s_DefaultRuntimeShader;
             shader->m_ShadowCasterPass = nullptr;
@@ -591,50 +606,3 @@ int32_t Shader::GetGlobalMaximumLOD()
 IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Shader, 48, kTypeNoFlags, &InitializeShaderClass, nullptr, &CleanupShaderClass)
 IMPLEMENT_OBJECT_SERIALIZE(Shader)
 
-Shader* FindShader(const char* name)
-{
-    if (name == nullptr)
-        return nullptr;
-    dynamic_array<Object*> shaders(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Shader>(), shaders, false);
-    for (Object* object : shaders)
-    {
-        if (strcmp(object->GetName(), name) == 0)
-            return static_cast<Shader*>(object);
-    }
-    return nullptr;
-}
-
-Shader* FindDependencyShader(const char* name, Shader::DependencyIDs& list, bool listOnly)
-{
-    Shader* found = nullptr;
-    if (listOnly)
-    {
-        for (int32_t id : list)
-        {
-            Shader* shader = DynamicObjectCast<Shader>(static_cast<Object*>(PPtr<Object>::FromInstanceID(id)));
-            if (shader == nullptr)
-                continue;
-            if (shader->IsBuildPending())
-                shader->AwakeFromLoad(kAwakeFromLoadDefault);
-            if (strcmp(shader->GetShaderName(), name) == 0)
-            {
-                found = shader;
-                break;
-            }
-        }
-        return found;
-    }
-    found = FindShader(name);
-    if (found == nullptr)
-        return nullptr;
-    if (found->IsBuildPending())
-        found->AwakeFromLoad(kAwakeFromLoadDefault);
-    const int32_t id = found->GetInstanceID();
-    bool listed = false;
-    for (int32_t listedID : list)
-        listed = listed || listedID == id;
-    if (!listed)
-        list.push_back(id);
-    return found;
-}

@@ -5,7 +5,7 @@
 // was not built, could not be built or lost all its sub-shaders draws with the error shader's
 // runtime shader ("Internal-ErrorShader.shader" of the built-in resources).
 //
-//   Shader* shader = FindShader("Tevra/Unlit");          // null when no such shader is loaded
+//   Shader* shader = FindShaderByName("Tevra/Unlit");    // null when the script mapper lacks it
 //   ShaderImpl* runtime = shader->GetRuntimeShader();    // the error shader's when unsupported
 //   const uint8_t* entry; uint32_t size;
 //   if (shader->GetBinaryData(blobIndex, entry, size))   // a program entry, before the build
@@ -150,9 +150,3 @@ void DecompressShaderBlobPart(IDecompressor& decompressor, const StoredShaderPro
 // entry reach past the part's end.
 bool FindShaderBlobEntry(const uint8_t* part, size_t partSize, uint32_t index, const uint8_t*& data, uint32_t& size);
 
-// The loaded shader with exactly that name, or null. Main thread.
-Shader* FindShader(const char* name);
-// A shader needed by name while another builds: among the listed shaders only (listOnly), or
-// through FindShader, adding its ID to the list. A found shader whose build is pending is built
-// first.
-Shader* FindDependencyShader(const char* name, Shader::DependencyIDs& list, bool listOnly);

@@ -1,4 +1,5 @@
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "Runtime/Testing/ListedTestShader.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -45,6 +46,12 @@ void EngineObjectsTest::SetUp()
         m_Tags = CreateObjectFromCode<TagManager>();
         SetManagerInContext(ManagerContext::kTagManager, m_Tags);
     }
+    if (GetManagerFromContext(ManagerContext::kScriptMapper) == nullptr)
+    {
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInContext(ManagerContext::kScriptMapper, m_Mapper);
+        m_Standard = MakeListedTestShader(*m_Mapper, "Standard", true);
+    }
 }
 
 void EngineObjectsTest::TearDown()
@@ -63,6 +70,14 @@ void EngineObjectsTest::TearDown()
         SetManagerInContext(ManagerContext::kTagManager, nullptr);
         DestroySingleObject(m_Tags);
         m_Tags = nullptr;
+    }
+    if (m_Mapper != nullptr)
+    {
+        SetManagerInContext(ManagerContext::kScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        m_Mapper = nullptr;
+        DestroySingleObject(m_Standard);
+        m_Standard = nullptr;
     }
 }
 

@@ -10,6 +10,8 @@
 
 class GameObject;
 class ManagedCodeManager;
+class ScriptMapper;
+class Shader;
 class TagManager;
 
 // A plain engine behaviour (no script class of its own: script code sees it as a Behaviour).
@@ -47,4 +49,8 @@ protected:
     ManagedCodeManager* m_Manager = nullptr;
     // The tags' names ("Untagged", "Player", ...), when no other test left a tag manager.
     TagManager* m_Tags = nullptr;
+    // A script mapper listing a "Standard" shader, as the bundle's does, so that renderers'
+    // default materials keep colours and textures; when no other test left a mapper.
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_Standard = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/Material.h"
@@ -192,11 +193,17 @@ TEST_F(RendererScriptTest, MaterialPropertiesByNameAndTheMainOnes)
     EXPECT_EQ(scaleAndOffset, Vector4f(1.0f, 1.0f, 0.25f, -0.5f));
     EXPECT_EQ(te::Material::get_mainTexture(material), nullptr);
 
-    // Constructors: a copy keeps the values; a null shader or source is refused.
+    // Constructors: a copy keeps the saved values of its source's shader (runtime-only values of
+    // names the shader does not declare stay the source's); a null shader or source is refused.
+    ::Material* lit = ::Material::CreateMaterial(FindShaderByName("Standard"), 0);
+    m_Created.push_back(lit->GetInstanceID());
+    lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    lit->SetColor(FastPropertyName::FromName("_Tint"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
     te::Material* copy = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
-    te::Material::CtorWithMaterial(copy, material);
-    EXPECT_EQ(te::Material::GetColor(copy, osk::NewString("_Tint")).g, 0.2f);
+    te::Material::CtorWithMaterial(copy, Wrap<te::Material>(lit));
     m_Created.push_back(reinterpret_cast<::Object*>(copy->m_CachedPtr)->GetInstanceID());
+    EXPECT_EQ(te::Material::GetColor(copy, osk::NewString("_Color")).g, 0.2f);
+    EXPECT_EQ(te::Material::GetColor(copy, osk::NewString("_Tint")).g, 0.0f);
     te::Material* refused = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
     EXPECT_EQ(CatchScriptException([&] { te::Material::CtorWithShader(refused, nullptr); }).className,
               "System.ArgumentNullException");

@@ -1,7 +1,10 @@
-// Shader-side entry points from script code: a compute shader's kernel search, and the material
-// constructors that copy a material or refuse a material source text.
+// Shader-side entry points from script code: a compute shader's kernel search, property IDs, the
+// material constructors (copying a material, refusing a null shader or a source text) and the
+// texture scale and offset.
 #include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -76,5 +79,51 @@ TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefu
     ::Material* fallback = reinterpret_cast<::Material*>(fromText->m_CachedPtr);
     ASSERT_NE(nullptr, fallback) << "the script object is still bound to a material";
     m_Created.push_back(fallback->GetInstanceID());
+}
+TEST_F(EngineObjectsTest, PropertyToIdOfNullIsMinusOne)
+{
+    EXPECT_EQ(-1, te::Shader::PropertyToID(nullptr));
+    EXPECT_EQ(FastPropertyName::FromName("_Color").index, te::Shader::PropertyToID(osk::NewString("_Color")));
+}
+
+TEST_F(EngineObjectsTest, AMaterialOfANullShaderRaisesForTheShaderArgument)
+{
+    te::Material* material = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
+    std::string className, parameter;
+    try
+    {
+        te::Material::CtorWithShader(material, nullptr);
+    }
+    catch (const osk::ScriptException& raised)
+    {
+        osk::Object* exception = raised.GetException();
+        className = osk::GetFullName(exception->klass);
+        parameter = osk::ToUtf8(static_cast<osk::ArgumentException*>(exception)->paramName);
+    }
+    EXPECT_EQ("System.ArgumentNullException", className);
+    EXPECT_EQ("shader", parameter);
+    EXPECT_EQ(0, material->m_CachedPtr) << "no material was made";
+}
+
+TEST_F(EngineObjectsTest, TheTextureOffsetIsTheThirdAndFourthFloatOfTheScaleAndOffset)
+{
+    ::Material* native = ::Material::CreateMaterial(nullptr, 0);
+    m_Created.push_back(native->GetInstanceID());
+    const FastPropertyName mainTex = FastPropertyName::FromName("_MainTex");
+    native->SetTextureScaleAndOffset(mainTex, Vector2f(2.0f, 3.0f), Vector2f(0.25f, 0.75f));
+    te::Material* material = Wrap<te::Material>(native);
+    const te::Vector4 all = te::Material::GetTextureScaleAndOffset(material, mainTex.index);
+    EXPECT_EQ(2.0f, all.x);
+    EXPECT_EQ(3.0f, all.y);
+    const te::Vector2 offset = te::Material::GetTextureOffset(material, osk::NewString("_MainTex"));
+    EXPECT_EQ(0.25f, offset.x);
+    EXPECT_EQ(0.75f, offset.y);
+    te::Vector2 moved;
+    moved.x = 0.5f;
+    moved.y = 0.125f;
+    te::Material::SetTextureOffset(material, osk::NewString("_MainTex"), moved);
+    const Vector4f after = native->GetTextureScaleAndOffset(mainTex);
+    EXPECT_EQ(2.0f, after.x) << "the scale stays";
+    EXPECT_EQ(0.125f, after.w);
 }
 } // namespace

@@ -24,6 +24,8 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -250,6 +252,33 @@ TEST_F(PlayerLaunchTest, TheErrorShaderLoadsSilentlyFromTheBundlesBuiltinResourc
     ASSERT_NE(nullptr, clearAgain);
     EXPECT_STREQ("Hidden/Internal-Clear", clearAgain->GetName());
     EXPECT_FALSE(capture.Contains("could not be loaded from the resource file")) << capture.Text();
+}
+
+// The bundle lists its game shaders in the script mapper: they are found by name, and the default
+// material is the bundle's "Standard" with its declared properties.
+TEST_F(PlayerLaunchTest, TheBundlesShadersAreFoundByNameAndTheDefaultMaterialIsStandard)
+{
+    WriteBundle(false);
+    LogCapture capture;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(), Bundle())) << capture.Text();
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
+    ASSERT_NE(nullptr, GetScriptMapperPtr()) << "the manager of slot 4";
+    Shader* standard = FindShaderByName("Standard");
+    ASSERT_NE(nullptr, standard);
+    EXPECT_STREQ("Standard", standard->GetShaderName());
+    ASSERT_NE(nullptr, FindShaderByName("Unlit/Texture"));
+    EXPECT_EQ(nullptr, FindShaderByName("standard"));
+
+    Material* material = Material::GetDefaultMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(standard, material->GetShader());
+    EXPECT_EQ(Material::kEngineMaterialHideFlags, material->GetHideFlags());
+    EXPECT_EQ(material, Material::GetDefaultMaterial()) << "made once";
+    const ColorRGBAf color = material->GetColor(FastPropertyName::FromName("_Color"));
+    EXPECT_EQ(1.0f, color.r);
+    EXPECT_EQ(1.0f, color.a);
+    EXPECT_FALSE(capture.Contains("Material doesn't have")) << capture.Text();
 }
 
 TEST_F(PlayerLaunchTest, WithoutTheBuiltinResourcesFileTheBuiltinShadersAreNullAndSaySo)

@@ -97,9 +97,6 @@ public:
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
-    void SetShaderPass(int32_t, int) override {}
-    void SetTextureProperty(int32_t, int32_t) override {}
-    void SetColorProperty(int32_t, const ColorRGBAf&) override {}
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void*) override {}
     int GetDisplayWidth() const override { return 1; }

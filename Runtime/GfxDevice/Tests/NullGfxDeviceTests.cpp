@@ -42,10 +42,9 @@ TEST(NullGfxDevice, InstallsOnceAndAcceptsTheFrameBracket)
     DestroyGfxDevice();
 }
 
-TEST(NullGfxDevice, InvalidatingTheStateResetsTheImmediateAttributesButKeepsThePass)
+TEST(NullGfxDevice, InvalidatingTheStateResetsTheImmediateAttributes)
 {
     NullGfxDevice device;
-    device.SetShaderPass(42, 1);
     device.ImmediateColor(1.0f, 0.0f, 0.0f, 0.5f);
     device.ImmediateTexCoordAll(0.25f, 0.75f, 0.0f);
     device.InvalidateState();
@@ -60,7 +59,5 @@ TEST(NullGfxDevice, InvalidatingTheStateResetsTheImmediateAttributesButKeepsTheP
     ASSERT_EQ(1u, draw.vertices.size());
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), draw.vertices[0].color) << "the vertex takes the reset colour";
     EXPECT_EQ(Vector2f(0, 0), draw.vertices[0].uv);
-    EXPECT_EQ(42, draw.shaderInstanceID) << "the pass to draw with is not cached state";
-    EXPECT_EQ(1, draw.pass);
 }
 } // namespace

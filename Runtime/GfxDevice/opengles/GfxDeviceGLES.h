@@ -101,9 +101,6 @@ public:
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
     void DestroySubProgram(void* subProgramData) override;
-    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
-    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
-    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void* /*state*/) override { InvalidateState(); }
 

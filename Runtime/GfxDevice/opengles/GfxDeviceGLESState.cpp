@@ -116,9 +116,6 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureSamplerS
 }
 
 void GfxDeviceGLES::DestroySubProgram(void* /*subProgramData*/) {}
-void GfxDeviceGLES::SetShaderPass(int32_t /*shaderInstanceID*/, int /*pass*/) {}
-void GfxDeviceGLES::SetTextureProperty(int32_t /*propertyID*/, int32_t /*textureInstanceID*/) {}
-void GfxDeviceGLES::SetColorProperty(int32_t /*propertyID*/, const ColorRGBAf& /*color*/) {}
 
 const DeviceDepthStateGLES* GfxDeviceGLES::GetDepthStateForKey(uint16_t key)
 {

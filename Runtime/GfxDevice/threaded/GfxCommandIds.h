@@ -141,11 +141,6 @@ enum GfxCommand : uint32_t
     kGfxCmdDynamicVBODeleteThreadBuffers = 10135,
     kGfxCmdCallDisplayList = 10136,
     kGfxCmdEndOfDisplayList = 10137,
-    // The engine's own pass and property setters, which stand in for shader property sheets until
-    // materials bind real programs; they go with them.
-    kGfxCmdSetShaderPass = 10139,
-    kGfxCmdSetTextureProperty = 10140,
-    kGfxCmdSetColorProperty = 10141,
     kGfxCmdAllocRenderSurface = 10145,
     kGfxCmdCopyRenderSurfaceDesc = 10146,
     kGfxCmdDeallocRenderSurface = 10147,

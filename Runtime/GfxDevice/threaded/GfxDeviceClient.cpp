@@ -830,21 +830,6 @@ void GfxDeviceClient::WaitOnGPUFence(GPUFence* fence, int stage)
     Send(kGfxCmdWaitOnGPUFence, fence, int32_t(stage));
 }
 
-void GfxDeviceClient::SetShaderPass(int32_t shaderInstanceID, int pass)
-{
-    SendOrForward(kGfxCmdSetShaderPass, &GfxDevice::SetShaderPass, shaderInstanceID, pass);
-}
-
-void GfxDeviceClient::SetTextureProperty(int32_t propertyID, int32_t textureInstanceID)
-{
-    SendOrForward(kGfxCmdSetTextureProperty, &GfxDevice::SetTextureProperty, propertyID, textureInstanceID);
-}
-
-void GfxDeviceClient::SetColorProperty(int32_t propertyID, const ColorRGBAf& color)
-{
-    SendOrForward(kGfxCmdSetColorProperty, &GfxDevice::SetColorProperty, propertyID, color);
-}
-
 void* GfxDeviceClient::SaveStateForPlugin()
 {
     return WithRealDevice([&](GfxDevice& real) { return real.SaveStateForPlugin(); });

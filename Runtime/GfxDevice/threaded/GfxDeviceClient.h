@@ -462,9 +462,6 @@ public:
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
     void WaitOnGPUFence(GPUFence* fence, int stage) override;
 
-    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
-    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
-    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
     void* SaveStateForPlugin() override;
     void RestoreStateFromPlugin(void* state) override;
     const char* CheckMinimumAPI() const override;

@@ -543,9 +543,6 @@ bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
             break;
         }
         case kGfxCmdDestroySubProgram: Replay(in, device, &GfxDevice::DestroySubProgram); break;
-        case kGfxCmdSetShaderPass: Replay(in, device, &GfxDevice::SetShaderPass); break;
-        case kGfxCmdSetTextureProperty: Replay(in, device, &GfxDevice::SetTextureProperty); break;
-        case kGfxCmdSetColorProperty: Replay(in, device, &GfxDevice::SetColorProperty); break;
         default: return false;
     }
     return true;

@@ -14,9 +14,12 @@
 #include "Runtime/Misc/SplashScreenSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Testing/ListedTestShader.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -44,6 +47,8 @@ public:
         GlobalCallbacks::Get().splashScreenStateChanged.Register(&OnStateChanged);
         m_PlayerSettings = Make<PlayerSettings>();
         ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_PlayerSettings));
+        // The splash finds its shaders through the script mapper; tests list the ones they make.
+        m_Mapper.Install();
         ASSERT_TRUE(CreateNullGfxDevice());
         Device().SetDisplaySize(1024, 768);
         // The white fallback is the built-in "TevraWhite".
@@ -57,6 +62,7 @@ public:
         SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DestroySingleObject(Object::IDToPointer(*it));
+        m_Mapper.Remove();
     }
 
     template <class T>
@@ -76,6 +82,24 @@ public:
         sprite->SetTexture(texture);
         sprite->SetRect(Rectf(0, 0, width, height), 100.0f);
         return sprite;
+    }
+
+    // A listed shader of that name; with properties, its materials keep the values the splash sets.
+    Shader* ListedShader(const char* name, bool withProperties)
+    {
+        Shader* shader = MakeListedTestShader(*m_Mapper.Get(), name, withProperties);
+        m_Made.push_back(shader->GetInstanceID());
+        return shader;
+    }
+    void ListSplashShaders()
+    {
+        ListedShader("Hidden/Internal-GUITexture", true);
+        ListedShader("Sprites/Default", true);
+    }
+    static int32_t MainTextureOf(Material* material)
+    {
+        Texture* texture = material != nullptr ? material->GetTexture(FastPropertyName::FromName("_MainTex")) : nullptr;
+        return texture != nullptr ? texture->GetInstanceID() : 0;
     }
 
     SplashScreenSettings& Settings() { return m_PlayerSettings->GetSplashScreenSettings(); }
@@ -101,6 +125,7 @@ public:
 
     PlayerSettings* m_PlayerSettings = nullptr;
     std::vector<int32_t> m_Made;
+    TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
 };
 
 struct TimelineStep
@@ -348,6 +373,7 @@ TEST_F(SplashScreenTest, BackgroundColourIsCorrectedForContrastAndConvertedInLin
 
 TEST_F(SplashScreenTest, ABackgroundWithoutImageIsOneScreenQuadOfTheWhiteTexture)
 {
+    ListSplashShaders();
     SplashScreen splash(&TestClock);
     splash.Draw(); // outside a frame: it opens and closes one of its own
     EXPECT_EQ(Device().GetFrameCount(), 1u);
@@ -365,8 +391,7 @@ TEST_F(SplashScreenTest, ABackgroundWithoutImageIsOneScreenQuadOfTheWhiteTexture
         EXPECT_EQ(quad.vertices[i].uv.x, expected[i][2]) << i;
         EXPECT_EQ(quad.vertices[i].uv.y, expected[i][3]) << i;
     }
-    EXPECT_EQ(quad.GetTexture(FastPropertyName::FromName("_MainTex").index), GetWhiteTexture()->GetInstanceID());
-    EXPECT_EQ(quad.pass, 0);
+    EXPECT_EQ(MainTextureOf(splash.GetBackgroundMaterial()), GetWhiteTexture()->GetInstanceID());
     EXPECT_EQ(quad.viewport, Rectf(0, 0, 1024, 768));
     EXPECT_FALSE(quad.sRGBWrite);
     Material* background = splash.GetBackgroundMaterial();
@@ -397,8 +422,7 @@ TEST_F(SplashScreenTest, DrawingIsBracketedByItsProfileEventsInsideAnOpenFrame)
 
 TEST_F(SplashScreenTest, MissingShadersAreReportedOnceEachAndTheErrorShaderServes)
 {
-    Shader* error = Make<Shader>();
-    error->SetName("Hidden/InternalErrorShader");
+    Shader* error = ListedShader("Hidden/InternalErrorShader", false);
     LogCapture capture;
     SplashScreen splash(&TestClock);
     Frame(splash);
@@ -420,17 +444,15 @@ TEST_F(SplashScreenTest, MissingShadersAreReportedOnceEachAndTheErrorShaderServe
 
 TEST_F(SplashScreenTest, FoundShadersAreUsedWithoutAnError)
 {
-    Shader* gui = Make<Shader>();
-    gui->SetName("Hidden/Internal-GUITexture");
-    Shader* sprites = Make<Shader>();
-    sprites->SetName("Sprites/Default");
+    Shader* gui = ListedShader("Hidden/Internal-GUITexture", false);
+    Shader* sprites = ListedShader("Sprites/Default", false);
     LogCapture capture;
     SplashScreen splash(&TestClock);
     Frame(splash);
     EXPECT_FALSE(capture.Contains("Could not find splash screen shader")) << capture.Text();
     EXPECT_EQ(splash.GetBackgroundMaterial()->GetShader(), gui);
     EXPECT_EQ(splash.GetForegroundMaterial()->GetShader(), sprites);
-    EXPECT_EQ(Device().GetDraws()[0].shaderInstanceID, gui->GetInstanceID());
+    EXPECT_EQ(1u, Device().GetDraws().size()) << "the background, drawn with its material";
     Track(splash);
 }
 
@@ -446,6 +468,7 @@ TEST_F(SplashScreenTest, ALogoFadesInAndOutOverPointEightSecondsFittedIntoItsBox
     Settings().m_SplashScreenAnimation = 0; // no zoom
     Sprite* logo = MakeSprite(200, 100);
     Settings().m_SplashScreenLogos.push_back(SplashScreenLogo{logo, 3.0f});
+    ListSplashShaders();
     SplashScreen splash(&TestClock);
     const LogoStep steps[] = {{0.0, 0.0f}, {0.4, 0.5f}, {0.8, 1.0f}, {1.5, 1.0f}, {2.6, 0.5f}, {2.999, 0.00125f}};
     for (const LogoStep& step : steps)
@@ -457,10 +480,10 @@ TEST_F(SplashScreenTest, ALogoFadesInAndOutOverPointEightSecondsFittedIntoItsBox
         if (expectedDraws == 1)
             continue;
         const NullGfxDevice::DrawRecord& sprite = Device().GetDraws()[1];
-        const ColorRGBAf color = sprite.GetColor(FastPropertyName::FromName("_Color").index);
+        const ColorRGBAf color = splash.GetForegroundMaterial()->GetColor(FastPropertyName::FromName("_Color"));
         EXPECT_NEAR(color.a, step.alpha, 1e-3f) << "at " << step.time;
         EXPECT_EQ(color.r, 1.0f) << "project logos are white";
-        EXPECT_EQ(sprite.GetTexture(FastPropertyName::FromName("_MainTex").index), logo->GetTexture()->GetInstanceID());
+        EXPECT_EQ(MainTextureOf(splash.GetForegroundMaterial()), logo->GetTexture()->GetInstanceID());
         // Screen 1024 x 768: box (64, 0, 896, 768) scaled by 0.8 about its centre (512, 384) is
         // 716.8 x 614.4; the 2 x 1 sprite fits its width: 716.8 x 358.4, centred.
         ASSERT_EQ(sprite.vertices.size(), 4u);
@@ -500,6 +523,7 @@ struct ImageCase
 
 TEST_F(SplashScreenTest, BackgroundImageIsCroppedToTheScreenAndChosenByOrientation)
 {
+    ListSplashShaders();
     const ImageCase cases[] = {
         {"landscape screen, landscape image of aspect 2: width cropped", 1024, 768, false, false,
          Rectf(1.0f / 6.0f, 0.0f, 2.0f / 3.0f, 1.0f)},
@@ -528,7 +552,7 @@ TEST_F(SplashScreenTest, BackgroundImageIsCroppedToTheScreenAndChosenByOrientati
         Frame(splash);
         ASSERT_GE(Device().GetDraws().size(), 1u);
         const NullGfxDevice::DrawRecord& quad = Device().GetDraws()[0];
-        EXPECT_EQ(quad.GetTexture(FastPropertyName::FromName("_MainTex").index),
+        EXPECT_EQ(MainTextureOf(splash.GetBackgroundMaterial()),
                   (c.expectPortrait ? portrait : landscape)->GetInstanceID());
         EXPECT_NEAR(quad.vertices[0].uv.x, c.uv.x, 1e-5f);
         EXPECT_NEAR(quad.vertices[0].uv.y, c.uv.y, 1e-5f);
@@ -586,6 +610,7 @@ public:
         ASSERT_NE(m_EngineLogo, nullptr);
         m_EngineLogo->SetRect(Rectf(0, 0, 100, 100), 100.0f);
         m_Made.push_back(id);
+        ListSplashShaders();
     }
 
     Sprite* m_EngineLogo = nullptr;
@@ -628,15 +653,16 @@ TEST_F(SplashEngineLogoTest, TheEngineLogoShowsAloneOrBeneathTheProjectLogosInIt
         Frame(splash);
         Track(splash);
         const auto& draws = Device().GetDraws();
-        const int32_t colorID = FastPropertyName::FromName("_Color").index;
+        // The engine logo draws last: the foreground material holds its colour after the frame.
+        const ColorRGBAf last = splash.GetForegroundMaterial()->GetColor(FastPropertyName::FromName("_Color"));
         // Screen 1024 x 768: m = 768, the logo box (64, 0, 896, 768), engine logo height
         // E = 0.21 m = 161.28.
         if (!c.below)
         {
             ASSERT_EQ(draws.size(), 2u);
             const NullGfxDevice::DrawRecord& engine = draws[1];
-            EXPECT_EQ(engine.GetColor(colorID).r, c.engineColor.r);
-            EXPECT_EQ(engine.GetColor(colorID).a, 1.0f);
+            EXPECT_EQ(last.r, c.engineColor.r);
+            EXPECT_EQ(last.a, 1.0f);
             // Centred in (64, 384 - E / 2, 896, E) at scale 1: a square of side E.
             EXPECT_NEAR(engine.vertices[0].position.y, 384.0f - 80.64f, 1e-2f);
             EXPECT_NEAR(engine.vertices[2].position.y, 384.0f + 80.64f, 1e-2f);
@@ -648,12 +674,11 @@ TEST_F(SplashEngineLogoTest, TheEngineLogoShowsAloneOrBeneathTheProjectLogosInIt
         // scaled by 0.8 about its centre: bottom edge 576 - 153.6.
         const NullGfxDevice::DrawRecord& project = draws[1];
         EXPECT_NEAR(project.vertices[0].position.y, 422.4f, 1e-2f);
-        EXPECT_EQ(project.GetColor(colorID).r, 1.0f);
         // The engine logo in (64, 0.15 * 768 + 192 / 2 - E / 2, 896, E), over the whole splash.
         const NullGfxDevice::DrawRecord& engine = draws[2];
         EXPECT_NEAR(engine.vertices[0].position.y, 130.56f, 1e-2f);
         EXPECT_NEAR(engine.vertices[2].position.y, 291.84f, 1e-2f);
-        EXPECT_EQ(engine.GetColor(colorID).r, c.engineColor.r);
+        EXPECT_EQ(last.r, c.engineColor.r);
     }
 }
 

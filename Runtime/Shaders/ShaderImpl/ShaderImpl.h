@@ -77,6 +77,11 @@ public:
     std::vector<std::pair<core::string, core::string>, stl_allocator<std::pair<core::string, core::string>, kMemShaderId>>
         m_Dependencies;
 
+    // From the batching analysis: the "TevraPerMaterial" size (-1 none) and whether any
+    // sub-shader can be batched.
+    int32_t m_PerMaterialSize = -1;
+    bool m_AnyBatchingCompatible = false;
+
 private:
     bool IsUsable(const SubShader& subShader, int32_t lodLimit) const;
 

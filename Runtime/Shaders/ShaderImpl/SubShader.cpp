@@ -61,7 +61,8 @@ bool ParseRenderQueue(const char* text, int32_t& queue)
 }
 
 SubShader::SubShader(const SubShader& other)
-    : m_Tags(other.m_Tags), m_LOD(other.m_LOD), m_PassIndexByLightMode(other.m_PassIndexByLightMode),
+    : m_Tags(other.m_Tags), m_LOD(other.m_LOD), m_PerDrawLayout(other.m_PerDrawLayout),
+      m_PassIndexByLightMode(other.m_PassIndexByLightMode),
       m_CastsShadows(other.m_CastsShadows),
       m_ShadowCasterPassIndex(other.m_ShadowCasterPassIndex), m_BatchingReason(other.m_BatchingReason),
       m_Passes(other.m_Passes)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Shaders/BuiltinPerRenderer.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 
 class SubShader
@@ -38,6 +39,8 @@ public:
 
     ShaderTagMap m_Tags;
     int32_t m_LOD = 0;
+    // The batching analysis's "TevraPerDraw" layout, when the sub-shader follows the conventions.
+    PerDrawLayout m_PerDrawLayout;
     std::vector<uint16_t, stl_allocator<uint16_t, kMemShaderId>> m_PassIndexByLightMode;
     uint32_t m_RenderPathMask = 0;
     bool m_FromFallback = false;

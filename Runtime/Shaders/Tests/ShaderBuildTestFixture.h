@@ -9,12 +9,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
 #include "Runtime/Testing/RendererDeviceDouble.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 inline constexpr int kGlesProgramType = 4;
 
@@ -40,11 +42,15 @@ protected:
         caps.activeTier = 1;
         caps.shaderCapsFlags = 0x10CFEB;
         caps.maxTextureUnits = 16;
+        // Shaders find the shaders they name through the script mapper, which lists every shader
+        // a test makes.
+        m_Mapper.Install();
     }
     void TearDown() override
     {
         for (auto it = m_Shaders.rbegin(); it != m_Shaders.rend(); ++it)
             DestroySingleObject(*it);
+        m_Mapper.Remove();
         SetGfxDevice(nullptr);
         m_Device.reset();
         GetGraphicsCaps() = m_SavedCaps;
@@ -63,6 +69,7 @@ protected:
         shader->SetName(name);
         *shader->GetParsedForm() = form;
         shader->GetParsedForm()->m_Name = name;
+        m_Mapper.Get()->AddShader(shader);
         m_Shaders.push_back(shader);
         return shader;
     }
@@ -108,4 +115,5 @@ protected:
     GraphicsCaps m_SavedCaps;
     std::unique_ptr<RendererDeviceDouble> m_Device;
     std::vector<Shader*> m_Shaders;
+    TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
 };

@@ -150,9 +150,6 @@ void ShaderBindingCalls(GfxDevice& device)
     shared->Release(); // the render thread may still hold it
     static int s_SubProgramData = 0;
     device.DestroySubProgram(&s_SubProgramData);
-    device.SetShaderPass(55, 1);
-    device.SetTextureProperty(PropertyId("_MainTex"), 66);
-    device.SetColorProperty(PropertyId("_Color"), ColorRGBAf(1, 0, 0, 1));
 }
 
 // A buffer made, filled whole, written through a mapped range and by gathered and by-address

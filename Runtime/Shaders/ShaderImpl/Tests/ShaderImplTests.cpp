@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -54,10 +56,18 @@ SubShader* MakeSubShader(std::initializer_list<ShaderPass*> passes,
 class ShaderImplTest : public ShaderTestEngine
 {
 protected:
+    // Shaders find the shaders they name through the script mapper, which lists every shader a
+    // test makes.
+    void SetUp() override
+    {
+        ShaderTestEngine::SetUp();
+        m_Mapper.Install();
+    }
     void TearDown() override
     {
         for (Shader* shader : m_Shaders)
             DestroySingleObject(shader);
+        m_Mapper.Remove();
         ShaderTestEngine::TearDown();
     }
 
@@ -74,11 +84,13 @@ protected:
             shader->SetRuntimeShader(runtime);
             shader->PostBuild();
         }
+        m_Mapper.Get()->AddShader(shader);
         m_Shaders.push_back(shader);
         return shader;
     }
 
     std::vector<Shader*> m_Shaders;
+    TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
 };
 } // namespace
 

@@ -1,0 +1,125 @@
+// A material's stored form (saved properties, keywords, tags, disabled passes) read into a fresh
+// material: first byte bit 0 the other byte order, bit 1 a stored tree from the input (older
+// versions, field names, version-2 property keys), bit 2 the plain reader. The material is then
+// woken as loaded, its values read, its runtime view acquired and it is written back. With
+// TEVRA_FUZZ_SEED_DIR set it writes two seeds there at start-up (a material with every kind of
+// saved property and tags, in each byte order's plain stream).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "Fuzz/FuzzSetup.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBlob.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+TypeTree* s_Tree = nullptr;
+
+Material* NewLoadedMaterial()
+{
+    Material* material = NewObjectUnregistered<Material>();
+    Object::AllocateInstanceIDAndRegister(material);
+    material->Reset();
+    return material;
+}
+
+void WriteSeed(const char* folder, const char* name, uint8_t mode, Material& material, uint32_t options)
+{
+    BinaryWrite writer(options);
+    material.VirtualTransfer(writer);
+    const std::string path = std::string(folder) + "/" + name;
+    if (FILE* file = std::fopen(path.c_str(), "wb"))
+    {
+        std::fwrite(&mode, 1, 1, file);
+        std::fwrite(writer.GetData(), 1, writer.GetSize(), file);
+        std::fclose(file);
+    }
+}
+
+void WriteSeeds(const char* folder)
+{
+    Material* material = NewLoadedMaterial();
+    material->SetName("Seed");
+    material->SetShaderKeywords("SEED_A SEED_B");
+    material->SetTag("RenderType", "Opaque");
+    material->SetShaderPassEnabled("ShadowCaster", false);
+    TevraPropertySheet& saved = material->GetSavedProperties();
+    saved.m_Floats[FastPropertyName::FromName("_Glossiness").index] = 0.5f;
+    saved.m_Colors[FastPropertyName::FromName("_Color").index] = ColorRGBAf(1, 0, 0, 1);
+    TevraTexEnv env;
+    env.m_Scale = Vector2f(2, 2);
+    saved.m_TexEnvs[FastPropertyName::FromName("_MainTex").index] = env;
+    WriteSeed(folder, "material-plain", 4, *material, 0);
+    WriteSeed(folder, "material-swapped", 5, *material, kTransferSwapEndian);
+    DestroySingleObject(material);
+}
+} // namespace
+
+extern "C" const char* __asan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!FuzzStartEngine())
+        return 1;
+    Material* material = NewLoadedMaterial();
+    s_Tree = new TypeTree();
+    TypeTreeGenerate generate(*s_Tree);
+    material->VirtualTransfer(generate);
+    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
+        WriteSeeds(folder);
+    DestroySingleObject(material);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || s_Tree == nullptr)
+        return 0;
+    const uint8_t mode = data[0];
+    const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
+    Material* material = NewLoadedMaterial();
+    const uint8_t* body = data + 1;
+    const size_t bodySize = size - 1;
+    if (mode & 4)
+    {
+        BinaryRead reader(body, bodySize, options);
+        material->VirtualTransfer(reader);
+    }
+    else if (mode & 2)
+    {
+        const uint8_t* cursor = body;
+        TypeTree stored;
+        if (ReadTypeTree(stored, cursor, data + size, 22, false))
+        {
+            SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
+            material->VirtualTransfer(reader);
+        }
+    }
+    else
+    {
+        SafeBinaryRead reader(*s_Tree, body, bodySize, options);
+        material->VirtualTransfer(reader);
+    }
+    material->AwakeFromLoad(kAwakeFromLoadFromFile);
+    material->GetColor(FastPropertyName::FromName("_Color"));
+    material->GetTextureScaleAndOffset(FastPropertyName::FromName("_MainTex"));
+    material->ComputeContentHash();
+    if (SharedMaterialData* shared = material->AcquireSharedMaterialData())
+        shared->Release();
+    BinaryWrite writer;
+    material->VirtualTransfer(writer);
+    DestroySingleObject(material);
+    return 0;
+}
