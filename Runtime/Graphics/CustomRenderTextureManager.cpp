@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -79,12 +81,13 @@ void DefaultSetColor(Material& material, FastPropertyName name, const ColorRGBAf
 
 bool DefaultSetPass(Material& material, int pass)
 {
-    return material.SetPass(pass);
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    return context != nullptr && material.SetPass(pass, *context) != -1;
 }
 
 Material* DefaultCreateCopyMaterial()
 {
-    Shader* shader = FindShader("Hidden/BlitCopy");
+    Shader* shader = FindShaderByName("Hidden/BlitCopy");
     return shader != nullptr ? Material::CreateMaterial(shader, kHideAndDontSave) : nullptr;
 }
 
