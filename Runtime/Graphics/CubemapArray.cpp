@@ -26,6 +26,8 @@ CubemapArray::~CubemapArray()
 
 void CubemapArray::CleanupBeforeDestroy()
 {
+    if (HandOverDeviceTexturesToPendingUpload(0))
+        SetUploadedToGfxDevice(false);
     ReleaseDeviceTexture();
     Super::CleanupBeforeDestroy();
 }

@@ -31,6 +31,7 @@ public:
     int GetDimension() const override { return 6; }
     bool IsReadable() const override { return m_IsReadable; }
     bool HasTextureData() const override { return m_Data != nullptr; }
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
     bool ExtractImage(const ImageReference& destination, int blitMode, bool useMatchingMip, int image) const override;

@@ -76,9 +76,18 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
-    DestroyDeviceTextures();
+    // An upload still on its way would make the textures again after their deletion.
+    const bool handedOver = HandOverDeviceTexturesToPendingUpload(m_AlternateTexID);
+    if (handedOver)
+    {
+        SetUploadedToGfxDevice(false);
+        m_UseAlternateID = false;
+    }
+    else
+        DestroyDeviceTextures();
     UnregisterTextureIDFor(m_AlternateTexID);
-    GiveBackTextureID(m_AlternateTexID);
+    if (!handedOver)
+        GiveBackTextureID(m_AlternateTexID);
     m_AlternateTexID = 0;
     Super::CleanupBeforeDestroy();
 }

@@ -67,6 +67,7 @@ public:
     int GetDataHeight() const override { return m_Height; }
     int GetDimension() const override { return m_TextureDimension; }
     bool FinishAsyncUpload() override;
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
     bool IsReadable() const override { return m_IsReadable; }
     bool HasTextureData() const override { return m_TexData != nullptr; }
     bool GetIgnoreMasterTextureLimit() const override { return m_IgnoreMasterTextureLimit; }

@@ -27,6 +27,8 @@ Texture2DArray::~Texture2DArray()
 
 void Texture2DArray::CleanupBeforeDestroy()
 {
+    if (HandOverDeviceTexturesToPendingUpload(0))
+        SetUploadedToGfxDevice(false);
     ReleaseDeviceTexture();
     Super::CleanupBeforeDestroy();
 }

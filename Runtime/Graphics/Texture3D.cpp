@@ -40,6 +40,8 @@ Texture3D::~Texture3D()
 
 void Texture3D::CleanupBeforeDestroy()
 {
+    if (HandOverDeviceTexturesToPendingUpload(0))
+        SetUploadedToGfxDevice(false);
     ReleaseDeviceTexture();
     Super::CleanupBeforeDestroy();
 }
