@@ -411,8 +411,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         std::vector<int32_t> textureObjects;
         std::string textureError;
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // Streamed textures name their resource file by its name in the data folder.
+        TextureResourceFile resource;
+        resource.path = std::string(kResourcesFile) + ".resS";
         const bool added = AddContentTextures(folder, resources, kSampleBundleGameFirstTextureLocalID, textureObjects,
-                                              textures, textureError);
+                                              textures, textureError, &resource);
+        if (added && !resource.bytes.empty())
+            files.emplace_back(resource.path, std::move(resource.bytes));
         for (int32_t id : textureObjects)
             made.Adopt({{id, false}});
         if (!added)
