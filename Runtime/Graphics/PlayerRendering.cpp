@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
-#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -102,7 +102,8 @@ void AsyncUploadTimeSlicedUpdate()
 
 void UpdateTextureStreamingManager()
 {
-    GetTextureStreamingManager().Update();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->Update();
 }
 
 void RendererNotifyInvisible()
