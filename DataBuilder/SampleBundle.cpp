@@ -483,7 +483,11 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's
     // settings.
-    quality->SetQualityLevels(QualitySettings::MakeDefaultLevels());
+    // Mip streaming is on at every level: the game's streamed textures with mips take part.
+    std::vector<QualitySettings::QualitySetting> levels = QualitySettings::MakeDefaultLevels();
+    for (QualitySettings::QualitySetting& level : levels)
+        level.streamingMipmapsActive = true;
+    quality->SetQualityLevels(levels);
     quality->SetCurrentIndex(kSampleBundleQualityLevel, true);
     // The sample starts straight into its first scene: no engine splash before it.
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;

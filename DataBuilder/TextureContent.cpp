@@ -596,11 +596,16 @@ bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& 
             return false;
         }
         made.push_back(texture->GetInstanceID());
-        if (settings.streamed && resource != nullptr &&
-            !StreamTexturePixels(*static_cast<Texture2D*>(texture), resource->path, resource->bytes, reason))
+        if (settings.streamed && resource != nullptr)
         {
-            error = "'" + shown + "': " + reason;
-            return false;
+            Texture2D& streamed = *static_cast<Texture2D*>(texture);
+            if (!StreamTexturePixels(streamed, resource->path, resource->bytes, reason))
+            {
+                error = "'" + shown + "': " + reason;
+                return false;
+            }
+            // Streamed with mips, it takes part in mip streaming.
+            streamed.SetStreamingMipmaps(streamed.GetMipmapCount() > 1);
         }
         const auto [taken, fresh] = paths.emplace(settings.path, shown);
         if (!fresh)

@@ -18,7 +18,8 @@
 //                                                              cubes of the last three kinds)
 //                                 "streamed": false}          (Texture2D and Cubemap that are not
 //                                                              readable: the pixels go to the
-//                                                              resource file beside the assets)
+//                                                              resource file beside the assets;
+//                                                              with mips the texture streams them)
 //
 // The other kinds hold their images stacked top to bottom in one picture, each as wide as the
 // picture: the six faces of a cube (+X, -X, +Y, -Y, +Z, -Z), a volume's depth slices, an array's
