@@ -45,8 +45,9 @@ extern "C" const char* __asan_default_options()
 namespace
 {
 constexpr size_t kHeaderSize = 14;
-const TextureFormat kFormats[] = {kTexFormatRGBA32, kTexFormatRGB24,      kTexFormatAlpha8,       kTexFormatDXT1,
-                                  kTexFormatDXT5,   kTexFormatETC2_RGBA8, kTexFormatDXT5Crunched, kTexFormatETC_RGB4Crunched};
+const TextureFormat kFormats[] = {
+    kTexFormatRGBA32, kTexFormatRGB24,      kTexFormatAlpha8,       kTexFormatDXT1,
+    kTexFormatDXT5,   kTexFormatETC2_RGBA8, kTexFormatDXT5Crunched, kTexFormatETC_RGB4Crunched};
 
 std::string s_ResourcePath;
 

@@ -153,9 +153,9 @@ void DoDeCruncherJob(void* userData)
     const bool cube = IsCubemapDimension(UploadSamplerDimension(request.sampler));
     const int faces = cube ? 6 : 1;
     const int mipCount = UploadSamplerMipCount(request.sampler);
-    const int skip = cube ? 0
-                          : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width),
-                                                int(request.height), false);
+    const int skip =
+        cube ? 0
+             : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width), int(request.height), false);
     size_t size = size_t(request.dataSize);
     TextureFormat format = request.format;
     void* output = DecompressCrunch(request.data, &size, &format, mipCount, int(request.width), int(request.height),
@@ -204,7 +204,8 @@ TextureSettings SettingsOfRequest(const TextureUploadRequest& request, GfxDevice
     settings.m_WrapU = request.wrapU;
     settings.m_WrapV = request.wrapV;
     settings.m_WrapW = request.wrapW;
-    const GraphicsFormat format = GetGraphicsFormat(request.format, (request.flags & kUploadRequestColorSpaceMask) != 0);
+    const GraphicsFormat format =
+        GetGraphicsFormat(request.format, (request.flags & kUploadRequestColorSpaceMask) != 0);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsFormat supported = caps.FindSupportedFallbackFormat(format, kUsageSample);
     if (supported != kFormatNone && !caps.IsFormatSupported(supported, kUsageLinear, GraphicsCaps::kFallbackNotAllowed))
@@ -235,75 +236,73 @@ bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
     bool ok = true;
     switch (dimension)
     {
-    case kTexDim2D:
-    {
-        TextureUploadDesc desc;
-        desc.textureID = request.textureID;
-        desc.data = data;
-        desc.dataSize = request.dataSize;
-        desc.width = int(request.width);
-        desc.height = int(request.height);
-        desc.mipCount = mipCount;
-        desc.format = request.format;
-        desc.usageMode = UploadSamplerUsageMode(request.sampler);
-        desc.colorSpace = colorSpace;
-        desc.mipsToSkip = Texture::GetMasterTextureLimit();
-        desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
-        const bool nonPowerOfTwo = !IsPowerOfTwoSize(request.width) || !IsPowerOfTwoSize(request.height);
-        const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
-        for (int i = 0; i < count && ok; ++i)
+        case kTexDim2D:
         {
-            desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
-            device.DeleteTexture(desc.textureID);
-            ok = UploadTexture2DRequest(device, desc);
+            TextureUploadDesc desc;
+            desc.textureID = request.textureID;
+            desc.data = data;
+            desc.dataSize = request.dataSize;
+            desc.width = int(request.width);
+            desc.height = int(request.height);
+            desc.mipCount = mipCount;
+            desc.format = request.format;
+            desc.usageMode = UploadSamplerUsageMode(request.sampler);
+            desc.colorSpace = colorSpace;
+            desc.mipsToSkip = Texture::GetMasterTextureLimit();
+            desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
+            const bool nonPowerOfTwo = !IsPowerOfTwoSize(request.width) || !IsPowerOfTwoSize(request.height);
+            const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
+            for (int i = 0; i < count && ok; ++i)
+            {
+                desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
+                device.DeleteTexture(desc.textureID);
+                ok = UploadTexture2DRequest(device, desc);
+                if (ok)
+                    settings.Apply(device, desc.textureID, kTexDim2D, hasMips, colorSpace, 2, nonPowerOfTwo);
+            }
+            break;
+        }
+        case kTexDim3D:
+            if (!caps.has3DTextures)
+                break;
+            ok = FitsInt(request.dataSize);
             if (ok)
-                settings.Apply(device, desc.textureID, kTexDim2D, hasMips, colorSpace, 2, nonPowerOfTwo);
-        }
-        break;
-    }
-    case kTexDim3D:
-        if (!caps.has3DTextures)
+            {
+                device.UploadTexture3D(request.textureID, data, int(request.dataSize), int(request.width),
+                                       int(request.height), int(request.depth), format, mipCount, 0);
+                settings.Apply(device, request.textureID, kTexDim3D, hasMips, colorSpace, 2, false);
+            }
             break;
-        ok = FitsInt(request.dataSize);
-        if (ok)
-        {
-            device.UploadTexture3D(request.textureID, data, int(request.dataSize), int(request.width),
-                                   int(request.height), int(request.depth), format, mipCount, 0);
-            settings.Apply(device, request.textureID, kTexDim3D, hasMips, colorSpace, 2, false);
-        }
-        break;
-    case kTexDimCube:
-        device.DeleteTexture(request.textureID);
-        ok = UploadCubemapFaces(request.textureID, data, size_t(request.dataSize), size_t(request.faceSize),
-                                int(request.width), int(request.height), mipCount, format, 1u, device);
-        if (ok)
-            settings.Apply(device, request.textureID, kTexDimCube, hasMips, colorSpace, 2, false);
-        break;
-    case kTexDim2DArray:
-        if (!caps.has2DArrayTextures)
+        case kTexDimCube:
+            device.DeleteTexture(request.textureID);
+            ok = UploadCubemapFaces(request.textureID, data, size_t(request.dataSize), size_t(request.faceSize),
+                                    int(request.width), int(request.height), mipCount, format, 1u, device);
+            if (ok)
+                settings.Apply(device, request.textureID, kTexDimCube, hasMips, colorSpace, 2, false);
             break;
-        ok = FitsInt(request.elementSize);
-        if (ok)
-        {
-            device.UploadTexture2DArray(request.textureID, data, int(request.elementSize), int(request.width),
-                                        int(request.height), int(request.depth), format, mipCount, 0);
-            settings.Apply(device, request.textureID, kTexDim2DArray, hasMips, colorSpace, 2, false);
-        }
-        break;
-    case kTexDimCubeArray:
-        if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) == 0)
+        case kTexDim2DArray:
+            if (!caps.has2DArrayTextures)
+                break;
+            ok = FitsInt(request.elementSize);
+            if (ok)
+            {
+                device.UploadTexture2DArray(request.textureID, data, int(request.elementSize), int(request.width),
+                                            int(request.height), int(request.depth), format, mipCount, 0);
+                settings.Apply(device, request.textureID, kTexDim2DArray, hasMips, colorSpace, 2, false);
+            }
             break;
-        ok = FitsInt(request.dataSize) && FitsInt(request.elementSize);
-        if (ok)
-        {
-            device.UploadTextureCubeArray(request.textureID, data, int(request.dataSize), int(request.elementSize),
-                                          int(request.width), int(request.cubemapCount), format, mipCount, 0);
-            settings.Apply(device, request.textureID, kTexDimCubeArray, hasMips, colorSpace, 2, false);
-        }
-        break;
-    default:
-        ok = false;
-        break;
+        case kTexDimCubeArray:
+            if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) == 0)
+                break;
+            ok = FitsInt(request.dataSize) && FitsInt(request.elementSize);
+            if (ok)
+            {
+                device.UploadTextureCubeArray(request.textureID, data, int(request.dataSize), int(request.elementSize),
+                                              int(request.width), int(request.cubemapCount), format, mipCount, 0);
+                settings.Apply(device, request.textureID, kTexDimCubeArray, hasMips, colorSpace, 2, false);
+            }
+            break;
+        default: ok = false; break;
     }
     FreeDecrunched(request);
     if (!ok)
@@ -492,10 +491,10 @@ void CreateAsyncTextureUploadLists()
     if (s_Requests != nullptr)
         return;
     s_OwnerMutex = TEVRA_NEW(Mutex, kRequestLabel)();
-    s_Requests = TEVRA_NEW(ConcurrentFreeList, kRequestLabel)(sizeof(TextureUploadRequest), kInitialRecords,
-                                                              kRequestLabel);
-    s_Deletions = TEVRA_NEW(ConcurrentFreeList, kRequestLabel)(sizeof(TextureDeletionRecord), kInitialRecords,
-                                                               kRequestLabel);
+    s_Requests =
+        TEVRA_NEW(ConcurrentFreeList, kRequestLabel)(sizeof(TextureUploadRequest), kInitialRecords, kRequestLabel);
+    s_Deletions =
+        TEVRA_NEW(ConcurrentFreeList, kRequestLabel)(sizeof(TextureDeletionRecord), kInitialRecords, kRequestLabel);
 }
 
 void DestroyAsyncTextureUploadLists()

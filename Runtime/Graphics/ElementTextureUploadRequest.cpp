@@ -28,8 +28,8 @@ bool Texture3D::FillUploadRequest(TextureUploadRequest& request, int /*firstMip*
         return false;
     FillElementRequest(request, GetFormat(), m_StreamData.offset, GetDataWidth(), GetDataHeight(), HasMipMap());
     request.depth = uint32_t(GetDataDepth());
-    request.dataSize = ComputeMipChainSize(GetDataWidth(), GetDataHeight(), GetDataDepth(), GetFormat(),
-                                           GetMipmapCount());
+    request.dataSize =
+        ComputeMipChainSize(GetDataWidth(), GetDataHeight(), GetDataDepth(), GetFormat(), GetMipmapCount());
     SetUploadedToGfxDevice(true);
     return true;
 }

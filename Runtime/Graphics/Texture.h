@@ -141,8 +141,7 @@ public:
     // handle; whether one started. With keepTexture the texture hears when the read is done.
     static bool BeginAsyncUpload(Texture& texture, int firstMip, bool keepTexture);
     // The texture's common part of an upload request, then the kind's (FillUploadRequest).
-    static bool FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& request, int firstMip,
-                                       bool keepTexture);
+    static bool FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& request, int firstMip, bool keepTexture);
     // The upload of the streamed pixels on its way (a zero handle when none).
     const AsyncUploadHandle& GetAsyncUploadHandle() const { return m_AsyncUploadHandle; }
     TextureUploadRequest* GetAsyncUploadRequest() const { return m_AsyncUploadRequest; }

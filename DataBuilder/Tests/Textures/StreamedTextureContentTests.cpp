@@ -102,8 +102,8 @@ TEST_F(StreamedTextureContent, StreamedPixelsLeaveTheStoredFormAndComeBackThroug
     BinaryWrite writer;
     built->VirtualTransfer(writer);
     EXPECT_LT(writer.GetSize(), pixels.size()) << "the stored form holds no pixel bytes";
-    EXPECT_EQ("texture: 16 x 8, RGBA32, 5 mips, not readable, " + std::to_string(pixels.size()) + " bytes in '" +
-                  path + "' at offset 16, " + std::to_string(pixels.size()) + " bytes",
+    EXPECT_EQ("texture: 16 x 8, RGBA32, 5 mips, not readable, " + std::to_string(pixels.size()) + " bytes in '" + path +
+                  "' at offset 16, " + std::to_string(pixels.size()) + " bytes",
               DescribeStoredTexture(tree, writer.GetData(), writer.GetSize(), false));
 
     Texture2D* loaded = CreateObjectFromCode<Texture2D>(kMemTexture);

@@ -99,9 +99,9 @@ void ComputeSlice(TextureStreamingJobInput& input, TextureStreamingData& data, T
                     continue;
                 }
                 const float d2 = SquaredDistanceToBox(camera.position, renderer.boundsCenter, renderer.boundsExtents);
-                const int mip = ComputeStreamingMipLevel(d2, texture.texelCount, link.mipMetric * renderer.scaleMetric,
-                                                         factor, camera.mipBias, input.maxLevelReduction,
-                                                         input.masterTextureLimit);
+                const int mip =
+                    ComputeStreamingMipLevel(d2, texture.texelCount, link.mipMetric * renderer.scaleMetric, factor,
+                                             camera.mipBias, input.maxLevelReduction, input.masterTextureLimit);
                 slice[t].mip = std::min<uint8_t>(slice[t].mip, uint8_t(mip));
                 slice[t].squaredDistance = std::min(slice[t].squaredDistance, d2);
             }
@@ -227,13 +227,15 @@ int32_t BuildLoadOrder(TextureStreamingData& data, TextureStreamingResults& resu
     for (size_t t = 0; t < sorted.size(); ++t)
         if (!IsFreeSlot(textures[t]) && LoadingMip(textures[t]) != LoadedMip(textures[t]))
             available -= SizeAt(textures[t], LoadingMip(textures[t])) - SizeAt(textures[t], LoadedMip(textures[t]));
-    auto candidate = [&](size_t t) {
+    auto candidate = [&](size_t t)
+    {
         return t < inUse.size() && inUse[t] != 0 && !IsFreeSlot(textures[t]) &&
                LoadingMip(textures[t]) == LoadedMip(textures[t]);
     };
     size_t front = 0;
     size_t back = sorted.size();
-    auto nextImprovement = [&]() -> int64_t {
+    auto nextImprovement = [&]() -> int64_t
+    {
         while (front < sorted.size())
         {
             const size_t t = size_t(sorted[front]);
@@ -243,7 +245,8 @@ int32_t BuildLoadOrder(TextureStreamingData& data, TextureStreamingResults& resu
         }
         return -1;
     };
-    auto nextReduction = [&]() -> int64_t {
+    auto nextReduction = [&]() -> int64_t
+    {
         while (back > 0)
         {
             const size_t t = size_t(sorted[back - 1]);
@@ -263,7 +266,8 @@ int32_t BuildLoadOrder(TextureStreamingData& data, TextureStreamingResults& resu
         if (improvement >= 0)
         {
             const size_t t = size_t(sorted[size_t(improvement)]);
-            const int64_t cost = SizeAt(textures[t], final[t].budgetedMip) - SizeAt(textures[t], LoadedMip(textures[t]));
+            const int64_t cost =
+                SizeAt(textures[t], final[t].budgetedMip) - SizeAt(textures[t], LoadedMip(textures[t]));
             if (available >= cost || reduction < 0)
             {
                 order[taken++] = int32_t(t);
@@ -291,8 +295,8 @@ float ComputeStreamingCameraFactor(const StreamingCameraRecord& camera)
     return factor;
 }
 
-int ComputeStreamingMipLevel(float squaredDistance, float texelCount, float metric, float cameraFactor,
-                             float mipBias, int maxReduction, int masterLimit)
+int ComputeStreamingMipLevel(float squaredDistance, float texelCount, float metric, float cameraFactor, float mipBias,
+                             int maxReduction, int masterLimit)
 {
     float level = 0.0f;
     if (squaredDistance >= 1e-6f)

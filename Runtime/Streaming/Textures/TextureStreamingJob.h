@@ -47,8 +47,8 @@ struct TextureStreamingJobInput
 // The level a link asks for: 0.5 x log2(d2 x texels / (metric x camera factor)) + bias, clamped
 // to masterLimit .. maxReduction before it becomes a whole level (levels that are not finite are
 // clamped like the others).
-int ComputeStreamingMipLevel(float squaredDistance, float texelCount, float metric, float cameraFactor,
-                             float mipBias, int maxReduction, int masterLimit);
+int ComputeStreamingMipLevel(float squaredDistance, float texelCount, float metric, float cameraFactor, float mipBias,
+                             int maxReduction, int masterLimit);
 // (height / 2 / tan(fov / 2))^2, times the scale when it is above 1.
 float ComputeStreamingCameraFactor(const StreamingCameraRecord& camera);
 

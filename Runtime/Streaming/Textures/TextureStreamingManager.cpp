@@ -23,8 +23,9 @@ uint64_t DeviceMemoryOf(const Texture2D& texture)
 {
     if (texture.GetDataWidth() <= 0 || texture.GetDataHeight() <= 0)
         return 0;
-    const uint64_t chain = ComputeTextureMipChainSize(texture.GetDataWidth(), texture.GetDataHeight(),
-                                                      texture.GetTextureFormat(), std::max(1, texture.GetMipmapCount()));
+    const uint64_t chain =
+        ComputeTextureMipChainSize(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetTextureFormat(),
+                                   std::max(1, texture.GetMipmapCount()));
     return chain * uint64_t(std::max(1, texture.GetImageCount()));
 }
 
@@ -66,9 +67,13 @@ void TextureStreamingManager::SetQualityLevel(const QualitySettings::QualitySett
 }
 
 TextureStreamingManager::TextureStreamingManager()
-    : m_Cameras(kStreamingLabel), m_Data(TextureStreamingData::Create(kStreamingLabel)),
-      m_Results(TextureStreamingResults::Create(kStreamingLabel)), m_LastResults(kStreamingLabel),
-      m_NonStreaming(kStreamingLabel), m_NonStreamingSizes(kStreamingLabel), m_Streaming(kStreamingLabel)
+    : m_Cameras(kStreamingLabel),
+      m_Data(TextureStreamingData::Create(kStreamingLabel)),
+      m_Results(TextureStreamingResults::Create(kStreamingLabel)),
+      m_LastResults(kStreamingLabel),
+      m_NonStreaming(kStreamingLabel),
+      m_NonStreamingSizes(kStreamingLabel),
+      m_Streaming(kStreamingLabel)
 {
     m_Results->SetRenderersPerSlice(m_RenderersPerSlice);
     if (const QualitySettings* quality = GetQualitySettingsPtr())
@@ -188,9 +193,9 @@ void TextureStreamingManager::AddTexture(Texture2D& texture)
     {
         const int initial = IsEnabled() ? std::min(GetInitialMipLevel(), texture.GetMipmapCount() - 1) : 0;
         m_Data = TextureStreamingData::Unshare(m_Data);
-        const int index = m_Data->AddTexture(texture.GetDataWidth(), texture.GetDataHeight(),
-                                             texture.GetTextureFormat(), 255, texture.GetStreamingMipmapsPriority(),
-                                             uint8_t(std::clamp(initial, 0, 127)));
+        const int index =
+            m_Data->AddTexture(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetTextureFormat(), 255,
+                               texture.GetStreamingMipmapsPriority(), uint8_t(std::clamp(initial, 0, 127)));
         texture.SetStreamingIndex(index);
         if (size_t(index) >= m_Streaming.size())
             m_Streaming.resize_initialized(size_t(index) + 1, nullptr);
@@ -534,8 +539,8 @@ void TextureStreamingManager::Update()
             {
                 if (records[t].texelCount < 0.0f || m_Streaming[t] == nullptr)
                     continue;
-                const int target = t * 2 + 1 < m_LastResults.size() ? m_LastResults[t * 2 + 1]
-                                                                    : (records[t].loadingMip & 0x7F);
+                const int target =
+                    t * 2 + 1 < m_LastResults.size() ? m_LastResults[t * 2 + 1] : (records[t].loadingMip & 0x7F);
                 if ((records[t].loadedMip & 0x7F) != target)
                     differs = true;
             }

@@ -234,8 +234,8 @@ TEST_F(AsyncTextureLoad, AFirstMipAbove0ReadsFromThatLevelOn)
     EXPECT_EQ(8, upload.width);
     EXPECT_EQ(8, upload.height);
     EXPECT_EQ(mips - 2, upload.mipCount);
-    const uint64_t skipped = ComputeTextureImageSize(32, 32, kTexFormatRGBA32) +
-                             ComputeTextureImageSize(16, 16, kTexFormatRGBA32);
+    const uint64_t skipped =
+        ComputeTextureImageSize(32, 32, kTexFormatRGBA32) + ComputeTextureImageSize(16, 16, kTexFormatRGBA32);
     EXPECT_EQ(Counting(size_t(skipped), size_t(chain - skipped)), upload.bytes);
 }
 
@@ -322,8 +322,7 @@ TEST_F(AsyncTextureLoad, AFailedReadLogsAndStillSetsTheCompletionFlag)
     ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
     EXPECT_TRUE(texture->FinishAsyncUpload());
     EXPECT_TRUE(texture->IsAsyncUploadReadDone());
-    EXPECT_TRUE(capture.Contains("async texture load: failed to load missing from " + path + "\n"))
-        << capture.Text();
+    EXPECT_TRUE(capture.Contains("async texture load: failed to load missing from " + path + "\n")) << capture.Text();
     EXPECT_TRUE(Device().uploads.empty());
 }
 

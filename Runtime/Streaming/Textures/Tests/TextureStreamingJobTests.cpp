@@ -150,13 +150,13 @@ TEST(StreamingJobLevel, LevelsThatAreNotFiniteAreClampedLikeTheOthers)
         float d2, texels, metric, factor, bias;
         int expected;
     } cases[] = {
-        {100.0f, 65536.0f, 1.0f, 0.0f, 0.0f, 6},  // no height: infinitely far
-        {100.0f, 0.0f, 1.0f, 1e6f, 0.0f, 1},      // no texels: minus infinity
-        {100.0f, 65536.0f, 1.0f, inf, 0.0f, 1},   // no field of view
-        {100.0f, 65536.0f, 1.0f, 1e6f, nan, 6},   // not a number
-        {100.0f, 65536.0f, 1.0f, 1e6f, -inf, 1},  // a bias of minus infinity
-        {0.0f, 65536.0f, 1.0f, 1e6f, 0.0f, 1},    // inside the bounds
-        {1e8f, 65536.0f, 1.0f, 1.0f, 0.0f, 6},    // far
+        {100.0f, 65536.0f, 1.0f, 0.0f, 0.0f, 6}, // no height: infinitely far
+        {100.0f, 0.0f, 1.0f, 1e6f, 0.0f, 1},     // no texels: minus infinity
+        {100.0f, 65536.0f, 1.0f, inf, 0.0f, 1},  // no field of view
+        {100.0f, 65536.0f, 1.0f, 1e6f, nan, 6},  // not a number
+        {100.0f, 65536.0f, 1.0f, 1e6f, -inf, 1}, // a bias of minus infinity
+        {0.0f, 65536.0f, 1.0f, 1e6f, 0.0f, 1},   // inside the bounds
+        {1e8f, 65536.0f, 1.0f, 1.0f, 0.0f, 6},   // far
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, ComputeStreamingMipLevel(c.d2, c.texels, c.metric, c.factor, c.bias, 6, 1))
