@@ -127,6 +127,8 @@ void TextureStreamingManager::RegisterAllTextures()
 
 void TextureStreamingManager::MarkRestore()
 {
+    // The running job writes the results being reset here.
+    WaitForJob();
     const int limit = std::max(Texture::GetMasterTextureLimit(), 0);
     dynamic_array<StreamingResultEntry>& final = m_Results->GetFinal();
     dynamic_array<StreamingTextureRecord>& records = m_Data->GetTextures();
