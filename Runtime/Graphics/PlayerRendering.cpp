@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
@@ -100,6 +101,12 @@ void AsyncUploadTimeSlicedUpdate()
     ApplyAsyncUploadQualitySettings();
 }
 
+void UpdateAsyncReadbackManager()
+{
+    if (AsyncGPUReadbackManager* readback = GetAsyncGPUReadbackManagerPtr())
+        readback->Update();
+}
+
 void UpdateTextureStreamingManager()
 {
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
@@ -181,6 +188,7 @@ void InstallPlayerRenderingSystems()
     SetPlayerLoopSystemFunction("PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame);
     SetPlayerLoopSystemFunction("Initialization/AsyncUploadTimeSlicedUpdate", &AsyncUploadTimeSlicedUpdate);
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdateTextureStreamingManager", &UpdateTextureStreamingManager);
+    SetPlayerLoopSystemFunction("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
     SetPlayerLoopSystemFunction("EarlyUpdate/RendererNotifyInvisible", &RendererNotifyInvisible);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateAllRenderers", &UpdateAllRenderers);
