@@ -435,3 +435,88 @@ TEST(AsyncTextureUploadSizes, TheRingHoldsTheReadSlackAndTheStrippedFaces)
     EXPECT_EQ(204u + 6 * ComputeTextureMipChainSize(8, 8, kTexFormatRGBA32, 4), sizes.totalSize);
 }
 } // namespace
+
+namespace
+{
+// A streamed 2D texture uploaded, finished as AwakeFromLoad finishes it, and destroyed; the real
+// device's uploads (with the size of what they carried) and deletions. The null device checks
+// that each call comes from the thread that owns it (the render thread in mode 2).
+std::vector<std::string> RunStreamedTextureLife(int mode, const std::string& path, uint32_t size)
+{
+    SetGfxThreadingMode(mode);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererNull, 0);
+    EXPECT_NE(nullptr, device);
+    if (device == nullptr)
+        return {};
+    InstallGfxDevice(*device);
+    EXPECT_EQ(mode != 0, device->IsThreadedClient()) << mode;
+    FillNullGfxDeviceCaps(GetGraphicsCaps());
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    EXPECT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));
+    texture->SetName("threaded");
+    StreamingInfo& stream = texture->GetStreamDataForWrite();
+    stream.path = path.c_str();
+    stream.size = size;
+    EXPECT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
+    // Finishing waits for the read; with a render thread the upload may still be on its way, and
+    // the destroyed texture's deletion follows it there.
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    EXPECT_TRUE(texture->IsAsyncUploadReadDone());
+    DestroySingleObject(texture);
+    threadtests::WaitUntil(
+        [&]
+        {
+            device->AsyncUploadTimeSlicedUpdate(5, AsyncUploadSettings());
+            device->FinishRendering();
+            return GetAsyncUploadManager().GetPendingCount() == 0;
+        },
+        20.0);
+    device->FinishRendering();
+
+    NullGfxDevice& real = static_cast<NullGfxDevice&>(GetRealGfxDevice());
+    std::vector<std::string> calls;
+    for (const NullGfxDevice::CallRecord& call : real.GetCalls())
+    {
+        const std::string name = call.name;
+        if (name == "UploadTexture2D")
+            calls.push_back(name);
+        else if (name == "DeleteTexture")
+            calls.push_back(name);
+    }
+    DestroyGfxDevice();
+    return calls;
+}
+
+TEST(AsyncTextureLoadThreaded, TheRenderThreadUploadsWhatTheDirectDeviceUploads)
+{
+    StartObjectModelForTests();
+    CreateAsyncReadManager();
+    if (GetAsyncUploadManagerPtr() == nullptr)
+        GTEST_SKIP() << "no engine upload manager in this runtime";
+    const GraphicsCaps saved = GetGraphicsCaps();
+    ASSERT_FALSE(IsGfxDevice());
+    const std::string folder = testing::TempDir() + "asynctextureloadthreaded-" + std::to_string(getpid()) + "/";
+    mkdir(folder.c_str(), 0777);
+    const std::string path = folder + "threaded.resS";
+    std::vector<char> bytes(16 * 16 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 11);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    const std::vector<std::string> direct = RunStreamedTextureLife(0, path, uint32_t(bytes.size()));
+    GetGraphicsCaps() = saved;
+    const std::vector<std::string> threaded = RunStreamedTextureLife(2, path, uint32_t(bytes.size()));
+    GetGraphicsCaps() = saved;
+    SetGfxThreadingMode(0);
+    for (const std::vector<std::string>* calls : {&direct, &threaded})
+    {
+        // The upload replaces what the ID held, and the destroyed texture's deletion follows it
+        // (behind a pending upload the deletion also takes the second ID, which holds nothing).
+        ASSERT_GE(calls->size(), 3u);
+        EXPECT_EQ("DeleteTexture", (*calls)[0]);
+        EXPECT_EQ("UploadTexture2D", (*calls)[1]);
+        EXPECT_EQ(1, std::count(calls->begin(), calls->end(), "UploadTexture2D"));
+        EXPECT_EQ("DeleteTexture", (*calls)[2]);
+    }
+}
+} // namespace
