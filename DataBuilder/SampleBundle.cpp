@@ -427,8 +427,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         std::vector<int32_t> textureObjects;
         std::string textureError;
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // Streamed textures name their resource file by its name in the data folder.
+        TextureResourceFile resource;
+        resource.path = std::string(kResourcesFile) + ".resS";
         const bool added = AddContentTextures(folder, resources, kSampleBundleGameFirstTextureLocalID, textureObjects,
-                                              textures, textureError);
+                                              textures, textureError, &resource);
+        if (added && !resource.bytes.empty())
+            files.emplace_back(resource.path, std::move(resource.bytes));
         for (int32_t id : textureObjects)
             made.Adopt({{id, false}});
         if (!added)
@@ -494,7 +499,11 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's
     // settings.
-    quality->SetQualityLevels(QualitySettings::MakeDefaultLevels());
+    // Mip streaming is on at every level: the game's streamed textures with mips take part.
+    std::vector<QualitySettings::QualitySetting> levels = QualitySettings::MakeDefaultLevels();
+    for (QualitySettings::QualitySetting& level : levels)
+        level.streamingMipmapsActive = true;
+    quality->SetQualityLevels(levels);
     quality->SetCurrentIndex(kSampleBundleQualityLevel, true);
     // The sample starts straight into its first scene: no engine splash before it.
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;

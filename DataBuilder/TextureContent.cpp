@@ -291,7 +291,7 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
                 return false;
             }
         }
-        else if (name == "mips" || name == "readable")
+        else if (name == "mips" || name == "readable" || name == "streamed")
         {
             if (!value.IsBool())
             {
@@ -356,6 +356,18 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
             settings.mips = value.GetBool();
         else if (name == "readable")
             settings.readable = value.GetBool();
+        else if (name == "streamed")
+            settings.streamed = value.GetBool();
+    }
+    if (settings.streamed && settings.kind != kAuthoredTexture2D && settings.kind != kAuthoredCubemap)
+    {
+        error = "streamed: only a Texture2D or a Cubemap keeps its pixels in the resource file";
+        return false;
+    }
+    if (settings.streamed && settings.readable)
+    {
+        error = "streamed: a readable texture keeps its pixels with it";
+        return false;
     }
     return true;
 }
@@ -587,8 +599,47 @@ Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const Autho
     return texture;
 }
 
+bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, std::vector<uint8_t>& resource,
+                         std::string& error)
+{
+    const SharedTextureData* data = texture.GetSharedTextureData();
+    if (data == nullptr || !data->HasData())
+    {
+        error = "the texture holds no pixels to stream";
+        return false;
+    }
+    const uint64_t offset = (uint64_t(resource.size()) + 15) & ~uint64_t(15);
+    const uint64_t size = data->GetDataSize();
+    if (offset + size > UINT32_MAX)
+    {
+        error = "the resource file would pass 4 GB";
+        return false;
+    }
+    resource.resize(size_t(offset), 0);
+    resource.insert(resource.end(), data->GetData(), data->GetData() + size);
+    // The description stays; the bytes leave the stored form.
+    SharedTextureData* description =
+        SharedTextureData::Create(kMemTexture, data->GetWidth(), data->GetHeight(), data->GetFormat(),
+                                  data->GetImageSize(), data->GetImageCount(), data->GetMipCount(), false);
+    if (description == nullptr || !texture.SetSharedTextureData(description))
+    {
+        if (description != nullptr)
+            description->Release();
+        error = "the texture's pixels could not be taken out";
+        return false;
+    }
+    description->Release(); // the texture holds its own reference
+    StreamingInfo& stream = texture.GetStreamDataForWrite();
+    stream.offset = uint32_t(offset);
+    stream.size = uint32_t(size);
+    stream.path = resourcePath.c_str();
+    texture.SetIsReadable(false);
+    return true;
+}
+
 bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
-                        std::vector<int32_t>& made, std::vector<BuiltTexture>& built, std::string& error)
+                        std::vector<int32_t>& made, std::vector<BuiltTexture>& built, std::string& error,
+                        TextureResourceFile* resource)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(contentFolder) / "Textures";
@@ -634,6 +685,17 @@ bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& 
             return false;
         }
         made.push_back(texture->GetInstanceID());
+        if (settings.streamed && resource != nullptr)
+        {
+            Texture2D& streamed = *static_cast<Texture2D*>(texture);
+            if (!StreamTexturePixels(streamed, resource->path, resource->bytes, reason))
+            {
+                error = "'" + shown + "': " + reason;
+                return false;
+            }
+            // Streamed with mips, it takes part in mip streaming.
+            streamed.SetStreamingMipmaps(streamed.GetMipmapCount() > 1);
+        }
         const auto [taken, fresh] = paths.emplace(settings.path, shown);
         if (!fresh)
         {

@@ -14,8 +14,12 @@
 //                                 "wrap": "Clamp",            (Repeat, Clamp, Mirror, MirrorOnce)
 //                                 "kind": "Texture2D",        (Texture2D, Cubemap, Texture3D,
 //                                                              Texture2DArray, CubemapArray)
-//                                 "slices": 1}                (depth slices, array elements or
+//                                 "slices": 1,                (depth slices, array elements or
 //                                                              cubes of the last three kinds)
+//                                 "streamed": false}          (Texture2D and Cubemap that are not
+//                                                              readable: the pixels go to the
+//                                                              resource file beside the assets;
+//                                                              with mips the texture streams them)
 //
 // The other kinds hold their images stacked top to bottom in one picture, each as wide as the
 // picture: the six faces of a cube (+X, -X, +Y, -Y, +Z, -Z), a volume's depth slices, an array's
@@ -52,6 +56,7 @@ struct AuthoredTextureSettings
     int32_t wrap = 0;
     int32_t kind = kAuthoredTexture2D;
     int32_t slices = 1;
+    bool streamed = false;
 };
 
 // Reads a settings file (JSON text); fields left out keep their defaults. False with the reason
@@ -77,12 +82,28 @@ struct BuiltTexture
     int64_t localID = 0;
 };
 
+// Moves a texture's pixels to the end of the resource bytes (at a 16-byte boundary) and points its
+// m_StreamData there under resourcePath; its stored form then holds no pixel bytes. False with
+// the reason for a texture without CPU pixels, or bytes the 32-bit offsets cannot reach.
+bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, std::vector<uint8_t>& resource,
+                         std::string& error);
+
+// Where the bundle's streamed texture pixels go: the resource file and the path its textures
+// name it by.
+struct TextureResourceFile
+{
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
 // Builds every "<content>/Textures/*.png" (in name order) into the asset file from firstLocalID
 // on; made receives the textures' instance IDs (the caller destroys them). A missing folder
-// holds no textures. False with the file and the reason for a texture that cannot be built or
-// two that take one path.
+// holds no textures. Textures set "streamed" put their pixels in resource (without one they keep
+// them). False with the file and the reason for a texture that cannot be built or two that take
+// one path.
 bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
-                        std::vector<int32_t>& made, std::vector<BuiltTexture>& built, std::string& error);
+                        std::vector<int32_t>& made, std::vector<BuiltTexture>& built, std::string& error,
+                        TextureResourceFile* resource = nullptr);
 
 // The name of a legacy texture format ("RGBA32", "ASTC_6x6"); the number for one without.
 std::string GetTextureFormatName(TextureFormat format);

@@ -9,6 +9,16 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+namespace
+{
+// "'resources.assets.resS' at offset 4096, 65536 bytes"
+std::string DescribeStream(const StreamingInfo& stream)
+{
+    return "'" + std::string(stream.path.c_str()) + "' at offset " + std::to_string(stream.offset) + ", " +
+           std::to_string(stream.size) + " bytes";
+}
+} // namespace
+
 std::string DescribeStoredTexture(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian)
 {
     Texture2D* texture = NewObjectUnregistered<Texture2D>(kMemTexture);
@@ -32,7 +42,7 @@ std::string DescribeStoredTexture(const TypeTree& tree, const uint8_t* bytes, si
                   ", " + std::to_string(mips) + (mips == 1 ? " mip, " : " mips, ") +
                   (texture->IsReadable() ? "readable, " : "not readable, ") + std::to_string(imageBytes) + " bytes";
         if (texture->GetStreamData().size != 0)
-            account += " in '" + std::string(texture->GetStreamData().path.c_str()) + "'";
+            account += " in " + DescribeStream(texture->GetStreamData());
     }
     DestroySingleObject(texture);
     return account;
@@ -70,7 +80,7 @@ std::string DescribeStored(const TypeTree& tree, const uint8_t* bytes, size_t si
     {
         account += describe(*texture) + ", " + (texture->IsReadable() ? "readable" : "not readable");
         if (texture->GetStreamData().size != 0)
-            account += ", pixels in '" + std::string(texture->GetStreamData().path.c_str()) + "'";
+            account += ", pixels in " + DescribeStream(texture->GetStreamData());
     }
     DestroySingleObject(texture);
     return account;

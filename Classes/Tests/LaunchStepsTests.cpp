@@ -145,7 +145,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
-    // The player's 44 systems, the one of the legacy input module, the one of Game Center, the
+    // The player's 45 systems, the one of the legacy input module, the one of Game Center, the
     // three of physics and the two of navigation; every other module of the table is not part of
     // this build, so its slot stays empty.
     const std::set<std::string> expected = {
@@ -158,6 +158,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "EarlyUpdate/PresentBeforeUpdate",
         "EarlyUpdate/ResetFrameStatsAfterPresent",
         "EarlyUpdate/UpdateTextureStreamingManager",
+        "EarlyUpdate/UpdateAsyncReadbackManager",
         "EarlyUpdate/UpdatePreloading",
         "EarlyUpdate/RendererNotifyInvisible",
         "EarlyUpdate/PlayerCleanupCachedData",
@@ -202,7 +203,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
     };
-    ASSERT_EQ(51u, expected.size());
+    ASSERT_EQ(52u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {

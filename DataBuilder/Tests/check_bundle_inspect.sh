@@ -16,8 +16,13 @@ data="$work/b/Data"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
 # The sample's own files and the game's six scenes (the bot match, the tutorial, the menu and the
-# menu's three battles) with their shared assets.
-grep -q '^Summary: 19 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# menu's three battles) with their shared assets, and the resource file of the streamed textures.
+grep -q '^Summary: 20 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+resource="$data/resources.assets.resS"
+[ -f "$resource" ] || fail "no resource file of the streamed textures"
+sum=$(sha256sum "$resource" | cut -d' ' -f1)
+grep -q "^  resources.assets.resS: read [0-9]* of [0-9]* bytes, ok, sha256 $sum\$" "$work/archive.txt" ||
+  fail "the resource file is not packed whole"
 
 for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
   level2 sharedassets2.assets level3 sharedassets3.assets level4 sharedassets4.assets; do
@@ -30,6 +35,10 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cmp -s "$work/loose-body.txt" "$work/packed-body.txt" || fail "$file reads differently from the archive"
   cp "$work/loose.txt" "$work/$file.txt"
 done
+
+# The game's streamed textures tell where their pixels lie.
+grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resources.assets.resS' at offset [0-9]*, [0-9]* bytes" \
+  "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"
 
 # The built-in resources file lies beside the archive, not in it, and holds the built-in shaders and
 # compute shaders at their fixed identifiers, without type trees (inspect opens it as the loader

@@ -83,6 +83,7 @@ void FillNullGfxDeviceCaps(GraphicsCaps& caps)
     caps.allowsRenderFormatClass29 = false;
     caps.npotSupport = 2;
     caps.maxTextureSize = 16384;
+    caps.supportsMipStreaming = true;
     caps.maxRenderTextureSize = 16384;
     caps.maxCubemapSize = 16384;
     // Volume textures, 2D arrays and cube arrays, as OpenGL ES 3.2 has them.

@@ -27,6 +27,7 @@ public:
     int GetDataDepth() const override { return 6; }
     int GetDimension() const override { return kTexDimCube; }
     void UploadTexture() override;
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
     // Recomputes the mips of all six faces from their top level (uncompressed faces only).
     void RebuildMipMap() override;
 

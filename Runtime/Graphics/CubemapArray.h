@@ -19,6 +19,8 @@ public:
     CubemapArray(MemLabelId label, ObjectCreationMode mode);
 
     int GetDimension() const override { return 6; }
+    // Streamed pixels reach the device through an upload request (ElementTextureUploadRequest.cpp).
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
 
     // Faces are square: the width is the face size, the height is checked like it. Flag bit 0
     // asks for mips. False (logged) without device support, for an invalid format, sizes or

@@ -34,6 +34,9 @@ ElementTexture::~ElementTexture()
 
 void ElementTexture::CleanupBeforeDestroy()
 {
+    // An upload still in flight takes the device texture over and deletes it when done.
+    if (HandOverDeviceTexturesToPendingUpload(0))
+        SetUploadedToGfxDevice(false);
     ReleaseDeviceTexture();
     Texture::CleanupBeforeDestroy();
 }

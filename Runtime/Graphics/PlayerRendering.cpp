@@ -8,10 +8,11 @@
 #include "Runtime/Camera/SceneCullingStandIn.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
-#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -104,9 +105,16 @@ void AsyncUploadTimeSlicedUpdate()
     ApplyAsyncUploadQualitySettings();
 }
 
+void UpdateAsyncReadbackManager()
+{
+    if (AsyncGPUReadbackManager* readback = GetAsyncGPUReadbackManagerPtr())
+        readback->Update();
+}
+
 void UpdateTextureStreamingManager()
 {
-    GetTextureStreamingManager().Update();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->Update();
 }
 
 void RendererNotifyInvisible()
@@ -184,6 +192,7 @@ void InstallPlayerRenderingSystems()
     SetPlayerLoopSystemFunction("PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame);
     SetPlayerLoopSystemFunction("Initialization/AsyncUploadTimeSlicedUpdate", &AsyncUploadTimeSlicedUpdate);
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdateTextureStreamingManager", &UpdateTextureStreamingManager);
+    SetPlayerLoopSystemFunction("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
     SetPlayerLoopSystemFunction("EarlyUpdate/RendererNotifyInvisible", &RendererNotifyInvisible);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateAllRenderers", &UpdateAllRenderers);

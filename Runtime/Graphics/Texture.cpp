@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
+#include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Threads/CappedSemaphore.h"
 
 namespace
 {
@@ -22,6 +24,9 @@ typedef std::map<TextureID, Texture*> TextureRegistry;
 TextureRegistry* g_TextureRegistry = nullptr;
 
 int g_MasterTextureLimit = 0;
+// Signalled whenever the read of a texture's streamed pixels finishes; FinishAsyncUpload waits
+// on it for its texture's flag.
+CappedSemaphore* g_UploadSemaphore = nullptr;
 int g_AnisotropicMode = 1;
 
 // The anisotropy limits of each anisotropic mode: none, per texture, forced.
@@ -59,6 +64,8 @@ void InitializeTextureClass()
     SetAsyncUploadHandleHook(&AsyncUploadHandleOfObject);
     if (g_TextureRegistry == nullptr)
         g_TextureRegistry = TEVRA_NEW(TextureRegistry, kMemTexture)();
+    if (g_UploadSemaphore == nullptr)
+        g_UploadSemaphore = TEVRA_NEW(CappedSemaphore, kMemTexture)(1);
     AddQualityLevelAppliedCallback(&OnQualityLevelApplied);
 }
 
@@ -68,6 +75,9 @@ void CleanupTextureClass()
     if (g_TextureRegistry != nullptr)
         TEVRA_DELETE(g_TextureRegistry, kMemTexture);
     g_TextureRegistry = nullptr;
+    if (g_UploadSemaphore != nullptr)
+        TEVRA_DELETE(g_UploadSemaphore, kMemTexture);
+    g_UploadSemaphore = nullptr;
 }
 } // namespace
 
@@ -108,7 +118,9 @@ void Texture::CleanupBeforeDestroy()
         }
         if (ShaderPassContext* context = GetGlobalShaderPassContextPtr())
             context->properties.ClearTextureID(m_TexID);
-        GiveBackTextureID(m_TexID);
+        // Handed to a pending upload, the ID is given back by the deletion that follows it.
+        if (!m_DeviceTexturesHandedOver)
+            GiveBackTextureID(m_TexID);
         m_TexID = 0;
     }
     Super::CleanupBeforeDestroy();
@@ -163,8 +175,22 @@ bool Texture::FinishAsyncUpload()
     if (m_StreamData.size == 0)
         return false;
     RegisterTextureID();
-    // No upload of streamed pixels is ever started yet (BeginAsyncUpload), so none can be waited
-    // for.
+    if (m_AsyncUploadHandle.command != nullptr)
+    {
+        if (!AsyncUploadManager::IsDone(m_AsyncUploadHandle))
+        {
+            if (IsGfxDevice())
+            {
+                AsyncUploadSettings settings;
+                GetAsyncUploadSettingsOfQualityLevel(settings);
+                GetGfxDevice().WaitOnAsyncUpload(m_AsyncUploadHandle, settings);
+            }
+            while (!IsAsyncUploadReadDone() && g_UploadSemaphore != nullptr)
+                g_UploadSemaphore->WaitForSignal();
+        }
+        m_AsyncUploadRequest = nullptr;
+        return true;
+    }
     TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
                            "No texture data available. Please mark the texture readable or don't instantiate it.");
     return false;
@@ -361,10 +387,71 @@ bool Texture::ReloadFromDisk(Texture& texture)
     return reloaded;
 }
 
-bool Texture::BeginAsyncUpload(Texture& /*texture*/, int /*firstMip*/, bool /*keepTexture*/)
+bool Texture::BeginAsyncUpload(Texture& texture, int firstMip, bool keepTexture)
 {
-    // Streamed pixels are not uploaded asynchronously yet: no upload starts.
-    return false;
+    if (texture.m_StreamData.size == 0)
+        return false;
+    texture.m_AsyncUploadHandle = QueueAsyncTextureUpload(texture, firstMip, keepTexture);
+    return texture.m_AsyncUploadHandle.command != nullptr;
+}
+
+bool Texture::FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& request, int firstMip, bool keepTexture)
+{
+    request.textureID = texture.m_TexID;
+    request.secondTextureID = 0;
+    request.name = texture.GetName();
+    request.forcedFallbackFormat = static_cast<TextureFormat>(texture.m_ForcedFallbackFormat);
+    request.flags = texture.m_DownscaleFallback ? kUploadRequestDownscaleFallback : 0;
+    if (GetActiveColorSpace() == 1)
+        request.flags |= uint8_t(texture.m_ColorSpace & kUploadRequestColorSpaceMask);
+    request.dataWidth = uint32_t(texture.GetDataWidth());
+    request.dataHeight = uint32_t(texture.GetDataHeight());
+    request.width = request.dataWidth;
+    request.height = request.dataHeight;
+    request.depth = 1;
+    request.imageCount = 1;
+    request.path = texture.m_StreamData.path;
+    request.fileOffset = texture.m_StreamData.offset;
+    request.mipsToStrip = firstMip > 0 ? uint32_t(firstMip) : 0;
+    request.owner = keepTexture ? &texture : nullptr;
+    const TextureSettings& settings = texture.m_TextureSettings;
+    request.filterMode = settings.m_FilterMode;
+    request.aniso = settings.m_Aniso;
+    request.mipBias = settings.m_MipBias;
+    request.wrapU = settings.m_WrapU;
+    request.wrapV = settings.m_WrapV;
+    request.wrapW = settings.m_WrapW;
+    request.sampler = PackUploadSamplerWord(texture.GetMipmapCount(), settings.m_Aniso, texture.GetDimension(),
+                                            texture.m_LightmapFormat, settings.m_FilterMode, settings.m_WrapU,
+                                            settings.m_WrapV, settings.m_WrapW);
+    texture.m_AsyncUploadComplete.store(false, std::memory_order_release);
+    if (!texture.FillUploadRequest(request, firstMip))
+        return false;
+    request.ownTextureID = request.textureID;
+    request.ownSecondTextureID = request.secondTextureID;
+    if (keepTexture)
+        texture.m_AsyncUploadRequest = &request;
+    return true;
+}
+
+void Texture::OnAsyncUploadDone()
+{
+    m_AsyncUploadComplete.store(true, std::memory_order_release);
+    if (g_UploadSemaphore != nullptr)
+        g_UploadSemaphore->Signal(1);
+}
+
+bool Texture::HandOverDeviceTexturesToPendingUpload(TextureID second)
+{
+    if (AsyncUploadManager::IsDone(m_AsyncUploadHandle) || m_DeviceTexturesHandedOver)
+        return false;
+    DetachAsyncUploadOwner(*this);
+    const AsyncUploadHandle deletion = QueueTextureDeletion(m_TexID, second, m_AsyncUploadHandle);
+    if (deletion.command == nullptr)
+        return false;
+    m_AsyncUploadRequest = nullptr;
+    m_DeviceTexturesHandedOver = true;
+    return true;
 }
 
 void Texture::RetainTextureRef(Texture& texture)

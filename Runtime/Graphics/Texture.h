@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/StreamingInfo.h"
 
 class ImageReference;
+struct TextureUploadRequest;
 
 class Texture : public NamedObject
 {
@@ -75,6 +76,9 @@ public:
     // Completes the upload of streamed pixels: false when the pixels are not streamed, or when
     // no upload was started (logged).
     virtual bool FinishAsyncUpload();
+    // The kind's part of an upload request for its streamed pixels: format, sizes, and where
+    // they lie. False when the kind cannot upload them this way (nothing is queued then).
+    virtual bool FillUploadRequest(TextureUploadRequest& /*request*/, int /*firstMip*/) { return false; }
 
     // Setters that apply the sampler state when the value changes.
     void SetFilterMode(int mode);
@@ -133,11 +137,18 @@ public:
     // sampler state and stream location; whether it reloaded.
     static bool ReloadFromDisk(Texture& texture);
     static bool IsPersistentAndLoadable(const Texture& texture);
-    // Would start the upload of the texture's streamed pixels and keep its handle; whether one
-    // started.
+    // Starts the upload of the texture's streamed pixels (from level firstMip on) and keeps its
+    // handle; whether one started. With keepTexture the texture hears when the read is done.
     static bool BeginAsyncUpload(Texture& texture, int firstMip, bool keepTexture);
+    // The texture's common part of an upload request, then the kind's (FillUploadRequest).
+    static bool FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& request, int firstMip, bool keepTexture);
     // The upload of the streamed pixels on its way (a zero handle when none).
     const AsyncUploadHandle& GetAsyncUploadHandle() const { return m_AsyncUploadHandle; }
+    TextureUploadRequest* GetAsyncUploadRequest() const { return m_AsyncUploadRequest; }
+    // The read of the streamed pixels has finished, well or not (any thread): sets the
+    // completion flag and wakes a FinishAsyncUpload waiting for it.
+    void OnAsyncUploadDone();
+    bool IsAsyncUploadReadDone() const { return m_AsyncUploadComplete.load(std::memory_order_acquire); }
 
     // Reference count of holders that keep the texture alive; the release from 1 to 0 destroys
     // it.
@@ -152,6 +163,10 @@ protected:
     }
     void SetMipCount(int count) { m_MipCount = count; }
     void SetUploadedToGfxDevice(bool uploaded) { m_UploadedToDevice = uploaded; }
+    // At clean-up: while an upload is still pending, the device textures (this ID and second)
+    // are deleted, and their IDs given back, once it is done; true when handed over, and the
+    // caller must not delete them itself.
+    bool HandOverDeviceTexturesToPendingUpload(TextureID second);
 
     TextureSettings m_TextureSettings;
     TextureID m_TexID = 0;
@@ -168,6 +183,9 @@ protected:
     StreamingInfo m_StreamData;
     int m_UpdateCount = 0;
     AsyncUploadHandle m_AsyncUploadHandle;
+    TextureUploadRequest* m_AsyncUploadRequest = nullptr;
+    std::atomic<bool> m_AsyncUploadComplete{false};
+    bool m_DeviceTexturesHandedOver = false;
 };
 
 // The reason a script's SetPixels32 was refused for a texture of another format.

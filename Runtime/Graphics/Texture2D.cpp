@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -76,9 +77,20 @@ Texture2D::~Texture2D()
 
 void Texture2D::CleanupBeforeDestroy()
 {
-    DestroyDeviceTextures();
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveTexture(*this);
+    // An upload still on its way would make the textures again after their deletion.
+    const bool handedOver = HandOverDeviceTexturesToPendingUpload(m_AlternateTexID);
+    if (handedOver)
+    {
+        SetUploadedToGfxDevice(false);
+        m_UseAlternateID = false;
+    }
+    else
+        DestroyDeviceTextures();
     UnregisterTextureIDFor(m_AlternateTexID);
-    GiveBackTextureID(m_AlternateTexID);
+    if (!handedOver)
+        GiveBackTextureID(m_AlternateTexID);
     m_AlternateTexID = 0;
     Super::CleanupBeforeDestroy();
 }
@@ -95,6 +107,8 @@ void Texture2D::Reset()
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddTexture(*this);
     if ((mode & 0x20) != 0)
         return;
     if (!FinishAsyncUpload() && m_TexData != nullptr)

@@ -67,6 +67,7 @@ public:
     int GetDataHeight() const override { return m_Height; }
     int GetDimension() const override { return m_TextureDimension; }
     bool FinishAsyncUpload() override;
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
     bool IsReadable() const override { return m_IsReadable; }
     bool HasTextureData() const override { return m_TexData != nullptr; }
     bool GetIgnoreMasterTextureLimit() const override { return m_IgnoreMasterTextureLimit; }
@@ -132,6 +133,11 @@ public:
     bool IsUsingAlternateID() const { return m_UseAlternateID; }
     TextureID GetAlternateTextureID() const { return m_AlternateTexID; }
     void SetStreamingIndex(int index) { m_StreamingIndex = index; }
+    // Mip streaming: whether the texture takes part, and its order among the others.
+    bool GetStreamingMipmaps() const { return m_StreamingMipmaps; }
+    void SetStreamingMipmaps(bool streaming) { m_StreamingMipmaps = streaming; }
+    int GetStreamingMipmapsPriority() const { return m_StreamingMipmapsPriority; }
+    void SetStreamingMipmapsPriority(int priority) { m_StreamingMipmapsPriority = priority; }
     int GetStreamingIndex() const { return m_StreamingIndex; }
 
 protected:

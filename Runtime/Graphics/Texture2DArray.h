@@ -18,6 +18,8 @@ public:
     Texture2DArray(MemLabelId label, ObjectCreationMode mode);
 
     int GetDimension() const override { return 5; }
+    // Streamed pixels reach the device through an upload request (ElementTextureUploadRequest.cpp).
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
 
     // Flag bit 0 asks for mips (the count rule of the volume texture). False (logged) without
     // device support, for an invalid format, sizes outside the device's limits or 2 GB and more,

@@ -26,6 +26,8 @@ public:
     Texture3D(MemLabelId label, ObjectCreationMode mode);
 
     int GetDimension() const override { return 3; }
+    // Streamed pixels reach the device through an upload request (ElementTextureUploadRequest.cpp).
+    bool FillUploadRequest(TextureUploadRequest& request, int firstMip) override;
 
     // Creation flag bit 0 asks for a mip chain; a mip count from 1 to the full chain is kept, any
     // other means the full chain (with the bit) or one level. False (logged) for refused sizes

@@ -1,0 +1,243 @@
+// Textures whose pixels DataBuilder puts in a resource file: the settings that choose it, the
+// stored form left without pixel bytes, the inspector's account of where they lie, and the
+// texture read back from its stored form that uploads them through the upload manager; a
+// crunched texture streamed from its third level on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+#include "DataBuilder/CrunchStreamWriter.h"
+#include "DataBuilder/SerializedFileWriter.h"
+#include "DataBuilder/TextureContent.h"
+#include "DataBuilder/TextureInspector.h"
+#include "External/Crunch/CrunchStreamFormat.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/CrunchCompression.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
+
+namespace streamed_texture_content_tests
+{
+class StreamedTextureContent : public TextureDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        CreateAsyncReadManager();
+        m_Folder = testing::TempDir() + "streamedcontent-" + std::to_string(getpid()) + "/";
+        mkdir(m_Folder.c_str(), 0777);
+        if (GetAsyncUploadManagerPtr() == nullptr)
+            GTEST_SKIP() << "no engine upload manager in this runtime";
+    }
+    void TearDown() override
+    {
+        if (GetAsyncUploadManagerPtr() != nullptr)
+            threadtests::WaitUntil(
+                [&]
+                {
+                    GetGfxDevice().AsyncUploadTimeSlicedUpdate(5, AsyncUploadSettings());
+                    return GetAsyncUploadManager().GetPendingCount() == 0;
+                },
+                20.0);
+        TextureDeviceTest::TearDown();
+    }
+
+    std::string WriteResource(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = m_Folder + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    // A not-readable RGBA32 texture of counting pixels with its full chain.
+    Texture2D* Counting(int width, int height)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+        m_Made.push_back(texture->GetInstanceID());
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, kTextureCreateMipChain, 1, -1));
+        SharedTextureData* data = texture->GetWritableTextureData();
+        for (uint64_t i = 0; i < data->GetDataSize(); ++i)
+            data->GetData()[i] = uint8_t(i * 13 + 1);
+        texture->SetIsReadable(false);
+        return texture;
+    }
+
+    std::string m_Folder;
+};
+
+TEST_F(StreamedTextureContent, StreamedPixelsLeaveTheStoredFormAndComeBackThroughTheUploadManager)
+{
+    Texture2D* built = Counting(16, 8);
+    const std::vector<uint8_t> pixels(built->GetSharedTextureData()->GetData(),
+                                      built->GetSharedTextureData()->GetData() +
+                                          built->GetSharedTextureData()->GetDataSize());
+    std::vector<uint8_t> resource(5, 0xAB);
+    std::string error;
+    const std::string path = m_Folder + "pictures.resS";
+    ASSERT_TRUE(StreamTexturePixels(*built, path, resource, error)) << error;
+    EXPECT_EQ(16u, built->GetStreamData().offset) << "a 16-byte boundary behind what was there";
+    EXPECT_EQ(pixels.size(), built->GetStreamData().size);
+    ASSERT_EQ(16 + pixels.size(), resource.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), resource.begin() + 16));
+    WriteResource("pictures.resS", resource);
+
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    built->VirtualTransfer(generate);
+    BinaryWrite writer;
+    built->VirtualTransfer(writer);
+    EXPECT_LT(writer.GetSize(), pixels.size()) << "the stored form holds no pixel bytes";
+    EXPECT_EQ("texture: 16 x 8, RGBA32, 5 mips, not readable, " + std::to_string(pixels.size()) + " bytes in '" + path +
+                  "' at offset 16, " + std::to_string(pixels.size()) + " bytes",
+              DescribeStoredTexture(tree, writer.GetData(), writer.GetSize(), false));
+
+    Texture2D* loaded = CreateObjectFromCode<Texture2D>(kMemTexture);
+    m_Made.push_back(loaded->GetInstanceID());
+    LogCapture log;
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    loaded->VirtualTransfer(reader);
+    ASSERT_EQ(16u, loaded->GetStreamData().offset) << log.Text();
+    loaded->AwakeOnLoadingThread();
+    loaded->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_EQ(1u, Device().uploads.size()) << log.Text();
+    EXPECT_EQ(pixels, Device().uploads[0].bytes);
+    EXPECT_EQ(16, Device().uploads[0].width);
+    EXPECT_EQ(5, Device().uploads[0].mipCount);
+    EXPECT_TRUE(loaded->IsUploadedToGfxDevice());
+    EXPECT_FALSE(log.Contains("No texture data available")) << log.Text();
+}
+
+TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadable2DOrCubesStream)
+{
+    const struct
+    {
+        const char* json;
+        bool accepted;
+    } cases[] = {
+        {R"({"streamed": true})", true},
+        {R"({"streamed": true, "kind": "Cubemap"})", true},
+        {R"({"streamed": true, "kind": "Texture3D"})", false},
+        {R"({"streamed": true, "kind": "Texture2DArray"})", false},
+        {R"({"streamed": true, "readable": true})", false},
+        {R"({"streamed": 1})", false},
+    };
+    for (const auto& c : cases)
+    {
+        AuthoredTextureSettings settings;
+        std::string error;
+        EXPECT_EQ(c.accepted, ParseTextureSettings(c.json, settings, error)) << c.json << ": " << error;
+        if (c.accepted)
+        {
+            EXPECT_TRUE(settings.streamed) << c.json;
+        }
+    }
+}
+
+// A stored 2D texture of a crunched format whose stream lies in a resource file.
+struct StoredStreamedCrunched
+{
+    int32_t width = 64;
+    int32_t height = 64;
+    int32_t mipCount = 7;
+    StreamingInfo stream;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        core::string name("Crunched");
+        int32_t fallback = 4, format = kTexFormatDXT5Crunched, imageSize = int32_t(stream.size);
+        int32_t priority = 0, imageCount = 1, dimension = 2, usage = 0, colorSpace = 0;
+        bool downscale = false, readable = false, streaming = false;
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
+        transfer.Transfer(downscale, "m_DownscaleFallback");
+        transfer.Align();
+        transfer.Transfer(width, "m_Width");
+        transfer.Transfer(height, "m_Height");
+        transfer.Transfer(imageSize, "m_CompleteImageSize");
+        transfer.Transfer(format, "m_TextureFormat");
+        transfer.Transfer(mipCount, "m_MipCount");
+        transfer.Transfer(readable, "m_IsReadable");
+        transfer.Transfer(streaming, "m_StreamingMipmaps");
+        transfer.Align();
+        transfer.Transfer(priority, "m_StreamingMipmapsPriority");
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount");
+        transfer.Transfer(dimension, "m_TextureDimension");
+        TextureSettings settings;
+        transfer.Transfer(settings, "m_TextureSettings");
+        transfer.Transfer(usage, "m_LightmapFormat");
+        transfer.Transfer(colorSpace, "m_ColorSpace");
+        int32_t bytes = 0;
+        transfer.TransferTypelessSize(bytes, "image data");
+        transfer.TransferTypelessBytes(bytes, nullptr);
+        transfer.TransferStreamingInfo(stream, "m_StreamData");
+    }
+};
+
+TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromLevel2)
+{
+    std::mt19937 random(11);
+    CrunchStreamDescription description;
+    description.formatCode = 2; // DXT5
+    description.width = description.height = 64;
+    description.levels = 7;
+    for (uint32_t level = 0; level < 7; ++level)
+    {
+        std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(64, 64, 2, level)));
+        for (uint8_t& b : blocks)
+            b = uint8_t(random());
+        description.blocks.push_back(std::move(blocks));
+    }
+    std::vector<uint8_t> stream;
+    std::string error;
+    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    std::vector<uint8_t> file(32, 0);
+    file.insert(file.end(), stream.begin(), stream.end());
+    StoredStreamedCrunched stored;
+    stored.stream.path = WriteResource("crunched.resS", file).c_str();
+    stored.stream.offset = 32;
+    stored.stream.size = uint32_t(stream.size());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(stored, TypeOf<Texture2D>());
+    BinaryWrite writer;
+    stored.Transfer(writer);
+
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    m_Made.push_back(texture->GetInstanceID());
+    LogCapture log;
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    texture->VirtualTransfer(reader);
+    ASSERT_EQ(stream.size(), texture->GetStreamData().size) << log.Text();
+    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 2, true)) << log.Text();
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    ASSERT_EQ(1u, Device().uploads.size()) << log.Text();
+    const TextureRecordingDevice::Upload& upload = Device().uploads[0];
+    EXPECT_EQ(16, upload.width);
+    EXPECT_EQ(16, upload.height);
+    EXPECT_EQ(5, upload.mipCount);
+    EXPECT_EQ(kFormatRGBA_DXT5_UNorm, upload.format);
+    std::vector<uint8_t> expected;
+    for (uint32_t level = 2; level < 7; ++level)
+        expected.insert(expected.end(), description.blocks[level].begin(), description.blocks[level].end());
+    EXPECT_EQ(expected, upload.bytes) << "the unpacked blocks from level 2 on";
+}
+} // namespace streamed_texture_content_tests
