@@ -29,6 +29,7 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -51,53 +52,6 @@ const TextureFormat kFormats[] = {
 
 std::string s_ResourcePath;
 
-// The stored fields of a 2D texture (a cubemap's too), pixels left in the resource file.
-struct StoredStreamedTexture
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t imageSize = 0;
-    int32_t format = 0;
-    int32_t mipCount = 1;
-    int32_t imageCount = 1;
-    int32_t dimension = 2;
-    StreamingInfo stream;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
-            transfer.SetVersion(2);
-        core::string name("Streamed");
-        int32_t fallback = 4, priority = 0, usage = 0, colorSpace = 0;
-        bool downscale = false, readable = false, streaming = false;
-        transfer.Transfer(name, "m_Name");
-        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
-        transfer.Transfer(downscale, "m_DownscaleFallback");
-        transfer.Align();
-        transfer.Transfer(width, "m_Width");
-        transfer.Transfer(height, "m_Height");
-        transfer.Transfer(imageSize, "m_CompleteImageSize");
-        transfer.Transfer(format, "m_TextureFormat");
-        transfer.Transfer(mipCount, "m_MipCount");
-        transfer.Transfer(readable, "m_IsReadable");
-        transfer.Transfer(streaming, "m_StreamingMipmaps");
-        transfer.Align();
-        transfer.Transfer(priority, "m_StreamingMipmapsPriority");
-        transfer.Align();
-        transfer.Transfer(imageCount, "m_ImageCount");
-        transfer.Transfer(dimension, "m_TextureDimension");
-        TextureSettings settings;
-        transfer.Transfer(settings, "m_TextureSettings");
-        transfer.Transfer(usage, "m_LightmapFormat");
-        transfer.Transfer(colorSpace, "m_ColorSpace");
-        int32_t bytes = 0;
-        transfer.TransferTypelessSize(bytes, "image data");
-        transfer.TransferTypelessBytes(bytes, nullptr);
-        transfer.TransferStreamingInfo(stream, "m_StreamData");
-    }
-};
-
 uint32_t ReadLittle32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
@@ -113,7 +67,7 @@ T* NewTexture()
 }
 
 template <class T>
-void LoadAndUpload(StoredStreamedTexture& stored, int firstMip)
+void LoadAndUpload(StoredTexture2DRecord& stored, int firstMip)
 {
     TypeTree tree;
     TypeTreeGenerate generate(tree);
@@ -170,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kHeaderSize)
         return 0;
     const bool cube = (data[0] & 1) != 0;
-    StoredStreamedTexture stored;
+    StoredTexture2DRecord stored;
+    stored.name = core::string("Streamed");
     const TextureFormat format = kFormats[data[1] % (sizeof(kFormats) / sizeof(kFormats[0]))];
     stored.format = format;
     stored.width = 1 + data[2];

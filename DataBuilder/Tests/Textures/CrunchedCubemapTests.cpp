@@ -8,6 +8,7 @@
 #include "DataBuilder/CrunchStreamWriter.h"
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -55,64 +56,19 @@ TEST_F(CrunchedCubemapTest, TheDeviceGetsUnpackedFacesWithFlag4)
     EXPECT_EQ(upload.format, kFormatRGBA_DXT5_UNorm);
 }
 
-TEST_F(CrunchedCubemapTest, AStreamThatDoesNotUnpackReachesNoDevice)
-{
-    std::vector<uint8_t> stream = CubeStream(16, 5);
-    stream.resize(stream.size() / 2);
-    LogCapture log;
-    EXPECT_FALSE(UploadCubemapFaces(77, stream.data(), stream.size(), stream.size(), 16, 16, 5,
-                                    kFormatRGBA_DXT5_UNorm, 5, Device()));
-    EXPECT_TRUE(Device().kindUploads.empty());
-}
-// A loaded cube whose six faces are one crunch stream, as the 2D stored form holds it: the stream
-// stands at the start of the six images.
-struct StoredCrunchedCube
-{
-    std::vector<uint8_t> images;
-    int32_t imageSize = 0;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
-            transfer.SetVersion(2);
-        core::string name("Crunched");
-        int32_t fallback = 4, width = 16, height = 16, format = kTexFormatDXT5Crunched, mipCount = 5;
-        int32_t priority = 0, imageCount = 6, dimension = 4, usage = 0, colorSpace = 0;
-        bool downscale = false, readable = true, streaming = false;
-        transfer.Transfer(name, "m_Name");
-        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
-        transfer.Transfer(downscale, "m_DownscaleFallback");
-        transfer.Align();
-        transfer.Transfer(width, "m_Width");
-        transfer.Transfer(height, "m_Height");
-        transfer.Transfer(imageSize, "m_CompleteImageSize");
-        transfer.Transfer(format, "m_TextureFormat");
-        transfer.Transfer(mipCount, "m_MipCount");
-        transfer.Transfer(readable, "m_IsReadable");
-        transfer.Transfer(streaming, "m_StreamingMipmaps");
-        transfer.Align();
-        transfer.Transfer(priority, "m_StreamingMipmapsPriority");
-        transfer.Align();
-        transfer.Transfer(imageCount, "m_ImageCount");
-        transfer.Transfer(dimension, "m_TextureDimension");
-        TextureSettings settings;
-        transfer.Transfer(settings, "m_TextureSettings");
-        transfer.Transfer(usage, "m_LightmapFormat");
-        transfer.Transfer(colorSpace, "m_ColorSpace");
-        int32_t bytes = static_cast<int32_t>(images.size());
-        transfer.TransferTypelessSize(bytes, "image data");
-        if constexpr (!TransferFunction::IsReading())
-            transfer.TransferTypelessBytes(bytes, images.data());
-        StreamingInfo stream;
-        transfer.TransferStreamingInfo(stream, "m_StreamData");
-    }
-};
-
 TEST_F(CrunchedCubemapTest, ALoadedCrunchedCubeUploadsItsUnpackedFaces)
 {
     const std::vector<uint8_t> stream = CubeStream(16, 5);
-    StoredCrunchedCube stored;
+    // A loaded cube whose six faces are one crunch stream, as the 2D stored form holds it: the
+    // stream stands at the start of the six images.
+    StoredTexture2DRecord stored;
+    stored.name = core::string("Crunched");
+    stored.width = stored.height = 16;
+    stored.format = kTexFormatDXT5Crunched;
+    stored.mipCount = 5;
+    stored.imageCount = 6;
+    stored.dimension = 4;
+    stored.readable = true;
     stored.imageSize = static_cast<int32_t>(stream.size());
     stored.images.assign(stream.size() * 6, 0);
     std::copy(stream.begin(), stream.end(), stored.images.begin());

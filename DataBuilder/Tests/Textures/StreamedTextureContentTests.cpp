@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -148,50 +149,6 @@ TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadable2DOrCubesStream)
     }
 }
 
-// A stored 2D texture of a crunched format whose stream lies in a resource file.
-struct StoredStreamedCrunched
-{
-    int32_t width = 64;
-    int32_t height = 64;
-    int32_t mipCount = 7;
-    StreamingInfo stream;
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
-            transfer.SetVersion(2);
-        core::string name("Crunched");
-        int32_t fallback = 4, format = kTexFormatDXT5Crunched, imageSize = int32_t(stream.size);
-        int32_t priority = 0, imageCount = 1, dimension = 2, usage = 0, colorSpace = 0;
-        bool downscale = false, readable = false, streaming = false;
-        transfer.Transfer(name, "m_Name");
-        transfer.Transfer(fallback, "m_ForcedFallbackFormat");
-        transfer.Transfer(downscale, "m_DownscaleFallback");
-        transfer.Align();
-        transfer.Transfer(width, "m_Width");
-        transfer.Transfer(height, "m_Height");
-        transfer.Transfer(imageSize, "m_CompleteImageSize");
-        transfer.Transfer(format, "m_TextureFormat");
-        transfer.Transfer(mipCount, "m_MipCount");
-        transfer.Transfer(readable, "m_IsReadable");
-        transfer.Transfer(streaming, "m_StreamingMipmaps");
-        transfer.Align();
-        transfer.Transfer(priority, "m_StreamingMipmapsPriority");
-        transfer.Align();
-        transfer.Transfer(imageCount, "m_ImageCount");
-        transfer.Transfer(dimension, "m_TextureDimension");
-        TextureSettings settings;
-        transfer.Transfer(settings, "m_TextureSettings");
-        transfer.Transfer(usage, "m_LightmapFormat");
-        transfer.Transfer(colorSpace, "m_ColorSpace");
-        int32_t bytes = 0;
-        transfer.TransferTypelessSize(bytes, "image data");
-        transfer.TransferTypelessBytes(bytes, nullptr);
-        transfer.TransferStreamingInfo(stream, "m_StreamData");
-    }
-};
-
 TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromLevel2)
 {
     std::mt19937 random(11);
@@ -211,7 +168,13 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
     ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
     std::vector<uint8_t> file(32, 0);
     file.insert(file.end(), stream.begin(), stream.end());
-    StoredStreamedCrunched stored;
+    // A stored 2D texture of a crunched format whose stream lies in a resource file.
+    StoredTexture2DRecord stored;
+    stored.name = core::string("Crunched");
+    stored.width = stored.height = 64;
+    stored.format = kTexFormatDXT5Crunched;
+    stored.mipCount = 7;
+    stored.imageSize = int32_t(stream.size());
     stored.stream.path = WriteResource("crunched.resS", file).c_str();
     stored.stream.offset = 32;
     stored.stream.size = uint32_t(stream.size());
