@@ -5,6 +5,7 @@
 #include "Runtime/File/AsyncReadCommand.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -47,12 +48,15 @@ struct AsyncUploadManager::ReadSlot
 };
 
 AsyncUploadManager::AsyncUploadManager()
-    : m_ScheduleQueue(CreateAtomicQueue(kUploadLabel)), m_ReadyQueue(CreateAtomicQueue(kUploadLabel)),
-      m_DeferredQueue(CreateAtomicQueue(kUploadLabel)), m_SlotMutex(TEVRA_NEW(Mutex, kUploadLabel)()),
-      m_Slots(nullptr), m_Semaphore(TEVRA_NEW(CappedSemaphore, kUploadLabel)(1)),
+    : m_ScheduleQueue(CreateAtomicQueue(kUploadLabel)),
+      m_ReadyQueue(CreateAtomicQueue(kUploadLabel)),
+      m_DeferredQueue(CreateAtomicQueue(kUploadLabel)),
+      m_SlotMutex(TEVRA_NEW(Mutex, kUploadLabel)()),
+      m_Slots(nullptr),
+      m_Semaphore(TEVRA_NEW(CappedSemaphore, kUploadLabel)(1)),
       m_RingMutex(TEVRA_NEW(Mutex, kUploadLabel)()),
-      m_CommandList(TEVRA_NEW(ConcurrentFreeList, kUploadLabel)(sizeof(AsyncUploadCommand), kInitialRecords,
-                                                                  kUploadLabel)),
+      m_CommandList(
+          TEVRA_NEW(ConcurrentFreeList, kUploadLabel)(sizeof(AsyncUploadCommand), kInitialRecords, kUploadLabel)),
       m_NodeList(TEVRA_NEW(ConcurrentFreeList, kUploadLabel)(sizeof(AtomicNode), kInitialRecords, kUploadLabel))
 {
     void* slots = TEVRA_MALLOC_ALIGNED(kUploadLabel, sizeof(ReadSlot) * kReadSlotCount, alignof(ReadSlot));
@@ -219,6 +223,7 @@ bool AsyncUploadManager::IssueRead(AsyncUploadCommand& command)
         return false;
 
     void* block = nullptr;
+    bool neverFits = false;
     {
         Mutex::AutoLock lock(*m_RingMutex);
         const uint64_t needed = uint64_t(command.totalSize) + kRingHeaderSize;
@@ -229,6 +234,16 @@ bool AsyncUploadManager::IssueRead(AsyncUploadCommand& command)
             m_Ring = TEVRA_NEW(QueueAllocator, kUploadLabel)(needed > configured ? needed : configured, kUploadLabel);
         }
         block = m_Ring->Allocate(command.totalSize);
+        // An empty ring made for this command that still cannot hold it never will: waiting for
+        // it would hold every command behind it, and every waiter, for ever.
+        neverFits = block == nullptr && m_Ring->IsEmpty();
+    }
+    if (neverFits)
+    {
+        TEVRA_LOG_ERROR("AsyncUploadManager: %u bytes for '%s' do not fit an upload buffer; the upload fails",
+                        command.totalSize, command.path != nullptr ? command.path : "");
+        FailCommand(command);
+        return true;
     }
     if (block == nullptr)
         return false; // the slot stays free
@@ -345,7 +360,7 @@ void AsyncUploadManager::TimeSlicedUpdate(GfxDevice& device, int timeSliceMs, co
         const AsyncUploadCallbackData data = {command.callbacks.userData, command.buffer, command.readSize,
                                               command.extraBuffer, command.extraSize};
         const int result = command.callbacks.uploadCallback != nullptr ? command.callbacks.uploadCallback(device, data)
-                                                                        : kAsyncUploadDone;
+                                                                       : kAsyncUploadDone;
         if (result == kAsyncUploadCallAgain)
         {
             m_ReadyQueue->Enqueue(node);

@@ -255,6 +255,23 @@ TEST_F(AsyncUpload, AFailedReadReachesTheLoadCallbackAndCompletesWithoutAnUpload
     EXPECT_EQ(0, m_Manager->CountBusyReadSlots());
 }
 
+// Larger than any upload buffer can be: the command fails with an error instead of holding the
+// queue (and whoever waits on it) for ever, and the command behind it still runs.
+TEST_F(AsyncUpload, ACommandNoBufferCanHoldFailsAndTheNextOneRuns)
+{
+    LogCapture capture;
+    Update(0);
+    Producer producer;
+    const std::string path = WriteFile("small.bin", 64);
+    const AsyncUploadHandle huge = m_Manager->QueueUploadCommand(path.c_str(), 0, 0x80000000u, 0, producer.Callbacks());
+    const AsyncUploadHandle next = m_Manager->QueueUploadCommand(path.c_str(), 0, 64, 0, producer.Callbacks());
+    ASSERT_TRUE(UpdateUntilDone(huge));
+    ASSERT_TRUE(UpdateUntilDone(next));
+    EXPECT_TRUE(capture.Contains("do not fit an upload buffer; the upload fails")) << capture.Text();
+    EXPECT_EQ(1, producer.loadSuccess.load()) << "only the second command loads";
+    EXPECT_EQ(0, m_Manager->GetPendingCount());
+}
+
 TEST_F(AsyncUpload, AHandleStaysDoneAfterItsRecordServesALaterCommand)
 {
     Update(0);
@@ -280,15 +297,15 @@ TEST_F(AsyncUpload, ExtraSpaceFollowsTheReadBytesInTheSameBlock)
         std::atomic<long> gap{-1};
         std::atomic<uint32_t> extra{0};
     } seen;
-    AsyncUploadCallbacks callbacks = {
-        [](int, const AsyncUploadCallbackData& data)
-        {
-            Seen& s = *static_cast<Seen*>(data.userData);
-            s.gap = static_cast<char*>(data.extraBuffer) - static_cast<char*>(data.buffer);
-            s.extra = data.extraSize;
-            return JobFence();
-        },
-        nullptr, &seen};
+    AsyncUploadCallbacks callbacks = {[](int, const AsyncUploadCallbackData& data)
+                                      {
+                                          Seen& s = *static_cast<Seen*>(data.userData);
+                                          s.gap =
+                                              static_cast<char*>(data.extraBuffer) - static_cast<char*>(data.buffer);
+                                          s.extra = data.extraSize;
+                                          return JobFence();
+                                      },
+                                      nullptr, &seen};
     const AsyncUploadHandle handle = m_Manager->QueueUploadCommand(path.c_str(), 0, 100, 50, callbacks);
     ASSERT_TRUE(UpdateUntilDone(handle));
     EXPECT_EQ(100, seen.gap.load());
