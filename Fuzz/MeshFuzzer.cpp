@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/Tests/OldMeshRecords.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -31,49 +32,6 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-// The records of a version-5 mesh.
-struct LegacySkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-};
-struct LegacyColorRecord
-{
-    uint32_t rgba = 0;
-};
-} // namespace
-
-template <>
-struct SerializeTraits<LegacySkinRecord>
-{
-    static constexpr size_t kMinStoredSize = 32;
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    static void Transfer(LegacySkinRecord& data, TransferFunction& transfer)
-    {
-        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(data.weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(data.boneIndex[i], kBones[i]);
-    }
-};
-
-template <>
-struct SerializeTraits<LegacyColorRecord>
-{
-    static constexpr size_t kMinStoredSize = 4;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template <class TransferFunction>
-    static void Transfer(LegacyColorRecord& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.rgba, "rgba");
-    }
-};
-
-namespace
-{
 // The fields of a version-5 mesh that the checked reader converts.
 struct LegacyMesh
 {
@@ -81,13 +39,13 @@ struct LegacyMesh
     uint8_t compression = 0;
     int32_t indexFormat = 0;
     dynamic_array<uint8_t> indexBuffer{kMemTempAlloc};
-    dynamic_array<LegacySkinRecord> skin{kMemTempAlloc};
+    dynamic_array<OldSkinRecord> skin{kMemTempAlloc};
     dynamic_array<Vector3f> vertices{kMemTempAlloc};
     dynamic_array<Vector2f> uv{kMemTempAlloc};
     dynamic_array<Vector2f> uv1{kMemTempAlloc};
     dynamic_array<Vector4f> tangents{kMemTempAlloc};
     dynamic_array<Vector3f> normals{kMemTempAlloc};
-    dynamic_array<LegacyColorRecord> colors{kMemTempAlloc};
+    dynamic_array<OldColorRecord> colors{kMemTempAlloc};
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -118,8 +76,8 @@ void WriteLegacySeed(const char* folder)
     legacy.vertices.assign(positions, positions + 4);
     legacy.normals.resize_initialized(4, Vector3f(0, 0, 1));
     legacy.uv.resize_initialized(4, Vector2f(0.5f, 0.5f));
-    legacy.colors.resize_initialized(4, LegacyColorRecord{0xFF8040FFu});
-    legacy.skin.resize_initialized(4, LegacySkinRecord{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    legacy.colors.resize_initialized(4, OldColorRecord{0xFF8040FFu});
+    legacy.skin.resize_initialized(4, OldSkinRecord{{1, 0, 0, 0}, {0, 0, 0, 0}});
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     legacy.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices + 6));
     BinaryWrite writer;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
+#include "Runtime/Graphics/Mesh/Tests/OldMeshRecords.h"
 #include "Runtime/Graphics/Mesh/VertexDataTransfer.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
@@ -307,22 +308,23 @@ TEST_F(MeshStoredFormTest, UnusableStoredGeometryIsRefusedAsAnEmptyMesh)
         {"a sub-mesh past the index buffer", 0,
          [](Mesh& m) { m.GetWritableSharedMeshData().m_SubMeshes[0].indexCount = 7; }, nullptr,
          "a sub-mesh reaches past the index buffer"},
-        {"a sub-mesh of no topology", 0,
-         [](Mesh& m) { m.GetWritableSharedMeshData().m_SubMeshes[0].topology = 9; }, nullptr,
-         "a sub-mesh reaches past the index buffer"},
+        {"a sub-mesh of no topology", 0, [](Mesh& m) { m.GetWritableSharedMeshData().m_SubMeshes[0].topology = 9; },
+         nullptr, "a sub-mesh reaches past the index buffer"},
         {"index format 2", 0, [](Mesh& m) { m.GetWritableSharedMeshData().m_IndexFormat = 2; }, nullptr,
          "unknown index format 2"},
         {"index format -1 in the packed form", 2, [](Mesh& m) { m.GetWritableSharedMeshData().m_IndexFormat = -1; },
          nullptr, "unknown index format -1"},
         {"bone-weight offsets outside their array", 0,
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              dynamic_array<uint32_t>& w = m.GetWritableSharedMeshData().m_VariableBoneCountWeights.m_Data;
              const uint32_t words[9] = {5, 6, 7, 8, 40, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
              w.assign(words, words + 9);
          },
          nullptr, "its bone-weight offsets lie outside their array"},
         {"a blend shape naming a missing vertex", 0,
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              BlendShapeData shapes(kMemTempAlloc);
              BlendShapeVertex v;
              v.index = 4;
@@ -331,8 +333,8 @@ TEST_F(MeshStoredFormTest, UnusableStoredGeometryIsRefusedAsAnEmptyMesh)
              m.SetBlendShapeData(shapes);
          },
          nullptr, "its blend shapes name vertices or frames that do not exist"},
-        {"7 packed position items", 2, nullptr,
-         [](std::vector<uint8_t>& b) { Patch(b, Find(b, 12, 0x3F800000u), 7); }, "Corrupt compressed mesh"},
+        {"7 packed position items", 2, nullptr, [](std::vector<uint8_t>& b) { Patch(b, Find(b, 12, 0x3F800000u), 7); },
+         "Corrupt compressed mesh"},
     };
     for (const Case& c : cases)
     {
@@ -411,49 +413,6 @@ TEST_F(MeshStoredFormTest, EveryVectorNodeOfTheTypeTreeCarriesTheVectorFlag)
             EXPECT_EQ(tree.GetNode(i).m_MetaFlag & 0x200000u, 0u) << tree.GetFieldName(i);
         }
 }
-
-namespace
-{
-// The records of older versions, as a test writes them.
-struct OldSkinRecord
-{
-    float weight[4] = {};
-    int32_t boneIndex[4] = {};
-};
-struct OldColorRecord
-{
-    uint32_t rgba = 0;
-};
-} // namespace
-
-template <>
-struct SerializeTraits<OldSkinRecord>
-{
-    static constexpr size_t kMinStoredSize = 32;
-    static const char* GetTypeString() { return "BoneWeights4"; }
-    template <class TransferFunction>
-    static void Transfer(OldSkinRecord& data, TransferFunction& transfer)
-    {
-        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(data.weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(data.boneIndex[i], kBones[i]);
-    }
-};
-
-template <>
-struct SerializeTraits<OldColorRecord>
-{
-    static constexpr size_t kMinStoredSize = 4;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template <class TransferFunction>
-    static void Transfer(OldColorRecord& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.rgba, "rgba");
-    }
-};
 
 namespace
 {
@@ -609,7 +568,8 @@ TEST_F(MeshStoredFormTest, OldSkinWeightsBecomeSkinChannelsWhenThereIsOnePerVert
         EXPECT_EQ(mesh->HasChannel(kShaderChannelBlendWeights), c.skinned);
         if (!c.skinned)
             continue;
-        StrideIterator<BoneWeights4> weights = mesh->GetVertexData().MakeBegin<BoneWeights4>(kShaderChannelBlendWeights);
+        StrideIterator<BoneWeights4> weights =
+            mesh->GetVertexData().MakeBegin<BoneWeights4>(kShaderChannelBlendWeights);
         ASSERT_FALSE(weights.IsNull());
         for (int32_t v = 0; v < 4; ++v, ++weights)
         {
