@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -86,26 +87,7 @@ int TestOneInput(const uint8_t* data, size_t size, const std::function<void(T&)>
     T* texture = NewTexture<T>();
     if ((mode & 8) != 0)
         setReadable(*texture);
-    if ((mode & 2) != 0)
-    {
-        const uint8_t* cursor = data + 1;
-        TypeTree stored;
-        if (ReadTypeTree(stored, cursor, data + size, 22, false))
-        {
-            SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
-            texture->VirtualTransfer(reader);
-        }
-    }
-    else if ((mode & 4) != 0)
-    {
-        BinaryRead plain(data + 1, size - 1);
-        texture->VirtualTransfer(plain);
-    }
-    else
-    {
-        SafeBinaryRead reader(*s_Tree, data + 1, size - 1, options);
-        texture->VirtualTransfer(reader);
-    }
+    FuzzReadStoredForm(*texture, *s_Tree, data, size, options);
     texture->AwakeFromLoad(kAwakeFromLoadFromFile);
     if (texture->HasTextureData())
     {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -90,28 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
     Material* material = NewLoadedMaterial();
-    const uint8_t* body = data + 1;
-    const size_t bodySize = size - 1;
-    if (mode & 4)
-    {
-        BinaryRead reader(body, bodySize, options);
-        material->VirtualTransfer(reader);
-    }
-    else if (mode & 2)
-    {
-        const uint8_t* cursor = body;
-        TypeTree stored;
-        if (ReadTypeTree(stored, cursor, data + size, 22, false))
-        {
-            SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
-            material->VirtualTransfer(reader);
-        }
-    }
-    else
-    {
-        SafeBinaryRead reader(*s_Tree, body, bodySize, options);
-        material->VirtualTransfer(reader);
-    }
+    FuzzReadStoredForm(*material, *s_Tree, data, size, options);
     material->AwakeFromLoad(kAwakeFromLoadFromFile);
     material->GetColor(FastPropertyName::FromName("_Color"));
     material->GetTextureScaleAndOffset(FastPropertyName::FromName("_MainTex"));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -96,31 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || s_Tree == nullptr)
         return 0;
     const uint8_t mode = data[0];
-    const uint32_t options = ((mode & 1) ? kTransferSwapEndian : 0) |
-                             ((mode & 8) ? ScriptMapper::kOptionListOnlyWhenPreloading : 0);
+    const uint32_t options =
+        ((mode & 1) ? kTransferSwapEndian : 0) | ((mode & 8) ? ScriptMapper::kOptionListOnlyWhenPreloading : 0);
     ScriptMapper* mapper = NewMapper();
-    const uint8_t* body = data + 1;
-    const size_t bodySize = size - 1;
-    if (mode & 4)
-    {
-        BinaryRead reader(body, bodySize, options);
-        mapper->VirtualTransfer(reader);
-    }
-    else if (mode & 2)
-    {
-        const uint8_t* cursor = body;
-        TypeTree stored;
-        if (ReadTypeTree(stored, cursor, data + size, 22, false))
-        {
-            SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
-            mapper->VirtualTransfer(reader);
-        }
-    }
-    else
-    {
-        SafeBinaryRead reader(*s_Tree, body, bodySize, options);
-        mapper->VirtualTransfer(reader);
-    }
+    FuzzReadStoredForm(*mapper, *s_Tree, data, size, options);
     for (const char* name : {"Standard", "Diffuse", " Diffuse", "RenderFX/Skybox", "", "Nope"})
         mapper->FindShader(name);
     ShiftIDs shift;

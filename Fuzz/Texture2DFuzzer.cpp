@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -92,26 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetGraphicsCaps().npotSupport = (mode & 8) ? 1 : 2;
     Texture2D* texture = NewTexture();
     texture->SetIsReadable((mode & 16) == 0);
-    if ((mode & 2) != 0)
-    {
-        const uint8_t* cursor = data + 1;
-        TypeTree stored;
-        if (ReadTypeTree(stored, cursor, data + size, 22, false))
-        {
-            SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
-            texture->VirtualTransfer(reader);
-        }
-    }
-    else if ((mode & 4) != 0)
-    {
-        BinaryRead plain(data + 1, size - 1);
-        texture->VirtualTransfer(plain);
-    }
-    else
-    {
-        SafeBinaryRead reader(*s_Tree, data + 1, size - 1, options);
-        texture->VirtualTransfer(reader);
-    }
+    FuzzReadStoredForm(*texture, *s_Tree, data, size, options);
     texture->AwakeFromLoad(kAwakeFromLoadFromFile);
     if (texture->HasTextureData())
     {
