@@ -154,6 +154,17 @@ protected:
         const uint8_t* prepared[kShaderTypeCount] = {params != nullptr ? values.data() : nullptr};
         m_Device->SetShadersThreadable(programs, parameters, prepared);
     }
+    // The content's unlit program, bound with the checker material (m_Material); null when the
+    // program does not build.
+    GpuProgram* BindUnlitChecker()
+    {
+        GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+        if (program == nullptr)
+            return nullptr;
+        MakeMaterial(m_Material, m_Scene.checker);
+        Bind(program, &m_Material);
+        return program;
+    }
     void MakeMaterial(ShaderPropertySheet& sheet, TextureID texture) const
     {
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -179,6 +190,7 @@ protected:
     GraphicsCaps m_SavedCaps;
     GfxDeviceGLES* m_Device = nullptr;
     LitQuadSceneGLES m_Scene;
+    ShaderPropertySheet m_Material{kMemShader};
     std::vector<Program> m_Programs;
 };
 
@@ -298,11 +310,8 @@ TEST_F(DeviceDrawGLESTest, SheetValuesReachTheCurrentProgramOnceChanged)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
     m_Scene.Draw(*m_Device);
 
     struct Case
@@ -336,11 +345,8 @@ TEST_F(DeviceDrawGLESTest, DrawAfterForgottenStateMakesTheProgramCurrentAgain)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
     m_Scene.Draw(*m_Device);
     const GLuint name = static_cast<const GlslGpuProgramGLES*>(program)->GetGLProgram();
     ASSERT_EQ(name, m_Device->GetApi().GetCurrentProgram());
@@ -358,11 +364,8 @@ TEST_F(DeviceDrawGLESTest, IndirectDrawsReadTheirArgumentsFromAComputeBuffer)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
     ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
     // Indexed: count, instances, first index, base vertex, reserved; then plain: count,
     // instances, first vertex, reserved.
     const uint32_t arguments[9] = {6, 1, 0, 0, 0, 3, 1, 0, 0};
@@ -400,11 +403,8 @@ TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
 {
     GLCallRecorder recorder(GLCallRecorder::kRealDriver);
     ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
     GfxBuffer* streams[1] = {m_Scene.vertices};
     struct Case
     {
@@ -414,15 +414,16 @@ TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
     const Case cases[] = {
         {"no vertex layout",
          [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, &m_Scene.range, 1, nullptr); }},
-        {"no ranges", [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, nullptr, 0, m_Scene.declaration); }},
+        {"no ranges",
+         [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 1, nullptr, 0, m_Scene.declaration); }},
         {"unknown arguments buffer",
          [&] { m_Device->DrawBuffersIndirect(m_Scene.indices, 2, streams, nullptr, 1, m_Scene.declaration, 777, 0); }},
         {"null geometry from an unknown arguments buffer",
          [&] { m_Device->DrawNullGeometryIndirect(kPrimitiveTriangles, 777, 0); }},
         {"procedural indices without an index buffer",
          [&] { m_Device->DrawProceduralIndexed(kPrimitiveTriangles, nullptr, 6, 1, 0); }},
-        {"too many vertex streams",
-         [&] { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 9, &m_Scene.range, 1, m_Scene.declaration); }},
+        {"too many vertex streams", [&]
+         { m_Device->DrawBuffers(m_Scene.indices, 2, streams, nullptr, 9, &m_Scene.range, 1, m_Scene.declaration); }},
     };
     for (const Case& c : cases)
     {
@@ -436,11 +437,8 @@ TEST_F(DeviceDrawGLESTest, DrawsThatCannotHappenIssueNoGLDraw)
 TEST_F(DeviceDrawGLESTest, StatisticsCountDrawsPrimitivesAndVertices)
 {
     ASSERT_TRUE(CreateDevice(kGLES32)) << m_Capture.Text();
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
     m_Device->GetFrameStats().Reset();
     DrawBuffersRange ranges[2] = {m_Scene.range, m_Scene.range};
     ranges[1].topology = kPrimitiveTriangleStrip;
@@ -627,11 +625,8 @@ TEST_F(DeviceDrawGLESTest, BatchedInstanceArraysDrawInChunksOfTheBlockAndBatchLi
     ASSERT_TRUE(caps.isAdreno);
     ASSERT_EQ(128, caps.batchArrayLimit);
     ASSERT_EQ(16384, caps.maxUniformBlockSize);
-    GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
+    GpuProgram* program = BindUnlitChecker();
     ASSERT_NE(nullptr, program);
-    ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
-    Bind(program, &material);
 
     std::vector<uint8_t> instances(300 * 64, 7);
     std::vector<uint8_t> constants(2 * 48, 3);
