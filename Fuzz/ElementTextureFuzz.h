@@ -48,10 +48,7 @@ void WriteSeed(const char* folder, const char* name, const std::function<bool(T&
     {
         BinaryWrite writer;
         texture->VirtualTransfer(writer);
-        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-        const char mode = 0;
-        out.write(&mode, 1);
-        out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+        FuzzWriteStoredFormSeed(folder, name, 0, writer);
     }
     DestroySingleObject(texture);
 }

@@ -3,9 +3,12 @@
 // picks the mode: bit 1 (value 2) reads a stored type tree from the input first and the rest
 // through it (older layouts), else bit 2 (value 4) reads the rest with the plain reader, else the
 // rest is read through the object's own tree. The options (bit 0 gives the other byte order) go to
-// every reader.
+// every reader. Seeds are written the same way: the mode byte, then the bytes of a writer.
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -39,4 +42,12 @@ void FuzzReadStoredForm(T& object, const TypeTree& ownTree, const uint8_t* data,
         SafeBinaryRead reader(ownTree, body, bodySize, options);
         object.VirtualTransfer(reader);
     }
+}
+
+// Writes folder/name: the mode byte, then what the writer holds.
+inline void FuzzWriteStoredFormSeed(const char* folder, const char* name, uint8_t mode, const BinaryWrite& writer)
+{
+    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
+    out.put(static_cast<char>(mode));
+    out.write(reinterpret_cast<const char*>(writer.GetData()), static_cast<std::streamsize>(writer.GetSize()));
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -82,10 +83,7 @@ void WriteLegacySeed(const char* folder)
     legacy.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices + 6));
     BinaryWrite writer;
     legacy.Transfer(writer);
-    std::ofstream out(std::string(folder) + "/legacy-skinned-quad", std::ios::binary);
-    const char mode = 8;
-    out.write(&mode, 1);
-    out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+    FuzzWriteStoredFormSeed(folder, "legacy-skinned-quad", 8, writer);
 }
 
 Mesh* NewMesh()
@@ -113,10 +111,7 @@ void WriteSeed(const char* folder, const char* name, int compression)
     mesh->SetMeshCompression(compression);
     BinaryWrite writer;
     mesh->VirtualTransfer(writer);
-    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    const char mode = 0;
-    out.write(&mode, 1);
-    out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+    FuzzWriteStoredFormSeed(folder, name, 0, writer);
     DestroySingleObject(mesh);
 }
 } // namespace

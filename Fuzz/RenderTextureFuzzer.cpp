@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -51,10 +52,7 @@ void WriteSeed(const char* folder, const char* name, int depthFormat, int antiAl
     texture->SetAntiAliasing(antiAliasing);
     BinaryWrite writer;
     texture->VirtualTransfer(writer);
-    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-    const char mode = 0;
-    out.write(&mode, 1);
-    out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+    FuzzWriteStoredFormSeed(folder, name, 0, writer);
     DestroySingleObject(texture);
 }
 } // namespace

@@ -54,10 +54,7 @@ void WriteSeed(const char* folder, const char* name, int width, int height, Text
             data->GetData()[i] = static_cast<uint8_t>(i * 29);
         BinaryWrite writer;
         texture->VirtualTransfer(writer);
-        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-        const char mode = 0;
-        out.write(&mode, 1);
-        out.write(reinterpret_cast<const char*>(writer.GetData()), std::streamsize(writer.GetSize()));
+        FuzzWriteStoredFormSeed(folder, name, 0, writer);
     }
     DestroySingleObject(texture);
 }
