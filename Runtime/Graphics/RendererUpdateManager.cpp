@@ -235,27 +235,27 @@ void RendererUpdateManager::UpdateRenderer(Renderer& renderer, RendererScene& sc
         slot.finishJobData(data, kMemTempAlloc);
 }
 
-void RendererUpdateManager::RegisterRenderer(Renderer& renderer)
+bool RendererUpdateManager::SetTransformInterested(Renderer& renderer, bool interested)
 {
     const TypeSlot& slot = m_Types[renderer.GetRendererType()];
     if (slot.systemIndex < 0 || !HasTransformChangeDispatch())
-        return;
+        return false;
     TransformAccess access;
     if (!TransformAccessOf(renderer, access))
-        return;
-    GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, slot.systemIndex, true);
-    MarkTransformDirty(renderer);
+        return false;
+    GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, slot.systemIndex, interested);
+    return true;
+}
+
+void RendererUpdateManager::RegisterRenderer(Renderer& renderer)
+{
+    if (SetTransformInterested(renderer, true))
+        MarkTransformDirty(renderer);
 }
 
 void RendererUpdateManager::UnregisterRenderer(Renderer& renderer)
 {
-    const TypeSlot& slot = m_Types[renderer.GetRendererType()];
-    if (slot.systemIndex < 0 || !HasTransformChangeDispatch())
-        return;
-    TransformAccess access;
-    if (!TransformAccessOf(renderer, access))
-        return;
-    GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, slot.systemIndex, false);
+    SetTransformInterested(renderer, false);
 }
 
 void RendererUpdateManager::MarkTransformDirty(Renderer& renderer)

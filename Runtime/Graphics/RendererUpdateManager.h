@@ -92,6 +92,8 @@ private:
         RendererFinishJobDataFunc* finishJobData = nullptr;
     };
     void RecomputeDirtyMask();
+    // Sets or clears the kind's interest in the renderer's transform; false when there is none.
+    bool SetTransformInterested(Renderer& renderer, bool interested);
     static void UpdateBatch(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks,
                             uint32_t count);
     void UpdateTypes(RendererScene& scene, uint32_t firstType, uint32_t endType);

@@ -321,6 +321,9 @@ private:
     void BindPreparedTextures(const uint8_t* prepared, uint32_t count);
     void DrawWithoutVertexBuffers(GfxPrimitiveType topology, GLuint indexBuffer, uintptr_t indexOffset, int count,
                                   int instanceCount, int indexFormat);
+    // The arguments' GL buffer, with the indirect barrier asked for, no attributes bound and the draw's
+    // state applied; 0 (nothing done) when the arguments are not a known buffer.
+    GLuint PrepareIndirectDrawWithoutVertexBuffers(ComputeBufferID arguments);
 
     // Compute (GfxDeviceGLESCompute.cpp).
     void ReleaseCompute();

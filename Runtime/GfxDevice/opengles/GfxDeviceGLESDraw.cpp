@@ -131,8 +131,8 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const programs[kShade
     GpuProgram* program = const_cast<GpuProgram*>(programs[stage]);
     const GpuProgramParameters* params = parameters[stage];
     PreparedLayoutGLES layout;
-    const bool measured = params != nullptr && values[stage] != nullptr &&
-                          MeasurePreparedValuesGLES(*params, values[stage], layout);
+    const bool measured =
+        params != nullptr && values[stage] != nullptr && MeasurePreparedValuesGLES(*params, values[stage], layout);
     m_Programs->SetProgram(program, measured ? values[stage] : nullptr, measured ? layout.size : 0);
     if (measured)
         BindPreparedTextures(values[stage] + layout.texturesAt, layout.textureCount);
@@ -254,8 +254,12 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
         streams.hasDefault = defaults != nullptr;
     }
 
-    const DrawAttributeSourceGLES attributes{program->GetInputChannelMask(), &layout, streams.streams, nullptr,
-                                             streamCount, streams.hasDefault ? &streams.defaultStream : nullptr};
+    const DrawAttributeSourceGLES attributes{program->GetInputChannelMask(),
+                                             &layout,
+                                             streams.streams,
+                                             nullptr,
+                                             streamCount,
+                                             streams.hasDefault ? &streams.defaultStream : nullptr};
     if (m_Api.GetCaps().glesCaps.hasBaseVertexDraw)
         m_BoundAttributes.Bind(m_Api, attributes.attributeMask, layout, streams.streams, streamCount,
                                attributes.defaultStream);
@@ -280,8 +284,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
                 continue;
             }
             const uint32_t quadCount = ranges[i].vertexCount / 4;
-            GfxBuffer* quadIndices = quadCount > 0 ? GetQuadIndexBuffer(int(std::min<uint32_t>(quadCount, 0x7FFFFFFF)))
-                                                   : nullptr;
+            GfxBuffer* quadIndices =
+                quadCount > 0 ? GetQuadIndexBuffer(int(std::min<uint32_t>(quadCount, 0x7FFFFFFF))) : nullptr;
             if (quadIndices == nullptr)
                 continue;
             DrawBuffersRange triangles = ranges[i];
@@ -384,17 +388,25 @@ void GfxDeviceGLES::DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* 
     RecordUseOf(indexBuffer);
 }
 
-void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+GLuint GfxDeviceGLES::PrepareIndirectDrawWithoutVertexBuffers(ComputeBufferID arguments)
 {
-    if (m_Programs->GetProgram() == nullptr)
-        return;
     const GLuint argumentBuffer = m_ComputeBuffers->PrepareIndirectArguments(arguments);
     if (argumentBuffer == 0)
-        return;
+        return 0;
     m_Barriers.SetRequiredMask(MemoryBarriersGLES::kIndirectDrawMask);
     static const VertexChannelsInfo kNoChannels = {};
     BindVertexAttributesGLES(m_Api, 0, kNoChannels, nullptr, nullptr, 0, 0, nullptr);
     BeforeDrawCall();
+    return argumentBuffer;
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+{
+    if (m_Programs->GetProgram() == nullptr)
+        return;
+    const GLuint argumentBuffer = PrepareIndirectDrawWithoutVertexBuffers(arguments);
+    if (argumentBuffer == 0)
+        return;
     m_Api.DrawArraysIndirect(topology, argumentBuffer, offset);
     ++m_Stats.draws.drawCalls;
     AfterDrawCall();
@@ -405,13 +417,9 @@ void GfxDeviceGLES::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, Gfx
 {
     if (m_Programs->GetProgram() == nullptr || indexBuffer == nullptr)
         return;
-    const GLuint argumentBuffer = m_ComputeBuffers->PrepareIndirectArguments(arguments);
+    const GLuint argumentBuffer = PrepareIndirectDrawWithoutVertexBuffers(arguments);
     if (argumentBuffer == 0)
         return;
-    m_Barriers.SetRequiredMask(MemoryBarriersGLES::kIndirectDrawMask);
-    static const VertexChannelsInfo kNoChannels = {};
-    BindVertexAttributesGLES(m_Api, 0, kNoChannels, nullptr, nullptr, 0, 0, nullptr);
-    BeforeDrawCall();
     m_Api.BindElementArrayBuffer(GLNameOf(indexBuffer));
     m_Api.DrawElementsIndirect(topology, argumentBuffer, offset, IndexFormatOf(indexBuffer->GetDesc().stride));
     ++m_Stats.draws.drawCalls;
@@ -456,7 +464,8 @@ void GfxDeviceGLES::DrawBuffersBatched(const BatchDrawGLES& batch)
         if (item.fragmentTextureCount > 0)
             SetTextures(kShaderFragment, item.fragmentTextureCount, item.fragmentTextures);
         const BatchGeometryGLES* geometry = item.geometry;
-        const bool drawable = geometry != nullptr && geometry->declaration != nullptr && geometry->vertexBuffer != nullptr;
+        const bool drawable =
+            geometry != nullptr && geometry->declaration != nullptr && geometry->vertexBuffer != nullptr;
         VertexStreamGLES stream;
         const VertexChannelsInfo* layout = nullptr;
         if (drawable)
@@ -497,8 +506,7 @@ void GfxDeviceGLES::DrawBuffersBatched(const BatchDrawGLES& batch)
                                          GLintptr(chunks[c].offset), GLsizeiptr(chunks[c].bytes));
             DrawBuffersRange range = geometry->range;
             range.instanceCount = chunks[c].count;
-            DrawBuffersRangesGLES(m_Api, attributes, &range, 1, index, format, geometryTopology, false,
-                                  m_Stats.draws);
+            DrawBuffersRangesGLES(m_Api, attributes, &range, 1, index, format, geometryTopology, false, m_Stats.draws);
         }
         RecordUseOf(geometry->indexBuffer);
         RecordUseOf(geometry->vertexBuffer);
