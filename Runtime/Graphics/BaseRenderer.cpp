@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -49,7 +51,26 @@ BaseRenderer::BaseRenderer(RendererType type)
     SetDynamicOccludee(1);
 }
 
-BaseRenderer::~BaseRenderer() = default;
+BaseRenderer::~BaseRenderer()
+{
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+}
+
+ShaderPropertySheet& BaseRenderer::GetOrCreateCustomProperties()
+{
+    if (m_CustomProperties == nullptr)
+    {
+        m_CustomProperties = ShaderPropertySheet::Create(kMemShader);
+    }
+    else if (m_CustomProperties->GetRefCount() > 1)
+    {
+        ShaderPropertySheet* shared = m_CustomProperties;
+        m_CustomProperties = TEVRA_NEW(ShaderPropertySheet, kMemShader)(*shared, kMemShader);
+        shared->Release();
+    }
+    return *m_CustomProperties;
+}
 
 uint32_t BaseRenderer::GetSortingGroupID(int) const
 {

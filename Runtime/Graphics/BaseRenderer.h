@@ -112,6 +112,19 @@ public:
     uint16_t GetLightmapIndex() const { return m_LightmapIndex; }
     uint16_t GetLightmapIndexDynamic() const { return m_LightmapIndexDynamic; }
     ShaderPropertySheet* GetCustomPropertiesNoCreate() const { return m_CustomProperties; }
+    // The renderer's own property overrides, made empty on first use; a sheet shared with
+    // another holder is replaced by a private copy first (copy on write).
+    ShaderPropertySheet& GetOrCreateCustomProperties();
+
+    // The stored lightmap placement (index 0xFFFF: none) and rendering settings.
+    void SetLightmapIndex(uint16_t index) { m_LightmapIndex = index; }
+    void SetLightmapIndexDynamic(uint16_t index) { m_LightmapIndexDynamic = index; }
+    const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    void SetLightmapTilingOffset(const Vector4f& tilingOffset) { m_LightmapTilingOffset = tilingOffset; }
+    const Vector4f& GetLightmapTilingOffsetDynamic() const { return m_LightmapTilingOffsetDynamic; }
+    void SetLightmapTilingOffsetDynamic(const Vector4f& tilingOffset) { m_LightmapTilingOffsetDynamic = tilingOffset; }
+    void SetRenderingLayerMask(uint32_t mask) { m_RenderingLayerMask = mask; }
+    void SetRendererPriority(int32_t priority) { m_RendererPriority = priority; }
 
 protected:
     uint8_t GetBits(uint32_t shift, uint32_t width) const

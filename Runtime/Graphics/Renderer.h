@@ -83,6 +83,9 @@ class Renderer : public Component, public BaseRenderer
     void SetSortingOrder(int16_t order);
     int16_t GetSortingLayer() const { return m_SortingLayer; }
     void SetSortingLayer(int16_t layerValue);
+    // The sorting layer's unique ID as stored (the layer value above is what sorting uses).
+    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
+    void SetSortingLayerID(int32_t id) { m_SortingLayerID = id; }
     virtual void UpdateSorting(bool forceGroupLookup);
     Material* GetMaterial(int index) const;
     // Slot 0 holds the material (null allowed); the list grows to one slot when empty.
@@ -125,6 +128,9 @@ class Renderer : public Component, public BaseRenderer
     virtual AABB GetWorldBounds() const;
     // The bounds of the renderer's own geometry in its transform's space; false when it has none.
     virtual bool GetLocalBounds(AABB& outBounds) const;
+
+    // The probe anchor before the last read replaced it; the next awake moves its registration.
+    int32_t GetPreviousProbeAnchor() const { return m_PreviousProbeAnchor; }
 
     dynamic_array<PPtr<Material>> m_Materials;
     PPtr<Transform> m_ProbeAnchor;
