@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/LOD/LODGroupDescription.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/RendererParentHierarchy.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -67,6 +68,7 @@ void OnRendererLayersChanged(Object* receiver, int, MessageData&)
 void InitializeRendererClass()
 {
     RegisterRendererParentHierarchySystem();
+    RegisterRendererAnimationBindings();
     if (kOnLayersChanged.GetMessageID() < 0)
         return;
     MessageHandler& handler = GetMessageHandler();
@@ -96,6 +98,7 @@ void PostInitializeRendererClass()
 void CleanupRendererClass()
 {
     s_InternalIdentityTransform = PPtr<Transform>();
+    UnregisterRendererAnimationBindings();
     UnregisterRendererParentHierarchySystem();
 }
 } // namespace

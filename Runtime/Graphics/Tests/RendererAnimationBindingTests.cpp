@@ -1,0 +1,296 @@
+// The renderer's animation bindings, called directly as the animation system would call them:
+// material slots, material property overrides (paths, the packed attribute, reads that fall back
+// to the materials, the renderer's own sheet) and the two plain settings.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationBindingRegistry.h"
+#include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RendererAnimationBinding.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+
+namespace
+{
+class RendererAnimationBindingTest : public UnloadTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        UnloadTestFixture::SetUp();
+        // The animation module is not part of these tests: the registry is made here and the
+        // renderer's bindings registered as its class registration would.
+        if (GetAnimationBindingRegistry() == nullptr)
+        {
+            CreateAnimationBindingRegistry();
+            m_MadeRegistry = true;
+        }
+        RegisterRendererAnimationBindings();
+    }
+    void TearDown() override
+    {
+        if (m_MadeRegistry)
+        {
+            UnregisterRendererAnimationBindings();
+            DestroyAnimationBindingRegistry();
+        }
+        UnloadTestFixture::TearDown();
+    }
+
+    static IAnimationBinding& Binding(int32_t kind)
+    {
+        IAnimationBinding* binding = GetAnimationBindingRegistry()->Find(TypeOf<Renderer>(), kind);
+        EXPECT_NE(binding, nullptr) << kind;
+        return *binding;
+    }
+    MeshRenderer& AddRenderer(const char* name)
+    {
+        GameObject& go = MakeGameObject(name);
+        return *static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>()));
+    }
+    Material* MakeMaterial()
+    {
+        Material* material = Material::CreateMaterial(nullptr, 0);
+        m_Made.push_back(material->GetInstanceID());
+        return material;
+    }
+    static BoundCurve Bind(IAnimationBinding& binding, Renderer& renderer, const char* path, bool isReference)
+    {
+        GenericBinding generic;
+        BoundCurve bound;
+        EXPECT_TRUE(binding.GenerateBinding(path, isReference, generic)) << path;
+        EXPECT_GE(binding.BindValue(renderer, generic, bound), 0) << path;
+        return bound;
+    }
+
+    bool m_MadeRegistry = false;
+};
+} // namespace
+
+TEST_F(RendererAnimationBindingTest, MaterialSlotPathsBindTheirIndexForReferenceCurvesOnly)
+{
+    IAnimationBinding& slots = Binding(kRendererMaterialSlotBinding);
+    struct Case
+    {
+        const char* path;
+        bool isReference;
+        bool binds;
+        uint32_t slot;
+    };
+    const Case cases[] = {
+        {"m_Materials.Array.data[0]", true, true, 0},
+        {"m_Materials.Array.data[3]", true, true, 3},
+        {"m_Materials.Array.data[ +12]", true, true, 12},
+        {"m_Materials.Array.data[7x]", true, true, 7},
+        {"m_Materials.Array.data[]", true, true, 0},
+        {"m_Materials.Array.data[-1]", true, false, 0},
+        {"m_Materials.Array.data[99999999999]", true, false, 0},
+        {"m_Materials.Array.data[2", true, false, 0},
+        {"m_Materials.Array.data[0]", false, false, 0},
+        {"m_Materials.Array.dat[0]", true, false, 0},
+        {"material._Color.r", true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding generic;
+        generic.attribute = 0xDEADu;
+        EXPECT_EQ(slots.GenerateBinding(c.path, c.isReference, generic), c.binds) << c.path;
+        if (c.binds)
+        {
+            EXPECT_EQ(generic.attribute, c.slot) << c.path;
+        }
+    }
+}
+
+TEST_F(RendererAnimationBindingTest, AMaterialSlotBeyondTheCountIsNeitherReadNorGrown)
+{
+    IAnimationBinding& slots = Binding(kRendererMaterialSlotBinding);
+    MeshRenderer& renderer = AddRenderer("Slots");
+    renderer.SetMaterialCount(2);
+    Material* first = MakeMaterial();
+    Material* second = MakeMaterial();
+    renderer.SetMaterialID(first->GetInstanceID(), 0);
+
+    const BoundCurve beyond = Bind(slots, renderer, "m_Materials.Array.data[3]", true);
+    slots.SetPPtrValue(beyond, second->GetInstanceID());
+    EXPECT_EQ(renderer.GetMaterialCount(), 2);
+    EXPECT_EQ(slots.GetPPtrValue(beyond), 0);
+
+    const BoundCurve slot1 = Bind(slots, renderer, "m_Materials.Array.data[1]", true);
+    slots.SetPPtrValue(slot1, second->GetInstanceID());
+    EXPECT_EQ(renderer.GetMaterialID(1), second->GetInstanceID());
+    EXPECT_EQ(slots.GetPPtrValue(slot1), second->GetInstanceID());
+    EXPECT_EQ(slots.GetPPtrValue(Bind(slots, renderer, "m_Materials.Array.data[0]", true)), first->GetInstanceID());
+    EXPECT_EQ(slots.GetFloatValue(slot1), 0.0f);
+}
+
+TEST_F(RendererAnimationBindingTest, MaterialPropertyPathsPackTheNameComponentAndKind)
+{
+    IAnimationBinding& properties = Binding(kRendererMaterialPropertyBinding);
+    struct Case
+    {
+        const char* path;
+        bool isReference;
+        bool binds;
+        const char* name;
+        uint32_t component;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"material._Color.a", false, true, "_Color", 3, kRendererPropertyColorComponent},
+        {"material._Color.r", false, true, "_Color", 0, kRendererPropertyColorComponent},
+        {"material._Color.g", false, true, "_Color", 1, kRendererPropertyColorComponent},
+        {"material._MainTex_ST.z", false, true, "_MainTex_ST", 2, kRendererPropertyVectorComponent},
+        {"material._Offset.w", false, true, "_Offset", 3, kRendererPropertyVectorComponent},
+        {"material._Offset.y", false, true, "_Offset", 1, kRendererPropertyVectorComponent},
+        {"material._Shininess", false, true, "_Shininess", 0, kRendererPropertyFloat},
+        {"material._Color.rgba", false, false, "", 0, 0},
+        {"material._Color.q", false, false, "", 0, 0},
+        {"material._Color.", false, false, "", 0, 0},
+        {"material._Color.r", true, false, "", 0, 0},
+        {"material.", false, false, "", 0, 0},
+        {"material..a", false, false, "", 0, 0},
+        {"materials._Color.r", false, false, "", 0, 0},
+        {"m_Materials.Array.data[0]", false, false, "", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding generic;
+        EXPECT_EQ(properties.GenerateBinding(c.path, c.isReference, generic), c.binds) << c.path;
+        if (!c.binds)
+            continue;
+        EXPECT_EQ(generic.attribute & 0x0FFFFFFFu, PropertyNameHash(c.name)) << c.path;
+        EXPECT_EQ((generic.attribute >> 28) & 3u, c.component) << c.path;
+        EXPECT_EQ(generic.attribute >> 30, c.kind) << c.path;
+        // Binding turns the hash into the property's id, registered while generating.
+        MeshRenderer& renderer = AddRenderer("Bound");
+        BoundCurve bound;
+        ASSERT_GE(properties.BindValue(renderer, generic, bound), 0);
+        const uint32_t resolved = static_cast<uint32_t>(bound.propertyIndex);
+        EXPECT_EQ(int32_t(resolved & 0x0FFFFFFFu), FastPropertyName::FromName(c.name).index) << c.path;
+        EXPECT_EQ(resolved >> 28, generic.attribute >> 28) << c.path;
+    }
+}
+
+TEST_F(RendererAnimationBindingTest, ReadsFallBackToTheFirstMaterialThatHasThePropertyAndWritesStayOnTheRenderer)
+{
+    IAnimationBinding& properties = Binding(kRendererMaterialPropertyBinding);
+    MeshRenderer& renderer = AddRenderer("Overrides");
+    Material* plain = MakeMaterial();
+    Material* glossy = MakeMaterial();
+    glossy->SetFloat(FastPropertyName::FromName("_Glossiness"), 0.75f);
+    glossy->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.25f, 0.5f, 0.125f, 1.0f));
+    renderer.SetMaterialCount(3);
+    renderer.SetMaterialID(plain->GetInstanceID(), 0);
+    renderer.SetMaterialID(glossy->GetInstanceID(), 2);
+
+    const BoundCurve gloss = Bind(properties, renderer, "material._Glossiness", false);
+    const BoundCurve green = Bind(properties, renderer, "material._Color.g", false);
+    const BoundCurve missing = Bind(properties, renderer, "material._NotOnAnyMaterial", false);
+    EXPECT_EQ(properties.GetFloatValue(gloss), 0.75f);
+    EXPECT_EQ(properties.GetFloatValue(green), 0.5f);
+    EXPECT_EQ(properties.GetFloatValue(missing), 0.0f);
+    EXPECT_EQ(renderer.GetCustomPropertiesNoCreate(), nullptr) << "reading makes no sheet";
+
+    const BoundCurve alpha = Bind(properties, renderer, "material._Color.a", false);
+    properties.SetFloatValue(alpha, 0.25f);
+    ShaderPropertySheet* sheet = renderer.GetCustomPropertiesNoCreate();
+    ASSERT_NE(sheet, nullptr);
+    const int index = sheet->FindPropertyIndex(FastPropertyName::FromName("_Color").index, kShaderPropVector);
+    ASSERT_GE(index, 0);
+    float value[4];
+    sheet->GetVectorAt(index, value);
+    EXPECT_EQ(value[0], 0.0f) << "a new override starts from zero";
+    EXPECT_EQ(value[3], 0.25f);
+    EXPECT_EQ(properties.GetFloatValue(alpha), 0.25f);
+    // The override answers for the colour; what it lacks still comes from the materials.
+    EXPECT_EQ(properties.GetFloatValue(green), 0.0f);
+    EXPECT_EQ(properties.GetFloatValue(gloss), 0.75f);
+    EXPECT_EQ(glossy->GetColor(FastPropertyName::FromName("_Color")).a, 1.0f) << "the material is untouched";
+
+    // Without a dynamic lightmap the emission colour changes the renderer's sheet only.
+    const BoundCurve emission = Bind(properties, renderer, "material._EmissionColor.b", false);
+    const uint32_t hashBefore = sheet->GetValueHash();
+    properties.SetFloatValue(emission, 2.0f);
+    EXPECT_EQ(properties.GetFloatValue(emission), 2.0f);
+    EXPECT_NE(sheet->GetValueHash(), hashBefore) << "the sheet's hashes follow its values";
+    EXPECT_FALSE(glossy->HasProperty(FastPropertyName::FromName("_EmissionColor")));
+
+    const BoundCurve shininess = Bind(properties, renderer, "material._Shininess", false);
+    properties.SetFloatValue(shininess, 8.0f);
+    EXPECT_EQ(properties.GetFloatValue(shininess), 8.0f);
+    EXPECT_EQ(renderer.GetCustomPropertiesNoCreate(), sheet) << "one sheet for every override";
+}
+
+TEST_F(RendererAnimationBindingTest, AnOverrideOfASharedSheetWritesToAPrivateCopy)
+{
+    IAnimationBinding& properties = Binding(kRendererMaterialPropertyBinding);
+    MeshRenderer& renderer = AddRenderer("Shared");
+    const BoundCurve gloss = Bind(properties, renderer, "material._Glossiness", false);
+    properties.SetFloatValue(gloss, 0.5f);
+    ShaderPropertySheet* shared = renderer.GetCustomPropertiesNoCreate();
+    ASSERT_NE(shared, nullptr);
+    shared->AddRef(); // another holder, as a render node would be
+    properties.SetFloatValue(gloss, 0.9f);
+    ShaderPropertySheet* own = renderer.GetCustomPropertiesNoCreate();
+    ASSERT_NE(own, shared);
+    EXPECT_EQ(shared->GetRefCount(), 1) << "the renderer gave up its reference";
+    const int32_t id = FastPropertyName::FromName("_Glossiness").index;
+    EXPECT_EQ(shared->GetFloatAt(shared->FindPropertyIndex(id, kShaderPropFloat)), 0.5f);
+    EXPECT_EQ(own->GetFloatAt(own->FindPropertyIndex(id, kShaderPropFloat)), 0.9f);
+    shared->Release();
+}
+
+TEST_F(RendererAnimationBindingTest, TheSortingOrderRoundsHalvesUpAndReceiveShadowsHasADeadZone)
+{
+    IAnimationBinding& settings = Binding(kRendererPropertyBinding);
+    MeshRenderer& renderer = AddRenderer("Settings");
+    GenericBinding generic;
+    EXPECT_FALSE(settings.GenerateBinding("m_SortingOrder", true, generic)) << "a float curve only";
+    EXPECT_FALSE(settings.GenerateBinding("m_SortingLayer", false, generic));
+    const BoundCurve order = Bind(settings, renderer, "m_SortingOrder", false);
+    struct OrderCase
+    {
+        float value;
+        int16_t order;
+    };
+    const OrderCase orders[] = {
+        {2.5f, 3},     {-2.5f, -2},     {-2.6f, -3},   {0.49f, 0},     {-0.5f, 0}, {-0.51f, -1},
+        {32767.0f, 32767}, {32768.0f, -32768}, {1e10f, -1}, {-1e10f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const OrderCase& c : orders)
+    {
+        settings.SetFloatValue(order, c.value);
+        EXPECT_EQ(renderer.GetSortingOrder(), c.order) << c.value;
+        EXPECT_EQ(settings.GetFloatValue(order), float(c.order)) << c.value;
+        EXPECT_EQ(renderer.GetSortingKey(), BaseRenderer::ComputeSortingKey(0, c.order)) << c.value;
+    }
+
+    const BoundCurve shadows = Bind(settings, renderer, "m_ReceiveShadows", false);
+    struct ShadowCase
+    {
+        float value;
+        uint8_t on;
+    };
+    const ShadowCase shadowCases[] = {{0.0005f, 0}, {0.5f, 1}, {-0.001f, 0}, {-0.0011f, 1}, {0.0f, 0}, {1.0f, 1}};
+    for (const ShadowCase& c : shadowCases)
+    {
+        settings.SetFloatValue(shadows, c.value);
+        EXPECT_EQ(renderer.GetReceiveShadows(), c.on) << c.value;
+        EXPECT_EQ(settings.GetFloatValue(shadows), float(c.on)) << c.value;
+    }
+
+    // Other objects are not bound.
+    GameObject& other = MakeGameObject("Not a renderer");
+    ASSERT_TRUE(settings.GenerateBinding("m_SortingOrder", false, generic));
+    BoundCurve unbound;
+    EXPECT_EQ(settings.BindValue(other, generic, unbound), -1);
+    EXPECT_EQ(Binding(kRendererMaterialSlotBinding).BindValue(other, generic, unbound), -1);
+    EXPECT_EQ(Binding(kRendererMaterialPropertyBinding).BindValue(other, generic, unbound), -1);
+}
