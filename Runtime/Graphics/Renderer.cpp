@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -164,8 +165,7 @@ void Renderer::Deactivate(DeactivateOperation operation)
     {
         RemoveFromScene();
     }
-    for (int slot = 0; slot < GetSortingGroupSlotCount(); ++slot)
-        SetSortingGroupID(kNoSortingGroup, slot);
+    SortingGroupManager::ClearSortingGroup(*this);
 }
 
 void Renderer::SupportedMessagesDidChange(uint32_t supportedMessages)
@@ -332,10 +332,12 @@ void Renderer::BecameInvisible()
     InvokeEvent(kObjectEventBecameInvisible);
 }
 
-void Renderer::UpdateSorting(bool)
+void Renderer::UpdateSorting(bool forceGroupLookup)
 {
     m_SortingKey = ComputeSortingKey(m_SortingLayer, m_SortingOrder);
-    // No sorting group exists in this build: nothing places the renderer in one.
+    SortingGroupManager* manager = GetSortingGroupManager();
+    if (manager != nullptr && (forceGroupLookup || GetSortingGroupID(0) != kNoSortingGroup))
+        manager->UpdateRendererSortingGroup(*this);
 }
 
 void Renderer::SetSortingOrder(int16_t order)

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/RendererParentHierarchy.h"
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -23,9 +24,7 @@ void OnRendererParentHierarchyChanged(const TransformAccess* transforms, uint32_
             Component* component = gameObject->GetComponentAtIndex(c);
             if (component == nullptr || !component->Is<Renderer>())
                 continue;
-            Renderer* renderer = static_cast<Renderer*>(component);
-            for (int slot = 0; slot < renderer->GetSortingGroupSlotCount(); ++slot)
-                renderer->SetSortingGroupID(kNoSortingGroup, slot);
+            SortingGroupManager::ClearSortingGroup(*static_cast<Renderer*>(component));
         }
     }
 }
