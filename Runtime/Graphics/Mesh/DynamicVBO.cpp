@@ -67,7 +67,14 @@ DynamicVBO::~DynamicVBO()
 
 void DynamicVBO::ResetChunk()
 {
-    std::memset(&m_Chunk, 0, sizeof(m_Chunk));
+    // Field by field: this runs for every chunk, and the reserved bytes are never written.
+    m_Chunk.vertexBuffer = nullptr;
+    m_Chunk.indexBuffer = nullptr;
+    m_Chunk.vertexOffset = m_Chunk.indexOffset = 0;
+    m_Chunk.vertexMapped = m_Chunk.indexMapped = 0;
+    m_Chunk.vertexStride = m_Chunk.indexStride = 0;
+    m_Chunk.vertexCount = m_Chunk.indexCount = 0;
+    m_Chunk.renderMode = 0;
     m_HasIndices = false;
     m_EmulatedQuads = false;
     m_ImplicitQuads = false;
@@ -154,6 +161,7 @@ bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride
     GeometryChunk& chunk = vertices ? record.vertices : record.indices;
     uint32_t& writeStart = vertices ? record.vertexWriteStart : record.indexWriteStart;
     uint32_t& writeEnd = vertices ? record.vertexWriteEnd : record.indexWriteEnd;
+    uint32_t& lastStride = vertices ? record.lastVertexStride : record.lastIndexStride;
     if (chunk.buffer == nullptr)
     {
         DecidePlacementMode();
@@ -165,7 +173,13 @@ bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride
     bool placed = false;
     if (GetPlacementMode() == kDynamicVBOPlacementAppend)
     {
-        start = RoundUpBytes(writeEnd, stride);
+        // Offsets stay below 2 GiB: 32-bit arithmetic. After a chunk of the same stride the end
+        // is a multiple of it already (start and size both are), so the usual case divides not.
+        const uint32_t end = writeEnd;
+        const uint32_t aligned = stride <= 1 || stride == lastStride ? end
+                                 : (stride & (stride - 1)) == 0      ? (end + stride - 1) & ~(stride - 1)
+                                                                     : (end + stride - 1) / stride * stride;
+        start = aligned;
         placed = start + bytes <= chunk.buffer->GetSize();
     }
     if (!placed)
@@ -184,6 +198,7 @@ bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride
     }
     writeStart = static_cast<uint32_t>(start);
     writeEnd = static_cast<uint32_t>(start + bytes);
+    lastStride = stride;
     return true;
 }
 

@@ -83,6 +83,9 @@ struct ThreadGeometryBuffers
     uint32_t indexWriteStart = 0;
     uint32_t vertexWriteEnd = 0;
     uint32_t indexWriteEnd = 0;
+    // The stride of the last chunk of each kind (its end is a multiple of it).
+    uint32_t lastVertexStride = 0;
+    uint32_t lastIndexStride = 0;
     // The owning thread's key and the next record of the dynamic buffer's list.
     const void* thread = nullptr;
     ThreadGeometryBuffers* next = nullptr;
