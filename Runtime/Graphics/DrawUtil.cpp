@@ -6,6 +6,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -179,5 +181,35 @@ void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh, const Matrix4x4f& m
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int subMesh)
 {
     DrawMeshRaw(channels, mesh, subMesh, matrix, 1);
+}
+
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex)
+{
+    if (queue.nodes == nullptr || nodeIndex >= queue.nodeCount)
+        return;
+    const RenderNode& node = queue.nodes[nodeIndex];
+    if (node.meshData == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers draw;
+    if (!node.meshData->PrepareDraw(device, subMeshIndex, channelMask, draw))
+        return;
+    if (const RendererPropertyRecord* properties = GetRenderNodeProperties(node, subMeshIndex))
+    {
+        if (properties->sheet != nullptr)
+            device.SetShaderPropertiesShared(*properties->sheet);
+    }
+    device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
+                       &draw.range, 1, draw.declaration);
+}
+
+void CleanupMeshNode(MeshRenderingData& data)
+{
+    if (data.mesh != nullptr)
+        data.mesh->Release();
+    if (data.additionalStreams != nullptr)
+        data.additionalStreams->Release();
+    data.mesh = nullptr;
+    data.additionalStreams = nullptr;
 }
 } // namespace DrawUtil

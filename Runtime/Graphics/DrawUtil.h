@@ -13,6 +13,8 @@
 class GfxBuffer;
 class Matrix4x4f;
 class Mesh;
+struct MeshRenderingData;
+struct RenderNodeQueue;
 
 namespace DrawUtil
 {
@@ -32,4 +34,13 @@ void DrawMeshSubMesh(uint32_t channels, Mesh& mesh, int subMesh, Mesh* additiona
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh, const Matrix4x4f& matrix, uint32_t transformType);
 // The short form: transform type 1.
 void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int subMesh);
+
+// The render-node draw of mesh renderers (a RenderNodeSingleDrawFunc): the node's mesh data
+// prepared for the sub-mesh and channels, the node's property record for that material slot (or
+// its single one) bound as shared shader properties, then one draw. Nothing when the sub-mesh
+// cannot be drawn.
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+// The node's clean-up: drops the two mesh references its data holds (a mesh whose count reaches
+// zero is freed).
+void CleanupMeshNode(MeshRenderingData& data);
 } // namespace DrawUtil

@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -77,8 +80,10 @@ public:
             draws.push_back(draw);
         }
     }
+    void SetShaderPropertiesShared(const ShaderPropertySheet& sheet) override { sharedSheets.push_back(&sheet); }
     bool hullBound = false;
     std::vector<Draw> draws;
+    std::vector<const ShaderPropertySheet*> sharedSheets;
 };
 
 // The recording device as the main device for a test, and the capabilities put back after it.
@@ -98,6 +103,22 @@ protected:
         MeshTest::TearDown();
     }
     void Install() { SetGfxDevice(&m_Recorder); }
+    // A mesh of six vertices and three sub-meshes of 3, 6 and 3 indices, uploaded.
+    Mesh* ThreeSubMeshes()
+    {
+        Mesh* mesh = NewMesh();
+        const std::vector<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetSubMeshCount(3, false);
+        const uint32_t first[] = {0, 1, 2};
+        const uint32_t second[] = {0, 2, 3, 1, 4, 5};
+        const uint32_t third[] = {3, 4, 5};
+        EXPECT_TRUE(mesh->SetIndices(first, 3, 0, kMeshTopologyTriangles, 0, 0));
+        EXPECT_TRUE(mesh->SetIndices(second, 6, 1, kMeshTopologyTriangles, 0, 0));
+        EXPECT_TRUE(mesh->SetIndices(third, 3, 2, kMeshTopologyTriangles, 0, 0));
+        mesh->CreateMesh();
+        return mesh;
+    }
 
     DrawUtilRecordingDevice m_Recorder;
     GraphicsCaps m_SavedCaps;
@@ -219,17 +240,7 @@ TEST_F(DrawUtilTest, IndirectProceduralDrawsRefuseWhatTheDeviceCannotDo)
 
 TEST_F(DrawUtilTest, DrawMeshRawOfEverySubMeshDrawsEachWithTheMatrixAndPutsTheOldOneBack)
 {
-    Mesh* mesh = NewMesh();
-    const std::vector<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
-    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-    mesh->SetSubMeshCount(3, false);
-    const uint32_t first[] = {0, 1, 2};
-    const uint32_t second[] = {0, 2, 3, 1, 4, 5};
-    const uint32_t third[] = {3, 4, 5};
-    ASSERT_TRUE(mesh->SetIndices(first, 3, 0, kMeshTopologyTriangles, 0, 0));
-    ASSERT_TRUE(mesh->SetIndices(second, 6, 1, kMeshTopologyTriangles, 0, 0));
-    ASSERT_TRUE(mesh->SetIndices(third, 3, 2, kMeshTopologyTriangles, 0, 0));
-    mesh->CreateMesh();
+    Mesh* mesh = ThreeSubMeshes();
 
     Install();
     Matrix4x4f before = Matrix4x4f::identity;
@@ -280,4 +291,53 @@ TEST_F(DrawUtilTest, ASubMeshWithoutIndicesOrAMeshWithoutVerticesDrawsNothing)
     DrawUtil::DrawMeshSubMesh(1, *mesh, 0, nullptr);
     ASSERT_EQ(1u, m_Recorder.draws.size());
     EXPECT_EQ(6u, m_Recorder.draws[0].range.indexCount);
+}
+
+TEST_F(DrawUtilTest, AMeshNodeDrawsItsSubMeshWithThatMaterialsPropertiesAndItsCleanUpDropsBothReferences)
+{
+    Mesh* mesh = ThreeSubMeshes();
+    const SharedMeshData& shared = mesh->GetSharedMeshData();
+    MeshRenderingData data;
+    shared.AddRef();
+    shared.AddRef();
+    data.mesh = &shared;
+    data.additionalStreams = &shared;
+    data.indexBuffer = mesh->GetMeshBuffers().indexBuffer;
+    data.streamCount = 1;
+    data.vertexBuffers[0] = mesh->GetMeshBuffers().vertexBuffers[0];
+    data.vertexFormat = mesh->GetVertexFormat();
+    ShaderPropertySheet first(kMemTempAlloc), second(kMemTempAlloc);
+    const RendererPropertyRecord records[2] = {{&first, 1}, {&second, 2}};
+    RenderNode node;
+    node.meshData = &data;
+    node.properties = records;
+    node.propertyRecordCount = 2;
+    node.perMaterialProperties = true;
+    RenderNodeQueue queue;
+    queue.nodes = &node;
+    queue.nodeCount = 1;
+
+    Install();
+    DrawUtil::DrawMeshNode(queue, 0, 1, 1);
+    ASSERT_EQ(1u, m_Recorder.draws.size());
+    EXPECT_EQ(6u, m_Recorder.draws[0].range.indexCount);
+    EXPECT_EQ(mesh->GetSubMesh(1).firstByte, m_Recorder.draws[0].range.firstIndexByte);
+    ASSERT_EQ(1u, m_Recorder.sharedSheets.size());
+    EXPECT_EQ(&second, m_Recorder.sharedSheets[0]) << "the record of the sub-mesh's material slot";
+
+    // A single record serves every slot; no record binds nothing; no node draws nothing.
+    node.perMaterialProperties = false;
+    DrawUtil::DrawMeshNode(queue, 0, 1, 2);
+    node.properties = nullptr;
+    DrawUtil::DrawMeshNode(queue, 0, 1, 0);
+    DrawUtil::DrawMeshNode(queue, 1, 1, 0);
+    ASSERT_EQ(3u, m_Recorder.draws.size());
+    ASSERT_EQ(2u, m_Recorder.sharedSheets.size());
+    EXPECT_EQ(&first, m_Recorder.sharedSheets[1]);
+
+    const int before = shared.GetRefCount();
+    DrawUtil::CleanupMeshNode(data);
+    EXPECT_EQ(before - 2, shared.GetRefCount());
+    EXPECT_EQ(nullptr, data.mesh);
+    EXPECT_EQ(nullptr, data.additionalStreams);
 }
