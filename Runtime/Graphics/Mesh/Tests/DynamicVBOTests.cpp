@@ -7,6 +7,8 @@
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -431,4 +433,21 @@ TEST(DynamicVBOTest, SharedGeometryReservedThroughTheDeviceLastsUntilTheFramesJo
     LogCapture capture;
     device.ReserveSharedGeometryBuffer(2, 1, 1);
     EXPECT_TRUE(capture.Contains("neither vertices nor indices")) << capture.Text();
+}
+
+TEST(DynamicVBOTest, TheFrameSyncPointReleasesTheBuffersSharedGeometryReplaced)
+{
+    DynamicVBORecordingDevice device;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    SharedGeometryBuffers& shared = device.GetDynamicVBO().GetSharedGeometryBuffers();
+    device.ReserveSharedGeometryBuffer(1, 10, 2);
+    device.ReserveSharedGeometryBuffer(1, 100000, 2);
+    const DynamicVBOBufferDesc chunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOIndices, 100000, 2);
+    EXPECT_EQ(shared.GetBuffer(kDynamicVBOIndices), chunk.buffer);
+    EXPECT_EQ(1u, shared.GetPendingReleaseCount());
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce);
+    EXPECT_EQ(0u, shared.GetPendingReleaseCount());
+    EXPECT_EQ(0u, shared.GetUsedBytes(kDynamicVBOIndices));
+    SetGfxDevice(previous);
 }
