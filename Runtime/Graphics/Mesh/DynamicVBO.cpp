@@ -151,10 +151,15 @@ bool DynamicVBO::CreateThreadBuffer(GeometryChunk& chunk, int kind, uint64_t byt
 
 bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride)
 {
-    FAIL_IF_V(kind != kDynamicVBOVertices && kind != kDynamicVBOIndices, false,
+    return ReserveInThreadBuffers(kind, count, stride) != nullptr;
+}
+
+ThreadGeometryBuffers* DynamicVBO::ReserveInThreadBuffers(int kind, uint32_t count, uint32_t stride)
+{
+    FAIL_IF_V(kind != kDynamicVBOVertices && kind != kDynamicVBOIndices, nullptr,
               "Dynamic buffer: no thread buffer of kind %d", kind);
     const uint64_t bytes = uint64_t(count) * stride;
-    FAIL_IF_V(bytes > kMaxDynamicBytes, false, "Dynamic buffer: %llu bytes do not fit a buffer",
+    FAIL_IF_V(bytes > kMaxDynamicBytes, nullptr, "Dynamic buffer: %llu bytes do not fit a buffer",
               (unsigned long long)bytes);
     ThreadGeometryBuffers& record = GetThreadBuffers();
     const bool vertices = kind == kDynamicVBOVertices;
@@ -166,7 +171,7 @@ bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride
     {
         DecidePlacementMode();
         if (!CreateThreadBuffer(chunk, kind, bytes))
-            return false;
+            return nullptr;
         writeStart = writeEnd = 0;
     }
     uint64_t start = 0;
@@ -192,14 +197,14 @@ bool DynamicVBO::ReserveThreadGeometry(int kind, uint32_t count, uint32_t stride
             if (!CreateThreadBuffer(chunk, kind, bytes))
             {
                 writeStart = writeEnd = 0;
-                return false;
+                return nullptr;
             }
         }
     }
     writeStart = static_cast<uint32_t>(start);
     writeEnd = static_cast<uint32_t>(start + bytes);
     lastStride = stride;
-    return true;
+    return &record;
 }
 
 GeometryChunk DynamicVBO::AcquireThreadGeometryChunk(int kind, uint32_t count, uint32_t stride)
@@ -284,12 +289,12 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
     const uint64_t vertexBytes = uint64_t(vertexCount) * vertexStride;
     if (ok && vertexBytes != 0)
     {
-        ok = ReserveThreadGeometry(kDynamicVBOVertices, vertexCount, vertexStride);
+        const ThreadGeometryBuffers* record = ReserveInThreadBuffers(kDynamicVBOVertices, vertexCount, vertexStride);
+        ok = record != nullptr;
         if (ok)
         {
-            const ThreadGeometryBuffers& record = GetThreadBuffers();
-            m_Chunk.vertexBuffer = record.vertices.buffer;
-            m_Chunk.vertexOffset = record.vertexWriteStart;
+            m_Chunk.vertexBuffer = record->vertices.buffer;
+            m_Chunk.vertexOffset = record->vertexWriteStart;
             out.vertices = m_Device.BeginBufferWrite(m_Chunk.vertexBuffer, m_Chunk.vertexOffset, uint32_t(vertexBytes));
             m_Chunk.vertexMapped = out.vertices != nullptr ? uint32_t(vertexBytes) : 0;
             ok = out.vertices != nullptr;
@@ -297,12 +302,12 @@ bool DynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t 
     }
     if (ok && gpuIndexBytes != 0)
     {
-        ok = ReserveThreadGeometry(kDynamicVBOIndices, indexCount, indexStride);
+        const ThreadGeometryBuffers* record = ReserveInThreadBuffers(kDynamicVBOIndices, indexCount, indexStride);
+        ok = record != nullptr;
         if (ok)
         {
-            const ThreadGeometryBuffers& record = GetThreadBuffers();
-            m_Chunk.indexBuffer = record.indices.buffer;
-            m_Chunk.indexOffset = record.indexWriteStart;
+            m_Chunk.indexBuffer = record->indices.buffer;
+            m_Chunk.indexOffset = record->indexWriteStart;
             m_IndexChunk = true;
             out.indices = m_Device.BeginBufferWrite(m_Chunk.indexBuffer, m_Chunk.indexOffset, uint32_t(gpuIndexBytes));
             m_Chunk.indexMapped = out.indices != nullptr ? uint32_t(gpuIndexBytes) : 0;

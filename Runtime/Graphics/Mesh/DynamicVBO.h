@@ -179,6 +179,8 @@ private:
     void ResetChunk();
     void DecidePlacementMode();
     bool CreateThreadBuffer(GeometryChunk& chunk, int kind, uint64_t bytes);
+    // ReserveThreadGeometry giving the calling thread's record (null on failure).
+    ThreadGeometryBuffers* ReserveInThreadBuffers(int kind, uint32_t count, uint32_t stride);
     // Builds the triangle indices of the quads written (emulated quads) in the thread's index
     // buffer.
     void BuildQuadIndices();
