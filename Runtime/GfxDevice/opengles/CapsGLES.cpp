@@ -569,6 +569,7 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     else
         features &= ~kFeatureInstancing;
     caps.hasInstancing = (features & kFeatureInstancing) != 0;
+    caps.hasIndirectDraw = (level >= kGLES31 && level <= kGLES32) || (level >= kGL40 && level <= kGL45);
     g.maxVertexAttributes = std::min(Get(gl, GL_MAX_VERTEX_ATTRIBS), 15);
     g.useRealBufferTargets = g.isMali;
     caps.hasSeparateMRTBlend = In(level, kGL40, kGL45) || level == kGLES32 ||

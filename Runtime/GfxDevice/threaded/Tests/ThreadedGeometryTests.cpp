@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
