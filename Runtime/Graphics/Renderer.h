@@ -67,6 +67,9 @@ class Renderer : public Component, public BaseRenderer
     virtual void BecameInvisible();
     // True while a camera sees it (between the two notices) and it is in the scene.
     bool IsVisibleInScene() const { return IsVisibleInSceneFlag() && IsInScene(); }
+    // The renderer's record in texture streaming (-1: none), kept by the streaming manager.
+    int32_t GetTextureStreamingIndex() const { return m_TextureStreamingIndex; }
+    void SetTextureStreamingIndex(int32_t index) { m_TextureStreamingIndex = index; }
     // Game objects that carry renderers in the scene, by instance ID (for tests).
     static int32_t GetRenderersInSceneOfGameObject(int32_t gameObjectID);
 
