@@ -154,6 +154,54 @@ TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadableStream)
     }
 }
 
+TEST_F(StreamedTextureContent, PixelsTheDeviceCannotTakeAtTheirSizeStreamAsTheDirectUploadSendsThem)
+{
+    // Restricted non-power-of-two support: a 100 x 60 texture with mips goes up as 128 x 64.
+    GetGraphicsCaps().npotSupport = 1;
+    const struct
+    {
+        int usageMode;
+        size_t uploads; // scaled copy and padded copy, or the padded copy alone
+    } cases[] = {{0, 2}, {6, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.usageMode);
+        Texture2D* direct = Counting(100, 60);
+        direct->SetLightmapFormat(c.usageMode);
+        Device().uploads.clear();
+        direct->UploadToGfxDevice();
+        const std::vector<TextureRecordingDevice::Upload> expected = Device().uploads;
+        ASSERT_EQ(c.uploads, expected.size());
+
+        Texture2D* streamed = Counting(100, 60);
+        streamed->SetLightmapFormat(c.usageMode);
+        std::vector<uint8_t> resource;
+        std::string error;
+        const std::string path = m_Folder + "converted" + std::to_string(c.usageMode) + ".resS";
+        ASSERT_TRUE(StreamTexturePixels(*streamed, path, resource, error)) << error;
+        WriteResource("converted" + std::to_string(c.usageMode) + ".resS", resource);
+        Device().uploads.clear();
+        LogCapture log;
+        streamed->AwakeOnLoadingThread();
+        streamed->AwakeFromLoad(kAwakeFromLoadFromFile);
+        ASSERT_EQ(expected.size(), Device().uploads.size()) << log.Text();
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(expected[i].width, Device().uploads[i].width);
+            EXPECT_EQ(expected[i].height, Device().uploads[i].height);
+            EXPECT_EQ(expected[i].mipCount, Device().uploads[i].mipCount);
+            EXPECT_TRUE(expected[i].bytes == Device().uploads[i].bytes) << "the same pixels as the direct upload";
+        }
+        EXPECT_EQ(128, streamed->GetGPUWidth());
+        EXPECT_EQ(64, streamed->GetGPUHeight());
+        EXPECT_EQ(c.usageMode != 6, streamed->GetTextureID() == streamed->GetAlternateTextureID())
+            << "rendering samples the padded copy through the second ID";
+        EXPECT_FLOAT_EQ(direct->GetTexelSizeX(), streamed->GetTexelSizeX());
+        EXPECT_FALSE(log.Contains("cannot")) << log.Text();
+    }
+}
+
 // Builds the kind with counting pixels, streams it, writes and reads its stored form back, and
 // loads it: the one upload of its kind carries exactly the streamed bytes.
 template <class T>
