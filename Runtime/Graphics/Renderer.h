@@ -3,7 +3,8 @@
 // settings (shadows, probes, lightmaps, static batching, sorting). Mesh, line, trail and particle
 // renderers derive from it. Its render-facing part (BaseRenderer) caches what culling and drawing
 // read. A renderer is in the renderer scene exactly while it is enabled, allowed to render and on
-// an active game object; entering registers it with the update manager and the probe managers.
+// an active game object; entering registers it with the update manager, the probe managers and
+// texture streaming.
 //
 //   Material* own = renderer->GetMaterialInstance();   // copied from the shared one once
 //   // A renderer class's tracing step of the unused-asset collection:
