@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -241,6 +242,8 @@ void Renderer::AddToScene()
     m_LastTransformFrame = -1;
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().RegisterRenderer(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddRenderer(*this);
     GameObject* gameObject = GetGameObjectPtr();
     const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
     core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
@@ -260,6 +263,8 @@ void Renderer::RemoveFromScene()
 {
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRenderer(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveRenderer(*this);
     const SceneHandle handle = m_SceneHandle;
     const bool wasVisible = IsVisibleInSceneFlag();
     GetRendererScene().RemoveRenderer(handle);

@@ -3,7 +3,8 @@
 // settings (shadows, probes, lightmaps, static batching, sorting). Mesh, line, trail and particle
 // renderers derive from it. Its render-facing part (BaseRenderer) caches what culling and drawing
 // read. A renderer is in the renderer scene exactly while it is enabled, allowed to render and on
-// an active game object; entering registers it with the update manager and the probe managers.
+// an active game object; entering registers it with the update manager, the probe managers and
+// texture streaming.
 //
 //   Material* own = renderer->GetMaterialInstance();   // copied from the shared one once
 //   // A renderer class's tracing step of the unused-asset collection:
@@ -67,6 +68,9 @@ class Renderer : public Component, public BaseRenderer
     virtual void BecameInvisible();
     // True while a camera sees it (between the two notices) and it is in the scene.
     bool IsVisibleInScene() const { return IsVisibleInSceneFlag() && IsInScene(); }
+    // The renderer's record in texture streaming (-1: none), kept by the streaming manager.
+    int32_t GetTextureStreamingIndex() const { return m_TextureStreamingIndex; }
+    void SetTextureStreamingIndex(int32_t index) { m_TextureStreamingIndex = index; }
     // Game objects that carry renderers in the scene, by instance ID (for tests).
     static int32_t GetRenderersInSceneOfGameObject(int32_t gameObjectID);
 

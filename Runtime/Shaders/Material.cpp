@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Utilities/CRC32.h"
 
 namespace
@@ -585,6 +586,8 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
         data.properties.SetTextureFromBinding(TexturePropertyKey(name.index), &binding);
     }
     MarkHashesIfUsed(name);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->OnMaterialTextureChanged(*this);
 }
 
 void Material::SetTextureScaleAndOffset(FastPropertyName name, const Vector2f& scale, const Vector2f& offset)

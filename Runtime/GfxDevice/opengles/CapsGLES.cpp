@@ -300,6 +300,9 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     // 4. Features and limits.
     // glClear honours the scissor rectangle: a clear of part of a target needs no drawing.
     caps.hasScissoredClear = true;
+    // A streamed texture reloads from another first level by uploading that shorter chain
+    // afresh: nothing beyond an ordinary upload is asked of the driver.
+    caps.supportsMipStreaming = true;
     g.hasRenderToMipLevels = l1 ? ext(kGL_OES_fbo_render_mipmap) : true;
     caps.videoMemoryMB = static_cast<float>(NextPowerOfTwo(static_cast<uint32_t>(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.hasStereo = desktop && Get(gl, GL_STEREO) == 1;
