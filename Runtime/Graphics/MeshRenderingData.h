@@ -5,10 +5,11 @@
 // shader reads channels the mesh lacks.
 //
 //   MeshDrawBuffers draw;
-//   if (node.meshData->PrepareDraw(device, subMesh, channelMask, draw))
+//   if (GetMeshRenderingData(node)->PrepareDraw(device, subMesh, channelMask, draw))
 //       device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
 //                          draw.streamCount, &draw.range, 1, draw.declaration);
 #include <cstdint>
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 
@@ -47,3 +48,9 @@ struct MeshRenderingData
     // False when the sub-mesh cannot be drawn (no mesh, no sub-meshes, no vertex streams).
     bool PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask, MeshDrawBuffers& out) const;
 };
+
+// A mesh node's record (its custom data).
+inline const MeshRenderingData* GetMeshRenderingData(const RenderNode& node)
+{
+    return static_cast<const MeshRenderingData*>(node.customData);
+}

@@ -20,6 +20,8 @@
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
+class PageAllocatorCursor;
+class ShaderPropertySheet;
 struct RenderNode;
 struct LODGroupDescription;
 
@@ -117,9 +119,27 @@ class Renderer : public Component, public BaseRenderer
     // True while a camera sees the renderer: from the culling pass after which it became visible
     // to the frame after the last pass that saw it.
     bool IsVisible() const;
-    // Hands the property record the node keeps for that material to the device (nothing when it
-    // has none).
+    // Hands the properties the node keeps for that material to the device (nothing when it has
+    // none).
     static void ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex);
+
+    // --- Render nodes ---
+    // The generic fill: node data, custom properties (per material when there are per-material
+    // sheets), the LOD mask and instance ID, probes when lighting data is given, and the materials;
+    // no type data and no callbacks. Returns info.nodeIndex.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // The node's material count and one entry per slot from the cursor's pages: the slot material's
+    // shared data with a reference held for the frame and its custom render queue (the default
+    // material's data and -1 for an empty or unresolvable slot). Loads slot materials when needed.
+    static void ExtractMaterialsForRenderNode(const Renderer& renderer, PageAllocatorCursor& pageCursor,
+                                              RenderNode& node);
+    // The renderer's own property sheet, made on first use; a shared one is copied first.
+    ShaderPropertySheet& GetOrCreateCustomProperties();
+    // The sheet of one material slot (null: the renderer's own sheet applies). Setting one makes
+    // the per-material list as long as the material list; the renderer takes a reference.
+    ShaderPropertySheet* GetPerMaterialCustomProperties(int index) const;
+    void SetPerMaterialCustomProperties(int index, ShaderPropertySheet* sheet);
+    size_t GetPerMaterialCustomPropertiesCount() const { return m_PerMaterialCustomProperties.size(); }
     // The renderer's bounds in world space: its own geometry's when it has one, else a point at
     // its transform.
     virtual AABB GetWorldBounds() const;
@@ -137,6 +157,7 @@ protected:
     // Whether the game object wants "OnWillRenderObject", for the scene entry's packed word.
     bool WantsWillRenderObject() const;
 
+    dynamic_array<ShaderPropertySheet*> m_PerMaterialCustomProperties;
     SceneHandle m_SceneHandle;
     LODGroupDescription* m_LODGroup;
     int32_t m_CachedLightProbeIndex;
