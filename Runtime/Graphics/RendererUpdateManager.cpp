@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererWorldData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
@@ -45,31 +46,6 @@ bool TransformAccessOf(const Renderer& renderer, TransformAccess& access)
     return access.hierarchy != nullptr;
 }
 
-uint32_t TransformTypeOf(const Matrix4x4f& world)
-{
-    uint32_t type = static_cast<uint32_t>(ComputeTransformType(world, 1e-5f));
-    const float determinant =
-        world.Get(0, 0) * (world.Get(1, 1) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 1)) -
-        world.Get(0, 1) * (world.Get(1, 0) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 0)) +
-        world.Get(0, 2) * (world.Get(1, 0) * world.Get(2, 1) - world.Get(1, 1) * world.Get(2, 0));
-    if (determinant < 0.0f)
-        type |= uint32_t(kNonUniformScaleTransform) | uint32_t(kOddNegativeScaleTransform);
-    return type;
-}
-
-AABB TransformBounds(const Matrix4x4f& world, const AABB& local)
-{
-    Vector3f extent(0.0f, 0.0f, 0.0f);
-    for (int row = 0; row < 3; ++row)
-    {
-        const float value = std::fabs(world.Get(row, 0)) * local.m_Extent.x +
-                            std::fabs(world.Get(row, 1)) * local.m_Extent.y +
-                            std::fabs(world.Get(row, 2)) * local.m_Extent.z;
-        (row == 0 ? extent.x : row == 1 ? extent.y : extent.z) = value;
-    }
-    return AABB(world.MultiplyPoint3(local.m_Center), extent);
-}
-
 void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, int32_t slot,
                        const RendererUpdateJobData& data)
 {
@@ -82,14 +58,14 @@ void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, 
     else if (renderer.GetLastTransformFrame() != data.frameIndex)
         info.prevWorldMatrix = info.worldMatrix;
     info.worldMatrix = world;
-    info.transformType = TransformTypeOf(world);
+    info.transformType = ComputeRendererTransformType(world);
     info.transformFrame = static_cast<uint32_t>(data.frameIndex);
     renderer.SetLastTransformFrame(data.frameIndex);
     AABB local;
     if (!renderer.GetLocalBounds(local))
         local = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     info.localAABB = local;
-    info.worldAABB = TransformBounds(world, local);
+    info.worldAABB = TransformRendererBounds(world, local);
     if (data.sceneBounds != nullptr && renderer.IsInScene())
         data.sceneBounds[renderer.GetSceneHandle()] = info.worldAABB;
 }
