@@ -645,6 +645,24 @@ void Renderer::ExtractMaterialsForRenderNode(const Renderer& renderer, PageAlloc
     node.materials = entries;
 }
 
+bool GetRendererLocalBounds(GameObject& gameObject, Vector3f& center, Vector3f& extents)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    const AABB bounds = renderer->GetLocalAABB();
+    if (bounds.m_Extent.x == 0.0f && bounds.m_Extent.y == 0.0f && bounds.m_Extent.z == 0.0f)
+        return false;
+    center = bounds.m_Center;
+    extents = bounds.m_Extent;
+    return true;
+}
+
+bool IsStaticBatched(const Renderer& renderer)
+{
+    return renderer.GetRendererType() == kRendererMesh && renderer.GetStaticBatchSubMeshCount() != 0;
+}
+
 ShaderPropertySheet& Renderer::GetOrCreateCustomProperties()
 {
     if (m_CustomProperties == nullptr)

@@ -176,6 +176,12 @@ protected:
 // objects are ignored by the marking itself.
 void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThreadState& collector);
 
+// The game object's renderer bounds in the game object's local space (centre and extents); false
+// without a renderer or when the bounds have zero extents. Colliders fit themselves to them.
+bool GetRendererLocalBounds(GameObject& gameObject, Vector3f& center, Vector3f& extents);
+// Whether the renderer draws from a statically combined mesh; only mesh renderers can.
+bool IsStaticBatched(const Renderer& renderer);
+
 // The transform a statically batched renderer uses when its root is not loaded: the hidden game
 // object "InternalIdentityTransform", made after graphics start or on first use.
 Transform* GetInternalIdentityTransform();
