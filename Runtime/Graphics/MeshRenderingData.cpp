@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
 bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask,
@@ -32,4 +34,33 @@ bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_
                                        vertexFormat->GetAvailableChannels());
     }
     return true;
+}
+
+void DrawMeshRendererNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex)
+{
+    if (nodeIndex >= queue.GetNodeCount() || !IsGfxDevice())
+        return;
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshRenderingData* data = GetMeshRenderingData(node);
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers draw;
+    if (data == nullptr || !data->PrepareDraw(device, subMeshIndex, channelMask, draw))
+        return;
+    device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+    device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
+                       &draw.range, 1, draw.declaration);
+}
+
+void CleanupMeshRendererNode(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    MeshRenderingData* data = static_cast<MeshRenderingData*>(node.customData);
+    if (data == nullptr)
+        return;
+    if (data->mesh != nullptr)
+        data->mesh->Release();
+    if (data->additionalStreams != nullptr)
+        data->additionalStreams->Release();
+    data->~MeshRenderingData();
+    node.customData = nullptr;
 }

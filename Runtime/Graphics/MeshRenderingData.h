@@ -1,6 +1,7 @@
 #pragma once
-// What a mesh renderer keeps per node to draw its mesh: the shared geometry, the GPU buffers
-// made from it and its vertex format. PrepareDraw gives what one sub-mesh's DrawBuffers call
+// What a mesh renderer keeps per node to draw its mesh (the node's custom data, in the queue's
+// pages): references to the shared geometry of the mesh and of its additional-streams mesh, both
+// vertex formats and the GPU buffers. The node's clean-up drops the references. PrepareDraw gives what one sub-mesh's DrawBuffers call
 // needs, with the device's default-channel stream bound after the mesh's own streams when the
 // shader reads channels the mesh lacks.
 //
@@ -37,6 +38,7 @@ struct MeshRenderingData
     const SharedMeshData* mesh = nullptr;
     // The additional vertex-streams mesh, or null.
     const SharedMeshData* additionalStreams = nullptr;
+    MeshVertexFormat* additionalVertexFormat = nullptr;
     GfxBuffer* indexBuffer = nullptr;
     int streamCount = 0;
     GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
@@ -48,6 +50,11 @@ struct MeshRenderingData
     // False when the sub-mesh cannot be drawn (no mesh, no sub-meshes, no vertex streams).
     bool PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask, MeshDrawBuffers& out) const;
 };
+
+// The mesh renderer's node callbacks: one sub-mesh drawn with the node's world matrix on the
+// current device, and the clean-up that drops the block's references when the queue is cleared.
+void DrawMeshRendererNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+void CleanupMeshRendererNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 
 // A mesh node's record (its custom data).
 inline const MeshRenderingData* GetMeshRenderingData(const RenderNode& node)

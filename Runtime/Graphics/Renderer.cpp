@@ -570,29 +570,7 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepar
     const uint8_t mask =
         m_LODGroup != nullptr ? LODGroupManager::GetLODGroupMask(*m_LODGroup, GetInstanceID(), groupIndex) : 0;
     FillRenderNodeData(uint32_t(info.lodValue), node);
-    if (!m_PerMaterialCustomProperties.empty())
-    {
-        const int count = GetMaterialCount();
-        constexpr int kStackSheets = 249;
-        ShaderPropertySheet* stackSheets[kStackSheets];
-        ShaderPropertySheet** sheets = stackSheets;
-        if (count > kStackSheets)
-            sheets = static_cast<ShaderPropertySheet**>(TEVRA_MALLOC(kMemTempAlloc, sizeof(void*) * size_t(count)));
-        for (int i = 0; i < count; ++i)
-        {
-            ShaderPropertySheet* own = size_t(i) < m_PerMaterialCustomProperties.size()
-                                           ? m_PerMaterialCustomProperties[size_t(i)]
-                                           : nullptr;
-            sheets[i] = own != nullptr ? own : m_CustomProperties;
-        }
-        FillCustomProperties(sheets, count, *info.pageCursor, node);
-        if (sheets != stackSheets)
-            TEVRA_FREE(kMemTempAlloc, sheets);
-    }
-    else
-    {
-        FillCustomProperties(&m_CustomProperties, 1, *info.pageCursor, node);
-    }
+    FillRendererCustomProperties(*info.pageCursor, node);
     node.lodMask = mask;
     node.rendererInstanceID = GetInstanceID();
     if (info.lightingData != nullptr)
@@ -610,6 +588,34 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepar
     node.cleanupCallback = nullptr;
     node.nodeFlags = 0;
     return info.nodeIndex;
+}
+
+void Renderer::FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const
+{
+    if (!m_PerMaterialCustomProperties.empty())
+    {
+        const int count = GetMaterialCount();
+        constexpr int kStackSheets = 249;
+        ShaderPropertySheet* stackSheets[kStackSheets];
+        ShaderPropertySheet** sheets = stackSheets;
+        if (count > kStackSheets)
+            sheets = static_cast<ShaderPropertySheet**>(TEVRA_MALLOC(kMemTempAlloc, sizeof(void*) * size_t(count)));
+        for (int i = 0; i < count; ++i)
+        {
+            ShaderPropertySheet* own = size_t(i) < m_PerMaterialCustomProperties.size()
+                                           ? m_PerMaterialCustomProperties[size_t(i)]
+                                           : nullptr;
+            sheets[i] = own != nullptr ? own : m_CustomProperties;
+        }
+        FillCustomProperties(sheets, count, pageCursor, node);
+        if (sheets != stackSheets)
+            TEVRA_FREE(kMemTempAlloc, sheets);
+    }
+    else
+    {
+        ShaderPropertySheet* own = m_CustomProperties;
+        FillCustomProperties(&own, 1, pageCursor, node);
+    }
 }
 
 void Renderer::ExtractMaterialsForRenderNode(const Renderer& renderer, PageAllocatorCursor& pageCursor,

@@ -133,6 +133,8 @@ class Renderer : public Component, public BaseRenderer
     // material's data and -1 for an empty or unresolvable slot). Loads slot materials when needed.
     static void ExtractMaterialsForRenderNode(const Renderer& renderer, PageAllocatorCursor& pageCursor,
                                               RenderNode& node);
+    // The custom properties of the generic fill: per material when there are per-material sheets.
+    void FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const;
     // The renderer's own property sheet, made on first use; a shared one is copied first.
     ShaderPropertySheet& GetOrCreateCustomProperties();
     // The sheet of one material slot (null: the renderer's own sheet applies). Setting one makes

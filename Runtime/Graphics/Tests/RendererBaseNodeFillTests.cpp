@@ -32,7 +32,7 @@ protected:
         m_Queue.GetNodeArray().resize_initialized(1, RenderNode{});
         m_Cursor = PageAllocatorCursor(m_Queue.GetPageAllocator());
         RenderNodePrepareInfo info{lodValue, 0, &m_Cursor, lighting};
-        EXPECT_EQ(renderer.AddAsRenderNode(m_Queue, info), 0);
+        EXPECT_EQ(renderer.Renderer::AddAsRenderNode(m_Queue, info), 0) << "the generic fill";
         return m_Queue.GetNode(0);
     }
     static ShaderPropertySheet* NewSheet(float value)
