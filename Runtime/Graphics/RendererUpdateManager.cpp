@@ -272,12 +272,15 @@ void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const T
         const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
             continue;
+        // The pairs carry each component's type index, so other components are never touched.
+        const TypeRecord* rendererType = TypeOf<Renderer>();
         for (int c = 0; c < gameObject->GetComponentCount(); ++c)
         {
-            Component* component = gameObject->GetComponentAtIndex(c);
-            if (component == nullptr || !component->Is<Renderer>())
+            const ComponentPair& pair = gameObject->GetComponentPairAtIndex(c);
+            if (pair.component == nullptr ||
+                pair.typeIndex - rendererType->runtimeTypeIndex >= rendererType->descendantCount)
                 continue;
-            Renderer& renderer = *static_cast<Renderer*>(component);
+            Renderer& renderer = *static_cast<Renderer*>(pair.component);
             if (renderer.GetRendererType() == data->rendererType && renderer.IsInScene())
                 UpdateOneRenderer(renderer, hierarchy, slot, *data);
         }
