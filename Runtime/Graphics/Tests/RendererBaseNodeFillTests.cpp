@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RenderNodeCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -190,5 +191,58 @@ TEST_F(RendererNodeFillTest, LightingDataFillsTheProbeFieldsByTheLightProbeUsage
             EXPECT_EQ(node.lightProbe.tetrahedronIndex, -1) << "the cached index starts at -1";
         }
         EXPECT_EQ(node.reflectionProbeBounds.m_Center, renderer.GetTransformInfoNoUpdate().worldAABB.m_Center);
+    }
+}
+
+TEST_F(RendererNodeFillTest, MaterialsAreReadyForJobsOnceTheirSharedDataIsBuilt)
+{
+    MeshRenderer& renderer = AddMeshRenderer("Ready");
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    Track(material);
+    renderer.SetMaterialCount(2);
+    EXPECT_TRUE(RenderNodeCallbacks::AreMaterialsReady(renderer)) << "empty slots are ready";
+    renderer.SetMaterialID(material->GetInstanceID(), 1);
+    if (!material->IsSharedMaterialDataReady())
+    {
+        EXPECT_FALSE(RenderNodeCallbacks::AreMaterialsReady(renderer));
+        RenderNode node{};
+        m_Cursor = PageAllocatorCursor(m_Queue.GetPageAllocator());
+        RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, m_Cursor, node);
+        ASSERT_EQ(node.materialCount, 2);
+        EXPECT_EQ(node.materials[1].sharedMaterialData, nullptr) << "the batcher never builds";
+    }
+    Fill(renderer); // the main thread's extraction builds what it can
+    const bool ready = material->IsSharedMaterialDataReady();
+    EXPECT_EQ(RenderNodeCallbacks::AreMaterialsReady(renderer), ready);
+    RenderNode node{};
+    RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, m_Cursor, node);
+    ASSERT_EQ(node.materialCount, 2);
+    EXPECT_EQ(node.materials[0].sharedMaterialData, nullptr) << "an empty slot's default is made on the main thread";
+    EXPECT_EQ(node.materials[1].sharedMaterialData, ready ? material->GetSharedMaterialData() : nullptr);
+    if (node.materials[1].sharedMaterialData != nullptr)
+        node.materials[1].sharedMaterialData->Release();
+}
+
+TEST_F(RendererNodeFillTest, ManySlotsTakeAPageOfTheirOwnSizeAndFewSlotsA32KBPage)
+{
+    struct Case
+    {
+        int slots;
+        int pageSize;
+    };
+    const Case cases[] = {{3000, 3000 * int(sizeof(RenderNodeMaterialEntry))}, {2048, 32768}, {5, 32768}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.slots);
+        MeshRenderer& renderer = AddMeshRenderer("Slots");
+        renderer.SetMaterialCount(c.slots);
+        PageAllocatorCursor cursor(m_Queue.GetPageAllocator());
+        cursor.Allocate(32768 - 8); // the current page lacks room
+        RenderNode node{};
+        Renderer::ExtractMaterialsForRenderNode(renderer, cursor, node);
+        EXPECT_EQ(node.materialCount, c.slots);
+        EXPECT_EQ(cursor.GetPageSize(), c.pageSize);
+        for (int i = 0; i < node.materialCount; ++i)
+            node.materials[i].sharedMaterialData->Release();
     }
 }
