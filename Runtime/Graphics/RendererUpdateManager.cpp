@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -256,6 +257,13 @@ bool HasRendererUpdateManager()
     return s_Manager != nullptr;
 }
 
+static void DeferRenderer(RendererUpdateJobData& data, Renderer& renderer)
+{
+    const int32_t slot = __atomic_fetch_add(&data.deferredCount, 1, __ATOMIC_RELAXED);
+    if (slot < data.deferredCapacity)
+        data.deferred[slot] = &renderer;
+}
+
 void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const TransformAccess* transforms,
                                      const uint64_t*, uint32_t count)
 {
@@ -265,7 +273,10 @@ void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const T
         const int32_t slot = static_cast<int32_t>(transforms[i].index);
         if (data->renderer != nullptr)
         {
-            UpdateOneRenderer(*data->renderer, hierarchy, slot, *data);
+            if (data->renderer->GetStaticBatchSubMeshCount() != 0)
+                DeferRenderer(*data, *data->renderer);
+            else
+                UpdateOneRenderer(*data->renderer, hierarchy, slot, *data);
             continue;
         }
         const Transform* transform = hierarchy.transforms[slot];
@@ -281,29 +292,53 @@ void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const T
                 pair.typeIndex - rendererType->runtimeTypeIndex >= rendererType->descendantCount)
                 continue;
             Renderer& renderer = *static_cast<Renderer*>(pair.component);
-            if (renderer.GetRendererType() == data->rendererType && renderer.IsInScene())
+            if (renderer.GetRendererType() != data->rendererType || !renderer.IsInScene())
+                continue;
+            if (renderer.GetStaticBatchSubMeshCount() != 0)
+                DeferRenderer(*data, renderer);
+            else
                 UpdateOneRenderer(renderer, hierarchy, slot, *data);
         }
     }
 }
 
-RendererUpdateJobData* CreateRendererJobDataDefault(RendererScene& scene, MemLabelId label)
+static RendererUpdateJobData* MakeRendererJobData(RendererScene& scene, MemLabelId label, int32_t deferredCapacity)
 {
     RendererUpdateJobData* data = TEVRA_NEW(RendererUpdateJobData, label)();
     data->sceneBounds = scene.GetBounds();
+    data->deferredCapacity = deferredCapacity;
+    data->deferred = static_cast<Renderer**>(TEVRA_MALLOC(label, sizeof(Renderer*) * size_t(deferredCapacity)));
     return data;
+}
+
+RendererUpdateJobData* CreateRendererJobDataDefault(RendererScene& scene, MemLabelId label)
+{
+    // Only renderers in the scene are updated in batches.
+    return MakeRendererJobData(scene, label, int32_t(scene.GetEntryCount()) + 1);
 }
 
 RendererUpdateJobData* CreateRendererJobDataForRendererDefault(RendererScene& scene, Renderer& renderer,
                                                                MemLabelId label)
 {
-    RendererUpdateJobData* data = CreateRendererJobDataDefault(scene, label);
+    RendererUpdateJobData* data = MakeRendererJobData(scene, label, 1);
     data->renderer = &renderer;
     return data;
 }
 
 void FinishRendererJobDataDefault(RendererUpdateJobData* data, MemLabelId label)
 {
+    const int32_t count = std::min(data->deferredCount, data->deferredCapacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Renderer& renderer = *data->deferred[i];
+        const Transform* source = renderer.GetTransformForRendering();
+        if (source == nullptr)
+            continue;
+        const TransformAccess access = source->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            UpdateOneRenderer(renderer, *access.hierarchy, int32_t(access.index), *data);
+    }
+    TEVRA_FREE(label, data->deferred);
     TEVRA_DELETE(data, label);
 }
 

@@ -202,3 +202,30 @@ TEST_F(MeshRendererNodeTest, TheFirstUpdateAfterEnteringTheSceneKeepsThePrevious
     EXPECT_FLOAT_EQ(info.worldMatrix.Get(0, 3), 3.0f);
     EXPECT_EQ(std::memcmp(&info.prevWorldMatrix, &info.worldMatrix, sizeof(Matrix4x4f)), 0);
 }
+
+TEST_F(MeshRendererNodeTest, AStaticallyBatchedRendererTakesItsMatrixFromTheBatchRoot)
+{
+    Mesh* mesh = ThreeTriangles();
+    MeshRenderer& renderer = MakeDrawn("Batched", mesh);
+    GameObject* root = CreateGameObject("Root", "Transform", nullptr);
+    m_Objects.push_back(root->GetInstanceID());
+    root->QueryTransform()->SetPosition(Vector3f(7.0f, 0.0f, 0.0f));
+    renderer.SetStaticBatchInfo(0, 2);
+    struct Case
+    {
+        const char* name;
+        bool withRoot;
+        float x;
+    };
+    // Without a loaded root the hidden identity transform is used.
+    for (const Case& c : {Case{"no root", false, 0.0f}, Case{"root", true, 7.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        renderer.m_StaticBatchRoot = c.withRoot ? PPtr<Transform>(root->QueryTransform()) : PPtr<Transform>();
+        renderer.QueryComponent<Transform>()->SetPosition(Vector3f(c.withRoot ? 2.0f : 3.0f, 0.0f, 0.0f));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        EXPECT_FLOAT_EQ(renderer.GetTransformInfoNoUpdate().worldMatrix.Get(0, 3), c.x);
+        EXPECT_FLOAT_EQ(GetRendererScene().GetBounds()[renderer.GetSceneHandle()].m_Center.x,
+                        renderer.GetTransformInfoNoUpdate().worldAABB.m_Center.x);
+    }
+}
