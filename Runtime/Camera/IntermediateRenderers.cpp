@@ -17,10 +17,6 @@ bool IntermediateRenderers::Add(IntermediateRenderer* renderer)
 {
     if (renderer == nullptr)
         return false;
-    const bool locked = IsLocked();
-    if (locked)
-        renderer->Release();
-    FAIL_IF_V(locked, false, "Intermediate renderers cannot be added while culling reads the list");
     RendererSceneEntry entry{};
     entry.renderer = renderer;
     entry.layer = renderer->GetLayer();

@@ -1,8 +1,8 @@
 #pragma once
 // A list of intermediate renderers for one frame: entries shaped like the renderer scene's, with
 // their world bounds beside them, handed to culling as one more visible list. Clearing releases
-// the requests. The list is locked while the renderer scene is in pending mode (culling reads it
-// then), and refuses changes meanwhile.
+// the requests. The list is locked while the renderer scene is in pending mode (culling and its
+// callbacks use the requests then) and is not cleared meanwhile; requests may still be added.
 //
 //   IntermediateRenderers& list = GetRendererScene().GetIntermediateRenderers();
 //   list.Add(request);
@@ -27,7 +27,7 @@ public:
     IntermediateRenderers(const IntermediateRenderers&) = delete;
     IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
 
-    // Takes the request over (released at the next Clear); false, releasing it, while locked.
+    // Takes the request over (released at the next Clear); false for null.
     bool Add(IntermediateRenderer* renderer);
     // Releases every entry at fromIndex and after, in index order, and shrinks to fromIndex;
     // nothing at or past the count (and nothing while locked).

@@ -109,13 +109,14 @@ TEST_F(IntermediateRendererTest, TheSceneListIsLockedInPendingModeAndClearedOnce
     list.Add(Request(0));
     GetIntermediateRendererManager().GetOrCreate(777).Add(Request(1));
     scene.SetPendingMode(true);
+    EXPECT_TRUE(list.Add(Request(2))) << "requests made in culling callbacks are kept";
     {
         LogCapture capture;
-        EXPECT_FALSE(list.Add(Request(2)));
-        EXPECT_NE(capture.Text().find("cannot be added while culling reads the list"), std::string::npos);
+        scene.ClearIntermediateRenderers();
+        EXPECT_NE(capture.Text().find("cannot be cleared while culling reads the list"), std::string::npos);
     }
-    EXPECT_EQ(list.GetRendererCount(), 1u);
-    EXPECT_EQ(Alive(), 2) << "the refused request is released";
+    EXPECT_EQ(list.GetRendererCount(), 2u);
+    EXPECT_EQ(Alive(), 3) << "nothing is released while the list is locked";
     scene.SetPendingMode(false);
     EXPECT_TRUE(list.Add(Request(3)));
 
