@@ -44,12 +44,14 @@ MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorC
     if (memory == nullptr)
         return nullptr;
     MeshRenderingData* data = new (memory) MeshRenderingData();
+    // The streams first: an upload may give the meshes new records, and the node must hold the
+    // records its buffers were made from.
+    VertexStreamSet streams;
+    mesh.GetVertexStreams(streams, extra);
     data->mesh = mesh.AcquireSharedMeshData();
     data->additionalStreams = extra != nullptr ? extra->AcquireSharedMeshData() : nullptr;
     data->vertexFormat = mesh.GetVertexFormat();
     data->additionalVertexFormat = extra != nullptr ? extra->GetVertexFormat() : nullptr;
-    VertexStreamSet streams;
-    mesh.GetVertexStreams(streams, extra);
     data->indexBuffer = streams.indexBuffer;
     data->streamCount = std::min(streams.streamCount, kMaxVertexStreams);
     for (int s = 0; s < data->streamCount; ++s)

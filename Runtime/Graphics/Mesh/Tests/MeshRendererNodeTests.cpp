@@ -229,3 +229,33 @@ TEST_F(MeshRendererNodeTest, AStaticallyBatchedRendererTakesItsMatrixFromTheBatc
                         renderer.GetTransformInfoNoUpdate().worldAABB.m_Center.x);
     }
 }
+
+TEST_F(MeshRendererNodeTest, AdditionalStreamsAreLeftOutOfBatchedPrepareFillsAndTheirDeletionDropsBothMeshes)
+{
+    Mesh* mesh = ThreeTriangles();
+    Mesh* extra = NewMesh("Extra");
+    extra->SetVertices(std::vector<Vector3f>(10, Vector3f(0, 0, 0)).data(), 10);
+    MeshRenderer& renderer = MakeDrawn("Streams", mesh);
+    renderer.SetAdditionalVertexStreams(extra);
+    ASSERT_EQ(renderer.GetCachedAdditionalVertexStreams(), extra);
+    renderer.SetStaticBatchInfo(0, 1);
+
+    ASSERT_TRUE(Prepare({&renderer}));
+    ASSERT_EQ(m_Queue.GetNodeCount(), 1u);
+    EXPECT_EQ(GetMeshRenderingData(m_Queue.GetNode(0))->additionalStreams, nullptr) << "statically batched";
+    int32_t index = 0;
+    const RenderNode& own = FillOwn(renderer, index);
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(GetMeshRenderingData(own)->additionalStreams, &extra->GetSharedMeshData());
+    EXPECT_EQ(GetMeshRenderingData(own)->additionalVertexFormat, extra->GetVertexFormat());
+    m_Queue.Clear(true);
+
+    m_Meshes.erase(std::find(m_Meshes.begin(), m_Meshes.end(), extra->GetInstanceID()));
+    DestroySingleObject(extra);
+    EXPECT_EQ(renderer.GetCachedAdditionalVertexStreams(), nullptr);
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr) << "the renderer is skipped until it resolves its meshes again";
+    ASSERT_TRUE(Prepare({&renderer}) || m_Queue.GetNodeCount() == 0);
+    EXPECT_EQ(m_Queue.GetNodeCount(), 0u);
+    renderer.UpdateCachedMesh();
+    EXPECT_EQ(renderer.GetCachedMesh(), mesh);
+}
