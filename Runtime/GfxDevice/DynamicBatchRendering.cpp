@@ -10,7 +10,8 @@
 #include "Runtime/Graphics/Mesh/DynamicBatchLayout.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -282,10 +283,11 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
         for (; next < itemCount; ++next)
         {
             const RenderBatchItem& entry = items[next];
-            if (entry.nodeIndex >= queue.nodeCount)
+            if (entry.nodeIndex >= queue.GetNodeCount())
                 continue;
-            const RenderNode& node = queue.nodes[entry.nodeIndex];
-            const SharedMeshData* mesh = node.meshData != nullptr ? node.meshData->mesh : nullptr;
+            const RenderNode& node = queue.GetNodes()[entry.nodeIndex];
+            const MeshRenderingData* meshData = GetMeshRenderingData(node);
+            const SharedMeshData* mesh = meshData != nullptr ? meshData->mesh : nullptr;
             const SubMesh* subMesh = mesh != nullptr ? mesh->GetSubMeshClamped(entry.subMeshIndex) : nullptr;
             // Indices that lie beyond the mesh's index bytes cannot be read: such an item is not drawn.
             if (subMesh == nullptr || subMesh->vertexCount == 0 ||
@@ -319,14 +321,14 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
             }
             DynamicBatchJob& job = block.jobs[jobCount];
             DynamicBatchItem& item = job.items[job.itemCount++];
-            item.world = node.worldMatrix;
+            item.world = node.transformInfo.worldMatrix;
             item.indices = reinterpret_cast<const uint16_t*>(mesh->m_IndexBuffer.data() + subMesh->firstByte);
             item.vertices = mesh->m_VertexData.GetDataPtr();
             item.indexCount = subMesh->indexCount;
             item.firstVertex = subMesh->firstVertex;
             item.vertexCount = subMesh->vertexCount;
             item.layout = LayoutFor(*mesh, commonMask);
-            item.flags = FlagsFor(*mesh, commonMask, missing, node.transformType);
+            item.flags = FlagsFor(*mesh, commonMask, missing, node.transformInfo.transformType);
             vertexTotal += subMesh->vertexCount;
             indexTotal += outIndices;
             uint32_t jobIndices = 0;

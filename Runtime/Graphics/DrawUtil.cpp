@@ -7,7 +7,6 @@
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -185,31 +184,36 @@ void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int su
 
 void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex)
 {
-    if (queue.nodes == nullptr || nodeIndex >= queue.nodeCount)
+    if (nodeIndex >= queue.GetNodeCount() || !IsGfxDevice())
         return;
-    const RenderNode& node = queue.nodes[nodeIndex];
-    if (node.meshData == nullptr)
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshRenderingData* data = GetMeshRenderingData(node);
+    if (data == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
     MeshDrawBuffers draw;
-    if (!node.meshData->PrepareDraw(device, subMeshIndex, channelMask, draw))
+    if (!data->PrepareDraw(device, subMeshIndex, channelMask, draw))
         return;
-    if (const RendererPropertyRecord* properties = GetRenderNodeProperties(node, subMeshIndex))
-    {
-        if (properties->sheet != nullptr)
-            device.SetShaderPropertiesShared(*properties->sheet);
-    }
+    // Per-material blocks are indexed by material slot: a statically batched node's sub-meshes
+    // start at its first sub-mesh.
+    const int slot = subMeshIndex - static_cast<int>(node.rendererData.staticBatchInfo.firstSubMesh);
+    if (const RenderNodePropertyEntry* properties = GetRenderNodeProperties(node, slot))
+        device.SetShaderPropertiesShared(*properties->sheet);
     device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
                        &draw.range, 1, draw.declaration);
 }
 
-void CleanupMeshNode(MeshRenderingData& data)
+void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
-    if (data.mesh != nullptr)
-        data.mesh->Release();
-    if (data.additionalStreams != nullptr)
-        data.additionalStreams->Release();
-    data.mesh = nullptr;
-    data.additionalStreams = nullptr;
+    RenderNode& node = queue.GetNode(nodeIndex);
+    MeshRenderingData* data = static_cast<MeshRenderingData*>(node.customData);
+    if (data == nullptr)
+        return;
+    if (data->mesh != nullptr)
+        data->mesh->Release();
+    if (data->additionalStreams != nullptr)
+        data->additionalStreams->Release();
+    data->~MeshRenderingData();
+    node.customData = nullptr;
 }
 } // namespace DrawUtil

@@ -13,8 +13,7 @@
 class GfxBuffer;
 class Matrix4x4f;
 class Mesh;
-struct MeshRenderingData;
-struct RenderNodeQueue;
+class RenderNodeQueue;
 
 namespace DrawUtil
 {
@@ -40,7 +39,7 @@ void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int su
 // its single one) bound as shared shader properties, then one draw. Nothing when the sub-mesh
 // cannot be drawn.
 void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
-// The node's clean-up: drops the two mesh references its data holds (a mesh whose count reaches
-// zero is freed).
-void CleanupMeshNode(MeshRenderingData& data);
+// The node's clean-up (a RenderNodeCleanupFunc): drops the two mesh references its data holds (a
+// mesh whose count reaches zero is freed) and ends the data's life.
+void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex);
 } // namespace DrawUtil

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -307,15 +307,16 @@ TEST_F(DrawUtilTest, AMeshNodeDrawsItsSubMeshWithThatMaterialsPropertiesAndItsCl
     data.vertexBuffers[0] = mesh->GetMeshBuffers().vertexBuffers[0];
     data.vertexFormat = mesh->GetVertexFormat();
     ShaderPropertySheet first(kMemTempAlloc), second(kMemTempAlloc);
-    const RendererPropertyRecord records[2] = {{&first, 1}, {&second, 2}};
-    RenderNode node;
-    node.meshData = &data;
-    node.properties = records;
-    node.propertyRecordCount = 2;
-    node.perMaterialProperties = true;
+    RenderNodePropertyEntry entries[2] = {};
+    entries[0].sheet = &first;
+    entries[1].sheet = &second;
     RenderNodeQueue queue;
-    queue.nodes = &node;
-    queue.nodeCount = 1;
+    RenderNode& node = queue.GetNodeArray().emplace_back();
+    node = RenderNode{};
+    node.customData = &data;
+    node.materialCount = 2;
+    node.customProperties.entries = entries;
+    node.customProperties.hashWord = 1u; // one entry per material
 
     Install();
     DrawUtil::DrawMeshNode(queue, 0, 1, 1);
@@ -325,19 +326,27 @@ TEST_F(DrawUtilTest, AMeshNodeDrawsItsSubMeshWithThatMaterialsPropertiesAndItsCl
     ASSERT_EQ(1u, m_Recorder.sharedSheets.size());
     EXPECT_EQ(&second, m_Recorder.sharedSheets[0]) << "the record of the sub-mesh's material slot";
 
-    // A single record serves every slot; no record binds nothing; no node draws nothing.
-    node.perMaterialProperties = false;
-    DrawUtil::DrawMeshNode(queue, 0, 1, 2);
-    node.properties = nullptr;
-    DrawUtil::DrawMeshNode(queue, 0, 1, 0);
-    DrawUtil::DrawMeshNode(queue, 1, 1, 0);
-    ASSERT_EQ(3u, m_Recorder.draws.size());
+    // A statically batched node's slots start at its first sub-mesh.
+    node.rendererData.staticBatchInfo.firstSubMesh = 1;
+    DrawUtil::DrawMeshNode(queue, 0, 1, 1);
     ASSERT_EQ(2u, m_Recorder.sharedSheets.size());
     EXPECT_EQ(&first, m_Recorder.sharedSheets[1]);
+    node.rendererData.staticBatchInfo.firstSubMesh = 0;
+
+    // A single record serves every slot; no record binds nothing; no node draws nothing.
+    node.customProperties.sheet = &first;
+    node.customProperties.hashWord = 0u;
+    DrawUtil::DrawMeshNode(queue, 0, 1, 2);
+    node.customProperties.sheet = nullptr;
+    DrawUtil::DrawMeshNode(queue, 0, 1, 0);
+    DrawUtil::DrawMeshNode(queue, 1, 1, 0);
+    ASSERT_EQ(4u, m_Recorder.draws.size());
+    ASSERT_EQ(3u, m_Recorder.sharedSheets.size());
+    EXPECT_EQ(&first, m_Recorder.sharedSheets[2]);
 
     const int before = shared.GetRefCount();
-    DrawUtil::CleanupMeshNode(data);
+    DrawUtil::CleanupMeshNode(queue, 0);
     EXPECT_EQ(before - 2, shared.GetRefCount());
-    EXPECT_EQ(nullptr, data.mesh);
-    EXPECT_EQ(nullptr, data.additionalStreams);
+    EXPECT_EQ(nullptr, node.customData);
+    queue.GetNodeArray().clear();
 }
