@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/SplashScreen.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/2D/Sprite.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -540,7 +540,8 @@ void SplashScreen::DrawLogo(int32_t spriteID, float x, float y, float width, flo
     // The box scaled about its centre, the sprite fitted into it keeping its aspect.
     const float centerX = x + width * 0.5f, centerY = y + height * 0.5f;
     const float boxWidth = width * scale, boxHeight = height * scale;
-    const Vector2f extents = sprite->GetBoundsExtents();
+    const AABB bounds = sprite->GetBounds(false, false, false);
+    const Vector2f extents(bounds.m_Extent.x, bounds.m_Extent.y);
     if (extents.x <= 0.0f || extents.y <= 0.0f)
         return;
     const float fit = std::min(boxWidth / (2.0f * extents.x), boxHeight / (2.0f * extents.y));

@@ -53,12 +53,6 @@ void LineParameters::Destroy(LineParameters* parameters, MemLabelId label)
     TEVRA_DELETE(parameters, label);
 }
 
-ColorRGBAf LineStoredColor32::ToColor() const
-{
-    return ColorRGBAf(float(rgba & 0xffu) / 255.0f, float((rgba >> 8) & 0xffu) / 255.0f,
-                      float((rgba >> 16) & 0xffu) / 255.0f, float((rgba >> 24) & 0xffu) / 255.0f);
-}
-
 void LineParameters::Reset()
 {
     widthMultiplier = 1.0f;
@@ -83,8 +77,8 @@ void LineParameters::CheckConsistency()
         shadowBias = 0.0f;
 }
 
-void LineParameters::ApplyStoredStartAndEnd(float startWidth, float endWidth, const LineStoredColor32& startColor,
-                                            const LineStoredColor32& endColor)
+void LineParameters::ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
+                                            const StoredColor32& endColor)
 {
     const float larger = std::max(startWidth, endWidth);
     widthMultiplier = larger > 1.0f ? larger : 1.0f;

@@ -13,28 +13,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-
-// The colour of older stored lines: "ColorRGBA" in its 32-bit form, one "rgba" word holding r, g,
-// b, a in its bytes from the lowest.
-struct LineStoredColor32
-{
-    uint32_t rgba = 0xffffffffu;
-    ColorRGBAf ToColor() const;
-};
-
-template <>
-struct SerializeTraits<LineStoredColor32>
-{
-    static constexpr size_t kMinStoredSize = 4;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-
-    template <class TransferFunction>
-    static void Transfer(LineStoredColor32& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.rgba, "rgba");
-    }
-};
+#include "Runtime/Graphics/Mesh/MeshRecordTransfer.h"
 
 struct LineParameters
 {
@@ -72,8 +51,8 @@ struct LineParameters
     void CheckConsistency();
     // Older stored lines kept a start and an end width and colour: the larger width above 1
     // becomes the multiplier, the widths two curve keys, the colours the gradient's end keys.
-    void ApplyStoredStartAndEnd(float startWidth, float endWidth, const LineStoredColor32& startColor,
-                                const LineStoredColor32& endColor);
+    void ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
+                                const StoredColor32& endColor);
 
     static const char* GetTypeString() { return "LineParameters"; }
 
@@ -97,7 +76,7 @@ struct LineParameters
             if (transfer.IsVersionSmallerOrEqual(1))
             {
                 float startWidth = 1.0f, endWidth = 1.0f;
-                LineStoredColor32 startColor, endColor;
+                StoredColor32 startColor{0xffffffffu}, endColor{0xffffffffu};
                 transfer.Transfer(startWidth, "startWidth");
                 transfer.Transfer(endWidth, "endWidth");
                 transfer.Transfer(startColor, "m_StartColor");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>
-#include "Runtime/2D/Sprite.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -79,8 +79,9 @@ public:
         Texture2D* texture = Make<Texture2D>();
         texture->InitTexture(int(width), int(height), kTexFormatRGBA32, 0, 1, 1);
         Sprite* sprite = Make<Sprite>();
-        sprite->SetTexture(texture);
-        sprite->SetRect(Rectf(0, 0, width, height), 100.0f);
+        sprite->GetRenderData().texture = texture;
+        sprite->SetRect(Rectf(0, 0, width, height));
+        sprite->SetPixelsToUnits(100.0f);
         return sprite;
     }
 
@@ -608,7 +609,8 @@ public:
         m_EngineLogo = static_cast<Sprite*>(
             Object::CreateByType(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_EngineLogo, nullptr);
-        m_EngineLogo->SetRect(Rectf(0, 0, 100, 100), 100.0f);
+        m_EngineLogo->SetRect(Rectf(0, 0, 100, 100));
+        m_EngineLogo->SetPixelsToUnits(100.0f);
         m_Made.push_back(id);
         ListSplashShaders();
     }

@@ -313,8 +313,8 @@ struct LineParametersVersion1
 {
     float startWidth = 0.5f;
     float endWidth = 2.0f;
-    LineStoredColor32 m_StartColor{0xff0000ffu}; // opaque red
-    LineStoredColor32 m_EndColor{0x80ff0000u};   // blue at alpha 128
+    StoredColor32 m_StartColor{0xff0000ffu}; // opaque red
+    StoredColor32 m_EndColor{0x80ff0000u};   // blue at alpha 128
     static const char* GetTypeString() { return "LineParameters"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
