@@ -399,6 +399,14 @@ void Sprite::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_CLASS(Sprite, 213, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 
+void InvalidateAllSprites()
+{
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Sprite>(), sprites, false);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->SetRenderDataDirty();
+}
+
 void DrawSpriteMesh(const Sprite& sprite, const Vector3f& position, const Vector2f& scale)
 {
     if (!IsGfxDevice())

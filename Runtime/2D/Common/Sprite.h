@@ -146,6 +146,10 @@ private:
     uint32_t m_SpriteID;
 };
 
+// Marks the render data of every loaded sprite for regeneration: texture sizes or mip levels
+// changed under them.
+void InvalidateAllSprites();
+
 // Draws the sprite's bounds as one textured quad scaled about its pivot and moved to the
 // position, with the pass and properties already set on the device; the coordinates span the
 // sprite's texture region.

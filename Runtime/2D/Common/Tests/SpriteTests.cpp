@@ -288,3 +288,18 @@ TEST_F(SpriteTest, IdsAreTakenOnceAndFreedForTheNextSprite)
     EXPECT_EQ(id, b->GetSpriteID()) << "a returned id is reused first";
 }
 } // namespace
+
+namespace
+{
+TEST_F(SpriteTest, ReloadingTexturesMarksEverySpriteForRegeneration)
+{
+    Texture2D* texture = MakeTexture(64, 64);
+    Sprite* sprite = MakeQuadSprite(texture, 32, 32);
+    ASSERT_TRUE(sprite->PrepareRenderData(true));
+    ASSERT_FALSE(sprite->GetRenderData().m_UVsDirty);
+    ASSERT_FALSE(sprite->GetRenderData().m_GpuMeshDirty);
+    Texture::ReloadAllTextures(true, false, true);
+    EXPECT_TRUE(sprite->GetRenderData().m_UVsDirty);
+    EXPECT_TRUE(sprite->GetRenderData().m_GpuMeshDirty);
+}
+} // namespace
