@@ -152,3 +152,36 @@ void GenerateSpriteUVs(StrideIterator<Vector2f> uv, StrideIterator<Vector2f> uvE
         *uv = Vector2f(s * downscaleMultiplier, v * downscaleMultiplier);
     }
 }
+
+bool PrepareSpriteDraw(GfxDevice& device, const SharedMeshData& data, const MeshVertexFormat* format,
+                       ShaderChannelMask channels, SpriteDrawBuffers& draw, bool split)
+{
+    const VertexData& vertices = data.m_VertexData;
+    if (format == nullptr || vertices.GetVertexCount() == 0 || draw.streams.indexBuffer == nullptr ||
+        data.m_SubMeshes.empty())
+        return false;
+    const int ownStreams = draw.streams.streamCount;
+    for (int s = 0; s < ownStreams && s < kMaxVertexStreams; ++s)
+        draw.strides[s] = vertices.GetStream(s).stride;
+    if (ownStreams + 2 <= kMaxStreamSetStreams)
+        AddDefaultVertexStreams(device, draw.streams.vertexBuffers, draw.strides, draw.streams.streamCount,
+                                vertices.GetVertexCount(), channels, format->GetAvailableChannels(), split);
+    if (draw.streams.streamCount == 0)
+        return false;
+    draw.declaration = GetVertexDeclarationWithDefaults(format->GetLayout(), device, channels, ownStreams, split);
+    const SubMesh& subMesh = data.m_SubMeshes[0];
+    draw.range = DrawBuffersRange();
+    draw.range.topology = subMesh.topology;
+    draw.range.firstIndexByte = subMesh.firstByte;
+    draw.range.indexCount = subMesh.indexCount;
+    if (subMesh.topology == kMeshTopologyQuads)
+    {
+        draw.range.topology = kMeshTopologyTriangles;
+        draw.range.firstIndexByte = subMesh.triangulatedFirstByte;
+        draw.range.indexCount = subMesh.triangulatedIndexCount;
+    }
+    draw.range.baseVertex = int32_t(subMesh.baseVertex);
+    draw.range.firstVertex = subMesh.firstVertex;
+    draw.range.vertexCount = subMesh.vertexCount;
+    return true;
+}

@@ -12,6 +12,7 @@
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -21,6 +22,8 @@
 class Texture2D;
 struct SharedMeshData;
 class MeshVertexFormat;
+class GfxDevice;
+class VertexDeclaration;
 
 struct SecondarySpriteTexture
 {
@@ -85,3 +88,21 @@ void GenerateSpriteUVs(StrideIterator<Vector2f> uv, StrideIterator<Vector2f> uvE
                        const Texture2D& texture, const Vector2f& pivot, const Rectf& spriteRect,
                        const Vector4f& uvTransform, const Rectf& textureRect, float downscaleMultiplier,
                        const Vector2f& textureRectOffset, uint32_t rotation);
+
+// What a direct draw of a sprite's first sub-mesh binds: its buffers (the device's default
+// streams after them for channels the shader needs and the sprite lacks), their strides, the
+// declaration and the range.
+struct SpriteDrawBuffers
+{
+    VertexStreamSet streams;
+    uint32_t strides[kMaxStreamSetStreams] = {};
+    VertexDeclaration* declaration = nullptr;
+    DrawBuffersRange range;
+};
+
+// Fills the draw of the first sub-mesh from the geometry's graphics buffers (in streams, their
+// index buffer and vertex buffers as MeshBuffers gives them); false when there is nothing to
+// draw: no vertex format, no vertices, no index buffer or no vertex buffer. split is handed on to
+// the default-stream calls.
+bool PrepareSpriteDraw(GfxDevice& device, const SharedMeshData& data, const MeshVertexFormat* format,
+                       ShaderChannelMask channels, SpriteDrawBuffers& draw, bool split);

@@ -6,6 +6,7 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -301,5 +302,42 @@ TEST_F(SpriteTest, ReloadingTexturesMarksEverySpriteForRegeneration)
     Texture::ReloadAllTextures(true, false, true);
     EXPECT_TRUE(sprite->GetRenderData().m_UVsDirty);
     EXPECT_TRUE(sprite->GetRenderData().m_GpuMeshDirty);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SpriteTest, ADirectDrawBindsTheSpritesBuffersThenDefaultsForMissingChannels)
+{
+    Texture2D* texture = MakeTexture(256, 128);
+    Sprite* sprite = MakeQuadSprite(texture, 128, 64);
+    ASSERT_TRUE(sprite->PrepareRenderData(true));
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    GfxDevice& device = GetGfxDevice();
+
+    SpriteDrawBuffers draw;
+    rd.m_GpuBuffers.GetVertexStreams(draw.streams);
+    const ShaderChannelMask wanted =
+        ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelTexCoord0) | ChannelBit(kShaderChannelColor);
+    ASSERT_TRUE(PrepareSpriteDraw(device, *rd.m_MeshData, rd.m_VertexFormat, wanted, draw, false));
+    EXPECT_EQ(rd.m_GpuBuffers.indexBuffer, draw.streams.indexBuffer);
+    EXPECT_EQ(rd.m_GpuBuffers.vertexBuffers[0], draw.streams.vertexBuffers[0]);
+    EXPECT_EQ(2, draw.streams.streamCount) << "the colour comes from a default stream";
+    EXPECT_EQ(rd.m_MeshData->m_VertexData.GetStream(0).stride, draw.strides[0]);
+    EXPECT_NE(nullptr, draw.declaration);
+    EXPECT_EQ(0u, draw.range.firstIndexByte);
+    EXPECT_EQ(6u, draw.range.indexCount);
+    EXPECT_EQ(4u, draw.range.vertexCount);
+
+    SpriteDrawBuffers exact;
+    rd.m_GpuBuffers.GetVertexStreams(exact.streams);
+    ASSERT_TRUE(PrepareSpriteDraw(device, *rd.m_MeshData, rd.m_VertexFormat,
+                                  ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelTexCoord0), exact,
+                                  false));
+    EXPECT_EQ(1, exact.streams.streamCount);
+
+    SpriteDrawBuffers nothing; // no buffers
+    EXPECT_FALSE(PrepareSpriteDraw(device, *rd.m_MeshData, rd.m_VertexFormat, wanted, nothing, false));
+    EXPECT_FALSE(PrepareSpriteDraw(device, *rd.m_MeshData, nullptr, wanted, draw, false));
 }
 } // namespace
