@@ -353,8 +353,7 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Transform::get_childCount", &Transform_get_childCount),
     MakeInternalCallEntry("TevraEngine.Transform::GetChild", &Transform_GetChild),
     // TevraEngine.U2D.SpriteAtlasManager
-    MakeInternalCallEntry("TevraEngine.U2D.SpriteAtlasManager::Register(TevraEngine.U2D.SpriteAtlas)",
-                          &SpriteAtlasManager_Register),
+    MakeInternalCallEntry("TevraEngine.U2D.SpriteAtlasManager::Register", &SpriteAtlasManager_Register),
     // TevraEngine.UnhandledExceptionHandler
     MakeInternalCallEntry("TevraEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler", &UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler),
     // TevraEngine.Vector3
