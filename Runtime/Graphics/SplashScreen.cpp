@@ -552,7 +552,12 @@ void SplashScreen::DrawLogo(int32_t spriteID, float x, float y, float width, flo
     material->SetTexture(s_MainTex, sprite->GetTexture());
     material->SetColor(s_Color, color);
     ApplyFirstPass(*material);
-    DrawSpriteMesh(*sprite, Vector3f(centerX, positionY, 0.0f), Vector2f(fit, fit));
+    // A sprite with geometry draws it through its own buffers; one without, its bounds as a quad.
+    const Vector3f position(centerX, positionY, 0.0f);
+    const ShaderChannelMask channels =
+        ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor) | ChannelBit(kShaderChannelTexCoord0);
+    if (!DrawSpriteDirect(*sprite, position, Vector2f(fit, fit), channels))
+        DrawSpriteMesh(*sprite, position, Vector2f(fit, fit));
 }
 
 SplashScreen& GetSplashScreen()

@@ -407,6 +407,32 @@ void InvalidateAllSprites()
         static_cast<Sprite*>(object)->SetRenderDataDirty();
 }
 
+bool DrawSpriteDirect(Sprite& sprite, const Vector3f& position, const Vector2f& scale, ShaderChannelMask channels)
+{
+    if (!IsGfxDevice() || !sprite.PrepareRenderData(true))
+        return false;
+    SpriteRenderData& rd = sprite.GetRenderData();
+    if (rd.m_MeshData == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    SpriteDrawBuffers draw;
+    rd.m_GpuBuffers.GetVertexStreams(draw.streams);
+    if (!PrepareSpriteDraw(device, *rd.m_MeshData, rd.m_VertexFormat, channels, draw, false))
+        return false;
+    Matrix4x4f world = Matrix4x4f::identity;
+    world[0] = scale.x;
+    world[5] = scale.y;
+    world[12] = position.x;
+    world[13] = position.y;
+    world[14] = position.z;
+    const Matrix4x4f previous = device.GetWorldMatrix();
+    device.SetWorldMatrix(world);
+    device.DrawBuffers(draw.streams.indexBuffer, 2, draw.streams.vertexBuffers, draw.strides, draw.streams.streamCount,
+                       &draw.range, 1, draw.declaration);
+    device.SetWorldMatrix(previous);
+    return true;
+}
+
 void DrawSpriteMesh(const Sprite& sprite, const Vector3f& position, const Vector2f& scale)
 {
     if (!IsGfxDevice())

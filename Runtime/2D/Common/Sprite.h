@@ -150,6 +150,12 @@ private:
 // changed under them.
 void InvalidateAllSprites();
 
+// Draws the sprite's own geometry scaled about its pivot and moved to the position through its
+// graphics buffers (prepared first), with the pass and properties already set on the device and
+// the shader reading the channels given. False, drawing nothing, when the sprite cannot be
+// prepared or has no geometry to draw.
+bool DrawSpriteDirect(Sprite& sprite, const Vector3f& position, const Vector2f& scale, ShaderChannelMask channels);
+
 // Draws the sprite's bounds as one textured quad scaled about its pivot and moved to the
 // position, with the pass and properties already set on the device; the coordinates span the
 // sprite's texture region.
