@@ -1,6 +1,7 @@
 // The start-up splash on an injected clock, drawn on the null device: its timeline, pausing, the
 // background colour and image, the logos and what the device receives.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 #include "Runtime/2D/Common/Sprite.h"
@@ -530,6 +531,9 @@ TEST_F(SplashScreenTest, ALogoWithGeometryIsPreparedAndDrawnThroughItsOwnBuffers
     EXPECT_FALSE(rd.m_UVsDirty);
     EXPECT_EQ(rd.m_MeshData->m_VertexData.MakeBegin<Vector2f>(kShaderChannelTexCoord0)[2], Vector2f(1, 1));
     Track(splash);
+    // The sprite gives its buffers back while the device that made them is still there.
+    m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), logo->GetInstanceID()), m_Made.end());
+    DestroySingleObject(logo);
 }
 
 TEST_F(SplashScreenTest, DollyAnimationGrowsTheLogoTowardsItsScale)
