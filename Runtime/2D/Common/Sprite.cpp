@@ -32,7 +32,7 @@ struct StoredSpriteVertex
 {
     Vector3f pos = Vector3f(0.0f, 0.0f, 0.0f);
     Vector2f uv = Vector2f(0.0f, 0.0f);
-    static constexpr size_t kMinStoredSize = 12;
+    [[maybe_unused]] static constexpr size_t kMinStoredSize = 12;
     static const char* GetTypeString() { return "SpriteVertex"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
