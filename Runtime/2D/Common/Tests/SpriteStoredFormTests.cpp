@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -157,6 +158,34 @@ TEST_F(SpriteStoredFormTest, APlainRoundTripReproducesEveryFieldWithThePolygonFl
     EXPECT_EQ(1u, geometry.m_BindPose.size());
     EXPECT_EQ(Vector3f(1, 1, 0), geometry.m_VertexData.MakeBegin<Vector3f>(kShaderChannelVertex)[2]);
     EXPECT_EQ(bytes, Write(*read)) << "written again byte for byte";
+}
+
+TEST_F(SpriteStoredFormTest, TheCheckedReaderReadsTheOtherByteOrderWithTheIndexBytesAsTheyAre)
+{
+    Sprite* source = Filled();
+    TypeTree tree;
+    {
+        TypeTreeGenerate generate(tree);
+        source->VirtualTransfer(generate);
+    }
+    SpriteBytes bytes = Write(*source);
+    std::string error;
+    ASSERT_TRUE(SwapStreamToBigEndian(tree, bytes, nullptr, &error)) << error;
+    Sprite* read = NewSprite("Other");
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size(), uint32_t(kTransferSwapEndian));
+    read->VirtualTransfer(reader);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(Rectf(1, 2, 30, 40), read->GetRect());
+    EXPECT_EQ(50.0f, read->GetPixelsToUnits());
+    EXPECT_TRUE(read->GetRenderDataKey() == source->GetRenderDataKey()) << "the 64-bit id swapped as one value";
+    EXPECT_EQ(0x10004u, read->GetRenderData().settingsRaw);
+    const SharedMeshData& geometry = *read->GetRenderData().m_MeshData;
+    EXPECT_EQ(source->GetRenderData().m_MeshData->m_IndexBuffer.size(), geometry.m_IndexBuffer.size());
+    EXPECT_EQ(0, std::memcmp(source->GetRenderData().m_MeshData->m_IndexBuffer.data(), geometry.m_IndexBuffer.data(),
+                             geometry.m_IndexBuffer.size()));
+    EXPECT_EQ(Vector3f(1, 1, 0), geometry.m_VertexData.MakeBegin<Vector3f>(kShaderChannelVertex)[2]);
+    ASSERT_EQ(1u, geometry.m_SubMeshes.size());
+    EXPECT_EQ(6u, geometry.m_SubMeshes[0].indexCount);
 }
 
 TEST_F(SpriteStoredFormTest, OnlyTheRegenerateOptionMarksTheRenderDataDirty)
