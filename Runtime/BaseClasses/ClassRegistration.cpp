@@ -51,7 +51,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"RectTransform", 224, 4, "Core", 248, S, "UI", nullptr, 0},
     {"Transform", 4, 2, "Core", 184, 0, "", nullptr, 0},
     {"Sprite", 213, 130, "Core", 432, 0, "", nullptr, 0},
-    {"SpriteAtlas", 687078895, 130, "Core", 144, 0, "", nullptr, 0},
+    {"SpriteAtlas", 1201, 130, "Core", 144, 0, "", nullptr, 0},
     {"NavMeshAgent", 195, 8, "AI", 144, 0, "", nullptr, 0},
     {"OffMeshLinkComponent", 191, 8, "AI", 136, 0, "", nullptr, 0},
     {"NavMeshObstacle", 1860, 8, "AI", 208, 0, "", nullptr, 0},

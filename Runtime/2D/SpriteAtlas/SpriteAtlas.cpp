@@ -39,5 +39,5 @@ void SpriteAtlas::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_OBJECT_CLASS(SpriteAtlas, 687078895, kTypeNoFlags)
+IMPLEMENT_OBJECT_CLASS(SpriteAtlas, 1201, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(SpriteAtlas)
