@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/SpriteInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -35,6 +36,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kRenderTextureClassID = 84;
+const int32_t kSpriteClassID = 213;
 
 struct Header
 {
@@ -654,6 +656,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kSpriteClassID)
+            out << "    " << DescribeStoredSprite(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";

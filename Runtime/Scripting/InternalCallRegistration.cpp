@@ -29,6 +29,7 @@
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RenderTextureBindings.h"
+#include "Runtime/Export/SpriteAtlasManagerBindings.h"
 #include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
@@ -367,6 +368,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Transform::InverseTransformPoint_Injected", &Transform_InverseTransformPoint_Injected),
     MakeInternalCallEntry("TevraEngine.Transform::get_childCount", &Transform_get_childCount),
     MakeInternalCallEntry("TevraEngine.Transform::GetChild", &Transform_GetChild),
+    // TevraEngine.U2D.SpriteAtlasManager
+    MakeInternalCallEntry("TevraEngine.U2D.SpriteAtlasManager::Register", &SpriteAtlasManager_Register),
     // TevraEngine.UnhandledExceptionHandler
     MakeInternalCallEntry("TevraEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler", &UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler),
     // TevraEngine.Vector3
