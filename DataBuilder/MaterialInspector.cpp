@@ -1,11 +1,11 @@
 #include "DataBuilder/MaterialInspector.h"
+#include "DataBuilder/StoredReferenceRecorder.h"
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/Material.h"
@@ -15,56 +15,6 @@
 
 namespace
 {
-// Stands in for the loader while one material is read: each stored reference becomes an instance
-// ID of its own, from which the account gets back the (file, local ID) it came from.
-class ReferenceRecorder : public IObjectLoader
-{
-public:
-    ReferenceRecorder() : m_Previous(GetObjectLoader()) { SetObjectLoader(this); }
-    ~ReferenceRecorder() { SetObjectLoader(m_Previous); }
-    ReferenceRecorder(const ReferenceRecorder&) = delete;
-    ReferenceRecorder& operator=(const ReferenceRecorder&) = delete;
-
-    Object* LoadMissingObject(int32_t) override { return nullptr; }
-    Object* ProduceReferencedObject(int32_t) override { return nullptr; }
-    Object* FindPendingObject(int32_t) override { return nullptr; }
-    bool IsObjectAvailable(int32_t) override { return false; }
-    void MakeObjectNotPersistent(int32_t, int) override {}
-    void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID) override
-    {
-        fileIndex = 0;
-        localID = 0;
-        const size_t slot = size_t(-int64_t(instanceID)) - 1;
-        if (instanceID < 0 && slot < m_References.size())
-        {
-            fileIndex = m_References[slot].first;
-            localID = m_References[slot].second;
-        }
-    }
-    // Negative IDs, never those of objects in memory; a null reference stays 0.
-    int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID) override
-    {
-        if (fileIndex == 0 && localID == 0)
-            return 0;
-        m_References.emplace_back(fileIndex, localID);
-        return -int32_t(m_References.size());
-    }
-
-    std::string Describe(int32_t instanceID)
-    {
-        if (instanceID == 0)
-            return "none";
-        int32_t file = 0;
-        int64_t local = 0;
-        InstanceIDToFileAndLocalID(instanceID, file, local);
-        return "(" + std::to_string(file) + ", " + std::to_string(local) + ")";
-    }
-
-private:
-    IObjectLoader* m_Previous;
-    std::vector<std::pair<int32_t, int64_t>> m_References;
-};
-
 const char* PropertyName(int32_t id)
 {
     FastPropertyName name;
@@ -84,7 +34,7 @@ std::vector<std::pair<std::string, typename Map::mapped_type>> ByName(const Map&
     return entries;
 }
 
-std::string DescribeMaterial(const Material& material, ReferenceRecorder& references)
+std::string DescribeMaterial(const Material& material, StoredReferenceRecorder& references)
 {
     std::ostringstream out;
     out << "material '" << material.GetName() << "': shader " << references.Describe(material.GetShaderPPtr().GetInstanceID())
@@ -129,7 +79,7 @@ std::string DescribeMaterial(const Material& material, ReferenceRecorder& refere
 
 std::string DescribeStoredMaterial(const TypeTree& tree, const uint8_t* bytes, size_t size, bool bigEndian)
 {
-    ReferenceRecorder references;
+    StoredReferenceRecorder references;
     Material* material = NewObjectUnregistered<Material>(kMemBaseObject);
     Object::AllocateInstanceIDAndRegister(material);
     SafeBinaryRead reader(tree, bytes, size,

@@ -1,6 +1,7 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/MaterialInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/ScriptMapperInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -36,6 +37,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kMaterialClassID = 21;
+const int32_t kScriptMapperClassID = 94;
 const int32_t kRenderTextureClassID = 84;
 
 struct Header
@@ -658,6 +660,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kMaterialClassID)
             out << "    " << DescribeStoredMaterial(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kScriptMapperClassID)
+            out << "    " << DescribeStoredScriptMapper(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
