@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderBatchingAnalysis.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include "Runtime/Camera/InstancingPerDrawBuffer.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Shaders/BuiltinPerRenderer.h"
@@ -47,13 +48,19 @@ bool IsProperty(const ShaderPropertySheet* defaults, int32_t name)
     return defaults != nullptr && defaults->HasProperty(name);
 }
 
-// Components of a member: rows times columns, or four per row of each element of an array.
-int32_t ComponentCount(const ValueParameter& member)
+// Components of a member: rows times columns, or four per row of each element of an array. The
+// array size comes from stored data: counts that do not fit are held at the largest int.
+int64_t ComponentCount(const ValueParameter& member)
 {
-    const int32_t rows = member.m_RowCount > 0 ? member.m_RowCount : 1;
+    const int64_t rows = member.m_RowCount > 0 ? member.m_RowCount : 1;
     if (member.m_ArraySize > 0)
-        return 4 * rows * member.m_ArraySize;
+        return 4 * rows * int64_t(member.m_ArraySize);
     return rows * (member.m_ColCount > 0 ? member.m_ColCount : 1);
+}
+
+int32_t Clamped(int64_t value)
+{
+    return int32_t(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
 bool HasPerMaterialMember(const ShaderImpl& runtime, int32_t name)
@@ -137,11 +144,10 @@ void AnalysePerMaterialBuffer(ShaderImpl& runtime, PerDrawLayoutBuilder& builder
         }
         else if (!IsPassValueOrObjectIdName(NameOf(member.m_NameIndex)))
             builder.SetReason(kBatchingUnknownPerMaterialMember);
-        const int32_t components = ComponentCount(member);
-        runtime.m_PerMaterialMembers.push_back(PerMaterialMember{member.m_NameIndex, MemberKind(member),
-                                                                 member.m_Index, components,
-                                                                 components * GetConstantBufferComponentSize(member.m_Type),
-                                                                 member.m_Type});
+        const int64_t components = ComponentCount(member);
+        runtime.m_PerMaterialMembers.push_back(
+            PerMaterialMember{member.m_NameIndex, MemberKind(member), member.m_Index, Clamped(components),
+                              Clamped(components * GetConstantBufferComponentSize(member.m_Type)), member.m_Type});
     }
 }
 

@@ -2,6 +2,7 @@
 // values in other buffers, passes without variants, the object matrices, and what each variant
 // records of where batched drawing binds its textures and buffers.
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 #include "Runtime/Camera/InstancingPerDrawBuffer.h"
 #include "Runtime/Shaders/BuiltinPerRenderer.h"
@@ -346,5 +347,24 @@ TEST_P(BatchingAnalysisTest, PerMaterialTextureListsStopAtSixtyFour)
     const VariantBatchingBindings& bindings = BuiltFragment(*shader).m_Batching;
     ASSERT_EQ(size_t(kMaxPerMaterialTextures), bindings.perMaterialTextures.size());
     EXPECT_EQ(63, bindings.perMaterialTextures.back().position);
+}
+} // namespace
+
+namespace
+{
+// The array size of a per-material member comes from stored data: one too large for its byte size
+// to fit is held at the largest count instead of wrapping.
+TEST_P(BatchingAnalysisTest, AHugeStoredArraySizeIsHeldAtTheLargestCount)
+{
+    SerializedPass pass = Pass("A");
+    SerializedSubProgram& variant = FragmentOf(pass);
+    variant.AddConstantBuffer("TevraPerMaterial", 64);
+    variant.AddVectorParam("_PassValue", 0, 0x40000000, 0, 4);
+    Shader* shader = Build("Tevra/BatchingHugeArray", Form({pass}));
+    ASSERT_TRUE(shader->IsSupported());
+    const ShaderImpl& runtime = *shader->GetRuntimeShader();
+    ASSERT_EQ(1u, runtime.m_PerMaterialMembers.size());
+    EXPECT_EQ(std::numeric_limits<int32_t>::max(), runtime.m_PerMaterialMembers[0].componentCount);
+    EXPECT_EQ(std::numeric_limits<int32_t>::max(), runtime.m_PerMaterialMembers[0].byteSize);
 }
 } // namespace
