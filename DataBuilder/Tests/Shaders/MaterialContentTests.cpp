@@ -66,8 +66,8 @@ TEST_F(MaterialContentTest, EveryStoredFieldOfTheDescriptionReadsBackThroughTheE
         const std::string text = WriteAndInspect(MaterialFixture("Crate.material.json"), bigEndian);
         const char* const kLines[] = {
             "  object 1: Material (class 21)",
-            "    material 'Crate': shader (1, 3); keywords \"_NORMALMAP _EMISSION\"; queue 2450; lightmap flags 2; "
-            "instancing on; double-sided GI on\n",
+            ("    material 'Crate': shader (1, 3); keywords \"_NORMALMAP _EMISSION\"; queue 2450; lightmap flags 2; "
+             "instancing on; double-sided GI on\n"),
             // Tag names the engine predefines come back in the engine's own spelling.
             "      tags QUEUE=AlphaTest RenderType=Opaque; disabled passes SHADOWCASTER META\n",
             "      texture _BumpMap none scale (1, 1) offset (0, 0)\n",

@@ -7,6 +7,8 @@
 #include "Runtime/Camera/InstancingPerDrawBuffer.h"
 #include "Runtime/Shaders/BuiltinPerRenderer.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/Tests/ShaderBuildTestFixture.h"
 
 namespace
