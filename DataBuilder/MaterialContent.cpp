@@ -1,6 +1,5 @@
 #include "DataBuilder/MaterialContent.h"
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/Foundation/RapidJson.h"
