@@ -1,6 +1,6 @@
 // `DataBuilder material` descriptions from arbitrary text. A description is refused with the
-// reason, or its asset reads back whole through the engine as `DataBuilder inspect` reads it. An
-// accepted description whose asset does not read is a finding.
+// reason, or its asset is inspected as `DataBuilder inspect` does and read back whole by the
+// engine's loader. An accepted description whose asset does not read is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -9,6 +9,8 @@
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Fuzz/FuzzSetup.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
@@ -54,12 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         out.Write(file.size(), file.data(), &written);
         out.Close();
     }
-    std::ostringstream inspected;
+    // Inspected as `DataBuilder inspect` does (the material's account included), then read whole
+    // by the engine's loader as the player reads it. The account's text holds the material's own
+    // strings, so it is not searched: the loader's answer decides.
+    std::ostringstream inspected, refusals;
     if (InspectSerializedFile(kMaterialPath, "fuzz", false, inspected) != 0)
         __builtin_trap();
-    const std::string account = inspected.str();
-    if (account.find("    material '") == std::string::npos || account.find("could not be read") != std::string::npos ||
-        account.find("DATA DOES NOT FOLLOW ITS TREE") != std::string::npos)
+    int materials = 0;
+    const int result = InspectObjectsOfClass(kMaterialPath, Material::GetTypeStatic(), refusals,
+                                             [&](SerializedFile& stored, const SerializedFile::ObjectEntry& entry) {
+                                                 Material* material = NewObjectUnregistered<Material>(kMemBaseObject);
+                                                 Object::AllocateInstanceIDAndRegister(material);
+                                                 const bool read =
+                                                     stored.ReadObject(entry.localID, 1, true, nullptr, nullptr, *material);
+                                                 DestroySingleObject(material);
+                                                 ++materials;
+                                                 return read;
+                                             });
+    if (result != 0 || materials != 1)
         __builtin_trap();
     return 0;
 }
