@@ -36,6 +36,13 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cp "$work/loose.txt" "$work/$file.txt"
 done
 
+# The script mapper lists the game's shaders by name, read back by the engine: both in the
+# managers' assets (external 2), "Unlit/Texture" at 2 and "Standard" at 3.
+grep -q '^    script mapper: 2 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of two shaders"
+grep -q '^      "Standard" (2, 3)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Standard\""
+grep -q '^      "Unlit/Texture" (2, 2)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Unlit/Texture\""
+grep -q '^  external 2: globalgamemanagers.assets,' "$work/globalgamemanagers.txt" || fail "the managers' assets are not external 2"
+
 # The game's streamed textures tell where their pixels lie.
 grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resources.assets.resS' at offset [0-9]*, [0-9]* bytes" \
   "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"

@@ -310,7 +310,7 @@ TEST_F(DrawUtilTest, AMeshNodeDrawsItsSubMeshWithThatMaterialsPropertiesAndItsCl
     RenderNodePropertyEntry entries[2] = {};
     entries[0].sheet = &first;
     entries[1].sheet = &second;
-    RenderNodeQueue queue;
+    RenderNodeQueue queue(kMemTempAlloc);
     RenderNode& node = queue.GetNodeArray().emplace_back();
     node = RenderNode{};
     node.customData = &data;
