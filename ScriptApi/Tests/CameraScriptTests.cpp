@@ -271,9 +271,9 @@ TEST_F(CameraScriptTest, StoredFieldsRoundTripAndLoadedValuesAreRepaired)
     EXPECT_EQ(read->GetCullingMask(), 0x00f0u);
     EXPECT_EQ(read->GetClearFlags(), static_cast<uint32_t>(::Camera::kDepthOnly));
     EXPECT_FLOAT_EQ(read->GetFov(), 179.0f);
-    EXPECT_FLOAT_EQ(read->GetNear(), 0.0f);
-
-    // Clip planes that cannot project are repaired as a loaded camera's are.
+    // The setters keep a loaded camera's limits: clip planes that cannot project never get in.
+    EXPECT_FLOAT_EQ(read->GetNear(), 0.01f);
+    EXPECT_FLOAT_EQ(read->GetFar(), 0.02f);
     camera.CheckConsistency();
     EXPECT_FLOAT_EQ(camera.GetNear(), 0.01f);
     EXPECT_FLOAT_EQ(camera.GetFar(), 0.02f);
