@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -242,7 +243,11 @@ TEST_F(CameraScriptTest, ADestroyedCameraRaisesNullReference)
     te::Camera* script = Wrap<te::Camera>(&camera);
     DestroyObjectHighLevel(&camera);
     EXPECT_EQ(CatchScriptException([&] { te::Camera::get_aspect(script); }).className, "System.NullReferenceException");
-    EXPECT_EQ(CatchScriptException([&] { te::Camera::ScreenPointToRay(script, te::Vector3{0, 0, 0}); }).className,
+    EXPECT_EQ(CatchScriptException(
+                  [&] {
+                      te::Camera::ScreenPointToRay(script, te::Vector3{0, 0, 0});
+                  })
+                  .className,
               "System.NullReferenceException");
     EXPECT_EQ(te::Camera::get_main(), nullptr);
 }
@@ -315,5 +320,60 @@ TEST_F(CameraScriptTest, TheEngineFiredEventsCallTheirHandlersOnly)
     te::Camera::FireOnPostRender(script);
     SetCameraEvent("onPreRender", nullptr);
     EXPECT_EQ(cameratests::s_Rendered, std::vector<te::Camera*>{script});
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraScriptTest, TheEngineFiresTheCameraEventsAroundEachRender)
+{
+    ::Camera& camera = MakeCamera("Main", Vector3f(0.0f, 0.0f, 0.0f));
+    te::Camera* script = Wrap<te::Camera>(&camera);
+    cameratests::s_Rendered.clear();
+    const osk::Method* onRender = cameratests::Watcher::GetClass()->methods[0];
+    for (const char* event : {"onPreCull", "onPreRender", "onPostRender"})
+        SetCameraEvent(event, osk::NewDelegate(te::CameraEventHandler::GetClass(), nullptr, onRender));
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    for (const char* event : {"onPreCull", "onPreRender", "onPostRender"})
+        SetCameraEvent(event, nullptr);
+    EXPECT_EQ(cameratests::s_Rendered, (std::vector<te::Camera*>{script, script, script}));
+}
+
+TEST_F(CameraScriptTest, AllCamerasAreTheRenderManagersListsAndTheArrayIsChecked)
+{
+    ::Camera& later = MakeCamera("Later", Vector3f(0.0f, 0.0f, 0.0f));
+    ::Camera& earlier = MakeCamera("Earlier", Vector3f(0.0f, 0.0f, 0.0f));
+    later.SetDepth(2.0f);
+    ::Camera& disabled = MakeCamera("Off", Vector3f(0.0f, 0.0f, 0.0f));
+    disabled.SetEnabled(false);
+    ASSERT_EQ(2, te::Camera::GetAllCamerasCount());
+    EXPECT_EQ(2, te::Camera::get_allCamerasCount());
+
+    osk::Array* exact = osk::NewArray(te::Camera::GetClass(), 2);
+    ASSERT_EQ(2, te::Camera::GetAllCameras(exact));
+    EXPECT_EQ(static_cast<osk::Object*>(Wrap<te::Camera>(&earlier)), osk::GetArrayElement(exact, 0)) << "depth order";
+    EXPECT_EQ(static_cast<osk::Object*>(Wrap<te::Camera>(&later)), osk::GetArrayElement(exact, 1));
+
+    osk::Array* shorter = osk::NewArray(te::Camera::GetClass(), 1);
+    EXPECT_EQ(CatchScriptException([&] { te::Camera::GetAllCameras(shorter); }).className, "System.ArgumentException");
+    EXPECT_EQ(static_cast<osk::Object*>(nullptr), osk::GetArrayElement(shorter, 0)) << "left untouched";
+    EXPECT_EQ(CatchScriptException([] { te::Camera::GetAllCameras(nullptr); }).className,
+              "System.NullReferenceException");
+    EXPECT_EQ(CatchScriptException([] { te::Camera::GetAllCamerasImpl(nullptr); }).className,
+              "System.ArgumentNullException");
+}
+
+TEST_F(CameraScriptTest, ConversionsWithoutAnEyeUseTheCamerasOwnView)
+{
+    ::Camera& camera = MakeCamera("Main", Vector3f(1.0f, 2.0f, 3.0f));
+    te::Camera* script = Wrap<te::Camera>(&camera);
+    const te::Vector3 point{4.0f, 5.0f, 20.0f};
+    const te::Vector3 mono = te::Camera::WorldToScreenPoint(script, point);
+    const te::Vector3 eye2 = te::Camera::WorldToScreenPointEye(script, point, 2);
+    EXPECT_EQ(0, std::memcmp(&mono, &eye2, sizeof(mono)));
+    const te::Vector3 back = te::Camera::ScreenToWorldPoint(script, mono);
+    const te::Vector3 backEye2 = te::Camera::ScreenToWorldPointEye(script, mono, 2);
+    EXPECT_EQ(0, std::memcmp(&back, &backEye2, sizeof(back)));
+    ExpectNear(back, Vector3f(4.0f, 5.0f, 20.0f), "round trip");
 }
 } // namespace

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -201,5 +206,74 @@ TEST_F(CameraComponentTest, AnObliqueProjectionLeavesTheSkyboxProjection)
     plain.SetPerspective(30.0f, 1.0f, 1.0f, 10.0f);
     camera.SetProjectionMatrix(plain);
     EXPECT_FLOAT_EQ(plain.Get(0, 0), camera.GetSkyboxProjectionMatrix(camera.GetNear()).Get(0, 0));
+}
+// Damaged stored cameras read through the camera's own tree: truncated streams are refused by
+// the reader, and whatever arrives (NaN, infinities, huge or negative values) is repaired into
+// limits that project, in either byte order.
+TEST_F(CameraComponentTest, DamagedStoredCamerasAreRefusedOrRepaired)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        bool swapped;
+        size_t keep; // bytes kept (0: all)
+        float nearPlane, farPlane, fov;
+        bool readFails;
+    };
+    const Case cases[] = {
+        {"whole", false, 0, 0.125f, 777.5f, 33.25f, false},
+        {"whole, other byte order", true, 0, 0.125f, 777.5f, 33.25f, false},
+        {"cut after the behaviour", false, 12, 0.125f, 777.5f, 33.25f, true},
+        {"cut in the middle", false, 40, 0.125f, 777.5f, 33.25f, true},
+        {"cut before the last field", true, 1, 0.125f, 777.5f, 33.25f, true},
+        {"NaN planes and field of view", false, 0, nan, nan, nan, false},
+        {"infinite planes", false, 0, -inf, inf, inf, false},
+        {"huge near", true, 0, 3e38f, 1.0f, 60.0f, false},
+    };
+    TypeTree tree;
+    Camera& source = MakeCamera("Damaged", 0.0f, false);
+    TypeTreeGenerate generate(tree);
+    source.VirtualTransfer(generate);
+    source.SetNear(0.125f);
+    source.SetFar(777.5f);
+    source.SetFov(33.25f);
+    for (const Case& c : cases)
+    {
+        const uint32_t options = c.swapped ? uint32_t(kTransferSwapEndian) : 0u;
+        BinaryWrite writer;
+        source.VirtualTransfer(writer);
+        std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+        ASSERT_TRUE(ReplaceStoredFloat(bytes, 0.125f, c.nearPlane)) << c.what;
+        ASSERT_TRUE(ReplaceStoredFloat(bytes, 777.5f, c.farPlane)) << c.what;
+        ASSERT_TRUE(ReplaceStoredFloat(bytes, 33.25f, c.fov)) << c.what;
+        std::string error;
+        if (c.swapped)
+        {
+            ASSERT_TRUE(SwapStreamToBigEndian(tree, bytes, nullptr, &error)) << error;
+        }
+        if (c.keep == 1)
+            bytes.resize(bytes.size() - 2);
+        else if (c.keep != 0)
+            bytes.resize(c.keep);
+        Camera* read = CreateObjectFromCode<Camera>();
+        LogCapture capture;
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size(), options);
+        read->VirtualTransfer(reader);
+        read->SetGameObjectInternal(nullptr);
+        EXPECT_EQ(c.readFails, reader.HasError()) << c.what;
+        read->CheckConsistency();
+        EXPECT_TRUE(std::isfinite(read->GetNear())) << c.what;
+        EXPECT_GE(read->GetNear(), 0.01f) << c.what;
+        EXPECT_GE(read->GetFar(), read->GetNear() + 0.0099f) << c.what;
+        EXPECT_TRUE(read->GetFov() >= 0.00001f && read->GetFov() <= 179.0f) << c.what;
+        if (!c.readFails && c.what[0] == 'w')
+        {
+            EXPECT_FLOAT_EQ(0.125f, read->GetNear()) << c.what;
+            EXPECT_FLOAT_EQ(777.5f, read->GetFar()) << c.what;
+        }
+        DestroySingleObject(read);
+    }
 }
 } // namespace
