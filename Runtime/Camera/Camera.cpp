@@ -147,7 +147,7 @@ void Camera::Reset()
     m_FocalLength = 50.0f;
     m_GateFitMode = 2;
     m_FieldOfView = 60.0f;
-    m_TargetTexture = PPtr<Texture>();
+    m_TargetTexture = PPtr<RenderTexture>();
     m_TargetDisplay = 0;
     m_TargetEye = 3;
     m_ClearFlags = kSkybox;
@@ -378,15 +378,23 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect)
 
 Texture* Camera::GetTargetTexture() const
 {
-    return m_TargetTexture;
+    RenderTexture* texture = m_TargetTexture;
+    return texture;
 }
 
 void Camera::SetTargetTexture(Texture* texture)
 {
-    const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(texture);
+    if (texture != nullptr && target == nullptr)
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Camera '%s': only a render texture can be a camera's target",
+                               GetName());
+        return;
+    }
+    const int32_t id = target != nullptr ? target->GetInstanceID() : 0;
     if (id == m_TargetTexture.GetInstanceID())
         return;
-    m_TargetTexture = texture;
+    m_TargetTexture = target;
     if (m_ImplicitAspect)
         ResetAspect();
     // The render manager keeps off-screen cameras apart from on-screen ones.

@@ -22,6 +22,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class RenderSurfaceBase;
+class RenderTexture;
 class Shader;
 class Texture;
 struct CullResults;
@@ -208,8 +209,9 @@ class Camera : public Behaviour
     Texture* GetTargetTexture() const;
     // Also while the texture is being destroyed (and no longer found by its ID).
     int32_t GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
-    // Null renders to the display again. A camera taking part moves between the render
-    // manager's on-screen and off-screen lists.
+    // Null renders to the display again; a texture that is not a render texture is refused,
+    // logged. A camera taking part moves between the render manager's on-screen and off-screen
+    // lists.
     void SetTargetTexture(Texture* texture);
     // The render texture the current render draws into (0 outside a render: the display).
     int32_t GetCurrentTargetTextureInstanceID() const { return m_CurrentTargetTexture; }
@@ -360,7 +362,7 @@ private:
     uint32_t m_CullingMask;
     uint32_t m_EventMask;
     int32_t m_RenderingPath;
-    PPtr<Texture> m_TargetTexture;
+    PPtr<RenderTexture> m_TargetTexture;
     int32_t m_TargetDisplay;
     int32_t m_TargetEye;
     bool m_HDR;

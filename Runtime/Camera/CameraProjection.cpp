@@ -338,7 +338,7 @@ Rectf Camera::GetScreenViewportRect(bool applyDynamicScale) const
 {
     float width = 0.0f;
     float height = 0.0f;
-    if (const Texture* target = m_TargetTexture)
+    if (const Texture* target = GetTargetTexture())
     {
         width = static_cast<float>(target->GetDataWidth());
         height = static_cast<float>(target->GetDataHeight());
