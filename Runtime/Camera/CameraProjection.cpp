@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -392,7 +393,12 @@ void Camera::SetupShaderGlobals(const MatricesSnapshot& snapshot) const
     BuiltinVector(device, "_ScreenParams", w, h, w != 0.0f ? 1.0f + 1.0f / w : 1.0f,
                   h != 0.0f ? 1.0f + 1.0f / h : 1.0f);
     const float x = (n != 0.0f ? 1.0f / n : 1.0f) * f;
-    BuiltinVector(device, "_ZBufferParams", 1.0f - x, x, f != 0.0f ? (1.0f - x) / f : 0.0f, f != 0.0f ? x / f : 0.0f);
+    const float inverseFar = f != 0.0f ? 1.0f / f : 0.0f;
+    if (GetGraphicsCaps().reversedDepth)
+        BuiltinVector(device, "_ZBufferParams", -(1.0f - x), 1.0f, -(1.0f - x) * inverseFar,
+                      x * inverseFar + (1.0f - x) * inverseFar);
+    else
+        BuiltinVector(device, "_ZBufferParams", 1.0f - x, x, (1.0f - x) * inverseFar, x * inverseFar);
     const Matrix4x4f& projection = snapshot.projection;
     const bool orthographic = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
                               projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -359,8 +361,18 @@ TEST_F(CameraScriptTest, AllCamerasAreTheRenderManagersListsAndTheArrayIsChecked
     EXPECT_EQ(static_cast<osk::Object*>(nullptr), osk::GetArrayElement(shorter, 0)) << "left untouched";
     EXPECT_EQ(CatchScriptException([] { te::Camera::GetAllCameras(nullptr); }).className,
               "System.NullReferenceException");
-    EXPECT_EQ(CatchScriptException([] { te::Camera::GetAllCamerasImpl(nullptr); }).className,
-              "System.ArgumentNullException");
+    osk::Object* raised = nullptr;
+    try
+    {
+        te::Camera::GetAllCamerasImpl(nullptr);
+    }
+    catch (const osk::ScriptException& exception)
+    {
+        raised = exception.GetException();
+    }
+    ASSERT_NE(nullptr, raised);
+    EXPECT_EQ("System.ArgumentNullException", osk::GetFullName(raised->klass));
+    EXPECT_EQ("cam", osk::ToUtf8(static_cast<osk::ArgumentException*>(raised)->paramName));
 }
 
 TEST_F(CameraScriptTest, ConversionsWithoutAnEyeUseTheCamerasOwnView)

@@ -7,9 +7,11 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
@@ -237,6 +239,41 @@ TEST_F(CameraProjectionTest, AMatrixScopeRestoresTheMatricesAndRefreshesTheClipP
     // The left plane of the restored projection: x >= -1.
     EXPECT_FLOAT_EQ(1.0f, left[0]);
     EXPECT_FLOAT_EQ(1.0f, left[3]);
+    DestroyGfxDevice();
+}
+// The camera's built-in shader values for a render: planes, screen size and depth-buffer
+// parameters, in both depth directions.
+TEST_F(CameraProjectionTest, ShaderGlobalsCarryThePlanesAndTheDepthDirection)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.SetNear(0.5f);
+    camera.SetFar(100.0f);
+    Camera::MatricesSnapshot snapshot;
+    camera.GetMatricesSnapshot(snapshot);
+    BuiltinShaderValues& values = GetGfxDevice().GetBuiltinParamValues();
+    auto vector = [&](const char* name)
+    {
+        int32_t index = 0;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+        return values.vectors[index];
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool reversed = caps.reversedDepth;
+    caps.reversedDepth = false;
+    camera.SetupShaderGlobals(snapshot);
+    EXPECT_FLOAT_EQ(0.5f, vector("_ProjectionParams")[1]);
+    EXPECT_FLOAT_EQ(100.0f, vector("_ProjectionParams")[2]);
+    EXPECT_FLOAT_EQ(0.01f, vector("_ProjectionParams")[3]);
+    EXPECT_FLOAT_EQ(640.0f, vector("_ScreenParams")[0]);
+    EXPECT_FLOAT_EQ(1.0f + 1.0f / 480.0f, vector("_ScreenParams")[3]);
+    EXPECT_FLOAT_EQ(1.0f - 200.0f, vector("_ZBufferParams")[0]);
+    EXPECT_FLOAT_EQ(200.0f, vector("_ZBufferParams")[1]);
+    caps.reversedDepth = true;
+    camera.SetupShaderGlobals(snapshot);
+    EXPECT_FLOAT_EQ(1.0f, vector("_ZBufferParams")[1]);
+    EXPECT_FLOAT_EQ(200.0f - 1.0f, vector("_ZBufferParams")[0]);
+    caps.reversedDepth = reversed;
     DestroyGfxDevice();
 }
 } // namespace
