@@ -469,6 +469,25 @@ void Camera::OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int s
     }
 }
 
+void Camera::OnRenderTextureReleased(int32_t textureInstanceID)
+{
+    if (textureInstanceID == 0)
+        return;
+    // A copy: going back to the display re-sorts the render manager's lists, not this one, but a
+    // camera's release may still reach back here.
+    dynamic_array<Camera*> cameras(AllCameras(), kMemTempAlloc);
+    for (Camera* camera : cameras)
+    {
+        if (camera->GetTargetTextureInstanceID() != textureInstanceID)
+            continue;
+        if (camera->IsActiveAndEnabled())
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, camera->GetInstanceID(),
+                                    "Releasing render texture that is set as Camera.targetTexture!");
+        camera->SetTargetTexture(nullptr);
+        camera->ResetTargetBuffers();
+    }
+}
+
 void Camera::SetAspect(float aspect)
 {
     if (!std::isfinite(aspect) || !(aspect > 0.0f))

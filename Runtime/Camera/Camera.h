@@ -232,6 +232,9 @@ class Camera : public Behaviour
     // enabled camera without a target texture that loses one is warned about.
     static void OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int surfaceCount,
                                           int32_t textureInstanceID);
+    // A render texture object is released: every camera rendering into it goes back to the
+    // display; an active, enabled one logs the error.
+    static void OnRenderTextureReleased(int32_t textureInstanceID);
 
     // Width over height: while the aspect follows the viewport, that of the viewport in pixels
     // now (1 for a viewport without height).
