@@ -288,6 +288,10 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     RenderManager& manager = GetRenderManager();
     const bool saveState = (renderFlags & kCameraRenderKeepDeviceState) == 0 && IsGfxDevice();
     Rectf viewport;
+    Rectf scissor;
+    bool scissorEnabled = false;
+    bool sRGBWrite = false;
+    PPtr<RenderTexture> activeTexture;
     Matrix4x4f view;
     Matrix4x4f projection;
     Matrix4x4f world;
@@ -296,6 +300,10 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     {
         GfxDevice& device = GetGfxDevice();
         viewport = device.GetViewport();
+        scissorEnabled = device.IsScissorEnabled();
+        scissor = device.GetScissorRect();
+        sRGBWrite = device.GetSRGBWrite();
+        activeTexture = RenderTexture::GetActive();
         view = device.GetViewMatrix();
         projection = device.GetProjectionMatrix();
         world = device.GetWorldMatrix();
@@ -329,7 +337,13 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
             saved->GetMatricesSnapshot(snapshot);
             saved->SetupRender(snapshot, 0);
         }
+        RenderTexture::SetActive(activeTexture);
+        device.SetSRGBWrite(sRGBWrite);
         device.SetViewport(viewport);
+        if (scissorEnabled)
+            device.SetScissorRect(scissor);
+        else
+            device.DisableScissor();
         device.SetProjectionMatrix(projection);
         device.SetViewMatrix(view);
         device.SetWorldMatrix(world);

@@ -12,6 +12,9 @@
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -158,5 +161,36 @@ TEST_F(CameraRenderTest, ACameraMadeInvalidByItsPreRenderWarnsAndRendersAgainLat
     camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     EXPECT_EQ(TakeMessages("OnPostRender"), (Log{"Flaky.OnPostRender"}));
+}
+TEST_F(CameraRenderTest, AnExplicitRenderPutsTheDeviceAndTheCurrentCameraBack)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    Camera& other = MakeCamera("Other", 0.0f, false);
+    Camera& probe = MakeCamera("Probe");
+    probe.SetEnabled(false);
+    probe.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.5f));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(Rectf(1.0f, 2.0f, 30.0f, 40.0f));
+    device.SetScissorRect(Rectf(3.0f, 4.0f, 5.0f, 6.0f));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(7.0f, 8.0f, 9.0f));
+    device.SetViewMatrix(view);
+    GetRenderManager().SetCurrentCamera(&other);
+
+    probe.StandaloneRenderDefault();
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Probe.OnPreRender"})) << "explicit: rendered though disabled";
+    EXPECT_EQ(1.0f, device.GetViewport().x);
+    EXPECT_EQ(40.0f, device.GetViewport().height);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(5.0f, device.GetScissorRect().width);
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    // The matrices are those from before the render, not the probe's.
+    EXPECT_FLOAT_EQ(7.0f, device.GetViewMatrix().Get(0, 3));
+
+    // Without saving the state, the probe's own set-up stays.
+    probe.StandaloneRenderDefault(kCameraRenderKeepDeviceState);
+    EXPECT_EQ(&probe, GetRenderManager().GetCurrentCamera());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroyGfxDevice();
 }
 } // namespace
