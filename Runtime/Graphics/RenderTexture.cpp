@@ -135,11 +135,14 @@ int RenderTexture::GetDataDepth() const
 {
     switch (m_Desc.dimension)
     {
-        case kTexDim3D:
-        case kTexDim2DArray:
-        case kTexDimCubeArray: return m_Desc.volumeDepth;
-        case kTexDimCube: return 6;
-        default: return 1;
+    case kTexDim3D:
+    case kTexDim2DArray:
+    case kTexDimCubeArray:
+        return m_Desc.volumeDepth;
+    case kTexDimCube:
+        return 6;
+    default:
+        return 1;
     }
 }
 
@@ -189,9 +192,9 @@ bool RenderTexture::ValidateDesc(RenderTextureDesc& desc, const RenderTexture* t
         }
     }
     const GraphicsFormat format =
-        texture != nullptr
-            ? GetActualColorFormat(texture, desc.colorFormat, (desc.flags & kRTFlagDisableCompatibleFormat) == 0)
-            : desc.colorFormat;
+        texture != nullptr ? GetActualColorFormat(texture, desc.colorFormat,
+                                                  (desc.flags & kRTFlagDisableCompatibleFormat) == 0)
+                           : desc.colorFormat;
     if (!caps.IsFormatSupported(format, kUsageRender, 0))
     {
         TEVRA_LOG_ERROR_OBJECT(id, "RenderTexture.Create failed: format unsupported - %s (%d).",
@@ -220,8 +223,9 @@ bool RenderTexture::ValidateDesc(RenderTextureDesc& desc, const RenderTexture* t
         TEVRA_LOG_ERROR_OBJECT(id, "RenderTexture.Create failed: 2DArray textures are not supported.");
         return false;
     }
-    if (desc.dimension == kTexDim3D && (!caps.has3DRenderTextures || !(caps.has3DRenderTexturesWithoutRandomWrite ||
-                                                                       (desc.flags & kRTFlagEnableRandomWrite) != 0)))
+    if (desc.dimension == kTexDim3D &&
+        (!caps.has3DRenderTextures ||
+         !(caps.has3DRenderTexturesWithoutRandomWrite || (desc.flags & kRTFlagEnableRandomWrite) != 0)))
     {
         TEVRA_LOG_ERROR_OBJECT(id, "RenderTexture.Create failed: volume texture not supported.");
         return false;
@@ -347,7 +351,8 @@ bool RenderTexture::CreateSurfaces(uint32_t createFlags)
             for (int s = samples; s >= 2; s /= 2)
             {
                 const FormatUsage usage = GetRenderUsageForSampleCount(s);
-                if (caps.IsFormatSupported(format, usage, 0) && caps.IsFormatSupported(depthGraphicsFormat, usage, 0))
+                if (caps.IsFormatSupported(format, usage, 0) &&
+                    caps.IsFormatSupported(depthGraphicsFormat, usage, 0))
                 {
                     accepted = s;
                     break;
@@ -433,9 +438,9 @@ bool RenderTexture::CreateSurfaces(uint32_t createFlags)
     m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Desc.width, m_Desc.height, samples, depth,
                                                      m_Desc.mipCount, m_Desc.dimension, colorFormat, colorFlags);
     if (msaa && !sampleDirect && (m_Desc.flags & (kRTFlagNoResolvedColorSurface | kRTFlagBindMS)) == 0)
-        m_ResolvedColorSurface =
-            device.CreateRenderColorSurface(resolveID, m_Desc.width, m_Desc.height, 1, depth, m_Desc.mipCount,
-                                            m_Desc.dimension, colorFormat, colorFlags);
+        m_ResolvedColorSurface = device.CreateRenderColorSurface(resolveID, m_Desc.width, m_Desc.height, 1, depth,
+                                                                 m_Desc.mipCount, m_Desc.dimension, colorFormat,
+                                                                 colorFlags);
     if (msaa && !caps.textureOriginBottom)
         m_FlipState = true;
 
@@ -466,8 +471,8 @@ bool RenderTexture::CreateSurfaces(uint32_t createFlags)
 
     // A null surface, or one the device marked failed, is its refusal. (A threaded device marks
     // the record later, when the render thread has tried.)
-    const bool resolveWanted =
-        msaa && !sampleDirect && (m_Desc.flags & (kRTFlagNoResolvedColorSurface | kRTFlagBindMS)) == 0;
+    const bool resolveWanted = msaa && !sampleDirect &&
+                               (m_Desc.flags & (kRTFlagNoResolvedColorSurface | kRTFlagBindMS)) == 0;
     const auto refused = [](const RenderSurfaceBase* surface)
     { return surface == nullptr || (surface->flags & kSurfaceCreateFailed) != 0; };
     if (refused(m_ColorSurface) || refused(m_DepthSurface) || (resolveWanted && refused(m_ResolvedColorSurface)))
@@ -605,8 +610,8 @@ void RenderTexture::ApplySettings()
     GfxDevice& device = GetGfxDevice();
     settings.Apply(device, m_TexID, GetDimension(), HasMipMap(), colorSpace, GetShadowSamplingMode(), npot);
     if (m_SecondaryIDInUse)
-        settings.Apply(device, m_SecondaryTextureID, GetDimension(), HasMipMap(), colorSpace, GetShadowSamplingMode(),
-                       npot);
+        settings.Apply(device, m_SecondaryTextureID, GetDimension(), HasMipMap(), colorSpace,
+                       GetShadowSamplingMode(), npot);
 }
 
 uint64_t RenderTexture::GetRuntimeMemorySize() const
@@ -616,8 +621,8 @@ uint64_t RenderTexture::GetRuntimeMemorySize() const
     const GraphicsCaps& caps = GetGraphicsCaps();
     const uint64_t pixels = static_cast<uint64_t>(m_Desc.width) * static_cast<uint64_t>(m_Desc.height);
     const GraphicsFormat format = m_Desc.colorFormat < kGraphicsFormatCount ? m_Desc.colorFormat : kFormatNone;
-    const bool memorylessCaps =
-        m_Desc.antiAliasing > 1 ? caps.hasMemorylessMultisampleTargets : caps.hasMemorylessTargets;
+    const bool memorylessCaps = m_Desc.antiAliasing > 1 ? caps.hasMemorylessMultisampleTargets
+                                                        : caps.hasMemorylessTargets;
     uint64_t color = 0;
     if (m_ColorSurface != nullptr && !((m_ColorSurface->flags & kSurfaceCreateNoStore) != 0 && memorylessCaps))
         color = pixels * GetBlockSize(format);
@@ -760,7 +765,8 @@ int RenderTexture::GetScaledHeight() const
 {
     if (!IsDynamicallyScalable())
         return m_Desc.height;
-    return static_cast<int>(std::ceil(static_cast<float>(m_Desc.height) * SurfaceScaleManager::Get().GetHeightScale()));
+    return static_cast<int>(
+        std::ceil(static_cast<float>(m_Desc.height) * SurfaceScaleManager::Get().GetHeightScale()));
 }
 
 bool RenderTexture::CheckNotCreated(const char* message) const
