@@ -64,8 +64,8 @@ bool ReadJson(const std::string& path, rapidjson::Document& document, std::strin
     document.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (document.HasParseError())
     {
-        error = "'" + path + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                std::to_string(document.GetErrorOffset());
+        error = "'" + path + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()) +
+                " at offset " + std::to_string(document.GetErrorOffset());
         return false;
     }
     if (!document.IsObject())
@@ -624,8 +624,7 @@ private:
         if (text.size() < 2 || text[0] != '@')
             return Refuse("not a reference (\"@Name\")", error);
         const size_t classMark = text.find(':');
-        const std::string objectName =
-            text.substr(1, classMark == std::string::npos ? std::string::npos : classMark - 1);
+        const std::string objectName = text.substr(1, classMark == std::string::npos ? std::string::npos : classMark - 1);
         const auto it = m_Objects.find(objectName);
         if (it == m_Objects.end())
             return Refuse("no object is named \"" + objectName + "\"", error);
@@ -633,8 +632,7 @@ private:
         if (classMark != std::string::npos)
         {
             const std::string className = text.substr(classMark + 1);
-            osk::Class* named =
-                osk::FindClass(osk::FindImage(Game::kGameImageName), Game::kGameNamespace, className.c_str());
+            osk::Class* named = osk::FindClass(osk::FindImage(Game::kGameImageName), Game::kGameNamespace, className.c_str());
             if (named == nullptr || !osk::IsSubclassOf(named, klass, true))
                 return Refuse("\"" + className + "\" is no game class the field takes", error);
             klass = named;

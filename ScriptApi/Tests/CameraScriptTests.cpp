@@ -245,11 +245,7 @@ TEST_F(CameraScriptTest, ADestroyedCameraRaisesNullReference)
     te::Camera* script = Wrap<te::Camera>(&camera);
     DestroyObjectHighLevel(&camera);
     EXPECT_EQ(CatchScriptException([&] { te::Camera::get_aspect(script); }).className, "System.NullReferenceException");
-    EXPECT_EQ(CatchScriptException(
-                  [&] {
-                      te::Camera::ScreenPointToRay(script, te::Vector3{0, 0, 0});
-                  })
-                  .className,
+    EXPECT_EQ(CatchScriptException([&] { te::Camera::ScreenPointToRay(script, te::Vector3{0, 0, 0}); }).className,
               "System.NullReferenceException");
     EXPECT_EQ(te::Camera::get_main(), nullptr);
 }

@@ -112,8 +112,8 @@ void CoroutineSceneTest::RunFrames(int count)
     return AddScript(gameObject, coroutinetests::kNamespace, className, TevraEngine::kCoreModuleImageName);
 }
 
-::ScriptBehaviour& CoroutineSceneTest::AddScript(::GameObject& gameObject, const char* namespaze, const char* className,
-                                                 const char* imageName)
+::ScriptBehaviour& CoroutineSceneTest::AddScript(::GameObject& gameObject, const char* namespaze,
+                                                 const char* className, const char* imageName)
 {
     ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
     ::Object::AllocateInstanceIDAndRegister(script);
