@@ -81,6 +81,23 @@ TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersOnlyWithTheOffscreenCa
     EXPECT_EQ(offscreen.GetInstanceID(), GetRenderManager().GetOnscreenCameras()[1]);
 }
 
+TEST_F(RenderManagerTest, ATargetTextureMovesACameraIntoTheOffscreenListAtItsDepth)
+{
+    Camera& low = MakeCamera("Low", -2.0f, false);
+    Camera& high = MakeCamera("High", 4.0f, false);
+    Camera& mover = MakeCamera("Mover", 1.0f, false);
+    RenderTexture& target = MakeTarget();
+    low.SetTargetTexture(&target);
+    high.SetTargetTexture(&target);
+    mover.SetTargetTexture(&target);
+    const dynamic_array<int32_t>& offscreen = GetRenderManager().GetOffscreenCameras();
+    ASSERT_EQ(3u, offscreen.size());
+    EXPECT_EQ(low.GetInstanceID(), offscreen[0]);
+    EXPECT_EQ(mover.GetInstanceID(), offscreen[1]);
+    EXPECT_EQ(high.GetInstanceID(), offscreen[2]);
+    EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty());
+}
+
 TEST_F(RenderManagerTest, DisablingACameraDuringThePassWaitsForTheEndAndSkipsIt)
 {
     MakeCamera("A", 0.0f);
