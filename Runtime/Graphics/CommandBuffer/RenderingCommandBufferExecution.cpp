@@ -1,0 +1,539 @@
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
+#include <cstdio>
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogMessageOnce.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+constexpr int kMaxColorTargets = 8;
+
+template <class T>
+T* ResolveObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = PPtrToObject(instanceID);
+    return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+}
+
+template <class... Args>
+void LogOnce(int32_t mode, const char* format, Args... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), format, args...);
+    LogMessageOnce(text, mode);
+}
+
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+
+// Reads the stream bounded by its end: a record cut short reads as zeros and stops the walk.
+class CommandReader
+{
+public:
+    CommandReader(const uint8_t* data, size_t size, size_t at) : m_Data(data), m_Size(size), m_At(at) {}
+    template <class T>
+    T Get(size_t offset) const
+    {
+        T value{};
+        if (m_At + offset + sizeof(T) <= m_Size)
+            std::memcpy(&value, m_Data + m_At + offset, sizeof(T));
+        return value;
+    }
+    const uint8_t* Bytes(size_t offset, size_t count) const
+    {
+        return m_At + offset + count <= m_Size ? m_Data + m_At + offset : nullptr;
+    }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_At;
+};
+
+// The payload size of the record at at, or -1 when it runs past the stream.
+int64_t PayloadSize(uint32_t kind, const CommandReader& reader, size_t payloadAt, size_t streamSize)
+{
+    int64_t size = GetRenderCommandFixedPayloadSize(kind);
+    if (size < 0)
+    {
+        const uint64_t count = reader.Get<uint32_t>(kind == kRenderCommandSetComputeParam ? 8 : 4);
+        const uint64_t unit = kind == kRenderCommandSetComputeParam       ? 1
+                              : kind == kRenderCommandSetGlobalFloatArray  ? 4
+                              : kind == kRenderCommandSetGlobalVectorArray ? 16
+                                                                           : 64;
+        const uint64_t head = kind == kRenderCommandSetComputeParam ? 12 : 8;
+        if (count > streamSize)
+            return -1;
+        size = static_cast<int64_t>(head + count * unit);
+    }
+    return payloadAt + static_cast<uint64_t>(size) <= streamSize ? size : -1;
+}
+
+struct SavedDeviceState
+{
+    float depthBias = 0.0f, slopeBias = 0.0f;
+    bool scissor = false;
+    Rectf scissorRect;
+    Matrix4x4f projection, world, view;
+    int targetCount = 0;
+    RenderSurfaceBase* colors[kMaxColorTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    RenderTexture* textures[kMaxColorTargets] = {};
+    int mip = 0;
+};
+
+class CommandExecutor
+{
+public:
+    CommandExecutor(const RenderingCommandBuffer& buffer, ShaderPassContext& context, RenderingCommandBufferState& state)
+        : m_Buffer(buffer), m_Context(context), m_State(state), m_Device(GetGfxDevice())
+    {
+    }
+
+    // Runs one record; false ends the walk.
+    bool Run(uint32_t kind, const CommandReader& r);
+
+    bool m_TargetsChanged = false;
+    bool m_ScissorChanged = false;
+
+private:
+    Texture* ListedRenderTexture(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_State.m_RenderTextures.size()
+                   ? m_State.m_RenderTextures[index]
+                   : nullptr;
+    }
+    Texture* ListedTexture(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_State.m_Textures.size() ? m_State.m_Textures[index]
+                                                                                    : nullptr;
+    }
+    void MatricesChanged();
+    void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
+
+    const RenderingCommandBuffer& m_Buffer;
+    ShaderPassContext& m_Context;
+    RenderingCommandBufferState& m_State;
+    GfxDevice& m_Device;
+};
+
+void CommandExecutor::MatricesChanged()
+{
+    // The billboard camera values follow the view: its inverse's translation is the camera position.
+    const Matrix4x4f& view = m_Device.GetViewMatrix();
+    Matrix4x4f inverse;
+    Vector3f position(0, 0, 0);
+    if (InvertAffineMatrix(view, inverse))
+        position = Vector3f(inverse.Get(0, 3), inverse.Get(1, 3), inverse.Get(2, 3));
+    SetBillboardShaderParams(m_Context.keywords, m_Device.GetBuiltinParamValues(), false, view, position);
+}
+
+void CommandExecutor::SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix)
+{
+    const uint32_t tag = static_cast<uint32_t>(name) & FastPropertyName::kBuiltinTagMask;
+    const uint32_t index = static_cast<uint32_t>(name) & FastPropertyName::kBuiltinIndexMask;
+    BuiltinShaderValues& builtins = m_Device.GetBuiltinParamValues();
+    if (!matrix && tag == FastPropertyName::kBuiltinVectorTag && index < BuiltinShaderValues::kVectorCount)
+    {
+        std::memcpy(builtins.vectors[index], values, 16);
+        builtins.dirty = true;
+    }
+    else if (matrix && tag == FastPropertyName::kBuiltinMatrixTag && index < kBuiltinMatrixCount)
+    {
+        std::memcpy(builtins.matrices[index].m_Data, values, 64);
+        builtins.dirty = true;
+    }
+    else if (matrix)
+    {
+        Matrix4x4f m;
+        std::memcpy(m.m_Data, values, 64);
+        m_Context.properties.SetMatrix(name, m, 0);
+    }
+    else
+        m_Context.properties.SetVector(name, values, 0);
+}
+
+bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
+{
+    switch (kind)
+    {
+    case kRenderCommandDrawRenderer:
+    case kRenderCommandDrawMesh:
+    case kRenderCommandDrawMeshInstanced:
+    case kRenderCommandDrawMeshInstancedIndirect:
+    {
+        // Renderer and mesh draws go through the render nodes built at preparation; an entry
+        // without a node (a destroyed renderer, a missing mesh or material) draws nothing.
+        const size_t entryAt = kind == kRenderCommandDrawRenderer ? 8 : kind == kRenderCommandDrawMesh ? 76
+                               : kind == kRenderCommandDrawMeshInstanced                             ? 12
+                                                                                                     : 20;
+        const int32_t entry = r.Get<int32_t>(entryAt);
+        if (entry < 0 || static_cast<size_t>(entry) >= m_State.m_NodeIndices.size() || m_State.m_NodeIndices[entry] < 0)
+            return true;
+        return true;
+    }
+    case kRenderCommandSetRenderTarget:
+    {
+        const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
+        Texture* texture = ListedRenderTexture(ref.listIndex);
+        if (!m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "SetRenderTarget", texture))
+            return true;
+        RenderTexture* target = texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture)
+                                                                                   : nullptr;
+        RenderTexture::SetActive(target, r.Get<int32_t>(12), r.Get<int32_t>(16), r.Get<int32_t>(20));
+        m_TargetsChanged = true;
+        return true;
+    }
+    case kRenderCommandClearRandomWriteTargets: m_Device.ClearRandomWriteTargets(); return true;
+    case kRenderCommandSetViewport:
+        m_Device.SetViewport(Rectf(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12)));
+        return true;
+    case kRenderCommandEnableScissor:
+        m_Device.SetScissorRect(Rectf(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12)));
+        m_ScissorChanged = true;
+        return true;
+    case kRenderCommandDisableScissor:
+        m_Device.DisableScissor();
+        m_ScissorChanged = true;
+        return true;
+    case kRenderCommandClearRenderTarget:
+    {
+        const ColorRGBAf color(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12));
+        GraphicsHelper::Clear(r.Get<uint32_t>(16), color, r.Get<float>(20), r.Get<uint32_t>(24), m_Context);
+        return true;
+    }
+    case kRenderCommandGetTemporaryRT:
+    {
+        const int32_t name = r.Get<int32_t>(0);
+        RenderTextureDesc desc = r.Get<RenderTextureDesc>(4);
+        if (r.Get<uint8_t>(56) != 0)
+            desc.surfaceUsage = m_Device.GetSinglePassStereo() != 0 ? 2 : 0;
+        RenderBufferManager* pool = GetRenderBufferManagerPtr();
+        RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(desc) : nullptr;
+        if (texture == nullptr)
+            return true;
+        texture->SetFilterMode(r.Get<int32_t>(52));
+        m_State.m_TempRTs->push_back(TempRTPair{name, texture});
+        m_Context.properties.SetTextureWithSize(TexturePropertyKey(name), texture->GetTextureID(),
+                                                texture->GetDataWidth(), texture->GetDataHeight(),
+                                                1.0f / static_cast<float>(texture->GetDataWidth()),
+                                                1.0f / static_cast<float>(texture->GetDataHeight()));
+        return true;
+    }
+    case kRenderCommandReleaseTemporaryRT:
+    {
+        const int32_t name = r.Get<int32_t>(0);
+        TempRTList& list = *m_State.m_TempRTs;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (list[i].nameID != name)
+                continue;
+            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                pool->ReleaseTempBuffer(list[i].texture);
+            list[i] = list.back();
+            list.pop_back();
+            break;
+        }
+        return true;
+    }
+    case kRenderCommandSetSinglePassStereo: m_Device.SetSinglePassStereo(r.Get<int32_t>(0)); return true;
+    case kRenderCommandSetGlobalFloat: m_Context.properties.SetFloat(r.Get<int32_t>(0), 0, r.Get<float>(4)); return true;
+    case kRenderCommandSetGlobalVector:
+    {
+        float v[4];
+        std::memcpy(v, r.Bytes(4, 16), 16);
+        SetGlobalVectorOrMatrix(r.Get<int32_t>(0), v, false);
+        return true;
+    }
+    case kRenderCommandSetGlobalMatrix:
+    {
+        float m[16];
+        std::memcpy(m, r.Bytes(4, 64), 64);
+        SetGlobalVectorOrMatrix(r.Get<int32_t>(0), m, true);
+        return true;
+    }
+    case kRenderCommandSetGlobalTexture:
+    {
+        const int32_t name = r.Get<int32_t>(0);
+        const RenderTargetRef ref = r.Get<RenderTargetRef>(4);
+        Texture* texture = ListedTexture(ref.listIndex);
+        if (ref.builtinType != -1 && !m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "SetGlobalTexture", texture))
+            return true;
+        if (texture != nullptr)
+            m_Context.properties.SetTextureWithSize(TexturePropertyKey(name), texture->GetTextureID(),
+                                                    texture->GetDataWidth(), texture->GetDataHeight(),
+                                                    1.0f / static_cast<float>(texture->GetDataWidth()),
+                                                    1.0f / static_cast<float>(texture->GetDataHeight()));
+        return true;
+    }
+    case kRenderCommandSetGlobalFloatArray:
+    case kRenderCommandSetGlobalVectorArray:
+    case kRenderCommandSetGlobalMatrixArray:
+    {
+        const uint32_t count = r.Get<uint32_t>(4);
+        const ShaderPropertyKind propertyKind = kind == kRenderCommandSetGlobalFloatArray    ? kShaderPropFloat
+                                                : kind == kRenderCommandSetGlobalVectorArray ? kShaderPropVector
+                                                                                             : kShaderPropMatrix;
+        const size_t unit = kind == kRenderCommandSetGlobalFloatArray ? 4 : kind == kRenderCommandSetGlobalVectorArray ? 16 : 64;
+        if (count > 0 && r.Bytes(8, unit * count) != nullptr)
+            m_Context.properties.SetArrayProperty(r.Get<int32_t>(0), propertyKind, r.Bytes(8, unit * count),
+                                                  static_cast<int>(count));
+        return true;
+    }
+    case kRenderCommandSetShaderKeyword:
+        if (r.Get<uint8_t>(4) != 0)
+            m_Context.keywords.Enable(r.Get<int32_t>(0));
+        else
+            m_Context.keywords.Disable(r.Get<int32_t>(0));
+        return true;
+    case kRenderCommandSetViewProjectionMatrices:
+    {
+        const Matrix4x4f projection = r.Get<Matrix4x4f>(0);
+        const Matrix4x4f view = r.Get<Matrix4x4f>(64);
+        const bool setProjection = r.Get<uint8_t>(128) != 0, setView = r.Get<uint8_t>(129) != 0;
+        if (setProjection)
+        {
+            m_Device.SetProjectionMatrix(projection);
+            if (setView)
+                m_Device.SetViewMatrix(view);
+            else
+                m_Device.UpdateViewProjectionMatrix();
+        }
+        else if (setView)
+            m_Device.SetViewMatrix(view);
+        MatricesChanged();
+        return true;
+    }
+    case kRenderCommandSetGlobalDepthBias: m_Device.SetDepthBias(r.Get<float>(0), r.Get<float>(4)); return true;
+    case kRenderCommandBeginSample:
+    case kRenderCommandEndSample: return true;
+    case kRenderCommandSetInvertCulling: m_Device.SetUserBackfaceMode(r.Get<uint8_t>(0) != 0); return true;
+    case kRenderCommandIncrementUpdateCount:
+    {
+        const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
+        Texture* texture = ListedTexture(ref.listIndex);
+        if (texture == nullptr && ref.builtinType != kBuiltinTargetCurrentActive &&
+            !m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "Blit source", texture))
+            return true;
+        if (texture != nullptr)
+            texture->IncrementUpdateCount();
+        return true;
+    }
+    default:
+        // Kinds whose device work this platform does not run yet (compute, plug-ins, procedural and
+        // instanced draws, copies, blits, readbacks): said once, then skipped.
+        LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
+                GetRenderCommandName(kind), m_Buffer.GetName().c_str());
+        return true;
+    }
+}
+
+void SaveDeviceState(GfxDevice& device, SavedDeviceState& saved)
+{
+    device.GetDepthBias(saved.depthBias, saved.slopeBias);
+    saved.scissor = device.IsScissorEnabled();
+    saved.scissorRect = device.GetScissorRect();
+    saved.projection = device.GetProjectionMatrix();
+    saved.world = device.GetWorldMatrix();
+    saved.view = device.GetViewMatrix();
+    saved.targetCount = device.GetActiveRenderTargetCount();
+    if (saved.targetCount > kMaxColorTargets)
+        saved.targetCount = kMaxColorTargets;
+    for (int i = 0; i < saved.targetCount; ++i)
+    {
+        saved.colors[i] = device.GetActiveRenderColorSurface(i);
+        saved.textures[i] = RenderTexture::GetActive(i);
+    }
+    saved.depth = device.GetActiveRenderDepthSurface();
+    saved.mip = device.GetActiveMipLevel();
+}
+} // namespace
+
+RenderingCommandBufferState::RenderingCommandBufferState(const RenderingCommandBuffer& buffer)
+    : m_Buffer(&buffer), m_TempRTs(&m_OwnTempRTs), m_OwnTempRTs(kMemTempAlloc), m_RenderTextures(kMemTempAlloc),
+      m_Textures(kMemTempAlloc), m_Materials(kMemTempAlloc), m_NodeIndices(kMemTempAlloc)
+{
+}
+
+const TempRTPair* RenderingCommandBufferState::FindTempRTPair(int32_t nameID) const
+{
+    if (!m_SetUp)
+    {
+        FastPropertyName name;
+        name.index = nameID;
+        TEVRA_LOG_ERROR("CommandBufferState %s FindTempRTPair %s called while command buffer is not setup for execution",
+                        m_Buffer->GetName().c_str(), name.GetName());
+        return nullptr;
+    }
+    for (const TempRTPair& pair : *m_TempRTs)
+    {
+        if (pair.nameID == nameID)
+            return &pair;
+    }
+    return nullptr;
+}
+
+bool RenderingCommandBufferState::GetAndCheckRT(int32_t type, int32_t nameID, const char* commandName,
+                                                Texture*& texture) const
+{
+    FAIL_IF_V(!m_SetUp, false, "CommandBufferState %s GetAndCheckRT called while command buffer is not setup for execution",
+              m_Buffer->GetName().c_str());
+    if (type == kBuiltinTargetCurrentActive)
+    {
+        texture = RenderTexture::GetActive(0);
+        return true;
+    }
+    if (type < kBuiltinTargetCurrentActive || type >= kBuiltinTargetCount)
+    {
+        if (nameID == -1)
+            return true;
+        const TempRTPair* pair = FindTempRTPair(nameID);
+        if (pair != nullptr && pair->texture != nullptr)
+        {
+            texture = pair->texture;
+            return true;
+        }
+        texture = nullptr;
+        FastPropertyName name;
+        name.index = nameID;
+        LogOnce(kLogModeWarning, "CommandBuffer: temporary render texture %s not found while executing %s (%s)",
+                name.GetName(), m_Buffer->GetName().c_str(), commandName);
+        return false;
+    }
+    texture = m_BuiltinTargets[type];
+    if (texture != nullptr || type == kBuiltinTargetCameraTarget)
+        return true;
+    LogOnce(kLogModeWarning, "CommandBuffer: built-in render texture type %i not found while executing %s (%s)", type,
+            m_Buffer->GetName().c_str(), commandName);
+    return false;
+}
+
+RenderingCommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buffer, TempRTList* tempRTs,
+                                                       const CommandBufferBuiltinTargets* builtins,
+                                                       RenderTexture* cameraTarget)
+{
+    RenderingCommandBufferState* state = TEVRA_NEW(RenderingCommandBufferState, kMemTempAlloc)(buffer);
+    if (tempRTs != nullptr)
+        state->m_TempRTs = tempRTs;
+    for (int32_t id : buffer.GetRenderTextures())
+        state->m_RenderTextures.push_back(ResolveObject<RenderTexture>(id));
+    for (int32_t id : buffer.GetTextures())
+        state->m_Textures.push_back(ResolveObject<Texture>(id));
+    for (int32_t id : buffer.GetMaterials())
+        state->m_Materials.push_back(ResolveObject<Material>(id));
+    if (builtins != nullptr)
+        std::memcpy(state->m_BuiltinTargets, builtins->targets, sizeof(state->m_BuiltinTargets));
+    if (cameraTarget != nullptr)
+        state->m_BuiltinTargets[kBuiltinTargetCameraTarget] = cameraTarget;
+    // Renderer and mesh draws get their render nodes from the node queue of the camera rendering
+    // in progress; without one no entry has a node, so those draws are skipped.
+    state->m_NodeIndices.resize_initialized(buffer.GetDrawEntries().size(), -1);
+    state->m_SetUp = true;
+    return state;
+}
+
+void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPassContext& passContext,
+                                  RenderingCommandBufferState& state, uint32_t flags, int32_t queueType)
+{
+    const dynamic_array<uint8_t>& data = buffer.GetData();
+    if (data.empty())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    SavedDeviceState saved;
+    SaveDeviceState(device, saved);
+    const bool asyncQueue = queueType != RenderingCommandBuffer::kGraphicsQueue;
+    if (asyncQueue && (buffer.GetExecutionFlags() & RenderingCommandBuffer::kExecutionFlagAsyncCompute) == 0)
+        LogOnce(kLogModeError,
+                "CommandBuffer '%s' is being executed on an async compute queue but does not have the "
+                "CommandBufferExecutionFlag AsyncCompute. Use CommandBuffer.SetExecutionFlags() to fix this.",
+                buffer.GetName().c_str());
+
+    CommandExecutor executor(buffer, passContext, state);
+    const char* previous = "none";
+    size_t position = 0;
+    while (position < data.size())
+    {
+        position = AlignUp(position, 4);
+        if (position + 4 > data.size())
+            break;
+        uint32_t kind;
+        std::memcpy(&kind, data.data() + position, 4);
+        if (kind >= kRenderCommandCount)
+        {
+            LogOnce(kLogModeError, "Unknown RenderingCommandBuffer command: %d (previous command: %s) in %s",
+                    static_cast<int>(kind), previous, buffer.GetName().c_str());
+            break;
+        }
+        const size_t payloadAt = AlignUp(position + 4, IsRenderCommandEightAligned(kind) ? 8 : 4);
+        const CommandReader reader(data.data(), data.size(), payloadAt);
+        const int64_t size = PayloadSize(kind, reader, payloadAt, data.size());
+        if (size < 0)
+        {
+            LogOnce(kLogModeError, "RenderingCommandBuffer: command %s runs past the end of %s",
+                    GetRenderCommandName(kind), buffer.GetName().c_str());
+            break;
+        }
+        executor.Run(kind, reader);
+        if (asyncQueue && !IsRenderCommandAsyncComputeKind(kind))
+            LogOnce(kLogModeError,
+                    "Command buffer %s contains at least one command (command type: %s) that is not suitable to be "
+                    "executed in async compute: (previous command: %s)",
+                    buffer.GetName().c_str(), GetRenderCommandName(kind), previous);
+        previous = GetRenderCommandName(kind);
+        position = payloadAt + static_cast<size_t>(size);
+    }
+
+    if ((flags & kCommandBufferDontRestoreState) != 0)
+        return;
+    if (executor.m_TargetsChanged)
+        RenderTexture::SetActive(saved.targetCount, saved.colors, saved.depth, saved.textures[0], saved.mip, -1, 0, 0);
+    device.SetDepthBias(saved.depthBias, saved.slopeBias);
+    if (executor.m_ScissorChanged)
+    {
+        if (saved.scissor)
+            device.SetScissorRect(saved.scissorRect);
+        else
+            device.DisableScissor();
+    }
+    device.SetViewMatrix(saved.view);
+    device.SetProjectionMatrix(saved.projection);
+    device.SetWorldMatrix(saved.world);
+}
+
+void ReleaseCommandBufferState(RenderingCommandBufferState* state)
+{
+    if (state == nullptr)
+        return;
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+    {
+        for (const TempRTPair& pair : state->m_OwnTempRTs)
+            pool->ReleaseTempBuffer(pair.texture);
+    }
+    TEVRA_DELETE(state, kMemTempAlloc);
+}
+
+void ExecuteCommandBuffer(const RenderingCommandBuffer& buffer, ShaderPassContext& passContext, uint32_t flags,
+                          int32_t queueType, TempRTList* tempRTs, const CommandBufferBuiltinTargets* builtins,
+                          RenderTexture* cameraTarget)
+{
+    RenderingCommandBufferState* state = PrepareCommandBufferState(buffer, tempRTs, builtins, cameraTarget);
+    ExecuteCommandBufferCommands(buffer, passContext, *state, flags, queueType);
+    ReleaseCommandBufferState(state);
+}
