@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+class CommandBufferExecutionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        SetGfxThreadingMode(0);
+        ASSERT_TRUE(CreateNullGfxDevice());
+        m_Device = static_cast<NullGfxDevice*>(&GetRealGfxDevice());
+        GraphicsCaps& caps = GetGraphicsCaps();
+        for (uint32_t& usage : caps.formatUsage)
+            usage = ~0u;
+        caps.maxRenderTextureSize = 4096;
+        m_HadPool = GetRenderBufferManagerPtr() != nullptr;
+        CleanupRenderBufferManager();
+        ASSERT_TRUE(InitializeRenderBufferManager());
+        m_Buffer = RenderingCommandBuffer::Create(kMemRenderer, "Effects");
+        m_Device->BeginFrame();
+    }
+    void TearDown() override
+    {
+        m_Buffer->Release();
+        m_Device->EndFrame();
+        for (RenderTexture* texture : m_Made)
+            DestroySingleObject(texture);
+        CleanupRenderBufferManager();
+        if (m_HadPool)
+            InitializeRenderBufferManager();
+        DestroyGfxDevice();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    RenderTexture* MakeTarget(int size)
+    {
+        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+        texture->SetWidth(size);
+        texture->SetHeight(size);
+        EXPECT_TRUE(texture->Create());
+        m_Made.push_back(texture);
+        return texture;
+    }
+    size_t Calls() const { return m_Device->GetCalls().size(); }
+
+    NullGfxDevice* m_Device = nullptr;
+    RenderingCommandBuffer* m_Buffer = nullptr;
+    ShaderPassContext m_Context;
+    GraphicsCaps m_SavedCaps;
+    bool m_HadPool = false;
+    std::vector<RenderTexture*> m_Made;
+    LogCapture m_Log;
+};
+
+TEST_F(CommandBufferExecutionTest, AnEmptyStreamLeavesTheDeviceUntouched)
+{
+    const size_t before = Calls();
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(Calls(), before);
+    EXPECT_TRUE(m_Context.keywords.IsEmpty());
+}
+
+TEST_F(CommandBufferExecutionTest, ADestroyedRendererDrawsNothing)
+{
+    MeshRenderer* renderer = CreateObjectFromCode<MeshRenderer>();
+    const int32_t id = renderer->GetInstanceID();
+    m_Buffer->DrawRenderer(id, 0, 0, -1);
+    DestroySingleObject(renderer);
+    const size_t draws = m_Device->GetDraws().size();
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetDraws().size(), draws);
+    EXPECT_EQ(m_Device->CountCalls("DrawBuffers"), 0u);
+    EXPECT_EQ(m_Log.Text(), "");
+}
+
+TEST_F(CommandBufferExecutionTest, BuiltinTargetsResolveByType)
+{
+    // Type 2 without a camera target is the back buffer; type 3 without a depth texture fails.
+    RenderTexture* target = MakeTarget(16);
+    RenderTexture::SetActive(target);
+    m_Buffer->SetRenderTarget(RenderingCommandBuffer::BuiltinTarget(kBuiltinTargetCameraTarget));
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(m_Log.Text(), "");
+
+    RenderTexture::SetActive(target);
+    m_Buffer->Clear();
+    m_Buffer->SetRenderTarget(RenderingCommandBuffer::BuiltinTarget(kBuiltinTargetDepth));
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(RenderTexture::GetActive(), target) << "a target that does not resolve changes nothing";
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer: built-in render texture type 3 not found while executing Effects "
+                               "(SetRenderTarget)"));
+
+    // Handed in by the camera, type 3 resolves.
+    RenderTexture* depth = MakeTarget(8);
+    CommandBufferBuiltinTargets builtins;
+    builtins.targets[kBuiltinTargetDepth] = depth;
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue,
+                         nullptr, &builtins);
+    EXPECT_EQ(RenderTexture::GetActive(), depth);
+    RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(CommandBufferExecutionTest, TargetsAreRestoredUnlessAskedToKeepThem)
+{
+    RenderTexture* target = MakeTarget(16);
+    m_Buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(target->GetInstanceID())));
+    m_Buffer->EnableScissor(1, 2, 3, 4);
+    m_Buffer->SetViewport(0, 0, 5, 5);
+    m_Buffer->SetGlobalDepthBias(2.0f, 3.0f);
+    RenderTexture::SetActive(nullptr);
+
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the saved target comes back";
+    EXPECT_FALSE(m_Device->IsScissorEnabled());
+    float bias = -1, slope = -1;
+    m_Device->GetDepthBias(bias, slope);
+    EXPECT_EQ(bias, 0.0f);
+    EXPECT_EQ(slope, 0.0f);
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 5, 5)) << "the viewport is not restored";
+
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(RenderTexture::GetActive(), target) << "flags bit 0 keeps the buffer's target";
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    EXPECT_EQ(m_Device->GetScissorRect(), Rectf(1, 2, 3, 4));
+    RenderTexture::SetActive(nullptr);
+}
+
+TEST_F(CommandBufferExecutionTest, TemporaryTargetsArePairedByName)
+{
+    const int32_t name = FastPropertyName::FromName("_GlowTemp").index;
+    RenderTextureDesc desc;
+    desc.width = desc.height = 32;
+    desc.depthFormat = 0;
+    m_Buffer->ReleaseTemporaryRT(name); // never allocated: nothing happens
+    m_Buffer->GetTemporaryRT(name, desc, 1);
+    m_Buffer->GetTemporaryRT(name, desc, 0);
+    m_Buffer->SetRenderTarget(RenderingCommandBuffer::TemporaryTarget(name));
+    m_Buffer->ClearRenderTarget(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+
+    RenderingCommandBufferState* state = PrepareCommandBufferState(*m_Buffer, nullptr, nullptr, nullptr);
+    ExecuteCommandBufferCommands(*m_Buffer, m_Context, *state, kCommandBufferDontRestoreState,
+                                 RenderingCommandBuffer::kGraphicsQueue);
+    ASSERT_EQ(state->m_OwnTempRTs.size(), 2u);
+    EXPECT_NE(state->m_OwnTempRTs[0].texture, state->m_OwnTempRTs[1].texture);
+    ASSERT_NE(state->FindTempRTPair(name), nullptr);
+    EXPECT_EQ(state->FindTempRTPair(name)->texture, state->m_OwnTempRTs[0].texture);
+    EXPECT_EQ(RenderTexture::GetActive(), state->m_OwnTempRTs[0].texture);
+    EXPECT_EQ(state->m_OwnTempRTs[0].texture->GetSettings().m_FilterMode, 1);
+    ASSERT_EQ(m_Device->GetClears().size(), 1u);
+    EXPECT_EQ(m_Device->GetClears()[0].color, ColorRGBAf(1, 0, 0, 1));
+    EXPECT_NE(m_Context.properties.FindPropertyOffset(name, kShaderPropTexture), ShaderPropertySheet::kNotFound);
+    RenderTexture::SetActive(nullptr);
+    ReleaseCommandBufferState(state);
+
+    // An unknown temporary name does not resolve and says so once.
+    m_Buffer->Clear();
+    m_Buffer->SetRenderTarget(RenderingCommandBuffer::TemporaryTarget(FastPropertyName::FromName("_Missing").index));
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer: temporary render texture _Missing not found while executing Effects "
+                               "(SetRenderTarget)"));
+}
+
+TEST_F(CommandBufferExecutionTest, GlobalsAndKeywordsReachThePassContext)
+{
+    const int32_t fade = FastPropertyName::FromName("_Fade").index;
+    const int32_t weights = FastPropertyName::FromName("_Weights").index;
+    const float sky[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float list[3] = {1, 2, 3};
+    int32_t ambient = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tevra_AmbientSky", &ambient));
+    m_Buffer->SetGlobalFloat(fade, 0.75f);
+    m_Buffer->SetGlobalVector(static_cast<int32_t>(FastPropertyName::kBuiltinVectorTag | ambient), sky);
+    m_Buffer->SetGlobalFloatArray(weights, list, 3);
+    m_Buffer->SetShaderKeyword(17, true);
+    m_Buffer->SetShaderKeyword(18, false);
+    m_Context.keywords.Enable(18);
+    m_Buffer->SetInvertCulling(true);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    const int index = m_Context.properties.FindPropertyIndex(fade, kShaderPropFloat);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(m_Context.properties.GetFloatAt(index), 0.75f);
+    EXPECT_EQ(m_Device->GetBuiltinShaderValues().vectors[ambient][2], 0.3f) << "a built-in vector goes to the device";
+    EXPECT_EQ(m_Context.properties.FindPropertyOffset(FastPropertyName::kBuiltinVectorTag | ambient, kShaderPropVector),
+              ShaderPropertySheet::kNotFound);
+    EXPECT_NE(m_Context.properties.FindPropertyOffset(weights, kShaderPropFloat), ShaderPropertySheet::kNotFound);
+    EXPECT_TRUE(m_Context.keywords.IsEnabled(17));
+    EXPECT_FALSE(m_Context.keywords.IsEnabled(18));
+    EXPECT_TRUE(m_Device->GetUserBackfaceMode());
+    m_Device->SetUserBackfaceMode(false);
+}
+
+TEST_F(CommandBufferExecutionTest, AnUnknownKindEndsTheWalk)
+{
+    m_Buffer->SetGlobalDepthBias(1, 1);
+    m_Buffer->AppendRecord(77, nullptr, 0);
+    m_Buffer->SetViewport(0, 0, 3, 3);
+    m_Device->SetViewport(Rectf(0, 0, 9, 9));
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_TRUE(m_Log.Contains("Unknown RenderingCommandBuffer command: 77 (previous command: SetGlobalDepthBias) in Effects"));
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 9, 9)) << "nothing after the unknown kind runs";
+
+    // A record cut short by the stream's end stops the walk too.
+    RenderingCommandBuffer* cut = RenderingCommandBuffer::Create(kMemRenderer, "Cut");
+    const uint32_t header[2] = {0, 1000};
+    cut->AppendRecord(kRenderCommandSetGlobalMatrixArray, header, sizeof(header));
+    ExecuteCommandBuffer(*cut, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_TRUE(m_Log.Contains("runs past the end of Cut"));
+    cut->Release();
+}
+
+TEST_F(CommandBufferExecutionTest, AsyncQueuesNeedTheFlagAndSuitableCommands)
+{
+    m_Buffer->SetViewport(0, 0, 4, 4);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, 1);
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer 'Effects' is being executed on an async compute queue but does not have "
+                               "the CommandBufferExecutionFlag AsyncCompute."));
+    EXPECT_TRUE(m_Log.Contains("Command buffer Effects contains at least one command (command type: SetViewport) that "
+                               "is not suitable to be executed in async compute: (previous command: none)"));
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 4, 4)) << "the command ran all the same";
+}
+
+TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
+{
+    RenderingCommandBufferState state(*m_Buffer);
+    Texture* texture = nullptr;
+    EXPECT_FALSE(state.GetAndCheckRT(kBuiltinTargetCameraTarget, -1, "Blit", texture));
+    EXPECT_TRUE(m_Log.Contains("CommandBufferState Effects GetAndCheckRT called while command buffer is not setup for "
+                               "execution"));
+    EXPECT_EQ(state.FindTempRTPair(FastPropertyName::FromName("_X").index), nullptr);
+    EXPECT_TRUE(m_Log.Contains("CommandBufferState Effects FindTempRTPair _X called while command buffer is not setup "
+                               "for execution"));
+}
+
+TEST_F(CommandBufferExecutionTest, EventsRunTheirMatchingBuffersInsideAProfileEvent)
+{
+    RenderEventsContext events(kMemRenderer, kCameraEventCount);
+    RenderingCommandBuffer* never = RenderingCommandBuffer::Create(kMemRenderer, "Never");
+    never->SetViewport(0, 0, 1, 1);
+    m_Buffer->SetViewport(0, 0, 2, 2);
+    ASSERT_TRUE(events.AddCommandBuffer(kCameraEventAfterForwardOpaque, m_Buffer, 1));
+    ASSERT_TRUE(events.AddCommandBuffer(kCameraEventAfterForwardOpaque, never, 0));
+    EXPECT_FALSE(events.AddCommandBuffer(kCameraEventCount, never, 1));
+    EXPECT_EQ(events.GetCommandBufferCount(), 2u);
+    EXPECT_EQ(never->GetRefCount(), 2);
+
+    // An empty event: no profile event, no device call.
+    const size_t calls = Calls();
+    events.ExecuteCommandBuffers(kCameraEventBeforeSkybox, ~0u, m_Context, GetCameraEventMarkers());
+    EXPECT_EQ(Calls(), calls);
+    EXPECT_TRUE(m_Device->GetProfileEvents().empty());
+
+    m_Device->SetViewport(Rectf(0, 0, 9, 9));
+    events.ExecuteCommandBuffers(kCameraEventAfterForwardOpaque, ~0u, m_Context, GetCameraEventMarkers());
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 2, 2)) << "the buffer of flags 0 never runs";
+    ASSERT_EQ(m_Device->GetProfileEvents().size(), 2u);
+    EXPECT_EQ(m_Device->GetProfileEvents()[0].marker, GetCameraEventMarkers()[kCameraEventAfterForwardOpaque]);
+    EXPECT_TRUE(m_Device->GetProfileEvents()[0].begin);
+    EXPECT_FALSE(m_Device->GetProfileEvents()[1].begin);
+
+    // A mask without the buffer's bits runs nothing.
+    m_Device->SetViewport(Rectf(0, 0, 9, 9));
+    events.ExecuteCommandBuffers(kCameraEventAfterForwardOpaque, 2u, m_Context, GetCameraEventMarkers());
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 9, 9));
+
+    // A copy holds clones; removing everything leaves buffers other holders keep.
+    {
+        RenderEventsContext copy(events);
+        EXPECT_EQ(copy.GetCommandBufferCount(), 2u);
+        EXPECT_NE(copy.GetCommandBuffers(kCameraEventAfterForwardOpaque)[0], m_Buffer);
+        EXPECT_EQ(copy.GetCommandBufferFlags(kCameraEventAfterForwardOpaque)[0], 1u);
+        EXPECT_EQ(copy.GetCommandBuffers(kCameraEventAfterForwardOpaque)[0]->GetName(), "Effects");
+    }
+    events.RemoveAllCommandBuffers();
+    EXPECT_EQ(events.GetCommandBufferCount(), 0u);
+    EXPECT_EQ(never->GetRefCount(), 1);
+    EXPECT_EQ(m_Buffer->GetRefCount(), 1);
+    never->Release();
+
+    RenderEventsContext lights(kMemRenderer, kLightEventCount);
+    EXPECT_EQ(lights.GetEventCount(), 6);
+    EXPECT_TRUE(lights.GetCommandBuffers(kCameraEventAfterForwardOpaque).empty());
+}
+} // namespace
