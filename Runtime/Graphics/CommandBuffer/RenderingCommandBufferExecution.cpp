@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -126,6 +127,7 @@ private:
                                                                                     : nullptr;
     }
     void MatricesChanged();
+    bool RunBlit(const CommandReader& r);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
     const RenderingCommandBuffer& m_Buffer;
@@ -168,6 +170,45 @@ void CommandExecutor::SetGlobalVectorOrMatrix(int32_t name, const float* values,
     }
     else
         m_Context.properties.SetVector(name, values, 0);
+}
+
+bool CommandExecutor::RunBlit(const CommandReader& r)
+{
+    const RenderTargetRef sourceRef = r.Get<RenderTargetRef>(0);
+    const RenderTargetRef destinationRef = r.Get<RenderTargetRef>(12);
+    Texture* source = ListedTexture(sourceRef.listIndex);
+    if (source == nullptr && sourceRef.builtinType != kBuiltinTargetCurrentActive &&
+        !m_State.GetAndCheckRT(sourceRef.builtinType, sourceRef.nameID, "Blit source", source))
+        source = nullptr; // the blit goes on without a source
+    else if (source == nullptr && sourceRef.builtinType == kBuiltinTargetCurrentActive)
+        m_State.GetAndCheckRT(kBuiltinTargetCurrentActive, -1, "Blit source", source);
+    Texture* destination = ListedRenderTexture(destinationRef.listIndex);
+    if (!m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Blit destination", destination))
+        return true;
+    m_TargetsChanged = true;
+    // A plain copy between textures of one size is a device copy. Material blits, scaled or
+    // offset copies and blits to the back buffer draw a quad with a blit shader, which this
+    // platform does not run yet.
+    const int32_t material = r.Get<int32_t>(24);
+    const float scaleX = r.Get<float>(32), scaleY = r.Get<float>(36), offsetX = r.Get<float>(40),
+                offsetY = r.Get<float>(44);
+    const bool plainCopy = material < 0 && scaleX == 1.0f && scaleY == 1.0f && offsetX == 0.0f && offsetY == 0.0f;
+    if (plainCopy && source != nullptr && destination != nullptr && source != destination &&
+        source->GetDataWidth() == destination->GetDataWidth() &&
+        source->GetDataHeight() == destination->GetDataHeight() && GetGraphicsCaps().copyTextureSupport != 0)
+    {
+        RenderTexture* target = destination->Is<RenderTexture>() ? static_cast<RenderTexture*>(destination) : nullptr;
+        if (target != nullptr)
+            RenderTexture::EnsureCreated(target);
+        m_Device.CopyTexture(source->GetTextureID(), destination->GetTextureID());
+        destination->IncrementUpdateCount();
+        return true;
+    }
+    LogOnce(kLogModeWarning,
+            "RenderingCommandBuffer: a Blit that is not a plain copy between textures of one size is not executed on "
+            "this device (in %s)",
+            m_Buffer.GetName().c_str());
+    return true;
 }
 
 bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
@@ -213,6 +254,7 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         m_Device.DisableScissor();
         m_ScissorChanged = true;
         return true;
+    case kRenderCommandBlit: return RunBlit(r);
     case kRenderCommandClearRenderTarget:
     {
         const ColorRGBAf color(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12));
