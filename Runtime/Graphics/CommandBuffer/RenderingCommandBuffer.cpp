@@ -338,3 +338,16 @@ void RenderingCommandBuffer::IncrementUpdateCount(const RenderTargetRef& texture
 {
     AppendRecord(kRenderCommandIncrementUpdateCount, &texture, sizeof(texture));
 }
+
+void RenderingCommandBuffer::CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination)
+{
+    const size_t at = BeginRecord(kRenderCommandCopyTexture, 68);
+    Put(at + 0, source);
+    Put(at + 36, destination);
+    Put(at + 64, int32_t(1));
+}
+
+void RenderingCommandBuffer::GenerateMips(int32_t renderTextureInstanceID)
+{
+    AppendRecord(kRenderCommandGenerateMips, &renderTextureInstanceID, 4);
+}

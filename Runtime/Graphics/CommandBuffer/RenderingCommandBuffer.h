@@ -116,6 +116,9 @@ public:
     void EndSample(const void* sampler);
     void SetInvertCulling(bool invert);
     void IncrementUpdateCount(const RenderTargetRef& texture);
+    // A whole-texture copy; both references index the texture list.
+    void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);
+    void GenerateMips(int32_t renderTextureInstanceID);
 
     // A raw record of a kind: the payload bytes are copied after the kind word at the kind's
     // alignment (for kinds this class has no recorder of).

@@ -128,6 +128,8 @@ private:
     }
     void MatricesChanged();
     bool RunBlit(const CommandReader& r);
+    bool RunCopyTexture(const CommandReader& r);
+    bool RunSetRTBuffers(const CommandReader& r);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
     const RenderingCommandBuffer& m_Buffer;
@@ -211,6 +213,74 @@ bool CommandExecutor::RunBlit(const CommandReader& r)
     return true;
 }
 
+bool CommandExecutor::RunCopyTexture(const CommandReader& r)
+{
+    const RenderTargetRef sourceRef = r.Get<RenderTargetRef>(0);
+    const RenderTargetRef destinationRef = r.Get<RenderTargetRef>(36);
+    Texture* source = ListedTexture(sourceRef.listIndex);
+    if (source == nullptr && !m_State.GetAndCheckRT(sourceRef.builtinType, sourceRef.nameID, "Copy source", source))
+        return true;
+    Texture* destination = ListedTexture(destinationRef.listIndex);
+    if (destination == nullptr &&
+        !m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Copy destination", destination))
+        return true;
+    if (source == nullptr || destination == nullptr)
+        return true;
+    if (destination->Is<RenderTexture>())
+        RenderTexture::EnsureCreated(static_cast<RenderTexture*>(destination));
+    const TextureID from = source->GetTextureID(), to = destination->GetTextureID();
+    switch (r.Get<int32_t>(64))
+    {
+    case 1: m_Device.CopyTexture(from, to); break;
+    case 2: m_Device.CopyTextureRegion(from, r.Get<int32_t>(12), 0, -1, to, r.Get<int32_t>(48), 0); break;
+    case 3:
+        m_Device.CopyTextureRegion(from, r.Get<int32_t>(12), r.Get<int32_t>(16), 1, to, r.Get<int32_t>(48),
+                                   r.Get<int32_t>(52));
+        break;
+    case 4:
+        m_Device.CopyTextureRect(from, r.Get<int32_t>(12), r.Get<int32_t>(16), r.Get<int32_t>(20), r.Get<int32_t>(24),
+                                 r.Get<int32_t>(28), r.Get<int32_t>(32), to, r.Get<int32_t>(48), r.Get<int32_t>(52),
+                                 r.Get<int32_t>(56), r.Get<int32_t>(60));
+        break;
+    default: return true;
+    }
+    destination->IncrementUpdateCount();
+    return true;
+}
+
+bool CommandExecutor::RunSetRTBuffers(const CommandReader& r)
+{
+    const int32_t count = r.Get<int32_t>(0);
+    if (count < 1 || count > kMaxColorTargets)
+        return true;
+    RenderSurfaceBase* colors[kMaxColorTargets] = {};
+    RenderTexture* first = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Texture* texture = ListedRenderTexture(r.Get<int32_t>(4 + 4 * i));
+        if (!m_State.GetAndCheckRT(r.Get<int32_t>(36 + 4 * i), r.Get<int32_t>(68 + 4 * i), "SetRenderTarget color buffer",
+                                   texture))
+            return true;
+        RenderTexture* target = texture != nullptr && texture->Is<RenderTexture>()
+                                    ? RenderTexture::EnsureCreated(static_cast<RenderTexture*>(texture))
+                                    : nullptr;
+        colors[i] = target != nullptr ? target->GetColorSurface() : m_Device.GetBackBufferColorSurface();
+        if (i == 0)
+            first = target;
+    }
+    Texture* depthTexture = ListedRenderTexture(r.Get<int32_t>(100));
+    if (!m_State.GetAndCheckRT(r.Get<int32_t>(104), r.Get<int32_t>(108), "SetRenderTarget depth buffer", depthTexture))
+        return true;
+    RenderTexture* depthTarget = depthTexture != nullptr && depthTexture->Is<RenderTexture>()
+                                     ? RenderTexture::EnsureCreated(static_cast<RenderTexture*>(depthTexture))
+                                     : nullptr;
+    RenderSurfaceBase* depth = depthTarget != nullptr ? depthTarget->GetDepthSurface() : m_Device.GetBackBufferDepthSurface();
+    RenderTexture::SetActive(count, colors, depth, first, r.Get<int32_t>(112), r.Get<int32_t>(116), r.Get<int32_t>(120),
+                             0);
+    m_TargetsChanged = true;
+    return true;
+}
+
 bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
 {
     switch (kind)
@@ -255,6 +325,16 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         m_ScissorChanged = true;
         return true;
     case kRenderCommandBlit: return RunBlit(r);
+    case kRenderCommandCopyTexture: return RunCopyTexture(r);
+    case kRenderCommandGenerateMips:
+        if (RenderTexture* texture = ResolveObject<RenderTexture>(r.Get<int32_t>(0)))
+            texture->GenerateMips();
+        return true;
+    case kRenderCommandResolveAntiAliasedSurface:
+        if (RenderTexture* texture = ResolveObject<RenderTexture>(r.Get<int32_t>(0)))
+            texture->ResolveAntiAliasedSurface(ResolveObject<RenderTexture>(r.Get<int32_t>(4)));
+        return true;
+    case kRenderCommandSetRTBuffers: return RunSetRTBuffers(r);
     case kRenderCommandClearRenderTarget:
     {
         const ColorRGBAf color(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12));

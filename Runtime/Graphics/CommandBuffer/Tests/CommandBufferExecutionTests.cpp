@@ -241,6 +241,34 @@ TEST_F(CommandBufferExecutionTest, AsyncQueuesNeedTheFlagAndSuitableCommands)
     EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 4, 4)) << "the command ran all the same";
 }
 
+TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSkippedWhole)
+{
+    RenderTexture* source = MakeTarget(16);
+    RenderTexture* destination = MakeTarget(16);
+    const int32_t from = m_Buffer->AddTexture(source->GetInstanceID());
+    const int32_t to = m_Buffer->AddTexture(destination->GetInstanceID());
+    const int countBefore = destination->GetUpdateCount();
+    m_Buffer->CopyTexture(RenderingCommandBuffer::ListedTarget(from), RenderingCommandBuffer::ListedTarget(to));
+    // A kind this device does not run (a procedural draw) is stepped over by its size.
+    const uint8_t procedural[88] = {};
+    m_Buffer->AppendRecord(kRenderCommandDrawProcedural, procedural, sizeof(procedural));
+    RenderTexture* mipped = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(mipped);
+    mipped->SetWidth(16);
+    mipped->SetHeight(16);
+    mipped->SetMipMap(true);
+    mipped->SetAutoGenerateMips(false);
+    ASSERT_TRUE(mipped->Create());
+    m_Buffer->GenerateMips(mipped->GetInstanceID());
+    m_Buffer->SetViewport(0, 0, 6, 6);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("CopyTexture"), 1u);
+    EXPECT_EQ(destination->GetUpdateCount(), countBefore + 1);
+    EXPECT_EQ(m_Device->CountCalls("GenerateMips"), 1u);
+    EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 6, 6)) << "the walk went on past the skipped record";
+    EXPECT_TRUE(m_Log.Contains("command DrawProcedural is not executed on this device (in Effects)"));
+}
+
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
 {
     RenderingCommandBufferState state(*m_Buffer);
