@@ -110,6 +110,8 @@ public:
 
     // Runs one record; false ends the walk.
     bool Run(uint32_t kind, const CommandReader& r);
+    // The values that follow the view: the billboard camera vectors.
+    void MatricesChanged();
 
     bool m_TargetsChanged = false;
     bool m_ScissorChanged = false;
@@ -126,7 +128,6 @@ private:
         return index >= 0 && static_cast<size_t>(index) < m_State.m_Textures.size() ? m_State.m_Textures[index]
                                                                                     : nullptr;
     }
-    void MatricesChanged();
     bool RunBlit(const CommandReader& r);
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetRTBuffers(const CommandReader& r);
@@ -146,7 +147,9 @@ void CommandExecutor::MatricesChanged()
     Vector3f position(0, 0, 0);
     if (InvertAffineMatrix(view, inverse))
         position = Vector3f(inverse.Get(0, 3), inverse.Get(1, 3), inverse.Get(2, 3));
-    SetBillboardShaderParams(m_Context.keywords, m_Device.GetBuiltinParamValues(), false, view, position);
+    // The face-camera-position choice stays the camera's (its quality setting set the keyword).
+    const bool faceCameraPos = m_Context.keywords.IsEnabled(GetBillboardBatchManager().GetFaceCameraPosKeyword());
+    SetBillboardShaderParams(m_Context.keywords, m_Device.GetBuiltinParamValues(), faceCameraPos, view, position);
 }
 
 void CommandExecutor::SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix)
@@ -637,6 +640,7 @@ void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPa
     device.SetViewMatrix(saved.view);
     device.SetProjectionMatrix(saved.projection);
     device.SetWorldMatrix(saved.world);
+    executor.MatricesChanged();
 }
 
 void ReleaseCommandBufferState(RenderingCommandBufferState* state)

@@ -269,6 +269,36 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     EXPECT_TRUE(m_Log.Contains("command DrawProcedural is not executed on this device (in Effects)"));
 }
 
+TEST_F(CommandBufferExecutionTest, ViewMatricesMoveTheBillboardCameraAndComeBack)
+{
+    int32_t cameraParams = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tevra_BillboardCameraParams", &cameraParams));
+    Matrix4x4f saved;
+    saved.SetIdentity();
+    saved.Get(0, 3) = -1.0f; // a camera at (1, 0, 0)
+    m_Device->SetViewMatrix(saved);
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(1, 3) = -5.0f; // a camera at (0, 5, 0)
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    m_Buffer->SetViewProjectionMatrices(view, projection);
+
+    RenderingCommandBufferState* state = PrepareCommandBufferState(*m_Buffer, nullptr, nullptr, nullptr);
+    ExecuteCommandBufferCommands(*m_Buffer, m_Context, *state, kCommandBufferDontRestoreState,
+                                 RenderingCommandBuffer::kGraphicsQueue);
+    ReleaseCommandBufferState(state);
+    const float* params = m_Device->GetBuiltinShaderValues().vectors[cameraParams];
+    EXPECT_FLOAT_EQ(params[1], 5.0f);
+    EXPECT_EQ(m_Device->GetViewMatrix().Get(1, 3), -5.0f);
+
+    m_Device->SetViewMatrix(saved);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetViewMatrix().Get(0, 3), -1.0f) << "the view comes back";
+    EXPECT_FLOAT_EQ(params[0], 1.0f) << "and the billboard camera with it";
+    EXPECT_FLOAT_EQ(params[1], 0.0f);
+}
+
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
 {
     RenderingCommandBufferState state(*m_Buffer);
