@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/StringTransfer.h"
 
 extern "C" const char* __asan_default_options()
 {

@@ -3,8 +3,10 @@
 #include <limits>
 #include <vector>
 #include "Runtime/Graphics/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
