@@ -628,7 +628,14 @@ void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPa
     if ((flags & kCommandBufferDontRestoreState) != 0)
         return;
     if (executor.m_TargetsChanged)
-        RenderTexture::SetActive(saved.targetCount, saved.colors, saved.depth, saved.textures[0], saved.mip, -1, 0, 0);
+    {
+        // Nothing bound before the buffer: the back buffer is the device's own starting target.
+        if (saved.targetCount == 0)
+            RenderTexture::SetActive(nullptr);
+        else
+            RenderTexture::SetActive(saved.targetCount, saved.colors, saved.depth, saved.textures[0], saved.mip, -1, 0,
+                                     0);
+    }
     device.SetDepthBias(saved.depthBias, saved.slopeBias);
     if (executor.m_ScissorChanged)
     {
