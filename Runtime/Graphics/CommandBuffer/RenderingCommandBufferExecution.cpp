@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -85,6 +86,16 @@ int64_t PayloadSize(uint32_t kind, const CommandReader& reader, size_t payloadAt
         size = static_cast<int64_t>(head + count * unit);
     }
     return payloadAt + static_cast<uint64_t>(size) <= streamSize ? size : -1;
+}
+
+void SetPendingActions(RenderSurfaceBase* surface, uint8_t load, uint8_t store)
+{
+    if (surface == nullptr)
+        return;
+    if (load == kLoadActionDontCare)
+        surface->loadAction = kLoadActionDontCare;
+    if (store == kStoreActionDontCare)
+        surface->storeAction = kStoreActionDontCare;
 }
 
 struct SavedDeviceState
@@ -309,8 +320,15 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         Texture* texture = ListedRenderTexture(ref.listIndex);
         if (!m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "SetRenderTarget", texture))
             return true;
-        RenderTexture* target = texture != nullptr && texture->Is<RenderTexture>() ? static_cast<RenderTexture*>(texture)
-                                                                                   : nullptr;
+        RenderTexture* target = texture != nullptr && texture->Is<RenderTexture>()
+                                    ? RenderTexture::EnsureCreated(static_cast<RenderTexture*>(texture))
+                                    : nullptr;
+        // Don't-care loads and stores reach the set-up through the surfaces' pending actions; other
+        // values leave its defaults.
+        RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : m_Device.GetBackBufferColorSurface();
+        RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : m_Device.GetBackBufferDepthSurface();
+        SetPendingActions(color, r.Get<uint8_t>(24), r.Get<uint8_t>(25));
+        SetPendingActions(depth, r.Get<uint8_t>(26), r.Get<uint8_t>(27));
         RenderTexture::SetActive(target, r.Get<int32_t>(12), r.Get<int32_t>(16), r.Get<int32_t>(20));
         m_TargetsChanged = true;
         return true;

@@ -2,7 +2,9 @@
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
@@ -297,6 +299,57 @@ TEST_F(CommandBufferExecutionTest, ViewMatricesMoveTheBillboardCameraAndComeBack
     EXPECT_EQ(m_Device->GetViewMatrix().Get(0, 3), -1.0f) << "the view comes back";
     EXPECT_FLOAT_EQ(params[0], 1.0f) << "and the billboard camera with it";
     EXPECT_FLOAT_EQ(params[1], 0.0f);
+}
+
+// The null device with the render-target set-ups it was given.
+class SetupRecordingNullDevice : public NullGfxDevice
+{
+public:
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override
+    {
+        setups.push_back(setup);
+        NullGfxDevice::SetRenderTargetsImpl(setup);
+    }
+    std::vector<GfxRenderTargetSetup> setups;
+};
+
+TEST(CommandBufferLoadStoreActions, DontCareActionsReachTheSetupAndOthersLeaveItsDefaults)
+{
+    StartObjectModelForTests();
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    SetGfxThreadingMode(0);
+    SetupRecordingNullDevice* device = TEVRA_NEW(SetupRecordingNullDevice, kMemGfxDevice)();
+    InstallGfxDevice(*device);
+    for (uint32_t& usage : GetGraphicsCaps().formatUsage)
+        usage = ~0u;
+    GetGraphicsCaps().maxRenderTextureSize = 4096;
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(16);
+    target->SetHeight(16);
+    ASSERT_TRUE(target->Create());
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Actions");
+    const int32_t index = buffer->AddRenderTexture(target->GetInstanceID());
+    buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(index), 0, -1, 0, kLoadActionDontCare,
+                            kStoreActionDontCare, kLoadActionDontCare, kStoreActionDontCare);
+    buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(index), 0, -1, 0, kLoadActionClear,
+                            kStoreActionResolve, kLoadActionLoad, kStoreActionStore);
+    device->BeginFrame();
+    device->setups.clear();
+    ShaderPassContext context;
+    ExecuteCommandBuffer(*buffer, context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    ASSERT_EQ(device->setups.size(), 2u);
+    EXPECT_EQ(device->setups[0].colorLoadAction[0], kLoadActionDontCare);
+    EXPECT_EQ(device->setups[0].colorStoreAction[0], kStoreActionDontCare);
+    EXPECT_EQ(device->setups[0].depthLoadAction, kLoadActionDontCare);
+    EXPECT_EQ(device->setups[0].depthStoreAction, kStoreActionDontCare);
+    EXPECT_EQ(device->setups[1].colorLoadAction[0], kLoadActionLoad);
+    EXPECT_EQ(device->setups[1].colorStoreAction[0], kStoreActionStore);
+    device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    buffer->Release();
+    DestroySingleObject(target);
+    DestroyGfxDevice();
+    GetGraphicsCaps() = savedCaps;
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
