@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
@@ -185,8 +186,18 @@ void RenderEventsContext::ExecuteCommandBuffers(int event, uint32_t mask, Shader
     {
         if ((flags[i] & mask) == 0)
             continue;
-        // Buffers for another queue would wait on a fence of this one first; this platform runs
-        // every queue as the graphics queue.
+        // A buffer for another queue waits there on a fence of the work before it.
+        const int32_t queue = buffers[i]->GetQueueType();
+        if (queue != RenderingCommandBuffer::kGraphicsQueue)
+        {
+            GPUFenceManager* fences = GPUFenceManager::Get();
+            if (GPUFence* fence = fences != nullptr ? fences->CreateFence(0) : nullptr)
+            {
+                device.InsertGPUFence(fence, 0, 0);
+                device.ExecuteCommandBufferQueue(queue);
+                device.WaitOnGPUFence(fence, 0);
+            }
+        }
         ExecuteCommandBuffer(*buffers[i], passContext, 0, buffers[i]->GetQueueType(), nullptr, builtins, cameraTarget);
     }
     device.EndProfileEvent(marker);

@@ -1,6 +1,9 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -24,7 +27,7 @@ int32_t FindOrAppend(dynamic_array<int32_t>& list, int32_t instanceID)
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label, const char* name)
     : m_Label(label), m_Data(label), m_PropertyBlocks(label), m_DrawEntries(label), m_Textures(label),
-      m_Materials(label), m_RenderTextures(label), m_Name(name != nullptr ? name : "", label)
+      m_Materials(label), m_RenderTextures(label), m_Fences(label), m_Name(name != nullptr ? name : "", label)
 {
 }
 
@@ -52,6 +55,9 @@ RenderingCommandBuffer* RenderingCommandBuffer::Copy(const RenderingCommandBuffe
     copy->m_Textures = source.m_Textures;
     copy->m_Materials = source.m_Materials;
     copy->m_RenderTextures = source.m_RenderTextures;
+    copy->m_Fences = source.m_Fences;
+    for (GPUFence* fence : copy->m_Fences)
+        fence->AddRef();
     copy->m_ExecutionFlags = source.m_ExecutionFlags;
     copy->m_QueueType = kGraphicsQueue;
     copy->m_Flags = 0;
@@ -81,6 +87,14 @@ void RenderingCommandBuffer::Clear()
     m_Materials.clear();
     m_RenderTextures.clear();
     m_ExecutionFlags = 0;
+    // A fence's last reference gives its handle back to the device. Without a device the fence
+    // manager is gone too, and its shutdown freed every record it made.
+    if (IsGfxDevice())
+    {
+        for (GPUFence* fence : m_Fences)
+            fence->Release(GetGfxDevice());
+    }
+    m_Fences.clear();
 }
 
 int32_t RenderingCommandBuffer::AddRenderTexture(int32_t instanceID)
@@ -350,4 +364,27 @@ void RenderingCommandBuffer::CopyTexture(const RenderTargetRef& source, const Re
 void RenderingCommandBuffer::GenerateMips(int32_t renderTextureInstanceID)
 {
     AppendRecord(kRenderCommandGenerateMips, &renderTextureInstanceID, 4);
+}
+
+void RenderingCommandBuffer::CreateGPUFence(GPUFence* fence, int32_t stage, int32_t value)
+{
+    if (fence == nullptr)
+        return;
+    fence->AddRef();
+    m_Fences.push_back(fence);
+    const size_t at = BeginRecord(kRenderCommandCreateGPUFence, 16);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fence)));
+    Put(at + 8, stage);
+    Put(at + 12, value);
+}
+
+void RenderingCommandBuffer::WaitOnGPUFence(GPUFence* fence, int32_t stage)
+{
+    if (fence == nullptr)
+        return;
+    fence->AddRef();
+    m_Fences.push_back(fence);
+    const size_t at = BeginRecord(kRenderCommandWaitOnGPUFence, 16);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fence)));
+    Put(at + 12, stage);
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 class ShaderPropertySheet;
+struct GPUFence;
 
 struct RenderingCommandDrawEntry
 {
@@ -39,7 +40,7 @@ public:
     // A new buffer with one reference, allocated with the label it keeps.
     static RenderingCommandBuffer* Create(MemLabelId label, const char* name);
     // A deep copy with one reference: stream and lists copied, one more reference on every
-    // property block; the name and execution flags are kept, the queue is the graphics queue and
+    // property block and fence; the name and execution flags are kept, the queue is the graphics queue and
     // the flags word is 0.
     static RenderingCommandBuffer* Copy(const RenderingCommandBuffer& source, MemLabelId label);
 
@@ -53,7 +54,8 @@ public:
     void Release();
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
-    // Empties the stream and every list (releasing the property blocks) and the execution flags;
+    // Empties the stream and every list (releasing the property blocks and fences) and the
+    // execution flags;
     // the name and queue type stay.
     void Clear();
 
@@ -71,6 +73,7 @@ public:
     const dynamic_array<int32_t>& GetTextures() const { return m_Textures; }
     const dynamic_array<int32_t>& GetMaterials() const { return m_Materials; }
     const dynamic_array<int32_t>& GetRenderTextures() const { return m_RenderTextures; }
+    const dynamic_array<GPUFence*>& GetFences() const { return m_Fences; }
 
     // References for recording: a listed render texture (or texture, as the command says), a
     // built-in target type, a temporary render texture by property name.
@@ -119,6 +122,9 @@ public:
     // A whole-texture copy; both references index the texture list.
     void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);
     void GenerateMips(int32_t renderTextureInstanceID);
+    // Fence commands; the buffer holds one reference on the fence for as long as it keeps the record.
+    void CreateGPUFence(GPUFence* fence, int32_t stage, int32_t value);
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage);
 
     // A raw record of a kind: the payload bytes are copied after the kind word at the kind's
     // alignment (for kinds this class has no recorder of).
@@ -141,6 +147,7 @@ private:
     dynamic_array<int32_t> m_Textures;
     dynamic_array<int32_t> m_Materials;
     dynamic_array<int32_t> m_RenderTextures;
+    dynamic_array<GPUFence*> m_Fences;
     core::string m_Name;
     int32_t m_QueueType = kGraphicsQueue;
     uint32_t m_ExecutionFlags = 0;

@@ -467,6 +467,14 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     case kRenderCommandSetGlobalDepthBias: m_Device.SetDepthBias(r.Get<float>(0), r.Get<float>(4)); return true;
     case kRenderCommandBeginSample:
     case kRenderCommandEndSample: return true;
+    case kRenderCommandCreateGPUFence:
+        if (GPUFence* fence = reinterpret_cast<GPUFence*>(static_cast<uintptr_t>(r.Get<uint64_t>(0))))
+            m_Device.InsertGPUFence(fence, r.Get<int32_t>(8), r.Get<int32_t>(12));
+        return true;
+    case kRenderCommandWaitOnGPUFence:
+        if (GPUFence* fence = reinterpret_cast<GPUFence*>(static_cast<uintptr_t>(r.Get<uint64_t>(0))))
+            m_Device.WaitOnGPUFence(fence, r.Get<int32_t>(12));
+        return true;
     case kRenderCommandSetInvertCulling: m_Device.SetUserBackfaceMode(r.Get<uint8_t>(0) != 0); return true;
     case kRenderCommandIncrementUpdateCount:
     {
@@ -602,6 +610,7 @@ void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPa
     SavedDeviceState saved;
     SaveDeviceState(device, saved);
     const bool asyncQueue = queueType != RenderingCommandBuffer::kGraphicsQueue;
+    device.ExecuteCommandBufferQueue(queueType);
     if (asyncQueue && (buffer.GetExecutionFlags() & RenderingCommandBuffer::kExecutionFlagAsyncCompute) == 0)
         LogOnce(kLogModeError,
                 "CommandBuffer '%s' is being executed on an async compute queue but does not have the "
@@ -643,6 +652,8 @@ void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPa
         position = payloadAt + static_cast<size_t>(size);
     }
 
+    if (asyncQueue)
+        device.ExecuteCommandBufferQueue(RenderingCommandBuffer::kGraphicsQueue);
     if ((flags & kCommandBufferDontRestoreState) != 0)
         return;
     if (executor.m_TargetsChanged)

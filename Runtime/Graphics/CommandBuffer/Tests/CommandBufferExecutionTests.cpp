@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
@@ -350,6 +351,53 @@ TEST(CommandBufferLoadStoreActions, DontCareActionsReachTheSetupAndOthersLeaveIt
     DestroySingleObject(target);
     DestroyGfxDevice();
     GetGraphicsCaps() = savedCaps;
+}
+
+TEST_F(CommandBufferExecutionTest, FencesLiveWithEveryBufferThatNamesThem)
+{
+    const bool hadManager = GPUFenceManager::Get() != nullptr;
+    if (!hadManager)
+        GPUFenceManager::Initialize();
+    ASSERT_NE(GPUFenceManager::Get(), nullptr);
+    GPUFence* fence = GPUFenceManager::Get()->CreateFence(0);
+    ASSERT_NE(fence, nullptr);
+    fence->AddRef(); // the test's own
+    const int32_t base = fence->GetRefCount();
+    m_Buffer->CreateGPUFence(fence, 1, 7);
+    m_Buffer->WaitOnGPUFence(fence, 2);
+    EXPECT_EQ(fence->GetRefCount(), base + 2);
+    RenderingCommandBuffer* copy = RenderingCommandBuffer::Copy(*m_Buffer, kMemRenderer);
+    m_Buffer->Clear();
+    EXPECT_EQ(fence->GetRefCount(), base + 2) << "the copy holds its own references";
+    ExecuteCommandBuffer(*copy, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("InsertGPUFence"), 1u);
+    EXPECT_EQ(m_Device->CountCalls("WaitOnGPUFence"), 1u);
+    copy->Release();
+    EXPECT_EQ(fence->GetRefCount(), base);
+    fence->Release(*m_Device);
+    if (!hadManager)
+        GPUFenceManager::Cleanup();
+}
+
+TEST_F(CommandBufferExecutionTest, ABufferForAnotherQueueWaitsOnAFenceOfTheGraphicsQueue)
+{
+    const bool hadManager = GPUFenceManager::Get() != nullptr;
+    if (!hadManager)
+        GPUFenceManager::Initialize();
+    m_Buffer->SetQueueType(1);
+    m_Buffer->SetExecutionFlags(RenderingCommandBuffer::kExecutionFlagAsyncCompute);
+    m_Buffer->SetGlobalFloat(FastPropertyName::FromName("_Async").index, 1.0f);
+    RenderEventsContext events(kMemRenderer, kLightEventCount);
+    ASSERT_TRUE(events.AddCommandBuffer(kLightEventBeforeShadowMap, m_Buffer, 1));
+    events.ExecuteCommandBuffers(kLightEventBeforeShadowMap, 1, m_Context, GetLightEventMarkers());
+    EXPECT_EQ(m_Device->CountCalls("InsertGPUFence"), 1u);
+    EXPECT_EQ(m_Device->CountCalls("WaitOnGPUFence"), 1u);
+    // Switched to the buffer's queue for the fence, by the execution again, then back.
+    EXPECT_EQ(m_Device->CountCalls("ExecuteCommandBufferQueue"), 3u);
+    EXPECT_FALSE(m_Log.Contains("async compute")) << m_Log.Text();
+    events.RemoveAllCommandBuffers();
+    if (!hadManager)
+        GPUFenceManager::Cleanup();
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
