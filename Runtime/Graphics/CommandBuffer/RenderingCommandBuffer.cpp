@@ -388,3 +388,10 @@ void RenderingCommandBuffer::WaitOnGPUFence(GPUFence* fence, int32_t stage)
     Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fence)));
     Put(at + 12, stage);
 }
+
+void RenderingCommandBuffer::SetShadowSamplingMode(const RenderTargetRef& shadowMap, int32_t mode)
+{
+    const size_t at = BeginRecord(kRenderCommandSetShadowSamplingMode, 16);
+    Put(at, shadowMap);
+    Put(at + 12, mode);
+}

@@ -115,6 +115,8 @@ public:
     void SetViewProjectionMatrices(const Matrix4x4f& view, const Matrix4x4f& projection, bool setView = true,
                                    bool setProjection = true);
     void SetGlobalDepthBias(float bias, float slopeBias);
+    // The reference indexes the render texture list.
+    void SetShadowSamplingMode(const RenderTargetRef& shadowMap, int32_t mode);
     void BeginSample(const void* sampler);
     void EndSample(const void* sampler);
     void SetInvertCulling(bool invert);

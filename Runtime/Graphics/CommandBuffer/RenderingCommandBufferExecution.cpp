@@ -126,6 +126,9 @@ public:
 
     bool m_TargetsChanged = false;
     bool m_ScissorChanged = false;
+    // The last shadow map whose sampling mode a command changed, and its filter mode before.
+    int32_t m_ShadowMapID = 0;
+    int m_ShadowMapFilter = 0;
 
 private:
     Texture* ListedRenderTexture(int32_t index) const
@@ -464,6 +467,24 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         MatricesChanged();
         return true;
     }
+    case kRenderCommandSetShadowSamplingMode:
+    {
+        const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
+        Texture* texture = ListedRenderTexture(ref.listIndex);
+        if (!m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "Shadowmap", texture) || texture == nullptr ||
+            !texture->Is<RenderTexture>())
+            return true;
+        RenderTexture* shadowMap = static_cast<RenderTexture*>(texture);
+        if (!shadowMap->IsDepthTexture())
+            return true;
+        const int mode = r.Get<int32_t>(12);
+        shadowMap->SetShadowSamplingMode(mode);
+        m_ShadowMapID = shadowMap->GetInstanceID();
+        m_ShadowMapFilter = shadowMap->GetSettings().m_FilterMode;
+        if (mode == 1)
+            shadowMap->SetFilterMode(0);
+        return true;
+    }
     case kRenderCommandSetGlobalDepthBias: m_Device.SetDepthBias(r.Get<float>(0), r.Get<float>(4)); return true;
     case kRenderCommandBeginSample:
     case kRenderCommandEndSample: return true;
@@ -656,6 +677,11 @@ void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPa
         device.ExecuteCommandBufferQueue(RenderingCommandBuffer::kGraphicsQueue);
     if ((flags & kCommandBufferDontRestoreState) != 0)
         return;
+    if (RenderTexture* shadowMap = ResolveObject<RenderTexture>(executor.m_ShadowMapID))
+    {
+        shadowMap->SetShadowSamplingMode(0);
+        shadowMap->SetFilterMode(executor.m_ShadowMapFilter);
+    }
     if (executor.m_TargetsChanged)
     {
         // Nothing bound before the buffer: the back buffer is the device's own starting target.

@@ -400,6 +400,38 @@ TEST_F(CommandBufferExecutionTest, ABufferForAnotherQueueWaitsOnAFenceOfTheGraph
         GPUFenceManager::Cleanup();
 }
 
+TEST_F(CommandBufferExecutionTest, AShadowMapsSamplingModeLastsForTheBuffer)
+{
+    RenderTexture* shadowMap = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(shadowMap);
+    shadowMap->SetWidth(32);
+    shadowMap->SetHeight(32);
+    shadowMap->SetColorFormat(kFormatShadowAuto);
+    ASSERT_TRUE(shadowMap->Create());
+    shadowMap->SetFilterMode(1);
+    shadowMap->SetShadowSamplingMode(0);
+    const int32_t index = m_Buffer->AddRenderTexture(shadowMap->GetInstanceID());
+    m_Buffer->SetShadowSamplingMode(RenderingCommandBuffer::ListedTarget(index), 1);
+
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(shadowMap->GetShadowSamplingMode(), 1);
+    EXPECT_EQ(shadowMap->GetSettings().m_FilterMode, 0) << "raw depth is sampled with point filtering";
+
+    shadowMap->SetShadowSamplingMode(0);
+    shadowMap->SetFilterMode(1);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(shadowMap->GetShadowSamplingMode(), 0);
+    EXPECT_EQ(shadowMap->GetSettings().m_FilterMode, 1);
+
+    // A colour render texture is no shadow map: nothing changes.
+    RenderTexture* color = MakeTarget(8);
+    m_Buffer->Clear();
+    m_Buffer->SetShadowSamplingMode(RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(color->GetInstanceID())), 1);
+    const int filter = color->GetSettings().m_FilterMode;
+    ExecuteCommandBuffer(*m_Buffer, m_Context, kCommandBufferDontRestoreState, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(color->GetSettings().m_FilterMode, filter);
+}
+
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
 {
     RenderingCommandBufferState state(*m_Buffer);
