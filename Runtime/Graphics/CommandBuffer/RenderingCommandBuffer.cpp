@@ -395,3 +395,10 @@ void RenderingCommandBuffer::SetShadowSamplingMode(const RenderTargetRef& shadow
     Put(at, shadowMap);
     Put(at + 12, mode);
 }
+
+void RenderingCommandBuffer::SetRandomWriteTarget(int32_t slot, const RenderTargetRef& target)
+{
+    const size_t at = BeginRecord(kRenderCommandSetRandomWriteTargetTexture, 16);
+    Put(at, slot);
+    Put(at + 4, target);
+}

@@ -95,6 +95,8 @@ public:
     void SetRenderTarget(const RenderTargetRef& target, int mip = 0, int face = -1, int slice = 0,
                          uint8_t colorLoad = 0xFF, uint8_t colorStore = 0xFF, uint8_t depthLoad = 0xFF,
                          uint8_t depthStore = 0xFF);
+    // The reference indexes the render texture list.
+    void SetRandomWriteTarget(int32_t slot, const RenderTargetRef& target);
     void ClearRandomWriteTargets();
     void SetViewport(float x, float y, float width, float height);
     void EnableScissor(float x, float y, float width, float height);

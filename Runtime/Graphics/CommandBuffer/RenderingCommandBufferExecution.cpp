@@ -337,6 +337,28 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     }
     case kRenderCommandClearRandomWriteTargets: m_Device.ClearRandomWriteTargets(); return true;
+    case kRenderCommandSetRandomWriteTargetTexture:
+    {
+        const int32_t slot = r.Get<int32_t>(0);
+        const RenderTargetRef ref = r.Get<RenderTargetRef>(4);
+        Texture* texture = ListedRenderTexture(ref.listIndex);
+        if (!m_State.GetAndCheckRT(ref.builtinType, ref.nameID, "SetRWTexture target", texture) || texture == nullptr ||
+            !texture->Is<RenderTexture>())
+            return true;
+        RenderTexture* target = static_cast<RenderTexture*>(texture);
+        if ((target->GetRenderTextureDesc().flags & kRTFlagEnableRandomWrite) == 0)
+        {
+            LogOnce(kLogModeError,
+                    "CommandBuffer: RenderTexture '%s' cannot be used with SetRandomWriteTarget because it does not "
+                    "have random write enabled",
+                    target->GetName());
+            m_Device.SetRandomWriteTargetTexture(slot, 0);
+            return true;
+        }
+        RenderTexture::EnsureCreated(target);
+        m_Device.SetRandomWriteTargetTexture(slot, target->GetTextureID());
+        return true;
+    }
     case kRenderCommandSetViewport:
         m_Device.SetViewport(Rectf(r.Get<float>(0), r.Get<float>(4), r.Get<float>(8), r.Get<float>(12)));
         return true;

@@ -432,6 +432,26 @@ TEST_F(CommandBufferExecutionTest, AShadowMapsSamplingModeLastsForTheBuffer)
     EXPECT_EQ(color->GetSettings().m_FilterMode, filter);
 }
 
+TEST_F(CommandBufferExecutionTest, RandomWriteTargetsNeedRandomWriteEnabled)
+{
+    RenderTexture* plain = MakeTarget(8);
+    plain->SetName("Plain");
+    RenderTexture* writable = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(writable);
+    writable->SetWidth(8);
+    writable->SetHeight(8);
+    writable->SetDescFlag(kRTFlagEnableRandomWrite, true);
+    m_Buffer->SetRandomWriteTarget(1, RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(plain->GetInstanceID())));
+    m_Buffer->SetRandomWriteTarget(2, RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(writable->GetInstanceID())));
+    m_Buffer->ClearRandomWriteTargets();
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer: RenderTexture 'Plain' cannot be used with SetRandomWriteTarget because "
+                               "it does not have random write enabled"));
+    EXPECT_TRUE(writable->IsCreated()) << "created for the binding";
+    EXPECT_EQ(m_Device->CountCalls("SetRandomWriteTargetTexture"), 2u) << "the plain one binds nothing (ID 0)";
+    EXPECT_EQ(m_Device->CountCalls("ClearRandomWriteTargets"), 1u);
+}
+
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
 {
     RenderingCommandBufferState state(*m_Buffer);
