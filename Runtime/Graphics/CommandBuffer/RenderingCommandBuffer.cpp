@@ -402,3 +402,10 @@ void RenderingCommandBuffer::SetRandomWriteTarget(int32_t slot, const RenderTarg
     Put(at, slot);
     Put(at + 4, target);
 }
+
+void RenderingCommandBuffer::SetGlobalBuffer(int32_t nameID, uint32_t bufferHandle)
+{
+    const size_t at = BeginRecord(kRenderCommandSetGlobalBuffer, 8);
+    Put(at, nameID);
+    Put(at + 4, bufferHandle);
+}

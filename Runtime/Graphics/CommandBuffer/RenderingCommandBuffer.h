@@ -113,6 +113,7 @@ public:
     void SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count);
     void SetGlobalVectorArray(int32_t nameID, const float* values, uint32_t count); // count vectors
     void SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count);
+    void SetGlobalBuffer(int32_t nameID, uint32_t bufferHandle);
     void SetShaderKeyword(int32_t keywordIndex, bool enable);
     void SetViewProjectionMatrices(const Matrix4x4f& view, const Matrix4x4f& projection, bool setView = true,
                                    bool setProjection = true);

@@ -423,6 +423,13 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     }
     case kRenderCommandSetSinglePassStereo: m_Device.SetSinglePassStereo(r.Get<int32_t>(0)); return true;
     case kRenderCommandSetGlobalFloat: m_Context.properties.SetFloat(r.Get<int32_t>(0), 0, r.Get<float>(4)); return true;
+    case kRenderCommandSetGlobalBuffer:
+        m_Context.properties.SetComputeBuffer(r.Get<int32_t>(0), r.Get<uint32_t>(4), 0);
+        return true;
+    case kRenderCommandSetGlobalConstantBuffer:
+        m_Context.properties.SetConstantBuffer(r.Get<int32_t>(4), r.Get<uint32_t>(0), r.Get<uint32_t>(8),
+                                               r.Get<uint32_t>(12), 0);
+        return true;
     case kRenderCommandSetGlobalVector:
     {
         float v[4];

@@ -200,7 +200,10 @@ TEST_F(CommandBufferExecutionTest, GlobalsAndKeywordsReachThePassContext)
     m_Buffer->SetShaderKeyword(18, false);
     m_Context.keywords.Enable(18);
     m_Buffer->SetInvertCulling(true);
+    const int32_t lights = FastPropertyName::FromName("_LightBuffer").index;
+    m_Buffer->SetGlobalBuffer(lights, 12);
     ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_NE(m_Context.properties.FindPropertyOffset(lights, kShaderPropBuffer), ShaderPropertySheet::kNotFound);
     const int index = m_Context.properties.FindPropertyIndex(fade, kShaderPropFloat);
     ASSERT_GE(index, 0);
     EXPECT_EQ(m_Context.properties.GetFloatAt(index), 0.75f);
