@@ -409,3 +409,19 @@ void RenderingCommandBuffer::SetGlobalBuffer(int32_t nameID, uint32_t bufferHand
     Put(at, nameID);
     Put(at + 4, bufferHandle);
 }
+
+void RenderingCommandBuffer::IssuePluginEvent(void (*callback)(int eventId), int32_t eventID)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginEvent, 16);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, eventID);
+}
+
+void RenderingCommandBuffer::IssuePluginEventAndData(int (*callback)(int eventId, void* data), int32_t eventID,
+                                                     void* data)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginEventAndData, 24);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, eventID);
+    Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
+}

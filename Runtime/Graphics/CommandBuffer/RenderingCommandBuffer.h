@@ -123,6 +123,9 @@ public:
     void BeginSample(const void* sampler);
     void EndSample(const void* sampler);
     void SetInvertCulling(bool invert);
+    // Plug-in callbacks, run on the thread that executes the device's work.
+    void IssuePluginEvent(void (*callback)(int eventId), int32_t eventID);
+    void IssuePluginEventAndData(int (*callback)(int eventId, void* data), int32_t eventID, void* data);
     void IncrementUpdateCount(const RenderTargetRef& texture);
     // A whole-texture copy; both references index the texture list.
     void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);

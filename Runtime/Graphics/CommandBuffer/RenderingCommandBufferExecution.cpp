@@ -517,6 +517,24 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     case kRenderCommandSetGlobalDepthBias: m_Device.SetDepthBias(r.Get<float>(0), r.Get<float>(4)); return true;
     case kRenderCommandBeginSample:
     case kRenderCommandEndSample: return true;
+    case kRenderCommandIssuePluginEvent:
+    {
+        const auto callback =
+            reinterpret_cast<GfxDevice::PluginEventCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        if (callback != nullptr)
+            m_Device.IssuePluginEventAndData(callback, r.Get<int32_t>(8));
+        return true;
+    }
+    case kRenderCommandIssuePluginEventAndData:
+    {
+        const auto callback = reinterpret_cast<GfxDevice::PluginCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(r.Get<uint64_t>(16)));
+        if (callback != nullptr)
+            m_Device.ExecuteCallback(callback, r.Get<int32_t>(8), data, 0);
+        return true;
+    }
+    case kRenderCommandDrawOcclusionMesh:
+        return true; // only a VR device has an occlusion mesh, and there is none
     case kRenderCommandCreateGPUFence:
         if (GPUFence* fence = reinterpret_cast<GPUFence*>(static_cast<uintptr_t>(r.Get<uint64_t>(0))))
             m_Device.InsertGPUFence(fence, r.Get<int32_t>(8), r.Get<int32_t>(12));

@@ -24,6 +24,17 @@
 
 namespace
 {
+std::vector<int> s_CommandBufferPluginEvents;
+void CommandBufferPluginEvent(int eventID)
+{
+    s_CommandBufferPluginEvents.push_back(eventID);
+}
+int CommandBufferPluginEventWithData(int eventID, void* data)
+{
+    s_CommandBufferPluginEvents.push_back(eventID + *static_cast<int*>(data));
+    return 0;
+}
+
 class CommandBufferExecutionTest : public testing::Test
 {
 protected:
@@ -453,6 +464,17 @@ TEST_F(CommandBufferExecutionTest, RandomWriteTargetsNeedRandomWriteEnabled)
     EXPECT_TRUE(writable->IsCreated()) << "created for the binding";
     EXPECT_EQ(m_Device->CountCalls("SetRandomWriteTargetTexture"), 2u) << "the plain one binds nothing (ID 0)";
     EXPECT_EQ(m_Device->CountCalls("ClearRandomWriteTargets"), 1u);
+}
+
+TEST_F(CommandBufferExecutionTest, PluginEventsRunTheirCallbacksInOrder)
+{
+    s_CommandBufferPluginEvents.clear();
+    int extra = 100;
+    m_Buffer->IssuePluginEvent(&CommandBufferPluginEvent, 3);
+    m_Buffer->IssuePluginEventAndData(&CommandBufferPluginEventWithData, 4, &extra);
+    m_Buffer->IssuePluginEvent(&CommandBufferPluginEvent, 5);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(s_CommandBufferPluginEvents, (std::vector<int>{3, 104, 5}));
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
