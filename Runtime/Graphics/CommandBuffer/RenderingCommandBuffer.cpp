@@ -425,3 +425,20 @@ void RenderingCommandBuffer::IssuePluginEventAndData(int (*callback)(int eventId
     Put(at + 8, eventID);
     Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
 }
+
+void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
+                                               int pass, ShaderPropertySheet* properties)
+{
+    RenderingCommandDrawEntry entry;
+    entry.meshInstanceID = meshInstanceID;
+    entry.materialIndex = AddMaterial(materialInstanceID);
+    entry.flags = 1;
+    const int32_t drawEntry = AddDrawEntry(entry);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawMeshInstanced, 16);
+    Put(at + 0, entry.materialIndex);
+    Put(at + 4, static_cast<int16_t>(subMesh));
+    Put(at + 6, static_cast<int16_t>(pass));
+    Put(at + 8, block);
+    Put(at + 12, drawEntry);
+}

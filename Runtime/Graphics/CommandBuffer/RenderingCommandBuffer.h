@@ -92,6 +92,9 @@ public:
     void DrawRenderer(int32_t rendererInstanceID, int32_t materialInstanceID, int subMesh, int pass);
     void DrawMesh(int32_t meshInstanceID, const Matrix4x4f& matrix, int32_t materialInstanceID, int subMesh, int pass,
                   ShaderPropertySheet* properties);
+    // The property block is required: it holds the per-instance data.
+    void DrawMeshInstanced(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID, int pass,
+                           ShaderPropertySheet* properties);
     void SetRenderTarget(const RenderTargetRef& target, int mip = 0, int face = -1, int slice = 0,
                          uint8_t colorLoad = 0xFF, uint8_t colorStore = 0xFF, uint8_t depthLoad = 0xFF,
                          uint8_t depthStore = 0xFF);

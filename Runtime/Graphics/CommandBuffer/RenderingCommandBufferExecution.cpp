@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -662,8 +663,22 @@ RenderingCommandBufferState* PrepareCommandBufferState(const RenderingCommandBuf
     if (cameraTarget != nullptr)
         state->m_BuiltinTargets[kBuiltinTargetCameraTarget] = cameraTarget;
     // Renderer and mesh draws get their render nodes from the node queue of the camera rendering
-    // in progress; without one no entry has a node, so those draws are skipped.
-    state->m_NodeIndices.resize_initialized(buffer.GetDrawEntries().size(), -1);
+    // in progress; without one no entry has a node, so those draws are skipped. An instanced mesh
+    // draw with a material that cannot instance never gets one.
+    const dynamic_array<RenderingCommandDrawEntry>& entries = buffer.GetDrawEntries();
+    state->m_NodeIndices.resize_initialized(entries.size(), -1);
+    for (const RenderingCommandDrawEntry& entry : entries)
+    {
+        Material* material = entry.materialIndex >= 0 && static_cast<size_t>(entry.materialIndex) < state->m_Materials.size()
+                                 ? state->m_Materials[entry.materialIndex]
+                                 : nullptr;
+        if (entry.rendererInstanceID == 0 && (entry.flags & 1) != 0 && material != nullptr &&
+            ResolveObject<Mesh>(entry.meshInstanceID) != nullptr && !material->GetEnableInstancingVariants())
+            LogOnce(kLogModeError,
+                    "CommandBuffer: material '%s' cannot be used with DrawMeshInstanced because it doesn't enable "
+                    "instancing.",
+                    material->GetName());
+    }
     state->m_SetUp = true;
     return state;
 }

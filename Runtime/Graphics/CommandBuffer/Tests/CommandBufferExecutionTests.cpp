@@ -12,9 +12,11 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -475,6 +477,32 @@ TEST_F(CommandBufferExecutionTest, PluginEventsRunTheirCallbacksInOrder)
     m_Buffer->IssuePluginEvent(&CommandBufferPluginEvent, 5);
     ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
     EXPECT_EQ(s_CommandBufferPluginEvents, (std::vector<int>{3, 104, 5}));
+}
+
+TEST_F(CommandBufferExecutionTest, InstancedMeshDrawsNeedAnInstancingMaterial)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    Material* plain = CreateObjectFromCode<Material>();
+    plain->SetName("Plain");
+    Material* instancing = CreateObjectFromCode<Material>();
+    instancing->SetName("Instancing");
+    instancing->SetEnableInstancingVariants(true);
+    ShaderPropertySheet* instances = ShaderPropertySheet::Create(kMemShader);
+    m_Buffer->DrawMeshInstanced(mesh->GetInstanceID(), 0, plain->GetInstanceID(), -1, instances);
+    m_Buffer->DrawMeshInstanced(mesh->GetInstanceID(), 0, instancing->GetInstanceID(), -1, instances);
+    RenderingCommandBufferState* state = PrepareCommandBufferState(*m_Buffer, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer: material 'Plain' cannot be used with DrawMeshInstanced because it "
+                               "doesn't enable instancing."));
+    EXPECT_FALSE(m_Log.Contains("'Instancing'"));
+    ASSERT_EQ(state->m_NodeIndices.size(), 2u);
+    EXPECT_EQ(state->m_NodeIndices[0], -1);
+    ExecuteCommandBufferCommands(*m_Buffer, m_Context, *state, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("DrawBuffers"), 0u);
+    ReleaseCommandBufferState(state);
+    instances->Release();
+    DestroySingleObject(plain);
+    DestroySingleObject(instancing);
+    DestroySingleObject(mesh);
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
