@@ -44,8 +44,8 @@ TEST(RenderingCommandBuffer, RecordsFollowTheirLayouts)
          32},
         {"vector array of one", [&](RenderingCommandBuffer& b) { b.SetGlobalVectorArray(7, v4, 1); },
          kRenderCommandSetGlobalVectorArray, 12, 36},
-        {"begin sample (8-aligned)", [](RenderingCommandBuffer& b) { b.BeginSample(nullptr); },
-         kRenderCommandBeginSample, 16, 24},
+        {"begin sample (8-aligned)", [](RenderingCommandBuffer& b) { b.BeginSample(&b); }, kRenderCommandBeginSample,
+         16, 24},
         {"disable scissor (no payload)", [](RenderingCommandBuffer& b) { b.DisableScissor(); },
          kRenderCommandDisableScissor, 12, 12},
         {"viewport", [](RenderingCommandBuffer& b) { b.SetViewport(0, 0, 8, 8); }, kRenderCommandSetViewport, 12, 28},
@@ -76,13 +76,22 @@ TEST(RenderingCommandBuffer, RecordsFollowTheirLayouts)
         c.record(*buffer);
         EXPECT_EQ(CommandKindAt(*buffer, 8), c.kind);
         EXPECT_EQ(buffer->GetData().size(), c.size);
-        EXPECT_EQ(c.payloadAt, c.kind == kRenderCommandBeginSample ? 16u : 12u);
+        // Padding between the kind word and an 8-aligned payload stays zero.
+        for (size_t at = 12; at < c.payloadAt; ++at)
+            EXPECT_EQ(CommandValueAt<uint8_t>(*buffer, at), 0) << at;
         buffer->Release();
     }
 }
 
 TEST(RenderingCommandBuffer, PayloadFieldsLandAtTheirOffsets)
 {
+    RenderingCommandBuffer* aligned = RenderingCommandBuffer::Create(kMemRenderer, "Aligned");
+    aligned->SetInvertCulling(false);
+    aligned->EndSample(aligned);
+    EXPECT_EQ(CommandKindAt(*aligned, 8), kRenderCommandEndSample);
+    EXPECT_EQ(CommandValueAt<uint64_t>(*aligned, 16), reinterpret_cast<uintptr_t>(aligned));
+    aligned->Release();
+
     RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Fields");
     buffer->DrawRenderer(42, 43, 2, -1);
     buffer->DrawRenderer(44, 43, 0, 1);
