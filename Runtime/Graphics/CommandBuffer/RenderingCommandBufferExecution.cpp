@@ -307,17 +307,10 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     case kRenderCommandDrawMesh:
     case kRenderCommandDrawMeshInstanced:
     case kRenderCommandDrawMeshInstancedIndirect:
-    {
         // Renderer and mesh draws go through the render nodes built at preparation; an entry
-        // without a node (a destroyed renderer, a missing mesh or material) draws nothing.
-        const size_t entryAt = kind == kRenderCommandDrawRenderer ? 8 : kind == kRenderCommandDrawMesh ? 76
-                               : kind == kRenderCommandDrawMeshInstanced                             ? 12
-                                                                                                     : 20;
-        const int32_t entry = r.Get<int32_t>(entryAt);
-        if (entry < 0 || static_cast<size_t>(entry) >= m_State.m_NodeIndices.size() || m_State.m_NodeIndices[entry] < 0)
-            return true;
+        // without a node (a destroyed renderer, a missing mesh or material, no node queue) draws
+        // nothing, and no node queue is filled on this platform yet.
         return true;
-    }
     case kRenderCommandSetRenderTarget:
     {
         const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
