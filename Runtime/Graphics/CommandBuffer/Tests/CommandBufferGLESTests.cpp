@@ -1,6 +1,6 @@
 // A command buffer run on the OpenGL ES device: it draws into a temporary render texture (a clear,
-// a scissored clear), copies that into a listed render texture by a blit, clears a corner of the
-// copy through a viewport, and releases the temporary. The copy's pixels match a golden picture,
+// a scissored clear), blits that into a second temporary and from there into a listed render
+// texture, clears a corner of the copy through a viewport, and releases the temporaries. The copy's pixels match a golden picture,
 // and the device is back in the state it was in before the buffer ran.
 #include <gtest/gtest.h>
 #include <string>
@@ -58,6 +58,7 @@ TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenI
         RenderTexture* copy = MakeCommandBufferTarget(kSize);
         RenderTexture* camera = MakeCommandBufferTarget(kSize);
         const int32_t temp = FastPropertyName::FromName("_CommandBufferTemp").index;
+        const int32_t second = FastPropertyName::FromName("_CommandBufferSecond").index;
         RenderTextureDesc desc;
         desc.width = desc.height = kSize;
         desc.depthFormat = 0;
@@ -71,11 +72,15 @@ TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenI
         buffer->EnableScissor(16, 8, 40, 24);
         buffer->ClearRenderTarget(kGfxClearColor, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
         buffer->DisableScissor();
-        buffer->Blit(RenderingCommandBuffer::TemporaryTarget(temp), RenderingCommandBuffer::ListedTarget(copyIndex));
+        // Blitted into a second temporary, and from there into the listed texture.
+        buffer->GetTemporaryRT(second, desc, 0);
+        buffer->Blit(RenderingCommandBuffer::TemporaryTarget(temp), RenderingCommandBuffer::TemporaryTarget(second));
+        buffer->Blit(RenderingCommandBuffer::TemporaryTarget(second), RenderingCommandBuffer::ListedTarget(copyIndex));
         buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(copyIndex));
         buffer->SetViewport(0, 40, 24, 24);
         buffer->ClearRenderTarget(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
         buffer->ReleaseTemporaryRT(temp);
+        buffer->ReleaseTemporaryRT(second);
         buffer->SetGlobalDepthBias(3.0f, 4.0f);
 
         device->BeginFrame();
