@@ -442,3 +442,35 @@ void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMe
     Put(at + 8, block);
     Put(at + 12, drawEntry);
 }
+
+void RenderingCommandBuffer::SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data,
+                                             uint32_t size)
+{
+    const size_t at = BeginRecord(kRenderCommandSetComputeParam, 12 + size_t(size));
+    Put(at, computeShaderInstanceID);
+    Put(at + 4, nameID);
+    Put(at + 8, size);
+    if (size > 0)
+        std::memcpy(m_Data.data() + at + 12, data, size);
+}
+
+void RenderingCommandBuffer::SetComputeBufferParam(int32_t computeShaderInstanceID, int32_t kernel, int32_t nameID,
+                                                   uint32_t bufferHandle)
+{
+    const size_t at = BeginRecord(kRenderCommandSetComputeBufferParam, 16);
+    Put(at, computeShaderInstanceID);
+    Put(at + 4, kernel);
+    Put(at + 8, nameID);
+    Put(at + 12, bufferHandle);
+}
+
+void RenderingCommandBuffer::DispatchCompute(int32_t computeShaderInstanceID, int32_t kernel, int32_t x, int32_t y,
+                                             int32_t z)
+{
+    const size_t at = BeginRecord(kRenderCommandDispatchCompute, 28);
+    Put(at, computeShaderInstanceID);
+    Put(at + 4, kernel);
+    Put(at + 8, x);
+    Put(at + 12, y);
+    Put(at + 16, z);
+}

@@ -133,6 +133,10 @@ public:
     // A whole-texture copy; both references index the texture list.
     void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);
     void GenerateMips(int32_t renderTextureInstanceID);
+    // Compute: raw value bytes by name, a buffer bound to a kernel, a direct dispatch.
+    void SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data, uint32_t size);
+    void SetComputeBufferParam(int32_t computeShaderInstanceID, int32_t kernel, int32_t nameID, uint32_t bufferHandle);
+    void DispatchCompute(int32_t computeShaderInstanceID, int32_t kernel, int32_t x, int32_t y, int32_t z);
     // Fence commands; the buffer holds one reference on the fence for as long as it keeps the record.
     void CreateGPUFence(GPUFence* fence, int32_t stage, int32_t value);
     void WaitOnGPUFence(GPUFence* fence, int32_t stage);

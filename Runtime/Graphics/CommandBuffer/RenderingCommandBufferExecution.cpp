@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -145,6 +146,7 @@ private:
     }
     bool RunBlit(const CommandReader& r);
     bool RunCopyTexture(const CommandReader& r);
+    bool RunSetComputeTexture(const CommandReader& r);
     bool RunSetRTBuffers(const CommandReader& r);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
@@ -266,6 +268,35 @@ bool CommandExecutor::RunCopyTexture(const CommandReader& r)
     return true;
 }
 
+bool CommandExecutor::RunSetComputeTexture(const CommandReader& r)
+{
+    ComputeShader* shader = ResolveObject<ComputeShader>(r.Get<int32_t>(0));
+    if (shader == nullptr)
+        return true;
+    Texture* texture = ResolveObject<Texture>(r.Get<int32_t>(12));
+    if (texture == nullptr)
+    {
+        Texture* resolved = nullptr;
+        if (m_State.GetAndCheckRT(r.Get<int32_t>(16), r.Get<int32_t>(20), "SetComputeTextureParam", resolved))
+            texture = resolved;
+    }
+    if (texture != nullptr && texture->Is<RenderTexture>())
+        RenderTexture::EnsureCreated(static_cast<RenderTexture*>(texture));
+    int mip = r.Get<int32_t>(24);
+    if (texture != nullptr && (mip < 0 || mip >= texture->GetMipmapCount()))
+    {
+        TEVRA_LOG_ERROR("Attempting to bind MIP %d of Texture ID %d as an UAV, but the texture only has %d MIP levels!",
+                        mip, static_cast<int>(texture->GetTextureID()), texture->GetMipmapCount());
+        mip = 0;
+    }
+    // Without a texture the kernel's slot is unbound (ID 0), as no built-in black texture is made here.
+    const bool randomWrite = texture != nullptr && texture->Is<RenderTexture>() &&
+                             static_cast<RenderTexture*>(texture)->EnableRandomWrite();
+    shader->SetTextureParam(r.Get<int32_t>(4), r.Get<int32_t>(8), texture != nullptr ? texture->GetTextureID() : 0,
+                            texture != nullptr ? texture->GetDimension() : 2, mip, 0, !randomWrite);
+    return true;
+}
+
 bool CommandExecutor::RunSetRTBuffers(const CommandReader& r)
 {
     const int32_t count = r.Get<int32_t>(0);
@@ -366,6 +397,32 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     case kRenderCommandBlit: return RunBlit(r);
     case kRenderCommandCopyTexture: return RunCopyTexture(r);
+    case kRenderCommandSetComputeParam:
+    {
+        const uint32_t count = r.Get<uint32_t>(8);
+        ComputeShader* shader = ResolveObject<ComputeShader>(r.Get<int32_t>(0));
+        if (shader != nullptr && r.Bytes(12, count) != nullptr)
+            shader->SetValueParam(r.Get<int32_t>(4), count, r.Bytes(12, count));
+        return true;
+    }
+    case kRenderCommandSetComputeTextureParam: return RunSetComputeTexture(r);
+    case kRenderCommandSetComputeBufferParam:
+        if (ComputeShader* shader = ResolveObject<ComputeShader>(r.Get<int32_t>(0)))
+            shader->SetBufferParam(r.Get<int32_t>(4), r.Get<int32_t>(8), r.Get<uint32_t>(12));
+        return true;
+    case kRenderCommandDispatchCompute:
+    {
+        ComputeShader* shader = ResolveObject<ComputeShader>(r.Get<int32_t>(0));
+        if (shader == nullptr)
+            return true;
+        const int32_t kernel = r.Get<int32_t>(4);
+        const uint32_t arguments = r.Get<uint32_t>(20);
+        if (arguments != 0)
+            shader->DispatchIndirect(kernel, arguments, r.Get<uint32_t>(24), &m_Context.properties);
+        else
+            shader->Dispatch(kernel, r.Get<int32_t>(8), r.Get<int32_t>(12), r.Get<int32_t>(16), &m_Context.properties);
+        return true;
+    }
     case kRenderCommandGenerateMips:
         if (RenderTexture* texture = ResolveObject<RenderTexture>(r.Get<int32_t>(0)))
             texture->GenerateMips();
