@@ -474,3 +474,17 @@ void RenderingCommandBuffer::DispatchCompute(int32_t computeShaderInstanceID, in
     Put(at + 12, y);
     Put(at + 16, z);
 }
+
+void RenderingCommandBuffer::SetComputeTextureParam(int32_t computeShaderInstanceID, int32_t kernel, int32_t nameID,
+                                                    int32_t textureInstanceID, const RenderTargetRef& target,
+                                                    int32_t mipLevel)
+{
+    const size_t at = BeginRecord(kRenderCommandSetComputeTextureParam, 28);
+    Put(at, computeShaderInstanceID);
+    Put(at + 4, kernel);
+    Put(at + 8, nameID);
+    Put(at + 12, textureInstanceID);
+    Put(at + 16, target.builtinType);
+    Put(at + 20, target.nameID);
+    Put(at + 24, mipLevel);
+}

@@ -135,6 +135,9 @@ public:
     void GenerateMips(int32_t renderTextureInstanceID);
     // Compute: raw value bytes by name, a buffer bound to a kernel, a direct dispatch.
     void SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data, uint32_t size);
+    // A texture by object ID, or (textureInstanceID 0) the render target the reference names.
+    void SetComputeTextureParam(int32_t computeShaderInstanceID, int32_t kernel, int32_t nameID,
+                                int32_t textureInstanceID, const RenderTargetRef& target, int32_t mipLevel);
     void SetComputeBufferParam(int32_t computeShaderInstanceID, int32_t kernel, int32_t nameID, uint32_t bufferHandle);
     void DispatchCompute(int32_t computeShaderInstanceID, int32_t kernel, int32_t x, int32_t y, int32_t z);
     // Fence commands; the buffer holds one reference on the fence for as long as it keeps the record.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -503,6 +505,22 @@ TEST_F(CommandBufferExecutionTest, InstancedMeshDrawsNeedAnInstancingMaterial)
     DestroySingleObject(plain);
     DestroySingleObject(instancing);
     DestroySingleObject(mesh);
+}
+
+TEST_F(CommandBufferExecutionTest, AComputeTextureMipOutsideTheTextureIsReportedAndMipZeroUsed)
+{
+    ComputeShader* shader = static_cast<ComputeShader*>(Object::CreateByType(
+        TypeOf<ComputeShader>(), TypeOf<ComputeShader>(), 0, kMemBaseObject, kCreateObjectDefault));
+    RenderTexture* texture = MakeTarget(8);
+    m_Buffer->SetComputeTextureParam(shader->GetInstanceID(), 0, FastPropertyName::FromName("Output").index,
+                                     texture->GetInstanceID(), RenderTargetRef(), 3);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    char expected[160];
+    std::snprintf(expected, sizeof(expected),
+                  "Attempting to bind MIP 3 of Texture ID %d as an UAV, but the texture only has 1 MIP levels!",
+                  static_cast<int>(texture->GetTextureID()));
+    EXPECT_TRUE(m_Log.Contains(expected)) << m_Log.Text();
+    DestroySingleObject(shader);
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
