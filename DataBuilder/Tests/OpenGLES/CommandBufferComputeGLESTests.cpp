@@ -1,5 +1,5 @@
-// A command buffer that binds a compute buffer and dispatches a kernel on the OpenGL ES device:
-// the kernel's writes read back, and a value parameter set by the buffer reaches the kernel.
+// A kernel compiled by DataBuilder, bound and dispatched by a command buffer on the OpenGL ES
+// device: the kernel's writes read back, and a value parameter the buffer sets reaches it.
 #include <gtest/gtest.h>
 #include <vector>
 #include "DataBuilder/ShaderCompiler.h"
