@@ -488,3 +488,19 @@ void RenderingCommandBuffer::SetComputeTextureParam(int32_t computeShaderInstanc
     Put(at + 20, target.nameID);
     Put(at + 24, mipLevel);
 }
+
+void RenderingCommandBuffer::SetRandomWriteTarget(int32_t slot, GfxBuffer* buffer, bool preserveCounter)
+{
+    const size_t at = BeginRecord(kRenderCommandSetRandomWriteTargetBuffer, 16);
+    Put(at, slot);
+    Put(at + 4, static_cast<uint8_t>(preserveCounter ? 1 : 0));
+    Put(at + 8, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(buffer)));
+}
+
+void RenderingCommandBuffer::CopyCounterValue(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset)
+{
+    const size_t at = BeginRecord(kRenderCommandCopyCounterValue, 24);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(source)));
+    Put(at + 8, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(destination)));
+    Put(at + 16, destinationOffset);
+}

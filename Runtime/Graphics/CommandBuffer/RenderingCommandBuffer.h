@@ -20,6 +20,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class GfxBuffer;
 class ShaderPropertySheet;
 struct GPUFence;
 
@@ -100,7 +101,10 @@ public:
                          uint8_t depthStore = 0xFF);
     // The reference indexes the render texture list.
     void SetRandomWriteTarget(int32_t slot, const RenderTargetRef& target);
+    // A compute buffer bound for random writes; without preserveCounter its counter restarts at 0.
+    void SetRandomWriteTarget(int32_t slot, GfxBuffer* buffer, bool preserveCounter);
     void ClearRandomWriteTargets();
+    void CopyCounterValue(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset);
     void SetViewport(float x, float y, float width, float height);
     void EnableScissor(float x, float y, float width, float height);
     void DisableScissor();

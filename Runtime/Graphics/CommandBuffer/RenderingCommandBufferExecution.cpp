@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
@@ -362,6 +363,22 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     }
     case kRenderCommandClearRandomWriteTargets: m_Device.ClearRandomWriteTargets(); return true;
+    case kRenderCommandSetRandomWriteTargetBuffer:
+    {
+        GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(8)));
+        if (buffer != nullptr && r.Get<uint8_t>(4) == 0)
+            m_Device.SetComputeBufferCounter(buffer, 0);
+        m_Device.SetRandomWriteTargetBuffer(r.Get<int32_t>(0), buffer != nullptr ? buffer->GetComputeBufferID() : 0);
+        return true;
+    }
+    case kRenderCommandCopyCounterValue:
+    {
+        GfxBuffer* source = reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        GfxBuffer* destination = reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(8)));
+        if (source != nullptr && destination != nullptr)
+            m_Device.CopyComputeBufferCount(source, destination, r.Get<uint32_t>(16));
+        return true;
+    }
     case kRenderCommandSetRandomWriteTargetTexture:
     {
         const int32_t slot = r.Get<int32_t>(0);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
@@ -521,6 +522,26 @@ TEST_F(CommandBufferExecutionTest, AComputeTextureMipOutsideTheTextureIsReported
                   static_cast<int>(texture->GetTextureID()));
     EXPECT_TRUE(m_Log.Contains(expected)) << m_Log.Text();
     DestroySingleObject(shader);
+}
+
+TEST_F(CommandBufferExecutionTest, RandomWriteBuffersRestartTheirCounterUnlessAskedToKeepIt)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute | kGfxBufferTargetCounter;
+    GfxBuffer* appendBuffer = m_Device->CreateBuffer(desc);
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* counts = m_Device->CreateBuffer(desc);
+    m_Buffer->SetRandomWriteTarget(1, appendBuffer, false);
+    m_Buffer->SetRandomWriteTarget(2, appendBuffer, true);
+    m_Buffer->CopyCounterValue(appendBuffer, counts, 8);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("SetComputeBufferCounter"), 1u) << "only the binding without the preserve flag";
+    EXPECT_EQ(m_Device->CountCalls("SetRandomWriteTargetBuffer"), 2u);
+    EXPECT_EQ(m_Device->CountCalls("CopyComputeBufferCount"), 1u);
+    m_Device->DeleteBuffer(appendBuffer);
+    m_Device->DeleteBuffer(counts);
 }
 
 TEST_F(CommandBufferExecutionTest, TheStateRefusesLookupsBeforeItIsSetUp)
