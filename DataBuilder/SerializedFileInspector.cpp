@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -34,6 +35,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
+const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 
 struct Header
@@ -654,6 +656,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kMeshRendererClassID)
+            out << "    " << DescribeStoredMeshRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
