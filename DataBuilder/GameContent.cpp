@@ -667,6 +667,16 @@ private:
                 return true;
             }
         }
+        // A mesh renderer among the object's native components, for a field of the renderer
+        // classes.
+        if (klass == EngineClass("Renderer") || klass == EngineClass("MeshRenderer"))
+        {
+            if (MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(renderer).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {

@@ -294,6 +294,16 @@ grep -q "^  object $root: Transform" "$work/renderer.txt" || fail "the static ba
 [ "$(name_of "$work/renderer.txt" "$(object_block "$work/renderer.txt" "$root" | first_path_id)")" = "Red Tasks" ] ||
   fail "the static batch root ($root) is not Red Tasks' transform"
 [ "$(name_of "$work/renderer.txt" "$volume")" = "Red" ] || fail "the probe volume override ($volume) is not the game object Red"
+# A behaviour's renderer field names the mesh renderer of an object.
+fresh; with_renderer '{"class": "MeshRenderer"}'
+sed -i 's/{"class": "SpawnZone", "fields": {"radius": 1.5}}/{"class": "SpawnZone", "fields": {"radius": 1.5, "markerRenderer": "@Match Rules"}}/' "$work/bad/Maps/Arena.json"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a renderer field naming a renderer is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the renderer field does not open"
+id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/renderer.txt")
+marker=$(grep -A2 'markerRenderer (PPtr<\$Renderer>)' "$work/renderer.txt" | first_path_id)
+[ -n "$id" ] && [ "$marker" = "$id" ] || fail "the spawn zone's marker renderer ($marker) is not the mesh renderer ($id)"
+sed -i 's/"markerRenderer": "@Match Rules"/"markerRenderer": "@Blue"/' "$work/bad/Maps/Arena.json"
+refuse "a renderer field naming an object without one" '"Blue" has no Renderer'
 # A renderer left at its defaults: enabled, one of each probe usage, every layer drawn.
 fresh; with_renderer '{"class": "MeshRenderer"}'
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a plain renderer is refused: $(tail -3 "$work/err.txt")"
