@@ -3,6 +3,7 @@
 #include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/SpriteInspector.h"
 #include "DataBuilder/ScriptMapperInspector.h"
+#include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -39,6 +40,7 @@ const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
+const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 
@@ -666,6 +668,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    " << DescribeStoredMaterial(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kScriptMapperClassID)
             out << "    " << DescribeStoredScriptMapper(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kMeshRendererClassID)
+            out << "    " << DescribeStoredMeshRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
