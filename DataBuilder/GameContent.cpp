@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -734,6 +735,8 @@ namespace
 //    "height": 2, "stoppingDistance": 0.5}
 //   {"class": "Camera", "orthographic": true, "orthographicSize": 320, "nearClipPlane": 0,
 //    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
+//   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
+//    "spotAngle": 40, "renderMode": 1, "drawHalo": false}
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -783,6 +786,37 @@ bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
     return true;
 }
 
+// One setting of a light; false for a name it does not have or a value it does not take.
+bool SetLightValue(Light& light, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "type" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 4)
+        light.SetType(value.GetInt());
+    else if (name == "renderMode" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2)
+        light.SetRenderMode(value.GetInt());
+    else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
+        light.SetIntensity(number);
+    else if (name == "range" && ToFloat(value, number) && number >= 0.0f)
+        light.SetRange(number);
+    else if (name == "spotAngle" && ToFloat(value, number) && number >= 1.0f && number <= 179.0f)
+        light.SetSpotAngle(number);
+    else if (name == "drawHalo" && value.IsBool())
+        light.SetDrawHalo(value.GetBool());
+    else if (name == "color" && value.IsArray() && (value.GetArray().Size() == 3 || value.GetArray().Size() == 4))
+    {
+        float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (rapidjson::SizeType i = 0; i < value.GetArray().Size(); ++i)
+        {
+            if (!ToFloat(value.GetArray()[i], channels[i]) || channels[i] < 0.0f)
+                return false;
+        }
+        light.SetColor(ColorRGBAf(channels[0], channels[1], channels[2], channels[3]));
+    }
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description, std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
@@ -791,10 +825,11 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
                              : className == "Rigidbody"      ? TypeOf<Rigidbody>()
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
                              : className == "Camera"         ? TypeOf<Camera>()
+                             : className == "Light"          ? TypeOf<Light>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera or Light";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -831,6 +866,9 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
         {
         }
         else if (type == TypeOf<Camera>() && SetCameraValue(*static_cast<Camera*>(component), name, value))
+        {
+        }
+        else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
         {
         }
         else

@@ -1,5 +1,6 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/LightInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -35,6 +36,7 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kRenderTextureClassID = 84;
+const int32_t kLightClassID = 108;
 
 struct Header
 {
@@ -657,6 +659,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
+        if (classID == kLightClassID)
+            out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
