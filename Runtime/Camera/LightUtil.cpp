@@ -273,4 +273,71 @@ int GetLightBakeState(const SharedLightData& light, bool realtimeAreaLightsAllow
         return 2;
     return bakeType == kLightBakeMixed && light.m_BakingOutput.mixedLightingMode == 1 ? 1 : 0;
 }
+
+void SetupVertexLights(int count, const LightRenderParams* records, const Matrix4x4f& view,
+                       VertexLightConstants& out)
+{
+    count = std::clamp(count, 0, VertexLightConstants::kMaxLights);
+    bool anySpot = false, anyLocal = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const LightRenderParams& r = records[i];
+        out.color[i] = r.color;
+        const Vector3f p(r.position.x, r.position.y, r.position.z);
+        if (r.position.w == 0.0f)
+        {
+            const Vector3f d = view.MultiplyVector3(p);
+            out.position[i] = Vector4f(-d.x, -d.y, -d.z, 0.0f);
+        }
+        else
+        {
+            const Vector3f v = view.MultiplyPoint3(p);
+            out.position[i] = Vector4f(v.x, v.y, v.z, 1.0f);
+            anyLocal = true;
+        }
+        const float rangeSquared = r.range * r.range;
+        if (r.spotAngle > 0.0f)
+        {
+            const Vector3f d = view.MultiplyVector3(Vector3f(r.spotDirection.x, r.spotDirection.y, r.spotDirection.z));
+            out.spotDirection[i] = Vector4f(-d.x, -d.y, -d.z, 0.0f);
+            const float angle = r.spotAngle / 360.0f * 2.0f * 3.1415927f;
+            const float c = std::cos(angle * 0.5f);
+            const float q = std::cos(angle * 0.25f);
+            out.attenuation[i] = Vector4f(c, q != c ? 1.0f / (q - c) : 1.0f, r.attenuation, rangeSquared);
+            anySpot = true;
+        }
+        else
+        {
+            out.spotDirection[i] = Vector4f(0, 0, 1, 0);
+            out.attenuation[i] = Vector4f(-1.0f, 1.0f, r.attenuation, rangeSquared);
+        }
+    }
+    for (int i = count; i < VertexLightConstants::kMaxLights; ++i)
+    {
+        out.color[i] = Vector4f(0, 0, 0, 0);
+        out.position[i] = Vector4f(0, 0, 1, 0);
+        out.spotDirection[i] = Vector4f(0, 0, 1, 0);
+        out.attenuation[i] = Vector4f(-1, 1, 0, 0);
+    }
+    out.count = count;
+    out.lightKindFlags = anySpot ? 1u : anyLocal ? 8u : 0u;
+}
+
+int GetObjectProbeMode(uint32_t contextAvailability, const ObjectProbeInputs& renderer, bool allowLightmapAndProbes)
+{
+    const uint32_t usage = renderer.probeUsage & 7u;
+    const bool probesOk = (usage == 1 || usage == 2)   ? (contextAvailability & 2u) != 0
+                          : usage == 3                 ? (contextAvailability & 1u) != 0
+                                                       : false;
+    if (renderer.realtimeLightmapIndex < 0xFFFE)
+        return 0;
+    if (usage == 4)
+        return 5;
+    const bool hasStaticLightmap = renderer.staticLightmapIndex < 0xFFFE;
+    if (probesOk && allowLightmapAndProbes && renderer.lodMask >= 2)
+        return hasStaticLightmap ? 3 : 4;
+    if (hasStaticLightmap)
+        return 0;
+    return probesOk ? 4 : 1;
+}
 } // namespace LightUtil

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -108,6 +109,32 @@ struct ForwardLightsBlock
     const float* GetOcclusions() const { return reinterpret_cast<const float*>(GetLights() + GetLightCount()); }
 };
 
+// The built-in vertex-light constants of one draw, in view space: 8 entries each; entries past
+// `count` are black and point down the view axis.
+struct VertexLightConstants
+{
+    static constexpr int kMaxLights = 8;
+    Vector4f color[kMaxLights];
+    Vector4f position[kMaxLights];
+    Vector4f spotDirection[kMaxLights];
+    Vector4f attenuation[kMaxLights];
+    int32_t count = 0;
+    // 1 when any light is a spot light, else 8 when any is not directional, else 0: the low five
+    // bits of the draw state's flag word.
+    uint32_t lightKindFlags = 0;
+};
+
+// The renderer's inputs to its probe mode.
+struct ObjectProbeInputs
+{
+    // 1 blend probes, 2 proxy volume, 3 a third source, 4 custom-provided; 0 off.
+    uint32_t probeUsage = 0;
+    uint32_t realtimeLightmapIndex = 0xFFFF;
+    uint32_t staticLightmapIndex = 0xFFFF;
+    // Bit i for each level of its LOD group that holds the renderer.
+    uint32_t lodMask = 0;
+};
+
 namespace LightUtil
 {
 // Rebuilds a light's render record from its shared data; a type above 4 is logged and leaves the
@@ -127,4 +154,13 @@ void AddLightToSH(const Vector3f& boundsCenter, const Vector3f& boundsExtent, co
 
 // 2 fully baked, 1 mixed with shadow mask, 0 otherwise.
 int GetLightBakeState(const SharedLightData& light, bool realtimeAreaLightsAllowed);
+
+// Builds the vertex-light constants of `count` (at most 8) render records, each already coloured
+// for the draw, under the view matrix.
+void SetupVertexLights(int count, const LightRenderParams* records, const Matrix4x4f& view,
+                       VertexLightConstants& out);
+
+// 0 to 5: where an object's spherical harmonics come from (0, 1 the ambient probe; 2, 3, 4 the
+// light probes; 5 the renderer's own values). `contextAvailability` is LightProbeContext's.
+int GetObjectProbeMode(uint32_t contextAvailability, const ObjectProbeInputs& renderer, bool allowLightmapAndProbes);
 } // namespace LightUtil

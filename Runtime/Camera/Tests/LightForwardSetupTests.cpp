@@ -221,4 +221,65 @@ TEST(LightBakeStateTest, Table)
         EXPECT_EQ(LightUtil::GetLightBakeState(data, c.areaAllowed), c.expected) << c.type << " " << c.bakeType;
     }
 }
+TEST(LightVertexConstantsTest, SpotPointAndDirectionalRecords)
+{
+    LightRenderParams spot;
+    spot.position = Vector4f(1, 2, 3, 1);
+    spot.spotDirection = Vector4f(0, 0, 1, 0);
+    spot.spotAngle = 90.0f;
+    spot.range = 4.0f;
+    spot.attenuation = 25.0f / 16.0f;
+    spot.color = Vector4f(1, 0.5f, 0.25f, 1);
+    LightRenderParams directional;
+    directional.position = Vector4f(0, 0, 1, 0);
+    directional.spotAngle = -1.0f;
+    Matrix4x4f view = Matrix4x4f::identity;
+    view.m_Data[14] = -10.0f;
+    const LightRenderParams records[] = {spot, directional};
+    VertexLightConstants constants;
+    LightUtil::SetupVertexLights(2, records, view, constants);
+    EXPECT_EQ(constants.count, 2);
+    EXPECT_NEAR(constants.attenuation[0].x, std::cos(3.1415927f / 4.0f), 1e-6f);
+    EXPECT_NEAR(constants.attenuation[0].y, 1.0f / (std::cos(3.1415927f / 8.0f) - std::cos(3.1415927f / 4.0f)), 1e-4f);
+    EXPECT_FLOAT_EQ(constants.attenuation[0].w, 16.0f);
+    EXPECT_FLOAT_EQ(constants.position[0].z, 3.0f - 10.0f);
+    EXPECT_EQ(constants.spotDirection[0].z, -1.0f);
+    // A directional light points against its axis and ignores the view's translation.
+    EXPECT_EQ(constants.position[1].z, -1.0f);
+    EXPECT_EQ(constants.position[1].w, 0.0f);
+    EXPECT_EQ(constants.attenuation[1].x, -1.0f);
+    EXPECT_EQ(constants.lightKindFlags, 1u);
+    for (int i = 2; i < VertexLightConstants::kMaxLights; ++i)
+    {
+        EXPECT_EQ(constants.color[i].x, 0.0f) << i;
+        EXPECT_EQ(constants.position[i].z, 1.0f) << i;
+    }
+
+    LightUtil::SetupVertexLights(1, &records[1], view, constants);
+    EXPECT_EQ(constants.lightKindFlags, 0u);
+}
+
+TEST(LightProbeModeTest, Table)
+{
+    struct
+    {
+        const char* what;
+        uint32_t availability;
+        ObjectProbeInputs renderer;
+        bool allow;
+        int expected;
+    } cases[] = {
+        {"real-time lightmap", 3, {1, 2, 0xFFFF, 0}, true, 0},
+        {"custom", 3, {4, 0xFFFF, 0xFFFF, 0}, true, 5},
+        {"lod 1 with probes, no lightmap", 3, {1, 0xFFFF, 0xFFFF, 2}, true, 4},
+        {"lod 1 with probes and a static lightmap", 3, {1, 0xFFFF, 3, 2}, true, 3},
+        {"lod 1 not allowed, static lightmap", 3, {1, 0xFFFF, 3, 2}, false, 0},
+        {"blend probes usable", 2, {1, 0xFFFF, 0xFFFF, 1}, true, 4},
+        {"blend probes present but not usable", 1, {1, 0xFFFF, 0xFFFF, 1}, true, 1},
+        {"third source needs presence only", 1, {3, 0xFFFF, 0xFFFF, 1}, true, 4},
+        {"probes off", 3, {0, 0xFFFF, 0xFFFF, 1}, true, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LightUtil::GetObjectProbeMode(c.availability, c.renderer, c.allow), c.expected) << c.what;
+}
 } // namespace
