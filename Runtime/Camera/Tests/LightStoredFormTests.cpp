@@ -139,4 +139,56 @@ TEST_F(LightStoredFormRoundTest, DamagedInputIsRefusedOrRepaired)
         ExpectWithinRanges(read->GetLightData(), damage.what);
     }
 }
+// Bytes of the current layout read through a tree that claims an older version: the conversions
+// of that version apply to what was read.
+class LightOldVersionTest : public LightStoredFormRoundTest
+{
+protected:
+    Light* ReadAsVersion(Light& light, int16_t version)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree, kLightStoredFields);
+        light.VirtualTransfer(generate);
+        tree.GetNode(0).m_Version = version;
+        BinaryWrite writer(kLightStoredFields);
+        light.VirtualTransfer(writer);
+        Light* read = NewLight();
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kLightStoredFields);
+        read->VirtualTransfer(reader);
+        return read;
+    }
+};
+
+TEST_F(LightOldVersionTest, ConversionsOfOlderVersions)
+{
+    Light& light = *NewLight();
+    light.SetType(kLightRectangle);
+    light.SetAreaSize(Vector2f(2, 4));
+    light.SetIntensity(0.5f);
+    light.SetSpotAngle(40.0f);
+    light.SetColorTemperature(3000.0f);
+
+    // Version 8: inner angle from the spot angle, temperature kept, rectangle range from intensity.
+    const SharedLightData& v8 = ReadAsVersion(light, 8)->GetLightData();
+    EXPECT_NEAR(v8.m_InnerSpotAngle, DefaultInnerSpotAngle(40.0f), 1e-5f);
+    EXPECT_EQ(v8.m_ColorTemperature, 3000.0f);
+    EXPECT_NEAR(v8.m_Range, std::sqrt(99.0f) * 2.0f, 1e-4f);
+
+    // Version 7: temperature back to its default.
+    const SharedLightData& v7 = ReadAsVersion(light, 7)->GetLightData();
+    EXPECT_EQ(v7.m_ColorTemperature, 6570.0f);
+    EXPECT_FALSE(v7.m_UseColorTemperature);
+
+    // Version 5 in gamma space: intensity doubled (and the range follows the doubled value).
+    const SharedLightData& v5 = ReadAsVersion(light, 5)->GetLightData();
+    EXPECT_FLOAT_EQ(v5.m_Intensity, 1.0f);
+    EXPECT_NEAR(v5.m_Range, std::sqrt(199.0f) * 2.0f, 1e-3f);
+
+    // Version 2: cookie size from the spot angle.
+    EXPECT_FLOAT_EQ(ReadAsVersion(light, 2)->GetLightData().m_CookieSize, 80.0f);
+
+    // A faint old rectangle light reaches nothing rather than NaN.
+    light.SetIntensity(0.001f);
+    EXPECT_EQ(ReadAsVersion(light, 8)->GetLightData().m_Range, 0.0f);
+}
 } // namespace
