@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
@@ -88,6 +89,33 @@ TEST_F(LightComponentTest, ColourSetWhileAJobHoldsTheRecordLeavesTheJobsCopy)
     EXPECT_EQ(held->m_Color, ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(light.GetColor(), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
     held->Release();
+}
+
+TEST_F(LightComponentTest, JobsReleasingTheirRecordsWhileTheLightIsEdited)
+{
+    Light& light = AddLight("Busy");
+    constexpr int kRounds = 200;
+    std::vector<SharedLightData*> held;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        SharedLightData* record = light.GetSharedLightData();
+        record->AddRef();
+        held.push_back(record);
+        // Each edit leaves the job's record behind and takes a private one.
+        light.SetIntensity(float(i));
+    }
+    // The jobs drop their references on another thread; every record but the light's is freed
+    // there, and the light's own record is untouched.
+    std::thread job([&held] {
+        for (SharedLightData* record : held)
+        {
+            EXPECT_GE(record->m_Intensity, 0.0f);
+            record->Release();
+        }
+    });
+    job.join();
+    EXPECT_EQ(light.GetSharedLightData()->GetRefCount(), 1);
+    EXPECT_EQ(light.GetIntensity(), float(kRounds - 1));
 }
 
 TEST(SharedLightDataTest, CopiedRecordOwnsItsShadowCullDistances)
