@@ -28,6 +28,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -748,6 +749,8 @@ namespace
 //    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
 //   {"class": "MeshRenderer", "castShadows": 1, "materials": [null], "probeAnchor": "@Name", ...}
 //    (every stored field, RendererContent.h; its references are set once every object exists)
+//   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
+//    "spotAngle": 40, "renderMode": 1, "drawHalo": false}
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -858,6 +861,37 @@ bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
     return true;
 }
 
+// One setting of a light; false for a name it does not have or a value it does not take.
+bool SetLightValue(Light& light, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "type" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 4)
+        light.SetType(value.GetInt());
+    else if (name == "renderMode" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2)
+        light.SetRenderMode(value.GetInt());
+    else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
+        light.SetIntensity(number);
+    else if (name == "range" && ToFloat(value, number) && number >= 0.0f)
+        light.SetRange(number);
+    else if (name == "spotAngle" && ToFloat(value, number) && number >= 1.0f && number <= 179.0f)
+        light.SetSpotAngle(number);
+    else if (name == "drawHalo" && value.IsBool())
+        light.SetDrawHalo(value.GetBool());
+    else if (name == "color" && value.IsArray() && (value.GetArray().Size() == 3 || value.GetArray().Size() == 4))
+    {
+        float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (rapidjson::SizeType i = 0; i < value.GetArray().Size(); ++i)
+        {
+            if (!ToFloat(value.GetArray()[i], channels[i]) || channels[i] < 0.0f)
+                return false;
+        }
+        light.SetColor(ColorRGBAf(channels[0], channels[1], channels[2], channels[3]));
+    }
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, std::string& error)
 {
@@ -868,10 +902,11 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
                              : className == "Camera"         ? TypeOf<Camera>()
                              : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
+                             : className == "Light"          ? TypeOf<Light>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera or MeshRenderer";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -912,6 +947,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         }
         else if (type == TypeOf<MeshRenderer>() &&
                  SetRendererValue(*static_cast<MeshRenderer*>(component), name, value, rendererReferences))
+        else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
         {
         }
         else

@@ -4,6 +4,7 @@
 #include "DataBuilder/SpriteInspector.h"
 #include "DataBuilder/ScriptMapperInspector.h"
 #include "DataBuilder/RendererInspector.h"
+#include "DataBuilder/LightInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -43,6 +44,7 @@ const int32_t kScriptMapperClassID = 94;
 const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
+const int32_t kLightClassID = 108;
 
 struct Header
 {
@@ -675,6 +677,8 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
+        if (classID == kLightClassID)
+            out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
