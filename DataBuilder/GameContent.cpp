@@ -947,6 +947,8 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         }
         else if (type == TypeOf<MeshRenderer>() &&
                  SetRendererValue(*static_cast<MeshRenderer*>(component), name, value, rendererReferences))
+        {
+        }
         else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
         {
         }
