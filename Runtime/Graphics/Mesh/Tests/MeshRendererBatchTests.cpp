@@ -66,7 +66,7 @@ protected:
         return *go->QueryComponent<MeshRenderer>();
     }
     // The renderers' nodes as the render loop prepares them, then their run drawn as one batch.
-    void PrepareAndDraw(const std::vector<MeshRenderer*>& renderers)
+    void PrepareAndDraw(const std::vector<MeshRenderer*>& renderers, const std::vector<int32_t>& subMeshes = {})
     {
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
         m_Entries.clear();
@@ -89,7 +89,7 @@ protected:
         ASSERT_EQ(m_Queue.GetNodeCount(), renderers.size());
         std::vector<RenderBatchItem> items;
         for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
-            items.push_back(RenderBatchItem{i, 0, 0, 0});
+            items.push_back(RenderBatchItem{i, i < subMeshes.size() ? subMeshes[i] : 0, 0, 0});
         RenderBatchSettings settings;
         settings.dynamicBatching = true;
         const RenderNodeBatch batch{items.data(), int(items.size()), &settings};
@@ -185,4 +185,40 @@ TEST_F(MeshRendererBatchTest, ARunOfOneOrAMirroredRendererDrawsFromTheMeshsOwnBu
             DestroyObjectHighLevel(Object::IDToPointer(id));
         m_Objects.clear();
     }
+}
+
+TEST_F(MeshRendererBatchTest, StaticallyBatchedRenderersOfContiguousSubMeshesAreOneRange)
+{
+    // A combined mesh: two triangles as neighbouring sub-meshes, a strip after them.
+    ::Mesh* combined = CreateObjectFromCode<::Mesh>(kMemMesh);
+    const Vector3f positions[7] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}, {9, 9, 0}};
+    combined->SetVertices(positions, 7);
+    combined->SetSubMeshCount(3, false);
+    const uint32_t first[3] = {0, 1, 2}, second[3] = {3, 4, 5}, strip[4] = {3, 4, 6, 5};
+    ASSERT_TRUE(combined->SetIndices(first, 3, 0, kMeshTopologyTriangles, 0, 0));
+    ASSERT_TRUE(combined->SetIndices(second, 3, 1, kMeshTopologyTriangles, 0, 0));
+    ASSERT_TRUE(combined->SetIndices(strip, 4, 2, kMeshTopologyTriangleStrip, 0, 0));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 3; ++i)
+    {
+        MeshRenderer& renderer = MakeAt(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        renderer.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<::Mesh>(combined));
+        renderer.SetStaticBatchInfo(uint16_t(i), 1);
+        renderers.push_back(&renderer);
+    }
+    PrepareAndDraw(renderers, {0, 1, 2});
+    EXPECT_EQ(m_Device->CountCalls("DrawBuffersWithJobFence"), 0u);
+    // The two lists merge into one range; the strip opens its own.
+    ASSERT_EQ(m_Device->draws.size(), 2u);
+    EXPECT_EQ(m_Device->draws[0].range.indexCount, 6u);
+    EXPECT_EQ(m_Device->draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_Device->draws[0].range.firstVertex, 0u);
+    EXPECT_EQ(m_Device->draws[0].range.vertexCount, 6u);
+    EXPECT_EQ(m_Device->draws[1].range.topology, int32_t(kPrimitiveTriangleStrip));
+    EXPECT_EQ(m_Device->draws[1].indices, (std::vector<uint16_t>{3, 4, 6, 5}));
+    m_Queue.Clear(true);
+    for (int32_t id : m_Objects)
+        DestroyObjectHighLevel(Object::IDToPointer(id));
+    m_Objects.clear();
+    DestroySingleObject(combined);
 }
