@@ -511,6 +511,26 @@ void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMe
     Put(at + 12, drawEntry);
 }
 
+void RenderingCommandBuffer::DrawMeshInstancedIndirect(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
+                                                       int pass, uint32_t argumentBuffer, uint32_t argumentOffset,
+                                                       ShaderPropertySheet* properties)
+{
+    RenderingCommandDrawEntry entry;
+    entry.meshInstanceID = meshInstanceID;
+    entry.materialIndex = AddMaterial(materialInstanceID);
+    entry.flags = 1;
+    const int32_t drawEntry = AddDrawEntry(entry);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawMeshInstancedIndirect, 24);
+    Put(at + 0, entry.materialIndex);
+    Put(at + 4, static_cast<int16_t>(subMesh));
+    Put(at + 6, static_cast<int16_t>(pass));
+    Put(at + 8, argumentBuffer);
+    Put(at + 12, argumentOffset);
+    Put(at + 16, block);
+    Put(at + 20, drawEntry);
+}
+
 void RenderingCommandBuffer::SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data,
                                              uint32_t size)
 {

@@ -109,6 +109,10 @@ public:
     void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, const Matrix4x4f& matrix, int32_t materialInstanceID,
                                        int pass, int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset,
                                        ShaderPropertySheet* properties);
+    // Instances drawn as many times as the argument buffer says at the offset; the shader places
+    // them (procedural instancing).
+    void DrawMeshInstancedIndirect(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID, int pass,
+                                   uint32_t argumentBuffer, uint32_t argumentOffset, ShaderPropertySheet* properties);
     void SetRenderTarget(const RenderTargetRef& target, int mip = 0, int face = -1, int slice = 0,
                          uint8_t colorLoad = 0xFF, uint8_t colorStore = 0xFF, uint8_t depthLoad = 0xFF,
                          uint8_t depthStore = 0xFF);

@@ -171,11 +171,14 @@ private:
     // Applies the pass (every pass for -1) of the material's shader with the material's keywords
     // and calls draw with each successful pass's channel mask. kindName names the command in the
     // invalid-pass message.
+    // extraKeyword (a keyword index, or -1) is on in the pass context for the applications.
     template <class DrawFunc>
-    void ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw);
+    void ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw,
+                            int extraKeyword = -1);
     bool RunDrawRenderer(const CommandReader& r);
     bool RunDrawMesh(const CommandReader& r);
     bool RunDrawProcedural(uint32_t kind, const CommandReader& r);
+    bool RunDrawMeshInstancedIndirect(const CommandReader& r);
     bool RunBlit(const CommandReader& r);
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetComputeTexture(const CommandReader& r);
@@ -227,7 +230,8 @@ void CommandExecutor::SetGlobalVectorOrMatrix(int32_t name, const float* values,
 }
 
 template <class DrawFunc>
-void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw)
+void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw,
+                                         int extraKeyword)
 {
     if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= m_State.m_MaterialData.size())
         return;
@@ -248,6 +252,9 @@ void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const 
         LogOnce(kLogModeError, text, pass);
         return;
     }
+    const ShaderKeywordSet savedKeywords = m_Context.keywords;
+    if (extraKeyword >= 0)
+        m_Context.keywords.Enable(extraKeyword);
     const int first = pass == -1 ? 0 : pass, last = pass == -1 ? passCount : pass + 1;
     for (int p = first; p < last; ++p)
     {
@@ -256,6 +263,36 @@ void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const 
         if (channels != -1)
             draw(static_cast<uint32_t>(channels));
     }
+    m_Context.keywords = savedKeywords;
+}
+
+bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
+{
+    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(20));
+    RenderNodeQueue* queue = m_State.m_NodeQueue;
+    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+        return true;
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(static_cast<uint32_t>(nodeIndex)));
+    if (data == nullptr)
+        return true;
+    const int subMesh = r.Get<int16_t>(4);
+    const ComputeBufferID arguments = r.Get<uint32_t>(8);
+    const uint32_t offset = r.Get<uint32_t>(12);
+    ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(16));
+    // The shader places the instances itself: its procedural-instancing variant is asked for.
+    constexpr int kProceduralInstancingKeyword = 26;
+    ForEachAppliedPass(
+        r.Get<int32_t>(0), r.Get<int16_t>(6), "DrawMeshInstancedIndirect",
+        [&](uint32_t channels) {
+            if (block != nullptr)
+                m_Device.SetShaderPropertiesShared(*block);
+            MeshDrawBuffers draw;
+            if (data->PrepareDraw(m_Device, subMesh, channels, draw))
+                m_Device.DrawBuffersIndirect(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
+                                             draw.streamCount, draw.declaration, arguments, offset);
+        },
+        kProceduralInstancingKeyword);
+    return true;
 }
 
 bool CommandExecutor::RunDrawRenderer(const CommandReader& r)
@@ -486,8 +523,8 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     case kRenderCommandDrawProceduralIndexed:
     case kRenderCommandDrawProceduralIndirect:
     case kRenderCommandDrawProceduralIndexedIndirect: return RunDrawProcedural(kind, r);
+    case kRenderCommandDrawMeshInstancedIndirect: return RunDrawMeshInstancedIndirect(r);
     case kRenderCommandDrawMeshInstanced:
-    case kRenderCommandDrawMeshInstancedIndirect:
         // Instanced draws need the instancing batcher's per-pass set-up, which command buffers
         // do not run yet: said once, then skipped.
         LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",

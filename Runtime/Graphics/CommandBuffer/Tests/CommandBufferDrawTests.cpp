@@ -2,7 +2,7 @@
 // node (world matrix, clamped sub-mesh), mesh draws through a node of their own with the recorded
 // matrix and property block, procedural draws in their four forms; every pass for -1, the one
 // asked for otherwise, nothing and a message for a pass outside the shader, and nothing for a
-// destroyed renderer or mesh. The matrices in place before come back afterwards.
+// destroyed renderer or mesh; indirect instanced mesh draws only with a material that instances. The matrices in place before come back afterwards.
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -84,6 +84,11 @@ public:
     {
         for (int i = 0; i < rangeCount; ++i)
             Note("buffers", ranges[i].topology, int(ranges[i].indexCount), 1, int(ranges[i].firstIndexByte));
+    }
+    void DrawBuffersIndirect(GfxBuffer*, int, GfxBuffer* const*, const uint32_t*, int, VertexDeclaration*,
+                             ComputeBufferID arguments, uint32_t offset) override
+    {
+        Note("buffers indirect", 0, int(arguments), int(offset));
     }
     void SetShaderPropertiesShared(const ShaderPropertySheet& shared) override { sheet = &shared; }
 
@@ -314,4 +319,25 @@ TEST_F(CommandBufferDrawTest, ProceduralDrawsDrawInTheirFourFormsWithTheRecorded
         EXPECT_FLOAT_EQ(draw.world.Get(0, 3), 2.0f) << i;
     }
     EXPECT_TRUE(m_Log.Contains("RenderingCommandBuffer: invalid pass index 5 in DrawProcedural"));
+}
+
+TEST_F(CommandBufferDrawTest, AnIndirectInstancedMeshDrawNeedsAnInstancingMaterialAndLeavesTheKeywordsAsTheyWere)
+{
+    Mesh* mesh = TwoSubMeshes();
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemShader);
+    m_Buffer->DrawMeshInstancedIndirect(mesh->GetInstanceID(), 0, m_Material->GetInstanceID(), 1, 77, 12, block);
+    Run();
+    EXPECT_TRUE(m_Recorder.draws.empty()) << "the material does not enable instancing";
+    EXPECT_TRUE(m_Log.Contains("CommandBuffer: material '" + std::string(m_Material->GetName()) +
+                               "' cannot be used with DrawMeshInstanced because it doesn't enable instancing."))
+        << m_Log.Text();
+
+    m_Material->SetEnableInstancingVariants(true);
+    Run();
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"buffers indirect"}) << m_Log.Text();
+    EXPECT_EQ(m_Recorder.draws[0].count, 77) << "the argument buffer";
+    EXPECT_EQ(m_Recorder.draws[0].instances, 12) << "and its offset";
+    EXPECT_EQ(m_Recorder.draws[0].sheet, block);
+    EXPECT_TRUE(m_Context.keywords.IsEmpty()) << "the procedural-instancing keyword is off again";
+    block->Release();
 }
