@@ -180,6 +180,74 @@ void RenderingCommandBuffer::DrawMesh(int32_t meshInstanceID, const Matrix4x4f& 
     Put(at + 76, drawEntry);
 }
 
+void RenderingCommandBuffer::DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
+                                            int32_t topology, int32_t vertexCount, int32_t instanceCount,
+                                            ShaderPropertySheet* properties)
+{
+    const int32_t material = AddMaterial(materialInstanceID);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawProcedural, 88);
+    Put(at + 0, matrix);
+    Put(at + 64, material);
+    Put(at + 68, static_cast<int32_t>(pass));
+    Put(at + 72, topology);
+    Put(at + 76, vertexCount);
+    Put(at + 80, instanceCount);
+    Put(at + 84, block);
+}
+
+void RenderingCommandBuffer::DrawProceduralIndexed(GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                                                   int32_t materialInstanceID, int pass, int32_t topology,
+                                                   int32_t indexCount, int32_t instanceCount,
+                                                   ShaderPropertySheet* properties)
+{
+    const int32_t material = AddMaterial(materialInstanceID);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndexed, 96);
+    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(indexBuffer)));
+    Put(at + 8, matrix);
+    Put(at + 72, material);
+    Put(at + 76, static_cast<int32_t>(pass));
+    Put(at + 80, topology);
+    Put(at + 84, indexCount);
+    Put(at + 88, instanceCount);
+    Put(at + 92, block);
+}
+
+void RenderingCommandBuffer::DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
+                                                    int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset,
+                                                    ShaderPropertySheet* properties)
+{
+    const int32_t material = AddMaterial(materialInstanceID);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndirect, 88);
+    Put(at + 0, matrix);
+    Put(at + 64, material);
+    Put(at + 68, static_cast<int32_t>(pass));
+    Put(at + 72, topology);
+    Put(at + 76, argumentBuffer);
+    Put(at + 80, argumentOffset);
+    Put(at + 84, block);
+}
+
+void RenderingCommandBuffer::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                                                           int32_t materialInstanceID, int pass, int32_t topology,
+                                                           uint32_t argumentBuffer, uint32_t argumentOffset,
+                                                           ShaderPropertySheet* properties)
+{
+    const int32_t material = AddMaterial(materialInstanceID);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndexedIndirect, 96);
+    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(indexBuffer)));
+    Put(at + 8, matrix);
+    Put(at + 72, material);
+    Put(at + 76, static_cast<int32_t>(pass));
+    Put(at + 80, topology);
+    Put(at + 84, argumentBuffer);
+    Put(at + 88, argumentOffset);
+    Put(at + 92, block);
+}
+
 void RenderingCommandBuffer::SetRenderTarget(const RenderTargetRef& target, int mip, int face, int slice,
                                              uint8_t colorLoad, uint8_t colorStore, uint8_t depthLoad,
                                              uint8_t depthStore)
@@ -441,6 +509,26 @@ void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMe
     Put(at + 6, static_cast<int16_t>(pass));
     Put(at + 8, block);
     Put(at + 12, drawEntry);
+}
+
+void RenderingCommandBuffer::DrawMeshInstancedIndirect(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
+                                                       int pass, uint32_t argumentBuffer, uint32_t argumentOffset,
+                                                       ShaderPropertySheet* properties)
+{
+    RenderingCommandDrawEntry entry;
+    entry.meshInstanceID = meshInstanceID;
+    entry.materialIndex = AddMaterial(materialInstanceID);
+    entry.flags = 1;
+    const int32_t drawEntry = AddDrawEntry(entry);
+    const int32_t block = AddPropertyBlock(properties);
+    const size_t at = BeginRecord(kRenderCommandDrawMeshInstancedIndirect, 24);
+    Put(at + 0, entry.materialIndex);
+    Put(at + 4, static_cast<int16_t>(subMesh));
+    Put(at + 6, static_cast<int16_t>(pass));
+    Put(at + 8, argumentBuffer);
+    Put(at + 12, argumentOffset);
+    Put(at + 16, block);
+    Put(at + 20, drawEntry);
 }
 
 void RenderingCommandBuffer::SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data,

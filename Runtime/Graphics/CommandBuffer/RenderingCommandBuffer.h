@@ -96,6 +96,23 @@ public:
     // The property block is required: it holds the per-instance data.
     void DrawMeshInstanced(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID, int pass,
                            ShaderPropertySheet* properties);
+    // Procedural draws: no vertex buffer, the shader builds vertices from the vertex and instance
+    // index. An index buffer of null draws the indexed form unindexed; argument buffers hold the
+    // draw's counts at the offset.
+    void DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass, int32_t topology,
+                        int32_t vertexCount, int32_t instanceCount, ShaderPropertySheet* properties);
+    void DrawProceduralIndexed(GfxBuffer* indexBuffer, const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
+                               int32_t topology, int32_t indexCount, int32_t instanceCount,
+                               ShaderPropertySheet* properties);
+    void DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass, int32_t topology,
+                                uint32_t argumentBuffer, uint32_t argumentOffset, ShaderPropertySheet* properties);
+    void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, const Matrix4x4f& matrix, int32_t materialInstanceID,
+                                       int pass, int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset,
+                                       ShaderPropertySheet* properties);
+    // Instances drawn as many times as the argument buffer says at the offset; the shader places
+    // them (procedural instancing).
+    void DrawMeshInstancedIndirect(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID, int pass,
+                                   uint32_t argumentBuffer, uint32_t argumentOffset, ShaderPropertySheet* properties);
     void SetRenderTarget(const RenderTargetRef& target, int mip = 0, int face = -1, int slice = 0,
                          uint8_t colorLoad = 0xFF, uint8_t colorStore = 0xFF, uint8_t depthLoad = 0xFF,
                          uint8_t depthStore = 0xFF);

@@ -2,25 +2,37 @@
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/ApplyPassWithSharedData.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
 {
@@ -145,6 +157,28 @@ private:
         return index >= 0 && static_cast<size_t>(index) < m_State.m_Textures.size() ? m_State.m_Textures[index]
                                                                                     : nullptr;
     }
+    ShaderPropertySheet* PropertyBlock(int32_t index) const
+    {
+        const dynamic_array<ShaderPropertySheet*>& blocks = m_Buffer.GetPropertyBlocks();
+        return index >= 0 && static_cast<size_t>(index) < blocks.size() ? blocks[index] : nullptr;
+    }
+    // The node built for a draw entry, or -1.
+    int32_t NodeIndex(int32_t entry) const
+    {
+        return entry >= 0 && static_cast<size_t>(entry) < m_State.m_NodeIndices.size() ? m_State.m_NodeIndices[entry]
+                                                                                         : -1;
+    }
+    // Applies the pass (every pass for -1) of the material's shader with the material's keywords
+    // and calls draw with each successful pass's channel mask. kindName names the command in the
+    // invalid-pass message.
+    // extraKeyword (a keyword index, or -1) is on in the pass context for the applications.
+    template <class DrawFunc>
+    void ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw,
+                            int extraKeyword = -1);
+    bool RunDrawRenderer(const CommandReader& r);
+    bool RunDrawMesh(const CommandReader& r);
+    bool RunDrawProcedural(uint32_t kind, const CommandReader& r);
+    bool RunDrawMeshInstancedIndirect(const CommandReader& r);
     bool RunBlit(const CommandReader& r);
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetComputeTexture(const CommandReader& r);
@@ -193,6 +227,154 @@ void CommandExecutor::SetGlobalVectorOrMatrix(int32_t name, const float* values,
     }
     else
         m_Context.properties.SetVector(name, values, 0);
+}
+
+template <class DrawFunc>
+void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw,
+                                         int extraKeyword)
+{
+    if (materialIndex < 0 || static_cast<size_t>(materialIndex) >= m_State.m_MaterialData.size())
+        return;
+    SharedMaterialData* data = m_State.m_MaterialData[materialIndex];
+    Shader* shader = m_State.m_Shaders[materialIndex];
+    if (data == nullptr || shader == nullptr)
+        return;
+    ShaderImpl* runtime = shader->GetRuntimeShader();
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+        return;
+    const int active = runtime->GetActiveSubShaderIndex();
+    const SubShader& sub = runtime->GetSubShader(active >= 0 && active < runtime->GetSubShaderCount() ? active : 0);
+    const int passCount = sub.GetPassCount();
+    if (pass != -1 && (pass < 0 || pass >= passCount))
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "RenderingCommandBuffer: invalid pass index %%i in %s", kindName);
+        LogOnce(kLogModeError, text, pass);
+        return;
+    }
+    const ShaderKeywordSet savedKeywords = m_Context.keywords;
+    if (extraKeyword >= 0)
+        m_Context.keywords.Enable(extraKeyword);
+    const int first = pass == -1 ? 0 : pass, last = pass == -1 ? passCount : pass + 1;
+    for (int p = first; p < last; ++p)
+    {
+        const int32_t channels =
+            ApplyPassWithSharedDataKeywords(*data, m_Context, shader, *sub.GetPass(p), p, nullptr, nullptr, nullptr);
+        if (channels != -1)
+            draw(static_cast<uint32_t>(channels));
+    }
+    m_Context.keywords = savedKeywords;
+}
+
+bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
+{
+    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(20));
+    RenderNodeQueue* queue = m_State.m_NodeQueue;
+    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+        return true;
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(static_cast<uint32_t>(nodeIndex)));
+    if (data == nullptr)
+        return true;
+    const int subMesh = r.Get<int16_t>(4);
+    const ComputeBufferID arguments = r.Get<uint32_t>(8);
+    const uint32_t offset = r.Get<uint32_t>(12);
+    ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(16));
+    // The shader places the instances itself: its procedural-instancing variant is asked for.
+    constexpr int kProceduralInstancingKeyword = 26;
+    ForEachAppliedPass(
+        r.Get<int32_t>(0), r.Get<int16_t>(6), "DrawMeshInstancedIndirect",
+        [&](uint32_t channels) {
+            if (block != nullptr)
+                m_Device.SetShaderPropertiesShared(*block);
+            MeshDrawBuffers draw;
+            if (data->PrepareDraw(m_Device, subMesh, channels, draw))
+                m_Device.DrawBuffersIndirect(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
+                                             draw.streamCount, draw.declaration, arguments, offset);
+        },
+        kProceduralInstancingKeyword);
+    return true;
+}
+
+bool CommandExecutor::RunDrawRenderer(const CommandReader& r)
+{
+    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(8));
+    RenderNodeQueue* queue = m_State.m_NodeQueue;
+    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+        return true;
+    const RenderNode& node = queue->GetNode(static_cast<uint32_t>(nodeIndex));
+    m_Device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+    int subMesh = r.Get<int16_t>(4);
+    const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
+    if (batch.subMeshCount > 0 && subMesh > batch.subMeshCount - 1)
+        subMesh = batch.subMeshCount - 1;
+    subMesh += batch.firstSubMesh;
+    ForEachAppliedPass(r.Get<int32_t>(0), r.Get<int16_t>(6), "DrawRenderer", [&](uint32_t channels) {
+        if (node.drawCallback != nullptr)
+            node.drawCallback(*queue, static_cast<uint32_t>(nodeIndex), channels, subMesh);
+    });
+    return true;
+}
+
+bool CommandExecutor::RunDrawMesh(const CommandReader& r)
+{
+    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(76));
+    RenderNodeQueue* queue = m_State.m_NodeQueue;
+    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+        return true;
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(static_cast<uint32_t>(nodeIndex)));
+    if (data == nullptr)
+        return true;
+    const Matrix4x4f matrix = r.Get<Matrix4x4f>(0);
+    m_Device.SetWorldMatrixAndType(matrix, ComputeTransformType(matrix, 1e-5f));
+    const int subMesh = r.Get<int16_t>(68);
+    ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(72));
+    ForEachAppliedPass(r.Get<int32_t>(64), r.Get<int16_t>(70), "DrawMesh", [&](uint32_t channels) {
+        if (block != nullptr)
+            m_Device.SetShaderPropertiesShared(*block);
+        MeshDrawBuffers draw;
+        if (data->PrepareDraw(m_Device, subMesh, channels, draw))
+            m_Device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
+                                 draw.streamCount, &draw.range, 1, draw.declaration);
+    });
+    return true;
+}
+
+bool CommandExecutor::RunDrawProcedural(uint32_t kind, const CommandReader& r)
+{
+    // The indexed forms lead with their 8-byte index buffer handle.
+    const bool indexed = kind == kRenderCommandDrawProceduralIndexed || kind == kRenderCommandDrawProceduralIndexedIndirect;
+    const size_t at = indexed ? 8 : 0;
+    GfxBuffer* indexBuffer = indexed ? reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(0))) : nullptr;
+    const Matrix4x4f matrix = r.Get<Matrix4x4f>(at);
+    const int32_t material = r.Get<int32_t>(at + 64);
+    const int32_t pass = r.Get<int32_t>(at + 68);
+    const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(r.Get<int32_t>(at + 72));
+    const int32_t first = r.Get<int32_t>(at + 76), second = r.Get<int32_t>(at + 80);
+    ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(at + 84));
+    m_Device.SetWorldMatrixAndType(matrix, 1);
+    const char* name = GetRenderCommandName(kind);
+    ForEachAppliedPass(material, pass, name, [&](uint32_t) {
+        if (block != nullptr)
+            m_Device.SetShaderPropertiesShared(*block);
+        switch (kind)
+        {
+        case kRenderCommandDrawProcedural: DrawUtil::DrawProcedural(topology, first, second); break;
+        case kRenderCommandDrawProceduralIndexed:
+            if (indexBuffer == nullptr)
+                DrawUtil::DrawProcedural(topology, first, second);
+            else
+                DrawUtil::DrawProceduralIndexed(topology, indexBuffer, first, second);
+            break;
+        case kRenderCommandDrawProceduralIndirect:
+            DrawUtil::DrawProceduralIndirect(topology, static_cast<ComputeBufferID>(first), static_cast<uint32_t>(second));
+            break;
+        default:
+            DrawUtil::DrawProceduralIndexedIndirect(topology, indexBuffer, static_cast<ComputeBufferID>(first),
+                                                    static_cast<uint32_t>(second));
+            break;
+        }
+    });
+    return true;
 }
 
 bool CommandExecutor::RunBlit(const CommandReader& r)
@@ -335,13 +517,18 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
 {
     switch (kind)
     {
-    case kRenderCommandDrawRenderer:
-    case kRenderCommandDrawMesh:
+    case kRenderCommandDrawRenderer: return RunDrawRenderer(r);
+    case kRenderCommandDrawMesh: return RunDrawMesh(r);
+    case kRenderCommandDrawProcedural:
+    case kRenderCommandDrawProceduralIndexed:
+    case kRenderCommandDrawProceduralIndirect:
+    case kRenderCommandDrawProceduralIndexedIndirect: return RunDrawProcedural(kind, r);
+    case kRenderCommandDrawMeshInstancedIndirect: return RunDrawMeshInstancedIndirect(r);
     case kRenderCommandDrawMeshInstanced:
-    case kRenderCommandDrawMeshInstancedIndirect:
-        // Renderer and mesh draws go through the render nodes built at preparation; an entry
-        // without a node (a destroyed renderer, a missing mesh or material, no node queue) draws
-        // nothing, and no node queue is filled on this platform yet.
+        // Instanced draws need the instancing batcher's per-pass set-up, which command buffers
+        // do not run yet: said once, then skipped.
+        LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
+                GetRenderCommandName(kind), m_Buffer.GetName().c_str());
         return true;
     case kRenderCommandSetRenderTarget:
     {
@@ -655,7 +842,8 @@ void SaveDeviceState(GfxDevice& device, SavedDeviceState& saved)
 
 RenderingCommandBufferState::RenderingCommandBufferState(const RenderingCommandBuffer& buffer)
     : m_Buffer(&buffer), m_TempRTs(&m_OwnTempRTs), m_OwnTempRTs(kMemTempAlloc), m_RenderTextures(kMemTempAlloc),
-      m_Textures(kMemTempAlloc), m_Materials(kMemTempAlloc), m_NodeIndices(kMemTempAlloc)
+      m_Textures(kMemTempAlloc), m_Materials(kMemTempAlloc), m_Shaders(kMemTempAlloc), m_MaterialData(kMemTempAlloc),
+      m_NodeIndices(kMemTempAlloc)
 {
 }
 
@@ -714,7 +902,7 @@ bool RenderingCommandBufferState::GetAndCheckRT(int32_t type, int32_t nameID, co
 
 RenderingCommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buffer, TempRTList* tempRTs,
                                                        const CommandBufferBuiltinTargets* builtins,
-                                                       RenderTexture* cameraTarget)
+                                                       RenderTexture* cameraTarget, RenderNodeQueue* nodeQueue)
 {
     RenderingCommandBufferState* state = TEVRA_NEW(RenderingCommandBufferState, kMemTempAlloc)(buffer);
     if (tempRTs != nullptr)
@@ -729,22 +917,65 @@ RenderingCommandBufferState* PrepareCommandBufferState(const RenderingCommandBuf
         std::memcpy(state->m_BuiltinTargets, builtins->targets, sizeof(state->m_BuiltinTargets));
     if (cameraTarget != nullptr)
         state->m_BuiltinTargets[kBuiltinTargetCameraTarget] = cameraTarget;
-    // Renderer and mesh draws get their render nodes from the node queue of the camera rendering
-    // in progress; without one no entry has a node, so those draws are skipped. An instanced mesh
-    // draw with a material that cannot instance never gets one.
-    const dynamic_array<RenderingCommandDrawEntry>& entries = buffer.GetDrawEntries();
-    state->m_NodeIndices.resize_initialized(entries.size(), -1);
-    for (const RenderingCommandDrawEntry& entry : entries)
+    for (Material* material : state->m_Materials)
     {
-        Material* material = entry.materialIndex >= 0 && static_cast<size_t>(entry.materialIndex) < state->m_Materials.size()
-                                 ? state->m_Materials[entry.materialIndex]
-                                 : nullptr;
-        if (entry.rendererInstanceID == 0 && (entry.flags & 1) != 0 && material != nullptr &&
-            ResolveObject<Mesh>(entry.meshInstanceID) != nullptr && !material->GetEnableInstancingVariants())
-            LogOnce(kLogModeError,
-                    "CommandBuffer: material '%s' cannot be used with DrawMeshInstanced because it doesn't enable "
-                    "instancing.",
-                    material->GetName());
+        state->m_Shaders.push_back(material != nullptr ? material->GetShader() : nullptr);
+        state->m_MaterialData.push_back(material != nullptr ? material->AcquireSharedMaterialData() : nullptr);
+    }
+    // Every draw entry gets a node after the ones already in the queue; an entry whose renderer,
+    // mesh or material is gone keeps a reset node and index -1.
+    const dynamic_array<RenderingCommandDrawEntry>& entries = buffer.GetDrawEntries();
+    if (!entries.empty())
+    {
+        if (nodeQueue == nullptr)
+            nodeQueue = state->m_OwnNodeQueue = TEVRA_NEW(RenderNodeQueue, kMemTempAlloc)(kMemTempAlloc);
+        state->m_NodeQueue = nodeQueue;
+        dynamic_array<RenderNode>& nodes = nodeQueue->GetNodeArray();
+        const size_t base = nodes.size();
+        nodes.resize_uninitialized(base + entries.size());
+        std::memset(static_cast<void*>(nodes.data() + base), 0, sizeof(RenderNode) * entries.size());
+        state->m_NodeIndices.resize_initialized(entries.size(), -1);
+        PageAllocatorCursor cursor(nodeQueue->GetPageAllocator());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const RenderingCommandDrawEntry& entry = entries[i];
+            const int32_t nodeIndex = static_cast<int32_t>(base + i);
+            Material* material = entry.materialIndex >= 0 &&
+                                         static_cast<size_t>(entry.materialIndex) < state->m_Materials.size()
+                                     ? state->m_Materials[entry.materialIndex]
+                                     : nullptr;
+            if (material == nullptr)
+                continue;
+            if (Renderer* renderer = ResolveObject<Renderer>(entry.rendererInstanceID))
+            {
+                renderer->UpdateTransformInfo();
+                RenderNodePrepareInfo info = {};
+                info.nodeIndex = nodeIndex;
+                info.pageCursor = &cursor;
+                state->m_NodeIndices[i] = renderer->AddAsRenderNode(*nodeQueue, info);
+                continue;
+            }
+            Mesh* mesh = ResolveObject<Mesh>(entry.meshInstanceID);
+            if (mesh == nullptr)
+                continue;
+            if ((entry.flags & 1) != 0 && !material->GetEnableInstancingVariants())
+            {
+                LogOnce(kLogModeError,
+                        "CommandBuffer: material '%s' cannot be used with DrawMeshInstanced because it doesn't "
+                        "enable instancing.",
+                        material->GetName());
+                continue;
+            }
+            if (mesh->GetDirtyFlags() != 0)
+                mesh->CreateMesh();
+            RenderNode& node = nodeQueue->GetNode(static_cast<uint32_t>(nodeIndex));
+            node.customData = FillMeshRenderingData(*mesh, nullptr, cursor);
+            if (node.customData == nullptr)
+                continue;
+            node.meshWord = static_cast<int32_t>(mesh->GetMeshID());
+            node.cleanupCallback = &DrawUtil::CleanupMeshNode;
+            state->m_NodeIndices[i] = nodeIndex;
+        }
     }
     state->m_SetUp = true;
     return state;
@@ -843,14 +1074,21 @@ void ReleaseCommandBufferState(RenderingCommandBufferState* state)
         for (const TempRTPair& pair : state->m_OwnTempRTs)
             pool->ReleaseTempBuffer(pair.texture);
     }
+    for (SharedMaterialData* data : state->m_MaterialData)
+    {
+        if (data != nullptr)
+            data->Release();
+    }
+    if (state->m_OwnNodeQueue != nullptr)
+        TEVRA_DELETE(state->m_OwnNodeQueue, kMemTempAlloc);
     TEVRA_DELETE(state, kMemTempAlloc);
 }
 
 void ExecuteCommandBuffer(const RenderingCommandBuffer& buffer, ShaderPassContext& passContext, uint32_t flags,
                           int32_t queueType, TempRTList* tempRTs, const CommandBufferBuiltinTargets* builtins,
-                          RenderTexture* cameraTarget)
+                          RenderTexture* cameraTarget, RenderNodeQueue* nodeQueue)
 {
-    RenderingCommandBufferState* state = PrepareCommandBufferState(buffer, tempRTs, builtins, cameraTarget);
+    RenderingCommandBufferState* state = PrepareCommandBufferState(buffer, tempRTs, builtins, cameraTarget, nodeQueue);
     ExecuteCommandBufferCommands(buffer, passContext, *state, flags, queueType);
     ReleaseCommandBufferState(state);
 }

@@ -8,10 +8,15 @@
 //
 // The built-in targets (types 2 to 19) come from the camera rendering in progress: its render loop
 // hands them in as a CommandBufferBuiltinTargets record; without one all of them are null.
+// Renderer and mesh draws draw render nodes built at preparation into the caller's node queue
+// (appended after the nodes already in it); without one the state keeps a queue of its own.
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 
 class Material;
+class RenderNodeQueue;
+class Shader;
+class SharedMaterialData;
 class RenderTexture;
 class RenderingCommandBuffer;
 class Texture;
@@ -65,14 +70,24 @@ public:
     dynamic_array<RenderTexture*> m_RenderTextures;
     dynamic_array<Texture*> m_Textures;
     dynamic_array<Material*> m_Materials;
+    // Per material its shader and its shared data (one reference held until release); null for a
+    // missing material.
+    dynamic_array<Shader*> m_Shaders;
+    dynamic_array<SharedMaterialData*> m_MaterialData;
+    // Per draw entry the index of its node in m_NodeQueue, or -1.
     dynamic_array<int32_t> m_NodeIndices;
+    RenderNodeQueue* m_NodeQueue = nullptr;
+    // The queue made when the caller gave none (cleared and freed at release).
+    RenderNodeQueue* m_OwnNodeQueue = nullptr;
 };
 
 // Resolves the buffer's lists. A given temporary list is shared (its textures stay the caller's);
 // builtins (may be null) are the camera's targets, and a non-null camera target replaces type 2.
+// The renderer and mesh draws get their nodes in nodeQueue (null: a queue of the state's own).
 RenderingCommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buffer, TempRTList* tempRTs,
                                                        const CommandBufferBuiltinTargets* builtins,
-                                                       RenderTexture* cameraTarget);
+                                                       RenderTexture* cameraTarget,
+                                                       RenderNodeQueue* nodeQueue = nullptr);
 void ExecuteCommandBufferCommands(const RenderingCommandBuffer& buffer, ShaderPassContext& passContext,
                                   RenderingCommandBufferState& state, uint32_t flags, int32_t queueType);
 // Gives the state's own temporary render textures back to the pool and frees it.
@@ -81,4 +96,5 @@ void ReleaseCommandBufferState(RenderingCommandBufferState* state);
 // Prepare, execute, release.
 void ExecuteCommandBuffer(const RenderingCommandBuffer& buffer, ShaderPassContext& passContext, uint32_t flags,
                           int32_t queueType, TempRTList* tempRTs = nullptr,
-                          const CommandBufferBuiltinTargets* builtins = nullptr, RenderTexture* cameraTarget = nullptr);
+                          const CommandBufferBuiltinTargets* builtins = nullptr, RenderTexture* cameraTarget = nullptr,
+                          RenderNodeQueue* nodeQueue = nullptr);
