@@ -275,6 +275,28 @@ TEST_F(SpriteRenderNodeTest, ReplacementPositionsAndTheMeshsOwnColoursAndCoordin
     }
 }
 
+TEST_F(SpriteRenderNodeTest, NormalsAreCopiedAndSkinChannelsLeftOutOfTheChunk)
+{
+    MakeQuad(ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal) |
+             ChannelBit(kShaderChannelBlendWeights) | ChannelBit(kShaderChannelBlendIndices));
+    StrideIterator<Vector3f> normal = m_Mesh->m_VertexData.MakeBegin<Vector3f>(kShaderChannelNormal);
+    for (int i = 0; i < 4; ++i, ++normal)
+        *normal = Vector3f(0.0f, 0.6f, 0.8f);
+    m_Record.flipX = true;
+    Draw(ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal));
+    ASSERT_EQ(1u, m_Device.drawRanges.size());
+    const DynamicVBOChunkDescription& chunk = m_Device.GetDynamicVBO().GetLastChunk();
+    ASSERT_EQ(24u, chunk.vertexStride) << "position and normal only";
+    const std::vector<uint8_t> bytes = ChunkVertices();
+    for (size_t v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(-FloatAt(bytes, v * 24), v == 1 || v == 2 ? 2.0f : 0.0f) << "the flip mirrors positions";
+        EXPECT_FLOAT_EQ(0.0f, FloatAt(bytes, v * 24 + 12)) << "normals are not mirrored";
+        EXPECT_FLOAT_EQ(0.6f, FloatAt(bytes, v * 24 + 16));
+        EXPECT_FLOAT_EQ(0.8f, FloatAt(bytes, v * 24 + 20));
+    }
+}
+
 TEST_F(SpriteRenderNodeTest, AMaskInteractionSetsItsStencilStateWithReferenceOne)
 {
     MakeQuad(ChannelBit(kShaderChannelVertex));
