@@ -1,4 +1,5 @@
 #include "Runtime/2D/SpriteRendererNode.h"
+#include <atomic>
 #include <cstring>
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -77,23 +79,77 @@ struct SpriteExtraAttributes
     uint32_t bytes = 0;
 };
 
-SpriteExtraAttributes FindExtraAttributes(const VertexData& vertices, ShaderChannelMask available)
+// The attributes are copied as one run of bytes: false when they are not one run in one stream.
+bool FindExtraAttributes(const VertexData& vertices, ShaderChannelMask available, SpriteExtraAttributes& extra)
 {
-    SpriteExtraAttributes extra;
+    int firstStream = -1;
+    uint32_t nextOffset = 0;
     for (int channel = kFirstExtraChannel; channel <= kLastExtraChannel; ++channel)
     {
         if ((available & ChannelBit(channel)) == 0)
             continue;
         const ChannelInfo& info = vertices.GetChannel(channel);
-        if (extra.source == nullptr)
+        if (firstStream < 0)
         {
             const StreamInfo& stream = vertices.GetStream(info.stream);
+            firstStream = info.stream;
             extra.source = vertices.GetDataPtr() + stream.offset + info.offset;
             extra.stride = stream.stride;
+            nextOffset = info.offset;
         }
-        extra.bytes += GetVertexFormatSize(info.format) * static_cast<uint32_t>(info.GetDimension());
+        if (info.stream != firstStream || info.offset != nextOffset)
+            return false;
+        const uint32_t size = GetVertexFormatSize(info.format) * static_cast<uint32_t>(info.GetDimension());
+        extra.bytes += size;
+        nextOffset += size;
     }
-    return extra;
+    return true;
+}
+
+// The copy reads three floats of position, then three of normal and four of tangent right after
+// them when present.
+bool NormalAndTangentFollowPosition(const VertexData& vertices, ShaderChannelMask available)
+{
+    const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
+    if (position.format != kVertexFormatFloat || position.GetDimension() != 3)
+        return false;
+    uint32_t next = position.offset + 12u;
+    const int dimensions[2] = {3, 4};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int channel = kShaderChannelNormal + i;
+        if ((available & ChannelBit(channel)) == 0)
+            continue;
+        const ChannelInfo& info = vertices.GetChannel(channel);
+        if (info.stream != position.stream || info.offset != next || info.format != kVertexFormatFloat ||
+            info.GetDimension() != dimensions[i])
+            return false;
+        next += 12u;
+    }
+    return true;
+}
+
+// The dense copy writes the zero bytes of a missing first texture coordinate after every copied
+// attribute: right only when no later coordinate is copied.
+bool ZeroCoordinatesLandInPlace(ShaderChannelMask available, ShaderChannelMask missing)
+{
+    if ((missing & ChannelBit(kShaderChannelTexCoord0)) == 0)
+        return true;
+    for (int channel = kShaderChannelTexCoord0 + 1; channel <= kLastExtraChannel; ++channel)
+        if ((available & ChannelBit(channel)) != 0)
+            return false;
+    return true;
+}
+
+void ReportUndrawableSpriteLayout(int32_t instanceID)
+{
+    static std::atomic<bool> s_Reported{false};
+    if (s_Reported.exchange(true))
+        return;
+    DebugStringToFile("Sprite geometry whose vertex layout cannot be copied for drawing is not drawn (its colour "
+                      "and texture coordinates must follow one another in one stream, and a pass that needs the "
+                      "first texture coordinate needs it present when later ones are)",
+                      __FILE__, __LINE__, kLogModeError, instanceID);
 }
 } // namespace
 
@@ -129,12 +185,17 @@ void DrawSpriteRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
     vertices.GetChannelFormats(formats);
     VertexChannelsInfo layout;
     const uint32_t stride = BuildInterleavedChannelsWithDefaults(layout, formats, available, missing, channelMask);
-    const SpriteExtraAttributes extra = FindExtraAttributes(vertices, available);
+    SpriteExtraAttributes extra;
     const uint32_t flags = SpriteTransformFlags(*record, available, missing);
-    // A layout the dense copy does not produce (attributes in an order it cannot write) would be
-    // drawn from misplaced bytes: such a sprite is not drawn.
-    if (stride == 0 || TransformVerticesOutputStride(flags, extra.bytes, extra.source != nullptr) != stride)
+    // A layout the dense copy does not produce would be drawn from misplaced bytes: such a sprite
+    // is not drawn.
+    if (!FindExtraAttributes(vertices, available, extra) || !ZeroCoordinatesLandInPlace(available, missing) ||
+        !NormalAndTangentFollowPosition(vertices, available) || stride == 0 ||
+        TransformVerticesOutputStride(flags, extra.bytes, extra.source != nullptr) != stride)
+    {
+        ReportUndrawableSpriteLayout(node.rendererInstanceID);
         return;
+    }
 
     GfxDevice& device = GetGfxDevice();
     VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
@@ -146,7 +207,7 @@ void DrawSpriteRenderNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
 
     std::memcpy(chunk.indices, mesh.m_IndexBuffer.data(), size_t(indexCount) * 2);
     const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
-    const StreamInfo& positionStream = vertices.GetStream(0);
+    const StreamInfo& positionStream = vertices.GetStream(position.stream);
     const void* positions = record->positions != nullptr
                                 ? record->positions
                                 : vertices.GetDataPtr() + vertices.GetStream(position.stream).offset + position.offset;

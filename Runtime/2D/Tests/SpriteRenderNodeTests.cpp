@@ -114,16 +114,21 @@ protected:
     }
 
     // A quad of the given channels (positions (0,0) (2,0) (2,1) (0,1), z 0.5) and two triangles.
-    void MakeQuad(ShaderChannelMask channels)
+    void MakeQuad(ShaderChannelMask channels, uint8_t normalFormat = kVertexFormatFloat)
     {
         ChannelFormat formats[kShaderChannelCount];
         std::copy(kDefaultChannelFormats, kDefaultChannelFormats + kShaderChannelCount, formats);
+        formats[kShaderChannelNormal].format = normalFormat;
         VertexData& vertices = m_Mesh->m_VertexData;
-        vertices.Resize(4, channels, 0, VertexChannelOrder::Default(), formats);
+        vertices.Resize(4, channels, ~channels & ((1u << kShaderChannelCount) - 1), VertexChannelOrder::Default(),
+                        formats);
         const Vector3f positions[4] = {{0, 0, 0.5f}, {2, 0, 0.5f}, {2, 1, 0.5f}, {0, 1, 0.5f}};
-        StrideIterator<Vector3f> p = vertices.MakeBegin<Vector3f>(kShaderChannelVertex);
-        for (int i = 0; i < 4; ++i, ++p)
-            *p = positions[i];
+        // Written bytewise: a layout with half-precision normals leaves positions unaligned.
+        const ChannelInfo& position = vertices.GetChannel(kShaderChannelVertex);
+        const StreamInfo& stream = vertices.GetStream(position.stream);
+        for (size_t i = 0; i < 4; ++i)
+            std::memcpy(vertices.GetDataPtr() + stream.offset + position.offset + i * stream.stride, &positions[i],
+                        sizeof(Vector3f));
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         m_Mesh->m_IndexBuffer.resize_uninitialized(sizeof(indices));
         std::memcpy(m_Mesh->m_IndexBuffer.data(), indices, sizeof(indices));
@@ -295,6 +300,40 @@ TEST_F(SpriteRenderNodeTest, NormalsAreCopiedAndSkinChannelsLeftOutOfTheChunk)
         EXPECT_FLOAT_EQ(0.6f, FloatAt(bytes, v * 24 + 16));
         EXPECT_FLOAT_EQ(0.8f, FloatAt(bytes, v * 24 + 20));
     }
+}
+
+TEST_F(SpriteRenderNodeTest, LayoutsTheDenseCopyCannotWriteAreReportedOnceAndNotDrawn)
+{
+    const ShaderChannelMask positionAndSecondUV =
+        ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelTexCoord0 + 1);
+    const struct
+    {
+        const char* name;
+        ShaderChannelMask channels;
+        uint8_t normalFormat;
+        ShaderChannelMask pass;
+        bool drawn;
+    } cases[] = {
+        // The zero bytes standing in for a missing first coordinate would land after the second.
+        {"second coordinate without the first", positionAndSecondUV, kVertexFormatFloat,
+         positionAndSecondUV | ChannelBit(kShaderChannelTexCoord0), false},
+        {"half-precision normals", ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal),
+         kVertexFormatFloat16, ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelNormal), false},
+        {"a pass without the first coordinate", positionAndSecondUV, kVertexFormatFloat, positionAndSecondUV, true},
+    };
+    LogCapture capture;
+    for (const auto& c : cases)
+    {
+        m_Device.drawRanges.clear();
+        MakeQuad(c.channels, c.normalFormat);
+        Draw(c.pass);
+        Draw(c.pass);
+        EXPECT_EQ(c.drawn ? 2u : 0u, m_Device.drawRanges.size()) << c.name;
+    }
+    const std::string text = capture.Text();
+    const std::string message = "Sprite geometry whose vertex layout cannot be copied for drawing";
+    ASSERT_NE(std::string::npos, text.find(message)) << text;
+    EXPECT_EQ(std::string::npos, text.find(message, text.find(message) + 1)) << "reported once";
 }
 
 TEST_F(SpriteRenderNodeTest, AMaskInteractionSetsItsStencilStateWithReferenceOne)
