@@ -383,14 +383,14 @@ void PackNodeRecord(const InstancedProperty& record, const RecordPlan& plan, uin
             for (int i = 0; i < context.instanceCount; ++i, destination += stride)
             {
                 const RenderNode* node = context.Node(i, item);
-                const SpriteRenderNodeData* sprite = node != nullptr ? static_cast<const SpriteRenderNodeData*>(node->customData) : nullptr;
+                const SpriteDrawData* sprite = node != nullptr ? static_cast<const SpriteDrawData*>(node->customData) : nullptr;
                 float flip[2] = {0.0f, 0.0f};
                 const float* color = kZeros;
                 if (sprite != nullptr)
                 {
-                    flip[0] = 1.0f - 2.0f * static_cast<float>(sprite->flipX);
-                    flip[1] = 1.0f - 2.0f * static_cast<float>(sprite->flipY);
-                    color = sprite->color;
+                    flip[0] = 1.0f - 2.0f * (sprite->flipX ? 1.0f : 0.0f);
+                    flip[1] = 1.0f - 2.0f * (sprite->flipY ? 1.0f : 0.0f);
+                    color = sprite->color.GetPtr();
                 }
                 if (plan.value == PackValue::SpriteFlip)
                     Store<Type>(destination, flip, 2);
@@ -606,7 +606,7 @@ bool IsSpriteRendererNode(const InstanceEntrySlot& entry, const RenderNode* node
 {
     const RenderBatchItem item = ReadBatchItem(entry);
     const RenderNode* node = item.nodeIndex < nodeCount ? &nodes[item.nodeIndex] : nullptr;
-    if (node != nullptr && node->drawCallback == &DrawSpriteRendererNode)
+    if (node != nullptr && node->drawCallback == &DrawSpriteRenderNode)
         return true;
     DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, node != nullptr ? node->rendererInstanceID : 0, "%s",
                             "Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. "

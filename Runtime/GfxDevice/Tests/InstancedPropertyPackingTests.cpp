@@ -233,12 +233,12 @@ TEST(InstancedPacking, SpriteValuesOnlyForSpriteRenderers)
     ASSERT_EQ(list.GetMergedGroups(), 1u << 2);
 
     NodeFixture sprites(2);
-    SpriteRenderNodeData data[2];
-    data[1].flipX = 1;
-    data[1].color[0] = 0.25f;
+    SpriteDrawData data[2];
+    data[1].flipX = true;
+    data[1].color.r = 0.25f;
     for (int i = 0; i < 2; ++i)
     {
-        sprites.nodes[static_cast<size_t>(i)].drawCallback = &DrawSpriteRendererNode;
+        sprites.nodes[static_cast<size_t>(i)].drawCallback = &DrawSpriteRenderNode;
         sprites.nodes[static_cast<size_t>(i)].customData = &data[i];
     }
     const std::vector<uint8_t> out = sprites.Pack(list, 32, 0, 2);
