@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include <algorithm>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
@@ -115,6 +117,97 @@ AABB LineRenderer::GetWorldBounds() const
     if (m_UseWorldSpace || transform == nullptr)
         return points;
     return TransformRendererBounds(transform->GetLocalToWorldMatrix(), points);
+}
+
+namespace
+{
+// What one line's geometry job reads: its own reference on the parameters and a copy of the
+// positions (following the item in the same block).
+struct LineJobItem
+{
+    LineParameters* parameters;
+    Matrix4x4f toBuildSpace;
+    Matrix4x4f fromBuildSpace;
+    int32_t pointCount;
+    float depthOffsetFactor;
+    bool loop;
+
+    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
+};
+
+void BuildLineStrip(void* data, uint8_t* destination)
+{
+    LineJobItem* item = static_cast<LineJobItem*>(data);
+    if (destination != nullptr)
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
+                           nullptr, size_t(item->pointCount), item->loop, item->depthOffsetFactor);
+    LineParameters::Release(item->parameters);
+    item->~LineJobItem();
+    TEVRA_FREE(kMemTempJobAlloc, item);
+}
+
+constexpr uint64_t kMaxLineGeometryBytes = 100ull * 1024 * 1024;
+} // namespace
+
+void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                       bool shadowPass)
+{
+    Matrix4x4f cameraToWorld;
+    if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
+        worldToCamera.Invert_Full(cameraToWorld);
+    for (int r = 0; r < count; ++r)
+    {
+        LineRenderer& line = *renderers[r];
+        line.m_Geometry = GeometryJobNodeData();
+        int points = 0;
+        size_t vertices = 0;
+        line.GetVertexCount(points, vertices);
+        if (points < 2 || vertices == 0)
+            continue;
+        const LineParameters& params = *line.m_Parameters;
+        const uint64_t stride = params.generateLightingData ? kLineVertexLitSize : kLineVertexSize;
+        if (uint64_t(vertices) * stride > kMaxLineGeometryBytes)
+        {
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, line.GetInstanceID(), "Attempting to render too many vertices in a LineRenderer. "
+                                    "Reduce position count, or corner vertex count.");
+            continue;
+        }
+        const Transform* transform = line.QueryComponent<Transform>();
+        const Matrix4x4f world = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        Matrix4x4f toBuild = worldToCamera;
+        Matrix4x4f fromBuild = cameraToWorld;
+        if (params.alignment == kLineAlignmentLocalZ)
+        {
+            // A viewpoint behind every point along the transform's Z axis, looking along +Z.
+            const AABB bounds = line.GetWorldBounds();
+            const float e = std::max(bounds.m_Extent.x, std::max(bounds.m_Extent.y, bounds.m_Extent.z));
+            const Vector3f x = world.GetAxisX(), y = world.GetAxisY(), z = world.GetAxisZ();
+            const Vector3f t = world.GetPosition() - z * (1.0f + e);
+            fromBuild = Matrix4x4f(x.x, y.x, -z.x, t.x, x.y, y.y, -z.y, t.y, x.z, y.z, -z.z, t.z, 0, 0, 0, 1);
+            if (!fromBuild.Invert_Full(toBuild))
+                continue;
+        }
+        if (!line.m_UseWorldSpace)
+            toBuild = toBuild * world;
+
+        const size_t positionCount = line.m_Positions.size();
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(LineJobItem) + positionCount * sizeof(Vector3f));
+        LineJobItem* item = new (memory) LineJobItem();
+        LineParameters::Retain(line.m_Parameters);
+        item->parameters = line.m_Parameters;
+        item->toBuildSpace = toBuild;
+        item->fromBuildSpace = fromBuild;
+        item->pointCount = points;
+        item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
+        item->loop = line.m_Loop;
+        std::copy(line.m_Positions.begin(), line.m_Positions.end(), item->Positions());
+        ScheduleStripGeometryJob(line.m_Geometry, vertices, params.generateLightingData, item, &BuildLineStrip);
+    }
+}
+
+int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return AddStripRenderNode(*this, m_Geometry, 0xC, queue, info);
 }
 
 template <class TransferFunction>

@@ -4,6 +4,7 @@
 // shared LineParameters. The strip is camera-facing, so it is rebuilt for every camera that draws
 // it; GetVertexCount says how many vertices that strip has.
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/GeometryJobNodeData.h"
 #include "Runtime/Graphics/Renderer.h"
 
 struct LineParameters;
@@ -37,11 +38,21 @@ class LineRenderer : public Renderer
     void GetVertexCount(int& outPointCount, size_t& outVertexCount) const;
     AABB GetWorldBounds() const override;
 
+    // Schedules the strips of the line renderers one camera sees (worldToCamera, a shadow-casting
+    // pass or not); each renderer's geometry state then says where its strip lies. Main thread,
+    // before the camera's render nodes are made.
+    static void PrepareGeometryJobs(LineRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                    bool shadowPass);
+    const GeometryJobNodeData& GetGeometryState() const { return m_Geometry; }
+    // No node when the camera's strip has no vertices.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+
 private:
     dynamic_array<Vector3f> m_Positions;
     bool m_UseWorldSpace;
     bool m_Loop;
     LineParameters* m_Parameters;
+    GeometryJobNodeData m_Geometry;
 };
 
 // The animatable "m_Parameters.widthMultiplier": the setter takes a record of its own first, so

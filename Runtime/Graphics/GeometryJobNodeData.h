@@ -1,0 +1,37 @@
+#pragma once
+// Where one camera's strip of a line or trail renderer lies: the geometry job that writes it, the
+// chunk of the shared dynamic vertex buffer it writes into, the strip's byte offset in that chunk,
+// the vertex format (52-byte lit vertices or 24-byte plain ones) and the vertex count. The
+// renderer keeps one for the camera being prepared and copies it into its render node, whose draw
+// callbacks read it (DrawUtil::DrawLineTrailNode).
+#include <cstdint>
+#include "Runtime/Graphics/Mesh/SharedGeometryBuffers.h"
+
+struct GeometryJobNodeData
+{
+    uint32_t jobSlot = uint32_t(-1);
+    DynamicVBOBufferDesc chunk;
+    int32_t vertexByteOffset = 0;
+    bool litVertices = false;
+    uint64_t vertexCount = 0; // 0: nothing to draw
+};
+
+// Builds one strip into destination (null when the device supplied no space: only the item's
+// clean-up is due) and frees the item.
+typedef void StripGeometryJobFunc(void* item, uint8_t* destination);
+
+// Schedules the job that builds a strip of vertexCount vertices (lit or plain) with build(item),
+// into space of its own in the shared dynamic vertex buffer. On success the state names the job
+// and the space and holds the vertex count; otherwise it holds 0 vertices and build has already
+// run with no destination so the item is cleaned up. Main thread, with a device.
+bool ScheduleStripGeometryJob(GeometryJobNodeData& state, uint64_t vertexCount, bool lit, void* item,
+                              StripGeometryJobFunc* build);
+
+class Renderer;
+class RenderNodeQueue;
+struct RenderNodePrepareInfo;
+// The render node of a line or trail renderer for the prepared strip: -1 (no node) when the
+// state has no vertices; otherwise the renderer's node with a copy of the state as its custom
+// data, the line/trail draw callbacks and node flags (lit ? 1 : 0) | extraFlags.
+int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state, int32_t extraFlags,
+                           RenderNodeQueue& queue, const RenderNodePrepareInfo& info);

@@ -1,0 +1,152 @@
+// A line renderer's strip for one camera: built by a geometry job into the shared dynamic vertex
+// buffer with exactly the bytes the strip builder writes, handed to its render node, and drawn
+// from there as one triangle strip (again for a second pass). Lines without a strip make no node.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/LineBuilder/LineBuilder.h"
+#include "Runtime/Graphics/LineBuilder/LineParameters.h"
+#include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+
+namespace
+{
+class StripDrawCapturingDevice : public NullGfxDevice
+{
+public:
+    struct Draw
+    {
+        GfxBuffer* indexBuffer;
+        GfxBuffer* stream;
+        uint32_t stride;
+        int streamCount;
+        std::vector<DrawBuffersRange> ranges;
+    };
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override
+    {
+        draws.push_back(Draw{indexBuffer, streamCount > 0 ? vertexBuffers[0] : nullptr,
+                             streamCount > 0 && strides != nullptr ? strides[0] : 0, streamCount,
+                             std::vector<DrawBuffersRange>(ranges, ranges + rangeCount)});
+        NullGfxDevice::DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
+                                   declaration);
+    }
+    std::vector<Draw> draws;
+};
+
+class LineGeometryJobTest : public UnloadTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        UnloadTestFixture::SetUp();
+        Material::MakeDefaultMaterialForEmptySlots();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        m_Queue.Clear(false);
+        SetGfxDevice(nullptr);
+        UnloadTestFixture::TearDown();
+    }
+    LineRenderer& AddLine(const char* name)
+    {
+        GameObject& go = MakeGameObject(name);
+        return *static_cast<LineRenderer*>(AddComponent(go, TypeOf<LineRenderer>()));
+    }
+    int32_t AddNode(LineRenderer& line)
+    {
+        m_Queue.Clear(true);
+        m_Queue.GetNodeArray().resize_initialized(1, RenderNode{});
+        m_Cursor = PageAllocatorCursor(m_Queue.GetPageAllocator());
+        RenderNodePrepareInfo info{0, 0, &m_Cursor, nullptr};
+        return line.AddAsRenderNode(m_Queue, info);
+    }
+
+    StripDrawCapturingDevice m_Device;
+    RenderNodeQueue m_Queue{kMemRenderer};
+    PageAllocatorCursor m_Cursor;
+};
+
+TEST_F(LineGeometryJobTest, TheJobWritesTheBuildersStripAndTheNodeDrawsItAsOneStrip)
+{
+    LineRenderer& line = AddLine("Beam");
+    line.SetPositionCount(3);
+    line.SetPosition(0, Vector3f(0.0f, 0.0f, 2.0f));
+    line.SetPosition(1, Vector3f(1.0f, 0.0f, 2.0f));
+    line.SetPosition(2, Vector3f(1.0f, 1.0f, 3.0f));
+    SetLineWidthMultiplier(line, 0.5f);
+    LineRenderer* lines[] = {&line};
+    const Matrix4x4f camera = Matrix4x4f::identity;
+    LineRenderer::PrepareGeometryJobs(lines, 1, camera, false);
+
+    const GeometryJobNodeData state = line.GetGeometryState();
+    ASSERT_EQ(6u, state.vertexCount);
+    ASSERT_NE(nullptr, state.chunk.buffer);
+    EXPECT_FALSE(state.litVertices);
+    EXPECT_EQ(0u, state.chunk.offset % kLineVertexSize);
+
+    std::vector<uint8_t> expected(6 * kLineVertexSize);
+    uint8_t* cursor = expected.data();
+    const Vector3f positions[] = {line.GetPosition(0), line.GetPosition(1), line.GetPosition(2)};
+    LineBuilder::Build(cursor, *line.GetParameters(), camera, camera, positions, nullptr, 3, false, 0.0f);
+
+    ASSERT_EQ(0, AddNode(line));
+    const RenderNode& node = m_Queue.GetNode(0);
+    EXPECT_EQ(0xC, node.nodeFlags);
+    ASSERT_NE(nullptr, node.drawCallback);
+    EXPECT_NE(nullptr, node.batchDrawCallback);
+    EXPECT_EQ(nullptr, node.cleanupCallback);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        node.drawCallback(m_Queue, 0, 0, 0);
+        ASSERT_EQ(size_t(pass + 1), m_Device.draws.size());
+        const StripDrawCapturingDevice::Draw& draw = m_Device.draws.back();
+        EXPECT_EQ(nullptr, draw.indexBuffer);
+        EXPECT_EQ(state.chunk.buffer, draw.stream);
+        EXPECT_EQ(1, draw.streamCount);
+        EXPECT_EQ(kLineVertexSize, draw.stride);
+        ASSERT_EQ(1u, draw.ranges.size());
+        EXPECT_EQ(int32_t(kPrimitiveTriangleStrip), draw.ranges[0].topology);
+        EXPECT_EQ(state.chunk.offset / kLineVertexSize, draw.ranges[0].firstVertex);
+        EXPECT_EQ(6u, draw.ranges[0].vertexCount);
+        EXPECT_EQ(0u, draw.ranges[0].indexCount);
+    }
+    // The draw waited for the job: the buffer holds the builder's bytes.
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(state.chunk.buffer);
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(0, std::memcmp(bytes + state.chunk.offset, expected.data(), expected.size()));
+}
+
+TEST_F(LineGeometryJobTest, ALineWithoutAStripMakesNoNodeAndAnOversizedOneIsReported)
+{
+    LineRenderer& single = AddLine("Dot");
+    single.SetPositionCount(1);
+    LineRenderer& huge = AddLine("Huge");
+    // 1.1 million points with lighting data: 2.2 million 52-byte vertices, over 100 MiB.
+    huge.SetPositionCount(1100000);
+    huge.GetParametersPointer() = LineParameters::Unshare(huge.GetParametersPointer());
+    huge.GetParameters()->generateLightingData = true;
+    LineRenderer* lines[] = {&single, &huge};
+    LogCapture capture;
+    LineRenderer::PrepareGeometryJobs(lines, 2, Matrix4x4f::identity, false);
+    EXPECT_TRUE(capture.Contains("Attempting to render too many vertices in a LineRenderer. Reduce position count, or "
+                                 "corner vertex count."));
+    EXPECT_EQ(0u, single.GetGeometryState().vertexCount);
+    EXPECT_EQ(0u, huge.GetGeometryState().vertexCount);
+    EXPECT_EQ(-1, AddNode(single));
+    EXPECT_EQ(-1, AddNode(huge));
+}
+} // namespace
