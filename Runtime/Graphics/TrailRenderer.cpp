@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include <algorithm>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
@@ -160,6 +163,96 @@ void TrailRenderer::CollectStripPoints(const Vector3f& head, float now, dynamic_
         const float f = std::clamp((now - m_Time - oldest.time) / span, 0.0f, 1.0f);
         outPositions[count - 1] = oldest.position + (next.position - oldest.position) * f;
     }
+}
+
+namespace
+{
+// What one trail's geometry job reads: its own reference on the parameters, then pointCount
+// positions and as many width scales in the same block.
+struct TrailJobItem
+{
+    LineParameters* parameters;
+    Matrix4x4f toBuildSpace;
+    Matrix4x4f fromBuildSpace;
+    int32_t pointCount;
+    float depthOffsetFactor;
+
+    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
+    float* WidthScales() { return reinterpret_cast<float*>(Positions() + pointCount); }
+};
+
+void BuildTrailStrip(void* data, uint8_t* destination)
+{
+    TrailJobItem* item = static_cast<TrailJobItem*>(data);
+    if (destination != nullptr)
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
+                           item->WidthScales(), size_t(item->pointCount), false, item->depthOffsetFactor);
+    LineParameters::Release(item->parameters);
+    item->~TrailJobItem();
+    TEVRA_FREE(kMemTempJobAlloc, item);
+}
+} // namespace
+
+void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                        bool shadowPass, float now)
+{
+    Matrix4x4f cameraToWorld;
+    if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
+        worldToCamera.Invert_Full(cameraToWorld);
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<float> scales(kMemTempAlloc);
+    for (int r = 0; r < count; ++r)
+    {
+        TrailRenderer& trail = *renderers[r];
+        trail.m_Geometry = GeometryJobNodeData();
+        trail.RemoveExpiredPoints(now);
+        int points = 0;
+        size_t vertices = 0;
+        trail.GetVertexCount(points, vertices);
+        if (points < 2 || vertices == 0)
+            continue;
+        const LineParameters& params = *trail.m_Parameters;
+        const Transform* transform = trail.QueryComponent<Transform>();
+        const Matrix4x4f world = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        Matrix4x4f toBuild = worldToCamera;
+        Matrix4x4f fromBuild = cameraToWorld;
+        if (params.alignment == kLineAlignmentLocalZ)
+        {
+            // A viewpoint along the transform's Z axis beyond every recorded point.
+            Vector3f low = trail.GetPoint(0).position, high = low;
+            for (int age = 1; age < trail.m_PointCount; ++age)
+            {
+                const Vector3f& p = trail.GetPoint(age).position;
+                low = Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+            const Vector3f half = (high - low) * 0.5f;
+            const float e = std::max(half.x, std::max(half.y, half.z));
+            const Vector3f x = world.GetAxisX(), y = world.GetAxisY(), z = world.GetAxisZ();
+            const Vector3f t = z * (1.0f + e);
+            fromBuild = Matrix4x4f(x.x, y.x, z.x, t.x, x.y, y.y, z.y, t.y, x.z, y.z, z.z, t.z, 0, 0, 0, 1);
+            if (!fromBuild.Invert_Full(toBuild))
+                continue;
+        }
+        trail.CollectStripPoints(world.GetPosition(), now, positions, scales);
+        const size_t total = positions.size();
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(TrailJobItem) + total * (sizeof(Vector3f) + sizeof(float)));
+        TrailJobItem* item = new (memory) TrailJobItem();
+        LineParameters::Retain(trail.m_Parameters);
+        item->parameters = trail.m_Parameters;
+        item->toBuildSpace = toBuild;
+        item->fromBuildSpace = fromBuild;
+        item->pointCount = int32_t(total);
+        item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
+        std::copy(positions.begin(), positions.end(), item->Positions());
+        std::copy(scales.begin(), scales.end(), item->WidthScales());
+        ScheduleStripGeometryJob(trail.m_Geometry, vertices, params.generateLightingData, item, &BuildTrailStrip);
+    }
+}
+
+int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return AddStripRenderNode(*this, m_Geometry, 0xA, queue, info);
 }
 
 template <class TransferFunction>

@@ -4,6 +4,7 @@
 // next before it goes. The strip runs from the head (the transform's current position) through the
 // points, newest first. Points recorded while not emitting are drawn with zero width.
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/GeometryJobNodeData.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -56,6 +57,15 @@ class TrailRenderer : public Renderer
     void CollectStripPoints(const Vector3f& head, float now, dynamic_array<Vector3f>& outPositions,
                             dynamic_array<float>& outWidthScales) const;
 
+    // Schedules the strips of the trail renderers one camera sees at game time now, after their
+    // expired points went; each renderer's geometry state then says where its strip lies. Main
+    // thread, before the camera's render nodes are made.
+    static void PrepareGeometryJobs(TrailRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                    bool shadowPass, float now);
+    const GeometryJobNodeData& GetGeometryState() const { return m_Geometry; }
+    // No node when the camera's strip has no vertices.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+
 private:
     float m_Time;
     float m_MinVertexDistance;
@@ -67,6 +77,7 @@ private:
     int m_OldestIndex;
     int m_PointCount;
     bool m_HasLived;
+    GeometryJobNodeData m_Geometry;
 };
 
 // The animatable "m_Parameters.widthMultiplier": the setter takes a record of its own first, so

@@ -2,6 +2,7 @@
 // buffer with exactly the bytes the strip builder writes, handed to its render node, and drawn
 // from there as one triangle strip (again for a second pass). Lines without a strip make no node.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -64,7 +66,7 @@ protected:
         GameObject& go = MakeGameObject(name);
         return *static_cast<LineRenderer*>(AddComponent(go, TypeOf<LineRenderer>()));
     }
-    int32_t AddNode(LineRenderer& line)
+    int32_t AddNode(Renderer& line)
     {
         m_Queue.Clear(true);
         m_Queue.GetNodeArray().resize_initialized(1, RenderNode{});
@@ -148,5 +150,47 @@ TEST_F(LineGeometryJobTest, ALineWithoutAStripMakesNoNodeAndAnOversizedOneIsRepo
     EXPECT_EQ(0u, huge.GetGeometryState().vertexCount);
     EXPECT_EQ(-1, AddNode(single));
     EXPECT_EQ(-1, AddNode(huge));
+}
+// The two vertices of each strip pair lie apart by the width there: equal when it is zero.
+std::vector<float> PairGaps(const uint8_t* vertices, size_t count)
+{
+    std::vector<float> gaps;
+    for (size_t v = 0; v + 1 < count; v += 2)
+    {
+        float a[3], b[3];
+        std::memcpy(a, vertices + v * kLineVertexSize, sizeof(a));
+        std::memcpy(b, vertices + (v + 1) * kLineVertexSize, sizeof(b));
+        gaps.push_back(std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
+    }
+    return gaps;
+}
+
+TEST_F(LineGeometryJobTest, ATrailThatIsNotEmittingBuildsAStripOfZeroWidth)
+{
+    for (const bool emitting : {true, false})
+    {
+        SCOPED_TRACE(emitting);
+        GameObject& go = MakeGameObject("Tracer");
+        auto& trail = *static_cast<TrailRenderer*>(AddComponent(go, TypeOf<TrailRenderer>()));
+        trail.SetEmitting(emitting);
+        trail.AddPoint(Vector3f(0.0f, 0.0f, 5.0f), 0.0f);
+        trail.AddPoint(Vector3f(1.0f, 0.0f, 5.0f), 0.1f);
+        TrailRenderer* trails[] = {&trail};
+        TrailRenderer::PrepareGeometryJobs(trails, 1, Matrix4x4f::identity, false, 0.2f);
+        const GeometryJobNodeData state = trail.GetGeometryState();
+        ASSERT_EQ(6u, state.vertexCount) << "the head and two points";
+        ASSERT_EQ(0, AddNode(trail));
+        EXPECT_EQ(0xA, m_Queue.GetNode(0).nodeFlags);
+        m_Queue.GetNode(0).drawCallback(m_Queue, 0, 0, 0);
+        const uint8_t* bytes = NullGfxDevice::GetBufferBytes(state.chunk.buffer);
+        ASSERT_NE(nullptr, bytes);
+        for (float gap : PairGaps(bytes + state.chunk.offset, 6))
+        {
+            if (emitting)
+                EXPECT_GT(gap, 0.5f);
+            else
+                EXPECT_EQ(0.0f, gap);
+        }
+    }
 }
 } // namespace
