@@ -13,61 +13,100 @@
 
 namespace
 {
+// The group's job records, then one item pointer per job, in one block.
 struct StripJobBlock
 {
     DynamicVBOGeometryJobSet set;
-    DynamicVBOGeometryJob job;
-    void* item;
     StripGeometryJobFunc* build;
+    int count;
+
+    DynamicVBOGeometryJob* Jobs() { return reinterpret_cast<DynamicVBOGeometryJob*>(this + 1); }
+    void** Items() { return reinterpret_cast<void**>(Jobs() + count); }
 };
 
 void RunStripJob(void* data, unsigned int index)
 {
     DynamicVBOGeometryJobSet& set = *static_cast<DynamicVBOGeometryJobSet*>(data);
     StripJobBlock& block = *static_cast<StripJobBlock*>(set.userData);
-    block.build(block.item, static_cast<uint8_t*>(set.jobs[index].vertexWrite));
-    block.item = nullptr;
+    void*& item = block.Items()[index];
+    block.build(item, static_cast<uint8_t*>(set.jobs[index].vertexWrite));
+    item = nullptr;
 }
 
-void FreeStripJob(void* data)
+void FreeStripJobs(void* data)
 {
     DynamicVBOGeometryJobSet& set = *static_cast<DynamicVBOGeometryJobSet*>(data);
     StripJobBlock* block = static_cast<StripJobBlock*>(set.userData);
     // A job that never ran still owes its item's clean-up.
-    if (block->item != nullptr)
-        block->build(block->item, nullptr);
+    for (int i = 0; i < block->count; ++i)
+    {
+        if (block->Items()[i] != nullptr)
+            block->build(block->Items()[i], nullptr);
+    }
     block->~StripJobBlock();
     TEVRA_FREE(kMemTempJobAlloc, block);
 }
+
+uint64_t RoundUpToStride(uint64_t value, uint64_t stride)
+{
+    return (value + stride - 1) / stride * stride;
+}
 } // namespace
 
-bool ScheduleStripGeometryJob(GeometryJobNodeData& state, uint64_t vertexCount, bool lit, void* item,
-                              StripGeometryJobFunc* build)
+void ScheduleStripGeometryJobs(StripGeometryRequest* requests, int count, StripGeometryJobFunc* build)
 {
-    state = GeometryJobNodeData();
-    const uint32_t stride = uint32_t(lit ? kLineVertexLitSize : kLineVertexSize);
-    DynamicVBOBufferDesc chunk;
-    if (IsGfxDevice() && vertexCount > 0 && vertexCount <= UINT32_MAX)
-        chunk = GetGfxDevice().GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, uint32_t(vertexCount), stride);
+    if (count <= 0)
+        return;
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t stride = requests[i].lit ? kLineVertexLitSize : kLineVertexSize;
+        total = RoundUpToStride(total, stride) + requests[i].vertexCount * stride;
+    }
+    GeometryChunk chunk;
+    if (IsGfxDevice() && total > 0 && total <= UINT32_MAX)
+        chunk = GetGfxDevice().GetDynamicVBO().AllocateJobGeometryBuffer(kDynamicVBOVertices, total);
     if (chunk.buffer == nullptr)
     {
-        build(item, nullptr);
-        return false;
+        for (int i = 0; i < count; ++i)
+        {
+            *requests[i].state = GeometryJobNodeData();
+            build(requests[i].item, nullptr);
+        }
+        return;
     }
-    void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(StripJobBlock));
+    DynamicVBOBufferDesc desc;
+    desc.buffer = chunk.buffer;
+    desc.offset = 0;
+    desc.kind = kDynamicVBOVertices;
+    desc.count = uint32_t(total);
+    desc.elementSize = 1;
+    desc.writePointer = chunk.mapped;
+
+    void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(StripJobBlock) + size_t(count) * (sizeof(DynamicVBOGeometryJob) +
+                                                                                           sizeof(void*)));
     StripJobBlock* block = new (memory) StripJobBlock();
-    block->job = DynamicVBOGeometryJob{nullptr, nullptr, uint32_t(vertexCount), 0, stride, 2};
-    block->set = DynamicVBOGeometryJobSet{&block->job, block};
-    block->item = item;
+    block->count = count;
     block->build = build;
-    state.jobSlot = GetGeometryJobTasks().ReserveJobSlot();
-    state.chunk = chunk;
-    state.vertexByteOffset = 0;
-    state.litVertices = lit;
-    state.vertexCount = vertexCount;
-    GetGfxDevice().ScheduleDynamicVBOGeometryJobs(state.jobSlot, &RunStripJob, &FreeStripJob, nullptr, &block->set, 1,
-                                                  &state.chunk, nullptr);
-    return true;
+    block->set = DynamicVBOGeometryJobSet{block->Jobs(), block};
+    const uint32_t slot = GetGeometryJobTasks().ReserveJobSlot();
+    uint64_t at = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t stride = uint32_t(requests[i].lit ? kLineVertexLitSize : kLineVertexSize);
+        at = RoundUpToStride(at, stride);
+        block->Jobs()[i] = DynamicVBOGeometryJob{nullptr, nullptr, uint32_t(requests[i].vertexCount), 0, stride, 2};
+        block->Items()[i] = requests[i].item;
+        GeometryJobNodeData& state = *requests[i].state;
+        state.jobSlot = slot;
+        state.chunk = desc;
+        state.vertexByteOffset = int32_t(at);
+        state.litVertices = requests[i].lit;
+        state.vertexCount = requests[i].vertexCount;
+        at += requests[i].vertexCount * stride;
+    }
+    GetGfxDevice().ScheduleDynamicVBOGeometryJobs(slot, &RunStripJob, &FreeStripJobs, nullptr, &block->set, count, &desc,
+                                                  nullptr);
 }
 
 int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state, int32_t extraFlags,

@@ -20,12 +20,22 @@ struct GeometryJobNodeData
 // clean-up is due) and frees the item.
 typedef void StripGeometryJobFunc(void* item, uint8_t* destination);
 
-// Schedules the job that builds a strip of vertexCount vertices (lit or plain) with build(item),
-// into space of its own in the shared dynamic vertex buffer. On success the state names the job
-// and the space and holds the vertex count; otherwise it holds 0 vertices and build has already
-// run with no destination so the item is cleaned up. Main thread, with a device.
-bool ScheduleStripGeometryJob(GeometryJobNodeData& state, uint64_t vertexCount, bool lit, void* item,
-                              StripGeometryJobFunc* build);
+// One strip of a batch: where its renderer keeps its geometry state, its vertex count and format,
+// and the item its build function reads.
+struct StripGeometryRequest
+{
+    GeometryJobNodeData* state;
+    uint64_t vertexCount;
+    bool lit;
+    void* item;
+};
+
+// Schedules one camera's strips of one renderer kind as one group of geometry jobs writing into
+// one job buffer of the dynamic vertex buffer, each strip at a byte offset that is a multiple of
+// its vertex size; build(item) runs for each. Every state then names the group's job slot, the
+// buffer, its offset and vertex count; when no buffer can be had the states hold 0 vertices and
+// build has already run with no destination so the items are cleaned up. Main thread.
+void ScheduleStripGeometryJobs(StripGeometryRequest* requests, int count, StripGeometryJobFunc* build);
 
 class Renderer;
 class RenderNodeQueue;

@@ -155,6 +155,8 @@ void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count
     Matrix4x4f cameraToWorld;
     if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
         worldToCamera.Invert_Full(cameraToWorld);
+    dynamic_array<StripGeometryRequest> requests(kMemTempAlloc);
+    requests.reserve(size_t(std::max(count, 0)));
     for (int r = 0; r < count; ++r)
     {
         LineRenderer& line = *renderers[r];
@@ -201,8 +203,9 @@ void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count
         item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
         item->loop = line.m_Loop;
         std::copy(line.m_Positions.begin(), line.m_Positions.end(), item->Positions());
-        ScheduleStripGeometryJob(line.m_Geometry, vertices, params.generateLightingData, item, &BuildLineStrip);
+        requests.push_back(StripGeometryRequest{&line.m_Geometry, vertices, params.generateLightingData, item});
     }
+    ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildLineStrip);
 }
 
 int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)

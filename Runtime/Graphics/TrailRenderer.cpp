@@ -201,6 +201,8 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
         worldToCamera.Invert_Full(cameraToWorld);
     dynamic_array<Vector3f> positions(kMemTempAlloc);
     dynamic_array<float> scales(kMemTempAlloc);
+    dynamic_array<StripGeometryRequest> requests(kMemTempAlloc);
+    requests.reserve(size_t(std::max(count, 0)));
     for (int r = 0; r < count; ++r)
     {
         TrailRenderer& trail = *renderers[r];
@@ -246,8 +248,9 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
         item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
         std::copy(positions.begin(), positions.end(), item->Positions());
         std::copy(scales.begin(), scales.end(), item->WidthScales());
-        ScheduleStripGeometryJob(trail.m_Geometry, vertices, params.generateLightingData, item, &BuildTrailStrip);
+        requests.push_back(StripGeometryRequest{&trail.m_Geometry, vertices, params.generateLightingData, item});
     }
+    ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildTrailStrip);
 }
 
 int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)

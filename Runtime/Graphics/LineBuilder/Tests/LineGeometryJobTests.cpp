@@ -129,7 +129,7 @@ TEST_F(LineGeometryJobTest, TheJobWritesTheBuildersStripAndTheNodeDrawsItAsOneSt
     // The draw waited for the job: the buffer holds the builder's bytes.
     const uint8_t* bytes = NullGfxDevice::GetBufferBytes(state.chunk.buffer);
     ASSERT_NE(nullptr, bytes);
-    EXPECT_EQ(0, std::memcmp(bytes + state.chunk.offset, expected.data(), expected.size()));
+    EXPECT_EQ(0, std::memcmp(bytes + state.chunk.offset + state.vertexByteOffset, expected.data(), expected.size()));
 }
 
 TEST_F(LineGeometryJobTest, ALineWithoutAStripMakesNoNodeAndAnOversizedOneIsReported)
@@ -184,7 +184,7 @@ TEST_F(LineGeometryJobTest, ATrailThatIsNotEmittingBuildsAStripOfZeroWidth)
         m_Queue.GetNode(0).drawCallback(m_Queue, 0, 0, 0);
         const uint8_t* bytes = NullGfxDevice::GetBufferBytes(state.chunk.buffer);
         ASSERT_NE(nullptr, bytes);
-        for (float gap : PairGaps(bytes + state.chunk.offset, 6))
+        for (float gap : PairGaps(bytes + state.chunk.offset + state.vertexByteOffset, 6))
         {
             if (emitting)
                 EXPECT_GT(gap, 0.5f);
