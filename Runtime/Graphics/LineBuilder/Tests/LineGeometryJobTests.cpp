@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -151,6 +152,56 @@ TEST_F(LineGeometryJobTest, ALineWithoutAStripMakesNoNodeAndAnOversizedOneIsRepo
     EXPECT_EQ(-1, AddNode(single));
     EXPECT_EQ(-1, AddNode(huge));
 }
+TEST_F(LineGeometryJobTest, OneCamerasLinesShareABufferAtStrideAlignedOffsetsAndBatchPerVertexFormat)
+{
+    LineRenderer& first = AddLine("First");
+    LineRenderer& lit = AddLine("Lit");
+    LineRenderer& last = AddLine("Last");
+    lit.GetParametersPointer() = LineParameters::Unshare(lit.GetParametersPointer());
+    lit.GetParameters()->generateLightingData = true;
+    last.SetPositionCount(3);
+    last.SetPosition(2, Vector3f(1.0f, 0.0f, 1.0f));
+    LineRenderer* lines[] = {&first, &lit, &last};
+    LineRenderer::PrepareGeometryJobs(lines, 3, Matrix4x4f::identity, false);
+    const GeometryJobNodeData a = first.GetGeometryState(), b = lit.GetGeometryState(), c = last.GetGeometryState();
+    ASSERT_NE(nullptr, a.chunk.buffer);
+    EXPECT_EQ(a.chunk.buffer, b.chunk.buffer);
+    EXPECT_EQ(a.chunk.buffer, c.chunk.buffer);
+    EXPECT_EQ(a.jobSlot, c.jobSlot) << "one group of jobs";
+    // 4 plain vertices, then 4 lit ones from the next multiple of 52, then 6 plain ones.
+    EXPECT_EQ(0, a.vertexByteOffset);
+    EXPECT_EQ(104, b.vertexByteOffset);
+    EXPECT_TRUE(b.litVertices);
+    EXPECT_EQ(312, c.vertexByteOffset);
+    EXPECT_EQ(6u, c.vertexCount);
+
+    m_Queue.Clear(true);
+    m_Queue.GetNodeArray().resize_initialized(3, RenderNode{});
+    m_Cursor = PageAllocatorCursor(m_Queue.GetPageAllocator());
+    LineRenderer* order[] = {&first, &last, &lit};
+    for (int i = 0; i < 3; ++i)
+    {
+        RenderNodePrepareInfo info{0, i, &m_Cursor, nullptr};
+        ASSERT_EQ(i, order[i]->AddAsRenderNode(m_Queue, info));
+    }
+    EXPECT_EQ(0xD, m_Queue.GetNode(2).nodeFlags) << "lit";
+    const RenderBatchItem items[3] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+    RenderNodeBatch batch;
+    batch.slots = items;
+    batch.slotCount = 3;
+    m_Queue.GetNode(0).batchDrawCallback(m_Queue, batch, 0);
+    ASSERT_EQ(2u, m_Device.draws.size()) << "the plain strips in one call, the lit one in another";
+    ASSERT_EQ(2u, m_Device.draws[0].ranges.size());
+    EXPECT_EQ(0u, m_Device.draws[0].ranges[0].firstVertex);
+    EXPECT_EQ(4u, m_Device.draws[0].ranges[0].vertexCount);
+    EXPECT_EQ(13u, m_Device.draws[0].ranges[1].firstVertex) << "312 / 24";
+    EXPECT_EQ(6u, m_Device.draws[0].ranges[1].vertexCount);
+    EXPECT_EQ(kLineVertexSize, m_Device.draws[0].stride);
+    ASSERT_EQ(1u, m_Device.draws[1].ranges.size());
+    EXPECT_EQ(2u, m_Device.draws[1].ranges[0].firstVertex) << "104 / 52";
+    EXPECT_EQ(kLineVertexLitSize, m_Device.draws[1].stride);
+}
+
 // The two vertices of each strip pair lie apart by the width there: equal when it is zero.
 std::vector<float> PairGaps(const uint8_t* vertices, size_t count)
 {
