@@ -3,7 +3,14 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Graphics/GeometryJobNodeData.h"
+#include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
@@ -215,5 +222,132 @@ void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
         data->additionalStreams->Release();
     data->~MeshRenderingData();
     node.customData = nullptr;
+}
+} // namespace DrawUtil
+
+namespace
+{
+// The strip vertices LineBuilder writes: position, colour bytes, uv; lit ones add a normal and a
+// tangent after the position.
+VertexDeclaration* GetStripVertexDeclaration(GfxDevice& device, bool lit)
+{
+    VertexChannelsInfo layout{};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    if (lit)
+    {
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kVertexFormatFloat, 3};
+        layout.channels[kShaderChannelTangent] = ChannelInfo{0, 24, kVertexFormatFloat, 4};
+        layout.channels[kShaderChannelColor] = ChannelInfo{0, 40, kVertexFormatUNorm8, 4};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 44, kVertexFormatFloat, 2};
+    }
+    else
+    {
+        layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+    }
+    return device.GetVertexDeclaration(layout);
+}
+
+uint32_t StripStride(const GeometryJobNodeData& data)
+{
+    return uint32_t(data.litVertices ? kLineVertexLitSize : kLineVertexSize);
+}
+
+// The node's strip as a range of its chunk's buffer (the chunk starts at a whole vertex).
+DrawBuffersRange StripRange(const GeometryJobNodeData& data)
+{
+    const uint32_t stride = StripStride(data);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.firstVertex = data.chunk.offset / stride + (uint32_t(data.vertexByteOffset) + stride - 1) / stride;
+    range.vertexCount = uint32_t(data.vertexCount);
+    range.instanceCount = 1;
+    return range;
+}
+
+const GeometryJobNodeData* GetStripData(const RenderNode& node)
+{
+    const auto* data = static_cast<const GeometryJobNodeData*>(node.customData);
+    return data != nullptr && data->vertexCount != 0 && data->chunk.buffer != nullptr ? data : nullptr;
+}
+
+// Waits for the job and ends its buffer write; a strip drawn again (another pass) finds it ended.
+void FinishStripJob(GfxDevice& device, const GeometryJobNodeData& data)
+{
+    uint32_t slot = data.jobSlot;
+    device.EndGeometryJob(slot);
+}
+
+void BindStripProperties(GfxDevice& device, const RenderNode& node, int subMeshIndex)
+{
+    const int slot = subMeshIndex - static_cast<int>(node.rendererData.staticBatchInfo.firstSubMesh);
+    if (const RenderNodePropertyEntry* properties = GetRenderNodeProperties(node, slot))
+        device.SetShaderPropertiesShared(*properties->sheet);
+}
+
+void DrawStripRanges(GfxDevice& device, const GeometryJobNodeData& data, const DrawBuffersRange* ranges, int count)
+{
+    VertexDeclaration* declaration = GetStripVertexDeclaration(device, data.litVertices);
+    if (declaration == nullptr)
+        return;
+    GfxBuffer* buffers[1] = {data.chunk.buffer};
+    const uint32_t strides[1] = {StripStride(data)};
+    device.DrawBuffers(nullptr, 2, buffers, strides, 1, ranges, count, declaration);
+}
+} // namespace
+
+namespace DrawUtil
+{
+void DrawLineTrailNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t, int subMeshIndex)
+{
+    if (nodeIndex >= queue.GetNodeCount() || !IsGfxDevice())
+        return;
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const GeometryJobNodeData* data = GetStripData(node);
+    if (data == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    BindStripProperties(device, node, subMeshIndex);
+    FinishStripJob(device, *data);
+    const DrawBuffersRange range = StripRange(*data);
+    DrawStripRanges(device, *data, &range, 1);
+}
+
+void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t)
+{
+    if (!IsGfxDevice() || batch.slots == nullptr || batch.slotCount <= 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    const auto* items = static_cast<const RenderBatchItem*>(batch.slots);
+    dynamic_array<DrawBuffersRange> ranges(kMemTempAlloc);
+    ranges.reserve(size_t(batch.slotCount));
+    const GeometryJobNodeData* first = nullptr;
+    auto flush = [&]
+    {
+        if (first != nullptr && !ranges.empty())
+            DrawStripRanges(device, *first, ranges.data(), int(ranges.size()));
+        ranges.clear();
+        first = nullptr;
+    };
+    for (int i = 0; i < batch.slotCount; ++i)
+    {
+        if (items[i].nodeIndex >= queue.GetNodeCount())
+            continue;
+        const RenderNode& node = queue.GetNode(items[i].nodeIndex);
+        const GeometryJobNodeData* data = GetStripData(node);
+        if (data == nullptr)
+            continue;
+        // One call covers the ranges of one buffer and vertex format.
+        if (first != nullptr && (first->chunk.buffer != data->chunk.buffer || first->litVertices != data->litVertices))
+            flush();
+        if (first == nullptr)
+            first = data;
+        BindStripProperties(device, node, items[i].subMeshIndex);
+        FinishStripJob(device, *data);
+        ranges.push_back(StripRange(*data));
+    }
+    flush();
 }
 } // namespace DrawUtil

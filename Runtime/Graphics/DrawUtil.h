@@ -14,6 +14,7 @@ class GfxBuffer;
 class Matrix4x4f;
 class Mesh;
 class RenderNodeQueue;
+struct RenderNodeBatch;
 
 namespace DrawUtil
 {
@@ -42,4 +43,12 @@ void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t cha
 // The node's clean-up (a RenderNodeCleanupFunc): drops the two mesh references its data holds (a
 // mesh whose count reaches zero is freed) and ends the data's life.
 void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex);
+
+// The render-node draw of line and trail renderers: waits for the geometry job that wrote the
+// node's strip (GeometryJobNodeData) and draws it as one triangle strip with the identity world
+// matrix and the node's property record. Nothing for a node without vertices.
+void DrawLineTrailNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+// The batch form: every (node, sub-mesh) of the batch, consecutive nodes of one job and vertex
+// format drawn in one call with a range each.
+void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask);
 } // namespace DrawUtil

@@ -1,13 +1,18 @@
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include <algorithm>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
+#include "Runtime/Graphics/RendererWorldData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -18,8 +23,13 @@ LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
       m_Loop(false),
       m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
+    m_Parameters->Reset();
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
+    // A strip rebuilt every frame has no motion of its own and takes no probes.
+    SetMotionVectors(0);
+    SetReflectionProbeUsage(0);
+    SetLightProbeUsage(0);
 }
 
 LineRenderer::~LineRenderer()
@@ -35,43 +45,183 @@ void LineRenderer::Reset()
     m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
     m_UseWorldSpace = true;
     m_Loop = false;
+    m_Parameters = LineParameters::Unshare(m_Parameters);
+    m_Parameters->Reset();
+    MarkTransformDirty();
+}
+
+void LineRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    MarkTransformDirty();
+}
+
+void LineRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Parameters = LineParameters::Unshare(m_Parameters);
+    m_Parameters->CheckConsistency();
+}
+
+void LineRenderer::SetUseWorldSpace(bool value)
+{
+    m_UseWorldSpace = value;
+    MarkTransformDirty();
+}
+
+void LineRenderer::SetLoop(bool value)
+{
+    m_Loop = value;
+    MarkTransformDirty();
+}
+
+void LineRenderer::GetVertexCount(int& outPointCount, size_t& outVertexCount) const
+{
+    const int count = GetPositionCount();
+    if (count <= 1)
+    {
+        outPointCount = count;
+        outVertexCount = 0;
+        return;
+    }
+    outPointCount = m_Loop ? count + 1 : count;
+    outVertexCount = GetLineVertexCount(size_t(outPointCount), m_Loop, std::max(m_Parameters->numCornerVertices, 0),
+                                        m_Parameters->numCapVertices);
 }
 
 void LineRenderer::SetPositionCount(int count)
 {
     m_Positions.resize_initialized(static_cast<size_t>(std::max(count, 0)), Vector3f(0.0f, 0.0f, 0.0f));
+    MarkTransformDirty();
 }
 
 void LineRenderer::SetPosition(int index, const Vector3f& position)
 {
     if (index < 0 || index >= GetPositionCount())
-    {
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "LineRenderer.SetPosition index out of bounds!");
-        return;
-    }
-    m_Positions[static_cast<size_t>(index)] = position;
+    else
+        m_Positions[static_cast<size_t>(index)] = position;
+    MarkTransformDirty();
 }
 
 AABB LineRenderer::GetWorldBounds() const
 {
     if (m_Positions.empty())
         return Super::GetWorldBounds();
+    // The box of the points grown by half the width on every axis (the width curve may only
+    // narrow the strip below the multiplier's width).
+    AABB points = CalculateBoundsOfPoints(m_Positions.data(), m_Positions.size());
+    const float halfWidth = m_Parameters->widthMultiplier * 0.5f;
+    points.m_Extent += Vector3f(halfWidth, halfWidth, halfWidth);
     const Transform* transform = QueryComponent<Transform>();
     if (m_UseWorldSpace || transform == nullptr)
-        return CalculateBoundsOfPoints(m_Positions.data(), m_Positions.size());
-    dynamic_array<Vector3f> world(kMemTempAlloc);
-    world.reserve(m_Positions.size());
-    for (const Vector3f& position : m_Positions)
-        world.push_back(transform->TransformPoint(position));
-    return CalculateBoundsOfPoints(world.data(), world.size());
+        return points;
+    return TransformRendererBounds(transform->GetLocalToWorldMatrix(), points);
+}
+
+namespace
+{
+// What one line's geometry job reads: its own reference on the parameters and a copy of the
+// positions (following the item in the same block).
+struct LineJobItem
+{
+    LineParameters* parameters;
+    Matrix4x4f toBuildSpace;
+    Matrix4x4f fromBuildSpace;
+    int32_t pointCount;
+    float depthOffsetFactor;
+    bool loop;
+
+    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
+};
+
+void BuildLineStrip(void* data, uint8_t* destination)
+{
+    LineJobItem* item = static_cast<LineJobItem*>(data);
+    if (destination != nullptr)
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
+                           nullptr, size_t(item->pointCount), item->loop, item->depthOffsetFactor);
+    LineParameters::Release(item->parameters);
+    item->~LineJobItem();
+    TEVRA_FREE(kMemTempJobAlloc, item);
+}
+
+constexpr uint64_t kMaxLineGeometryBytes = 100ull * 1024 * 1024;
+} // namespace
+
+void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                       bool shadowPass)
+{
+    Matrix4x4f cameraToWorld;
+    if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
+        worldToCamera.Invert_Full(cameraToWorld);
+    dynamic_array<StripGeometryRequest> requests(kMemTempAlloc);
+    requests.reserve(size_t(std::max(count, 0)));
+    for (int r = 0; r < count; ++r)
+    {
+        LineRenderer& line = *renderers[r];
+        line.m_Geometry = GeometryJobNodeData();
+        int points = 0;
+        size_t vertices = 0;
+        line.GetVertexCount(points, vertices);
+        if (points < 2 || vertices == 0)
+            continue;
+        const LineParameters& params = *line.m_Parameters;
+        const uint64_t stride = params.generateLightingData ? kLineVertexLitSize : kLineVertexSize;
+        if (uint64_t(vertices) * stride > kMaxLineGeometryBytes)
+        {
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, line.GetInstanceID(), "Attempting to render too many vertices in a LineRenderer. "
+                                    "Reduce position count, or corner vertex count.");
+            continue;
+        }
+        const Transform* transform = line.QueryComponent<Transform>();
+        const Matrix4x4f world = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        Matrix4x4f toBuild = worldToCamera;
+        Matrix4x4f fromBuild = cameraToWorld;
+        if (params.alignment == kLineAlignmentLocalZ)
+        {
+            // A viewpoint behind every point along the transform's Z axis, looking along +Z.
+            const AABB bounds = line.GetWorldBounds();
+            const float e = std::max(bounds.m_Extent.x, std::max(bounds.m_Extent.y, bounds.m_Extent.z));
+            const Vector3f x = world.GetAxisX(), y = world.GetAxisY(), z = world.GetAxisZ();
+            const Vector3f t = world.GetPosition() - z * (1.0f + e);
+            fromBuild = Matrix4x4f(x.x, y.x, -z.x, t.x, x.y, y.y, -z.y, t.y, x.z, y.z, -z.z, t.z, 0, 0, 0, 1);
+            if (!fromBuild.Invert_Full(toBuild))
+                continue;
+        }
+        if (!line.m_UseWorldSpace)
+            toBuild = toBuild * world;
+
+        const size_t positionCount = line.m_Positions.size();
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(LineJobItem) + positionCount * sizeof(Vector3f));
+        LineJobItem* item = new (memory) LineJobItem();
+        LineParameters::Retain(line.m_Parameters);
+        item->parameters = line.m_Parameters;
+        item->toBuildSpace = toBuild;
+        item->fromBuildSpace = fromBuild;
+        item->pointCount = points;
+        item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
+        item->loop = line.m_Loop;
+        std::copy(line.m_Positions.begin(), line.m_Positions.end(), item->Positions());
+        requests.push_back(StripGeometryRequest{&line.m_Geometry, vertices, params.generateLightingData, item});
+    }
+    ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildLineStrip);
+}
+
+int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return AddStripRenderNode(*this, m_Geometry, 0xC, queue, info);
 }
 
 template <class TransferFunction>
 void LineRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if constexpr (TransferFunction::IsReading())
+        m_Parameters = LineParameters::Unshare(m_Parameters);
     transfer.Transfer(m_Positions, "m_Positions");
     transfer.Align();
+    transfer.Transfer(*m_Parameters, "m_Parameters");
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");
     transfer.Transfer(m_Loop, "m_Loop");
     transfer.Align();

@@ -1,8 +1,10 @@
 #pragma once
 // A renderer drawing a polyline through its positions, in world space or its transform's space,
-// optionally closed. The width and colour settings and the strip geometry come with the render
-// loops; the positions and their bounds are kept now.
+// optionally closed, with the width, colour, corner, cap, alignment and texture settings of its
+// shared LineParameters. The strip is camera-facing, so it is rebuilt for every camera that draws
+// it; GetVertexCount says how many vertices that strip has.
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/GeometryJobNodeData.h"
 #include "Runtime/Graphics/Renderer.h"
 
 struct LineParameters;
@@ -16,22 +18,41 @@ class LineRenderer : public Renderer
     ~LineRenderer() override;
 
     void Reset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
     // The drawing settings, shared with the geometry jobs that read them (copy-on-write).
     LineParameters* GetParameters() const { return m_Parameters; }
     LineParameters*& GetParametersPointer() { return m_Parameters; }
     int GetPositionCount() const { return static_cast<int>(m_Positions.size()); }
     void SetPositionCount(int count);
     const Vector3f& GetPosition(int index) const { return m_Positions[static_cast<size_t>(index)]; }
-    // An index below 0 or not below the count is refused with an error, changing nothing.
+    // An index below 0 or not below the count is refused with an error, changing nothing; the
+    // bounds are marked for recomputation either way.
     void SetPosition(int index, const Vector3f& position);
     bool GetUseWorldSpace() const { return m_UseWorldSpace; }
+    void SetUseWorldSpace(bool value);
+    bool GetLoop() const { return m_Loop; }
+    void SetLoop(bool value);
+    // Points the strip visits (the first again at the end of a closed line) and the vertices it
+    // has; fewer than 2 positions give no vertices.
+    void GetVertexCount(int& outPointCount, size_t& outVertexCount) const;
     AABB GetWorldBounds() const override;
+
+    // Schedules the strips of the line renderers one camera sees (worldToCamera, a shadow-casting
+    // pass or not); each renderer's geometry state then says where its strip lies. Main thread,
+    // before the camera's render nodes are made.
+    static void PrepareGeometryJobs(LineRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                    bool shadowPass);
+    const GeometryJobNodeData& GetGeometryState() const { return m_Geometry; }
+    // No node when the camera's strip has no vertices.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
 
 private:
     dynamic_array<Vector3f> m_Positions;
     bool m_UseWorldSpace;
     bool m_Loop;
     LineParameters* m_Parameters;
+    GeometryJobNodeData m_Geometry;
 };
 
 // The animatable "m_Parameters.widthMultiplier": the setter takes a record of its own first, so

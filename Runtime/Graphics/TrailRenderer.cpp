@@ -2,8 +2,14 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include <algorithm>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
@@ -12,8 +18,16 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
       m_MinVertexDistance(0.1f),
       m_Autodestruct(false),
       m_Emitting(true),
-      m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
+      m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId})),
+      m_Points(kMemRenderer),
+      m_NewestIndex(0),
+      m_OldestIndex(0),
+      m_PointCount(0),
+      m_HasLived(false)
 {
+    m_Parameters->Reset();
+    SetReflectionProbeUsage(0);
+    SetLightProbeUsage(0);
 }
 
 TrailRenderer::~TrailRenderer()
@@ -26,8 +40,222 @@ void TrailRenderer::Reset()
     Super::Reset();
     m_Time = 5.0f;
     m_MinVertexDistance = 0.1f;
-    m_Autodestruct = false;
-    m_Emitting = true;
+    m_Parameters = LineParameters::Unshare(m_Parameters);
+    m_Parameters->Reset();
+    m_Points.clear();
+    m_Points.shrink_to_fit();
+    m_NewestIndex = 0;
+    m_OldestIndex = 0;
+    m_PointCount = 0;
+}
+
+void TrailRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Parameters = LineParameters::Unshare(m_Parameters);
+    m_Parameters->CheckConsistency();
+}
+
+void TrailRenderer::AddPoint(const Vector3f& position, float time)
+{
+    const int capacity = int(m_Points.size());
+    if (m_PointCount == capacity)
+    {
+        // Full: lay the ring out oldest first and grow it by the new slot at the end.
+        dynamic_array<TrailPoint> ordered(kMemTempAlloc);
+        ordered.reserve(size_t(capacity) + 1);
+        for (int i = 0; i < m_PointCount; ++i)
+            ordered.push_back(m_Points[size_t((m_OldestIndex + i) % capacity)]);
+        ordered.push_back(TrailPoint{Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 0});
+        m_Points.assign(ordered.begin(), ordered.end());
+        m_OldestIndex = 0;
+        m_NewestIndex = m_PointCount;
+    }
+    else
+    {
+        m_NewestIndex = (m_NewestIndex + 1) % capacity;
+    }
+    if (m_PointCount == 0)
+        m_OldestIndex = m_NewestIndex;
+    ++m_PointCount;
+    m_Points[size_t(m_NewestIndex)] = TrailPoint{position, time, uint8_t(m_Emitting ? 1 : 0)};
+    MarkTransformDirty();
+}
+
+void TrailRenderer::AddPointIfMoved(const Vector3f& position, float time)
+{
+    if (m_PointCount > 0)
+    {
+        const Vector3f delta = position - m_Points[size_t(m_NewestIndex)].position;
+        const float squared = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
+        if (squared <= m_MinVertexDistance * m_MinVertexDistance)
+            return;
+    }
+    AddPoint(position, time);
+}
+
+const TrailPoint& TrailRenderer::GetPoint(int age) const
+{
+    return m_Points[size_t((m_OldestIndex + age) % int(m_Points.size()))];
+}
+
+bool TrailRenderer::RemoveExpiredPoints(float now)
+{
+    const int capacity = int(m_Points.size());
+    for (;;)
+    {
+        if (m_PointCount >= 2)
+        {
+            if (GetPoint(1).time + m_Time >= now)
+                break;
+        }
+        else if (m_PointCount == 1)
+        {
+            if (!(now > GetPoint(0).time + m_Time))
+                break;
+        }
+        else
+        {
+            return m_HasLived;
+        }
+        m_OldestIndex = (m_OldestIndex + 1) % capacity;
+        --m_PointCount;
+        MarkTransformDirty();
+    }
+    m_HasLived = true;
+    return false;
+}
+
+void TrailRenderer::GetVertexCount(int& outPointCount, size_t& outVertexCount) const
+{
+    if (m_PointCount == 0)
+    {
+        outPointCount = 0;
+        outVertexCount = 0;
+        return;
+    }
+    outPointCount = m_PointCount + 1;
+    outVertexCount = GetLineVertexCount(size_t(outPointCount), false, std::max(m_Parameters->numCornerVertices, 0),
+                                        m_Parameters->numCapVertices);
+}
+
+void TrailRenderer::CollectStripPoints(const Vector3f& head, float now, dynamic_array<Vector3f>& outPositions,
+                                       dynamic_array<float>& outWidthScales) const
+{
+    outPositions.clear();
+    outWidthScales.clear();
+    if (m_PointCount == 0)
+        return;
+    outPositions.push_back(head);
+    outWidthScales.push_back(m_Emitting ? 1.0f : 0.0f);
+    for (int age = m_PointCount - 1; age >= 0; --age)
+    {
+        const TrailPoint& point = GetPoint(age);
+        outPositions.push_back(point.position);
+        outWidthScales.push_back(point.emitting != 0 ? 1.0f : 0.0f);
+    }
+    const size_t count = outPositions.size();
+    if (count >= 3)
+    {
+        const TrailPoint& oldest = GetPoint(0);
+        const TrailPoint& next = GetPoint(1);
+        const float span = std::max(next.time - oldest.time, 1e-9f);
+        const float f = std::clamp((now - m_Time - oldest.time) / span, 0.0f, 1.0f);
+        outPositions[count - 1] = oldest.position + (next.position - oldest.position) * f;
+    }
+}
+
+namespace
+{
+// What one trail's geometry job reads: its own reference on the parameters, then pointCount
+// positions and as many width scales in the same block.
+struct TrailJobItem
+{
+    LineParameters* parameters;
+    Matrix4x4f toBuildSpace;
+    Matrix4x4f fromBuildSpace;
+    int32_t pointCount;
+    float depthOffsetFactor;
+
+    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
+    float* WidthScales() { return reinterpret_cast<float*>(Positions() + pointCount); }
+};
+
+void BuildTrailStrip(void* data, uint8_t* destination)
+{
+    TrailJobItem* item = static_cast<TrailJobItem*>(data);
+    if (destination != nullptr)
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
+                           item->WidthScales(), size_t(item->pointCount), false, item->depthOffsetFactor);
+    LineParameters::Release(item->parameters);
+    item->~TrailJobItem();
+    TEVRA_FREE(kMemTempJobAlloc, item);
+}
+} // namespace
+
+void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
+                                        bool shadowPass, float now)
+{
+    Matrix4x4f cameraToWorld;
+    if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
+        worldToCamera.Invert_Full(cameraToWorld);
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<float> scales(kMemTempAlloc);
+    dynamic_array<StripGeometryRequest> requests(kMemTempAlloc);
+    requests.reserve(size_t(std::max(count, 0)));
+    for (int r = 0; r < count; ++r)
+    {
+        TrailRenderer& trail = *renderers[r];
+        trail.m_Geometry = GeometryJobNodeData();
+        trail.RemoveExpiredPoints(now);
+        int points = 0;
+        size_t vertices = 0;
+        trail.GetVertexCount(points, vertices);
+        if (points < 2 || vertices == 0)
+            continue;
+        const LineParameters& params = *trail.m_Parameters;
+        const Transform* transform = trail.QueryComponent<Transform>();
+        const Matrix4x4f world = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+        Matrix4x4f toBuild = worldToCamera;
+        Matrix4x4f fromBuild = cameraToWorld;
+        if (params.alignment == kLineAlignmentLocalZ)
+        {
+            // A viewpoint along the transform's Z axis beyond every recorded point.
+            Vector3f low = trail.GetPoint(0).position, high = low;
+            for (int age = 1; age < trail.m_PointCount; ++age)
+            {
+                const Vector3f& p = trail.GetPoint(age).position;
+                low = Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+            const Vector3f half = (high - low) * 0.5f;
+            const float e = std::max(half.x, std::max(half.y, half.z));
+            const Vector3f x = world.GetAxisX(), y = world.GetAxisY(), z = world.GetAxisZ();
+            const Vector3f t = z * (1.0f + e);
+            fromBuild = Matrix4x4f(x.x, y.x, z.x, t.x, x.y, y.y, z.y, t.y, x.z, y.z, z.z, t.z, 0, 0, 0, 1);
+            if (!fromBuild.Invert_Full(toBuild))
+                continue;
+        }
+        trail.CollectStripPoints(world.GetPosition(), now, positions, scales);
+        const size_t total = positions.size();
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(TrailJobItem) + total * (sizeof(Vector3f) + sizeof(float)));
+        TrailJobItem* item = new (memory) TrailJobItem();
+        LineParameters::Retain(trail.m_Parameters);
+        item->parameters = trail.m_Parameters;
+        item->toBuildSpace = toBuild;
+        item->fromBuildSpace = fromBuild;
+        item->pointCount = int32_t(total);
+        item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
+        std::copy(positions.begin(), positions.end(), item->Positions());
+        std::copy(scales.begin(), scales.end(), item->WidthScales());
+        requests.push_back(StripGeometryRequest{&trail.m_Geometry, vertices, params.generateLightingData, item});
+    }
+    ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildTrailStrip);
+}
+
+int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    return AddStripRenderNode(*this, m_Geometry, 0xA, queue, info);
 }
 
 template <class TransferFunction>
@@ -35,11 +263,19 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     settings_transfer::SetStoredVersion(transfer, 2);
+    if constexpr (TransferFunction::IsReading())
+        m_Parameters = LineParameters::Unshare(m_Parameters);
     transfer.Transfer(m_Time, "m_Time");
+    transfer.Transfer(*m_Parameters, "m_Parameters");
     transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
     transfer.Transfer(m_Autodestruct, "m_Autodestruct");
     transfer.Transfer(m_Emitting, "m_Emitting");
     transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (!m_Autodestruct)
+            m_HasLived = false;
+    }
 }
 
 namespace

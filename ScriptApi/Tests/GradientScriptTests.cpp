@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Gradient.h"
+#include "Runtime/Math/Gradient.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
 namespace
@@ -59,6 +60,33 @@ TEST(ScriptGradient, GradientsCompareByReferenceThenThroughTheEngine)
     te::Gradient::Ctor(ramp);
     EXPECT_FALSE(te::Gradient::Equals(a, ramp));
     EXPECT_TRUE(te::Gradient::EqualsGradient(a, ramp));
+}
+
+TEST(ScriptGradient, DistinctGradientsTakeTheEnginesAnswer)
+{
+    te::Gradient* a = NewGradient();
+    te::Gradient* b = NewGradient();
+    auto* native = static_cast<::Gradient*>(b->m_NativePtr);
+    const GradientColorKey keys[2] = {{ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 0.0f}, {ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f}};
+    native->SetColorKeys(keys, 2);
+    EXPECT_FALSE(te::Gradient::EqualsGradient(a, b)) << "different keys";
+    EXPECT_FALSE(te::Gradient::Equals(a, b));
+    static_cast<::Gradient*>(a->m_NativePtr)->SetColorKeys(keys, 2);
+    EXPECT_TRUE(te::Gradient::EqualsGradient(a, b)) << "equal keys in two native gradients";
+}
+
+TEST(ScriptGradient, ADerivedClassObjectIsUnequalWithoutAskingTheEngine)
+{
+    // Without a native gradient the engine would refuse the comparison with an exception.
+    auto* bare = static_cast<te::Gradient*>(osk::AllocateObject(te::Gradient::GetClass()));
+    auto* ramp = static_cast<Ramp*>(osk::AllocateObject(Ramp::GetClass()));
+    te::Gradient::Ctor(ramp);
+    bool result = true;
+    EXPECT_EQ(CatchScriptException([&] { result = te::Gradient::Equals(bare, ramp); }).className, "");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(CatchScriptException([&] { te::Gradient::EqualsGradient(bare, ramp); }).className,
+              "System.ArgumentNullException")
+        << "the same pair compared as gradients reaches the engine";
 }
 
 TEST(ScriptGradient, AGradientWithoutANativeGradientIsRefusedByTheEngine)
