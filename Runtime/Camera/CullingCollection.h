@@ -1,0 +1,21 @@
+#pragma once
+// After scene culling: the visible renderers handed out by renderer type (only types that have a
+// visibility listener) and the ones that want "OnWillRenderObject", then that message sent.
+//
+//   CollectVisibleRenderersByType(results);     // after results.sceneCullingFence
+//   SyncFence(results.collectionFence);
+//   SendWillRenderObjectMessages(results.willRenderRenderers);
+#include "Runtime/Containers/DynamicArray.h"
+
+class BaseRenderer;
+class CullResults;
+
+constexpr uint64_t kCollectionMinimumIndicesPerJob = 500;
+
+// Schedules the collection after the scene-culling fence, joined into the collection fence. The
+// lists come out in node-list order, each in visible-list order, whatever the worker count.
+void CollectVisibleRenderersByType(CullResults& results);
+
+// Sends "OnWillRenderObject" to each renderer's game object in list order. The renderer scene
+// defers additions and removals the scripts make meanwhile and applies them afterwards.
+void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers);
