@@ -60,7 +60,7 @@ inline bool BoxInsideGroups(const AABB& box, const PlaneGroup* groups)
     return true;
 }
 
-template <int GroupCount, int Mode>
+template <int GroupCount, int Mode, bool SkipShadowsOnly>
 void CullRangeKernel(IndexList& list, const SceneCullingParameters& parameters, const LODSelection* lodSelections,
                      const SceneNode* nodes, const AABB* boxes, uint32_t first, uint32_t end,
                      const PlaneGroup* groups)
@@ -71,6 +71,8 @@ void CullRangeKernel(IndexList& list, const SceneCullingParameters& parameters, 
     {
         const SceneNode& node = nodes[i];
         if (!IsSceneNodeVisible(node, parameters, lodSelections))
+            continue;
+        if (SkipShadowsOnly && GetShadowCastingMode(node) == kShadowCastingShadowsOnly)
             continue;
         if (Mode == kLayerCullPlanar && !PassesPlanarLayerDistance(node, boxes[i], parameters))
             continue;
@@ -83,7 +85,7 @@ void CullRangeKernel(IndexList& list, const SceneCullingParameters& parameters, 
     list.size = written;
 }
 
-template <int GroupCount>
+template <int GroupCount, bool SkipShadowsOnly>
 void DispatchByMode(IndexList& list, const SceneCullingParameters& parameters, const LODSelection* lodSelections,
                     const SceneNode* nodes, const AABB* boxes, uint32_t first, uint32_t end,
                     const PlaneGroup* groups)
@@ -91,14 +93,14 @@ void DispatchByMode(IndexList& list, const SceneCullingParameters& parameters, c
     switch (parameters.layerCullMode)
     {
     case kLayerCullPlanar:
-        CullRangeKernel<GroupCount, kLayerCullPlanar>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
+        CullRangeKernel<GroupCount, kLayerCullPlanar, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
         break;
     case kLayerCullSpherical:
-        CullRangeKernel<GroupCount, kLayerCullSpherical>(list, parameters, lodSelections, nodes, boxes, first, end,
+        CullRangeKernel<GroupCount, kLayerCullSpherical, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end,
                                                          groups);
         break;
     default:
-        CullRangeKernel<GroupCount, kLayerCullNone>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
+        CullRangeKernel<GroupCount, kLayerCullNone, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
         break;
     }
 }
@@ -243,9 +245,11 @@ MinMaxAABB CalculateIndexListBounds(const AABB* boxes, const IndexList& list)
     return bounds;
 }
 
-void CullNodeRangeByPlanes(IndexList& list, const SceneCullingParameters& parameters,
-                           const LODSelection* lodSelections, const SceneNode* nodes, const AABB* boxes,
-                           uint32_t first, uint32_t end)
+namespace
+{
+template <bool SkipShadowsOnly>
+void CullRangeByPlanes(IndexList& list, const SceneCullingParameters& parameters, const LODSelection* lodSelections,
+                       const SceneNode* nodes, const AABB* boxes, uint32_t first, uint32_t end)
 {
     PlaneGroup groups[3];
     const int planeCount = std::clamp(parameters.cullingPlaneCount, 0, kMaxCullingPlanes);
@@ -254,16 +258,30 @@ void CullNodeRangeByPlanes(IndexList& list, const SceneCullingParameters& parame
         // No plane rejects anything: one group of planes that hold every point.
         const Plane always(0.0f, 0.0f, 0.0f, 1.0f);
         TransposePlanesToGroupsOfFour(&always, 1, groups);
-        DispatchByMode<1>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
+        DispatchByMode<1, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
         return;
     }
     const int groupCount = TransposePlanesToGroupsOfFour(parameters.cullingPlanes, planeCount, groups) / 4;
     switch (groupCount)
     {
-    case 1: DispatchByMode<1>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
-    case 2: DispatchByMode<2>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
-    default: DispatchByMode<3>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
+    case 1: DispatchByMode<1, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
+    case 2: DispatchByMode<2, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
+    default: DispatchByMode<3, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups); break;
     }
+}
+} // namespace
+
+void CullNodeRangeByPlanes(IndexList& list, const SceneCullingParameters& parameters,
+                           const LODSelection* lodSelections, const SceneNode* nodes, const AABB* boxes,
+                           uint32_t first, uint32_t end)
+{
+    CullRangeByPlanes<false>(list, parameters, lodSelections, nodes, boxes, first, end);
+}
+
+void CullSceneNodeRange(IndexList& list, const SceneCullingParameters& parameters, const SceneNode* nodes,
+                        const AABB* boxes, uint32_t first, uint32_t end)
+{
+    CullRangeByPlanes<true>(list, parameters, parameters.lodSelection, nodes, boxes, first, end);
 }
 
 bool IsShadowCasterCandidate(const ShadowCasterCullRequest& request, const SceneNode& node, const AABB& box)

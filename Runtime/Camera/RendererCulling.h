@@ -54,6 +54,11 @@ MinMaxAABB CalculateIndexListBounds(const AABB* boxes, const IndexList& list);
 void CullNodeRangeByPlanes(IndexList& list, const SceneCullingParameters& parameters,
                            const LODSelection* lodSelections, const SceneNode* nodes, const AABB* boxes,
                            uint32_t first, uint32_t end);
+// A camera's pass over a range: as CullNodeRangeByPlanes with the parameters' LOD selection, and
+// shadows-only nodes dropped (what CullNodesBasic, CullNodesByPlanes and CullNodesByLayerDistance
+// keep, in one pass).
+void CullSceneNodeRange(IndexList& list, const SceneCullingParameters& parameters, const SceneNode* nodes,
+                        const AABB* boxes, uint32_t first, uint32_t end);
 
 bool IsShadowCasterCandidate(const ShadowCasterCullRequest& request, const SceneNode& node, const AABB& box);
 void CullShadowCasterCandidates(const ShadowCasterCullRequest& request, const SceneNode* nodes, const AABB* boxes,

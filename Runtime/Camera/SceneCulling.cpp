@@ -30,8 +30,8 @@ void CullSceneRange(void* userData, unsigned int rangeIndex)
     IndexList slice{data.output->indices + range.startIndex, 0, int32_t(range.rangeSize)};
     // Visibility, layer distance and planes in one pass: each is a filter, so the order of the
     // tests does not change which nodes survive.
-    CullNodeRangeByPlanes(slice, parameters, parameters.lodSelection, nodeList.nodes, nodeList.bounds,
-                          uint32_t(range.startIndex), uint32_t(range.startIndex + range.rangeSize));
+    CullSceneNodeRange(slice, parameters, nodeList.nodes, nodeList.bounds, uint32_t(range.startIndex),
+                       uint32_t(range.startIndex + range.rangeSize));
     if (parameters.nodeFilter != nullptr && slice.size != 0)
     {
         const uint32_t before = slice.size;

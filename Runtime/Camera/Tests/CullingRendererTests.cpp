@@ -227,6 +227,9 @@ TEST_F(RendererCullingFixture, KernelsAgreeWithTestingEachPlaneForEveryCountAndM
                 if (GetShadowCastingMode(scene.nodes[size_t(index)]) != kShadowCastingShadowsOnly)
                     withoutShadowsOnly.push_back(index);
             ASSERT_EQ(std::vector<int32_t>(buffer.begin(), buffer.begin() + staged.size), withoutShadowsOnly);
+            IndexList camera{buffer.data(), 0, int32_t(count)};
+            CullSceneNodeRange(camera, p, scene.nodes.data(), scene.boxes.data(), 0, count);
+            ASSERT_EQ(std::vector<int32_t>(buffer.begin(), buffer.begin() + camera.size), withoutShadowsOnly);
         }
     }
 }
