@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RendererCulling.h"
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 
@@ -38,49 +39,95 @@ void CompactList(IndexList& list, Keep keep)
     list.size = written;
 }
 
-// The box against every plane of `groupCount` groups, four lanes at a time; equality passes.
-template <int GroupCount>
-inline bool BoxInsideGroups(const AABB& box, const PlaneGroup* groups)
+// Plane groups ready for the vector test: normals, their absolute values and distances.
+struct PreparedPlaneGroup
 {
-    const float cx = box.m_Center.x, cy = box.m_Center.y, cz = box.m_Center.z;
-    const float ex = box.m_Extent.x, ey = box.m_Extent.y, ez = box.m_Extent.z;
+    __m128 nx, ny, nz, d, ax, ay, az;
+};
+
+inline void PreparePlaneGroups(const PlaneGroup* groups, int groupCount, PreparedPlaneGroup* out)
+{
+    for (int g = 0; g < groupCount; ++g)
+    {
+        out[g].nx = _mm_loadu_ps(groups[g].nx);
+        out[g].ny = _mm_loadu_ps(groups[g].ny);
+        out[g].nz = _mm_loadu_ps(groups[g].nz);
+        out[g].d = _mm_loadu_ps(groups[g].d);
+        const __m128 signBit = _mm_set1_ps(-0.0f);
+        out[g].ax = _mm_andnot_ps(signBit, out[g].nx);
+        out[g].ay = _mm_andnot_ps(signBit, out[g].ny);
+        out[g].az = _mm_andnot_ps(signBit, out[g].nz);
+    }
+}
+
+// 1 when the box is outside no plane of the groups (equality passes), else 0; no branches, so
+// that culling a scene of mixed results pays no mispredictions.
+template <int GroupCount>
+inline uint32_t BoxInsideGroups(const AABB& box, const PreparedPlaneGroup* groups)
+{
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    __m128 outside = _mm_setzero_ps();
     for (int g = 0; g < GroupCount; ++g)
     {
-        const PlaneGroup& p = groups[g];
-        int outside = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            const float dist = p.nx[k] * cx + p.ny[k] * cy + p.nz[k] * cz + p.d[k];
-            const float reach = std::fabs(p.nx[k]) * ex + std::fabs(p.ny[k]) * ey + std::fabs(p.nz[k]) * ez;
-            outside |= int(dist + reach < 0.0f);
-        }
-        if (outside != 0)
-            return false;
+        const PreparedPlaneGroup& p = groups[g];
+        const __m128 dist =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p.nx, cx), _mm_mul_ps(p.ny, cy)), _mm_mul_ps(p.nz, cz)), p.d);
+        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.ax, ex), _mm_mul_ps(p.ay, ey)), _mm_mul_ps(p.az, ez));
+        outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(dist, reach), _mm_setzero_ps()));
     }
-    return true;
+    return _mm_movemask_ps(outside) == 0 ? 1u : 0u;
+}
+
+// The checks of IsSceneNodeVisible that need only the node (and shadows-only when asked), as one
+// 0/1 value without branches.
+template <bool SkipShadowsOnly>
+inline uint32_t PassesNodeChecks(const SceneNode& node, uint32_t cullingMask)
+{
+    const uint32_t packed = node.packed;
+    uint32_t ok = (cullingMask >> (uint32_t(node.layer) & 31u)) & 1u;
+    ok &= uint32_t(node.renderer != nullptr);
+    ok &= uint32_t((packed & kCullingNodeDisabled) == 0);
+    if (SkipShadowsOnly)
+        ok &= uint32_t((packed >> kCullingShadowModeShift) != kShadowCastingShadowsOnly);
+    return ok;
+}
+
+// The LOD part of IsSceneNodeVisible. It reads the selection, so it runs only for nodes that
+// passed everything else: few enough that its branch rarely mispredicts.
+inline bool PassesLODCheck(const SceneNode& node, const LODSelection* lodSelections)
+{
+    const uint32_t lodGroup = node.packed & kCullingLODGroupMask;
+    if (lodGroup == 0)
+        return true;
+    const uint8_t* masks = lodSelections[uint16_t(node.lodDataIndex)].lodMasks;
+    return masks != nullptr && (masks[lodGroup] & node.lodMask) != 0;
 }
 
 template <int GroupCount, int Mode, bool SkipShadowsOnly>
 void CullRangeKernel(IndexList& list, const SceneCullingParameters& parameters, const LODSelection* lodSelections,
                      const SceneNode* nodes, const AABB* boxes, uint32_t first, uint32_t end,
-                     const PlaneGroup* groups)
+                     const PlaneGroup* planeGroups)
 {
+    PreparedPlaneGroup groups[GroupCount];
+    PreparePlaneGroups(planeGroups, GroupCount, groups);
+    const uint32_t cullingMask = parameters.cullingMask;
     uint32_t written = 0;
     int32_t* out = list.indices;
     for (uint32_t i = first; i < end; ++i)
     {
         const SceneNode& node = nodes[i];
-        if (!IsSceneNodeVisible(node, parameters, lodSelections))
-            continue;
-        if (SkipShadowsOnly && GetShadowCastingMode(node) == kShadowCastingShadowsOnly)
-            continue;
-        if (Mode == kLayerCullPlanar && !PassesPlanarLayerDistance(node, boxes[i], parameters))
-            continue;
-        if (Mode == kLayerCullSpherical && IsBeyondSphericalLayerDistance(node.layer, boxes[i], parameters))
-            continue;
-        if (!BoxInsideGroups<GroupCount>(boxes[i], groups))
-            continue;
-        out[written++] = int32_t(i);
+        uint32_t keep = PassesNodeChecks<SkipShadowsOnly>(node, cullingMask);
+        if (Mode == kLayerCullPlanar)
+            keep &= uint32_t(PassesPlanarLayerDistance(node, boxes[i], parameters));
+        if (Mode == kLayerCullSpherical)
+            keep &= uint32_t(!IsBeyondSphericalLayerDistance(node.layer, boxes[i], parameters));
+        keep &= BoxInsideGroups<GroupCount>(boxes[i], groups);
+        if (keep != 0 && !PassesLODCheck(node, lodSelections))
+            keep = 0;
+        // Written always, kept only when it passed: the slot lies at or before i - first.
+        out[written] = int32_t(i);
+        written += keep;
     }
     list.size = written;
 }
@@ -93,14 +140,16 @@ void DispatchByMode(IndexList& list, const SceneCullingParameters& parameters, c
     switch (parameters.layerCullMode)
     {
     case kLayerCullPlanar:
-        CullRangeKernel<GroupCount, kLayerCullPlanar, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
+        CullRangeKernel<GroupCount, kLayerCullPlanar, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes,
+                                                                       first, end, groups);
         break;
     case kLayerCullSpherical:
-        CullRangeKernel<GroupCount, kLayerCullSpherical, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end,
-                                                         groups);
+        CullRangeKernel<GroupCount, kLayerCullSpherical, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes,
+                                                                          first, end, groups);
         break;
     default:
-        CullRangeKernel<GroupCount, kLayerCullNone, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes, first, end, groups);
+        CullRangeKernel<GroupCount, kLayerCullNone, SkipShadowsOnly>(list, parameters, lodSelections, nodes, boxes,
+                                                                     first, end, groups);
         break;
     }
 }
