@@ -110,6 +110,9 @@ Renderer* RendererScene::RemoveRenderer(SceneHandle handle)
             }
         }
         entry.packed |= kSceneRemovalPending;
+        // The renderer may be destroyed before the removal is applied (a script destroying it
+        // in a render callback): the entry must not point at it meanwhile.
+        entry.renderer = nullptr;
         if (std::find(m_PendingRemovals.begin(), m_PendingRemovals.end(), handle) == m_PendingRemovals.end())
             m_PendingRemovals.push_back(handle);
         return renderer;

@@ -1,0 +1,90 @@
+// "OnWillRenderObject" through real renderers: sent in list order to each renderer's game object,
+// and a renderer that a receiver destroys meanwhile neither gets the message nor leaves the
+// renderer scene until the messages are over.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/CullingCollection.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+
+namespace
+{
+struct WillRenderRecord
+{
+    std::vector<int32_t> heard; // game object IDs, in order
+    GameObject* destroyOnFirst = nullptr;
+    uint32_t entriesDuringMessages = 0;
+};
+WillRenderRecord* s_WillRenderRecord = nullptr;
+
+void OnWillRenderObjectForCullingTest(Object* receiver, int, MessageData&)
+{
+    if (s_WillRenderRecord == nullptr)
+        return;
+    s_WillRenderRecord->heard.push_back(static_cast<Component*>(receiver)->GetGameObject().GetInstanceID());
+    if (GameObject* victim = s_WillRenderRecord->destroyOnFirst)
+    {
+        s_WillRenderRecord->destroyOnFirst = nullptr;
+        DestroyObjectHighLevel(victim);
+        s_WillRenderRecord->entriesDuringMessages = GetRendererScene().GetEntryCount();
+    }
+}
+
+class CullingMessagesTest : public UnloadTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        UnloadTestFixture::SetUp();
+        // Mesh filters beside the renderers receive the message in this test.
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(TypeOf<MeshFilter>(), kOnWillRenderObject, &OnWillRenderObjectForCullingTest,
+                                        nullptr);
+        handler.BuildSupportTable();
+        s_WillRenderRecord = &m_Record;
+    }
+    void TearDown() override
+    {
+        s_WillRenderRecord = nullptr;
+        UnloadTestFixture::TearDown();
+    }
+    MeshRenderer& AddRenderer(const char* name)
+    {
+        GameObject& go = MakeGameObject(name);
+        AddComponent(go, TypeOf<MeshFilter>());
+        return *static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>()));
+    }
+    WillRenderRecord m_Record;
+};
+} // namespace
+
+TEST_F(CullingMessagesTest, ARendererDestroyedInTheMessagesLeavesTheSceneAfterThem)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer& a = AddRenderer("a");
+    MeshRenderer& b = AddRenderer("b");
+    MeshRenderer& c = AddRenderer("c");
+    ASSERT_TRUE(a.IsInScene() && b.IsInScene() && c.IsInScene());
+    const uint32_t before = scene.GetEntryCount();
+    const int32_t ids[3] = {a.GetGameObject().GetInstanceID(), b.GetGameObject().GetInstanceID(),
+                            c.GetGameObject().GetInstanceID()};
+    m_Record.destroyOnFirst = &b.GetGameObject();
+
+    dynamic_array<BaseRenderer*> list(kMemTempAlloc);
+    list.push_back(&a);
+    list.push_back(&b);
+    list.push_back(&c);
+    SendWillRenderObjectMessages(list);
+
+    EXPECT_EQ(m_Record.heard, (std::vector<int32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(m_Record.entriesDuringMessages, before); // removal deferred while the messages ran
+    EXPECT_EQ(scene.GetEntryCount(), before - 1);      // and applied afterwards
+    EXPECT_FALSE(scene.IsInPendingMode());
+    EXPECT_EQ(Object::IDToPointer(ids[1]), nullptr);
+}
