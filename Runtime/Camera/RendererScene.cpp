@@ -110,9 +110,6 @@ Renderer* RendererScene::RemoveRenderer(SceneHandle handle)
             }
         }
         entry.packed |= kSceneRemovalPending;
-        // The renderer may be destroyed before the removal is applied (a script destroying it
-        // in a render callback): the entry must not point at it meanwhile.
-        entry.renderer = nullptr;
         if (std::find(m_PendingRemovals.begin(), m_PendingRemovals.end(), handle) == m_PendingRemovals.end())
             m_PendingRemovals.push_back(handle);
         return renderer;
@@ -187,7 +184,12 @@ void RendererScene::ApplyPendingChanges()
     {
         const SceneHandle handle = removals[i];
         if (handle >= 0 && size_t(handle) < m_Entries.size())
+        {
+            // The renderer may have been destroyed since its removal was queued (a script
+            // destroying it in a render callback): the entry is going and must not reach it.
             m_Entries[size_t(handle)].packed &= ~kSceneRemovalPending;
+            m_Entries[size_t(handle)].renderer = nullptr;
+        }
         RemoveRenderer(handle);
     }
     for (const PendingAddition& addition : additions)
