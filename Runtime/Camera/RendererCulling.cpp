@@ -75,6 +75,9 @@ inline uint32_t BoxInsideGroups(const AABB& box, const PreparedPlaneGroup* group
             _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p.nx, cx), _mm_mul_ps(p.ny, cy)), _mm_mul_ps(p.nz, cz)), p.d);
         const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.ax, ex), _mm_mul_ps(p.ay, ey)), _mm_mul_ps(p.az, ez));
         outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(dist, reach), _mm_setzero_ps()));
+        // Most boxes of a scene lie outside the side planes of the first group: stop there.
+        if (GroupCount > 1 && g == 0 && _mm_movemask_ps(outside) != 0)
+            return 0u;
     }
     return _mm_movemask_ps(outside) == 0 ? 1u : 0u;
 }
