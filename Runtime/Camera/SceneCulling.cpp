@@ -66,7 +66,9 @@ int CalculateSceneCullingRanges(BlockRange* ranges, uint64_t nodeCount, int work
 void CullScene(JobFence& sceneFence, const JobFence& occlusionFence, const SceneCullingParameters& parameters,
                VisibilityOutput& output)
 {
-    const int listCount = std::min(parameters.nodeListCount, output.listCount);
+    const int listCount = parameters.nodeLists != nullptr && output.lists != nullptr
+                              ? std::min(parameters.nodeListCount, output.listCount)
+                              : 0;
     constexpr int kStackFences = 2000 / sizeof(JobFence);
     JobFence stackFences[kStackFences];
     JobFence* fences = stackFences;

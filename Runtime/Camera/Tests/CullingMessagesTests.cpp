@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/MeshFilter.h"
@@ -87,4 +88,15 @@ TEST_F(CullingMessagesTest, ARendererDestroyedInTheMessagesLeavesTheSceneAfterTh
     EXPECT_EQ(scene.GetEntryCount(), before - 1);      // and applied afterwards
     EXPECT_FALSE(scene.IsInPendingMode());
     EXPECT_EQ(Object::IDToPointer(ids[1]), nullptr);
+}
+
+TEST_F(CullingMessagesTest, LocalSpaceBoundsNeedARendererWithABox)
+{
+    AABB out(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
+    EXPECT_FALSE(GetRendererLocalSpaceBounds(nullptr, out));
+    EXPECT_EQ(out.m_Extent, Vector3f::zero);
+    MeshRenderer& renderer = AddRenderer("no mesh");
+    out = AABB(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
+    EXPECT_FALSE(GetGameObjectRendererLocalSpaceBounds(renderer.GetGameObject(), out)); // no mesh: empty box
+    EXPECT_EQ(out.m_Center, Vector3f::zero);
 }
