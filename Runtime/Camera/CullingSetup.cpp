@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -324,4 +325,20 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
     results.replacementTag = camera.replacementShader != nullptr ? camera.replacementTag : 0;
     ScheduleCullingJobs(results);
     results.cullingDone = 1;
+}
+
+void FillListenerViewParameters(ListenerViewParameters& parameters, const CameraCullingInputs& camera,
+                                const Matrix4x4f& viewMatrix)
+{
+    parameters.source = camera.cameraKind;
+    parameters.viewMatrix = viewMatrix;
+    parameters.worldToCamera = camera.worldToCamera;
+    parameters.cullingMatrix = camera.cullingMatrix;
+    parameters.viewRotation = camera.rotation;
+    parameters.velocity = camera.velocity;
+    parameters.viewWidthAtFar = camera.frustumWidthAtFar;
+    parameters.nearClip = camera.nearClip;
+    parameters.farClip = camera.farClip;
+    parameters.orthographic = camera.orthographic ? 1 : 0;
+    parameters.fromLight = 0;
 }

@@ -20,6 +20,7 @@
 
 class CullResults;
 class Shader;
+struct ListenerViewParameters;
 
 // Flags of a cull request.
 enum CullRequestFlags : uint32_t
@@ -131,3 +132,7 @@ void PrepareCullResults(const CameraCullingInputs& camera, uint32_t requestFlags
 void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& results);
 void ScheduleCullingJobs(CullResults& results);
 void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath, CullResults& results);
+
+// What the per-type visibility listeners are told about a camera's view.
+void FillListenerViewParameters(ListenerViewParameters& parameters, const CameraCullingInputs& camera,
+                                const Matrix4x4f& viewMatrix);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
 
 namespace
 {
@@ -191,4 +192,22 @@ TEST(CameraCullingData, AxesOfALevelAndOfAStraightDownCamera)
     EXPECT_NEAR(data.forward.y, -1.0f, 1e-5f);
     EXPECT_EQ(data.up, Vector3f::zero);
     EXPECT_EQ(data.right, Vector3f::zero);
+}
+
+TEST(CullingSetup, ListenerViewParametersFromACamera)
+{
+    CameraCullingInputs camera = SetupCamera(Vector3f(0, 1, 0));
+    camera.cameraKind = 2;
+    camera.orthographic = true;
+    camera.velocity = Vector3f(3, 0, 0);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, -1, 0));
+    ListenerViewParameters parameters;
+    FillListenerViewParameters(parameters, camera, view);
+    EXPECT_EQ(parameters.source, 2);
+    EXPECT_EQ(parameters.fromLight, 0);
+    EXPECT_EQ(parameters.orthographic, 1);
+    EXPECT_EQ(parameters.farClip, 100.0f);
+    EXPECT_EQ(parameters.velocity, Vector3f(3, 0, 0));
+    EXPECT_TRUE(CompareApproximately(parameters.viewMatrix, view, 0.0f));
 }
