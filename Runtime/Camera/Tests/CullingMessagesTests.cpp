@@ -1,17 +1,21 @@
-// "OnWillRenderObject" through real renderers: sent in list order to each renderer's game object,
-// and a renderer that a receiver destroys meanwhile neither gets the message nor leaves the
-// renderer scene until the messages are over.
+// Culling with real renderers: "OnWillRenderObject" sent in list order to each renderer's game
+// object, a renderer that a receiver destroys meanwhile neither getting the message nor leaving
+// the renderer scene until the messages are over, and a whole camera cull over the scene.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
+#include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
@@ -99,4 +103,36 @@ TEST_F(CullingMessagesTest, LocalSpaceBoundsNeedARendererWithABox)
     out = AABB(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
     EXPECT_FALSE(GetGameObjectRendererLocalSpaceBounds(renderer.GetGameObject(), out)); // no mesh: empty box
     EXPECT_EQ(out.m_Center, Vector3f::zero);
+}
+
+TEST_F(CullingMessagesTest, ACameraCullMarksWhatItSeesInTheRendererScene)
+{
+    MeshRenderer& ahead = AddRenderer("ahead");
+    MeshRenderer& behind = AddRenderer("behind");
+    MeshRenderer& hiddenLayer = AddRenderer("hidden layer");
+    ahead.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    behind.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 10));
+    hiddenLayer.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    hiddenLayer.GetGameObject().SetLayer(5);
+
+    CameraCullingInputs camera;
+    camera.cameraToWorld.SetIdentity();
+    camera.worldToCamera.SetIdentity();
+    camera.nearClip = camera.projectionNear = 0.5f;
+    camera.farClip = camera.projectionFar = 100.0f;
+    camera.projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+    camera.worldToClip = camera.projection;
+    camera.cullingMatrix = camera.projection;
+    camera.cullingMask = ~(1u << 5);
+    CullResults results;
+    RunCameraCull(camera, kCullRequestLights | kCullRequestReflectionProbes, 1, results);
+
+    const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    const std::vector<BaseRenderer*> visible(shared.visibleRenderers.begin(), shared.visibleRenderers.end());
+    EXPECT_NE(std::find(visible.begin(), visible.end(), &ahead), visible.end());
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), &behind), visible.end());
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), &hiddenLayer), visible.end());
+    EXPECT_TRUE(ahead.IsVisibleInScene());
+    EXPECT_FALSE(behind.IsVisibleInScene());
+    EXPECT_FALSE(hiddenLayer.IsVisibleInScene());
 }
