@@ -118,19 +118,42 @@ void CollectVisibleRenderersByType(CullResults& results)
                               results.sceneCullingFence);
 }
 
-void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers)
+void GetRendererInstanceIDs(const dynamic_array<BaseRenderer*>& renderers, dynamic_array<int32_t>& ids)
 {
-    if (renderers.empty())
-        return;
-    // A script may destroy a renderer further down the list: look each one up by its ID when
-    // its turn comes instead of holding its pointer across the messages.
-    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.clear();
     ids.reserve(renderers.size());
     for (BaseRenderer* base : renderers)
     {
         Renderer* renderer = dynamic_cast<Renderer*>(base);
         ids.push_back(renderer != nullptr ? renderer->GetInstanceID() : 0);
     }
+}
+
+void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, const dynamic_array<int32_t>& ids)
+{
+    size_t written = 0;
+    for (size_t i = 0; i < renderers.size() && i < ids.size(); ++i)
+    {
+        if (ids[i] != 0 && Object::IDToPointer(ids[i]) == nullptr)
+            continue;
+        renderers[written++] = renderers[i];
+    }
+    renderers.resize_uninitialized(written);
+}
+
+void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers)
+{
+    // A script may destroy a renderer further down the list: look each one up by its ID when
+    // its turn comes instead of holding its pointer across the messages.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    GetRendererInstanceIDs(renderers, ids);
+    SendWillRenderObjectMessagesByID(ids);
+}
+
+void SendWillRenderObjectMessagesByID(const dynamic_array<int32_t>& ids)
+{
+    if (ids.empty())
+        return;
     RendererScene& scene = GetRendererScene();
     scene.SetPendingMode(true);
     for (int32_t id : ids)

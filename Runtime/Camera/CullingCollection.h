@@ -19,3 +19,11 @@ void CollectVisibleRenderersByType(CullResults& results);
 // Sends "OnWillRenderObject" to each renderer's game object in list order. The renderer scene
 // defers additions and removals the scripts make meanwhile and applies them afterwards.
 void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers);
+// The same for renderers given by instance ID (taken before any script could run): a renderer
+// destroyed before its turn is skipped.
+void SendWillRenderObjectMessagesByID(const dynamic_array<int32_t>& rendererIDs);
+
+// The instance IDs of the renderers (0 for one that is no component).
+void GetRendererInstanceIDs(const dynamic_array<BaseRenderer*>& renderers, dynamic_array<int32_t>& ids);
+// Drops from the list the renderers whose ID no longer names a live object, keeping order.
+void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, const dynamic_array<int32_t>& ids);

@@ -300,6 +300,18 @@ void ScheduleCullingJobs(CullResults& results)
     CollectVisibleRenderersByType(results);
     // No lights or reflection probes are culled yet: their fences stay empty.
     SyncFence(results.sceneCullingFence);
+    // The scene-culled listeners change renderers and run scripts ("OnBecameVisible"), so the
+    // collection, which reads the renderers, finishes first; from here on a renderer may be
+    // destroyed, so the collected ones are held by instance ID.
+    SyncFence(results.collectionFence);
+    dynamic_array<int32_t> willRenderIDs(kMemTempAlloc);
+    GetRendererInstanceIDs(results.willRenderRenderers, willRenderIDs);
+    dynamic_array<int32_t> typeIDs[kRendererVisibilityTypeCount];
+    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
+    {
+        typeIDs[type] = dynamic_array<int32_t>(kMemTempAlloc);
+        GetRendererInstanceIDs(results.visibleRenderersByType[type], typeIDs[type]);
+    }
 
     CullingVisibleLists visible;
     for (int list = 0; list < CullingVisibleLists::kListCount && list < results.visibilityOutput.listCount; ++list)
@@ -309,8 +321,11 @@ void ScheduleCullingJobs(CullResults& results)
     }
     GlobalCallbacks::Get().afterSceneCulled.Invoke(visible, parameters.nodeLists);
 
-    SyncFence(results.collectionFence);
-    SendWillRenderObjectMessages(results.willRenderRenderers);
+    SendWillRenderObjectMessagesByID(willRenderIDs);
+    // What the scripts destroyed leaves the lists the render hands out.
+    RemoveDestroyedRenderers(results.willRenderRenderers, willRenderIDs);
+    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
+        RemoveDestroyedRenderers(results.visibleRenderersByType[type], typeIDs[type]);
     RunRendererUpdatePass();
 }
 

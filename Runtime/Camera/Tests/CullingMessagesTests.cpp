@@ -136,3 +136,21 @@ TEST_F(CullingMessagesTest, ACameraCullMarksWhatItSeesInTheRendererScene)
     EXPECT_FALSE(behind.IsVisibleInScene());
     EXPECT_FALSE(hiddenLayer.IsVisibleInScene());
 }
+
+TEST_F(CullingMessagesTest, RenderersDestroyedByScriptsLeaveTheCollectedLists)
+{
+    MeshRenderer& a = AddRenderer("a");
+    MeshRenderer& b = AddRenderer("b");
+    MeshRenderer& c = AddRenderer("c");
+    dynamic_array<BaseRenderer*> list(kMemTempAlloc);
+    list.push_back(&a);
+    list.push_back(&b);
+    list.push_back(&c);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    GetRendererInstanceIDs(list, ids);
+    DestroyObjectHighLevel(&b.GetGameObject());
+    RemoveDestroyedRenderers(list, ids);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], static_cast<BaseRenderer*>(&a));
+    EXPECT_EQ(list[1], static_cast<BaseRenderer*>(&c));
+}
