@@ -22,7 +22,8 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -240,7 +241,7 @@ void DrawNodeItself(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
 {
     GfxDevice& device = GetGfxDevice();
     MeshDrawBuffers draw;
-    if (queue.nodes[nodeIndex].meshData->PrepareDraw(device, subMeshIndex, channelMask, draw))
+    if (GetMeshRenderingData(queue.GetNode(nodeIndex))->PrepareDraw(device, subMeshIndex, channelMask, draw))
         device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
                            &draw.range, 1, draw.declaration);
 }
@@ -251,16 +252,17 @@ struct BatchScene
 {
     SharedMeshData mesh;
     MeshRenderingData meshData;
-    std::vector<RenderNode> nodes;
     std::vector<RenderBatchItem> items;
     std::vector<std::unique_ptr<ShaderPropertySheet>> sheets;
-    std::vector<RendererPropertyRecord> records;
-    RenderNodeQueue queue;
+    // After the sheets: the queue drops the references its nodes hold before the sheets go.
+    RenderNodeQueue queue{kMemRenderer};
     RenderBatchSettings settings;
     RenderNodeBatch batch;
 
-    explicit BatchScene(uint16_t staticCount) : nodes(kBatchNodes), items(kBatchNodes), records(kBatchNodes)
+    explicit BatchScene(uint16_t staticCount) : items(kBatchNodes)
     {
+        dynamic_array<RenderNode>& nodes = queue.GetNodeArray();
+        nodes.resize_initialized(kBatchNodes, RenderNode{});
         for (int i = 0; i < kBatchNodes; ++i)
         {
             SubMesh cube;
@@ -285,19 +287,18 @@ struct BatchScene
             sheets.push_back(std::make_unique<ShaderPropertySheet>(kMemShader));
             const float value[4] = {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.25f, 1.0f};
             sheets.back()->SetVector(color, value, 0);
-            records[static_cast<size_t>(i)] = RendererPropertyRecord{sheets.back().get(), static_cast<uint32_t>(i + 1)};
             RenderNode& node = nodes[static_cast<size_t>(i)];
-            node.worldMatrix.Get(0, 3) = static_cast<float>(i);
-            node.meshID = 1;
-            node.meshData = &meshData;
-            node.staticBatchSubMeshCount = staticCount;
-            node.singleDraw = &DrawNodeItself;
-            node.properties = &records[static_cast<size_t>(i)];
-            node.propertyRecordCount = 1;
+            node.transformInfo.worldMatrix = Matrix4x4f::identity;
+            node.transformInfo.worldMatrix.Get(0, 3) = static_cast<float>(i);
+            node.meshWord = 1;
+            node.customData = &meshData;
+            node.rendererData.staticBatchInfo.subMeshCount = staticCount;
+            node.drawCallback = &DrawNodeItself;
+            sheets.back()->AddRef();
+            node.customProperties.sheet = sheets.back().get();
+            node.customProperties.hashWord = static_cast<uint32_t>(i + 1) << 1;
             items[static_cast<size_t>(i)] = RenderBatchItem{static_cast<uint32_t>(i), staticCount != 0 ? i : 0, 0, 0};
         }
-        queue.nodes = nodes.data();
-        queue.nodeCount = kBatchNodes;
         batch.slots = items.data();
         batch.slotCount = kBatchNodes;
         batch.settings = &settings;
@@ -312,7 +313,7 @@ void RunNodeBatch(benchmark::State& state, BatchScene& scene)
     for (auto _ : state)
     {
         device.BeginFrame();
-        scene.queue.packFences.clear();
+        scene.queue.SyncReadFences();
         RenderMeshNodeBatch(scene.queue, scene.batch, 0x13);
     }
     SetGfxDevice(previous);

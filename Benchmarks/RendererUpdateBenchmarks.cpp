@@ -1,7 +1,7 @@
 // The renderer update manager's jobs over 10,000 moved mesh renderers (world matrix, transform
 // type, world bounds and the scene's bounds slot), beside a plain loop that computes the same
-// matrices and bounds for the same moves. TEVRA_BENCH_WORKERS sets the job workers (0 by default;
-// run again with 4 for the parallel figure).
+// matrices and bounds for the same moves. TEVRA_BENCH_WORKERS sets the job workers (0 by default:
+// no job system, the jobs run on the calling thread; run again with 4 for the parallel figure).
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -107,9 +108,16 @@ bool Start()
     EngineInitializationOptions options;
     options.linkedClassModule = "Benchmarks";
     options.batchDeletionThread = false;
-    const char* workers = getenv("TEVRA_BENCH_WORKERS");
-    options.jobWorkerCount = workers != nullptr ? atoi(workers) : 0;
-    return InitializeEngineNoGraphics(options);
+    const char* text = getenv("TEVRA_BENCH_WORKERS");
+    const int workers = text != nullptr ? atoi(text) : 0;
+    // The engine's start-up always makes workers (a count of 0 chooses one from the processors), so
+    // the run without workers stops the job system again: its jobs then run at once on this thread.
+    options.jobWorkerCount = workers > 0 ? workers : -1;
+    if (!InitializeEngineNoGraphics(options))
+        return false;
+    if (workers <= 0 && IsJobSystemCreated())
+        DestroyJobSystem();
+    return true;
 }
 
 void Stop()

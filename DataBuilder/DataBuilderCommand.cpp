@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/NavMeshDataFile.h"
@@ -40,6 +41,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  serialized   write a sample serialized file from objects built in memory\n"
                                "  navmesh      write a navigation data asset from a small description\n"
                                "  mesh         write a mesh asset from a glTF model or a generated shape\n"
+                               "  material     write a material asset from a JSON description\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
                                "\n"
@@ -161,6 +163,31 @@ const char* const kMeshUsage =
     "                     names FILE as given, to be read when the player loads it (not with\n"
     "                     --compression)\n"
     "  -h, --help         show this text\n";
+
+const char* const kMaterialUsage =
+    "Usage: DataBuilder material [--big-endian] DESCRIPTION OUT\n"
+    "\n"
+    "Writes OUT, a serialized file holding one material (local ID 1), from the JSON file\n"
+    "DESCRIPTION: an object with the material's \"name\" and any of\n"
+    "  \"shader\"                    {\"file\": NAME, \"localID\": N}, the shader in another file\n"
+    "  \"keywords\"                  keyword names separated by spaces\n"
+    "  \"lightmapFlags\"             a whole number (default 4)\n"
+    "  \"enableInstancingVariants\", \"doubleSidedGI\"   true or false (default false)\n"
+    "  \"renderQueue\"               -1 (the shader's queue, the default) or 0 to 5000\n"
+    "  \"tags\"                      {TAG: VALUE, ...}, tag overrides\n"
+    "  \"disabledPasses\"            [LIGHT-MODE, ...]\n"
+    "  \"textures\"                  {NAME: {\"texture\": {\"file\": NAME, \"localID\": N},\n"
+    "                                \"scale\": [X, Y], \"offset\": [X, Y]}, ...}\n"
+    "  \"floats\"                    {NAME: NUMBER, ...}\n"
+    "  \"colors\"                    {NAME: [R, G, B, A], ...}\n"
+    "A field a material does not have, or a value of the wrong kind, is refused with the reason\n"
+    "(exit 1).\n"
+    "\n"
+    "Options:\n"
+    "  --big-endian   write the file in big-endian byte order\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Try 'DataBuilder inspect OUT' on it.\n";
 
 const char* const kNavMeshUsage =
     "Usage: DataBuilder navmesh DESCRIPTION OUT\n"
@@ -691,6 +718,49 @@ int RunNavMesh(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitOk;
 }
 
+int RunMaterial(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    MaterialAssetOptions options;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kMaterialUsage;
+            return kExitOk;
+        }
+        if (argument == "--big-endian")
+            options.bigEndian = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kMaterialUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return Usage(err, kMaterialUsage, "material takes DESCRIPTION and OUT");
+    std::ifstream in(positional[0], std::ios::binary);
+    if (!in)
+    {
+        err << "DataBuilder material: cannot read '" << positional[0] << "'\n";
+        return kExitFailed;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!WriteMaterialAsset(text, options, bytes, error))
+    {
+        err << "DataBuilder material: '" << positional[0] << "' " << error << "\n";
+        return kExitFailed;
+    }
+    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder material: cannot write '" << positional[1] << "'\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SerializedFileWriter::Settings settings;
@@ -761,5 +831,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunNavMesh(rest, out, err);
     if (command == "mesh")
         return RunMesh(rest, out, err);
+    if (command == "material")
+        return RunMaterial(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

@@ -755,10 +755,31 @@ bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
     return true;
 }
 
-// One setting of a camera; false for a name it does not have or a value it does not take.
+// Floats of a JSON array of exactly count numbers.
+bool ToFloats(const Json& value, float* out, size_t count)
+{
+    if (!value.IsArray() || value.GetArray().Size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ToFloat(value.GetArray()[rapidjson::SizeType(i)], out[i]))
+            return false;
+    return true;
+}
+
+// One setting of a camera; false for a name it does not have or a value it does not take. Every
+// stored camera field has its setting:
+//   "clearFlags" 1..4, "backgroundColor" [r, g, b, a], "projectionMatrixMode" 1 or 2 (physical),
+//   "gateFitMode" 0..4, "sensorSize" [w, h], "lensShift" [x, y], "focalLength", "rect"
+//   [x, y, width, height], "nearClipPlane", "farClipPlane", "fieldOfView", "orthographic",
+//   "orthographicSize", "depth", "cullingMask" [layers], "renderingPath" -1..3, "targetDisplay"
+//   0..7, "targetEye" 0..3, "hdr", "allowMSAA", "allowDynamicResolution", "forceIntoRT",
+//   "occlusionCulling", "stereoConvergence", "stereoSeparation".
 bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
 {
     float number = 0.0f;
+    float numbers[4] = {};
+    const bool isInt = value.IsInt();
+    const int integer = isInt ? value.GetInt() : 0;
     if (name == "orthographic" && value.IsBool())
         camera.SetOrthographic(value.GetBool());
     else if (name == "orthographicSize" && ToFloat(value, number) && number > 0.0f)
@@ -767,6 +788,46 @@ bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
         camera.SetNear(number);
     else if (name == "farClipPlane" && ToFloat(value, number))
         camera.SetFar(number);
+    else if (name == "fieldOfView" && ToFloat(value, number) && number > 0.0f && number < 180.0f)
+        camera.SetFov(number);
+    else if (name == "depth" && ToFloat(value, number))
+        camera.SetDepth(number);
+    else if (name == "clearFlags" && isInt && integer >= 1 && integer <= 4)
+        camera.SetClearFlags(uint32_t(integer));
+    else if (name == "backgroundColor" && ToFloats(value, numbers, 4))
+        camera.SetBackgroundColor(ColorRGBAf(numbers[0], numbers[1], numbers[2], numbers[3]));
+    else if (name == "projectionMatrixMode" && isInt && (integer == 1 || integer == 2))
+        camera.SetProjectionMatrixMode(integer);
+    else if (name == "gateFitMode" && isInt && integer >= 0 && integer <= 4)
+        camera.SetGateFitMode(integer);
+    else if (name == "sensorSize" && ToFloats(value, numbers, 2) && numbers[0] >= 0.1f && numbers[1] >= 0.1f)
+        camera.SetSensorSize(Vector2f(numbers[0], numbers[1]));
+    else if (name == "lensShift" && ToFloats(value, numbers, 2))
+        camera.SetLensShift(Vector2f(numbers[0], numbers[1]));
+    else if (name == "focalLength" && ToFloat(value, number) && number > 0.0f)
+        camera.SetFocalLength(number);
+    else if (name == "rect" && ToFloats(value, numbers, 4))
+        camera.SetNormalizedViewportRect(Rectf(numbers[0], numbers[1], numbers[2], numbers[3]));
+    else if (name == "renderingPath" && isInt && integer >= -1 && integer <= 3)
+        camera.SetRenderingPath(integer);
+    else if (name == "targetDisplay" && isInt && integer >= 0 && integer <= 7)
+        camera.SetTargetDisplay(integer);
+    else if (name == "targetEye" && isInt && integer >= 0 && integer <= 3)
+        camera.SetTargetEye(integer);
+    else if (name == "hdr" && value.IsBool())
+        camera.SetHDR(value.GetBool());
+    else if (name == "allowMSAA" && value.IsBool())
+        camera.SetAllowMSAA(value.GetBool());
+    else if (name == "allowDynamicResolution" && value.IsBool())
+        camera.SetAllowDynamicResolution(value.GetBool());
+    else if (name == "forceIntoRT" && value.IsBool())
+        camera.SetForceIntoRT(value.GetBool());
+    else if (name == "occlusionCulling" && value.IsBool())
+        camera.SetOcclusionCulling(value.GetBool());
+    else if (name == "stereoConvergence" && ToFloat(value, number))
+        camera.SetStereoConvergence(number);
+    else if (name == "stereoSeparation" && ToFloat(value, number))
+        camera.SetStereoSeparation(number);
     else if (name == "cullingMask" && value.IsArray())
     {
         uint32_t mask = 0;
@@ -1167,7 +1228,8 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
     // Every prefab the map places, then every part the project lists, each in name order, under
     // "units/<name in lower case>"; then the project's further resources under their own paths.
     ObjectBuilder builder(made);
-    const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab) {
+    const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab)
+    {
         const std::string name = Text(Member(prefab, "name"));
         if (name.empty())
         {

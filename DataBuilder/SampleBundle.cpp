@@ -36,6 +36,9 @@
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
+#include "DataBuilder/SplashLogo.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -1012,6 +1015,8 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
 
 constexpr int32_t kShaderClassID = 48;
 constexpr int32_t kComputeShaderClassID = 72;
+constexpr int32_t kTexture2DClassID = 28;
+constexpr int32_t kSpriteClassID = 213;
 
 // The built-in resources file: the built-in shaders at the local identifiers the engine's table
 // gives them, stored without type trees like every built-in resources file.
@@ -1062,6 +1067,25 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
             error = std::string("the built-in compute shader '") + resourceName + "' could not be added";
             return false;
         }
+    }
+    // The engine logo of the splash screen: its texture and the sprite that shows it.
+    Texture2D* logoTexture = made.Create<Texture2D>();
+    Sprite* logo = made.Create<Sprite>();
+    int64_t logoTextureID = 0, logoID = 0;
+    for (size_t i = 0; i < rowCount; ++i)
+    {
+        if (strcmp(rows[i].name, kSplashLogoName) != 0)
+            continue;
+        if (rows[i].classID == kTexture2DClassID)
+            logoTextureID = rows[i].localIdentifier;
+        else if (rows[i].classID == kSpriteClassID)
+            logoID = rows[i].localIdentifier;
+    }
+    if (logoTextureID == 0 || logoID == 0 || !MakeSplashLogo(*logoTexture, *logo) ||
+        !writer.AddObject(*logoTexture, logoTextureID) || !writer.AddObject(*logo, logoID))
+    {
+        error = std::string("the splash logo '") + kSplashLogoName + "' could not be added";
+        return false;
     }
     return Finish(writer, kSampleBundleBuiltinResourcesFile, files, error);
 }

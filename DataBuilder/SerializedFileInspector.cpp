@@ -1,5 +1,8 @@
 #include "DataBuilder/SerializedFileInspector.h"
+#include "DataBuilder/MaterialInspector.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/SpriteInspector.h"
+#include "DataBuilder/ScriptMapperInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -34,7 +37,10 @@ typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> JsonWriter;
 // Byte arrays that are not text show this many bytes.
 const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
+const int32_t kMaterialClassID = 21;
+const int32_t kScriptMapperClassID = 94;
 const int32_t kRenderTextureClassID = 84;
+const int32_t kSpriteClassID = 213;
 
 struct Header
 {
@@ -654,6 +660,13 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshClassID)
             out << "    " << DescribeStoredMesh(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kSpriteClassID)
+            out << "    " << DescribeStoredSprite(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kMaterialClassID)
+            out << "    " << DescribeStoredMaterial(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kScriptMapperClassID)
+            out << "    " << DescribeStoredScriptMapper(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";

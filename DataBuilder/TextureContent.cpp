@@ -359,11 +359,6 @@ bool ParseTextureSettings(const std::string& json, AuthoredTextureSettings& sett
         else if (name == "streamed")
             settings.streamed = value.GetBool();
     }
-    if (settings.streamed && settings.kind != kAuthoredTexture2D && settings.kind != kAuthoredCubemap)
-    {
-        error = "streamed: only a Texture2D or a Cubemap keeps its pixels in the resource file";
-        return false;
-    }
     if (settings.streamed && settings.readable)
     {
         error = "streamed: a readable texture keeps its pixels with it";
@@ -599,6 +594,34 @@ Texture* BuildLayeredTextureFromPng(const uint8_t* png, size_t size, const Autho
     return texture;
 }
 
+namespace
+{
+// Appends the bytes at the next 16-byte boundary of the resource; the offset they landed at, or
+// false with the reason when the 32-bit offsets cannot reach their end.
+bool AppendToResource(const uint8_t* bytes, uint64_t size, std::vector<uint8_t>& resource, uint64_t& offset,
+                      std::string& error)
+{
+    offset = (uint64_t(resource.size()) + 15) & ~uint64_t(15);
+    if (offset + size > UINT32_MAX)
+    {
+        error = "the resource file would pass 4 GB";
+        return false;
+    }
+    resource.resize(size_t(offset), 0);
+    resource.insert(resource.end(), bytes, bytes + size);
+    return true;
+}
+
+StreamingInfo StreamAt(uint64_t offset, uint64_t size, const std::string& resourcePath)
+{
+    StreamingInfo stream;
+    stream.offset = uint32_t(offset);
+    stream.size = uint32_t(size);
+    stream.path = resourcePath.c_str();
+    return stream;
+}
+} // namespace
+
 bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, std::vector<uint8_t>& resource,
                          std::string& error)
 {
@@ -608,15 +631,10 @@ bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, st
         error = "the texture holds no pixels to stream";
         return false;
     }
-    const uint64_t offset = (uint64_t(resource.size()) + 15) & ~uint64_t(15);
     const uint64_t size = data->GetDataSize();
-    if (offset + size > UINT32_MAX)
-    {
-        error = "the resource file would pass 4 GB";
+    uint64_t offset = 0;
+    if (!AppendToResource(data->GetData(), size, resource, offset, error))
         return false;
-    }
-    resource.resize(size_t(offset), 0);
-    resource.insert(resource.end(), data->GetData(), data->GetData() + size);
     // The description stays; the bytes leave the stored form.
     SharedTextureData* description =
         SharedTextureData::Create(kMemTexture, data->GetWidth(), data->GetHeight(), data->GetFormat(),
@@ -629,11 +647,25 @@ bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, st
         return false;
     }
     description->Release(); // the texture holds its own reference
-    StreamingInfo& stream = texture.GetStreamDataForWrite();
-    stream.offset = uint32_t(offset);
-    stream.size = uint32_t(size);
-    stream.path = resourcePath.c_str();
+    texture.GetStreamDataForWrite() = StreamAt(offset, size, resourcePath);
     texture.SetIsReadable(false);
+    return true;
+}
+
+bool StreamElementTexturePixels(ElementTexture& texture, const std::string& resourcePath,
+                                std::vector<uint8_t>& resource, std::string& error)
+{
+    const uint8_t* pixels = texture.GetImageDataPointer();
+    const uint64_t size = texture.GetImageDataSize();
+    if (pixels == nullptr || size == 0)
+    {
+        error = "the texture holds no pixels to stream";
+        return false;
+    }
+    uint64_t offset = 0;
+    if (!AppendToResource(pixels, size, resource, offset, error))
+        return false;
+    texture.MovePixelsToStream(StreamAt(offset, size, resourcePath));
     return true;
 }
 
@@ -687,14 +719,24 @@ bool AddContentTextures(const std::string& contentFolder, SerializedFileWriter& 
         made.push_back(texture->GetInstanceID());
         if (settings.streamed && resource != nullptr)
         {
-            Texture2D& streamed = *static_cast<Texture2D*>(texture);
-            if (!StreamTexturePixels(streamed, resource->path, resource->bytes, reason))
+            bool moved = false;
+            if (settings.kind == kAuthoredTexture2D || settings.kind == kAuthoredCubemap)
+            {
+                Texture2D& streamed = *static_cast<Texture2D*>(texture);
+                moved = StreamTexturePixels(streamed, resource->path, resource->bytes, reason);
+                // Streamed with mips, it takes part in mip streaming.
+                streamed.SetStreamingMipmaps(moved && streamed.GetMipmapCount() > 1);
+            }
+            else
+            {
+                moved = StreamElementTexturePixels(*static_cast<ElementTexture*>(texture), resource->path,
+                                                   resource->bytes, reason);
+            }
+            if (!moved)
             {
                 error = "'" + shown + "': " + reason;
                 return false;
             }
-            // Streamed with mips, it takes part in mip streaming.
-            streamed.SetStreamingMipmaps(streamed.GetMipmapCount() > 1);
         }
         const auto [taken, fresh] = paths.emplace(settings.path, shown);
         if (!fresh)

@@ -16,10 +16,10 @@
 //                                                              Texture2DArray, CubemapArray)
 //                                 "slices": 1,                (depth slices, array elements or
 //                                                              cubes of the last three kinds)
-//                                 "streamed": false}          (Texture2D and Cubemap that are not
-//                                                              readable: the pixels go to the
-//                                                              resource file beside the assets;
-//                                                              with mips the texture streams them)
+//                                 "streamed": false}          (textures that are not readable:
+//                                                              the pixels go to the resource file
+//                                                              beside the assets; a Texture2D with
+//                                                              mips streams them)
 //
 // The other kinds hold their images stacked top to bottom in one picture, each as wide as the
 // picture: the six faces of a cube (+X, -X, +Y, -Y, +Z, -Z), a volume's depth slices, an array's
@@ -32,6 +32,7 @@
 #include <vector>
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
+class ElementTexture;
 class SerializedFileWriter;
 class Texture;
 class Texture2D;
@@ -87,6 +88,10 @@ struct BuiltTexture
 // the reason for a texture without CPU pixels, or bytes the 32-bit offsets cannot reach.
 bool StreamTexturePixels(Texture2D& texture, const std::string& resourcePath, std::vector<uint8_t>& resource,
                          std::string& error);
+
+// The same for a volume, 2D array or cube array: its whole buffer goes to the resource file.
+bool StreamElementTexturePixels(ElementTexture& texture, const std::string& resourcePath,
+                                std::vector<uint8_t>& resource, std::string& error);
 
 // Where the bundle's streamed texture pixels go: the resource file and the path its textures
 // name it by.

@@ -3,9 +3,10 @@
 // bit 0 the other byte order (checked reader only); bit 1 the plain reader instead of the
 // checked one; bit 2 the plain-form option, which ignores the packed record; bit 3 (checked
 // reader) the type tree of a version-5 mesh, whose skin records and per-channel vertex arrays
-// the reader converts. Whatever was accepted must upload, write and read back without a crash.
-// With TEVRA_FUZZ_SEED_DIR set, start-up writes three seeds there: a plain, a packed and a
-// version-5 mesh.
+// the reader converts; bit 4 a sprite instead of a mesh (bits 1 and 0 as for meshes), prepared
+// with its graphics buffers and measured. Whatever was accepted must upload, write and read back
+// without a crash. With TEVRA_FUZZ_SEED_DIR set, start-up writes four seeds there: a plain, a
+// packed and a version-5 mesh, and a sprite.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <string>
 #include "Fuzz/FuzzSetup.h"
 #include "Fuzz/FuzzStoredForm.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -69,6 +72,67 @@ struct LegacyMesh
 
 TypeTree* s_Tree = nullptr;
 TypeTree* s_LegacyTree = nullptr;
+TypeTree* s_SpriteTree = nullptr;
+
+struct SeedSpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+};
+
+Sprite* NewSprite()
+{
+    Sprite* sprite = NewObjectUnregistered<Sprite>(kMemBaseObject);
+    Object::AllocateInstanceIDAndRegister(sprite);
+    return sprite;
+}
+
+void WriteSpriteSeed(const char* folder)
+{
+    Sprite* sprite = NewSprite();
+    sprite->SetName("Seed");
+    sprite->SetRect(Rectf(0, 0, 64, 32));
+    sprite->GetAtlasTags().push_back(core::string("ui"));
+    SpriteRenderData& rd = sprite->GetRenderData();
+    rd.textureRect = Rectf(0, 0, 64, 32);
+    rd.settingsRaw = kSpriteAllowNoTextureBit;
+    const SeedSpriteVertex vertices[4] = {
+        {{0, 0, 0}, {0, 0}}, {{64, 0, 0}, {1, 0}}, {{64, 32, 0}, {1, 1}}, {{0, 32, 0}, {0, 1}}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ApplyStoredSpriteGeometry(*rd.m_MeshData, vertices, 4, indices, 6);
+    BinaryWrite writer;
+    sprite->VirtualTransfer(writer);
+    FuzzWriteStoredFormSeed(folder, "sprite-quad", 16, writer);
+    DestroySingleObject(sprite);
+}
+
+void ReadSprite(const uint8_t* data, size_t size, uint8_t mode, uint32_t options)
+{
+    Sprite* sprite = NewSprite();
+    if ((mode & 2) != 0)
+    {
+        BinaryRead plain(data, size, options);
+        sprite->VirtualTransfer(plain);
+    }
+    else
+    {
+        if (mode & 1)
+            options |= kTransferSwapEndian;
+        SafeBinaryRead reader(*s_SpriteTree, data, size, options);
+        sprite->VirtualTransfer(reader);
+    }
+    sprite->AwakeFromLoad(kAwakeFromLoadFromFile);
+    sprite->GetRenderData().settingsRaw |= kSpriteAllowNoTextureBit;
+    sprite->PrepareRenderData(true);
+    sprite->GetBounds(true, false, true);
+    BinaryWrite writer;
+    sprite->VirtualTransfer(writer);
+    Sprite* again = NewSprite();
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    again->VirtualTransfer(reader);
+    DestroySingleObject(again);
+    DestroySingleObject(sprite);
+}
 
 void WriteLegacySeed(const char* folder)
 {
@@ -131,11 +195,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     LegacyMesh legacy;
     TypeTreeGenerate legacyGenerate(*s_LegacyTree);
     legacyGenerate.TransferRoot(legacy, TypeOf<Mesh>());
+    Sprite* sprite = NewSprite();
+    s_SpriteTree = new TypeTree();
+    TypeTreeGenerate spriteGenerate(*s_SpriteTree);
+    sprite->VirtualTransfer(spriteGenerate);
+    DestroySingleObject(sprite);
     if (const char* seeds = std::getenv("TEVRA_FUZZ_SEED_DIR"))
     {
         WriteSeed(seeds, "plain-skinned-quad", 0);
         WriteSeed(seeds, "packed-skinned-quad", 2);
         WriteLegacySeed(seeds);
+        WriteSpriteSeed(seeds);
     }
     return 0;
 }
@@ -146,6 +216,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t mode = data[0];
     uint32_t options = (mode & 4) ? 0x4000u : 0u;
+    if ((mode & 16) != 0)
+    {
+        ReadSprite(data + 1, size - 1, mode, options);
+        return 0;
+    }
     Mesh* mesh = NewMesh();
     if ((mode & 2) != 0)
     {

@@ -1,6 +1,8 @@
 // A stored 2D texture or cubemap whose m_StreamData points into a resource file of arbitrary
 // bytes. The input gives the stored description and the stream's range, then the file's bytes:
-//   byte 0      mode: bit 0 a cubemap, bit 1 the texture wakes without a first mip to strip
+//   byte 0      mode: bit 0 a cubemap, bit 1 the texture wakes without a first mip to strip, bit 2
+//               a device without full non-power-of-two support (the read pixels are converted),
+//               bit 3 the texture keeps its padding (usage mode 6)
 //   byte 1      format selector (RGBA32, RGB24, Alpha8, DXT1, DXT5, ETC2_RGBA8, DXT5Crunched,
 //               ETC_RGB4Crunched)
 //   bytes 2-3   width and height (1 to 256)
@@ -67,7 +69,7 @@ T* NewTexture()
 }
 
 template <class T>
-void LoadAndUpload(StoredTexture2DRecord& stored, int firstMip)
+void LoadAndUpload(StoredTexture2DRecord& stored, int firstMip, int usageMode)
 {
     TypeTree tree;
     TypeTreeGenerate generate(tree);
@@ -77,6 +79,7 @@ void LoadAndUpload(StoredTexture2DRecord& stored, int firstMip)
     T* texture = NewTexture<T>();
     SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
     texture->VirtualTransfer(reader);
+    texture->SetLightmapFormat(usageMode);
     if (texture->GetStreamData().size != 0)
     {
         Texture::BeginAsyncUpload(*texture, firstMip, true);
@@ -115,6 +118,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     {
         WriteSeed(seeds, "rgba32-mips", 0, 0, 16, 5, uint32_t(ComputeTextureMipChainSize(16, 16, kTexFormatRGBA32, 5)));
         WriteSeed(seeds, "dxt5-cube", 1, 4, 8, 1, uint32_t(6 * ComputeTextureImageSize(8, 8, kTexFormatDXT5)));
+        WriteSeed(seeds, "rgba32-converted", 4, 0, 20, 5,
+                  uint32_t(ComputeTextureMipChainSize(21, 21, kTexFormatRGBA32, 5)));
     }
     return GetAsyncUploadManagerPtr() != nullptr ? 0 : 1;
 }
@@ -146,9 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data + kHeaderSize), std::streamsize(size - kHeaderSize));
     }
     AsyncReadCloseCachedFile(core::string(s_ResourcePath.c_str()));
+    const int usageMode = (data[0] & 8) != 0 ? 6 : 0;
+    GetGraphicsCaps().npotSupport = (data[0] & 4) != 0 ? 1 : 2;
     if (cube)
-        LoadAndUpload<Cubemap>(stored, firstMip);
+        LoadAndUpload<Cubemap>(stored, firstMip, usageMode);
     else
-        LoadAndUpload<Texture2D>(stored, firstMip);
+        LoadAndUpload<Texture2D>(stored, firstMip, usageMode);
     return 0;
 }

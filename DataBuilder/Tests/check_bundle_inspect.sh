@@ -36,19 +36,30 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cp "$work/loose.txt" "$work/$file.txt"
 done
 
+# The script mapper lists the game's shaders by name, read back by the engine: both in the
+# managers' assets (external 2), "Unlit/Texture" at 2 and "Standard" at 3.
+grep -q '^    script mapper: 2 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of two shaders"
+grep -q '^      "Standard" (2, 3)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Standard\""
+grep -q '^      "Unlit/Texture" (2, 2)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Unlit/Texture\""
+grep -q '^  external 2: globalgamemanagers.assets,' "$work/globalgamemanagers.txt" || fail "the managers' assets are not external 2"
+
 # The game's streamed textures tell where their pixels lie.
 grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resources.assets.resS' at offset [0-9]*, [0-9]* bytes" \
   "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"
 
-# The built-in resources file lies beside the archive, not in it, and holds the built-in shaders and
-# compute shaders at their fixed identifiers, without type trees (inspect opens it as the loader
+# The built-in resources file lies beside the archive, not in it, and holds the built-in shaders,
+# compute shaders and the splash screen's engine logo (texture and sprite) at their fixed identifiers, without type trees (inspect opens it as the loader
 # does).
 builtin="$data/tevra default resources"
 [ -f "$builtin" ] || fail "no built-in resources file"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 5$' "$work/builtin.txt" || fail "the built-in resources file does not hold 5 objects"
+grep -q '^Objects: 7$' "$work/builtin.txt" || fail "the built-in resources file does not hold 7 objects"
+grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "TevraSplash-cube.png"' ||
+  fail "no splash logo texture at 10403"
+grep -A3 "^  object 10404: Sprite (class 213)" "$work/builtin.txt" |
+  grep -q "sprite 'TevraSplash-cube.png': rect (0, 0, 128, 128) at 100 pixels per unit" || fail "no splash logo sprite at 10404"
 for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored"; do
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"

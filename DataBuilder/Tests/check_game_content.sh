@@ -5,8 +5,8 @@
 # inline), the behaviours' script assets naming the game's image, the battle map's control areas
 # with their rings and spawn zones and its ground in the scene's navigation, the unit and part
 # prefabs, the bot level table and the interface font in the resources, the proving ground's
-# navigation, the arena first without a first scene; then content with faults is refused with a
-# reason and exit status 1.
+# navigation, the arena first without a first scene; a camera with every stored field set from
+# the content; then content with faults is refused with a reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -262,6 +262,21 @@ refuse() {
 }
 fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
 
+# Every stored camera field has its setting: the menu's interface camera with all of them set.
+fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 3, "backgroundColor": [0.25, 0.5, 0.75, 1], "depth": 7, "rect": [0.5, 0.25, 0.5, 0.75], "renderingPath": 3, "targetEye": 1, "hdr": false, "allowMSAA": false, "allowDynamicResolution": true, "forceIntoRT": true, "occlusionCulling": false, "stereoConvergence": 12.5, "stereoSeparation": 0.25, "sensorSize": [30, 20], "lensShift": [0.5, 0.25], "gateFitMode": 1, "focalLength": 35, "targetDisplay": 2}]/' "$work/bad/Maps/Menu.json"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the camera settings are refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level0" > "$work/camera.txt" || fail "level0 with the camera settings does not open"
+grep -A60 'm_ClearFlags (unsigned int) = 3' "$work/camera.txt" > "$work/fields.txt" || fail "no camera clears depth only"
+for field in 'r (float) = 0.25' 'b (float) = 0.75' 'm_GateFitMode (int) = 1' 'x (float) = 30' 'm_FocalLength (float) = 35' \
+  'width (float) = 0.5' 'height (float) = 0.75' 'near clip plane (float) = 0' 'far clip plane (float) = 10' \
+  'orthographic (bool) = true' 'orthographic size (float) = 320' 'm_Depth (float) = 7' 'm_Bits (unsigned int) = 1073741824' \
+  'm_RenderingPath (int) = 3' 'm_TargetDisplay (int) = 2' 'm_TargetEye (int) = 1' 'm_HDR (bool) = false' \
+  'm_AllowMSAA (bool) = false' 'm_AllowDynamicResolution (bool) = true' 'm_ForceIntoRT (bool) = true' \
+  'm_OcclusionCulling (bool) = false' 'm_StereoConvergence (float) = 12.5' 'm_StereoSeparation (float) = 0.25'; do
+  grep -qF "$field" "$work/fields.txt" || fail "the interface camera does not store $field"
+done
+
+
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": "Lobby"/' "$work/bad/Project.json"
 refuse "a first scene the project does not list" '"firstScene" names none of the project'"'"'s "scenes"'
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": 4/' "$work/bad/Project.json"
@@ -282,6 +297,10 @@ fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
 refuse "a number no float holds" 'rate: not a number a float holds'
 fresh; sed -i 's/"cullingMask": \[30\]/"cullingMask": [32]/' "$work/bad/Maps/Menu.json"
 refuse "a camera layer out of range" 'map object "Interface Camera": Camera cullingMask: not a setting of that component'
+fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 5}]/' "$work/bad/Maps/Menu.json"
+refuse "a clear flag out of range" 'map object "Interface Camera": Camera clearFlags: not a setting of that component'
+fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "rect": [0, 0, 1]}]/' "$work/bad/Maps/Menu.json"
+refuse "a viewport of three numbers" 'map object "Interface Camera": Camera rect: not a setting of that component'
 fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 31/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
 fresh; sed -i 's/"Menu": "Maps\/Menu.json"/"Menu": "Maps\/Lobby.json"/' "$work/bad/Project.json"

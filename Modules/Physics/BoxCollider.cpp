@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
@@ -17,6 +19,10 @@ const char kNegativeScaleWarning[] =
     "BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive and is "
     "likely to give unexpected collision geometry.\nIf you absolutely need to use negative scaling you can use the "
     "convex MeshCollider.";
+const char kStaticBatchWarning[] =
+    "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically Combined meshes "
+    "cannot be expected to have the same size as the original Mesh.\nPlease either add the BoxColliders in the Editor "
+    "or avoid setting the GameObject to Static.";
 
 // Not finite (NaN or infinite) yields the smallest half extent: the kit never gets a box it
 // cannot hold.
@@ -34,6 +40,7 @@ void BoxCollider::CleanupBeforeDestroy()
 {
     CompletePhysicsJobs();
     m_NegativeScaleWarning.Unlink();
+    m_StaticBatchWarning.Unlink();
     Super::CleanupBeforeDestroy();
 }
 
@@ -53,6 +60,26 @@ void BoxCollider::Reset()
     Super::Reset();
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     m_Size = Vector3f(1.0f, 1.0f, 1.0f);
+}
+
+void BoxCollider::FitToRendererBounds()
+{
+    CompletePhysicsJobs();
+    GameObject* gameObject = GetGameObjectPtr();
+    Vector3f center;
+    Vector3f extents;
+    if (gameObject != nullptr && GetRendererLocalBounds(*gameObject, center, extents))
+    {
+        SetSize(extents * 2.0f);
+        SetCenter(center);
+        m_StaticBatchWarning.Unlink();
+        const Renderer* renderer = gameObject->QueryComponent<Renderer>();
+        if (renderer != nullptr && m_Shape != nullptr && IsStaticBatched(*renderer))
+            m_StaticBatchWarning.Post(kStaticBatchWarning, GetInstanceID());
+        return;
+    }
+    SetSize(Vector3f(1.0f, 1.0f, 1.0f));
+    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
 }
 
 Vector3f BoxCollider::ComputeHalfExtents()

@@ -21,6 +21,8 @@ class BoxCollider : public Collider
     void CleanupBeforeDestroy() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Size and centre from the renderer's local bounds (a unit box at the origin without them).
+    void FitToRendererBounds() override;
 
     // A non-finite value is refused (logged); the shape follows at once.
     void SetSize(const Vector3f& size);
@@ -29,6 +31,7 @@ class BoxCollider : public Collider
     // signed extent queues the negative-scale warning; otherwise any queued one is dropped.
     Vector3f ComputeHalfExtents();
     bool IsNegativeScaleWarningPosted() const { return m_NegativeScaleWarning.IsPosted(); }
+    bool IsStaticBatchWarningPosted() const { return m_StaticBatchWarning.IsPosted(); }
 
 protected:
     physx::PxGeometryHolder ComputeGeometry() override;
@@ -36,4 +39,5 @@ protected:
 private:
     Vector3f m_Size;
     PhysicsDeferredWarning m_NegativeScaleWarning;
+    PhysicsDeferredWarning m_StaticBatchWarning;
 };

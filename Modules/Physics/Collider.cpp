@@ -231,6 +231,12 @@ void Collider::Reset()
     ResetColliderFields();
 }
 
+void Collider::ResetFromContext()
+{
+    Super::ResetFromContext();
+    FitToRendererBounds();
+}
+
 void Collider::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);

@@ -45,6 +45,9 @@ class Collider : public Component
     void CleanupBeforeDestroy() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // After Reset: the kind fits itself to the game object's renderer bounds.
+    void ResetFromContext() override;
+    virtual void FitToRendererBounds() {}
 
     // Component operations.
     void SupportedMessagesDidChange(uint32_t supportedMessages) override;

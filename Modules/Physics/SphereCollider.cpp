@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
@@ -34,6 +36,22 @@ void SphereCollider::Reset()
     Super::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void SphereCollider::FitToRendererBounds()
+{
+    ResetColliderFields();
+    GameObject* gameObject = GetGameObjectPtr();
+    Vector3f center;
+    Vector3f extents;
+    if (gameObject != nullptr && GetRendererLocalBounds(*gameObject, center, extents))
+    {
+        SetRadius(std::max({extents.x, extents.y, extents.z}));
+        SetCenter(center);
+        return;
+    }
+    SetRadius(0.5f);
+    SetCenter(Vector3f(0.0f, 0.0f, 0.0f));
 }
 
 float SphereCollider::ComputeRadius() const

@@ -18,6 +18,9 @@ class SphereCollider : public Collider
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Radius (the largest extent) and centre from the renderer's local bounds; radius 0.5 at the
+    // origin without them. Clears the trigger flag first.
+    void FitToRendererBounds() override;
 
     // A non-finite value is refused (logged); the shape follows at once.
     void SetRadius(float radius);

@@ -51,6 +51,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"RectTransform", 224, 4, "Core", 248, S, "UI", nullptr, 0},
     {"Transform", 4, 2, "Core", 184, 0, "", nullptr, 0},
     {"Sprite", 213, 130, "Core", 432, 0, "", nullptr, 0},
+    {"SpriteAtlas", 1201, 130, "Core", 144, 0, "", nullptr, 0},
     {"NavMeshAgent", 195, 8, "AI", 144, 0, "", nullptr, 0},
     {"OffMeshLinkComponent", 191, 8, "AI", 136, 0, "", nullptr, 0},
     {"NavMeshObstacle", 1860, 8, "AI", 208, 0, "", nullptr, 0},
@@ -92,7 +93,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"BoxCollider", 65, 56, "Physics", 232, S, "", nullptr, 0},
 };
 const uint32_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-static_assert(kEngineClassCount == 76, "the build registers 76 engine classes besides Object");
+static_assert(kEngineClassCount == 77, "the build registers 77 engine classes besides Object");
 
 // Records of the classes whose code is not linked into this program.
 TypeRecord s_DeclaredRecords[kEngineClassCount];

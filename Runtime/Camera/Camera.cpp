@@ -1,14 +1,15 @@
 #include "Runtime/Camera/Camera.h"
 #include <algorithm>
 #include <cmath>
-#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Quaternion.h"
-#include "Runtime/Math/Vector4.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
@@ -21,7 +22,8 @@ constexpr uint32_t kMetaVectorNode = 0x200000;
 constexpr uint32_t kMetaDebugOnly = 0x800000;
 constexpr float kMinFov = 0.00001f;
 constexpr float kMaxFov = 179.0f;
-constexpr float kUnprojectDepth = 0.95f;
+constexpr float kMinNear = 0.01f;
+constexpr float kMinPlaneGap = 0.01f;
 
 // A layer mask as stored: one unsigned int "m_Bits".
 struct StoredBitField
@@ -35,30 +37,6 @@ struct StoredBitField
     }
 };
 
-Rectf RoundToPixels(const Rectf& rect)
-{
-    const float x = std::round(rect.x);
-    const float y = std::round(rect.y);
-    return Rectf(x, y, std::round(rect.x + rect.width) - x, std::round(rect.y + rect.height) - y);
-}
-
-Vector3f Normalized(const Vector3f& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return length > 1e-5f ? Vector3f(v.x / length, v.y / length, v.z / length) : Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-// The clip-space point (x, y, z, 1) through the matrix with the projective divide; false when w
-// is too small to divide by.
-bool Unproject(const Matrix4x4f& m, float x, float y, float z, Vector3f& out)
-{
-    const float w = m[3] * x + m[7] * y + m[11] * z + m[15];
-    if (std::fabs(w) <= 1e-7f)
-        return false;
-    out = Vector3f((m[0] * x + m[4] * y + m[8] * z + m[12]) / w, (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
-                   (m[2] * x + m[6] * y + m[10] * z + m[14]) / w);
-    return true;
-}
 dynamic_array<Camera*>& AllCameras()
 {
     static dynamic_array<Camera*> cameras(kMemCamera);
@@ -84,6 +62,12 @@ void EraseCamera(dynamic_array<Camera*>& cameras, const Camera* camera)
         }
     }
 }
+
+// A far plane for the near plane: at least near + 0.01.
+float FarForNear(float farPlane, float nearPlane)
+{
+    return farPlane >= nearPlane + kMinPlaneGap ? farPlane : nearPlane + kMinPlaneGap;
+}
 } // namespace
 
 const dynamic_array<Camera*>& Camera::GetAllCameras()
@@ -92,14 +76,42 @@ const dynamic_array<Camera*>& Camera::GetAllCameras()
 }
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ClearFlags(0), m_BackGroundColor(0.0f, 0.0f, 0.0f, 0.0f), m_ProjectionMatrixMode(1),
-      m_GateFitMode(2), m_SensorSize(36.0f, 24.0f), m_LensShift(0.0f, 0.0f), m_FocalLength(50.0f),
-      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_NearClip(0.0f), m_FarClip(0.0f), m_FieldOfView(0.0f),
-      m_Orthographic(false), m_OrthographicSize(0.0f), m_Depth(0.0f), m_CullingMask(~0u), m_EventMask(~0u),
-      m_RenderingPath(0), m_TargetDisplay(0), m_TargetEye(3), m_HDR(true), m_AllowMSAA(true),
-      m_AllowDynamicResolution(false), m_ForceIntoRT(false), m_OcclusionCulling(true), m_StereoConvergence(10.0f),
-      m_StereoSeparation(0.022f), m_Aspect(1.0f), m_ImplicitAspect(true)
+    : Super(label, mode),
+      m_ClearFlags(0),
+      m_BackGroundColor(0.0f, 0.0f, 0.0f, 0.0f),
+      m_ProjectionMatrixMode(1),
+      m_GateFitMode(2),
+      m_SensorSize(36.0f, 24.0f),
+      m_LensShift(0.0f, 0.0f),
+      m_FocalLength(50.0f),
+      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f),
+      m_NearClip(0.0f),
+      m_FarClip(0.0f),
+      m_FieldOfView(0.0f),
+      m_Orthographic(false),
+      m_OrthographicSize(0.0f),
+      m_Depth(0.0f),
+      m_CullingMask(~0u),
+      m_EventMask(~0u),
+      m_RenderingPath(0),
+      m_TargetDisplay(0),
+      m_TargetEye(3),
+      m_HDR(true),
+      m_AllowMSAA(true),
+      m_AllowDynamicResolution(false),
+      m_ForceIntoRT(false),
+      m_OcclusionCulling(true),
+      m_StereoConvergence(10.0f),
+      m_StereoSeparation(0.022f),
+      m_Aspect(1.0f),
+      m_ImplicitAspect(true)
 {
+    m_WorldToCameraMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_SkyboxProjectionMatrix.SetIdentity();
+    m_CullingMatrix.SetIdentity();
+    m_PreviousViewProjection.SetIdentity();
+    m_NonJitteredViewProjection.SetIdentity();
 }
 
 // The list is the main thread's: a camera joins it when it is added to the managers and leaves
@@ -121,6 +133,9 @@ void Camera::CleanupBeforeDestroy()
 {
     LeaveCameraList();
     ResetTargetBuffers();
+    // A camera destroyed without leaving the managers first still leaves the render manager.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
     Super::CleanupBeforeDestroy();
 }
 
@@ -132,7 +147,7 @@ void Camera::Reset()
     m_FocalLength = 50.0f;
     m_GateFitMode = 2;
     m_FieldOfView = 60.0f;
-    m_TargetTexture = PPtr<Texture>();
+    m_TargetTexture = PPtr<RenderTexture>();
     m_TargetDisplay = 0;
     m_TargetEye = 3;
     m_ClearFlags = kSkybox;
@@ -145,93 +160,246 @@ void Camera::Reset()
     m_FarClip = 1000.0f;
     m_RenderingPath = -1;
     m_Aspect = 1.0f;
-    m_ProjectionMatrixMode = 1;
+    m_ProjectionMatrixMode = kProjectionMatrixModeImplicit;
     m_Orthographic = false;
     m_HDR = true;
     m_AllowMSAA = true;
     m_AllowDynamicResolution = false;
     m_ForceIntoRT = false;
+    MarkProjectionDirty();
 }
 
 void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
     m_RenderingPath = std::clamp(m_RenderingPath, -1, 3);
-    if (!m_Orthographic && !(m_NearClip >= 0.01f))
-        m_NearClip = 0.01f;
-    if (!(m_FarClip >= m_NearClip + 0.01f))
-        m_FarClip = m_NearClip + 0.01f;
+    if (!std::isfinite(m_NearClip))
+        m_NearClip = 0.3f;
+    if (!m_Orthographic && !(m_NearClip >= kMinNear))
+        m_NearClip = kMinNear;
+    if (!std::isfinite(m_FarClip))
+        m_FarClip = 1000.0f;
+    m_FarClip = FarForNear(m_FarClip, m_NearClip);
     if (m_Orthographic)
-        m_ProjectionMatrixMode = 1;
+    {
+        m_ProjectionMatrixMode = kProjectionMatrixModeImplicit;
+        m_ImplicitSkyboxProjection = true;
+    }
+    else
+    {
+        if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        {
+            m_SensorSize.x = std::isfinite(m_SensorSize.x) ? std::max(m_SensorSize.x, 0.1f) : 36.0f;
+            m_SensorSize.y = std::isfinite(m_SensorSize.y) ? std::max(m_SensorSize.y, 0.1f) : 24.0f;
+            if (m_ImplicitAspect)
+                ResetAspect();
+            CalculateFieldOfViewFromFocalLength();
+        }
+        if (m_ProjectionMatrixMode != kProjectionMatrixModeExplicit)
+            m_ImplicitSkyboxProjection = true;
+    }
     m_FieldOfView = std::isnan(m_FieldOfView) ? 60.0f : std::clamp(m_FieldOfView, kMinFov, kMaxFov);
+    MarkProjectionDirty();
 }
 
 void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Its depth or target may have changed: the render manager places it again.
+    if ((mode & 1) == 0 && IsAddedToManager())
+        ReAddToRenderManager();
+    MarkProjectionDirty();
     if (m_ImplicitAspect)
         ResetAspect();
 }
 
-// The render manager's camera lists come with the render loops; until then nothing draws, and a
-// camera only settles its aspect when it starts taking part.
 void Camera::AddToManager()
 {
     AllCameras().push_back(this);
+    GetRenderManager().AddCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
+    m_LastPosition = GetCameraPosition();
+    m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    // The first frame's motion is zero.
+    m_NonJitteredViewProjection = GetWorldToClipMatrix();
+    m_PreviousViewProjection = m_NonJitteredViewProjection;
 }
 
 void Camera::RemoveFromManager()
 {
     LeaveCameraList();
+    GetRenderManager().RemoveCamera(this);
+}
+
+void Camera::ReAddToRenderManager()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RemoveCamera(this);
+    manager.AddCamera(this);
+}
+
+bool Camera::IsActiveAndEnabled() const
+{
+    return GetEnabled() && IsActive();
 }
 
 void Camera::SetNear(float value)
 {
+    if (!std::isfinite(value))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Camera '%s': the near clip plane %f is refused", GetName(), value);
+        return;
+    }
+    if (!m_Orthographic && value < kMinNear)
+        value = kMinNear;
+    if (value == m_NearClip)
+        return;
     m_NearClip = value;
+    m_FarClip = FarForNear(m_FarClip, m_NearClip);
+    MarkProjectionDirty();
 }
 
 void Camera::SetFar(float value)
 {
+    if (!std::isfinite(value))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Camera '%s': the far clip plane %f is refused", GetName(), value);
+        return;
+    }
+    value = FarForNear(value, m_NearClip);
+    if (value == m_FarClip)
+        return;
     m_FarClip = value;
+    MarkProjectionDirty();
 }
 
 void Camera::SetFov(float value)
 {
     if (std::isnan(value))
         return;
-    m_FieldOfView = std::clamp(value, kMinFov, kMaxFov);
+    value = std::clamp(value, kMinFov, kMaxFov);
+    if (value == m_FieldOfView)
+        return;
+    m_FieldOfView = value;
+    MarkProjectionDirty();
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+    {
+        m_FocalLength = m_SensorSize.y * 0.5f / std::tan(m_FieldOfView * float(M_PI) / 360.0f);
+        UpdatePhysicalDerivedValues();
+    }
 }
 
 void Camera::SetOrthographicSize(float value)
 {
+    if (!std::isfinite(value) || value == m_OrthographicSize)
+        return;
     m_OrthographicSize = value;
+    MarkProjectionDirty();
 }
 
 void Camera::SetOrthographic(bool value)
 {
     if (value == m_Orthographic)
         return;
-    m_ProjectionMatrixMode = 1;
+    m_ProjectionMatrixMode = kProjectionMatrixModeImplicit;
     m_Orthographic = value;
+    // A perspective camera keeps a near plane it can divide by.
+    if (!m_Orthographic && m_NearClip < kMinNear)
+    {
+        m_NearClip = kMinNear;
+        m_FarClip = FarForNear(m_FarClip, m_NearClip);
+    }
+    MarkProjectionDirty();
+}
+
+void Camera::SetFocalLength(float value)
+{
+    if (!std::isfinite(value) || value == m_FocalLength)
+        return;
+    m_FocalLength = value;
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        CalculateFieldOfViewFromFocalLength();
+}
+
+void Camera::SetSensorSize(const Vector2f& size)
+{
+    if (!std::isfinite(size.x) || !std::isfinite(size.y))
+        return;
+    m_SensorSize = Vector2f(std::max(size.x, 0.1f), std::max(size.y, 0.1f));
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        CalculateFieldOfViewFromFocalLength();
+}
+
+void Camera::SetLensShift(const Vector2f& shift)
+{
+    if (!std::isfinite(shift.x) || !std::isfinite(shift.y))
+        return;
+    m_LensShift = shift;
+    UpdatePhysicalDerivedValues();
+    MarkProjectionDirty();
+}
+
+void Camera::SetGateFitMode(int mode)
+{
+    m_GateFitMode = std::clamp(mode, 0, 4);
+    UpdatePhysicalDerivedValues();
+    MarkProjectionDirty();
+}
+
+void Camera::SetProjectionMatrixMode(int mode)
+{
+    m_ProjectionMatrixMode = std::clamp(mode, 0, 2);
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        CalculateFieldOfViewFromFocalLength();
+    MarkProjectionDirty();
+}
+
+void Camera::SetDepth(float depth)
+{
+    if (depth == m_Depth)
+        return;
+    m_Depth = depth;
+    if (IsAddedToManager())
+        ReAddToRenderManager();
 }
 
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
 {
+    const Rectf& r = m_NormalizedViewPortRect;
+    if (r.x == rect.x && r.y == rect.y && r.width == rect.width && r.height == rect.height)
+        return;
     m_NormalizedViewPortRect = rect;
     if (m_ImplicitAspect)
         ResetAspect();
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        CalculateFieldOfViewFromFocalLength();
 }
 
 Texture* Camera::GetTargetTexture() const
 {
-    return m_TargetTexture;
+    RenderTexture* texture = m_TargetTexture;
+    return texture;
 }
 
 void Camera::SetTargetTexture(Texture* texture)
 {
-    m_TargetTexture = texture;
+    RenderTexture* target = dynamic_cast<RenderTexture*>(texture);
+    if (texture != nullptr && target == nullptr)
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Camera '%s': only a render texture can be a camera's target",
+                               GetName());
+        return;
+    }
+    const int32_t id = target != nullptr ? target->GetInstanceID() : 0;
+    if (id == m_TargetTexture.GetInstanceID())
+        return;
+    m_TargetTexture = target;
+    if (m_ImplicitAspect)
+        ResetAspect();
+    // The render manager keeps off-screen cameras apart from on-screen ones.
+    if (IsAddedToManager())
+        ReAddToRenderManager();
 }
 
 void Camera::SetTargetBuffers(int colorCount, RenderSurfaceBase* const* colorSurfaces, RenderSurfaceBase* depthSurface)
@@ -291,6 +459,8 @@ void Camera::OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int s
         if (!usesSurface && !ownTexture)
             continue;
         camera->ResetTargetBuffers();
+        if (ownTexture && camera->m_CurrentTargetTexture == textureInstanceID)
+            camera->m_CurrentTargetTexture = 0;
         if (usesSurface && camera->IsAddedToManager() && camera->GetTargetTextureInstanceID() == 0)
             DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, camera->GetInstanceID(),
                                     "Releasing a render texture which is being used as a camera target (via "
@@ -299,17 +469,49 @@ void Camera::OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int s
     }
 }
 
+void Camera::OnRenderTextureReleased(int32_t textureInstanceID)
+{
+    if (textureInstanceID == 0)
+        return;
+    // A copy: going back to the display re-sorts the render manager's lists, not this one, but a
+    // camera's release may still reach back here.
+    dynamic_array<Camera*> cameras(AllCameras(), kMemTempAlloc);
+    for (Camera* camera : cameras)
+    {
+        if (camera->GetTargetTextureInstanceID() != textureInstanceID)
+            continue;
+        if (camera->IsActiveAndEnabled())
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, camera->GetInstanceID(),
+                                    "Releasing render texture that is set as Camera.targetTexture!");
+        camera->SetTargetTexture(nullptr);
+        camera->ResetTargetBuffers();
+    }
+}
+
 void Camera::SetAspect(float aspect)
 {
+    if (!std::isfinite(aspect) || !(aspect > 0.0f))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                               "Camera '%s': the aspect %f is refused (a positive, finite width over height is needed)",
+                               GetName(), aspect);
+        return;
+    }
     m_Aspect = aspect;
     m_ImplicitAspect = false;
+    MarkProjectionDirty();
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        UpdatePhysicalDerivedValues();
 }
 
 void Camera::ResetAspect()
 {
-    const Rectf viewport = GetScreenViewportRect();
+    const Rectf viewport = GetScreenViewportRect(false);
     m_Aspect = viewport.height != 0.0f ? viewport.width / viewport.height : 1.0f;
     m_ImplicitAspect = true;
+    MarkProjectionDirty();
+    if (m_ProjectionMatrixMode == kProjectionMatrixModePhysicalPropertiesBased)
+        UpdatePhysicalDerivedValues();
 }
 
 float Camera::GetAspect() const
@@ -317,171 +519,23 @@ float Camera::GetAspect() const
     if (!m_ImplicitAspect)
         return m_Aspect;
     // The screen may have changed size since the aspect was settled.
-    const Rectf viewport = GetScreenViewportRect();
+    const Rectf viewport = GetScreenViewportRect(false);
     return viewport.height != 0.0f ? viewport.width / viewport.height : 1.0f;
 }
 
-Rectf Camera::GetScreenViewportRect() const
+void Camera::UpdateVelocity()
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    if (const Texture* target = m_TargetTexture)
-    {
-        width = static_cast<float>(target->GetDataWidth());
-        height = static_cast<float>(target->GetDataHeight());
-    }
-    else if (const ScreenManager* screen = GetScreenManagerPtr())
-    {
-        width = static_cast<float>(screen->GetWidth());
-        height = static_cast<float>(screen->GetHeight());
-    }
-    const Rectf& n = m_NormalizedViewPortRect;
-    const float xMin = std::clamp(width * n.x, 0.0f, width);
-    const float yMin = std::clamp(height * n.y, 0.0f, height);
-    const float xMax = std::clamp(width * (n.x + n.width), 0.0f, width);
-    const float yMax = std::clamp(height * (n.y + n.height), 0.0f, height);
-    return Rectf(xMin, yMin, std::max(0.0f, xMax - xMin), std::max(0.0f, yMax - yMin));
-}
-
-Rectf Camera::GetPixelRect() const
-{
-    return RoundToPixels(GetScreenViewportRect());
-}
-
-Matrix4x4f Camera::GetWorldToCameraMatrix() const
-{
-    Vector3f position(0.0f, 0.0f, 0.0f);
-    Quaternionf rotation = Quaternionf::identity();
-    if (const Transform* transform = QueryComponent<Transform>())
-        transform->GetPositionAndRotation(position, rotation);
-    Matrix4x4f view;
-    view.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    Matrix4x4f inverse;
-    inverse.SetTRInverse(position, rotation);
-    return view * inverse;
-}
-
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
-{
-    Matrix4x4f result;
-    GetWorldToCameraMatrix().Invert_Full(result);
-    return result;
-}
-
-Matrix4x4f Camera::GetProjectionMatrix() const
-{
-    Matrix4x4f projection;
-    const float aspect = GetAspect();
-    if (m_Orthographic)
-        projection.SetOrtho(-m_OrthographicSize * aspect, m_OrthographicSize * aspect, -m_OrthographicSize,
-                            m_OrthographicSize, m_NearClip, m_FarClip);
-    else
-        projection.SetPerspective(m_FieldOfView, aspect, m_NearClip, m_FarClip);
-    return projection;
-}
-
-Matrix4x4f Camera::GetWorldToClipMatrix() const
-{
-    return GetProjectionMatrix() * GetWorldToCameraMatrix();
+    const Vector3f position = GetCameraPosition();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float inverse = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    m_Velocity = (position - m_LastPosition) * inverse;
+    m_LastPosition = position;
 }
 
 Vector3f Camera::GetCameraPosition() const
 {
     const Transform* transform = QueryComponent<Transform>();
     return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-bool Camera::UnprojectScreenPoint(const Vector3f& screen, const Rectf& pixels, Vector3f& world) const
-{
-    Matrix4x4f clipToWorld;
-    if (pixels.width == 0.0f || pixels.height == 0.0f || !GetWorldToClipMatrix().Invert_Full(clipToWorld))
-        return false;
-    const float clipX = 2.0f * (screen.x - pixels.x) / pixels.width - 1.0f;
-    const float clipY = 2.0f * (screen.y - pixels.y) / pixels.height - 1.0f;
-    Vector3f onRay;
-    if (!Unproject(clipToWorld, clipX, clipY, kUnprojectDepth, onRay))
-        return false;
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f eye = cameraToWorld.GetPosition();
-    const Vector3f forward = Normalized(Vector3f(-cameraToWorld[8], -cameraToWorld[9], -cameraToWorld[10]));
-    const Vector3f toPoint(onRay.x - eye.x, onRay.y - eye.y, onRay.z - eye.z);
-    const float distance = Dot(toPoint, forward);
-    if (std::fabs(distance) < 1e-6f)
-        return false;
-    const bool orthographic =
-        clipToWorld[3] == 0.0f && clipToWorld[7] == 0.0f && clipToWorld[11] == 0.0f && clipToWorld[15] == 1.0f;
-    if (orthographic)
-    {
-        const float along = screen.z - distance;
-        world = Vector3f(onRay.x + forward.x * along, onRay.y + forward.y * along, onRay.z + forward.z * along);
-    }
-    else
-    {
-        const float scale = screen.z / distance;
-        world = Vector3f(eye.x + toPoint.x * scale, eye.y + toPoint.y * scale, eye.z + toPoint.z * scale);
-    }
-    return true;
-}
-
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen) const
-{
-    const Rectf pixels = GetPixelRect();
-    Vector3f world;
-    if (UnprojectScreenPoint(screen, pixels, world))
-        return world;
-    TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                           "Screen position out of view frustum (screen pos %f, %f, %f) (Camera rect %d %d %d %d)",
-                           screen.x, screen.y, screen.z, static_cast<int>(pixels.x), static_cast<int>(pixels.y),
-                           static_cast<int>(pixels.width), static_cast<int>(pixels.height));
-    return Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-Vector3f Camera::WorldToScreenPoint(const Vector3f& world) const
-{
-    const Rectf pixels = GetPixelRect();
-    const Matrix4x4f clip = GetWorldToClipMatrix();
-    const float x = clip[0] * world.x + clip[4] * world.y + clip[8] * world.z + clip[12];
-    const float y = clip[1] * world.x + clip[5] * world.y + clip[9] * world.z + clip[13];
-    const float w = clip[3] * world.x + clip[7] * world.y + clip[11] * world.z + clip[15];
-    if (std::fabs(w) <= 1e-7f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f eye = cameraToWorld.GetPosition();
-    const Vector3f forward = Normalized(Vector3f(-cameraToWorld[8], -cameraToWorld[9], -cameraToWorld[10]));
-    const float depth = Dot(Vector3f(world.x - eye.x, world.y - eye.y, world.z - eye.z), forward);
-    return Vector3f(pixels.x + (x / w + 1.0f) * 0.5f * pixels.width,
-                    pixels.y + (y / w + 1.0f) * 0.5f * pixels.height, depth);
-}
-
-void Camera::ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f& direction) const
-{
-    const Rectf pixels = GetPixelRect();
-    Vector3f start;
-    Vector3f far;
-    const bool found = UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip), pixels, start) &&
-                       (m_Orthographic || UnprojectScreenPoint(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f),
-                                                               pixels, far));
-    if (!found)
-    {
-        if (pixels.x > 0.0f || pixels.y > 0.0f || pixels.width > 0.0f || pixels.height > 0.0f)
-            TEVRA_LOG_ERROR_OBJECT(
-                GetInstanceID(), "Screen position out of view frustum (screen pos %f, %f) (Camera rect %d %d %d %d)",
-                screen.x, screen.y, static_cast<int>(pixels.x), static_cast<int>(pixels.y),
-                static_cast<int>(pixels.width), static_cast<int>(pixels.height));
-        origin = GetCameraPosition();
-        direction = Vector3f(0.0f, 0.0f, 1.0f);
-        return;
-    }
-    origin = start;
-    if (m_Orthographic)
-    {
-        const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-        direction = Normalized(Vector3f(-cameraToWorld[8], -cameraToWorld[9], -cameraToWorld[10]));
-    }
-    else
-    {
-        direction = Normalized(Vector3f(far.x - start.x, far.y - start.y, far.z - start.z));
-    }
 }
 
 template <class TransferFunction>

@@ -1,17 +1,19 @@
 #pragma once
 // A camera: one view of the scene from its game object's transform, with its projection
-// (perspective or orthographic between the clip planes), the part of the screen it draws into,
-// what it clears and which layers it sees. The render loops are not built yet: a camera keeps
-// its settings, its stored form and the conversions between screen and world space that picking
-// needs, computed from its real projection over the screen's size.
+// (perspective, orthographic, a physical lens or an explicit matrix), the part of its target it
+// draws into, what it clears, which layers it sees and its order among the cameras. Enabled
+// cameras on active game objects take part in the render manager's frames, which cull and render
+// each of them (Cull, then Render); StandaloneRender renders one camera on request.
 //
 //   Camera* camera = static_cast<Camera*>(FindMainCamera());
 //   Vector3f origin, direction;
 //   camera->ScreenPointToRay(Vector2f(160.0f, 240.0f), origin, direction);
 //
-// Main thread only.
+// Matrices are computed lazily: the setters that change the projection mark it dirty. Main
+// thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraCullFlags.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
@@ -21,7 +23,39 @@
 #include "Runtime/Math/Vector3.h"
 
 class RenderSurfaceBase;
+class RenderTexture;
+class Shader;
 class Texture;
+class CullResults;
+struct ShaderPassContext;
+
+// Render flags of the render entries.
+enum CameraRenderFlags : uint32_t
+{
+    kCameraRenderExplicit = 1u << 0, // renders even when not active and enabled
+    kCameraRenderSinglePassStereo = 1u << 1,
+    kCameraRenderApplyViewport = 1u << 2,   // the render set-up applies the camera's viewport
+    kCameraRenderKeepDeviceState = 1u << 4, // an explicit render does not save and restore state
+    kCameraRenderReplacement = 1u << 6,     // no messages, no script hooks, no GUI layer
+    kCameraRenderStereoInstancing = 1u << 8,
+    kCameraRenderStereoMultiView = 1u << 9,
+};
+
+
+// The camera's events, the index of each list of command buffers.
+enum CameraEvent
+{
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormalsTexture = 2,
+    kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeSkybox = 14,
+    kCameraEventAfterSkybox = 15,
+    kCameraEventAfterEverything = 20,
+    kCameraEventBeforeHaloAndLensFlares = 23,
+    kCameraEventAfterHaloAndLensFlares = 24,
+    kCameraEventCount = 25,
+};
 
 class Camera : public Behaviour
 {
@@ -35,11 +69,61 @@ class Camera : public Behaviour
         kDepthOnly = 3,
         kDontClear = 4,
     };
+    // Projection matrix modes.
+    enum ProjectionMatrixMode
+    {
+        kProjectionMatrixModeExplicit = 0,
+        kProjectionMatrixModeImplicit = 1,
+        kProjectionMatrixModePhysicalPropertiesBased = 2,
+    };
+    // The eye of a conversion: one of the two stereo eyes or the camera's own view.
+    enum MonoOrStereoscopicEye
+    {
+        kStereoscopicEyeLeft = 0,
+        kStereoscopicEyeRight = 1,
+        kMonoOrStereoscopicEyeMono = 2,
+    };
+
+    // What a render takes from the camera when it starts.
+    struct MatricesSnapshot
+    {
+        Matrix4x4f view;
+        Matrix4x4f projection;
+        Vector3f position;
+        float stereoSeparation = 0.0f;
+    };
+    // SaveMatrices / RestoreMatrices.
+    struct SavedMatrices
+    {
+        Matrix4x4f view;
+        Matrix4x4f projection;
+        Matrix4x4f skyboxProjection;
+        bool implicitView = true;
+        int32_t projectionMatrixMode = kProjectionMatrixModeImplicit;
+        bool implicitSkyboxProjection = true;
+    };
+
+    // Runs the render loop of one camera; the default runs the render loop dispatch.
+    class PerformRenderFunction
+    {
+    public:
+        virtual void operator()(Camera& camera, int renderingPath, CullResults& cullResults) const = 0;
+        virtual ~PerformRenderFunction() = default;
+    };
+    class DefaultPerformRenderFunction : public PerformRenderFunction
+    {
+    public:
+        void operator()(Camera& camera, int renderingPath, CullResults& cullResults) const override;
+        static const DefaultPerformRenderFunction& Instance();
+    };
+    // Called before and after a camera's image effects.
+    typedef void (*ImageEffectCallback)(Camera& camera);
 
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
 
-    // Every camera that is enabled on an active game object, in the order they became so.
+    // Every camera that is enabled on an active game object, in the order they became so (the
+    // render-texture release walks it).
     static const dynamic_array<Camera*>& GetAllCameras();
 
     void Reset() override;
@@ -51,16 +135,30 @@ class Camera : public Behaviour
 
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
+    // The clip-plane setters keep the limits of a loaded camera (near at least 0.01 unless
+    // orthographic, far at least near + 0.01) and refuse values that are not finite, so no
+    // setting gives an infinite or NaN projection.
     void SetNear(float value);
     void SetFar(float value);
     float GetFov() const { return m_FieldOfView; }
-    // Clamped to 0.00001..179 degrees.
+    // Clamped to 0.00001..179 degrees; NaN is refused.
     void SetFov(float value);
     float GetOrthographicSize() const { return m_OrthographicSize; }
     void SetOrthographicSize(float value);
     bool GetOrthographic() const { return m_Orthographic; }
     // A change makes the projection follow the settings again.
     void SetOrthographic(bool value);
+    float GetFocalLength() const { return m_FocalLength; }
+    void SetFocalLength(float value);
+    const Vector2f& GetSensorSize() const { return m_SensorSize; }
+    void SetSensorSize(const Vector2f& size);
+    const Vector2f& GetLensShift() const { return m_LensShift; }
+    void SetLensShift(const Vector2f& shift);
+    int GetGateFitMode() const { return m_GateFitMode; }
+    void SetGateFitMode(int mode);
+    int GetProjectionMatrixMode() const { return m_ProjectionMatrixMode; }
+    // Mode 2 projects through the physical properties; mode 0 keeps an explicit matrix.
+    void SetProjectionMatrixMode(int mode);
     uint32_t GetCullingMask() const { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
@@ -68,15 +166,47 @@ class Camera : public Behaviour
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     float GetDepth() const { return m_Depth; }
+    // The render manager re-sorts the camera when it takes part.
+    void SetDepth(float depth);
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
     int GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int display) { m_TargetDisplay = display; }
+    int GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int eye) { m_TargetEye = eye; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool value) { m_HDR = value; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    void SetAllowDynamicResolution(bool value) { m_AllowDynamicResolution = value; }
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    int GetCameraKind() const { return m_CameraKind; }
+    void SetCameraKind(int kind) { m_CameraKind = kind; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
     Texture* GetTargetTexture() const;
     // Also while the texture is being destroyed (and no longer found by its ID).
     int32_t GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
-    // Null renders to the display again.
+    // Null renders to the display again; a texture that is not a render texture is refused,
+    // logged. A camera taking part moves between the render manager's on-screen and off-screen
+    // lists.
     void SetTargetTexture(Texture* texture);
+    // The render texture the current render draws into (0 outside a render: the display).
+    int32_t GetCurrentTargetTextureInstanceID() const { return m_CurrentTargetTexture; }
 
     // Explicit target buffers: up to 8 colour surfaces and a depth surface rendered into in place
     // of the target texture (null entries stand for the back buffer's). A count outside 1..8 is
@@ -94,41 +224,121 @@ class Camera : public Behaviour
     // enabled camera without a target texture that loses one is warned about.
     static void OnRenderSurfacesDestroyed(RenderSurfaceBase* const* surfaces, int surfaceCount,
                                           int32_t textureInstanceID);
+    // A render texture object is released: every camera rendering into it goes back to the
+    // display; an active, enabled one logs the error.
+    static void OnRenderTextureReleased(int32_t textureInstanceID);
 
     // Width over height: while the aspect follows the viewport, that of the viewport in pixels
     // now (1 for a viewport without height).
     float GetAspect() const;
+    // Refuses values that are not finite or not positive (logged).
     void SetAspect(float aspect);
     void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
 
     // The view looks down -z: scale(1, 1, -1) times the inverse of the transform's world
-    // rotation and position (its scale is ignored).
+    // rotation and position (its scale is ignored), unless set explicitly.
     Matrix4x4f GetWorldToCameraMatrix() const;
     Matrix4x4f GetCameraToWorldMatrix() const;
-    Matrix4x4f GetProjectionMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    // Recomputed when dirty: explicit, implicit (field of view or orthographic size) or physical.
+    const Matrix4x4f& GetProjectionMatrix() const;
+    // An explicit projection (mode 0); one without oblique terms also becomes the skybox's.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
     Matrix4x4f GetWorldToClipMatrix() const;
+    // The frustum-culling matrix: the world-to-clip matrix unless set.
+    Matrix4x4f GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix();
+    // The skybox projection with its depth planes (near, the camera's far).
+    Matrix4x4f GetSkyboxProjectionMatrix(float nearPlane) const;
+    // The projection for other planes and field of view (orthographic cameras keep their box).
+    Matrix4x4f GetProjectionMatrixFor(float nearPlane, float farPlane, float fov, float aspect) const;
+    // The planes the projection really has (taken from an explicit matrix when it has no skew).
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    // The physical camera's field of view and lens shift after the gate fit.
+    float GetEffectiveFieldOfView() const { return m_EffectiveFieldOfView; }
+    const Vector2f& GetEffectiveLensShift() const { return m_EffectiveLensShift; }
+    void SaveMatrices(SavedMatrices& saved) const;
+    void RestoreMatrices(const SavedMatrices& saved);
+    void GetMatricesSnapshot(MatricesSnapshot& snapshot) const;
+    // The previous and current frames' view-projection (motion vectors).
+    const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjection; }
+    const Matrix4x4f& GetNonJitteredViewProjectionMatrix() const { return m_NonJitteredViewProjection; }
+    void UpdatePreviousViewProjectionMatrix();
+    float GetFrustumWidthAtFar() const;
 
-    // The camera's part of the screen in pixels, clipped to the screen.
-    Rectf GetScreenViewportRect() const;
+    // The camera's rectangle in pixels of its render target, clipped to the target.
+    Rectf GetScreenViewportRect(bool applyDynamicScale = true) const;
     // The same, rounded to whole pixels.
-    Rectf GetPixelRect() const;
+    Rectf GetPixelRect(bool applyDynamicScale = true) const;
+    // The rectangle clears and full-target draws use.
+    Rectf GetRenderRectangle() const;
+    // Binds the camera's target and sets the device viewport.
+    void ApplyViewport() const;
+    // The camera's built-in shader values for a render.
+    void SetupShaderGlobals(const MatricesSnapshot& snapshot) const;
 
     // Screen (x, y in pixels, z the distance in front of the camera) to world. On a point the
     // projection cannot take back the answer is (0, 0, 0), logged.
-    Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& screen, int eye = kMonoOrStereoscopicEyeMono) const;
     // World to screen: x and y in pixels, z the distance in front of the camera; (0, 0, 0) for
     // a point in the camera's own plane.
-    Vector3f WorldToScreenPoint(const Vector3f& world) const;
+    Vector3f WorldToScreenPoint(const Vector3f& world, int eye = kMonoOrStereoscopicEyeMono) const;
     // The ray from the near plane through the pixel: a unit direction. On failure (logged when
     // the camera has a viewport) the ray starts at the camera along +z.
-    void ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f& direction) const;
+    void ScreenPointToRay(const Vector2f& screen, Vector3f& origin, Vector3f& direction,
+                          int eye = kMonoOrStereoscopicEyeMono) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& viewport, int eye = kMonoOrStereoscopicEyeMono) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& screen) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& viewport, int eye = kMonoOrStereoscopicEyeMono) const;
+    // The four corners (bottom-left, top-left, top-right, bottom-right) in camera space at the
+    // distance, of the viewport rectangle in 0..1 units.
+    void CalculateFrustumCorners(const Rectf& viewport, float distance, int eye, Vector3f corners[4]) const;
+
+    // Rendering. False when the viewport is empty or outside the target, the planes are equal
+    // or crossed, a perspective near plane is not positive, or the size is zero.
+    bool IsValidToRender() const;
+    // The rendering path a cull uses: the tier's for -1; the deferred paths fall back to forward
+    // without the device's support, orthographic or with an oblique projection.
+    int GetActualRenderingPath() const;
+    void Cull(CullResults& results, uint32_t extraFlags = 0);
+    void CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
+    void CustomCull(uint32_t requestFlags, CullResults& results, bool sendPreCull);
+    void Render(CullResults& results, const MatricesSnapshot* snapshot, uint32_t renderFlags,
+                const PerformRenderFunction& perform, ImageEffectCallback pre = nullptr,
+                ImageEffectCallback post = nullptr);
+    // One camera rendered outside the render manager's frame.
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
+                          const PerformRenderFunction& perform);
+    void StandaloneRenderDefault(uint32_t renderFlags = 0);
+    void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
+    void UpdateVelocity();
+    bool IsRendering() const { return m_IsRendering; }
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsRenderingExplicitly() const { return m_IsRenderingExplicitly; }
 
 private:
     void LeaveCameraList();
     void LeaveTargetBufferList();
     bool UsesTargetBuffer(const RenderSurfaceBase* surface) const;
-    bool UnprojectScreenPoint(const Vector3f& screen, const Rectf& pixels, Vector3f& world) const;
     Vector3f GetCameraPosition() const;
+    void MarkProjectionDirty() const
+    {
+        m_ProjectionDirty = true;
+        m_SkyboxProjectionDirty = true;
+    }
+    void CalculatePhysicalProjection(Matrix4x4f& out) const;
+    void UpdatePhysicalDerivedValues();
+    void CalculateFieldOfViewFromFocalLength();
+    bool GetEyeMatrices(int eye, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const;
+    void ReAddToRenderManager();
+    void ExecuteCameraEvent(int event);
+    void SendCameraMessage(int message);
+    bool IsActiveAndEnabled() const;
 
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
@@ -147,7 +357,7 @@ private:
     uint32_t m_CullingMask;
     uint32_t m_EventMask;
     int32_t m_RenderingPath;
-    PPtr<Texture> m_TargetTexture;
+    PPtr<RenderTexture> m_TargetTexture;
     int32_t m_TargetDisplay;
     int32_t m_TargetEye;
     bool m_HDR;
@@ -160,6 +370,32 @@ private:
 
     float m_Aspect;
     bool m_ImplicitAspect;
+
+    // The matrices, with what they are computed from.
+    Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_SkyboxProjectionMatrix;
+    Matrix4x4f m_CullingMatrix;
+    Matrix4x4f m_PreviousViewProjection;
+    Matrix4x4f m_NonJitteredViewProjection;
+    mutable float m_ProjectionAspect = 0.0f;
+    mutable bool m_ProjectionDirty = true;
+    mutable bool m_SkyboxProjectionDirty = true;
+    bool m_ImplicitWorldToCamera = true;
+    bool m_ImplicitSkyboxProjection = true;
+    bool m_ImplicitCullingMatrix = true;
+    float m_EffectiveFieldOfView = 60.0f;
+    Vector2f m_EffectiveLensShift = Vector2f(0.0f, 0.0f);
+
+    int32_t m_DepthTextureMode = 0;
+    int32_t m_CameraKind = 1;
+    Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    int32_t m_CurrentTargetTexture = 0;
+    bool m_IsRendering = false;
+    bool m_IsRenderingExplicitly = false;
+    bool m_IsCulling = false;
+    bool m_HDRInUse = false;
 
     RenderSurfaceBase* m_TargetColorBuffers[8] = {};
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
@@ -41,22 +42,6 @@ void RunRendererUpdatePass()
         GetRendererUpdateManager().UpdateAll(scene);
 }
 } // namespace
-
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane out[6])
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            const float sign = side == 0 ? 1.0f : -1.0f;
-            Plane& plane = out[axis * 2 + side];
-            plane.normal = Vector3f(m.Get(3, 0) + sign * m.Get(axis, 0), m.Get(3, 1) + sign * m.Get(axis, 1),
-                                    m.Get(3, 2) + sign * m.Get(axis, 2));
-            plane.distance = m.Get(3, 3) + sign * m.Get(axis, 3);
-            plane.NormalizeRobust();
-        }
-    }
-}
 
 Matrix4x4f GetProjectionMatrixForCulling(const CameraCullingInputs& camera, float zNear, float zFar)
 {
@@ -130,7 +115,7 @@ bool FillCameraCullingData(const CameraCullingInputs& camera, bool stereoCulling
     data.maxOcclusionCullingJobs = 6;
     FillSceneCullingParametersFromCamera(camera, data.sceneCullingParameters);
     data.shadowDistance = camera.farClip;
-    data.cullingOptions = kCullRequestLights | kCullRequestReflectionProbes;
+    data.cullingOptions = kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes;
     data.cullingMask = camera.cullingMask;
     data.cameraInstanceID = camera.instanceID;
 
@@ -237,9 +222,9 @@ void PrepareCullResults(const CameraCullingInputs& camera, uint32_t requestFlags
     parameters.occlusionQueryValue = 0;
     parameters.occlusionData = nullptr;
     parameters.occlusionGateState = nullptr;
-    parameters.cullLights = (requestFlags & kCullRequestLights) != 0 ? 1 : 0;
-    parameters.cullReflectionProbes = (requestFlags & kCullRequestReflectionProbes) != 0 ? 1 : 0;
-    parameters.stereo = (requestFlags & kCullRequestStereo) != 0 ? 1 : 0;
+    parameters.cullLights = (requestFlags & kCullFlagNeedsLighting) != 0 ? 1 : 0;
+    parameters.cullReflectionProbes = (requestFlags & kCullFlagNeedsReflectionProbes) != 0 ? 1 : 0;
+    parameters.stereo = (requestFlags & kCullFlagStereoEye) != 0 ? 1 : 0;
     parameters.shadowmaskActive = 0;
     parameters.renderingPath = renderingPath;
     parameters.perObjectCulling = 1;

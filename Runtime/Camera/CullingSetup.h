@@ -8,11 +8,12 @@
 //
 //   CameraCullingInputs inputs;            // from the camera
 //   CullResults results;
-//   RunCameraCull(inputs, kCullRequestLights | kCullRequestReflectionProbes, renderingPath, results);
+//   RunCameraCull(inputs, kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes, renderingPath, results);
 //
 // Main thread only; the work it schedules runs on job workers and is joined before it returns,
 // except the fences the render path waits for itself.
 #include <cstdint>
+#include "Runtime/Camera/CameraCullFlags.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -21,16 +22,6 @@
 class CullResults;
 class Shader;
 struct ListenerViewParameters;
-
-// Flags of a cull request.
-enum CullRequestFlags : uint32_t
-{
-    kCullRequestEvenIfDisabled = 1u << 0,
-    kCullRequestOcclusion = 1u << 1,
-    kCullRequestLights = 1u << 2,
-    kCullRequestReflectionProbes = 1u << 3,
-    kCullRequestStereo = 1u << 4,
-};
 
 struct CameraCullingInputs
 {
@@ -117,8 +108,6 @@ struct CameraCullingData
 
 constexpr uint32_t kCullingOptionShadowCasters = 1u << 6;
 
-// Six planes (left, right, bottom, top, near, far) of a world-to-clip matrix, normalised.
-void ExtractProjectionPlanes(const Matrix4x4f& worldToClip, Plane out[6]);
 // A perspective (or orthographic) projection from clip distances, field of view or size, aspect.
 Matrix4x4f GetProjectionMatrixForCulling(const CameraCullingInputs& camera, float zNear, float zFar);
 

@@ -1,21 +1,215 @@
 #include "Runtime/Camera/RenderManager.h"
-#include <cmath>
+#include <algorithm>
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/GameCode/IntrusiveList.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Math/Rect.h"
 
-void RenderManager::UpdateBatchMode()
+namespace
 {
-    // No camera renders in this build: there is nothing to bring up to date.
+Camera* Resolve(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    PPtr<Camera> camera;
+    camera.SetInstanceID(instanceID);
+    return camera;
+}
+
+void EraseAll(dynamic_array<int32_t>& list, int32_t instanceID)
+{
+    list.erase(std::remove(list.begin(), list.end(), instanceID), list.end());
+}
+
+bool IsActiveAndEnabled(const Camera& camera)
+{
+    return camera.GetEnabled() && camera.IsActive();
+}
+} // namespace
+
+void RenderManager::RemoveFromLists(int32_t instanceID)
+{
+    EraseAll(m_Cameras, instanceID);
+    EraseAll(m_OffScreenCameras, instanceID);
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int32_t id = camera->GetInstanceID();
+    if (m_InsideRender)
+    {
+        EraseAll(m_CamerasToRemove, id);
+        EraseAll(m_CamerasToAdd, id);
+        m_CamerasToAdd.push_back(id);
+        return;
+    }
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    RemoveFromLists(id);
+    dynamic_array<int32_t>& list = camera->GetTargetTexture() != nullptr ? m_OffScreenCameras : m_Cameras;
+    // Before the first camera of a greater depth: equal depths keep the order they joined in.
+    size_t position = list.size();
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const Camera* other = Resolve(list[i]);
+        if (other != nullptr && other->GetDepth() > camera->GetDepth())
+        {
+            position = i;
+            break;
+        }
+    }
+    list.insert(list.begin() + ptrdiff_t(position), id);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int32_t id = camera->GetInstanceID();
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    if (m_InsideRender)
+    {
+        m_CamerasToRemove.push_back(id);
+        return;
+    }
+    RemoveFromLists(id);
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Cameras.empty() ? 0 : m_Cameras.front();
+}
+
+void RenderManager::AddRemoveCamerasDelayed()
+{
+    dynamic_array<int32_t> removals(m_CamerasToRemove, kMemTempAlloc);
+    m_CamerasToRemove.clear();
+    for (int32_t id : removals)
+    {
+        // Also for a camera gone since: its ID leaves the lists.
+        RemoveFromLists(id);
+        if (m_CurrentCamera == id)
+            m_CurrentCamera = m_Cameras.empty() ? 0 : m_Cameras.front();
+    }
+    dynamic_array<int32_t> additions(m_CamerasToAdd, kMemTempAlloc);
+    m_CamerasToAdd.clear();
+    for (int32_t id : additions)
+        AddCamera(Resolve(id));
+}
+
+// One camera per stack until camera stacks come: each camera renders alone into its target.
+void RenderManager::RenderList(const dynamic_array<int32_t>& list, bool onScreen, int displayIndex,
+                               ImageEffectCallback pre, ImageEffectCallback post)
+{
+    // A copy: the list stays as it is during the walk, but a camera render may re-sort it when
+    // it is not deferred (an explicit render inside a message).
+    dynamic_array<int32_t> order(list, kMemTempAlloc);
+    for (int32_t id : order)
+    {
+        Camera* camera = Resolve(id);
+        if (camera == nullptr || !IsActiveAndEnabled(*camera))
+            continue;
+        if (onScreen && (displayIndex != 0 || !TevraIsDisplayActive(0)))
+            continue;
+        SetCurrentCamera(camera);
+        CullResults results;
+        camera = Resolve(id);
+        if (camera != nullptr && IsActiveAndEnabled(*camera))
+            camera->Cull(results);
+        camera = Resolve(id);
+        if (camera != nullptr && IsActiveAndEnabled(*camera))
+        {
+            camera->UpdateVelocity();
+            camera->Render(results, nullptr, kCameraRenderApplyViewport,
+                           Camera::DefaultPerformRenderFunction::Instance(), onScreen ? pre : nullptr,
+                           onScreen ? post : nullptr);
+        }
+    }
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRender = true;
+    RenderList(m_OffScreenCameras, false, 0, nullptr, nullptr);
+    m_InsideRender = false;
+    AddRemoveCamerasDelayed();
+}
+
+void RenderManager::RenderCameras(int displayIndex, ImageEffectCallback pre, ImageEffectCallback post)
+{
+    m_InsideRender = true;
+    RenderList(m_Cameras, true, displayIndex, pre, post);
+    m_InsideRender = false;
+    AddRemoveCamerasDelayed();
+}
+
+int RenderManager::GetAllCameras(Camera** out, int capacity) const
+{
+    int written = 0;
+    for (const dynamic_array<int32_t>* list : {&m_Cameras, &m_OffScreenCameras})
+        for (int32_t id : *list)
+        {
+            if (written >= capacity)
+                return written;
+            if (Camera* camera = Resolve(id))
+                out[written++] = camera;
+        }
+    return written;
+}
+
+bool RenderManager::HasCamerasWithMotionVectors() const
+{
+    for (const dynamic_array<int32_t>* list : {&m_Cameras, &m_OffScreenCameras})
+        for (int32_t id : *list)
+        {
+            const Camera* camera = Resolve(id);
+            if (camera != nullptr && IsActiveAndEnabled(*camera) && (camera->GetDepthTextureMode() & 4) != 0)
+                return true;
+        }
+    return false;
+}
+
+void RenderManager::UpdateAllPreviousMatrices()
+{
+    for (const dynamic_array<int32_t>* list : {&m_Cameras, &m_OffScreenCameras})
+        for (int32_t id : *list)
+            if (Camera* camera = Resolve(id))
+                camera->UpdatePreviousViewProjectionMatrix();
+}
+
+void RenderManager::ResetImplicitAspects()
+{
+    for (int32_t id : m_Cameras)
+    {
+        Camera* camera = Resolve(id);
+        if (camera != nullptr && camera->IsImplicitAspect())
+            camera->ResetAspect();
+    }
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    List<ScriptBehaviour>& behaviours = GetRenderObjectList();
+    if (behaviours.empty())
+        return;
+    // Drained first: a behaviour may enable or disable others (or itself) while it runs.
+    List<ScriptBehaviour> pending;
+    pending.append(behaviours);
+    while (!pending.empty())
+    {
+        ListNode<ScriptBehaviour>& node = pending.front();
+        node.RemoveFromList();
+        behaviours.push_back(node);
+        node.GetData()->RenderObject();
+    }
 }
 
 Camera* RenderManager::GetCurrentCamera() const
 {
-    if (m_CurrentCamera == 0)
-        return nullptr;
-    PPtr<Camera> camera;
-    camera.SetInstanceID(m_CurrentCamera);
-    return camera;
+    return Resolve(m_CurrentCamera);
 }
 
 void RenderManager::SetCurrentCamera(Camera* camera)
@@ -47,8 +241,19 @@ void RenderManager::OnRenderTextureReleased(int32_t instanceID)
         m_CurrentTargetTexture = 0;
 }
 
+void RenderManager::UpdateBatchMode()
+{
+    // Batch mode draws nothing: the cameras are not walked.
+}
+
 RenderManager& GetRenderManager()
 {
-    static RenderManager s_Manager;
-    return s_Manager;
+    // Never destroyed: cameras cleaned up at exit still leave it.
+    static RenderManager* s_Manager = new RenderManager();
+    return *s_Manager;
+}
+
+RenderManager* GetRenderManagerPtr()
+{
+    return &GetRenderManager();
 }

@@ -222,8 +222,12 @@ void RendererScene::SetOcclusionDataForNextApply(const int32_t* staticRendererID
 
 void RendererScene::SetPendingMode(bool on)
 {
+    FAIL_IF(!on && m_PendingModeDepth == 0, "RendererScene: pending mode left more often than entered");
     m_PendingModeDepth += on ? 1 : -1;
-    FAIL_IF(m_PendingModeDepth < 0, "RendererScene: pending mode left more often than entered");
+    if (on)
+        m_IntermediateRenderers.Lock();
+    else
+        m_IntermediateRenderers.Unlock();
 }
 
 void RendererScene::NotifySceneCulled(const CullingVisibleLists& visible)

@@ -14,45 +14,14 @@
 // Main thread only; culling jobs read the arrays while the main thread waits for them.
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RendererSceneEntry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 
-class BaseRenderer;
 class Renderer;
 struct CullingVisibleLists;
 
-typedef int32_t SceneHandle;
-constexpr SceneHandle kInvalidSceneHandle = -1;
-
-// Bits of an entry's packed word.
-enum RendererScenePackedBits : uint32_t
-{
-    kSceneLODGroupIndexMask = 0x0FFFFFFFu,
-    kSceneWantsWillRenderObject = 1u << 28,
-    kSceneRemovalPending = 1u << 29,
-    kSceneCastShadowsShift = 30,
-};
-
-// Bits of an entry's visibility byte.
-enum RendererSceneVisibility : uint8_t
-{
-    kSceneVisibleThisFrame = 1,
-    kSceneVisibleLastFrame = 2,
-    kSceneBecameVisibleSent = 4,
-};
-
-struct RendererSceneEntry
-{
-    // Null for a placeholder of a static renderer that is not loaded.
-    BaseRenderer* renderer;
-    int32_t layer;
-    // The slot the entry moves to while occlusion data is applied; -1 otherwise.
-    int32_t staticSlot;
-    int16_t lodDataIndex;
-    uint8_t lodMask;
-    uint8_t occludee;
-    uint32_t packed;
-};
 
 class RendererScene
 {
@@ -71,7 +40,7 @@ public:
     void CancelPendingAdd(Renderer& renderer);
     void ApplyPendingChanges();
     void ApplyPendingChangesAndOcclusionData();
-    // Nests: each true needs a false.
+    // Nests: each true needs a false. The intermediate renderer list is locked meanwhile.
     void SetPendingMode(bool on);
     bool IsInPendingMode() const { return m_PendingModeDepth > 0; }
 
@@ -102,6 +71,10 @@ public:
     AABB* GetDynamicBounds() { return m_Bounds.data() + m_StaticCount; }
     size_t GetPendingAdditionCount() const { return m_PendingAdditions.size(); }
 
+    // The requests every camera draws this frame; cleared once per frame.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+
 private:
     struct PendingAddition
     {
@@ -113,6 +86,7 @@ private:
     void SwapEntries(SceneHandle a, SceneHandle b);
     static void SceneCulledCallback(void* scene, const CullingVisibleLists& visible, const void* perListData);
 
+    IntermediateRenderers m_IntermediateRenderers;
     dynamic_array<PendingAddition> m_PendingAdditions;
     dynamic_array<SceneHandle> m_PendingRemovals;
     dynamic_array<RendererSceneEntry> m_Entries;

@@ -34,7 +34,7 @@ bool BoxInView(const Matrix4x4f& clip, const AABB& box)
 }
 } // namespace
 
-void CullRendererSceneForCameras()
+void CullRendererSceneForCamera(const Camera& camera)
 {
     if (!HasRendererScene())
         return;
@@ -46,31 +46,24 @@ void CullRendererSceneForCameras()
     const uint32_t staticCount = scene.GetStaticCount();
     dynamic_array<int32_t> staticVisible(kMemTempAlloc);
     dynamic_array<int32_t> dynamicVisible(kMemTempAlloc);
-    for (const Camera* camera : Camera::GetAllCameras())
+    const Matrix4x4f clip = camera.GetCullingMatrix();
+    const uint32_t cullingMask = camera.GetCullingMask();
+    const RendererSceneEntry* entries = scene.GetEntries();
+    const AABB* bounds = scene.GetBounds();
+    for (uint32_t i = 0; i < scene.GetEntryCount(); ++i)
     {
-        if (!camera->GetEnabled() || camera->GetGameObjectPtr() == nullptr || !camera->GetGameObject().IsActive())
+        if (entries[i].renderer == nullptr || (cullingMask & (1u << (entries[i].layer & 31))) == 0 ||
+            !BoxInView(clip, bounds[i]))
             continue;
-        const Matrix4x4f clip = camera->GetWorldToClipMatrix();
-        const uint32_t cullingMask = camera->GetCullingMask();
-        staticVisible.clear();
-        dynamicVisible.clear();
-        const RendererSceneEntry* entries = scene.GetEntries();
-        const AABB* bounds = scene.GetBounds();
-        for (uint32_t i = 0; i < scene.GetEntryCount(); ++i)
-        {
-            if (entries[i].renderer == nullptr || (cullingMask & (1u << (entries[i].layer & 31))) == 0 ||
-                !BoxInView(clip, bounds[i]))
-                continue;
-            if (i < staticCount)
-                staticVisible.push_back(int32_t(i));
-            else
-                dynamicVisible.push_back(int32_t(i - staticCount));
-        }
-        CullingVisibleLists lists;
-        lists.indices[CullingVisibleLists::kStaticList] = staticVisible.data();
-        lists.counts[CullingVisibleLists::kStaticList] = staticVisible.size();
-        lists.indices[CullingVisibleLists::kDynamicList] = dynamicVisible.data();
-        lists.counts[CullingVisibleLists::kDynamicList] = dynamicVisible.size();
-        GlobalCallbacks::Get().afterSceneCulled.Invoke(lists, nullptr);
+        if (i < staticCount)
+            staticVisible.push_back(int32_t(i));
+        else
+            dynamicVisible.push_back(int32_t(i - staticCount));
     }
+    CullingVisibleLists lists;
+    lists.indices[CullingVisibleLists::kStaticList] = staticVisible.data();
+    lists.counts[CullingVisibleLists::kStaticList] = staticVisible.size();
+    lists.indices[CullingVisibleLists::kDynamicList] = dynamicVisible.data();
+    lists.counts[CullingVisibleLists::kDynamicList] = dynamicVisible.size();
+    GlobalCallbacks::Get().afterSceneCulled.Invoke(lists, nullptr);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Marshalling/ObjectArrayOutMarshaller.h"
@@ -16,14 +17,6 @@ Camera& Self(osk::Object* self)
     return *ScriptingObjectArgument<Camera>(self).GetNativeObjectOrThrow();
 }
 
-// The cameras that render: enabled, on active game objects, in the order they were made.
-template <class F>
-void ForEachRenderingCamera(F&& f)
-{
-    for (Camera* camera : Camera::GetAllCameras())
-        if (camera != nullptr && camera->IsActive() && camera->GetEnabled())
-            f(camera);
-}
 } // namespace
 
 float Camera_get_nearClipPlane(osk::Object* self)
@@ -107,25 +100,25 @@ int32_t Camera_get_targetDisplay(osk::Object* self)
     return 0;
 }
 
-// The eye selects one of two stereo views; without a stereo device every eye sees the camera's
-// own view.
-void Camera_WorldToScreenPoint_Injected(osk::Object* self, const void* position, int32_t, void* result)
+// The eye selects one of two stereo views or the camera's own (2); without a stereo device every
+// eye sees the camera's own view.
+void Camera_WorldToScreenPoint_Injected(osk::Object* self, const void* position, int32_t eye, void* result)
 {
     Camera& camera = Self(self);
-    WriteScriptValue(result, camera.WorldToScreenPoint(ReadScriptValue<Vector3f>(position)));
+    WriteScriptValue(result, camera.WorldToScreenPoint(ReadScriptValue<Vector3f>(position), eye));
 }
 
-void Camera_ScreenToWorldPoint_Injected(osk::Object* self, const void* position, int32_t, void* result)
+void Camera_ScreenToWorldPoint_Injected(osk::Object* self, const void* position, int32_t eye, void* result)
 {
     Camera& camera = Self(self);
-    WriteScriptValue(result, camera.ScreenToWorldPoint(ReadScriptValue<Vector3f>(position)));
+    WriteScriptValue(result, camera.ScreenToWorldPoint(ReadScriptValue<Vector3f>(position), eye));
 }
 
-void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, int32_t, void* ray)
+void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, int32_t eye, void* ray)
 {
     Camera& camera = Self(self);
     Vector3f ends[2];
-    camera.ScreenPointToRay(ReadScriptValue<Vector2f>(position), ends[0], ends[1]);
+    camera.ScreenPointToRay(ReadScriptValue<Vector2f>(position), ends[0], ends[1], eye);
     WriteScriptValue(ray, ends);
 }
 
@@ -141,9 +134,7 @@ osk::Object* Camera_get_targetTexture(osk::Object* self)
 
 int32_t Camera_GetAllCamerasCount()
 {
-    int32_t count = 0;
-    ForEachRenderingCamera([&count](Camera*) { ++count; });
-    return count;
+    return GetRenderManager().GetCameraCount();
 }
 
 int32_t Camera_GetAllCamerasImpl(osk::Array* cameras)
@@ -152,13 +143,6 @@ int32_t Camera_GetAllCamerasImpl(osk::Array* cameras)
         osk::RaiseArgumentNullException("cam");
     ObjectArrayOutMarshaller<Camera> out{ScriptingArrayPtr(cameras)};
     dynamic_array<Camera*>& slots = out.GetArray();
-    size_t written = 0;
     // The script side made the array long enough; a shorter one takes what fits.
-    ForEachRenderingCamera(
-        [&](Camera* camera)
-        {
-            if (written < slots.size())
-                slots[written++] = camera;
-        });
-    return static_cast<int32_t>(written);
+    return GetRenderManager().GetAllCameras(slots.data(), int(slots.size()));
 }

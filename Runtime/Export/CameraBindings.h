@@ -33,7 +33,7 @@ void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, i
 osk::Object* Camera_get_main();
 // The render texture the camera draws into, or null when it draws to the screen.
 osk::Object* Camera_get_targetTexture(osk::Object* self);
-// The cameras that render (enabled, on active game objects), counted and written into a script
-// Camera[] from index 0; the number written.
+// The render manager's cameras (on-screen, then off-screen, in render order), counted and
+// written into a script Camera[] from index 0; the number written.
 int32_t Camera_GetAllCamerasCount();
 int32_t Camera_GetAllCamerasImpl(osk::Array* cameras);

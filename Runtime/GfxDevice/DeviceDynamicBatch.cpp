@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/DeviceDynamicBatch.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/DynamicBatchRendering.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/PlatformTime.h"

@@ -4,12 +4,14 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/Graphics/BatchVertexTransform.h"
+#include "Runtime/Graphics/Mesh/DynamicBatchLayout.h"
+#include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -21,26 +23,32 @@ constexpr uint32_t kTexCoordBits = 0xFF0u;         // channels 4 to 11
 // Scratch index arrays stay on the stack up to about 2000 bytes.
 constexpr uint32_t kStackIndices = 1000;
 
+// The vertex transformation's flags for one mesh of the batch: normals and tangents the meshes
+// share are transformed (normals by the inverse transpose under non-uniform scale), the ones the
+// shader needs but the meshes lack get constants, a missing colour is written white, and missing
+// texture coordinates are zeros.
 uint32_t FlagsFor(const SharedMeshData& mesh, uint32_t commonMask, uint32_t missing, uint32_t transformType)
 {
     uint32_t flags = 0;
-    if (commonMask & (1u << kShaderChannelNormal))
-        flags |= kBatchNormalPresent;
+    const bool normal = (commonMask & (1u << kShaderChannelNormal)) != 0;
+    if (normal)
+        flags |= kTransformVerticesNormal;
     if (commonMask & (1u << kShaderChannelTangent))
-        flags |= kBatchTangentPresent;
+    {
+        flags |= kTransformVerticesTangent;
+        if (!normal && (mesh.m_VertexData.GetChannelMask() & (1u << kShaderChannelNormal)) != 0)
+            flags |= kTransformVerticesTangentAfterNormal;
+    }
     if (missing & (1u << kShaderChannelNormal))
-        flags |= kBatchNormalMissing;
+        flags |= kTransformVerticesConstantNormal;
     if (missing & (1u << kShaderChannelColor))
-        flags |= kBatchColorMissing;
+        flags |= kTransformVerticesColor;
     if (missing & kTexCoordBits)
-        flags |= kBatchTexCoordsMissing;
+        flags |= kTransformVerticesZeroPadding;
     if (missing & (1u << kShaderChannelTangent))
-        flags |= kBatchTangentMissing;
-    if ((commonMask & (1u << kShaderChannelNormal)) != 0 && (transformType & kTransformNonUniformScale) != 0)
-        flags |= kBatchNonUniformScale;
-    else if ((commonMask & (1u << kShaderChannelNormal)) == 0 &&
-             (mesh.m_VertexData.GetChannelMask() & (1u << kShaderChannelNormal)) != 0)
-        flags |= kBatchSkipSourceNormal;
+        flags |= kTransformVerticesConstantTangent;
+    if (normal && (transformType & kTransformNonUniformScale) != 0)
+        flags |= kTransformVerticesInverseTranspose;
     return flags;
 }
 
@@ -145,8 +153,28 @@ uint32_t TransformBatchVertices(uint8_t* destination, uint32_t outputStride, con
     const uint32_t otherOffset = uint32_t(layout);
     const uint8_t* positions = vertices + size_t(firstVertex) * positionStride;
     const uint8_t* others = otherSize != 0 ? vertices + otherOffset + size_t(firstVertex) * otherStride : nullptr;
-    TransformBatchVertexBlock(destination, outputStride, world, vertexCount, positions, positionStride, others,
-                              otherStride, otherSize, flags, color);
+    const uint64_t word = uint64_t(flags) | (uint64_t(color) << 32);
+    if (TransformVerticesOutputStride(flags, otherSize, others != nullptr) == outputStride)
+    {
+        TransformVertices(destination, world, vertexCount, positions, positionStride, others, otherStride, otherSize,
+                          word);
+        return vertexCount;
+    }
+    // A layout the dense output does not fill (several missing texture coordinates, extra bytes
+    // that are no whole words): vertex by vertex, the rest of each zeroed.
+    const uint32_t written = TransformVerticesOutputStride(flags, otherSize, others != nullptr);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        uint8_t* out = destination + size_t(v) * outputStride;
+        if (written > outputStride)
+        {
+            std::memset(out, 0, outputStride);
+            continue;
+        }
+        TransformVertices(out, world, 1, positions + size_t(v) * positionStride, positionStride,
+                          others != nullptr ? others + size_t(v) * otherStride : nullptr, otherStride, otherSize, word);
+        std::memset(out + written, 0, outputStride - written);
+    }
     return vertexCount;
 }
 
@@ -255,10 +283,11 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
         for (; next < itemCount; ++next)
         {
             const RenderBatchItem& entry = items[next];
-            if (entry.nodeIndex >= queue.nodeCount)
+            if (entry.nodeIndex >= queue.GetNodeCount())
                 continue;
-            const RenderNode& node = queue.nodes[entry.nodeIndex];
-            const SharedMeshData* mesh = node.meshData != nullptr ? node.meshData->mesh : nullptr;
+            const RenderNode& node = queue.GetNodes()[entry.nodeIndex];
+            const MeshRenderingData* meshData = GetMeshRenderingData(node);
+            const SharedMeshData* mesh = meshData != nullptr ? meshData->mesh : nullptr;
             const SubMesh* subMesh = mesh != nullptr ? mesh->GetSubMeshClamped(entry.subMeshIndex) : nullptr;
             // Indices that lie beyond the mesh's index bytes cannot be read: such an item is not drawn.
             if (subMesh == nullptr || subMesh->vertexCount == 0 ||
@@ -292,14 +321,14 @@ void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const Ren
             }
             DynamicBatchJob& job = block.jobs[jobCount];
             DynamicBatchItem& item = job.items[job.itemCount++];
-            item.world = node.worldMatrix;
+            item.world = node.transformInfo.worldMatrix;
             item.indices = reinterpret_cast<const uint16_t*>(mesh->m_IndexBuffer.data() + subMesh->firstByte);
             item.vertices = mesh->m_VertexData.GetDataPtr();
             item.indexCount = subMesh->indexCount;
             item.firstVertex = subMesh->firstVertex;
             item.vertexCount = subMesh->vertexCount;
             item.layout = LayoutFor(*mesh, commonMask);
-            item.flags = FlagsFor(*mesh, commonMask, missing, node.transformType);
+            item.flags = FlagsFor(*mesh, commonMask, missing, node.transformInfo.transformType);
             vertexTotal += subMesh->vertexCount;
             indexTotal += outIndices;
             uint32_t jobIndices = 0;

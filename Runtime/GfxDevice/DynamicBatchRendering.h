@@ -9,7 +9,7 @@
 
 class GfxDevice;
 struct RenderBatchItem;
-struct RenderNodeQueue;
+class RenderNodeQueue;
 
 // Items of one geometry job and jobs of one dispatch (one chunk, one draw).
 inline constexpr int kDynamicBatchItemsPerJob = 64;

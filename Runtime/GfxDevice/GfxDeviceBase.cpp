@@ -7,7 +7,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -369,6 +369,11 @@ DynamicVBO& GfxDevice::GetDynamicVBO()
     return *vbo;
 }
 
+void GfxDevice::DefaultReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
+{
+    GetDynamicVBO().ReserveSharedGeometry(kind, elementCount, stride);
+}
+
 void GfxDevice::InstallDynamicVBO(DynamicVBO* vbo)
 {
     if (DynamicVBO* previous = m_DynamicVBO.exchange(vbo))
@@ -395,7 +400,8 @@ void GfxDevice::DefaultEndGeometryJobs(int count)
         uint32_t jobSlot = static_cast<uint32_t>(slot);
         EndGeometryJob(jobSlot);
     }
-    // Every chunk the frame's jobs wrote has been ended: the dynamic buffer's space is free.
+    // Every chunk the frame's jobs wrote has been ended: the shared geometry buffers' space is free
+    // and the buffers they replaced go, and the frame's job buffers are recycled.
     if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
         vbo->EndFrame();
 }

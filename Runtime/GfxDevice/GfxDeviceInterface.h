@@ -341,7 +341,10 @@ public:
     }
     // Room for elementCount elements of stride bytes in the frame's shared vertex (kind 0) or
     // index (kind 1) geometry buffer.
-    virtual void ReserveSharedGeometryBuffer(int /*kind*/, uint64_t /*elementCount*/, uint32_t /*stride*/) {}
+    virtual void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
+    {
+        DefaultReserveSharedGeometryBuffer(kind, elementCount, stride);
+    }
 
     // Geometry jobs and fences.
     // Draws what the geometry job of the slot wrote: ends the job (waiting for it), moves the
@@ -1053,6 +1056,7 @@ protected:
                                         const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration);
     void DefaultReleaseSharedGeometryData(const SharedMeshData* data);
     // Installs the device's own dynamic buffer (the threaded client's); the device owns it.
+    void DefaultReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride);
     void InstallDynamicVBO(DynamicVBO* vbo);
     // A device whose dynamic buffer made buffers destroys it in its own destructor, while the
     // buffers can still be deleted.

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include <cstddef>
 #include <cstring>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
 

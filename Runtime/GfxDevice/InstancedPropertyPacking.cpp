@@ -324,17 +324,16 @@ void PackNodeRecord(const InstancedProperty& record, const RecordPlan& plan, uin
     {
         case PackValue::Ordinary:
         {
-            const RendererPropertyRecord* previous = nullptr;
+            const RenderNodePropertyEntry* previous = nullptr;
             bool havePrevious = false;
             SheetValue value;
             for (int i = 0; i < context.instanceCount; ++i, destination += stride)
             {
                 const RenderNode* node = context.Node(i, item);
-                const RendererPropertyRecord* properties =
+                const RenderNodePropertyEntry* properties =
                     node != nullptr ? GetRenderNodeProperties(*node, item.materialIndex) : nullptr;
-                const bool same =
-                    havePrevious && (properties == previous || (properties != nullptr && previous != nullptr &&
-                                                                properties->identity == previous->identity));
+                const bool same = havePrevious && (properties == previous || (properties != nullptr && previous != nullptr &&
+                                                                              properties->SameValues(*previous)));
                 if (!same)
                 {
                     uint32_t offset = 0;
@@ -361,7 +360,7 @@ void PackNodeRecord(const InstancedProperty& record, const RecordPlan& plan, uin
             for (int i = 0; i < context.instanceCount; ++i, destination += stride)
             {
                 const RenderNode* node = context.Node(i, item);
-                const uint32_t mask = node != nullptr ? node->renderingLayerMask : 0;
+                const uint32_t mask = node != nullptr ? node->rendererData.renderingLayerMask : 0;
                 std::memcpy(destination, &mask, 4);
             }
             break;
@@ -384,7 +383,7 @@ void PackNodeRecord(const InstancedProperty& record, const RecordPlan& plan, uin
             for (int i = 0; i < context.instanceCount; ++i, destination += stride)
             {
                 const RenderNode* node = context.Node(i, item);
-                const SpriteRenderNodeData* sprite = node != nullptr ? node->spriteData : nullptr;
+                const SpriteRenderNodeData* sprite = node != nullptr ? static_cast<const SpriteRenderNodeData*>(node->customData) : nullptr;
                 float flip[2] = {0.0f, 0.0f};
                 const float* color = kZeros;
                 if (sprite != nullptr)
@@ -420,7 +419,7 @@ void PackNodeRecord(const InstancedProperty& record, const RecordPlan& plan, uin
             for (int i = 0; i < context.instanceCount; ++i, destination += stride)
             {
                 const RenderNode* node = context.Node(i, item);
-                const Matrix4x4f& world = node != nullptr ? node->worldMatrix : Matrix4x4f::identity;
+                const Matrix4x4f& world = node != nullptr ? node->transformInfo.worldMatrix : Matrix4x4f::identity;
                 if (plan.value == PackValue::WorldToObject)
                     InverseOrZero(world, values);
                 else
@@ -607,9 +606,9 @@ bool IsSpriteRendererNode(const InstanceEntrySlot& entry, const RenderNode* node
 {
     const RenderBatchItem item = ReadBatchItem(entry);
     const RenderNode* node = item.nodeIndex < nodeCount ? &nodes[item.nodeIndex] : nullptr;
-    if (node != nullptr && node->singleDraw == &DrawSpriteRendererNode)
+    if (node != nullptr && node->drawCallback == &DrawSpriteRendererNode)
         return true;
-    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, node != nullptr ? node->instanceID : 0, "%s",
+    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, node != nullptr ? node->rendererInstanceID : 0, "%s",
                             "Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. "
                             "Values are undefined.");
     return false;

@@ -12,14 +12,15 @@
 // everything else.
 #include <cstdint>
 #include <cstring>
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 
 class InstancedPropertyList;
 class ShaderPropertySheet;
 struct InstancedDrawCallData;
 
 // A 16-byte slot of a per-instance entry. The entry's first slot holds the instance's batch
-// item (node, sub-mesh and material index, RenderNode.h); lighting slots hold four floats.
+// item (node, sub-mesh and material index, RenderNodeBatch.h); lighting slots hold four floats.
 struct InstanceEntrySlot
 {
     float values[4];

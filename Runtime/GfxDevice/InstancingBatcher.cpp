@@ -10,7 +10,8 @@
 #include "Runtime/GfxDevice/InstancedDrawCallData.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -332,7 +333,7 @@ void InstancingBatcher::SubmitPack(GfxDevice& device, BufferUpdate& update, int 
     JobFence fence;
     ScheduleJob(fence, &InstancedPackJob::Run, job);
     if (queue != nullptr)
-        queue->packFences.push_back(fence);
+        queue->AddReadFence(fence);
     device.UpdateConstantBuffers(fence, update.blocks.data(), update.boundKeys.data(), update.sizes.data(),
                                  m_BufferKeys.size());
 }
@@ -359,8 +360,8 @@ void InstancingBatcher::RenderInstances(GfxDevice& device, RenderNodeQueue& queu
         return;
     source.entries = slots;
     source.stride = SlotsPerInstance(m_BuiltinMask);
-    source.nodes = queue.nodes;
-    source.nodeCount = queue.nodeCount;
+    source.nodes = queue.GetNodes();
+    source.nodeCount = queue.GetNodeCount();
     for (int k = 0; k < 7; ++k)
         source.shSlots[k] = shSlot + k;
     source.occlusionSlot = occlusionSlot;
@@ -369,15 +370,15 @@ void InstancingBatcher::RenderInstances(GfxDevice& device, RenderNodeQueue& queu
 
     auto itemOf = [&](int instance) { return ReadBatchItem(slots[static_cast<size_t>(instance) * source.stride]); };
     for (int i = 0; i < instanceCount; ++i)
-        FAIL_IF(itemOf(i).nodeIndex >= queue.nodeCount,
+        FAIL_IF(itemOf(i).nodeIndex >= queue.GetNodeCount(),
                 "Instancing: batch item %d names render node %u of %u; the batch is not drawn", i, itemOf(i).nodeIndex,
-                queue.nodeCount);
+                queue.GetNodeCount());
 
-    const RenderNode& firstNode = queue.nodes[itemOf(0).nodeIndex];
+    const RenderNode& firstNode = queue.GetNodes()[itemOf(0).nodeIndex];
     if ((m_BuiltinMask & kMatrixBuiltins) != 0)
-        device.SetBackfaceMode((firstNode.transformType & kTransformOddNegativeScale) != 0);
+        device.SetBackfaceMode((firstNode.transformInfo.transformType & kTransformOddNegativeScale) != 0);
     else
-        device.SetWorldMatrixAndType(firstNode.worldMatrix, firstNode.transformType);
+        device.SetWorldMatrixAndType(firstNode.transformInfo.worldMatrix, firstNode.transformInfo.transformType);
 
     BufferUpdate update(m_BufferKeys);
     ShaderPropertySheet baseInstance(kMemTempAlloc);
@@ -391,19 +392,19 @@ void InstancingBatcher::RenderInstances(GfxDevice& device, RenderNodeQueue& queu
             offset = 0;
         const int first = i;
         const RenderBatchItem item = itemOf(first);
-        const RenderNode& node = queue.nodes[item.nodeIndex];
+        const RenderNode& node = queue.GetNodes()[item.nodeIndex];
         bool newMesh = first == 0;
         if (!newMesh)
         {
             const RenderBatchItem previous = itemOf(first - 1);
             newMesh =
-                queue.nodes[previous.nodeIndex].meshID != node.meshID || previous.subMeshIndex != item.subMeshIndex;
+                queue.GetNodes()[previous.nodeIndex].meshWord != node.meshWord || previous.subMeshIndex != item.subMeshIndex;
         }
         int length = 1;
         while (first + length < instanceCount && offset + static_cast<uint32_t>(length) < m_MaxInstances)
         {
             const RenderBatchItem next = itemOf(first + length);
-            if (queue.nodes[next.nodeIndex].meshID != node.meshID || next.subMeshIndex != item.subMeshIndex)
+            if (queue.GetNodes()[next.nodeIndex].meshWord != node.meshWord || next.subMeshIndex != item.subMeshIndex)
                 break;
             ++length;
         }
@@ -414,7 +415,7 @@ void InstancingBatcher::RenderInstances(GfxDevice& device, RenderNodeQueue& queu
             SubmitPack(device, update, first, static_cast<int>(batch), &source, nullptr, &queue);
         }
         if (newMesh)
-            prepared = prepare(device, node.meshData, channelMask, item.subMeshIndex, draw);
+            prepared = prepare(device, GetMeshRenderingData(node), channelMask, item.subMeshIndex, draw);
         if (prepared)
         {
             baseInstance.SetFloat(BaseInstanceIDName(), 0, static_cast<float>(offset) + 0.5f);

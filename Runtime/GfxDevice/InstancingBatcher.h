@@ -22,7 +22,7 @@ class ShaderPropertySheet;
 struct InstancedDrawCallData;
 struct MeshDrawBuffers;
 struct MeshRenderingData;
-struct RenderNodeQueue;
+class RenderNodeQueue;
 
 // Prepares the draw of one sub-mesh of a node's mesh; false when it cannot be drawn.
 typedef bool PrepareInstancedDrawFunc(GfxDevice& device, const MeshRenderingData* mesh, uint32_t channelMask,

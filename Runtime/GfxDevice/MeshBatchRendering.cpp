@@ -7,7 +7,8 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -38,10 +39,10 @@ ItemView ViewOf(const RenderNodeQueue& queue, const RenderBatchItem* items, int 
 {
     ItemView view;
     view.item = items[index];
-    if (view.item.nodeIndex >= queue.nodeCount)
+    if (view.item.nodeIndex >= queue.GetNodeCount())
         return view;
-    view.node = &queue.nodes[view.item.nodeIndex];
-    view.meshData = view.node->meshData;
+    view.node = &queue.GetNodes()[view.item.nodeIndex];
+    view.meshData = GetMeshRenderingData(*view.node);
     view.mesh = view.meshData != nullptr ? view.meshData->mesh : nullptr;
     view.subMesh = view.mesh != nullptr ? view.mesh->GetSubMeshClamped(view.item.subMeshIndex) : nullptr;
     return view;
@@ -49,15 +50,15 @@ ItemView ViewOf(const RenderNodeQueue& queue, const RenderBatchItem* items, int 
 
 void DrawSingle(GfxDevice& device, const RenderNodeQueue& queue, const ItemView& view, uint32_t channelMask)
 {
-    device.SetWorldMatrixAndType(view.node->worldMatrix, view.node->transformType);
-    if (view.node->singleDraw != nullptr)
-        view.node->singleDraw(queue, view.item.nodeIndex, channelMask, view.item.subMeshIndex);
+    device.SetWorldMatrixAndType(view.node->transformInfo.worldMatrix, view.node->transformInfo.transformType);
+    if (view.node->drawCallback != nullptr)
+        view.node->drawCallback(queue, view.item.nodeIndex, channelMask, view.item.subMeshIndex);
 }
 
 bool CanDynamicBatchItem(const ItemView& view, uint32_t channelMask)
 {
     return view.meshData->additionalStreams == nullptr &&
-           (view.node->transformType & kTransformOddNegativeScale) == 0 &&
+           (view.node->transformInfo.transformType & kTransformOddNegativeScale) == 0 &&
            CanDynamicBatchMesh(*view.mesh, channelMask, view.subMesh->vertexCount, view.subMesh->baseVertex);
 }
 
@@ -209,7 +210,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
 
     const ItemView first = ViewOf(queue, items, 0);
     FAIL_IF(first.node == nullptr, "Batch item 0 names render node %u of %u; the batch is not drawn",
-            first.item.nodeIndex, queue.nodeCount);
+            first.item.nodeIndex, queue.GetNodeCount());
     Renderer::ApplyCustomProperties(device, *first.node, first.item.materialIndex);
     const uint32_t widened = WidenBatchChannelMask(channelMask);
 
@@ -220,7 +221,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
         if (view.node == nullptr)
         {
             TEVRA_LOG_ERROR("Batch item %d names render node %u of %u; it is not drawn", p, view.item.nodeIndex,
-                            queue.nodeCount);
+                            queue.GetNodeCount());
             ++p;
             continue;
         }
@@ -233,7 +234,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
         const bool strip = IsStrip(subMesh.topology);
         const MeshRenderingData& meshData = *view.meshData;
 
-        if (view.node->staticBatchSubMeshCount != 0)
+        if (view.node->rendererData.staticBatchInfo.subMeshCount != 0)
         {
             uint32_t indices = subMesh.indexCount + (strip ? 1u : 0u);
             const uint32_t channels = view.mesh->m_VertexData.GetChannelMask() & channelMask;
@@ -241,7 +242,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             for (; q < count; ++q)
             {
                 const ItemView next = ViewOf(queue, items, q);
-                if (next.node == nullptr || next.node->meshID != view.node->meshID || !next.HasSubMeshes() ||
+                if (next.node == nullptr || next.node->meshWord != view.node->meshWord || !next.HasSubMeshes() ||
                     next.subMesh->topology != subMesh.topology || next.meshData->indexBuffer != meshData.indexBuffer ||
                     (next.mesh->m_VertexData.GetChannelMask() & channelMask) != channels)
                     break;
@@ -258,7 +259,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             streams.vertexFormat = meshData.vertexFormat;
             streams.channelMask = channelMask;
             streams.strides = meshStrides;
-            DrawStaticBatch(device, view.node->worldMatrix, view.mesh->m_SubMeshes, streams, items + p, q - p,
+            DrawStaticBatch(device, view.node->transformInfo.worldMatrix, view.mesh->m_SubMeshes, streams, items + p, q - p,
                             meshData.declaration);
             p = q;
             continue;
@@ -281,7 +282,7 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
         for (; q < count; ++q)
         {
             const ItemView next = ViewOf(queue, items, q);
-            if (next.node == nullptr || next.node->staticBatchSubMeshCount != 0 || !next.HasSubMeshes() ||
+            if (next.node == nullptr || next.node->rendererData.staticBatchInfo.subMeshCount != 0 || !next.HasSubMeshes() ||
                 next.subMesh->topology != subMesh.topology || next.meshData->indexBuffer == nullptr ||
                 !CanDynamicBatchItem(next, widened))
                 break;

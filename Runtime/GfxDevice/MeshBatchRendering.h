@@ -17,7 +17,7 @@ struct MeshDrawBuffers;
 struct MeshRenderingData;
 struct RenderBatchItem;
 struct RenderNodeBatch;
-struct RenderNodeQueue;
+class RenderNodeQueue;
 struct SharedMeshData;
 struct SubMesh;
 

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/GPUFence.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -1280,6 +1280,7 @@ void NullGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride,
 void NullGfxDevice::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
 {
     Record("ReserveSharedGeometryBuffer", kind, elementCount, stride);
+    GfxDevice::ReserveSharedGeometryBuffer(kind, elementCount, stride);
 }
 
 void NullGfxDevice::BeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,

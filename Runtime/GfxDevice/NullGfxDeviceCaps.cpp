@@ -93,6 +93,7 @@ void FillNullGfxDeviceCaps(GraphicsCaps& caps)
     caps.maxTextureArraySlices = 2048;
     // Instanced draws with the smallest uniform buffer an OpenGL ES 3 class device guarantees.
     caps.hasInstancing = true;
+    caps.hasIndirectDraw = true;
     caps.shaderCapsFlags |= kShaderCapsRandomWrite;
     caps.maxConstantBufferSize = 16384;
     caps.maxInstanceCount = -1;

@@ -208,9 +208,18 @@ int32_t AsyncGPUReadbackData::RequestTexture(Texture* texture, uint32_t mip)
 {
     if (texture == nullptr)
         return RequestTexture(texture, mip, 0, 1, 0, 1, 0, 1, 0);
-    return RequestTexture(texture, mip, 0, MipExtent(uint32_t(texture->GetGPUWidth()), mip), 0,
-                          MipExtent(uint32_t(texture->GetGPUHeight()), mip), 0, SourceDepthOf(*texture, mip),
-                          GetTextureGraphicsFormat(*texture));
+    const ReadbackRegion region = GetWholeLevelReadbackRegion(*texture, mip);
+    return RequestTexture(texture, mip, 0, region.width, 0, region.height, 0, region.depth, region.format);
+}
+
+ReadbackRegion GetWholeLevelReadbackRegion(const Texture& texture, uint32_t mip)
+{
+    ReadbackRegion region;
+    region.width = MipExtent(uint32_t(texture.GetGPUWidth()), mip);
+    region.height = MipExtent(uint32_t(texture.GetGPUHeight()), mip);
+    region.depth = SourceDepthOf(texture, mip);
+    region.format = uint32_t(GetTextureGraphicsFormat(texture));
+    return region;
 }
 
 int32_t AsyncGPUReadbackData::Update(bool wait)

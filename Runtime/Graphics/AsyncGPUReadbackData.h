@@ -68,6 +68,15 @@ private:
     alignas(16) unsigned char m_Inline[kInlineSize];
 };
 
+// The region and format of a whole mip level in the texture's own format (a texture's region
+// read by RequestTexture (texture, mip)).
+struct ReadbackRegion
+{
+    uint32_t width = 1, height = 1, depth = 1;
+    uint32_t format = 0;
+};
+ReadbackRegion GetWholeLevelReadbackRegion(const Texture& texture, uint32_t mip);
+
 // The size to read back, or 0 after logging why the request cannot be made.
 uint32_t ValidateBufferReadback(GfxBuffer* buffer, uint32_t size, uint32_t offset);
 uint64_t ValidateTextureReadback(Texture* texture, uint32_t mip, uint32_t x, uint32_t width, uint32_t y,

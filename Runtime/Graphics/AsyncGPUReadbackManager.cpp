@@ -109,12 +109,20 @@ AsyncGPUReadbackRequest AsyncGPUReadbackManager::RequestTexture(Texture* texture
     return AsyncGPUReadbackRequest{node, node->version};
 }
 
+AsyncGPUReadbackRequest AsyncGPUReadbackManager::RequestTexture(Texture* texture, uint32_t mip)
+{
+    if (texture == nullptr)
+        return RequestTexture(texture, mip, 0, 1, 0, 1, 0, 1, 0);
+    const ReadbackRegion region = GetWholeLevelReadbackRegion(*texture, mip);
+    return RequestTexture(texture, mip, 0, region.width, 0, region.height, 0, region.depth, region.format);
+}
+
 bool AsyncGPUReadbackManager::IsStale(const AsyncGPUReadbackRequest& request)
 {
     return request.node == nullptr || !request.node->inUse || request.node->version != request.version;
 }
 
-const AsyncGPUReadbackData* AsyncGPUReadbackManager::GetData(const AsyncGPUReadbackRequest& request)
+AsyncGPUReadbackData* AsyncGPUReadbackManager::GetData(const AsyncGPUReadbackRequest& request)
 {
     return IsStale(request) ? nullptr : &request.node->data;
 }

@@ -36,6 +36,8 @@ public:
     AsyncGPUReadbackRequest RequestBuffer(GfxBuffer* buffer, uint32_t size, uint32_t offset);
     AsyncGPUReadbackRequest RequestTexture(Texture* texture, uint32_t mip, uint32_t x, uint32_t width, uint32_t y,
                                            uint32_t height, uint32_t z, uint32_t depth, uint32_t destinationFormat);
+    // The whole mip level in the texture's own format (null texture: refused, logged).
+    AsyncGPUReadbackRequest RequestTexture(Texture* texture, uint32_t mip);
     // Keeps the delegate while the request is in progress; a request already finished calls it at
     // once. A null delegate only drops the previous one.
     void SetCallback(const AsyncGPUReadbackRequest& request, ScriptingObjectPtr delegate);
@@ -44,7 +46,7 @@ public:
     void ReleaseAll();
 
     // The request's data while its node still holds it (null for a stale request).
-    static const AsyncGPUReadbackData* GetData(const AsyncGPUReadbackRequest& request);
+    static AsyncGPUReadbackData* GetData(const AsyncGPUReadbackRequest& request);
     static bool IsStale(const AsyncGPUReadbackRequest& request);
     int GetActiveCount() const { return int(m_Active.size()); }
     int GetFinishedCount() const { return int(m_Finished.size()); }

@@ -8,7 +8,9 @@
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2DCopies.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -185,6 +187,55 @@ void DoDeCruncherJob(void* userData)
         StripCubemapMips(request);
 }
 
+// The read pixels (the request's size, format, images and mips) into the image sets: scaled
+// into the main set unless the texture keeps its padding (usage mode 6), and padded into the
+// companion set.
+void ConvertTextureUploadJob(void* userData)
+{
+    TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    const int mipCount = UploadSamplerMipCount(request.sampler);
+    const uint32_t images = std::max(1u, request.imageCount);
+    const uint64_t imageSize = mipCount > 1 ? ComputeTextureMipChainSize(int(request.width), int(request.height),
+                                                                         request.format, mipCount)
+                                            : ComputeTextureImageSize(int(request.width), int(request.height),
+                                                                      request.format);
+    SharedTextureData* source =
+        imageSize * images <= request.dataSize
+            ? SharedTextureData::Create(kMemTexture, int(request.width), int(request.height), request.format,
+                                        imageSize, int(images), mipCount, true, false)
+            : nullptr;
+    bool ok = source != nullptr;
+    if (ok)
+    {
+        std::memcpy(source->GetData(), request.data, size_t(imageSize * images));
+        // Each set is copied whole into its place behind the read bytes.
+        const auto fill = [](TextureUploadImageSet& set, SharedTextureData* made)
+        {
+            const bool fits = made != nullptr && set.data != nullptr &&
+                              made->GetDataSize() >= set.imageSize * set.imageCount;
+            if (fits)
+                std::memcpy(set.data, made->GetData(), size_t(set.imageSize * set.imageCount));
+            if (made != nullptr)
+                made->Release();
+            return fits;
+        };
+        ok = fill(request.companionSet, MakePaddedTextureCopy(*source, int(request.companionSet.width),
+                                                              int(request.companionSet.height),
+                                                              int(request.companionSet.mipCount)));
+        if (ok && UploadSamplerUsageMode(request.sampler) != kUsageModeKeepsPadding)
+            ok = fill(request.mainSet, MakeScaledTextureCopy(*source, int(request.mainSet.width),
+                                                             int(request.mainSet.height),
+                                                             int(request.mainSet.mipCount), 0));
+        source->Release();
+    }
+    if (!ok)
+    {
+        // Nothing reaches the device; the handle still completes.
+        TEVRA_LOG_ERROR("async texture load: %s could not be converted for this device\n", request.name.c_str());
+        request.failed = true;
+    }
+}
+
 JobFence RunJobOrInline(JobFunc* job, TextureUploadRequest* request)
 {
     JobFence fence;
@@ -250,15 +301,34 @@ bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
             desc.colorSpace = colorSpace;
             desc.mipsToSkip = Texture::GetMasterTextureLimit();
             desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
-            const bool nonPowerOfTwo = !IsPowerOfTwoSize(request.width) || !IsPowerOfTwoSize(request.height);
             const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
+            const bool convert = (request.flags & kUploadRequestConvert) != 0;
+            const bool keepsPadding = desc.usageMode == kUsageModeKeepsPadding;
             for (int i = 0; i < count && ok; ++i)
             {
                 desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
+                uint32_t width = request.width, height = request.height;
+                if (convert)
+                {
+                    // The main set for the texture's ID, the padded companion for the second (or
+                    // alone, for a texture that keeps its padding).
+                    const bool padded = i != 0 || keepsPadding;
+                    const TextureUploadImageSet& set = padded ? request.companionSet : request.mainSet;
+                    desc.data = set.data;
+                    desc.dataSize = set.imageSize * set.imageCount;
+                    desc.width = int(set.width);
+                    desc.height = int(set.height);
+                    desc.mipCount = int(set.mipCount);
+                    desc.format = set.format;
+                    desc.keepSmallerMips = padded && (request.width < set.width || request.height < set.height);
+                    width = set.width;
+                    height = set.height;
+                }
                 device.DeleteTexture(desc.textureID);
                 ok = UploadTexture2DRequest(device, desc);
                 if (ok)
-                    settings.Apply(device, desc.textureID, kTexDim2D, hasMips, colorSpace, 2, nonPowerOfTwo);
+                    settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, colorSpace, 2,
+                                   !IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height));
             }
             break;
         }
@@ -469,6 +539,8 @@ JobFence TextureLoadCallback(int success, const AsyncUploadCallbackData& data)
         request->failed = true;
         return JobFence();
     }
+    if ((request->flags & kUploadRequestConvert) != 0)
+        return RunJobOrInline(&ConvertTextureUploadJob, request);
     if (WantsCubemapStrip(*request) && !IsCrunchedTextureFormat(request->format))
         return RunJobOrInline(&StripCubemapMipsJob, request);
     if (IsCrunchedTextureFormat(request->format))

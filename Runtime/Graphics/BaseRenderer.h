@@ -11,7 +11,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
+class PageAllocatorCursor;
+class RenderNodeQueue;
 class ShaderPropertySheet;
+struct RenderNode;
+struct RenderNodeLightingData;
+struct RenderNodePrepareInfo;
 
 // The renderer kinds; the id indexes every per-type table (update systems, node callbacks).
 enum RendererType : uint32_t
@@ -67,6 +72,9 @@ public:
     BaseRenderer& operator=(const BaseRenderer&) = delete;
 
     virtual int32_t GetLayer() const = 0;
+    // Fills the queue's node at info.nodeIndex and returns that index, or -1 when it added none.
+    // Runs on job workers during node preparation: reads the renderer, writes only its node.
+    virtual int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) = 0;
     virtual int GetMaterialCount() const = 0;
     virtual int32_t GetMaterialID(int index) const = 0;
     // The combined mesh's instance ID while statically batched; 0 otherwise.
@@ -125,6 +133,21 @@ public:
     void SetLightmapTilingOffsetDynamic(const Vector4f& tilingOffset) { m_LightmapTilingOffsetDynamic = tilingOffset; }
     void SetRenderingLayerMask(uint32_t mask) { m_RenderingLayerMask = mask; }
     void SetRendererPriority(int32_t priority) { m_RendererPriority = priority; }
+
+    // The pieces of node filling that every renderer kind reuses.
+    // Transform info, the settings block, kind 0, the LOD fade of the value (low 16 bits fade, next 8
+    // its mode), the layer and the source; mesh word, flags and LOD mask 0, probe fields default.
+    void FillRenderNodeData(uint32_t lodValue, RenderNode& node) const;
+    // count > 1: an entry per sheet in the cursor's pages and the node's array bit; otherwise
+    // sheet 0 (none for a count of 0). Each sheet gains a reference.
+    static void FillCustomProperties(ShaderPropertySheet* const* sheets, int count, PageAllocatorCursor& pageCursor,
+                                     RenderNode& node);
+    // Reflection-probe bounds and indices, the proxy volume index and the light probes by the
+    // node's light probe usage; the cached index is where the next tetrahedron search starts.
+    void FillProbeData(int32_t probeAnchorID, int32_t& cachedLightProbeIndex, int32_t proxyVolumeIndex,
+                       const RenderNodeLightingData& lightingData, RenderNode& node) const;
+    // No probe use at all.
+    static void ClearProbeData(RenderNode& node);
 
 protected:
     uint8_t GetBits(uint32_t shift, uint32_t width) const

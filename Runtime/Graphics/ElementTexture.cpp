@@ -244,8 +244,16 @@ StoredElementDescription ElementTexture::DescribeStored() const
     stored.height = m_Height;
     stored.depth = m_Depth;
     stored.mipCount = GetMipmapCount();
-    stored.dataSize = static_cast<uint32_t>(m_DataSize);
+    // Streamed pixels are described by their stream.
+    stored.dataSize = m_Data != nullptr ? static_cast<uint32_t>(m_DataSize) : m_StreamData.size;
     return stored;
+}
+
+void ElementTexture::MovePixelsToStream(const StreamingInfo& stream)
+{
+    FreePixelsAfterUpload();
+    m_StreamData = stream;
+    m_IsReadable = false;
 }
 
 template <class TransferFunction>

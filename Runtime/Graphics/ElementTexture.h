@@ -113,6 +113,10 @@ public:
     // Bytes of one element with all its mips.
     uint64_t GetElementSize() const { return m_ElementSize; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // The pixels now live in a resource file (the content builder moved them there): the buffer
+    // goes, the description stays, and the stored form names the stream in place of the bytes.
+    // The texture is no longer readable.
+    void MovePixelsToStream(const StreamingInfo& stream);
 
     // The code creation path shared by the script constructors: registers and resets a new
     // texture; then `initialised` decides: awake from code (true), or destroyed (false).

@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"

@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
 bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask,

@@ -1,14 +1,16 @@
 #pragma once
-// What a mesh renderer keeps per node to draw its mesh: the shared geometry, the GPU buffers
-// made from it and its vertex format. PrepareDraw gives what one sub-mesh's DrawBuffers call
+// What a mesh renderer keeps per node to draw its mesh (the node's custom data, in the queue's
+// pages): references to the shared geometry of the mesh and of its additional-streams mesh, both
+// vertex formats and the GPU buffers. The node's clean-up drops the references. PrepareDraw gives what one sub-mesh's DrawBuffers call
 // needs, with the device's default-channel stream bound after the mesh's own streams when the
 // shader reads channels the mesh lacks.
 //
 //   MeshDrawBuffers draw;
-//   if (node.meshData->PrepareDraw(device, subMesh, channelMask, draw))
+//   if (GetMeshRenderingData(node)->PrepareDraw(device, subMesh, channelMask, draw))
 //       device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
 //                          draw.streamCount, &draw.range, 1, draw.declaration);
 #include <cstdint>
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 
@@ -36,6 +38,7 @@ struct MeshRenderingData
     const SharedMeshData* mesh = nullptr;
     // The additional vertex-streams mesh, or null.
     const SharedMeshData* additionalStreams = nullptr;
+    MeshVertexFormat* additionalVertexFormat = nullptr;
     GfxBuffer* indexBuffer = nullptr;
     int streamCount = 0;
     GfxBuffer* vertexBuffers[kMaxVertexStreams] = {};
@@ -47,3 +50,12 @@ struct MeshRenderingData
     // False when the sub-mesh cannot be drawn (no mesh, no sub-meshes, no vertex streams).
     bool PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask, MeshDrawBuffers& out) const;
 };
+
+// The mesh node callbacks that draw and clean up this record are DrawUtil::DrawMeshNode and
+// DrawUtil::CleanupMeshNode.
+
+// A mesh node's record (its custom data).
+inline const MeshRenderingData* GetMeshRenderingData(const RenderNode& node)
+{
+    return static_cast<const MeshRenderingData*>(node.customData);
+}

@@ -5,7 +5,6 @@
 #include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneCullingStandIn.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManager.h"
@@ -33,6 +32,7 @@ void DrawDisplay(GfxDevice& device, int displayIndex)
     ScreenManager* screen = GetScreenManagerPtr();
     if (screen != nullptr)
         screen->OnDisplayFrame(displayIndex);
+    GetRenderManager().RenderCameras(displayIndex, nullptr, nullptr);
     const PlayerHooks& hooks = GetPlayerHooks();
     if (hooks.perDisplayRender != nullptr)
         hooks.perDisplayRender(displayIndex);
@@ -62,10 +62,7 @@ void ResetFrameStatsAfterPresent()
 void FinishFrameRendering()
 {
     if (GetPlayerFrameFlags().renderingEnabled && !IsBatchmode())
-    {
-        CullRendererSceneForCameras();
         PlayerRenderOnlyFrame(false);
-    }
     // The frame's rendering is done: a device that syncs at the end of the frame does so now.
     SyncGfxDeviceAtFrameSyncPoint(kFrameSyncEndOfFrame);
 }
@@ -149,6 +146,8 @@ void PlayerRenderOnlyFrame(bool present)
     device.SetSRGBWrite(LinearColorSpace());
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // Off-screen cameras first: their target textures are ready when on-screen cameras sample them.
+    GetRenderManager().RenderOffscreenCameras();
     // Of the shell's displays, only those the engine draws (the main one).
     const unsigned displayCount = ShellHookDisplayCount();
     for (unsigned display = 0; display < displayCount; ++display)

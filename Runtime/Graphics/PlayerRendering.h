@@ -9,8 +9,9 @@
 // first, which presents right after drawing; in mode 1 every frame presents right after drawing.
 // Main thread only.
 
-// Draws the frame of every active display: the cameras' part (none yet) and the per-display
-// hook, then the start-up splash on top with sRGB writes off. Presents it when present is set.
+// Draws the frame: the off-screen cameras, then for every active display its cameras and the
+// per-display hook, then the start-up splash on top with sRGB writes off. Presents it when
+// present is set.
 // A device in an invalid state that cannot recover skips the frame with a log line.
 void PlayerRenderOnlyFrame(bool present);
 // Presents the drawn frame between the two calls of the present-bracket hook.

@@ -94,12 +94,7 @@ RenderTexture::~RenderTexture()
 void RenderTexture::CleanupBeforeDestroy()
 {
     // Cameras rendering into it go back to the display.
-    for (Camera* camera : Camera::GetAllCameras())
-        if (camera->GetTargetTextureInstanceID() == GetInstanceID())
-        {
-            TEVRA_LOG_WARNING("Releasing render texture that is set as Camera.targetTexture!");
-            camera->SetTargetTexture(nullptr);
-        }
+    Camera::OnRenderTextureReleased(GetInstanceID());
     GetRenderManager().OnRenderTextureReleased(GetInstanceID());
     Release();
     if (m_ListIndex >= 0)

@@ -2,7 +2,9 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -22,6 +24,9 @@
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -114,6 +119,7 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode),
       BaseRenderer(type),
       m_Materials(kMemRenderer),
+      m_PerMaterialCustomProperties(label),
       m_SceneHandle(kInvalidSceneHandle),
       m_LODGroup(nullptr),
       m_CachedLightProbeIndex(-1),
@@ -130,7 +136,18 @@ Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
     SetLightProbeUsage(1);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+    m_CustomProperties = nullptr;
+    for (ShaderPropertySheet* sheet : m_PerMaterialCustomProperties)
+    {
+        if (sheet != nullptr)
+            sheet->Release();
+    }
+    m_PerMaterialCustomProperties.clear_dealloc();
+}
 
 void Renderer::Reset()
 {
@@ -241,6 +258,8 @@ void Renderer::AddToScene()
     m_LastTransformFrame = -1;
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().RegisterRenderer(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->AddRenderer(*this);
     GameObject* gameObject = GetGameObjectPtr();
     const int32_t key = gameObject != nullptr ? gameObject->GetInstanceID() : 0;
     core::hash_map<int32_t, int32_t>& registry = *s_RenderersInScene;
@@ -260,6 +279,8 @@ void Renderer::RemoveFromScene()
 {
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRenderer(*this);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->RemoveRenderer(*this);
     const SceneHandle handle = m_SceneHandle;
     const bool wasVisible = IsVisibleInSceneFlag();
     GetRendererScene().RemoveRenderer(handle);
@@ -371,6 +392,15 @@ void Renderer::SetMaterialCount(int count)
     if (count < 0 || size_t(count) == m_Materials.size())
         return;
     m_Materials.resize_initialized(size_t(count));
+    if (!m_PerMaterialCustomProperties.empty() && m_PerMaterialCustomProperties.size() != size_t(count))
+    {
+        for (size_t i = size_t(count); i < m_PerMaterialCustomProperties.size(); ++i)
+        {
+            if (m_PerMaterialCustomProperties[i] != nullptr)
+                m_PerMaterialCustomProperties[i]->Release();
+        }
+        m_PerMaterialCustomProperties.resize_initialized(size_t(count), nullptr);
+    }
     m_StaticBatchInfo.subMeshCount = std::min<uint16_t>(m_StaticBatchInfo.subMeshCount, uint16_t(count & 0xFFFF));
     MarkTransformDirty();
 }
@@ -538,7 +568,150 @@ IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
 void Renderer::ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex)
 {
-    const RendererPropertyRecord* record = GetRenderNodeProperties(node, materialIndex);
-    if (record != nullptr && record->sheet != nullptr)
-        device.SetShaderPropertiesCopied(*record->sheet);
+    const RenderNodePropertyEntry* entry = GetRenderNodeProperties(node, materialIndex);
+    if (entry != nullptr && entry->sheet != nullptr)
+        device.SetShaderPropertiesCopied(*entry->sheet);
+}
+
+int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    RenderNode& node = queue.GetNode(uint32_t(info.nodeIndex));
+    uint32_t groupIndex = 0;
+    const uint8_t mask =
+        m_LODGroup != nullptr ? LODGroupManager::GetLODGroupMask(*m_LODGroup, GetInstanceID(), groupIndex) : 0;
+    FillRenderNodeData(uint32_t(info.lodValue), node);
+    FillRendererCustomProperties(*info.pageCursor, node);
+    node.lodMask = mask;
+    node.rendererInstanceID = GetInstanceID();
+    if (info.lightingData != nullptr)
+    {
+        // Light probe proxy volumes are not built: no renderer finds one.
+        const int32_t proxyVolumeIndex = -1;
+        FillProbeData(m_ProbeAnchor.GetInstanceID(), m_CachedLightProbeIndex, proxyVolumeIndex, *info.lightingData,
+                      node);
+    }
+    ExtractMaterialsForRenderNode(*this, *info.pageCursor, node);
+    node.customData = nullptr;
+    node.drawCallback = nullptr;
+    node.secondDrawCallback = nullptr;
+    node.batchDrawCallback = nullptr;
+    node.cleanupCallback = nullptr;
+    node.nodeFlags = 0;
+    return info.nodeIndex;
+}
+
+void Renderer::FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const
+{
+    if (!m_PerMaterialCustomProperties.empty())
+    {
+        const int count = GetMaterialCount();
+        constexpr int kStackSheets = 249;
+        ShaderPropertySheet* stackSheets[kStackSheets];
+        ShaderPropertySheet** sheets = stackSheets;
+        if (count > kStackSheets)
+            sheets = static_cast<ShaderPropertySheet**>(TEVRA_MALLOC(kMemTempAlloc, sizeof(void*) * size_t(count)));
+        for (int i = 0; i < count; ++i)
+        {
+            ShaderPropertySheet* own = size_t(i) < m_PerMaterialCustomProperties.size()
+                                           ? m_PerMaterialCustomProperties[size_t(i)]
+                                           : nullptr;
+            sheets[i] = own != nullptr ? own : m_CustomProperties;
+        }
+        FillCustomProperties(sheets, count, pageCursor, node);
+        if (sheets != stackSheets)
+            TEVRA_FREE(kMemTempAlloc, sheets);
+    }
+    else
+    {
+        ShaderPropertySheet* own = m_CustomProperties;
+        FillCustomProperties(&own, 1, pageCursor, node);
+    }
+}
+
+void Renderer::ExtractMaterialsForRenderNode(const Renderer& renderer, PageAllocatorCursor& pageCursor,
+                                             RenderNode& node)
+{
+    const int count = renderer.GetMaterialCount();
+    node.materialCount = count;
+    node.materials = nullptr;
+    if (count < 1)
+        return;
+    auto* entries =
+        static_cast<RenderNodeMaterialEntry*>(pageCursor.Allocate(sizeof(RenderNodeMaterialEntry) * size_t(count)));
+    if (entries == nullptr)
+    {
+        node.materialCount = 0;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        Material* material = renderer.m_Materials[size_t(i)].GetInstanceID() != 0
+                                 ? static_cast<Material*>(renderer.m_Materials[size_t(i)])
+                                 : nullptr;
+        if (material != nullptr)
+        {
+            entries[i].sharedMaterialData = material->AcquireSharedMaterialData();
+            entries[i].customRenderQueue = material->GetCustomRenderQueue();
+            continue;
+        }
+        Material* fallback = Material::GetDefaultMaterialForEmptySlots();
+        entries[i].sharedMaterialData = fallback != nullptr ? fallback->AcquireSharedMaterialData() : nullptr;
+        entries[i].customRenderQueue = -1;
+    }
+    node.materials = entries;
+}
+
+bool GetRendererLocalBounds(GameObject& gameObject, Vector3f& center, Vector3f& extents)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    const AABB bounds = renderer->GetLocalAABB();
+    if (bounds.m_Extent.x == 0.0f && bounds.m_Extent.y == 0.0f && bounds.m_Extent.z == 0.0f)
+        return false;
+    center = bounds.m_Center;
+    extents = bounds.m_Extent;
+    return true;
+}
+
+bool IsStaticBatched(const Renderer& renderer)
+{
+    return renderer.GetRendererType() == kRendererMesh && renderer.GetStaticBatchSubMeshCount() != 0;
+}
+
+ShaderPropertySheet& Renderer::GetOrCreateCustomProperties()
+{
+    if (m_CustomProperties == nullptr)
+    {
+        m_CustomProperties = ShaderPropertySheet::Create(kMemShader);
+    }
+    else if (m_CustomProperties->GetRefCount() > 1)
+    {
+        ShaderPropertySheet* copy =
+            TEVRA_NEW(ShaderPropertySheet, kMemShader)(*m_CustomProperties, kMemShader);
+        m_CustomProperties->Release();
+        m_CustomProperties = copy;
+    }
+    return *m_CustomProperties;
+}
+
+ShaderPropertySheet* Renderer::GetPerMaterialCustomProperties(int index) const
+{
+    return index >= 0 && size_t(index) < m_PerMaterialCustomProperties.size()
+               ? m_PerMaterialCustomProperties[size_t(index)]
+               : nullptr;
+}
+
+void Renderer::SetPerMaterialCustomProperties(int index, ShaderPropertySheet* sheet)
+{
+    if (index < 0 || index >= GetMaterialCount())
+        return;
+    if (m_PerMaterialCustomProperties.empty())
+        m_PerMaterialCustomProperties.resize_initialized(m_Materials.size(), nullptr);
+    ShaderPropertySheet*& slot = m_PerMaterialCustomProperties[size_t(index)];
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = sheet;
 }

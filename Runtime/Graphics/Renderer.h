@@ -3,7 +3,8 @@
 // settings (shadows, probes, lightmaps, static batching, sorting). Mesh, line, trail and particle
 // renderers derive from it. Its render-facing part (BaseRenderer) caches what culling and drawing
 // read. A renderer is in the renderer scene exactly while it is enabled, allowed to render and on
-// an active game object; entering registers it with the update manager and the probe managers.
+// an active game object; entering registers it with the update manager, the probe managers and
+// texture streaming.
 //
 //   Material* own = renderer->GetMaterialInstance();   // copied from the shared one once
 //   // A renderer class's tracing step of the unused-asset collection:
@@ -20,6 +21,8 @@
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
+class PageAllocatorCursor;
+class ShaderPropertySheet;
 struct RenderNode;
 struct LODGroupDescription;
 
@@ -67,6 +70,9 @@ class Renderer : public Component, public BaseRenderer
     virtual void BecameInvisible();
     // True while a camera sees it (between the two notices) and it is in the scene.
     bool IsVisibleInScene() const { return IsVisibleInSceneFlag() && IsInScene(); }
+    // The renderer's record in texture streaming (-1: none), kept by the streaming manager.
+    int32_t GetTextureStreamingIndex() const { return m_TextureStreamingIndex; }
+    void SetTextureStreamingIndex(int32_t index) { m_TextureStreamingIndex = index; }
     // Game objects that carry renderers in the scene, by instance ID (for tests).
     static int32_t GetRenderersInSceneOfGameObject(int32_t gameObjectID);
 
@@ -120,9 +126,29 @@ class Renderer : public Component, public BaseRenderer
     // True while a camera sees the renderer: from the culling pass after which it became visible
     // to the frame after the last pass that saw it.
     bool IsVisible() const;
-    // Hands the property record the node keeps for that material to the device (nothing when it
-    // has none).
+    // Hands the properties the node keeps for that material to the device (nothing when it has
+    // none).
     static void ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex);
+
+    // --- Render nodes ---
+    // The generic fill: node data, custom properties (per material when there are per-material
+    // sheets), the LOD mask and instance ID, probes when lighting data is given, and the materials;
+    // no type data and no callbacks. Returns info.nodeIndex.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // The node's material count and one entry per slot from the cursor's pages: the slot material's
+    // shared data with a reference held for the frame and its custom render queue (the default
+    // material's data and -1 for an empty or unresolvable slot). Loads slot materials when needed.
+    static void ExtractMaterialsForRenderNode(const Renderer& renderer, PageAllocatorCursor& pageCursor,
+                                              RenderNode& node);
+    // The custom properties of the generic fill: per material when there are per-material sheets.
+    void FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const;
+    // The renderer's own property sheet, made on first use; a shared one is copied first.
+    ShaderPropertySheet& GetOrCreateCustomProperties();
+    // The sheet of one material slot (null: the renderer's own sheet applies). Setting one makes
+    // the per-material list as long as the material list; the renderer takes a reference.
+    ShaderPropertySheet* GetPerMaterialCustomProperties(int index) const;
+    void SetPerMaterialCustomProperties(int index, ShaderPropertySheet* sheet);
+    size_t GetPerMaterialCustomPropertiesCount() const { return m_PerMaterialCustomProperties.size(); }
     // The renderer's bounds in world space: its own geometry's when it has one, else a point at
     // its transform.
     virtual AABB GetWorldBounds() const;
@@ -143,6 +169,7 @@ protected:
     // Whether the game object wants "OnWillRenderObject", for the scene entry's packed word.
     bool WantsWillRenderObject() const;
 
+    dynamic_array<ShaderPropertySheet*> m_PerMaterialCustomProperties;
     SceneHandle m_SceneHandle;
     LODGroupDescription* m_LODGroup;
     int32_t m_CachedLightProbeIndex;
@@ -160,6 +187,12 @@ protected:
 // and the probe volume override are not marked here. Empty slots, unknown and already marked
 // objects are ignored by the marking itself.
 void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThreadState& collector);
+
+// The game object's renderer bounds in the game object's local space (centre and extents); false
+// without a renderer or when the bounds have zero extents. Colliders fit themselves to them.
+bool GetRendererLocalBounds(GameObject& gameObject, Vector3f& center, Vector3f& extents);
+// Whether the renderer draws from a statically combined mesh; only mesh renderers can.
+bool IsStaticBatched(const Renderer& renderer);
 
 // The transform a statically batched renderer uses when its root is not loaded: the hidden game
 // object "InternalIdentityTransform", made after graphics start or on first use.

@@ -1,10 +1,12 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererWorldData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Transform.h"
@@ -45,31 +47,6 @@ bool TransformAccessOf(const Renderer& renderer, TransformAccess& access)
     return access.hierarchy != nullptr;
 }
 
-uint32_t TransformTypeOf(const Matrix4x4f& world)
-{
-    uint32_t type = static_cast<uint32_t>(ComputeTransformType(world, 1e-5f));
-    const float determinant =
-        world.Get(0, 0) * (world.Get(1, 1) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 1)) -
-        world.Get(0, 1) * (world.Get(1, 0) * world.Get(2, 2) - world.Get(1, 2) * world.Get(2, 0)) +
-        world.Get(0, 2) * (world.Get(1, 0) * world.Get(2, 1) - world.Get(1, 1) * world.Get(2, 0));
-    if (determinant < 0.0f)
-        type |= uint32_t(kNonUniformScaleTransform) | uint32_t(kOddNegativeScaleTransform);
-    return type;
-}
-
-AABB TransformBounds(const Matrix4x4f& world, const AABB& local)
-{
-    Vector3f extent(0.0f, 0.0f, 0.0f);
-    for (int row = 0; row < 3; ++row)
-    {
-        const float value = std::fabs(world.Get(row, 0)) * local.m_Extent.x +
-                            std::fabs(world.Get(row, 1)) * local.m_Extent.y +
-                            std::fabs(world.Get(row, 2)) * local.m_Extent.z;
-        (row == 0 ? extent.x : row == 1 ? extent.y : extent.z) = value;
-    }
-    return AABB(world.MultiplyPoint3(local.m_Center), extent);
-}
-
 void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, int32_t slot,
                        const RendererUpdateJobData& data)
 {
@@ -82,14 +59,14 @@ void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, 
     else if (renderer.GetLastTransformFrame() != data.frameIndex)
         info.prevWorldMatrix = info.worldMatrix;
     info.worldMatrix = world;
-    info.transformType = TransformTypeOf(world);
+    info.transformType = ComputeRendererTransformType(world);
     info.transformFrame = static_cast<uint32_t>(data.frameIndex);
     renderer.SetLastTransformFrame(data.frameIndex);
     AABB local;
     if (!renderer.GetLocalBounds(local))
         local = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     info.localAABB = local;
-    info.worldAABB = TransformBounds(world, local);
+    info.worldAABB = TransformRendererBounds(world, local);
     if (data.sceneBounds != nullptr && renderer.IsInScene())
         data.sceneBounds[renderer.GetSceneHandle()] = info.worldAABB;
 }
@@ -280,6 +257,13 @@ bool HasRendererUpdateManager()
     return s_Manager != nullptr;
 }
 
+static void DeferRenderer(RendererUpdateJobData& data, Renderer& renderer)
+{
+    const int32_t slot = __atomic_fetch_add(&data.deferredCount, 1, __ATOMIC_RELAXED);
+    if (slot < data.deferredCapacity)
+        data.deferred[slot] = &renderer;
+}
+
 void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const TransformAccess* transforms,
                                      const uint64_t*, uint32_t count)
 {
@@ -289,42 +273,72 @@ void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void*, const T
         const int32_t slot = static_cast<int32_t>(transforms[i].index);
         if (data->renderer != nullptr)
         {
-            UpdateOneRenderer(*data->renderer, hierarchy, slot, *data);
+            if (data->renderer->GetStaticBatchSubMeshCount() != 0)
+                DeferRenderer(*data, *data->renderer);
+            else
+                UpdateOneRenderer(*data->renderer, hierarchy, slot, *data);
             continue;
         }
         const Transform* transform = hierarchy.transforms[slot];
         const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
             continue;
+        // The pairs carry each component's type index, so other components are never touched.
+        const TypeRecord* rendererType = TypeOf<Renderer>();
         for (int c = 0; c < gameObject->GetComponentCount(); ++c)
         {
-            Component* component = gameObject->GetComponentAtIndex(c);
-            if (component == nullptr || !component->Is<Renderer>())
+            const ComponentPair& pair = gameObject->GetComponentPairAtIndex(c);
+            if (pair.component == nullptr ||
+                pair.typeIndex - rendererType->runtimeTypeIndex >= rendererType->descendantCount)
                 continue;
-            Renderer& renderer = *static_cast<Renderer*>(component);
-            if (renderer.GetRendererType() == data->rendererType && renderer.IsInScene())
+            Renderer& renderer = *static_cast<Renderer*>(pair.component);
+            if (renderer.GetRendererType() != data->rendererType || !renderer.IsInScene())
+                continue;
+            if (renderer.GetStaticBatchSubMeshCount() != 0)
+                DeferRenderer(*data, renderer);
+            else
                 UpdateOneRenderer(renderer, hierarchy, slot, *data);
         }
     }
 }
 
-RendererUpdateJobData* CreateRendererJobDataDefault(RendererScene& scene, MemLabelId label)
+static RendererUpdateJobData* MakeRendererJobData(RendererScene& scene, MemLabelId label, int32_t deferredCapacity)
 {
     RendererUpdateJobData* data = TEVRA_NEW(RendererUpdateJobData, label)();
     data->sceneBounds = scene.GetBounds();
+    data->deferredCapacity = deferredCapacity;
+    data->deferred = static_cast<Renderer**>(TEVRA_MALLOC(label, sizeof(Renderer*) * size_t(deferredCapacity)));
     return data;
+}
+
+RendererUpdateJobData* CreateRendererJobDataDefault(RendererScene& scene, MemLabelId label)
+{
+    // Only renderers in the scene are updated in batches.
+    return MakeRendererJobData(scene, label, int32_t(scene.GetEntryCount()) + 1);
 }
 
 RendererUpdateJobData* CreateRendererJobDataForRendererDefault(RendererScene& scene, Renderer& renderer,
                                                                MemLabelId label)
 {
-    RendererUpdateJobData* data = CreateRendererJobDataDefault(scene, label);
+    RendererUpdateJobData* data = MakeRendererJobData(scene, label, 1);
     data->renderer = &renderer;
     return data;
 }
 
 void FinishRendererJobDataDefault(RendererUpdateJobData* data, MemLabelId label)
 {
+    const int32_t count = std::min(data->deferredCount, data->deferredCapacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Renderer& renderer = *data->deferred[i];
+        const Transform* source = renderer.GetTransformForRendering();
+        if (source == nullptr)
+            continue;
+        const TransformAccess access = source->GetTransformAccess();
+        if (access.hierarchy != nullptr)
+            UpdateOneRenderer(renderer, *access.hierarchy, int32_t(access.index), *data);
+    }
+    TEVRA_FREE(label, data->deferred);
     TEVRA_DELETE(data, label);
 }
 

@@ -29,6 +29,12 @@ struct RendererUpdateJobData
     // transform).
     Renderer* renderer = nullptr;
     uint32_t rendererType = 0;
+    // Statically batched renderers take their matrix from another transform (the batch root), which
+    // the jobs must not read: they are listed here (slot taken atomically) and computed on the main
+    // thread when the job data is finished. Sized for every renderer in the scene.
+    Renderer** deferred = nullptr;
+    int32_t deferredCapacity = 0;
+    int32_t deferredCount = 0;
 };
 
 typedef RendererUpdateJobData* RendererCreateJobDataFunc(RendererScene& scene, MemLabelId label);

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RendererUpdates.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 
 void NotifyRenderersInvisible()
@@ -14,5 +15,10 @@ void UpdateAllRenderers()
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 }
 
-// No renderer is drawn for one frame only until the intermediate renderers land.
-void ClearImmediateRenderers() {}
+void ClearImmediateRenderers()
+{
+    if (HasRendererScene())
+        GetRendererScene().ClearIntermediateRenderers();
+    if (HasIntermediateRendererManager())
+        GetIntermediateRendererManager().ClearAll();
+}

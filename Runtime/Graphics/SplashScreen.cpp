@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/SplashScreen.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/2D/Sprite.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -540,7 +540,8 @@ void SplashScreen::DrawLogo(int32_t spriteID, float x, float y, float width, flo
     // The box scaled about its centre, the sprite fitted into it keeping its aspect.
     const float centerX = x + width * 0.5f, centerY = y + height * 0.5f;
     const float boxWidth = width * scale, boxHeight = height * scale;
-    const Vector2f extents = sprite->GetBoundsExtents();
+    const AABB bounds = sprite->GetBounds(false, false, false);
+    const Vector2f extents(bounds.m_Extent.x, bounds.m_Extent.y);
     if (extents.x <= 0.0f || extents.y <= 0.0f)
         return;
     const float fit = std::min(boxWidth / (2.0f * extents.x), boxHeight / (2.0f * extents.y));
@@ -551,7 +552,12 @@ void SplashScreen::DrawLogo(int32_t spriteID, float x, float y, float width, flo
     material->SetTexture(s_MainTex, sprite->GetTexture());
     material->SetColor(s_Color, color);
     ApplyFirstPass(*material);
-    DrawSpriteMesh(*sprite, Vector3f(centerX, positionY, 0.0f), Vector2f(fit, fit));
+    // A sprite with geometry draws it through its own buffers; one without, its bounds as a quad.
+    const Vector3f position(centerX, positionY, 0.0f);
+    const ShaderChannelMask channels =
+        ChannelBit(kShaderChannelVertex) | ChannelBit(kShaderChannelColor) | ChannelBit(kShaderChannelTexCoord0);
+    if (!DrawSpriteDirect(*sprite, position, Vector2f(fit, fit), channels))
+        DrawSpriteMesh(*sprite, position, Vector2f(fit, fit));
 }
 
 SplashScreen& GetSplashScreen()

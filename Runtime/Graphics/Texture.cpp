@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include <cstring>
 #include <map>
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -325,6 +326,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reload)
     for (int32_t id : affected)
         if (Texture* texture = DynamicObjectCast<Texture>(Object::IDToPointer(id)))
             texture->UploadToGfxDevice();
+    InvalidateAllSprites();
 }
 
 int Texture::GetMasterTextureLimit()
@@ -362,6 +364,7 @@ void Texture::ReloadAllTextures(bool unload, bool unloadArgument, bool upload)
         if (upload)
             texture->UploadToGfxDevice();
     }
+    InvalidateAllSprites();
 }
 
 bool Texture::IsPersistentAndLoadable(const Texture& texture)

@@ -118,8 +118,14 @@ void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 void Texture2D::AwakeOnLoadingThread()
 {
     Super::AwakeOnLoadingThread();
-    if (m_StreamData.size != 0)
-        BeginAsyncUpload(*this, 0, true);
+    if (m_StreamData.size == 0)
+        return;
+    // While streaming is on, a streaming texture starts small; the budget grows it later.
+    int firstMip = 0;
+    if (const TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        if (streaming->IsStreamingTexture(*this))
+            firstMip = streaming->GetInitialUploadMip(GetMipmapCount());
+    BeginAsyncUpload(*this, firstMip, true);
 }
 
 TextureID Texture2D::GetTextureID() const

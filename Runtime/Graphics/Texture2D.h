@@ -141,6 +141,9 @@ public:
     int GetStreamingIndex() const { return m_StreamingIndex; }
 
 protected:
+    // A streamed texture the device cannot take at its own size: the request converts the read
+    // pixels into the aligned size (the uploaded size is width x height).
+    void FillConvertedImageSets(TextureUploadRequest& request, int width, int height);
     // The readable check of the pixel reads and writes (logged once per message and texture).
     bool CheckReadable() const;
     bool CheckLevelAndImage(int mip, int image, const char* call) const;

@@ -14,25 +14,16 @@
 #include "Runtime/Graphics/ImagePadding.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DCopies.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
-constexpr int kUsageModeNoAlternate = 6;
-
 bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
-}
-
-int CeilLog2(int value)
-{
-    int log = 0;
-    while ((1 << log) < value)
-        ++log;
-    return log;
 }
 
 int BlockDimension(TextureFormat format)
@@ -45,81 +36,6 @@ bool IsOpenGLESRenderer(int renderer)
     return renderer == 8 || renderer == 11 || renderer == 17;
 }
 
-// The level of the source whose size fits a destination level best: as many levels down as the
-// destination is smaller, rounded to powers of two.
-int FittingSourceLevel(const SharedTextureData& source, int destinationWidth, int destinationHeight)
-{
-    const int down = std::max({0, CeilLog2(source.GetWidth()) - CeilLog2(destinationWidth),
-                               CeilLog2(source.GetHeight()) - CeilLog2(destinationHeight)});
-    return std::min(source.GetMipCount() - 1, down);
-}
-
-uint64_t ChainSize(int width, int height, TextureFormat format, int mips)
-{
-    return mips > 1 ? ComputeTextureMipChainSize(width, height, format, mips)
-                    : ComputeTextureImageSize(width, height, format);
-}
-
-// Every image and level of the source scaled with bilinear filtering into a new block of the
-// given size (uncompressed: the source's format, compressed: RGBA32).
-SharedTextureData* MakeScaledCopy(SharedTextureData& source, int width, int height, int mips, int instanceID)
-{
-    const TextureFormat format = IsCompressedTextureFormat(source.GetFormat()) ? kTexFormatRGBA32 : source.GetFormat();
-    SharedTextureData* scaled =
-        SharedTextureData::Create(kMemTexture, width, height, format, ChainSize(width, height, format, mips),
-                                  source.GetImageCount(), mips, true, false);
-    if (scaled == nullptr)
-        return nullptr;
-    std::memset(scaled->GetData(), 0, static_cast<size_t>(scaled->GetDataSize()));
-    bool reported = false;
-    for (int image = 0; image < source.GetImageCount(); ++image)
-        for (int mip = 0; mip < mips; ++mip)
-        {
-            if (source.ExtractImage(scaled->GetImageReference(image, mip), kBlitModeBilinear, true, image) || reported)
-                continue;
-            TEVRA_LOG_ERROR_OBJECT(instanceID,
-                                   "Texture of format %d cannot be scaled to %d x %d on the CPU; it uploads black",
-                                   int(source.GetFormat()), width, height);
-            reported = true;
-        }
-    return scaled;
-}
-
-// Every image and level of the source unscaled in the top-left corner of a new block of the
-// given size and the source's format: uncompressed levels repeat their last column and row into
-// the rest, compressed ones are copied block row by block row with zero blocks around them.
-SharedTextureData* MakePaddedCopy(SharedTextureData& source, int width, int height, int mips)
-{
-    const TextureFormat format = source.GetFormat();
-    SharedTextureData* padded =
-        SharedTextureData::Create(kMemTexture, width, height, format, ChainSize(width, height, format, mips),
-                                  source.GetImageCount(), mips, true, false);
-    if (padded == nullptr)
-        return nullptr;
-    std::memset(padded->GetData(), 0, static_cast<size_t>(padded->GetDataSize()));
-    const bool compressed = IsCompressedTextureFormat(format);
-    for (int image = 0; image < source.GetImageCount(); ++image)
-        for (int mip = 0; mip < mips; ++mip)
-        {
-            const int toWidth = padded->GetMipWidth(mip);
-            const int toHeight = padded->GetMipHeight(mip);
-            const int level = FittingSourceLevel(source, toWidth, toHeight);
-            const int fromWidth = source.GetMipWidth(level);
-            const int fromHeight = source.GetMipHeight(level);
-            if (compressed)
-            {
-                if (fromWidth <= toWidth && fromHeight <= toHeight)
-                    CopyCompressedImagePadded(format, source.GetImageData(image, level), fromWidth, fromHeight,
-                                              padded->GetImageData(image, mip), toWidth, toHeight, true);
-                continue;
-            }
-            const ImageReference to = padded->GetImageReference(image, mip);
-            BlitPixels(source.GetImageReference(image, level), to, kBlitModeCopy);
-            ExtendImageEdges(to.GetImageData(), toWidth, toHeight, to.GetRowBytes(), format,
-                             std::min(fromWidth, toWidth), std::min(fromHeight, toHeight));
-        }
-    return padded;
-}
 } // namespace
 
 void Texture2D::UploadTexture()
@@ -141,7 +57,7 @@ void Texture2D::UploadTexture()
 
     const TextureFormat format = data->GetFormat();
     const bool hasMips = data->GetMipCount() > 1;
-    const bool noAlternate = m_LightmapFormat == kUsageModeNoAlternate;
+    const bool noAlternate = m_LightmapFormat == kUsageModeKeepsPadding;
     const int block = BlockDimension(format);
     const bool ownSize =
         data->GetWidth() % block == 0 && data->GetHeight() % block == 0 && (m_PowerOfTwo || CanUseNPOT());
@@ -168,7 +84,7 @@ void Texture2D::UploadTexture()
         const int width = AlignTextureSize(data->GetWidth(), hasMips, format);
         const int height = AlignTextureSize(data->GetHeight(), hasMips, format);
         const int mips = hasMips ? CalculateMipMapCount(width, height, 1) : 1;
-        SharedTextureData* padded = MakePaddedCopy(*data, width, height, mips);
+        SharedTextureData* padded = MakePaddedTextureCopy(*data, width, height, mips);
         if (padded == nullptr)
             return;
         if (noAlternate)
@@ -179,7 +95,7 @@ void Texture2D::UploadTexture()
         }
         else
         {
-            main = MakeScaledCopy(*data, width, height, mips, GetInstanceID());
+            main = MakeScaledTextureCopy(*data, width, height, mips, GetInstanceID());
             if (main == nullptr)
             {
                 padded->Release();
@@ -304,7 +220,7 @@ bool Texture2D::FinishAsyncUpload()
 {
     if (m_StreamData.size == 0)
         return false;
-    if ((m_GPUWidth != m_Width || m_GPUHeight != m_Height) && m_LightmapFormat != kUsageModeNoAlternate)
+    if ((m_GPUWidth != m_Width || m_GPUHeight != m_Height) && m_LightmapFormat != kUsageModeKeepsPadding)
         RegisterTextureIDFor(m_AlternateTexID);
     const bool finished = Super::FinishAsyncUpload();
     ReleaseTextureData();

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DCopies.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -38,13 +39,13 @@ bool Texture2D::FillUploadRequest(TextureUploadRequest& request, int firstMip)
     const uint32_t block = GetTextureFormatBlockDimension(format);
     const bool blockAligned = m_Width % int(block) == 0 && m_Height % int(block) == 0;
     const bool powerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
-    if (!blockAligned || !(powerOfTwo || CanUseNPOT()))
+    const bool ownSize = blockAligned && (powerOfTwo || CanUseNPOT());
+    if (!ownSize && crunched)
     {
-        // The padded or converted copies these need are made from CPU pixels only.
+        // A crunch stream is unpacked on the device side of the upload, after the conversion.
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                               "Texture '%s' of %dx%d cannot upload its streamed pixels: the device needs a "
-                               "converted copy of them",
-                               GetName(), m_Width, m_Height);
+                               "Crunched texture of %d x %d cannot be resized for this device; it is not uploaded",
+                               m_Width, m_Height);
         return false;
     }
     request.format = format;
@@ -68,8 +69,48 @@ bool Texture2D::FillUploadRequest(TextureUploadRequest& request, int firstMip)
     m_GPUHeight = m_Height;
     m_UseAlternateID = false;
     SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
+    if (!ownSize)
+        FillConvertedImageSets(request, width, height);
     SetUploadedToGfxDevice(true);
     return true;
+}
+
+void Texture2D::FillConvertedImageSets(TextureUploadRequest& request, int width, int height)
+{
+    // The copies the direct upload makes from CPU pixels, made from the read pixels instead: a
+    // copy scaled to the aligned size for the texture's ID, and the pixels padded into it for
+    // the second ID (or alone, for a texture that keeps its padding).
+    const TextureFormat format = m_TextureFormat;
+    const bool hasMips = HasMipMap();
+    const int alignedWidth = AlignTextureSize(width, hasMips, format);
+    const int alignedHeight = AlignTextureSize(height, hasMips, format);
+    const int mips = hasMips ? CalculateMipMapCount(alignedWidth, alignedHeight, 1) : 1;
+    const auto describe = [&](TextureUploadImageSet& set, TextureFormat setFormat)
+    {
+        set.data = nullptr;
+        set.format = setFormat;
+        set.width = uint32_t(alignedWidth);
+        set.height = uint32_t(alignedHeight);
+        set.mipCount = uint32_t(mips);
+        set.imageCount = request.imageCount;
+        set.imageSize = mips > 1 ? ComputeTextureMipChainSize(alignedWidth, alignedHeight, setFormat, mips)
+                                 : ComputeTextureImageSize(alignedWidth, alignedHeight, setFormat);
+    };
+    describe(request.mainSet, IsCompressedTextureFormat(format) ? kTexFormatRGBA32 : format);
+    describe(request.companionSet, format);
+    request.flags |= kUploadRequestConvert;
+    m_GPUWidth = AlignTextureSize(m_Width, hasMips, format);
+    m_GPUHeight = AlignTextureSize(m_Height, hasMips, format);
+    if (m_LightmapFormat == kUsageModeKeepsPadding)
+    {
+        SetTexelSize(1.0f / float(m_GPUWidth), 1.0f / float(m_GPUHeight));
+        return;
+    }
+    if (alignedWidth == width && alignedHeight == height)
+        return;
+    request.flags |= kUploadRequestSecondTexture;
+    request.secondTextureID = m_AlternateTexID;
+    m_UseAlternateID = true;
 }
 
 bool Cubemap::FillUploadRequest(TextureUploadRequest& request, int firstMip)

@@ -2,6 +2,7 @@
 #include "Runtime/Export/AnimationBindings.h"
 #include "Runtime/Export/AnimationCurveBindings.h"
 #include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/AsyncGPUReadbackBindings.h"
 #include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RenderTextureBindings.h"
+#include "Runtime/Export/SpriteAtlasManagerBindings.h"
 #include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
@@ -258,6 +260,21 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Renderer::get_enabled", &Renderer_get_enabled),
     MakeInternalCallEntry("TevraEngine.Renderer::set_enabled", &Renderer_set_enabled),
     MakeInternalCallEntry("TevraEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
+    // TevraEngine.Rendering.AsyncGPUReadback
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadback::Request_Internal_Texture_1", &AsyncGPUReadback_Request_Internal_Texture_1),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadback::Request_Internal_Texture_2", &AsyncGPUReadback_Request_Internal_Texture_2),
+    // TevraEngine.Rendering.AsyncGPUReadbackRequest
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::SetCallback_Injected", &AsyncGPUReadbackRequest_SetCallback_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::Update_Injected", &AsyncGPUReadbackRequest_Update_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::WaitForCompletion_Injected", &AsyncGPUReadbackRequest_WaitForCompletion_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::IsDone_Injected", &AsyncGPUReadbackRequest_IsDone_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::HasError_Injected", &AsyncGPUReadbackRequest_HasError_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetLayerCount_Injected", &AsyncGPUReadbackRequest_GetLayerCount_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetLayerDataSize_Injected", &AsyncGPUReadbackRequest_GetLayerDataSize_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetWidth_Injected", &AsyncGPUReadbackRequest_GetWidth_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetHeight_Injected", &AsyncGPUReadbackRequest_GetHeight_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetDepth_Injected", &AsyncGPUReadbackRequest_GetDepth_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetData_Injected", &AsyncGPUReadbackRequest_GetData_Injected),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.RenderTexture
@@ -351,6 +368,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Transform::InverseTransformPoint_Injected", &Transform_InverseTransformPoint_Injected),
     MakeInternalCallEntry("TevraEngine.Transform::get_childCount", &Transform_get_childCount),
     MakeInternalCallEntry("TevraEngine.Transform::GetChild", &Transform_GetChild),
+    // TevraEngine.U2D.SpriteAtlasManager
+    MakeInternalCallEntry("TevraEngine.U2D.SpriteAtlasManager::Register", &SpriteAtlasManager_Register),
     // TevraEngine.UnhandledExceptionHandler
     MakeInternalCallEntry("TevraEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler", &UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler),
     // TevraEngine.Vector3

@@ -166,6 +166,11 @@ struct GraphicsCaps
     // 0 lets the attenuation texture's generator pick.
     int32_t attenuationTextureFormat = 0;
     bool hasNativeQuads = false;
+    // OpenGL ES and OpenGL Core devices keep appending dynamic-buffer chunks instead of starting
+    // each at the front of the buffer.
+    bool keepsDynamicBufferAppend = false;
+    // Draws that take their counts from an arguments buffer.
+    bool hasIndirectDraw = false;
     bool has3DTextures = false;
     bool hasCubemapShadowMaps = false;
     // Non-power-of-two textures: 0 none, 1 restricted, 2 full.

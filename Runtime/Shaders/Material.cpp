@@ -19,7 +19,9 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Utilities/CRC32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -585,6 +587,8 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
         data.properties.SetTextureFromBinding(TexturePropertyKey(name.index), &binding);
     }
     MarkHashesIfUsed(name);
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->OnMaterialTextureChanged(*this);
 }
 
 void Material::SetTextureScaleAndOffset(FastPropertyName name, const Vector2f& scale, const Vector2f& offset)
@@ -816,9 +820,6 @@ uint32_t Material::ComputeContentHash()
 
 Material* Material::GetDefaultMaterialForEmptySlots()
 {
-    if (s_EmptySlotMaterial != nullptr && Object::IDToPointer(s_EmptySlotMaterial->GetInstanceID()) == s_EmptySlotMaterial)
-        return s_EmptySlotMaterial;
-    s_EmptySlotMaterial = CreateMaterial(nullptr, kEngineMaterialHideFlags);
     return s_EmptySlotMaterial;
 }
 
@@ -833,10 +834,24 @@ Material* Material::GetStencilWriteMaterial()
     return Remembered(s_StencilWriteMaterial, "Hidden/Internal-StencilWrite");
 }
 
-void Material::InitializeClass() {}
+void Material::MakeDefaultMaterialForEmptySlots()
+{
+    // A second start-up of graphics keeps the one it made.
+    if (s_EmptySlotMaterial != nullptr && Object::IDToPointer(s_EmptySlotMaterial->GetInstanceID()) == s_EmptySlotMaterial)
+        return;
+    s_EmptySlotMaterial = CreateMaterial(nullptr, kEngineMaterialHideFlags);
+}
+
+void Material::InitializeClass()
+{
+    CallbackArray& callbacks = GlobalCallbacks::Get().afterEngineGraphicsInit;
+    if (!callbacks.Contains(&Material::MakeDefaultMaterialForEmptySlots))
+        callbacks.Register(&Material::MakeDefaultMaterialForEmptySlots);
+}
 
 void Material::CleanupClass()
 {
+    GlobalCallbacks::Get().afterEngineGraphicsInit.Unregister(&Material::MakeDefaultMaterialForEmptySlots);
     s_EmptySlotMaterial = nullptr;
     s_StandardMaterial = nullptr;
     s_StencilWriteMaterial = nullptr;
@@ -987,5 +1002,6 @@ void Material::Transfer(TransferFunction& transfer)
     }
 }
 
-IMPLEMENT_OBJECT_CLASS(Material, 21, kTypeNoFlags)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Material, 21, kTypeNoFlags, &Material::InitializeClass, nullptr,
+                                      &Material::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Material)

@@ -128,7 +128,8 @@ public:
     // notices changed materials by it.
     uint32_t ComputeContentHash();
 
-    // The material for empty renderer slots (no shader: drawn with the error shader).
+    // The material for empty renderer slots (no shader: drawn with the error shader), made when
+    // graphics start-up completes; null before.
     static Material* GetDefaultMaterialForEmptySlots();
     // The material of the "Standard" shader (the error shader without one).
     static Material* GetDefaultMaterial();
@@ -136,6 +137,8 @@ public:
     // Graphics initialisation makes the default material; the class clean-up forgets them all.
     static void InitializeClass();
     static void CleanupClass();
+    // The graphics start-up callback that makes the material for empty renderer slots.
+    static void MakeDefaultMaterialForEmptySlots();
     // A shader is going away (null: shaders without one): every material drawing with it draws
     // with the error shader until rebuilt.
     static void OnShaderUnloaded(const Shader* shader);

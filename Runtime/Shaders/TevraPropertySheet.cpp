@@ -161,12 +161,60 @@ void InsertStored(TevraPropertySheet::Map<T>& map, const StoredPairs<core::strin
         map.emplace(FastPropertyName::FromName(text.c_str()).index, value);
 }
 
+// The element every stored pair of a map is read into through a stored type tree. It serves all
+// elements of the map: a field the stored type lacks keeps what the element before left in it
+// (the first element starts from no name, scale (1, 1), offset (0, 0), no texture, zeros).
 template <class T>
-void InsertStoredRecords(TevraPropertySheet::Map<T>& map, const StoredPairs<StoredPropertyNameRecord, T>& pairs)
+struct ScratchStoredPair
 {
-    map.clear();
-    for (const auto& [record, value] : pairs)
-        map.emplace(record.present ? FastPropertyName::FromName(record.name.c_str()).index : -1, value);
+    static const char* GetTypeString() { return "pair"; }
+    bool namesAreRecords = false;
+    int32_t id = -1;
+    T value{};
+
+    void Transfer(SafeBinaryRead& transfer)
+    {
+        if (namesAreRecords)
+        {
+            StoredPropertyNameRecord record;
+            if (transfer.TransferIfStored(record, "first", false) && record.present)
+                id = FastPropertyName::FromName(record.name.c_str()).index;
+        }
+        else
+        {
+            core::string text(kMemString);
+            if (transfer.TransferIfStored(text, "first", false))
+                id = FastPropertyName::FromName(text.c_str()).index;
+        }
+        transfer.Transfer(value, "second");
+    }
+};
+
+// Reads one map through the stored type tree, element by element into one scratch pair; the first
+// of a repeated name wins. A map the stored data lacks keeps what it holds.
+template <class T>
+void ReadStoredMap(SafeBinaryRead& transfer, TevraPropertySheet::Map<T>& map, const char* name)
+{
+    // Sheets stored at version 2 or less key their pairs by name records.
+    const bool namesAreRecords = transfer.IsVersionSmallerOrEqual(2);
+    if (transfer.BeginTransfer(name, "map", nullptr, true) == SafeBinaryRead::kFieldMissing)
+        return;
+    int32_t count = 0;
+    if (transfer.BeginArrayTransfer("Array", "Array", count))
+    {
+        map.clear();
+        ScratchStoredPair<T> scratch;
+        if constexpr (std::is_same_v<T, ColorRGBAf>)
+            scratch.value = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
+        scratch.namesAreRecords = namesAreRecords;
+        for (int32_t i = 0; i < count && !transfer.HasError(); ++i)
+        {
+            transfer.Transfer(scratch, "data");
+            map.emplace(scratch.id, scratch.value);
+        }
+        transfer.EndArrayTransfer();
+    }
+    transfer.EndTransfer();
 }
 
 template <class T, class TransferFunction>
@@ -184,19 +232,7 @@ void TransferPropertyMap(TransferFunction& transfer, TevraPropertySheet::Map<T>&
     }
     else if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
     {
-        // A map the stored data lacks keeps what it holds.
-        if (transfer.IsVersionSmallerOrEqual(2))
-        {
-            StoredPairs<StoredPropertyNameRecord, T> pairs;
-            if (transfer.TransferIfStored(pairs, name, true))
-                InsertStoredRecords(map, pairs);
-        }
-        else
-        {
-            StoredPairs<core::string, T> pairs;
-            if (transfer.TransferIfStored(pairs, name, true))
-                InsertStored(map, pairs);
-        }
+        ReadStoredMap(transfer, map, name);
     }
     else if constexpr (TransferFunction::IsReading())
     {

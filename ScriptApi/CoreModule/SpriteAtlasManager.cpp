@@ -8,13 +8,13 @@
 namespace TevraEngine
 {
 osk::Event<osk::String*, osk::Delegate*> SpriteAtlasManager::atlasRequested;
-osk::Event<TevraEngine::Object*> SpriteAtlasManager::onAtlasRegistered;
+osk::Event<SpriteAtlas*> SpriteAtlasManager::onAtlasRegistered;
 osk::Delegate* SpriteAtlasManager::s_RegisterDelegate = nullptr;
 
 namespace
 {
-InternalCall<void (*)(osk::Object*)> s_Register(
-    "TevraEngine.U2D.SpriteAtlasManager::Register(TevraEngine.U2D.SpriteAtlas)");
+InternalCall<void (*)(osk::Object*)>
+    s_Register("TevraEngine.U2D.SpriteAtlasManager::Register(TevraEngine.U2D.SpriteAtlas)");
 } // namespace
 
 bool SpriteAtlasManager::RequestAtlas(osk::String* tag)
@@ -31,12 +31,12 @@ bool SpriteAtlasManager::RequestAtlas(osk::String* tag)
     return true;
 }
 
-void SpriteAtlasManager::PostRegisteredAtlas(TevraEngine::Object* spriteAtlas)
+void SpriteAtlasManager::PostRegisteredAtlas(SpriteAtlas* spriteAtlas)
 {
     onAtlasRegistered.Raise(spriteAtlas);
 }
 
-void SpriteAtlasManager::Register(TevraEngine::Object* spriteAtlas)
+void SpriteAtlasManager::Register(SpriteAtlas* spriteAtlas)
 {
     s_Register.Resolve()(spriteAtlas);
 }

@@ -5,7 +5,7 @@
 // it was given with the request.
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
-#include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/SpriteAtlas.h"
 
 namespace TevraEngine
 {
@@ -17,7 +17,7 @@ struct SpriteAtlasManager : osk::Object
     // Listeners get the tag and the delivery callback (a delegate taking one atlas).
     static osk::Event<osk::String*, osk::Delegate*> atlasRequested;
     // Listeners get each atlas once it is registered.
-    static osk::Event<TevraEngine::Object*> onAtlasRegistered;
+    static osk::Event<SpriteAtlas*> onAtlasRegistered;
     // The delivery callback, bound to Register; made on the first request, then reused.
     static osk::Delegate* s_RegisterDelegate;
 
@@ -25,8 +25,8 @@ struct SpriteAtlasManager : osk::Object
     // listeners get the tag and the delivery callback.
     static bool RequestAtlas(osk::String* tag);
     // Called by the engine once an atlas is registered.
-    static void PostRegisteredAtlas(TevraEngine::Object* spriteAtlas);
+    static void PostRegisteredAtlas(SpriteAtlas* spriteAtlas);
     // Registers the atlas under its tag with the engine's atlas manager.
-    static void Register(TevraEngine::Object* spriteAtlas);
+    static void Register(SpriteAtlas* spriteAtlas);
 };
 } // namespace TevraEngine

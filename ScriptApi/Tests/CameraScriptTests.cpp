@@ -6,11 +6,15 @@
 #include <cstring>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -271,9 +275,9 @@ TEST_F(CameraScriptTest, StoredFieldsRoundTripAndLoadedValuesAreRepaired)
     EXPECT_EQ(read->GetCullingMask(), 0x00f0u);
     EXPECT_EQ(read->GetClearFlags(), static_cast<uint32_t>(::Camera::kDepthOnly));
     EXPECT_FLOAT_EQ(read->GetFov(), 179.0f);
-    EXPECT_FLOAT_EQ(read->GetNear(), 0.0f);
-
-    // Clip planes that cannot project are repaired as a loaded camera's are.
+    // The setters keep a loaded camera's limits: clip planes that cannot project never get in.
+    EXPECT_FLOAT_EQ(read->GetNear(), 0.01f);
+    EXPECT_FLOAT_EQ(read->GetFar(), 0.02f);
     camera.CheckConsistency();
     EXPECT_FLOAT_EQ(camera.GetNear(), 0.01f);
     EXPECT_FLOAT_EQ(camera.GetFar(), 0.02f);
@@ -315,5 +319,70 @@ TEST_F(CameraScriptTest, TheEngineFiredEventsCallTheirHandlersOnly)
     te::Camera::FireOnPostRender(script);
     SetCameraEvent("onPreRender", nullptr);
     EXPECT_EQ(cameratests::s_Rendered, std::vector<te::Camera*>{script});
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraScriptTest, TheEngineFiresTheCameraEventsAroundEachRender)
+{
+    ::Camera& camera = MakeCamera("Main", Vector3f(0.0f, 0.0f, 0.0f));
+    te::Camera* script = Wrap<te::Camera>(&camera);
+    cameratests::s_Rendered.clear();
+    const osk::Method* onRender = cameratests::Watcher::GetClass()->methods[0];
+    for (const char* event : {"onPreCull", "onPreRender", "onPostRender"})
+        SetCameraEvent(event, osk::NewDelegate(te::CameraEventHandler::GetClass(), nullptr, onRender));
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    for (const char* event : {"onPreCull", "onPreRender", "onPostRender"})
+        SetCameraEvent(event, nullptr);
+    EXPECT_EQ(cameratests::s_Rendered, (std::vector<te::Camera*>{script, script, script}));
+}
+
+TEST_F(CameraScriptTest, AllCamerasAreTheRenderManagersListsAndTheArrayIsChecked)
+{
+    ::Camera& later = MakeCamera("Later", Vector3f(0.0f, 0.0f, 0.0f));
+    ::Camera& earlier = MakeCamera("Earlier", Vector3f(0.0f, 0.0f, 0.0f));
+    later.SetDepth(2.0f);
+    ::Camera& disabled = MakeCamera("Off", Vector3f(0.0f, 0.0f, 0.0f));
+    disabled.SetEnabled(false);
+    ASSERT_EQ(2, te::Camera::GetAllCamerasCount());
+    EXPECT_EQ(2, te::Camera::get_allCamerasCount());
+
+    osk::Array* exact = osk::NewArray(te::Camera::GetClass(), 2);
+    ASSERT_EQ(2, te::Camera::GetAllCameras(exact));
+    EXPECT_EQ(static_cast<osk::Object*>(Wrap<te::Camera>(&earlier)), osk::GetArrayElement(exact, 0)) << "depth order";
+    EXPECT_EQ(static_cast<osk::Object*>(Wrap<te::Camera>(&later)), osk::GetArrayElement(exact, 1));
+
+    osk::Array* shorter = osk::NewArray(te::Camera::GetClass(), 1);
+    EXPECT_EQ(CatchScriptException([&] { te::Camera::GetAllCameras(shorter); }).className, "System.ArgumentException");
+    EXPECT_EQ(static_cast<osk::Object*>(nullptr), osk::GetArrayElement(shorter, 0)) << "left untouched";
+    EXPECT_EQ(CatchScriptException([] { te::Camera::GetAllCameras(nullptr); }).className,
+              "System.NullReferenceException");
+    osk::Object* raised = nullptr;
+    try
+    {
+        te::Camera::GetAllCamerasImpl(nullptr);
+    }
+    catch (const osk::ScriptException& exception)
+    {
+        raised = exception.GetException();
+    }
+    ASSERT_NE(nullptr, raised);
+    EXPECT_EQ("System.ArgumentNullException", osk::GetFullName(raised->klass));
+    EXPECT_EQ("cam", osk::ToUtf8(static_cast<osk::ArgumentException*>(raised)->paramName));
+}
+
+TEST_F(CameraScriptTest, ConversionsWithoutAnEyeUseTheCamerasOwnView)
+{
+    ::Camera& camera = MakeCamera("Main", Vector3f(1.0f, 2.0f, 3.0f));
+    te::Camera* script = Wrap<te::Camera>(&camera);
+    const te::Vector3 point{4.0f, 5.0f, 20.0f};
+    const te::Vector3 mono = te::Camera::WorldToScreenPoint(script, point);
+    const te::Vector3 eye2 = te::Camera::WorldToScreenPointEye(script, point, 2);
+    EXPECT_EQ(0, std::memcmp(&mono, &eye2, sizeof(mono)));
+    const te::Vector3 back = te::Camera::ScreenToWorldPoint(script, mono);
+    const te::Vector3 backEye2 = te::Camera::ScreenToWorldPointEye(script, mono, 2);
+    EXPECT_EQ(0, std::memcmp(&back, &backEye2, sizeof(back)));
+    ExpectNear(back, Vector3f(4.0f, 5.0f, 20.0f), "round trip");
 }
 } // namespace

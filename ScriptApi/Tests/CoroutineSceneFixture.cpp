@@ -1,5 +1,5 @@
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
-#include "Runtime/Camera/SceneCullingStandIn.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -95,7 +95,8 @@ void CoroutineSceneTest::RunFrame()
     // The tests' loop has none of the player's rendering systems: the cameras' culling of the frame
     // before, and the invisible notices at the frame's start, happen here as a rendered frame
     // would have them.
-    CullRendererSceneForCameras();
+    GetRenderManager().RenderOffscreenCameras();
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
     NotifyRenderersInvisible();
     PlayerLoop();
 }

@@ -2,7 +2,7 @@
 // flag, visibility from the cameras that can see the renderer, material properties, and the
 // line and trail renderers' members.
 #include <gtest/gtest.h>
-#include "Runtime/Camera/SceneCullingStandIn.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -79,7 +79,8 @@ protected:
     // invisible notices at the frame's start.
     static void RenderedFrame()
     {
-        CullRendererSceneForCameras();
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras(0, nullptr, nullptr);
         NotifyRenderersInvisible();
     }
     ::Camera& CameraAt(const Vector3f& position)

@@ -5,7 +5,12 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
+#include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -24,13 +29,24 @@ struct Loader : osk::Object
 {
     OSK_CLASS(osk::Object);
     osk::Ref<osk::Delegate> lastCallback;
+    osk::Ref<te::SpriteAtlas> delivered; // what a delivering listener hands back at once
 
     void OnRequested(osk::String* tag, osk::Delegate* callback)
     {
         s_Heard.push_back("requested " + osk::ToUtf8(tag));
         lastCallback = callback;
     }
-    void OnRegistered(te::Object* atlas) { s_Heard.push_back(atlas != nullptr ? "registered" : "registered null"); }
+    void OnRegistered(te::SpriteAtlas* atlas)
+    {
+        s_Heard.push_back(atlas != nullptr ? "registered" : "registered null");
+    }
+    void OnRequestedAndDeliver(osk::String* tag, osk::Delegate* callback)
+    {
+        s_Heard.push_back("requested " + osk::ToUtf8(tag));
+        void* arguments[] = {delivered.Get()};
+        osk::InvokeDelegate(callback, arguments, nullptr);
+        s_Heard.push_back("delivered");
+    }
     void OnRequestedAndFail(osk::String*, osk::Delegate*)
     {
         osk::RaiseSystemException("ArgumentException", "no atlas here");
@@ -40,8 +56,10 @@ struct Loader : osk::Object
 OSK_DEFINE_CLASS(Loader, te::kCoreModuleImageName, "SpriteAtlasTests")
 {
     OSK_FIELD(lastCallback);
+    OSK_FIELD(delivered);
     OSK_METHOD(OnRequested, "tag", "callback");
     OSK_METHOD(OnRegistered, "atlas");
+    OSK_METHOD(OnRequestedAndDeliver, "tag", "callback");
     OSK_METHOD(OnRequestedAndFail, "tag", "callback");
 }
 
@@ -96,7 +114,7 @@ TEST_F(SpriteAtlasRequests, ListenersGetTheTagAndTheOneDeliveryCallback)
 TEST_F(SpriteAtlasRequests, RegisteredAtlasesReachTheirListeners)
 {
     te::SpriteAtlasManager::onAtlasRegistered.Subscribe<&Loader::OnRegistered>(m_Loader);
-    auto* atlas = static_cast<te::Object*>(osk::AllocateObject(te::Object::GetClass()));
+    auto* atlas = static_cast<te::SpriteAtlas*>(osk::AllocateObject(te::SpriteAtlas::GetClass()));
     ScriptingInvocation invocation(GetCoreScriptingClasses().spriteAtlasManagerPostRegisteredAtlas);
     invocation.AddObject(atlas);
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
@@ -112,5 +130,31 @@ TEST_F(SpriteAtlasRequests, AListenersExceptionLeavesTheRequest)
     EXPECT_EQ(CatchScriptException([] { te::SpriteAtlasManager::RequestAtlas(osk::NewString("hero")); }).className,
               "System.ArgumentException");
     EXPECT_TRUE(s_Heard.empty());
+}
+TEST_F(SpriteAtlasRequests, AnAtlasDeliveredAtOnceIsRegisteredLinkedAndAnnouncedBeforeTheRequestReturns)
+{
+    ::SpriteAtlas* atlas = CreateObjectFromCode<::SpriteAtlas>();
+    atlas->SetTag("delivered-ui");
+    ::Sprite* sprite = CreateObjectFromCode<::Sprite>();
+    sprite->GetAtlasTags().push_back(core::string("delivered-ui"));
+    SpriteAtlasRenderData region;
+    region.downscaleMultiplier = 0.5f;
+    atlas->AddRenderData(sprite->GetRenderDataKey(), region);
+    m_Loader->delivered = Wrap<te::SpriteAtlas>(atlas);
+    te::SpriteAtlasManager::atlasRequested.Subscribe<&Loader::OnRequestedAndDeliver>(m_Loader);
+    te::SpriteAtlasManager::onAtlasRegistered.Subscribe<&Loader::OnRegistered>(m_Loader);
+
+    EXPECT_EQ(nullptr, GetSpriteAtlasManager().FindAtlasForSprite(sprite->GetInstanceID()));
+    LogCapture capture;
+    GetSpriteAtlasManager().Update();
+    EXPECT_FALSE(capture.Contains("wasn't listened to")) << capture.Text();
+    EXPECT_EQ(s_Heard, (std::vector<std::string>{"requested delivered-ui", "registered", "delivered"}));
+    EXPECT_EQ(atlas->GetInstanceID(), sprite->GetSpriteAtlas().GetInstanceID());
+    EXPECT_EQ(0.5f, sprite->GetRenderData().downscaleMultiplier);
+    EXPECT_TRUE(GetSpriteAtlasManager().GetRequestedTags().empty()) << "every tag was answered";
+
+    te::SpriteAtlasManager::Register(nullptr); // a null atlas changes nothing
+    DestroySingleObject(sprite);
+    DestroySingleObject(atlas);
 }
 } // namespace atlastests

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/opengles/ProgramStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RandomWriteTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLCallRecorder.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -595,6 +596,56 @@ TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
     EXPECT_NEAR(51, at(16, 24)[2], 2);
     EXPECT_EQ(0, at(48, 24)[0]) << "the right half stays clear";
     EXPECT_EQ(1u, m_Device->GetFrameStats().draws.drawCalls);
+}
+
+// On OpenGL ES every dynamic-buffer chunk starts at the buffer's front: two quads of one frame
+// written there one after the other both land, each in its own colour.
+TEST_F(DeviceDrawGLESTest, ChunksOfOneFrameAtTheBuffersFrontEachDrawTheirOwnVertices)
+{
+    ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
+    GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
+    ASSERT_NE(nullptr, program) << m_Capture.Text();
+    Matrix4x4f projection;
+    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    m_Device->SetProjectionMatrix(projection);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    m_Device->UpdateViewProjectionMatrix();
+    m_Device->SetWorldMatrix(Matrix4x4f::identity);
+    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
+    GfxRasterState twoSided;
+    twoSided.cullMode = 0;
+    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
+    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ShaderPropertySheet material(kMemShader);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+    Bind(program, &material);
+
+    const struct
+    {
+        float left, right, r, g, b;
+    } quads[] = {{0.0f, 0.5f, 1.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f, 0.0f, 1.0f}};
+    for (const auto& q : quads)
+    {
+        m_Device->ImmediateBegin(kPrimitiveQuads, (1u << kShaderChannelVertex) | (1u << kShaderChannelColor));
+        m_Device->ImmediateColor(q.r, q.g, q.b, 1.0f);
+        m_Device->ImmediateVertex(q.left, 0.0f, 0.0f);
+        m_Device->ImmediateVertex(q.left, 1.0f, 0.0f);
+        m_Device->ImmediateVertex(q.right, 1.0f, 0.0f);
+        m_Device->ImmediateVertex(q.right, 0.0f, 0.0f);
+        m_Device->ImmediateEnd();
+        EXPECT_EQ(0u, m_Device->GetDynamicVBO().GetLastChunk().vertexOffset) << "every chunk at the front";
+    }
+
+    std::vector<uint8_t> pixels(64 * 48 * 4);
+    ASSERT_TRUE(m_Device->ReadPixelsRect(0, 0, 64, 48, pixels.data())) << m_Capture.Text();
+    auto at = [&](int x, int y) { return pixels.data() + (size_t(y) * 64 + size_t(x)) * 4; };
+    EXPECT_EQ(255, at(16, 24)[0]);
+    EXPECT_EQ(0, at(16, 24)[2]) << "the first quad keeps its own vertices";
+    EXPECT_EQ(0, at(48, 24)[0]);
+    EXPECT_EQ(255, at(48, 24)[2]);
+    EXPECT_EQ(2u, m_Device->GetFrameStats().draws.drawCalls);
 }
 
 // The driver's answers for the batched draw below: an Adreno renderer with a 16384-byte uniform

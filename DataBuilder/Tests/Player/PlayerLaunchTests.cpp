@@ -279,6 +279,15 @@ TEST_F(PlayerLaunchTest, TheBundlesShadersAreFoundByNameAndTheDefaultMaterialIsS
     EXPECT_EQ(1.0f, color.r);
     EXPECT_EQ(1.0f, color.a);
     EXPECT_FALSE(capture.Contains("Material doesn't have")) << capture.Text();
+
+    // The graphics start-up made the material of empty renderer slots: no shader of its own, drawn
+    // with the bundle's error shader.
+    Material* emptySlots = Material::GetDefaultMaterialForEmptySlots();
+    ASSERT_NE(nullptr, emptySlots);
+    EXPECT_EQ(0, emptySlots->GetShaderPPtr().GetInstanceID());
+    EXPECT_EQ(Shader::GetDefault(), emptySlots->GetShader());
+    ASSERT_NE(nullptr, Shader::GetDefault());
+    EXPECT_EQ(Material::kEngineMaterialHideFlags, emptySlots->GetHideFlags());
 }
 
 TEST_F(PlayerLaunchTest, WithoutTheBuiltinResourcesFileTheBuiltinShadersAreNullAndSaySo)

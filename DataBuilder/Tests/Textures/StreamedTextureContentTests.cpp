@@ -1,7 +1,7 @@
 // Textures whose pixels DataBuilder puts in a resource file: the settings that choose it, the
 // stored form left without pixel bytes, the inspector's account of where they lie, and the
-// texture read back from its stored form that uploads them through the upload manager; a
-// crunched texture streamed from its third level on.
+// texture read back from its stored form that uploads them through the upload manager (2D
+// textures, volumes and arrays); a crunched texture streamed from its third level on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,10 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
+#include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DArray.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -123,7 +126,7 @@ TEST_F(StreamedTextureContent, StreamedPixelsLeaveTheStoredFormAndComeBackThroug
     EXPECT_FALSE(log.Contains("No texture data available")) << log.Text();
 }
 
-TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadable2DOrCubesStream)
+TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadableStream)
 {
     const struct
     {
@@ -132,8 +135,10 @@ TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadable2DOrCubesStream)
     } cases[] = {
         {R"({"streamed": true})", true},
         {R"({"streamed": true, "kind": "Cubemap"})", true},
-        {R"({"streamed": true, "kind": "Texture3D"})", false},
-        {R"({"streamed": true, "kind": "Texture2DArray"})", false},
+        {R"({"streamed": true, "kind": "Texture3D"})", true},
+        {R"({"streamed": true, "kind": "Texture2DArray"})", true},
+        {R"({"streamed": true, "kind": "CubemapArray"})", true},
+        {R"({"streamed": true, "kind": "Texture3D", "readable": true})", false},
         {R"({"streamed": true, "readable": true})", false},
         {R"({"streamed": 1})", false},
     };
@@ -147,6 +152,121 @@ TEST_F(StreamedTextureContent, OnlyTexturesThatAreNotReadable2DOrCubesStream)
             EXPECT_TRUE(settings.streamed) << c.json;
         }
     }
+}
+
+TEST_F(StreamedTextureContent, PixelsTheDeviceCannotTakeAtTheirSizeStreamAsTheDirectUploadSendsThem)
+{
+    // Restricted non-power-of-two support: a 100 x 60 texture with mips goes up as 128 x 64.
+    GetGraphicsCaps().npotSupport = 1;
+    const struct
+    {
+        int usageMode;
+        size_t uploads; // scaled copy and padded copy, or the padded copy alone
+    } cases[] = {{0, 2}, {6, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.usageMode);
+        Texture2D* direct = Counting(100, 60);
+        direct->SetLightmapFormat(c.usageMode);
+        Device().uploads.clear();
+        direct->UploadToGfxDevice();
+        const std::vector<TextureRecordingDevice::Upload> expected = Device().uploads;
+        ASSERT_EQ(c.uploads, expected.size());
+
+        Texture2D* streamed = Counting(100, 60);
+        streamed->SetLightmapFormat(c.usageMode);
+        std::vector<uint8_t> resource;
+        std::string error;
+        const std::string path = m_Folder + "converted" + std::to_string(c.usageMode) + ".resS";
+        ASSERT_TRUE(StreamTexturePixels(*streamed, path, resource, error)) << error;
+        WriteResource("converted" + std::to_string(c.usageMode) + ".resS", resource);
+        Device().uploads.clear();
+        LogCapture log;
+        streamed->AwakeOnLoadingThread();
+        streamed->AwakeFromLoad(kAwakeFromLoadFromFile);
+        ASSERT_EQ(expected.size(), Device().uploads.size()) << log.Text();
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(expected[i].width, Device().uploads[i].width);
+            EXPECT_EQ(expected[i].height, Device().uploads[i].height);
+            EXPECT_EQ(expected[i].mipCount, Device().uploads[i].mipCount);
+            EXPECT_TRUE(expected[i].bytes == Device().uploads[i].bytes) << "the same pixels as the direct upload";
+        }
+        EXPECT_EQ(128, streamed->GetGPUWidth());
+        EXPECT_EQ(64, streamed->GetGPUHeight());
+        EXPECT_EQ(c.usageMode != 6, streamed->GetTextureID() == streamed->GetAlternateTextureID())
+            << "rendering samples the padded copy through the second ID";
+        EXPECT_FLOAT_EQ(direct->GetTexelSizeX(), streamed->GetTexelSizeX());
+        EXPECT_FALSE(log.Contains("cannot")) << log.Text();
+    }
+}
+
+// Builds the kind with counting pixels, streams it, writes and reads its stored form back, and
+// loads it: the one upload of its kind carries exactly the streamed bytes.
+template <class T>
+void ExpectStreamedElementTextureRoundTrip(T* built, const std::string& folder, const char* kind,
+                                           TextureRecordingDevice& device, std::vector<int32_t>& made)
+{
+    ASSERT_NE(nullptr, built->GetImageDataPointer());
+    for (uint64_t i = 0; i < built->GetImageDataSize(); ++i)
+        built->GetImageDataPointer()[i] = uint8_t(i * 7 + 3);
+    const std::vector<uint8_t> pixels(built->GetImageDataPointer(),
+                                      built->GetImageDataPointer() + built->GetImageDataSize());
+    std::vector<uint8_t> resource(3, 0xCD);
+    std::string error;
+    const std::string path = folder + kind + ".resS";
+    ASSERT_TRUE(StreamElementTexturePixels(*built, path, resource, error)) << error;
+    EXPECT_EQ(nullptr, built->GetImageDataPointer()) << "the buffer left with the pixels";
+    EXPECT_FALSE(built->IsReadable());
+    EXPECT_EQ(16u, built->GetStreamData().offset);
+    ASSERT_EQ(16 + pixels.size(), resource.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), resource.begin() + 16));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(resource.data()), std::streamsize(resource.size()));
+    std::string again;
+    EXPECT_FALSE(StreamElementTexturePixels(*built, path, resource, again)) << "nothing left to stream";
+
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    built->VirtualTransfer(generate);
+    BinaryWrite writer;
+    built->VirtualTransfer(writer);
+    EXPECT_LT(writer.GetSize(), pixels.size()) << "the stored form holds no pixel bytes";
+
+    T* loaded = CreateObjectFromCode<T>(kMemTexture);
+    made.push_back(loaded->GetInstanceID());
+    LogCapture log;
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    loaded->VirtualTransfer(reader);
+    ASSERT_EQ(pixels.size(), loaded->GetStreamData().size) << log.Text();
+    EXPECT_EQ(built->GetDataWidth(), loaded->GetDataWidth());
+    const size_t before = device.kindUploads.size();
+    loaded->AwakeOnLoadingThread();
+    loaded->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_EQ(before + 1, device.kindUploads.size()) << log.Text();
+    EXPECT_EQ(pixels, device.kindUploads.back().bytes);
+    EXPECT_FALSE(log.Contains("stored data is refused")) << log.Text();
+    EXPECT_FALSE(log.Contains("async texture load")) << log.Text();
+}
+
+TEST_F(StreamedTextureContent, VolumesAndArraysStreamTheirWholeBufferAndUploadItBack)
+{
+    GiveElementTextureSupport();
+    Texture3D* volume = CreateObjectFromCode<Texture3D>(kMemTexture);
+    m_Made.push_back(volume->GetInstanceID());
+    ASSERT_TRUE(volume->InitTexture(8, 4, 3, kFormatRGBA8_UNorm, 0, 1));
+    ExpectStreamedElementTextureRoundTrip(volume, m_Folder, "volume", Device(), m_Made);
+
+    Texture2DArray* array = CreateObjectFromCode<Texture2DArray>(kMemTexture);
+    m_Made.push_back(array->GetInstanceID());
+    ASSERT_TRUE(array->InitTexture(8, 8, 3, kFormatRGBA8_UNorm, 1, -1)); // with mips
+    ExpectStreamedElementTextureRoundTrip(array, m_Folder, "array", Device(), m_Made);
+
+    CubemapArray* cubes = CreateObjectFromCode<CubemapArray>(kMemTexture);
+    m_Made.push_back(cubes->GetInstanceID());
+    ASSERT_TRUE(cubes->InitTexture(4, 4, 2, kFormatRGBA8_UNorm, 0, 1));
+    ExpectStreamedElementTextureRoundTrip(cubes, m_Folder, "cubes", Device(), m_Made);
 }
 
 TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromLevel2)

@@ -607,4 +607,45 @@ TEST_F(LayeredTextureContent, AContentFolderBuildsTheKindItsSettingsName)
         if (Object* object = Object::IDToPointer(id))
             DestroySingleObject(object);
 }
+
+TEST_F(LayeredTextureContent, StreamedVolumesAndArraysOfAContentFolderLeaveTheirPixelsInTheResourceFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path content = fs::temp_directory_path() / ("streamed-layers-" + std::to_string(::getpid()));
+    fs::create_directories(content / "Textures");
+    const std::vector<uint8_t> png = Bands(4, 4, 3);
+    for (const char* name : {"fog", "tiles"})
+        std::ofstream(content / "Textures" / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(content / "Textures" / "fog.json") << R"({"kind": "Texture3D", "slices": 3, "streamed": true})";
+    std::ofstream(content / "Textures" / "tiles.json")
+        << R"({"kind": "Texture2DArray", "slices": 3, "mips": true, "streamed": true})";
+
+    SerializedFileWriter assets{SerializedFileWriter::Settings()};
+    std::vector<int32_t> made;
+    std::vector<BuiltTexture> built;
+    std::string error;
+    TextureResourceFile resource{"textures.resS", {}};
+    const bool added = AddContentTextures(content.string(), assets, 1, made, built, error, &resource);
+    fs::remove_all(content);
+    ASSERT_TRUE(added) << error;
+    ASSERT_EQ(2u, built.size());
+    uint64_t streamedBytes = 0;
+    for (const BuiltTexture& texture : built)
+    {
+        SCOPED_TRACE(texture.path);
+        const auto* element = dynamic_cast<ElementTexture*>(Object::IDToPointer(texture.instanceID));
+        ASSERT_NE(nullptr, element);
+        EXPECT_EQ(nullptr, element->GetImageDataPointer()) << "no pixels left in the stored form";
+        EXPECT_EQ(0u, element->GetStreamData().offset % 16);
+        EXPECT_STREQ("textures.resS", element->GetStreamData().path.c_str());
+        EXPECT_LE(uint64_t(element->GetStreamData().offset) + element->GetStreamData().size, resource.bytes.size());
+        streamedBytes += element->GetStreamData().size;
+    }
+    // 4 x 4 x 3 RGBA32 for the volume; three 4 x 4 elements with three mips each for the array.
+    EXPECT_EQ(uint64_t(4 * 4 * 3 * 4 + 3 * (16 + 4 + 1) * 4), streamedBytes);
+    for (int32_t id : made)
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObject(object);
+}
 } // namespace layered_texture_content_tests

@@ -23,7 +23,7 @@ PxFilterFlags SolveAndReport(PxFilterObjectAttributes a0, PxFilterData, PxFilter
     return PxFilterFlag::eDEFAULT;
 }
 
-class CountingCallback : public PxSimulationEventCallback
+class KitSettingsCountingCallback : public PxSimulationEventCallback
 {
 public:
     void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
@@ -82,7 +82,7 @@ protected:
     }
 
     InlineDispatcher dispatcher;
-    CountingCallback callback;
+    KitSettingsCountingCallback callback;
     PxScene* scene = nullptr;
 };
 } // namespace
@@ -204,7 +204,7 @@ TEST_F(KitSettingsTest, KinematicContactsAreReportedOnlyWhenTheSceneAsksForThem)
     {
         SCOPED_TRACE(c.what);
         MakeWorld(c.flags);
-        callback = CountingCallback();
+        callback = KitSettingsCountingCallback();
         PxMaterial* material = physics->createMaterial(0.5f, 0.5f, 0.0f);
         PxRigidDynamic* mover = AddBox(PxTransform(PxVec3(0.0f, 0.0f, 0.0f)), PxVec3(0.5f, 0.5f, 0.5f), material);
         mover->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);

@@ -1,7 +1,7 @@
 // The sprite class as the registry holds it: its own record, filled from the build's table and
 // the linked code.
 #include <gtest/gtest.h>
-#include "Runtime/2D/Sprite.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 

@@ -125,7 +125,7 @@ TEST_F(CullingMessagesTest, ACameraCullMarksWhatItSeesInTheRendererScene)
     camera.cullingMatrix = camera.projection;
     camera.cullingMask = ~(1u << 5);
     CullResults results;
-    RunCameraCull(camera, kCullRequestLights | kCullRequestReflectionProbes, 1, results);
+    RunCameraCull(camera, kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes, 1, results);
 
     const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
     const std::vector<BaseRenderer*> visible(shared.visibleRenderers.begin(), shared.visibleRenderers.end());

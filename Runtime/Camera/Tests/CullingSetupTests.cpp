@@ -103,7 +103,7 @@ TEST(CullingSetup, SceneCullingMaskFallsBackToTheSceneThenTheTopBit)
 TEST(CullingSetup, ACameraCullHasSixNodeListsAndIsMarkedDone)
 {
     CullResults results;
-    RunCameraCull(SetupCamera(), kCullRequestLights | kCullRequestReflectionProbes, 1, results);
+    RunCameraCull(SetupCamera(), kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes, 1, results);
     EXPECT_EQ(results.sceneCullingParameters.nodeListCount, 6);
     EXPECT_EQ(results.visibilityOutput.listCount, 6);
     EXPECT_EQ(results.sceneCullingParameters.cullLights, 1);
@@ -123,8 +123,8 @@ TEST(CameraCullingData, PlainProjectionCullsAsItRenders)
     EXPECT_TRUE(CompareApproximately(data.cullingWorldToClip, camera.worldToClip, 1e-6f));
     EXPECT_EQ(data.occlusionThreshold, -1.0f);
     EXPECT_EQ(data.maxOcclusionCullingJobs, 6);
-    EXPECT_EQ(data.cullingOptions & (kCullRequestLights | kCullRequestReflectionProbes),
-              kCullRequestLights | kCullRequestReflectionProbes);
+    EXPECT_EQ(data.cullingOptions & (kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes),
+              kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes);
 
     CameraCullingInputs invalid = camera;
     invalid.validToRender = false;

@@ -15,6 +15,8 @@ public:
     int32_t GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 0; }
     int32_t GetMaterialID(int) const override { return 0; }
+    // Culling reads boxes only: these renderers draw nothing.
+    int32_t AddAsRenderNode(RenderNodeQueue&, const RenderNodePrepareInfo&) override { return -1; }
 };
 
 class CullingTestScene

@@ -133,11 +133,16 @@ inline std::vector<uint32_t> TriangleCorners(const uint16_t* indices, uint32_t c
     return out;
 }
 
-// The item drawn on its own: its vertices moved by the world matrix (normals renormalised under
-// non-uniform scale), in the order its indices draw them.
+// The item drawn on its own: its vertices moved by the world matrix (normals by the inverse
+// transpose of its upper 3x3 under non-uniform scale), in the order its indices draw them.
 inline void AppendSingleDraw(std::vector<Triangle>& out, const Mesh& mesh, const Matrix4x4f& world,
                              bool nonUniformScale)
 {
+    Matrix4x4f inverse;
+    if (nonUniformScale)
+    {
+        EXPECT_TRUE(world.Invert_Full(inverse));
+    }
     const SubMesh& subMesh = mesh.shared.m_SubMeshes[0];
     const std::vector<uint32_t> corners = TriangleCorners(mesh.Indices(), subMesh.indexCount, subMesh.topology);
     for (size_t t = 0; t + 2 < corners.size(); t += 3)
@@ -147,18 +152,15 @@ inline void AppendSingleDraw(std::vector<Triangle>& out, const Mesh& mesh, const
         {
             const BatchVertex& in = mesh.vertices[corners[t + size_t(c)]];
             BatchVertex& v = triangle.corners[c];
-            float length = 0.0f;
             for (int r = 0; r < 3; ++r)
             {
                 v.position[r] = world.Get(r, 0) * in.position[0] + world.Get(r, 1) * in.position[1] +
                                 world.Get(r, 2) * in.position[2] + world.Get(r, 3);
-                v.normal[r] = world.Get(r, 0) * in.normal[0] + world.Get(r, 1) * in.normal[1] +
-                              world.Get(r, 2) * in.normal[2];
-                length += v.normal[r] * v.normal[r];
+                v.normal[r] = nonUniformScale ? inverse.Get(0, r) * in.normal[0] + inverse.Get(1, r) * in.normal[1] +
+                                                    inverse.Get(2, r) * in.normal[2]
+                                              : world.Get(r, 0) * in.normal[0] + world.Get(r, 1) * in.normal[1] +
+                                                    world.Get(r, 2) * in.normal[2];
             }
-            if (nonUniformScale)
-                for (float& n : v.normal)
-                    n /= std::sqrt(length);
             v.uv[0] = in.uv[0];
             v.uv[1] = in.uv[1];
         }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Testing/LogCapture.h"

@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/Tests/BatchGeometryTestSupport.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Testing/JobTestFixture.h"
 
@@ -28,16 +30,17 @@ struct BatchRun
 {
     std::vector<std::unique_ptr<Mesh>> meshes;
     std::vector<MeshRenderingData> meshData;
-    std::vector<RenderNode> nodes;
+    RenderNodeQueue queue{kMemTempAlloc};
+    dynamic_array<RenderNode>& nodes = queue.GetNodeArray();
     std::vector<RenderBatchItem> items;
-    RenderNodeQueue queue;
     RenderBatchSettings settings;
     RenderNodeBatch batch;
 
     // Item i draws mesh meshOf[i] with a world matrix of its own.
     BatchRun(std::vector<std::unique_ptr<Mesh>> allMeshes, const std::vector<int>& meshOf)
-        : meshes(std::move(allMeshes)), meshData(meshes.size()), nodes(meshOf.size()), items(meshOf.size())
+        : meshes(std::move(allMeshes)), meshData(meshes.size()), items(meshOf.size())
     {
+        nodes.resize_initialized(meshOf.size(), MakeTestRenderNode());
         for (size_t m = 0; m < meshes.size(); ++m)
         {
             meshData[m].mesh = &meshes[m]->shared;
@@ -47,18 +50,16 @@ struct BatchRun
         for (size_t i = 0; i < meshOf.size(); ++i)
         {
             RenderNode& node = nodes[i];
-            node.meshData = &meshData[size_t(meshOf[i])];
-            node.singleDraw = &CountSingleDraw;
+            node.customData = &meshData[size_t(meshOf[i])];
+            node.drawCallback = &CountSingleDraw;
             const float angle = 0.3f * float(i);
             const Quaternionf rotation(0.0f, std::sin(angle / 2), 0.0f, std::cos(angle / 2));
             const bool stretched = i % 3 == 2;
-            node.worldMatrix.SetTRS(Vector3f(float(i), -2.0f * float(i), 0.5f),
+            node.transformInfo.worldMatrix.SetTRS(Vector3f(float(i), -2.0f * float(i), 0.5f),
                                     rotation, stretched ? Vector3f(1.0f, 3.0f, 0.5f) : Vector3f(2.0f, 2.0f, 2.0f));
-            node.transformType = stretched ? uint32_t(kTransformNonUniformScale) : 0u;
+            node.transformInfo.transformType = stretched ? uint32_t(kTransformNonUniformScale) : 0u;
             items[i] = RenderBatchItem{uint32_t(i), 0, 0, 0};
         }
-        queue.nodes = nodes.data();
-        queue.nodeCount = uint32_t(nodes.size());
         settings.dynamicBatching = true;
         batch.slots = items.data();
         batch.slotCount = int(items.size());
@@ -70,8 +71,8 @@ struct BatchRun
         std::vector<Triangle> out;
         for (const RenderNode& node : nodes)
         {
-            const Mesh& mesh = *meshes[size_t(&*node.meshData - meshData.data())];
-            AppendSingleDraw(out, mesh, node.worldMatrix, node.transformType != 0);
+            const Mesh& mesh = *meshes[size_t(GetMeshRenderingData(node) - meshData.data())];
+            AppendSingleDraw(out, mesh, node.transformInfo.worldMatrix, node.transformInfo.transformType != 0);
         }
         return out;
     }
@@ -180,7 +181,7 @@ TEST_P(DynamicBatching, RunsStayBelow65536VerticesAndAtMost32000Indices)
 TEST_P(DynamicBatching, ARunOfOneIsDrawnSingly)
 {
     BatchRun run(Meshes(2, 4, 6, kPrimitiveTriangles), {0, 1});
-    run.nodes[1].transformType = kTransformOddNegativeScale;
+    run.nodes[1].transformInfo.transformType = kTransformOddNegativeScale;
     BatchCaptureDevice device;
     run.Draw(device);
     EXPECT_EQ(g_SingleDraws, 2);

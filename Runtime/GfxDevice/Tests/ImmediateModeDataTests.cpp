@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -85,7 +85,13 @@ TEST(ImmediateModeDataTest, VertexCountsBecomeDrawsOfWholeChunks)
         for (const ImmediateDrawingDevice::Draw& draw : device.draws)
         {
             drawn.push_back(draw.range.vertexCount);
-            EXPECT_EQ(c.type, draw.range.topology);
+            // The null device has no quads: they are drawn as two indexed triangles each.
+            const bool quads = c.type == kPrimitiveQuads;
+            EXPECT_EQ(quads ? int(kPrimitiveTriangles) : int(c.type), draw.range.topology);
+            if (quads)
+            {
+                EXPECT_EQ(draw.range.vertexCount / 4 * 6, draw.range.indexCount);
+            }
         }
         EXPECT_EQ(c.drawn, drawn) << c.type << " x " << c.vertices;
         EXPECT_EQ(c.lastChunkVertices, device.GetDynamicVBO().GetLastChunk().vertexCount) << c.type << " x " << c.vertices;

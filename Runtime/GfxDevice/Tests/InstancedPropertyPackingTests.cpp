@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/InstancedDrawCallData.h"
 #include "Runtime/GfxDevice/InstancedPropertyList.h"
 #include "Runtime/GfxDevice/InstancedPropertyPacking.h"
+#include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -45,7 +46,7 @@ struct NodeFixture
     std::vector<InstanceEntrySlot> entries;
     InstancedNodeSource source;
 
-    explicit NodeFixture(int count) : nodes(static_cast<size_t>(count)), entries(static_cast<size_t>(count * kStride))
+    explicit NodeFixture(int count) : nodes(static_cast<size_t>(count), MakeTestRenderNode()), entries(static_cast<size_t>(count * kStride))
     {
         for (int i = 0; i < count; ++i)
         {
@@ -86,11 +87,9 @@ TEST(InstancedPacking, OrdinaryValuesComeFromTheRendererThenTheSharedSheetElseZe
     ShaderPropertySheet shared(kMemShader);
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
     shared.SetVector(color, grey, 0);
-    const RendererPropertyRecord record{&own, 7};
-
     NodeFixture fixture(3);
-    fixture.nodes[1].properties = &record;
-    fixture.nodes[1].propertyRecordCount = 1;
+    fixture.nodes[1].customProperties.sheet = &own;
+    fixture.nodes[1].customProperties.hashWord = 7u << 1;
     InstancedPropertyList list;
     list.Add(color, 0, 0, 1, 4, 32, 0);
     list.Add(scale, 0, 0, 1, 1, 32, 16);
@@ -106,11 +105,11 @@ TEST(InstancedPacking, OrdinaryValuesComeFromTheRendererThenTheSharedSheetElseZe
 TEST(InstancedPacking, NodeBuiltinsFillTheirMembers)
 {
     NodeFixture fixture(2);
-    fixture.nodes[0].renderingLayerMask = 0x80000001u;
+    fixture.nodes[0].rendererData.renderingLayerMask = 0x80000001u;
     fixture.nodes[0].lodFade = 0x9000;
     fixture.nodes[1].lodFade = 0xF123;
     fixture.nodes[1].lodFadeMode = 3;
-    fixture.nodes[1].worldMatrix = Matrix4x4f(2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7, 0, 0, 0, 1);
+    fixture.nodes[1].transformInfo.worldMatrix = Matrix4x4f(2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7, 0, 0, 0, 1);
 
     InstancedPropertyList list;
     list.Add(Id("tevra_RenderingLayerArray"), 0, 0, 1, 1, 0x100, 0);
@@ -148,7 +147,7 @@ TEST(InstancedPacking, NodeBuiltinsFillTheirMembers)
 TEST(InstancedPacking, ASingularWorldMatrixGivesAZeroInverse)
 {
     NodeFixture fixture(1);
-    fixture.nodes[0].worldMatrix = Matrix4x4f(0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1);
+    fixture.nodes[0].transformInfo.worldMatrix = Matrix4x4f(0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1);
     InstancedPropertyList list;
     list.Add(Id("tevra_WorldToObjectArray"), 0, 0, 4, 4, 64, 0);
     const std::vector<uint8_t> out = fixture.Pack(list, 64, 0, 1);
@@ -239,8 +238,8 @@ TEST(InstancedPacking, SpriteValuesOnlyForSpriteRenderers)
     data[1].color[0] = 0.25f;
     for (int i = 0; i < 2; ++i)
     {
-        sprites.nodes[static_cast<size_t>(i)].singleDraw = &DrawSpriteRendererNode;
-        sprites.nodes[static_cast<size_t>(i)].spriteData = &data[i];
+        sprites.nodes[static_cast<size_t>(i)].drawCallback = &DrawSpriteRendererNode;
+        sprites.nodes[static_cast<size_t>(i)].customData = &data[i];
     }
     const std::vector<uint8_t> out = sprites.Pack(list, 32, 0, 2);
     const float expected[6] = {-1, 1, 0.25f, 1, 1, 1};
@@ -250,8 +249,8 @@ TEST(InstancedPacking, SpriteValuesOnlyForSpriteRenderers)
     NodeFixture others(3);
     for (RenderNode& node : others.nodes)
     {
-        node.singleDraw = &DrawOtherNode;
-        node.instanceID = 4242;
+        node.drawCallback = &DrawOtherNode;
+        node.rendererInstanceID = 4242;
     }
     LogCapture capture;
     const std::vector<uint8_t> untouched = others.Pack(list, 32, 0, 3);

@@ -13,7 +13,9 @@
 #include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -360,22 +362,21 @@ bool PrepareFixtureDraw(GfxDevice& device, const MeshRenderingData* mesh, uint32
 // Render nodes drawing meshes by ID; each instance is one slot (no lighting built-ins).
 struct NodeBatch
 {
-    std::vector<RenderNode> nodes;
+    RenderNodeQueue queue{kMemTempAlloc};
+    dynamic_array<RenderNode>& nodes = queue.GetNodeArray();
     std::vector<InstanceEntrySlot> slots;
-    RenderNodeQueue queue;
 
     NodeBatch(const std::vector<int>& meshIDs, const std::vector<int>& subMeshes, MeshFixture& mesh)
-        : nodes(meshIDs.size()), slots(meshIDs.size())
+        : slots(meshIDs.size())
     {
+        nodes.resize_initialized(meshIDs.size(), MakeTestRenderNode());
         for (size_t i = 0; i < meshIDs.size(); ++i)
         {
-            nodes[i].meshID = meshIDs[i];
-            nodes[i].meshData = meshIDs[i] < 0 ? &mesh.other : &mesh.data;
-            nodes[i].worldMatrix.Get(0, 3) = static_cast<float>(i);
+            nodes[i].meshWord = meshIDs[i];
+            nodes[i].customData = meshIDs[i] < 0 ? &mesh.other : &mesh.data;
+            nodes[i].transformInfo.worldMatrix.Get(0, 3) = static_cast<float>(i);
             WriteBatchItem(slots[i], RenderBatchItem{static_cast<uint32_t>(i), subMeshes[i], 0, 0});
         }
-        queue.nodes = nodes.data();
-        queue.nodeCount = static_cast<uint32_t>(nodes.size());
     }
 };
 
@@ -405,7 +406,7 @@ TEST(InstancingBatcher, RunsSplitAtMeshesSubMeshesAndFullBatches)
     EXPECT_EQ(device.uploads[2].bytes.size(), 3u * 64u);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(MatrixTranslationX(device.uploads[1].bytes, static_cast<size_t>(64 * k)), 4.0f + k) << k;
-    EXPECT_EQ(batch.queue.packFences.size(), 3u);
+    EXPECT_EQ(batch.queue.GetReadFenceCount(), 3u);
     EXPECT_EQ(device.CountCalls("SetBackfaceMode"), 1u) << "per-instance matrices: only the winding is set";
 }
 

@@ -9,7 +9,9 @@
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -155,27 +157,26 @@ void RecordSingleDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
 struct NodeRun
 {
     MeshRenderingData meshData;
-    std::vector<RenderNode> nodes;
+    RenderNodeQueue queue{kMemTempAlloc};
+    dynamic_array<RenderNode>& nodes = queue.GetNodeArray();
     std::vector<RenderBatchItem> items;
-    RenderNodeQueue queue;
     RenderBatchSettings settings;
     RenderNodeBatch batch;
 
     NodeRun(const SharedMeshData& mesh, const std::vector<int>& subMeshes, uint16_t staticCount)
-        : nodes(subMeshes.size()), items(subMeshes.size())
+        : items(subMeshes.size())
     {
+        nodes.resize_initialized(subMeshes.size(), MakeTestRenderNode());
         meshData.mesh = &mesh;
         meshData.streamCount = 1;
         for (size_t i = 0; i < subMeshes.size(); ++i)
         {
-            nodes[i].meshData = &meshData;
-            nodes[i].meshID = 5;
-            nodes[i].staticBatchSubMeshCount = staticCount;
-            nodes[i].singleDraw = &RecordSingleDraw;
+            nodes[i].customData = &meshData;
+            nodes[i].meshWord = 5;
+            nodes[i].rendererData.staticBatchInfo.subMeshCount = staticCount;
+            nodes[i].drawCallback = &RecordSingleDraw;
             items[i] = RenderBatchItem{static_cast<uint32_t>(i), subMeshes[i], 0, 0};
         }
-        queue.nodes = nodes.data();
-        queue.nodeCount = static_cast<uint32_t>(nodes.size());
         batch.slots = items.data();
         batch.slotCount = static_cast<int>(items.size());
         batch.settings = &settings;
@@ -253,7 +254,7 @@ TEST(MeshBatchRendering, StaticRunsEndAtTheIndexLimitAndAtAnotherMesh)
                         MakeSubMesh(0x60000, 0x30000, kPrimitiveTriangles, 0, 10),
                         MakeSubMesh(0xC0000, 3, kPrimitiveTriangles, 0, 10)});
     NodeRun run(mesh.shared, {0, 1, 2, 2}, 1);
-    run.nodes[3].meshID = 6;
+    run.nodes[3].meshWord = 6;
     CapturingDevice device;
     run.Draw(device);
     EXPECT_EQ(device.CountCalls("DrawBuffers"), 3u);
@@ -269,7 +270,7 @@ TEST(MeshBatchRendering, NodesOutsideBatchesDrawThroughTheirOwnCallback)
     NodeRun run(small.shared, {0, 0, 0}, 0);
     run.settings.dynamicBatching = true;
     run.meshData.indexBuffer = reinterpret_cast<GfxBuffer*>(&run); // any non-null index buffer
-    run.nodes[1].transformType = kTransformOddNegativeScale;
+    run.nodes[1].transformInfo.transformType = kTransformOddNegativeScale;
     CapturingDevice device;
     run.Draw(device);
     EXPECT_EQ(g_SingleDraws, (std::vector<uint32_t>{0, 1, 2}));
@@ -303,7 +304,7 @@ TEST(MeshBatchRendering, AnInstancedRunGoesToItsBatcher)
     EXPECT_TRUE(g_SingleDraws.empty());
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].instanceCount, 3u) << "not batched statically";
-    EXPECT_EQ(run.queue.packFences.size(), 1u);
+    EXPECT_EQ(run.queue.GetReadFenceCount(), 1u);
 }
 
 TEST(MeshBatchRendering, AnItemNamingNoNodeIsReportedAndSkipped)

@@ -300,6 +300,9 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     // 4. Features and limits.
     // glClear honours the scissor rectangle: a clear of part of a target needs no drawing.
     caps.hasScissoredClear = true;
+    // A streamed texture reloads from another first level by uploading that shorter chain
+    // afresh: nothing beyond an ordinary upload is asked of the driver.
+    caps.supportsMipStreaming = true;
     g.hasRenderToMipLevels = l1 ? ext(kGL_OES_fbo_render_mipmap) : true;
     caps.videoMemoryMB = static_cast<float>(NextPowerOfTwo(static_cast<uint32_t>(std::max(GetPhysicalMemoryMB(), 1)))) / 4.0f;
     caps.hasStereo = desktop && Get(gl, GL_STEREO) == 1;
@@ -569,6 +572,7 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     else
         features &= ~kFeatureInstancing;
     caps.hasInstancing = (features & kFeatureInstancing) != 0;
+    caps.hasIndirectDraw = (level >= kGLES31 && level <= kGLES32) || (level >= kGL40 && level <= kGL45);
     g.maxVertexAttributes = std::min(Get(gl, GL_MAX_VERTEX_ATTRIBS), 15);
     g.useRealBufferTargets = g.isMali;
     caps.hasSeparateMRTBlend = In(level, kGL40, kGL45) || level == kGLES32 ||

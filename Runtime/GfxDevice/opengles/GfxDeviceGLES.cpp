@@ -2,7 +2,6 @@
 #include <new>
 #include "PlatformDependent/iPhonePlayer/GraphicsContextGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
@@ -171,7 +170,6 @@ GfxDeviceGLES::~GfxDeviceGLES()
         m_Blit.Release(m_Api);
         for (BlitProgramGLES& blit : m_ViewBlit)
             blit.Release(m_Api);
-        ReleaseDynamicBufferSpace(*this);
         m_VertexDeclarations.Clear();
         ReleaseDeviceBuffers();
         ReleaseCompute();

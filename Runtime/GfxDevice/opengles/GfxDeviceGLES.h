@@ -158,8 +158,6 @@ public:
     ConstantBufferSetGLES& GetConstantBuffers() { return *m_ConstantBuffers; }
     // One shared declaration per distinct layout.
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
-    // Room in the device's streaming vertex (kind 0) or index (kind 1) buffer.
-    void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride) override;
 
     // Textures.
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,

@@ -2,7 +2,6 @@
 // device state, the buffer pool or the texture code of the back end.
 #include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/DynamicBufferSpace.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
@@ -196,11 +195,6 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo& layout)
 {
     return m_VertexDeclarations.GetVertexDeclaration(layout);
-}
-
-void GfxDeviceGLES::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
-{
-    AcquireDynamicBufferSpace(*this, kind, elementCount, stride);
 }
 
 // ---- textures ------------------------------------------------------------------------------

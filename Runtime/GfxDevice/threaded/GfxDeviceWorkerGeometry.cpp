@@ -2,7 +2,7 @@
 // dynamic buffer's chunks.
 #include <cstring>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
@@ -168,11 +168,12 @@ bool GfxDeviceWorker::RunGeometryCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdDynamicVBODrawChunk:
         {
             const void* argument = in.ReadAddress<const void>();
+            const uint32_t flags = in.ReadValue<uint32_t>();
             if (device.IsValidState())
-                device.GetDynamicVBO().DrawChunk(argument);
+                device.GetDynamicVBO().DrawChunk(argument, flags);
             break;
         }
-        case kGfxCmdDynamicVBODeleteThreadBuffers: device.GetDynamicVBO().DeleteThreadBuffers(); break;
+        case kGfxCmdDynamicVBODeleteThreadBuffers: device.GetDynamicVBO().ReleaseThreadBuffers(); break;
         default: return false;
     }
     return true;

@@ -2,7 +2,7 @@
 // The fixed records of the drawing and geometry-job commands, written by the client and read in
 // place by the worker. Their sizes are part of the command format.
 #include <cstdint>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 // DrawBuffers: then the vertex-buffer addresses, the strides when given, and the ranges.
 struct GfxDrawBuffersCommand

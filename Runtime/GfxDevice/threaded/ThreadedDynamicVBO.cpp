@@ -93,11 +93,11 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t vertexCount, uint32_t indexCount)
     m_IndexScratch.clear_dealloc();
 }
 
-void ThreadedDynamicVBO::DrawChunk(const void* drawArgument)
+void ThreadedDynamicVBO::DrawChunk(const void* drawArgument, uint32_t flags)
 {
     if (!m_Client.IsSerializing())
     {
-        Real().DrawChunk(drawArgument);
+        Real().DrawChunk(drawArgument, flags);
         return;
     }
     m_Client.BeforeDrawCall();
@@ -107,14 +107,15 @@ void ThreadedDynamicVBO::DrawChunk(const void* drawArgument)
     GfxCommandWriter& out = m_Client.Out();
     out.WriteCommand(kGfxCmdDynamicVBODrawChunk);
     out.WriteAddress(drawArgument);
+    out.WriteValue(flags);
     out.Submit();
 }
 
-void ThreadedDynamicVBO::DeleteThreadBuffers()
+void ThreadedDynamicVBO::ReleaseThreadBuffers()
 {
     if (!m_Client.IsSerializing())
     {
-        Real().DeleteThreadBuffers();
+        Real().ReleaseThreadBuffers();
         return;
     }
     GfxCommandWriter& out = m_Client.Out();

@@ -5,7 +5,7 @@
 // drawing it sends a draw of that chunk. While the client does not write commands every
 // operation goes to the real device's dynamic buffer at once.
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 class GfxDeviceClient;
 
@@ -21,8 +21,8 @@ public:
     // memory is freed either way.
     void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override;
     // drawArgument must stay valid until the render thread has drawn.
-    void DrawChunk(const void* drawArgument) override;
-    void DeleteThreadBuffers() override;
+    void DrawChunk(const void* drawArgument, uint32_t flags = 0) override;
+    void ReleaseThreadBuffers() override;
     // With a render thread the space is taken there, when the geometry job is scheduled: the
     // description names no buffer yet.
     DynamicVBOBufferDesc AllocateBufferChunk(uint32_t kind, uint32_t count, uint32_t elementSize) override;

@@ -13,6 +13,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Graphics/Mesh/MeshRecordTransfer.h"
 
 struct LineParameters
 {
@@ -42,9 +43,24 @@ struct LineParameters
     // The last release destroys the record.
     static void Release(LineParameters* parameters);
 
+    // The defaults: width 1 over one key (0, 1), a white opaque gradient, mitred corners, flat
+    // ends, view alignment, stretched texture, shadow bias 0.5, no lighting data.
+    void Reset();
+    // Width multiplier and shadow bias become 0 unless positive (a NaN too); the corner and cap
+    // vertex counts are kept within 0..90.
+    void CheckConsistency();
+    // Older stored lines kept a start and an end width and colour: the larger width above 1
+    // becomes the multiplier, the widths two curve keys, the colours the gradient's end keys.
+    void ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
+                                const StoredColor32& endColor);
+
+    static const char* GetTypeString() { return "LineParameters"; }
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        if constexpr (requires { transfer.SetVersion(int16_t{3}); })
+            transfer.SetVersion(3);
         transfer.Transfer(widthMultiplier, "widthMultiplier");
         transfer.Transfer(widthCurve, "widthCurve");
         transfer.Transfer(colorGradient, "colorGradient");
@@ -55,6 +71,21 @@ struct LineParameters
         transfer.Transfer(shadowBias, "shadowBias");
         transfer.Transfer(generateLightingData, "generateLightingData");
         transfer.Align();
+        if constexpr (requires { transfer.IsVersionSmallerOrEqual(int16_t{1}); })
+        {
+            if (transfer.IsVersionSmallerOrEqual(1))
+            {
+                float startWidth = 1.0f, endWidth = 1.0f;
+                StoredColor32 startColor{0xffffffffu}, endColor{0xffffffffu};
+                transfer.Transfer(startWidth, "startWidth");
+                transfer.Transfer(endWidth, "endWidth");
+                transfer.Transfer(startColor, "m_StartColor");
+                transfer.Transfer(endColor, "m_EndColor");
+                ApplyStoredStartAndEnd(startWidth, endWidth, startColor, endColor);
+            }
+            if (transfer.IsVersionSmallerOrEqual(2))
+                shadowBias = 0.0f;
+        }
     }
 
 private:

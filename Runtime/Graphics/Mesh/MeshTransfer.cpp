@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRecordTransfer.h"
 #include "Runtime/Graphics/Mesh/VertexDataTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -24,20 +25,6 @@ namespace
 {
 // The option bit that makes a transfer use the plain form even for a compressed mesh.
 constexpr uint32_t kTransferMeshUncompressed = 0x4000;
-// The type-tree flag of vector nodes.
-constexpr uint32_t kMetaVectorNode = 0x200000;
-
-// A box stored as "AABB" whose two vectors carry the vector flag.
-struct StoredMeshBounds
-{
-    AABB& value;
-};
-
-// A 32-bit colour of the per-channel arrays of older versions: "rgba", red in the low byte.
-struct StoredColor32
-{
-    uint32_t rgba = 0;
-};
 
 // The vertex arrays of version 5 and older.
 struct StoredChannelArrays
@@ -50,74 +37,6 @@ struct StoredChannelArrays
     dynamic_array<StoredColor32> colors{kMemTempAlloc};
 };
 } // namespace
-
-template <>
-struct SerializeTraits<StoredMeshBounds>
-{
-    static const char* GetTypeString() { return "AABB"; }
-
-    template <class TransferFunction>
-    static void Transfer(StoredMeshBounds& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.value.m_Center, "m_Center", kMetaVectorNode);
-        transfer.Transfer(data.value.m_Extent, "m_Extent", kMetaVectorNode);
-    }
-};
-
-template <>
-struct SerializeTraits<StoredColor32>
-{
-    static constexpr size_t kMinStoredSize = 4;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-
-    template <class TransferFunction>
-    static void Transfer(StoredColor32& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.rgba, "rgba");
-    }
-};
-
-template <>
-struct SerializeTraits<BoneWeights4>
-{
-    static constexpr size_t kMinStoredSize = 32;
-    static const char* GetTypeString() { return "BoneWeights4"; }
-
-    template <class TransferFunction>
-    static void Transfer(BoneWeights4& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.weight[0], "weight[0]");
-        transfer.Transfer(data.weight[1], "weight[1]");
-        transfer.Transfer(data.weight[2], "weight[2]");
-        transfer.Transfer(data.weight[3], "weight[3]");
-        transfer.Transfer(data.boneIndex[0], "boneIndex[0]");
-        transfer.Transfer(data.boneIndex[1], "boneIndex[1]");
-        transfer.Transfer(data.boneIndex[2], "boneIndex[2]");
-        transfer.Transfer(data.boneIndex[3], "boneIndex[3]");
-    }
-};
-
-template <>
-struct SerializeTraits<SubMesh>
-{
-    static constexpr size_t kMinStoredSize = 48;
-    static const char* GetTypeString() { return "SubMesh"; }
-
-    template <class TransferFunction>
-    static void Transfer(SubMesh& data, TransferFunction& transfer)
-    {
-        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
-            transfer.SetVersion(2);
-        transfer.Transfer(data.firstByte, "firstByte");
-        transfer.Transfer(data.indexCount, "indexCount");
-        transfer.Transfer(data.topology, "topology");
-        transfer.Transfer(data.baseVertex, "baseVertex");
-        transfer.Transfer(data.firstVertex, "firstVertex");
-        transfer.Transfer(data.vertexCount, "vertexCount");
-        StoredMeshBounds bounds{data.localAABB};
-        transfer.Transfer(bounds, "localAABB");
-    }
-};
 
 template <>
 struct SerializeTraits<BlendShapeVertex>

@@ -1,9 +1,12 @@
 // The start-up splash on an injected clock, drawn on the null device: its timeline, pausing, the
 // background colour and image, the logos and what the device receives.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
-#include "Runtime/2D/Sprite.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Common/SpriteDataAccess.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -79,8 +82,9 @@ public:
         Texture2D* texture = Make<Texture2D>();
         texture->InitTexture(int(width), int(height), kTexFormatRGBA32, 0, 1, 1);
         Sprite* sprite = Make<Sprite>();
-        sprite->SetTexture(texture);
-        sprite->SetRect(Rectf(0, 0, width, height), 100.0f);
+        sprite->GetRenderData().texture = texture;
+        sprite->SetRect(Rectf(0, 0, width, height));
+        sprite->SetPixelsToUnits(100.0f);
         return sprite;
     }
 
@@ -495,6 +499,43 @@ TEST_F(SplashScreenTest, ALogoFadesInAndOutOverPointEightSecondsFittedIntoItsBox
     Track(splash);
 }
 
+TEST_F(SplashScreenTest, ALogoWithGeometryIsPreparedAndDrawnThroughItsOwnBuffers)
+{
+    Settings().m_ShowTevraSplashLogo = false;
+    Settings().m_SplashScreenAnimation = 0;
+    // A 200 x 100 sprite whose quad lies about its pivot in units (2 x 1).
+    Sprite* logo = MakeSprite(200, 100);
+    struct QuadVertex
+    {
+        Vector3f pos;
+        Vector2f uv;
+    };
+    const QuadVertex vertices[4] = {{Vector3f(-1, -0.5f, 0), Vector2f(0, 0)},
+                                    {Vector3f(1, -0.5f, 0), Vector2f(1, 0)},
+                                    {Vector3f(1, 0.5f, 0), Vector2f(1, 1)},
+                                    {Vector3f(-1, 0.5f, 0), Vector2f(0, 1)}};
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    ApplyStoredSpriteGeometry(*logo->GetRenderData().m_MeshData, vertices, 4, indices, 6);
+    logo->GetRenderData().uvTransform = Vector4f(100, 100, 100, 50);
+    Settings().m_SplashScreenLogos.push_back(SplashScreenLogo{logo, 3.0f});
+    ListSplashShaders();
+    SplashScreen splash(&TestClock);
+    s_Now = 0.0;
+    Frame(splash); // the logo starts
+    s_Now = 1.5;
+    Frame(splash);
+    EXPECT_EQ(Device().GetDraws().size(), 1u) << "only the background is an immediate quad";
+    EXPECT_EQ(Device().CountCalls("DrawBuffers"), 1u);
+    const SpriteRenderData& rd = logo->GetRenderData();
+    ASSERT_NE(rd.m_GpuBuffers.indexBuffer, nullptr) << "prepared with its buffers";
+    EXPECT_FALSE(rd.m_UVsDirty);
+    EXPECT_EQ(rd.m_MeshData->m_VertexData.MakeBegin<Vector2f>(kShaderChannelTexCoord0)[2], Vector2f(1, 1));
+    Track(splash);
+    // The sprite gives its buffers back while the device that made them is still there.
+    m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), logo->GetInstanceID()), m_Made.end());
+    DestroySingleObject(logo);
+}
+
 TEST_F(SplashScreenTest, DollyAnimationGrowsTheLogoTowardsItsScale)
 {
     Settings().m_ShowTevraSplashLogo = false;
@@ -608,7 +649,8 @@ public:
         m_EngineLogo = static_cast<Sprite*>(
             Object::CreateByType(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(m_EngineLogo, nullptr);
-        m_EngineLogo->SetRect(Rectf(0, 0, 100, 100), 100.0f);
+        m_EngineLogo->SetRect(Rectf(0, 0, 100, 100));
+        m_EngineLogo->SetPixelsToUnits(100.0f);
         m_Made.push_back(id);
         ListSplashShaders();
     }

@@ -59,6 +59,8 @@ void OnAnimatorIK(EngineObject* self, int32_t layer)
     Record(self, "OnAnimatorIK(" + std::to_string(layer) + ")");
 }
 constexpr char kOnPreRender[] = "OnPreRender";
+constexpr char kOnPreCull[] = "OnPreCull";
+constexpr char kOnPostRender[] = "OnPostRender";
 constexpr char kConstructor[] = "ctor";
 
 // TevraEngine.SetupCoroutine.InvokeMember: the script side's call by name with an argument the
@@ -146,7 +148,9 @@ void DefineBehaviourTestClasses(osk::Image& image)
                 {{"paused", osk::ByVal(c.boolean)}})
         .Method("OnAnimatorIK", &osk::InstanceInvoker<&OnAnimatorIK>::Invoke, osk::ByVal(c.voidClass),
                 {{"layer", osk::ByVal(c.int32)}});
+    AddMessage<kOnPreCull>(listener);
     AddMessage<kOnPreRender>(listener);
+    AddMessage<kOnPostRender>(listener);
     listener.Done();
 
     osk::ClassBuilder(image, "TevraEngine", "SetupCoroutine", sizeof(osk::Object))

@@ -8,7 +8,8 @@
 //   Machine     Recorder's methods, for a class that tests mark as a state-machine script
 //   StartOnly   Awake Start OnDestroy
 //   Constructed a constructor logging "ctor", Awake OnEnable
-//   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
+//   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreCull,
+//               OnPreRender, OnPostRender
 //   Caller      Take(int32), TakeText(string), Ask(int32, int32), Reset
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
 //   ScriptableObject with Awake, OnEnable, OnDisable, OnDestroy): scripts components cannot use

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

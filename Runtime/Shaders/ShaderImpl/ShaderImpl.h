@@ -10,6 +10,7 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Shaders/ShaderImpl/BatchingBindings.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 
@@ -77,9 +78,13 @@ public:
     std::vector<std::pair<core::string, core::string>, stl_allocator<std::pair<core::string, core::string>, kMemShaderId>>
         m_Dependencies;
 
-    // From the batching analysis: the "TevraPerMaterial" size (-1 none) and whether any
-    // sub-shader can be batched.
+    // From the batching analysis: the "TevraPerMaterial" size (-1 none) and members (sorted by
+    // offset), the per-material textures the variants bind, the OR of the variants' instancing
+    // masks and whether any sub-shader can be batched.
     int32_t m_PerMaterialSize = -1;
+    std::vector<PerMaterialMember, stl_allocator<PerMaterialMember, kMemShaderId>> m_PerMaterialMembers;
+    std::vector<PerMaterialTexture, stl_allocator<PerMaterialTexture, kMemShaderId>> m_PerMaterialTextures;
+    uint32_t m_InstancingMask = 0;
     bool m_AnyBatchingCompatible = false;
 
 private:

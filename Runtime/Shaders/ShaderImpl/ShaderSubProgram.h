@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/ShaderImpl/BatchingBindings.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 
 class GpuProgram;
@@ -59,6 +60,8 @@ struct ShaderSubProgram
     core::string m_ShaderName{kMemString};
     // The pass's list of the property names its state and programs read.
     ShaderPropertyNameSet* m_UsedProperties = nullptr;
+    // Where batched drawing binds this variant's textures and buffers (the batching analysis).
+    VariantBatchingBindings m_Batching;
 
 private:
     // A variant of a shader owns whatever program it holds; a bare binding record does not.

@@ -293,4 +293,98 @@ TEST_F(TevraPropertySheetTest, AVersionTwoSheetReadsToTheSameEntriesAsTheCurrent
     EXPECT_EQ(0.3f, sheet.m_Colors.at(SheetName("_OldColor")).b);
     EXPECT_EQ(1u, sheet.m_TexEnvs.count(SheetName("_KeptTex")));
 }
+// A stored layout whose float pairs lack their names and whose texture entries lack their scale:
+// a field that the stored type lacks keeps the scratch element's value (no name, scale (1, 1)).
+struct NamelessFloatPair
+{
+    static const char* GetTypeString() { return "pair"; }
+    float second = 0.0f;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(second, "second");
+    }
+};
+
+struct OffsetOnlyTexEnv
+{
+    static const char* GetTypeString() { return "TevraTexEnv"; }
+    Vector2f m_Offset{0.0f, 0.0f};
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Offset, "m_Offset");
+    }
+};
+
+struct SparseSheetLayout
+{
+    std::vector<std::pair<core::string, OffsetOnlyTexEnv>> textures;
+    std::vector<NamelessFloatPair> floats;
+
+    template <class Element, class Pairs, class TransferFunction>
+    static void Map(TransferFunction& transfer, Pairs& pairs, const char* name)
+    {
+        if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
+        {
+            transfer.BeginTransfer(name, "map", kMetaNone);
+            int32_t size = 0;
+            transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
+            Element element{};
+            transfer.Transfer(element, "data");
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else
+            transfer.Transfer(pairs, name);
+    }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{3}); })
+            transfer.SetVersion(3);
+        Map<std::pair<core::string, OffsetOnlyTexEnv>>(transfer, textures, "m_TexEnvs");
+        Map<NamelessFloatPair>(transfer, floats, "m_Floats");
+    }
+};
+
+TEST_F(TevraPropertySheetTest, FieldsTheStoredPairsLackKeepTheScratchElementsValues)
+{
+    SparseSheetLayout stored;
+    OffsetOnlyTexEnv detail, main;
+    detail.m_Offset = Vector2f(0.5f, 0.25f);
+    main.m_Offset = Vector2f(0.125f, 0.75f);
+    stored.textures.emplace_back(core::string("_DetailTex", kMemString), detail);
+    stored.textures.emplace_back(core::string("_MainTex", kMemString), main);
+    stored.floats.push_back(NamelessFloatPair{0.5f});
+    stored.floats.push_back(NamelessFloatPair{0.25f});
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.BeginTransfer("Base", "TevraPropertySheet", kMetaNone);
+    stored.Transfer(generate);
+    generate.EndTransfer();
+    BinaryWrite writer;
+    stored.Transfer(writer);
+    const std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+
+    TevraPropertySheet sheet;
+    sheet.m_Colors[SheetName("_KeptColor")] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    reader.BeginTransfer("Base", "TevraPropertySheet", nullptr);
+    sheet.Transfer(reader);
+    reader.EndTransfer();
+    ASSERT_FALSE(reader.HasError());
+    // Nameless pairs all take the scratch's "no name": the first value wins.
+    ASSERT_EQ(1u, sheet.m_Floats.size());
+    ASSERT_EQ(1u, sheet.m_Floats.count(-1));
+    EXPECT_EQ(0.5f, sheet.m_Floats.at(-1));
+    ASSERT_EQ(2u, sheet.m_TexEnvs.size());
+    const TevraTexEnv& second = sheet.m_TexEnvs.at(SheetName("_MainTex"));
+    EXPECT_EQ(1.0f, second.m_Scale.x);
+    EXPECT_EQ(1.0f, second.m_Scale.y);
+    EXPECT_EQ(0.125f, second.m_Offset.x);
+    EXPECT_EQ(0.75f, second.m_Offset.y);
+    EXPECT_EQ(0.25f, sheet.m_TexEnvs.at(SheetName("_DetailTex")).m_Offset.y);
+    EXPECT_EQ(1u, sheet.m_Colors.count(SheetName("_KeptColor")));
+}
 } // namespace

@@ -2,13 +2,19 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/Textures/TextureStreamingData.h"
 #include "Runtime/Streaming/Textures/TextureStreamingResults.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -59,11 +65,33 @@ bool DeviceSupportsStreaming()
 {
     return GetGraphicsCaps().supportsMipStreaming;
 }
+
+// The product of the two largest axis lengths of the matrix: how much the renderer's surface
+// grows with its transform.
+float ScaleMetricOf(const Matrix4x4f& matrix)
+{
+    float lengths[3] = {Magnitude(matrix.GetAxisX()), Magnitude(matrix.GetAxisY()), Magnitude(matrix.GetAxisZ())};
+    std::sort(lengths, lengths + 3);
+    return lengths[1] * lengths[2];
+}
 } // namespace
 
 void TextureStreamingManager::SetQualityLevel(const QualitySettings::QualitySetting& level)
 {
     m_Level = level;
+    PublishInitialUploadMip();
+}
+
+void TextureStreamingManager::PublishInitialUploadMip()
+{
+    m_InitialUploadMip.store(IsEnabled() ? std::max(GetInitialMipLevel(), 0) : 0, std::memory_order_relaxed);
+}
+
+int TextureStreamingManager::GetInitialUploadMip(int mipCount) const
+{
+    if (mipCount <= 1)
+        return 0;
+    return std::min(m_InitialUploadMip.load(std::memory_order_relaxed), mipCount - 1);
 }
 
 TextureStreamingManager::TextureStreamingManager()
@@ -73,7 +101,8 @@ TextureStreamingManager::TextureStreamingManager()
       m_LastResults(kStreamingLabel),
       m_NonStreaming(kStreamingLabel),
       m_NonStreamingSizes(kStreamingLabel),
-      m_Streaming(kStreamingLabel)
+      m_Streaming(kStreamingLabel),
+      m_Renderers(kStreamingLabel)
 {
     m_Results->SetRenderersPerSlice(m_RenderersPerSlice);
     if (const QualitySettings* quality = GetQualitySettingsPtr())
@@ -88,6 +117,9 @@ TextureStreamingManager::~TextureStreamingManager()
             texture->SetStreamingIndex(-1);
     for (Texture2D* texture : m_NonStreaming)
         texture->SetStreamingIndex(-1);
+    for (Renderer* renderer : m_Renderers)
+        if (renderer != nullptr)
+            renderer->SetTextureStreamingIndex(-1);
     TextureStreamingData::Release(m_Data);
     TextureStreamingResults::Release(m_Results);
 }
@@ -154,6 +186,7 @@ void TextureStreamingManager::SetActive(bool active)
     {
         if (!m_TexturesRegistered)
             RegisterAllTextures();
+        RegisterSceneRenderers();
     }
     else
         ClearResults();
@@ -162,6 +195,19 @@ void TextureStreamingManager::SetActive(bool active)
         m_TexturesRegistered = true;
     else
         MarkRestore();
+    PublishInitialUploadMip();
+}
+
+void TextureStreamingManager::RegisterSceneRenderers()
+{
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Renderer>(), renderers, true);
+    for (Object* object : renderers)
+    {
+        Renderer& renderer = *static_cast<Renderer*>(object);
+        if (renderer.IsInScene())
+            AddRenderer(renderer);
+    }
 }
 
 void TextureStreamingManager::SetMemoryBudget(float megabytes)
@@ -174,6 +220,7 @@ void TextureStreamingManager::SetMemoryBudget(float megabytes)
     m_StatisticsDirty = true;
     if (m_Budget == 0)
         MarkRestore();
+    PublishInitialUploadMip();
 }
 
 void TextureStreamingManager::SetRenderersPerFrame(int count)
@@ -243,6 +290,86 @@ void TextureStreamingManager::RemoveTexture(Texture2D& texture)
     m_StatisticsDirty = true;
 }
 
+void TextureStreamingManager::AddRenderer(Renderer& renderer)
+{
+    if (!m_TexturesRegistered || renderer.GetTextureStreamingIndex() != -1)
+        return;
+    const int index = AddRenderer();
+    m_Renderers[size_t(index)] = &renderer;
+    renderer.SetTextureStreamingIndex(index);
+    // Not valid yet, so that the first refresh asks for the links.
+    m_Data->GetRenderers()[size_t(index)].linkWord &= ~StreamingRendererRecord::kValidBit;
+    RefreshRendererRecord(index, renderer, false);
+}
+
+void TextureStreamingManager::RemoveRenderer(Renderer& renderer)
+{
+    const int index = renderer.GetTextureStreamingIndex();
+    if (index < 0 || size_t(index) >= m_Renderers.size() || m_Renderers[size_t(index)] != &renderer)
+        return;
+    RemoveRenderer(index);
+    renderer.SetTextureStreamingIndex(-1);
+}
+
+void TextureStreamingManager::RefreshRendererRecord(int index, Renderer& renderer, bool force)
+{
+    const GameObject* gameObject = renderer.GetGameObjectPtr();
+    const bool valid = gameObject != nullptr && gameObject->IsActive() && renderer.GetEnabled();
+    m_Data = TextureStreamingData::Unshare(m_Data);
+    StreamingRendererRecord& record = m_Data->GetRenderers()[size_t(index)];
+    const bool wasValid = (record.linkWord & StreamingRendererRecord::kValidBit) != 0;
+    if (valid && (!wasValid || force))
+        record.linkWord |= StreamingRendererRecord::kRebuildLinksBit;
+    record.linkWord = valid ? (record.linkWord | StreamingRendererRecord::kValidBit)
+                            : (record.linkWord & ~StreamingRendererRecord::kValidBit);
+}
+
+void TextureStreamingManager::OnMaterialTextureChanged(Material& material)
+{
+    if (!m_TexturesRegistered)
+        return;
+    Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointer(material.GetOwnerRenderer()));
+    if (renderer == nullptr)
+        return;
+    const int index = renderer->GetTextureStreamingIndex();
+    if (index < 0 || size_t(index) >= m_Renderers.size() || m_Renderers[size_t(index)] != renderer)
+        return;
+    m_Data = TextureStreamingData::Unshare(m_Data);
+    m_Data->FreeLinks(m_Data->GetRenderers()[size_t(index)]);
+    RefreshRendererRecord(index, *renderer, true);
+}
+
+void TextureStreamingManager::RebuildRendererLinks(int index, Renderer& renderer)
+{
+    const GameObject* gameObject = renderer.GetGameObjectPtr();
+    const MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponent<MeshFilter>() : nullptr;
+    const Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    if (mesh == nullptr)
+        return;
+    dynamic_array<Texture2D*> textures(kMemTempAlloc);
+    dynamic_array<float> metrics(kMemTempAlloc);
+    if (mesh->HasChannel(kShaderChannelTexCoord0))
+    {
+        const float uvMetric = mesh->GetMeshMetric(0);
+        for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+        {
+            const Material* material = renderer.GetMaterial(slot);
+            if (material == nullptr)
+                continue;
+            for (const auto& property : material->GetSavedProperties().m_TexEnvs)
+            {
+                Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(property.second.m_Texture));
+                if (texture == nullptr)
+                    continue;
+                const float tiling = property.second.m_Scale.x * property.second.m_Scale.y;
+                textures.push_back(texture);
+                metrics.push_back(uvMetric / (tiling < 1e-6f ? 1.0f : tiling));
+            }
+        }
+    }
+    SetRendererTextures(index, textures.data(), metrics.data(), int(textures.size()));
+}
+
 int TextureStreamingManager::AddRenderer()
 {
     if (m_Data->NeedsCompaction(0.2))
@@ -256,6 +383,9 @@ int TextureStreamingManager::AddRenderer()
     StreamingRendererRecord& record = m_Data->GetRenderers()[size_t(index)];
     record.linkWord |= StreamingRendererRecord::kValidBit;
     record.scaleMetric = 1.0f;
+    if (size_t(index) >= m_Renderers.size())
+        m_Renderers.resize_initialized(size_t(index) + 1, nullptr);
+    m_Renderers[size_t(index)] = nullptr;
     return index;
 }
 
@@ -267,6 +397,14 @@ int TextureStreamingManager::RemoveRenderer(int index)
     const int last = GetRendererCount() - 1;
     m_Data->FreeLinks(m_Data->GetRenderers()[size_t(index)]);
     m_Data->RemoveRenderer(index);
+    if (size_t(last) < m_Renderers.size())
+    {
+        Renderer* moved = m_Renderers[size_t(last)];
+        m_Renderers[size_t(index)] = moved;
+        if (moved != nullptr && last != index)
+            moved->SetTextureStreamingIndex(index);
+        m_Renderers.resize_uninitialized(size_t(last));
+    }
     return last != index ? last : -1;
 }
 
@@ -443,7 +581,23 @@ void TextureStreamingManager::RestoreAll()
 
 void TextureStreamingManager::UpdateRendererSlice(int slice)
 {
-    (void)slice; // bounds and links come from the renderers' own calls
+    const int64_t first = int64_t(slice) * m_RenderersPerSlice;
+    const int64_t end = std::min<int64_t>(first + m_RenderersPerSlice, GetRendererCount());
+    for (int64_t i = std::max<int64_t>(first, 0); i < end && size_t(i) < m_Renderers.size(); ++i)
+    {
+        Renderer* renderer = m_Renderers[size_t(i)];
+        if (renderer == nullptr)
+            continue; // fed by hand
+        const int index = int(i);
+        RefreshRendererRecord(index, *renderer, false);
+        if ((m_Data->GetRenderers()[size_t(index)].linkWord & StreamingRendererRecord::kRebuildLinksBit) != 0)
+        {
+            RebuildRendererLinks(index, *renderer);
+            m_Data->GetRenderers()[size_t(index)].linkWord &= ~StreamingRendererRecord::kRebuildLinksBit;
+        }
+        const AABB bounds = renderer->GetWorldAABB();
+        SetRendererBounds(index, bounds.m_Center, bounds.m_Extent, ScaleMetricOf(renderer->GetWorldMatrix()));
+    }
 }
 
 bool TextureStreamingManager::SetUpJob(int slice, int maxLevelReduction, int masterLimit)
@@ -487,6 +641,7 @@ bool TextureStreamingManager::SetUpJob(int slice, int maxLevelReduction, int mas
 
 void TextureStreamingManager::Update()
 {
+    PublishInitialUploadMip(); // the master texture limit may have changed
     if (!m_TexturesRegistered)
         return;
     WaitForJob();

@@ -5,23 +5,28 @@
 // drawn. Once per frame ("EarlyUpdate/UpdateTextureStreamingManager") Update applies the previous
 // job's results by reloading textures from another first mip through the asynchronous texture
 // upload, refreshes one slice of renderers and starts the next job. Quality levels switch it on
-// and off and set its budget. Main thread only, except the job.
+// and off and set its budget. Renderers join while they are in the scene; one slice of them a
+// frame brings its bounds up to date and relinks the textures its materials show. Main thread
+// only, except the job (and GetInitialUploadMip, which the loading thread asks).
 //
 //   TextureStreamingManager& streaming = GetTextureStreamingManager();
 //   streaming.SetActive(true);
 //   streaming.SetMemoryBudget(256.0f);
-//   const int renderer = streaming.AddRenderer();
-//   streaming.SetRendererBounds(renderer, center, extents, 1.0f);
-//   Texture2D* textures[] = {albedo};
-//   const float metrics[] = {1.0f};
-//   streaming.SetRendererTextures(renderer, textures, metrics, 1);
+//   streaming.AddRenderer(*meshRenderer);          // done by the renderer entering the scene
 //   streaming.Update();
+//   // Records fed by hand (no renderer behind them):
+//   const int record = streaming.AddRenderer();
+//   streaming.SetRendererBounds(record, center, extents, 1.0f);
+//   streaming.SetRendererTextures(record, textures, metrics, 1);
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Streaming/Textures/TextureStreamingJob.h"
 
+class Material;
+class Renderer;
 class Texture2D;
 class TextureStreamingData;
 class TextureStreamingResults;
@@ -60,8 +65,19 @@ public:
     void RemoveTexture(Texture2D& texture);
     bool IsStreamingTexture(const Texture2D& texture) const;
 
-    // A renderer record; the index stays until RemoveRenderer, which moves the last renderer
-    // into the freed index (and answers that renderer's old index, -1 when none moved).
+    // A renderer in the scene: nothing before textures are registered or when it has its record;
+    // otherwise a record whose links are built in the renderer's next slice.
+    void AddRenderer(Renderer& renderer);
+    // Its record goes (the renderer moved into the freed index is renumbered); nothing when it has
+    // none.
+    void RemoveRenderer(Renderer& renderer);
+    // A texture of the material changed: the renderer owning the material relinks its textures
+    // in its next slice (nothing for materials without a registered owner).
+    void OnMaterialTextureChanged(Material& material);
+
+    // A renderer record with no renderer behind it; the index stays until RemoveRenderer, which
+    // moves the last record into the freed index (and answers that record's old index, -1 when
+    // none moved).
     int AddRenderer();
     int RemoveRenderer(int index);
     int GetRendererCount() const;
@@ -80,6 +96,9 @@ public:
 
     // The first mip a streaming texture uploads from while streaming is enabled.
     int GetInitialMipLevel() const;
+    // The first mip a newly loaded texture of that many levels uploads from: its last level at
+    // most when it is a streaming texture and streaming is enabled, else 0. Any thread.
+    int GetInitialUploadMip(int mipCount) const;
     // The loaded mip of a registered streaming texture (-1 otherwise).
     int GetLoadedMipLevel(const Texture2D& texture) const;
     int GetBudgetedMipLevel(const Texture2D& texture) const;
@@ -100,6 +119,10 @@ private:
     bool Reload(Texture2D& texture, int index, int mip);
     bool SetUpJob(int slice, int maxLevelReduction, int masterLimit);
     void UpdateRendererSlice(int slice);
+    void RegisterSceneRenderers();
+    void RefreshRendererRecord(int index, Renderer& renderer, bool force);
+    void RebuildRendererLinks(int index, Renderer& renderer);
+    void PublishInitialUploadMip();
 
     QualitySettings::QualitySetting m_Level;
     dynamic_array<StreamingCameraRecord> m_Cameras;
@@ -115,6 +138,9 @@ private:
     bool m_StatisticsDirty = true;
     int32_t m_StreamingCount = 0;
     dynamic_array<Texture2D*> m_Streaming;
+    dynamic_array<Renderer*> m_Renderers; // by record index; null for records fed by hand
+    // GetInitialMipLevel while enabled, else 0, for the loading thread.
+    std::atomic<int32_t> m_InitialUploadMip{0};
     TextureStreamingJobInput m_JobInput;
     int32_t m_SliceCounter = 0;
     JobFence m_Fence;

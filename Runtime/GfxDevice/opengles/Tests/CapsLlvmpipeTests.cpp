@@ -89,6 +89,7 @@ TEST(CapsLlvmpipe, FormatUsageAndLimitsOfTheSoftwareDriver)
     EXPECT_TRUE(caps.hasMipMaxLevel);
     EXPECT_EQ(2, caps.npotSupport);
     EXPECT_EQ(31, caps.copyTextureSupport);
+    EXPECT_TRUE(caps.supportsMipStreaming);
     EXPECT_GE(caps.maxAnisotropy, 1);
 }
 

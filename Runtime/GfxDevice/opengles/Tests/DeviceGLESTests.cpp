@@ -11,7 +11,7 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/DynamicBufferSpace.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -409,30 +409,41 @@ TEST_F(DeviceGLESTest, PluginCallbackWithDataIsEventSix)
     EXPECT_EQ(uintptr_t(42), reinterpret_cast<uintptr_t>(s_Data));
 }
 
-TEST_F(DeviceGLESTest, DynamicBufferSpaceGrowsPerKindAndRefusesWhatCannotFit)
+TEST_F(DeviceGLESTest, SharedGeometryBuffersGrowPerKindAndRefuseWhatCannotFit)
 {
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
-    GfxBuffer* vertices = AcquireDynamicBufferSpace(*m_Device, 0, 100, 32);
+    SharedGeometryBuffers& shared = m_Device->GetDynamicVBO().GetSharedGeometryBuffers();
+    m_Device->ReserveSharedGeometryBuffer(0, 100, 32);
+    GfxBuffer* vertices = shared.GetBuffer(kDynamicVBOVertices);
     ASSERT_NE(nullptr, vertices);
     EXPECT_EQ(kGfxBufferTargetVertex, vertices->GetDesc().target);
     EXPECT_GE(vertices->GetDesc().size, 3200u);
-    EXPECT_EQ(vertices, AcquireDynamicBufferSpace(*m_Device, 0, 50, 32)) << "what fits takes the same buffer";
-    GfxBuffer* indices = AcquireDynamicBufferSpace(*m_Device, 1, 600, 2);
+    m_Device->ReserveSharedGeometryBuffer(0, 50, 32);
+    EXPECT_EQ(vertices, shared.GetBuffer(kDynamicVBOVertices)) << "what fits takes the same buffer";
+    m_Device->ReserveSharedGeometryBuffer(1, 600, 2);
+    GfxBuffer* indices = shared.GetBuffer(kDynamicVBOIndices);
     ASSERT_NE(nullptr, indices);
     EXPECT_NE(vertices, indices);
     EXPECT_EQ(kGfxBufferTargetIndex, indices->GetDesc().target);
-    GfxBuffer* larger = AcquireDynamicBufferSpace(*m_Device, 0, 1000, 32);
+    m_Device->ReserveSharedGeometryBuffer(0, 100000, 32);
+    GfxBuffer* larger = shared.GetBuffer(kDynamicVBOVertices);
     ASSERT_NE(nullptr, larger);
-    EXPECT_GE(larger->GetDesc().size, 32000u) << "a request that does not fit gets a new buffer";
+    EXPECT_NE(vertices, larger);
+    EXPECT_GE(larger->GetDesc().size, 3200000u) << "a request that does not fit gets a new buffer";
+    const DynamicVBOBufferDesc chunk = shared.Allocate(kDynamicVBOVertices, 100000, 32);
+    EXPECT_EQ(larger, chunk.buffer) << "the reserved room serves the next chunk";
+    ASSERT_NE(nullptr, m_Device->BeginBufferWrite(chunk.buffer, chunk.offset, 3200000));
+    m_Device->EndBufferWrite(chunk.buffer, 3200000);
     EXPECT_NE(nullptr, static_cast<BufferGLES*>(larger)->GetDataBuffer()) << "with GL storage";
+    EXPECT_EQ(1u, shared.GetPendingReleaseCount()) << "the replaced buffer lives until the frame's jobs end";
 
     m_Capture.Clear();
-    EXPECT_EQ(nullptr, AcquireDynamicBufferSpace(*m_Device, 0, 0, 32));
-    EXPECT_EQ(nullptr, AcquireDynamicBufferSpace(*m_Device, 0, uint64_t(1) << 40, 1u << 30)) << "no overflowing size";
-    EXPECT_TRUE(m_Capture.Contains("more than a streaming buffer holds")) << m_Capture.Text();
-    // The device's own operation takes the same space.
-    m_Device->ReserveSharedGeometryBuffer(1, 600, 2);
-    EXPECT_EQ(indices, AcquireDynamicBufferSpace(*m_Device, 1, 600, 2));
+    EXPECT_FALSE(shared.Reserve(0, uint64_t(1) << 40, 1u << 30)) << "no overflowing size";
+    EXPECT_TRUE(m_Capture.Contains("do not fit a buffer")) << m_Capture.Text();
+    m_Device->EndGeometryJobs(0);
+    EXPECT_EQ(0u, shared.GetPendingReleaseCount());
+    EXPECT_EQ(0u, shared.GetUsedBytes(kDynamicVBOVertices)) << "the frame's space is free again";
+    EXPECT_EQ(larger, shared.GetBuffer(kDynamicVBOVertices));
 }
 
 TEST_F(DeviceGLESTest, ShellEntriesReachTheRunningDevice)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -15,7 +15,9 @@
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
-#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/TestRenderNodes.h"
 
 using namespace batch_test;
 
@@ -154,7 +156,9 @@ std::vector<Triangle> BatchInMode(int mode, size_t ringSize, std::vector<Triangl
     ModeSetup setup(mode, real, ringSize);
     Mesh meshes[2] = {Mesh(5, 40, 36, kPrimitiveTriangles), Mesh(6, 24, 30, kPrimitiveTriangles)};
     MeshRenderingData data[2];
-    std::vector<RenderNode> nodes(70);
+    RenderNodeQueue queue(kMemTempAlloc);
+    dynamic_array<RenderNode>& nodes = queue.GetNodeArray();
+    nodes.resize_initialized(70, MakeTestRenderNode());
     std::vector<RenderBatchItem> items(70);
     for (int m = 0; m < 2; ++m)
     {
@@ -164,16 +168,13 @@ std::vector<Triangle> BatchInMode(int mode, size_t ringSize, std::vector<Triangl
     }
     for (size_t i = 0; i < nodes.size(); ++i)
     {
-        nodes[i].meshData = &data[i / 7 % 2];
-        nodes[i].singleDraw = &CountSingleDraw;
-        nodes[i].worldMatrix.SetTranslate(Vector3f(float(i), 1.0f, -float(i)));
+        nodes[i].customData = &data[i / 7 % 2];
+        nodes[i].drawCallback = &CountSingleDraw;
+        nodes[i].transformInfo.worldMatrix.SetTranslate(Vector3f(float(i), 1.0f, -float(i)));
         items[i] = RenderBatchItem{uint32_t(i), 0, 0, 0};
         if (singly != nullptr)
-            AppendSingleDraw(*singly, meshes[i / 7 % 2], nodes[i].worldMatrix, false);
+            AppendSingleDraw(*singly, meshes[i / 7 % 2], nodes[i].transformInfo.worldMatrix, false);
     }
-    RenderNodeQueue queue;
-    queue.nodes = nodes.data();
-    queue.nodeCount = uint32_t(nodes.size());
     RenderBatchSettings settings;
     settings.dynamicBatching = true;
     RenderNodeBatch batch{items.data(), int(items.size()), &settings};

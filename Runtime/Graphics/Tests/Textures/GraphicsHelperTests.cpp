@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -241,7 +241,9 @@ TEST_F(GraphicsHelperTest, TheBlitQuadCoversTheRectangleAndFlips)
         const DynamicVBOChunkDescription& chunk = Device().GetDynamicVBO().GetLastChunk();
         ASSERT_EQ(4u, chunk.vertexCount);
         EXPECT_EQ(GraphicsHelper::kBlitQuadVertexStride, chunk.vertexStride);
-        EXPECT_EQ(uint32_t(kPrimitiveQuads), chunk.renderMode);
+        // The null device has no quads: the released quad is drawn as two indexed triangles.
+        EXPECT_EQ(uint32_t(kPrimitiveTriangles), chunk.renderMode);
+        EXPECT_EQ(6u, chunk.indexCount);
         const uint8_t* bytes = NullGfxDevice::GetBufferBytes(chunk.vertexBuffer);
         ASSERT_NE(nullptr, bytes);
         float v[4][5];

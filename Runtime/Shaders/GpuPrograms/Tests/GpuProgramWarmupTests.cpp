@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"

@@ -1,17 +1,26 @@
 // The streaming manager over real streamed textures: quality levels switch it on and set its
 // budget, renderers link textures, each update applies the previous job's results by reloading
 // textures through the asynchronous upload, and a budget of 0 brings every texture back whole.
+// Renderers in the scene join by themselves and link the textures of their materials; their
+// bounds follow them one slice a frame.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 
@@ -41,6 +50,9 @@ protected:
     }
     void TearDown() override
     {
+        for (auto it = m_GameObjects.rbegin(); it != m_GameObjects.rend(); ++it)
+            if (Object* object = Object::IDToPointer(*it))
+                DestroyObjectHighLevel(object);
         if (GetTextureStreamingManagerPtr() != nullptr && m_Quality != nullptr)
         {
             Manager().SetActive(false);
@@ -67,8 +79,8 @@ protected:
     }
 
     // A 256 x 256 RGBA32 texture of nine levels streamed from a file of its own, linked to a
-    // renderer at the origin.
-    Texture2D* StreamedTexture()
+    // record at the origin fed by hand (or to nothing).
+    Texture2D* StreamedTexture(bool linkByHand = true)
     {
         Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
         m_Made.push_back(texture->GetInstanceID());
@@ -84,14 +96,55 @@ protected:
         // Made from code it registered when it woke, without streamed pixels yet.
         Manager().RemoveTexture(*texture);
         Manager().AddTexture(*texture);
+        m_Streamed.push_back(texture);
+        if (!linkByHand)
+            return texture;
         const int renderer = Manager().AddRenderer();
         Manager().SetRendererBounds(renderer, Vector3f(0, 0, 0), Vector3f(1, 1, 1), 1.0f);
         Texture2D* textures[] = {texture};
         const float metrics[] = {1.0f};
         Manager().SetRendererTextures(renderer, textures, metrics, 1);
-        m_Streamed.push_back(texture);
         return texture;
     }
+
+    enum class StreamingTestMesh
+    {
+        kNone,
+        kWithoutUVs,
+        kWithUVs
+    };
+    // A mesh renderer at the position on a game object whose mesh filter holds the mesh kind,
+    // drawing one material (of no shader) whose saved "_MainTex" holds the texture.
+    MeshRenderer& SceneRenderer(const Vector3f& position, StreamingTestMesh meshKind, Texture2D* texture)
+    {
+        GameObject* go = CreateGameObject("Streamed", "Transform", nullptr);
+        m_GameObjects.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(position);
+        auto* filter = static_cast<MeshFilter*>(AddComponent(*go, TypeOf<MeshFilter>()));
+        if (meshKind != StreamingTestMesh::kNone)
+        {
+            Mesh* mesh = CreateObjectFromCode<Mesh>();
+            m_Made.push_back(mesh->GetInstanceID());
+            const Vector3f positions[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};
+            mesh->SetVertices(positions, 3);
+            if (meshKind == StreamingTestMesh::kWithUVs)
+            {
+                const float uvs[6] = {0, 0, 1, 0, 0.5f, 1};
+                mesh->SetUV(0, uvs, 2, 3);
+            }
+            filter->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
+        auto& renderer = *static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>()));
+        Material* material = Material::CreateMaterial(nullptr, 0);
+        m_Made.push_back(material->GetInstanceID());
+        TevraTexEnv env;
+        env.m_Texture = texture;
+        material->GetSavedProperties().m_TexEnvs[MainTexName().index] = env;
+        renderer.SetMaterial(material);
+        return renderer;
+    }
+    static FastPropertyName MainTexName() { return FastPropertyName::FromName("_MainTex"); }
+    std::vector<int32_t> m_GameObjects;
 
     // Frames of the streaming update, each followed by time slices until the reloads it started
     // are done.
@@ -179,5 +232,136 @@ TEST_F(StreamingManagerFixture, TexturesWithoutStreamedPixelsCountAsNonStreaming
     EXPECT_EQ(uint64_t(64 * 64 * 4), Manager().GetStatistics().nonStreamingMemory);
     Manager().RemoveTexture(*plain);
     EXPECT_EQ(-1, plain->GetStreamingIndex());
+}
+
+TEST_F(StreamingManagerFixture, SceneRenderersLinkTheTexturesOfTheirMaterialsOnMeshesWithUVs)
+{
+    // A nearby camera asks for every linked texture whole; an unlinked one stays where it started.
+    const struct
+    {
+        const char* name;
+        StreamingTestMesh mesh;
+        bool textureInMaterial;
+        int settled;
+    } cases[] = {
+        {"linked", StreamingTestMesh::kWithUVs, true, 0},
+        {"no mesh", StreamingTestMesh::kNone, true, 3},
+        {"mesh without UVs", StreamingTestMesh::kWithoutUVs, true, 3},
+        {"material without the texture", StreamingTestMesh::kWithUVs, false, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ApplyLevel(true, true, 512.0f, 3);
+        Texture2D* texture = StreamedTexture(false);
+        ASSERT_EQ(3, Manager().GetLoadedMipLevel(*texture));
+        MeshRenderer& renderer =
+            SceneRenderer(Vector3f(0, 0, 0), c.mesh, c.textureInMaterial ? texture : nullptr);
+        ASSERT_TRUE(renderer.IsInScene());
+        EXPECT_NE(-1, renderer.GetTextureStreamingIndex());
+        Settle(6);
+        EXPECT_EQ(c.settled, Manager().GetLoadedMipLevel(*texture));
+        if (c.settled == 0)
+        {
+            EXPECT_EQ(256, Device().uploads.back().width);
+        }
+    }
+}
+
+TEST_F(StreamingManagerFixture, ATextureSetOnARenderersOwnMaterialIsLinkedAgain)
+{
+    ApplyLevel(true, true, 512.0f, 3);
+    Texture2D* texture = StreamedTexture(false);
+    MeshRenderer& renderer = SceneRenderer(Vector3f(0, 0, 0), StreamingTestMesh::kWithUVs, nullptr);
+    Settle(3);
+    ASSERT_EQ(3, Manager().GetLoadedMipLevel(*texture));
+    // The renderer's own material names it as owner: changing its texture relinks the renderer.
+    Material* own = renderer.GetMaterialInstance(0);
+    m_Made.push_back(own->GetInstanceID());
+    own->SetTexture(MainTexName(), texture);
+    Settle(6);
+    EXPECT_EQ(0, Manager().GetLoadedMipLevel(*texture));
+}
+
+TEST_F(StreamingManagerFixture, TheRendererSliceBringsBoundsUpToDate)
+{
+    // Far from the camera the texture is wanted at no more than the maximum reduction; moved
+    // next to it, the refreshed bounds ask for it whole.
+    ApplyLevel(true, true, 512.0f, 3);
+    Texture2D* texture = StreamedTexture(false);
+    MeshRenderer& renderer = SceneRenderer(Vector3f(0, 0, 100000.0f), StreamingTestMesh::kWithUVs, texture);
+    Settle(6);
+    EXPECT_EQ(3, Manager().GetLoadedMipLevel(*texture));
+    renderer.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 0));
+    Settle(6);
+    EXPECT_EQ(0, Manager().GetLoadedMipLevel(*texture));
+}
+
+TEST_F(StreamingManagerFixture, RenderersLeavingTheSceneGiveUpTheirRecords)
+{
+    ApplyLevel(true, true, 512.0f, 3);
+    Texture2D* texture = StreamedTexture(false);
+    MeshRenderer& first = SceneRenderer(Vector3f(0, 0, 0), StreamingTestMesh::kWithUVs, texture);
+    MeshRenderer& second = SceneRenderer(Vector3f(0, 0, 0), StreamingTestMesh::kWithUVs, texture);
+    ASSERT_EQ(2, Manager().GetRendererCount());
+    ASSERT_EQ(0, first.GetTextureStreamingIndex());
+    ASSERT_EQ(1, second.GetTextureStreamingIndex());
+
+    first.SetEnabled(false);
+    EXPECT_EQ(-1, first.GetTextureStreamingIndex());
+    EXPECT_EQ(0, second.GetTextureStreamingIndex()); // moved into the freed record
+    EXPECT_EQ(1, Manager().GetRendererCount());
+    first.SetEnabled(true);
+    EXPECT_EQ(1, first.GetTextureStreamingIndex());
+
+    // A destroyed renderer leaves no record behind for the slices to visit.
+    DestroyObjectHighLevel(second.GetGameObjectPtr());
+    EXPECT_EQ(1, Manager().GetRendererCount());
+    EXPECT_EQ(0, first.GetTextureStreamingIndex());
+    Settle(3);
+    EXPECT_EQ(0, Manager().GetLoadedMipLevel(*texture));
+}
+
+TEST_F(StreamingManagerFixture, SwitchingStreamingOnRegistersTheRenderersAlreadyInTheScene)
+{
+    if (Manager().IsActive() || Manager().GetRendererCount() != 0)
+        GTEST_SKIP() << "streaming was switched on by an earlier test of this process";
+    MeshRenderer& renderer = SceneRenderer(Vector3f(0, 0, 0), StreamingTestMesh::kWithUVs, nullptr);
+    ASSERT_TRUE(renderer.IsInScene());
+    const bool registeredBefore = renderer.GetTextureStreamingIndex() != -1;
+    ApplyLevel(true, true, 512.0f, 3);
+    if (registeredBefore)
+        GTEST_SKIP() << "textures were registered by an earlier test of this process";
+    EXPECT_NE(-1, renderer.GetTextureStreamingIndex());
+    EXPECT_EQ(1, Manager().GetRendererCount());
+}
+
+TEST_F(StreamingManagerFixture, AStreamingTextureFirstUploadsFromTheInitialMipWhileStreamingIsOn)
+{
+    const struct
+    {
+        bool active;
+        int maxReduction;
+        int uploadedWidth;
+    } cases[] = {{true, 3, 32}, {true, 20, 8} /* the upload keeps 8 texels a side */, {false, 3, 256}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.maxReduction);
+        ApplyLevel(c.active, false, 512.0f, c.maxReduction);
+        Texture2D* texture = StreamedTexture(false);
+        EXPECT_EQ(c.active ? std::min(c.maxReduction, 8) : 0, Manager().GetInitialUploadMip(texture->GetMipmapCount()));
+        // What the loading thread does for a texture read from a file.
+        texture->AwakeOnLoadingThread();
+        threadtests::WaitUntil(
+            [&]
+            {
+                GetGfxDevice().AsyncUploadTimeSlicedUpdate(5, AsyncUploadSettings());
+                return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+            },
+            20.0);
+        ASSERT_FALSE(Device().uploads.empty());
+        EXPECT_EQ(c.uploadedWidth, Device().uploads.back().width);
+    }
+    EXPECT_EQ(0, Manager().GetInitialUploadMip(1));
 }
 } // namespace

@@ -1,0 +1,2 @@
+find_package(glm REQUIRED)
+tevra_benchmark(BatchVertexBenchmarks glm::glm)

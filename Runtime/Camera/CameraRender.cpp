@@ -1,0 +1,358 @@
+// One camera's cull and render: the re-entry guards, the script messages and their script-side
+// events, the render set-up, the drawing step with its hooks and the camera events, and the
+// explicit render of one camera outside the frame.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEvents.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCullingStandIn.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+constexpr uint32_t kHideFlagRendering = 0x40;
+
+enum CameraMessage
+{
+    kMessagePreCull,
+    kMessagePreRender,
+    kMessagePostRender,
+};
+
+CameraEventExecutor s_EventExecutor = nullptr;
+} // namespace
+
+void SetCameraEventExecutor(CameraEventExecutor executor)
+{
+    s_EventExecutor = executor;
+}
+
+void Camera::DefaultPerformRenderFunction::operator()(Camera& camera, int renderingPath, CullResults& results) const
+{
+    DoRenderLoop(camera, renderingPath, results);
+}
+
+const Camera::DefaultPerformRenderFunction& Camera::DefaultPerformRenderFunction::Instance()
+{
+    static const DefaultPerformRenderFunction s_Instance;
+    return s_Instance;
+}
+
+void Camera::ExecuteCameraEvent(int event)
+{
+    if (s_EventExecutor != nullptr)
+        s_EventExecutor(*this, event);
+}
+
+// The message to every behaviour of the game object that has it, then the script side's static
+// event of the camera class.
+void Camera::SendCameraMessage(int message)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageData none;
+        gameObject->SendMessageAny(message == kMessagePreCull     ? kOnPreCull
+                                   : message == kMessagePreRender ? kOnPreRender
+                                                                  : kOnPostRender,
+                                   none);
+    }
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    ScriptingMethodPtr fire = message == kMessagePreCull     ? classes.cameraFireOnPreCull
+                              : message == kMessagePreRender ? classes.cameraFireOnPreRender
+                                                             : classes.cameraFireOnPostRender;
+    if (fire == nullptr)
+        return;
+    ScriptingObjectPtr self = Scripting::GetOrCreateScriptingWrapper(this);
+    if (self == SCRIPTING_NULL)
+        return;
+    ScriptingInvocation invocation(fire);
+    invocation.AddObject(self);
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    ScriptingExceptionPtr exception = SCRIPTING_NULL;
+    invocation.Invoke(&exception);
+}
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& r = m_NormalizedViewPortRect;
+    if (!(r.width > 0.00001f) || !(r.height > 0.00001f))
+        return false;
+    if (r.x >= 1.0f || r.x + r.width <= 0.0f || r.y >= 1.0f || r.y + r.height <= 0.0f)
+        return false;
+    if (!(m_FarClip > m_NearClip))
+        return false;
+    if (!m_Orthographic && !(m_NearClip > 0.0f))
+        return false;
+    const float size = m_Orthographic ? m_OrthographicSize : m_FieldOfView;
+    return std::fabs(size) >= 0.000001f;
+}
+
+int Camera::GetActualRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == -1)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : 1;
+    }
+    if (path != 2 && path != 3)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!(path == 2 ? caps.hasDeferredLightingPath : caps.hasDeferredShadingPath))
+        return 1;
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    if (m_Orthographic || projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
+        return 1;
+    return path;
+}
+
+void Camera::Cull(CullResults& results, uint32_t extraFlags)
+{
+    const uint32_t flags = (m_OcclusionCulling ? 14u : 12u) | extraFlags;
+    results.replacementShader = nullptr;
+    results.replacementTag = 0;
+    CustomCull(flags, results, true);
+}
+
+void Camera::CullWithReplacement(Shader* replacementShader, const char*, CullResults& results)
+{
+    const uint32_t flags = m_OcclusionCulling ? 15u : 13u;
+    results.replacementShader = replacementShader;
+    // Shader tags are not parsed by this build's shaders: every replacement takes tag 0.
+    results.replacementTag = 0;
+    CustomCull(flags, results, false);
+}
+
+void Camera::CustomCull(uint32_t requestFlags, CullResults& results, bool sendPreCull)
+{
+    if (m_IsCulling)
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, GetInstanceID(),
+                                "Recursive culling with the same camera is not possible for camera with name '%s'.",
+                                GetName());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    if (sendPreCull)
+    {
+        RenderManager& manager = GetRenderManager();
+        Camera* current = manager.GetCurrentCamera();
+        SendCameraMessage(kMessagePreCull);
+        if ((requestFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
+        {
+            GameObject* gameObject = GetGameObjectPtr();
+            if (gameObject == nullptr || !gameObject->IsActive() || !IsActiveAndEnabled())
+                return;
+        }
+        if (manager.GetCurrentCamera() != current)
+            manager.SetCurrentCamera(current);
+    }
+    m_IsCulling = true;
+    results.sceneCullingParameters.renderingPath = GetActualRenderingPath();
+    CullRendererSceneForCamera(*this);
+    m_IsCulling = false;
+    results.cullingDone = 1;
+}
+
+void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint32_t renderFlags,
+                    const PerformRenderFunction& perform, ImageEffectCallback pre, ImageEffectCallback post)
+{
+    if (!IsValidToRender() || results.cullingDone == 0)
+        return;
+    if (m_IsRendering)
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "Attempting to render from camera '%s' that is currently being used to render. Create "
+                                "a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+                                GetName());
+        return;
+    }
+    if (IsGfxDevice() && !GetGfxDevice().IsInsideFrame())
+        GetGfxDevice().BeginFrame();
+    m_IsRendering = true;
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCameraRendering(true);
+
+    const bool replacement = (renderFlags & kCameraRenderReplacement) != 0;
+    if (!replacement)
+    {
+        // Marked while its scripts run, so that they can tell a camera in the middle of a render.
+        const uint32_t hideFlags = GetHideFlags();
+        SetHideFlags(hideFlags | kHideFlagRendering);
+        const int32_t target = m_CurrentTargetTexture;
+        SendCameraMessage(kMessagePreRender);
+        if (target != m_CurrentTargetTexture)
+            ApplyViewport();
+        if ((hideFlags & kHideFlagRendering) == 0 && Object::IDToPointer(GetInstanceID()) == this)
+            SetHideFlags(GetHideFlags() & ~kHideFlagRendering);
+    }
+    if (!IsValidToRender())
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "After executing OnPreRender callback, Camera '%s' is no longer valid to use for "
+                                "rendering.",
+                                GetName());
+        m_IsRendering = false;
+        manager.SetCurrentCameraRendering(false);
+        return;
+    }
+
+    const int32_t targetTexture = m_TargetTexture.GetInstanceID();
+    m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
+    manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+
+    MatricesSnapshot fresh;
+    if (snapshot == nullptr)
+    {
+        GetMatricesSnapshot(fresh);
+        snapshot = &fresh;
+    }
+    SetupRender(*snapshot, renderFlags);
+
+    perform(*this, results.sceneCullingParameters.renderingPath, results);
+    if (!replacement)
+        SendCameraMessage(kMessagePostRender);
+    if (IsGfxDevice())
+        GetGfxDevice().SetInvertProjectionMatrix(false);
+
+    const bool renders = (renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled();
+    if (renders)
+    {
+        if (results.replacementShader == nullptr)
+        {
+            // Halos and lens flares: none are drawn yet; the behaviours' OnRenderObject runs.
+            ExecuteCameraEvent(kCameraEventBeforeHaloAndLensFlares);
+            if (pre != nullptr)
+                pre(*this);
+            ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
+            manager.InvokeOnRenderObject();
+        }
+        if (post != nullptr)
+            post(*this);
+    }
+
+    m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
+    m_IsRendering = false;
+    manager.SetCurrentCameraRendering(false);
+
+    if ((renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled())
+        ExecuteCameraEvent(kCameraEventAfterEverything);
+    m_CurrentTargetTexture = 0;
+}
+
+void Camera::SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags)
+{
+    const RenderTexture* target = dynamic_cast<const RenderTexture*>(GetTargetTexture());
+    if (target != nullptr)
+    {
+        const GraphicsFormat format = target->GetActualColorFormat();
+        m_HDRInUse = IsFloat32Format(format) || IsHalfFormat(format);
+    }
+    else
+    {
+        m_HDRInUse = false;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const PlayerSettings* settings = GetPlayerSettings();
+    device.SetSRGBWrite(settings != nullptr && settings->GetDesiredColorSpace() == 1);
+    if ((renderFlags & kCameraRenderApplyViewport) != 0)
+        ApplyViewport();
+    device.SetProjectionMatrix(snapshot.projection);
+    device.SetViewMatrix(snapshot.view);
+    SetupShaderGlobals(snapshot);
+}
+
+void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
+                              const PerformRenderFunction& perform)
+{
+    if (m_IsRenderingExplicitly)
+        return;
+    m_IsRenderingExplicitly = true;
+    RenderManager& manager = GetRenderManager();
+    const bool saveState = (renderFlags & kCameraRenderKeepDeviceState) == 0 && IsGfxDevice();
+    Rectf viewport;
+    Rectf scissor;
+    bool scissorEnabled = false;
+    bool sRGBWrite = false;
+    PPtr<RenderTexture> activeTexture;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    Matrix4x4f world;
+    const int32_t savedCamera = manager.GetCurrentCameraInstanceID();
+    if (saveState)
+    {
+        GfxDevice& device = GetGfxDevice();
+        viewport = device.GetViewport();
+        scissorEnabled = device.IsScissorEnabled();
+        scissor = device.GetScissorRect();
+        sRGBWrite = device.GetSRGBWrite();
+        activeTexture = RenderTexture::GetActive();
+        view = device.GetViewMatrix();
+        projection = device.GetProjectionMatrix();
+        world = device.GetWorldMatrix();
+    }
+    if (m_ImplicitAspect)
+        ResetAspect();
+    bool beganFrame = false;
+    if (IsGfxDevice() && !GetGfxDevice().IsInsideFrame())
+    {
+        GetGfxDevice().BeginFrame();
+        beganFrame = true;
+        if (!GetGfxDevice().IsValidState())
+        {
+            GetGfxDevice().EndFrame();
+            m_IsRenderingExplicitly = false;
+            return;
+        }
+    }
+    UpdateVelocity();
+    manager.SetCurrentCamera(this);
+    CullResults results;
+    CullWithReplacement(replacementShader, replacementTag, results);
+    Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    if (saveState)
+    {
+        GfxDevice& device = GetGfxDevice();
+        manager.SetCurrentCameraInstanceID(savedCamera);
+        if (Camera* saved = manager.GetCurrentCamera())
+        {
+            MatricesSnapshot snapshot;
+            saved->GetMatricesSnapshot(snapshot);
+            saved->SetupRender(snapshot, 0);
+        }
+        RenderTexture::SetActive(activeTexture);
+        device.SetSRGBWrite(sRGBWrite);
+        device.SetViewport(viewport);
+        if (scissorEnabled)
+            device.SetScissorRect(scissor);
+        else
+            device.DisableScissor();
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+    }
+    if (beganFrame)
+        GetGfxDevice().EndFrame();
+    m_IsRenderingExplicitly = false;
+}
+
+void Camera::StandaloneRenderDefault(uint32_t renderFlags)
+{
+    StandaloneRender(renderFlags, nullptr, "", DefaultPerformRenderFunction::Instance());
+}

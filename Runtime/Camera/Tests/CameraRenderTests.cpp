@@ -1,0 +1,196 @@
+// One camera's cull and render: the viewport test, the re-entry guards and their messages, a
+// camera disabled before its cull, and the order of the steps around the drawing.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEvents.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/CullingVisibleLists.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Camera/Tests/CameraSceneFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Managed/Tests/BehaviourTestScripts.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+typedef std::vector<std::string> Log;
+
+void RecordCameraEvent(Camera& camera, int event)
+{
+    behaviourtests::MessageLog().push_back(std::string(camera.GetName()) + ".Event" + std::to_string(event));
+}
+
+class CameraRenderTest : public CameraSceneTest
+{
+protected:
+    void TearDown() override
+    {
+        SetCameraEventExecutor(nullptr);
+        CameraSceneTest::TearDown();
+    }
+    static int Count(const LogCapture& capture, const std::string& text)
+    {
+        int count = 0;
+        for (const LogCapture::Print& print : capture.Prints())
+            count += print.text.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(CameraRenderTest, AViewportOutsideTheTargetNeverRenders)
+{
+    struct Case
+    {
+        Rectf viewport;
+        bool renders;
+    };
+    const Case cases[] = {
+        {Rectf(0.5f, 0.0f, 0.5f, 1.0f), true},       {Rectf(1.0f, 0.0f, 0.5f, 1.0f), false},
+        {Rectf(-0.5f, 0.0f, 0.5f, 1.0f), false},     {Rectf(0.0f, 1.0f, 1.0f, 1.0f), false},
+        {Rectf(0.0f, 0.0f, 0.000001f, 1.0f), false}, {Rectf(-0.25f, -0.25f, 0.5f, 0.5f), true},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera("Part");
+        camera.SetNormalizedViewportRect(c.viewport);
+        EXPECT_EQ(c.renders, camera.IsValidToRender()) << c.viewport.x << " " << c.viewport.y;
+        GetRenderManager().RenderCameras(0, nullptr, nullptr);
+        EXPECT_EQ(c.renders ? 1u : 0u, TakeMessages("OnPreRender").size()) << c.viewport.x;
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraRenderTest, EqualOrCrossedPlanesAndZeroSizesAreNotValid)
+{
+    Camera& camera = MakeCamera("Planes", 0.0f, false);
+    EXPECT_TRUE(camera.IsValidToRender());
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(0.0f);
+    EXPECT_FALSE(camera.IsValidToRender());
+    camera.SetOrthographicSize(2.0f);
+    EXPECT_TRUE(camera.IsValidToRender());
+}
+
+// The scene's culled callbacks run inside a camera's cull: a callback that culls the same
+// camera again is refused with the error, once, and the outer cull still completes.
+void CullAgainFromTheCulledCallback(void* userData, const CullingVisibleLists&, const void*)
+{
+    CullResults nested;
+    static_cast<Camera*>(userData)->Cull(nested);
+    EXPECT_EQ(nested.cullingDone, 0);
+}
+
+TEST_F(CameraRenderTest, CullingACameraInsideItsOwnCullIsRefused)
+{
+    Camera& camera = MakeCamera("Loop");
+    GetRendererScene();
+    GlobalCallbacks::Get().afterSceneCulled.Register(&CullAgainFromTheCulledCallback, &camera);
+    LogCapture capture;
+    CullResults results;
+    camera.Cull(results);
+    GlobalCallbacks::Get().afterSceneCulled.Unregister(&CullAgainFromTheCulledCallback, &camera);
+    EXPECT_EQ(results.cullingDone, 1);
+    EXPECT_FALSE(camera.IsCulling());
+    EXPECT_EQ(1, Count(capture, "Recursive culling with the same camera is not possible for camera with name 'Loop'."));
+    EXPECT_EQ(TakeMessages("OnPreCull"), (Log{"Loop.OnPreCull"})) << "the refused cull sends no message";
+}
+
+TEST_F(CameraRenderTest, StandaloneRenderInsideItsOwnPreRenderIsRefusedWithAWarning)
+{
+    Camera& camera = MakeCamera("Self");
+    OnMessage("Self", "OnPreRender", [&] { camera.StandaloneRenderDefault(); });
+    LogCapture capture;
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(1, Count(capture, "Attempting to render from camera 'Self' that is currently being used to render. "
+                                "Create a copy of the camera (Camera.CopyFrom) if you wish to do this."));
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Self.OnPreRender"})) << "renders nothing more";
+    EXPECT_FALSE(camera.IsRendering());
+    EXPECT_FALSE(camera.IsRenderingExplicitly());
+}
+
+TEST_F(CameraRenderTest, ACameraDisabledInItsPreCullIsNotCulledUnlessTheRenderIsExplicit)
+{
+    Camera& camera = MakeCamera("Shy");
+    OnMessage("Shy", "OnPreCull", [&] { camera.SetEnabled(false); });
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"Shy.OnPreCull"})) << "no cull, so no render";
+
+    CullResults results;
+    camera.CustomCull(12, results, true);
+    EXPECT_EQ(results.cullingDone, 0);
+    camera.CustomCull(12 | kCullFlagForceEvenIfCameraIsNotActive, results, true);
+    EXPECT_EQ(results.cullingDone, 1) << "an explicit render's cull";
+}
+
+TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
+{
+    MakeCamera("Eye");
+    AddScript(MakeGameObject("Drawn"), Script("Drawn"));
+    TakeLog();
+    SetCameraEventExecutor(&RecordCameraEvent);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"Eye.OnPreCull", "Eye.OnPreRender", "Eye.OnPostRender", "Eye.Event23", "Eye.Event24",
+                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event20"}));
+    // A replacement-shader render sends no messages; its events still run.
+    Camera& camera = MakeCamera("Replace");
+    camera.SetDepth(10.0f);
+    TakeLog();
+    CullResults results;
+    camera.CullWithReplacement(nullptr, "", results);
+    camera.Render(results, nullptr, kCameraRenderReplacement, Camera::DefaultPerformRenderFunction::Instance());
+    EXPECT_EQ(TakeLog(), (Log{"Replace.Event23", "Replace.Event24", "Drawn.OnRenderObject", "Replace.Event20"}));
+}
+
+TEST_F(CameraRenderTest, ACameraMadeInvalidByItsPreRenderWarnsAndRendersAgainLater)
+{
+    Camera& camera = MakeCamera("Flaky");
+    OnMessage("Flaky", "OnPreRender", [&] { camera.SetNormalizedViewportRect(Rectf(2.0f, 0.0f, 1.0f, 1.0f)); });
+    LogCapture capture;
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(1, Count(capture, "After executing OnPreRender callback, Camera 'Flaky' is no longer valid to use for "
+                                "rendering."));
+    EXPECT_TRUE(TakeMessages("OnPostRender").empty());
+    OnMessage("Flaky", "OnPreRender", [] {});
+    camera.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPostRender"), (Log{"Flaky.OnPostRender"}));
+}
+TEST_F(CameraRenderTest, AnExplicitRenderPutsTheDeviceAndTheCurrentCameraBack)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    Camera& other = MakeCamera("Other", 0.0f, false);
+    Camera& probe = MakeCamera("Probe");
+    probe.SetEnabled(false);
+    probe.SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.5f, 0.5f));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(Rectf(1.0f, 2.0f, 30.0f, 40.0f));
+    device.SetScissorRect(Rectf(3.0f, 4.0f, 5.0f, 6.0f));
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(7.0f, 8.0f, 9.0f));
+    device.SetViewMatrix(view);
+    GetRenderManager().SetCurrentCamera(&other);
+
+    probe.StandaloneRenderDefault();
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Probe.OnPreRender"})) << "explicit: rendered though disabled";
+    EXPECT_EQ(1.0f, device.GetViewport().x);
+    EXPECT_EQ(40.0f, device.GetViewport().height);
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(5.0f, device.GetScissorRect().width);
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    // The matrices are those from before the render, not the probe's.
+    EXPECT_FLOAT_EQ(7.0f, device.GetViewMatrix().Get(0, 3));
+
+    // Without saving the state, the probe's own set-up stays.
+    probe.StandaloneRenderDefault(kCameraRenderKeepDeviceState);
+    EXPECT_EQ(&probe, GetRenderManager().GetCurrentCamera());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    DestroyGfxDevice();
+}
+} // namespace

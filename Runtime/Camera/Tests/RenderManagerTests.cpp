@@ -1,0 +1,189 @@
+// The render manager's camera lists and frame walk: depth order, off-screen cameras apart and
+// first, changes made during a walk deferred to its end, and the display rule.
+#include <gtest/gtest.h>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraSceneFixture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/PlayerRendering.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace
+{
+typedef std::vector<std::string> Log;
+
+class RenderManagerTest : public CameraSceneTest
+{
+protected:
+    RenderTexture& MakeTarget()
+    {
+        RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+        target->SetWidth(128);
+        target->SetHeight(64);
+        m_Targets.push_back(target);
+        return *target;
+    }
+    void TearDown() override
+    {
+        for (RenderTexture* target : m_Targets)
+            DestroySingleObject(target);
+        CameraSceneTest::TearDown();
+    }
+    std::vector<RenderTexture*> m_Targets;
+};
+
+TEST_F(RenderManagerTest, CamerasRenderInAscendingDepthAndEqualDepthsInTheOrderTheyJoined)
+{
+    Camera& first = MakeCamera("First", 0.0f);
+    Camera& back = MakeCamera("Back", -1.0f);
+    Camera& second = MakeCamera("Second", 0.0f);
+    const dynamic_array<int32_t>& list = GetRenderManager().GetOnscreenCameras();
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ(back.GetInstanceID(), list[0]);
+    EXPECT_EQ(first.GetInstanceID(), list[1]);
+    EXPECT_EQ(second.GetInstanceID(), list[2]);
+
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Back.OnPreRender", "First.OnPreRender", "Second.OnPreRender"}));
+
+    // A new depth takes the camera to its place again.
+    first.SetDepth(5.0f);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Back.OnPreRender", "Second.OnPreRender", "First.OnPreRender"}));
+}
+
+TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersOnlyWithTheOffscreenCameras)
+{
+    MakeCamera("Screen", -5.0f);
+    Camera& offscreen = MakeCamera("Texture", 3.0f);
+    offscreen.SetTargetTexture(&MakeTarget());
+    EXPECT_EQ(1u, GetRenderManager().GetOffscreenCameras().size());
+    EXPECT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
+
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Screen.OnPreRender"}));
+    GetRenderManager().RenderOffscreenCameras();
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Texture.OnPreRender"}));
+
+    // The player's frame: the off-screen camera first, whatever the depths.
+    ASSERT_TRUE(CreateNullGfxDevice());
+    PlayerRenderOnlyFrame(false);
+    DestroyGfxDevice();
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Texture.OnPreRender", "Screen.OnPreRender"}));
+
+    // Back to the display: back in the on-screen list.
+    offscreen.SetTargetTexture(nullptr);
+    EXPECT_TRUE(GetRenderManager().GetOffscreenCameras().empty());
+    ASSERT_EQ(2u, GetRenderManager().GetOnscreenCameras().size());
+    EXPECT_EQ(offscreen.GetInstanceID(), GetRenderManager().GetOnscreenCameras()[1]);
+}
+
+TEST_F(RenderManagerTest, ATargetTextureMovesACameraIntoTheOffscreenListAtItsDepth)
+{
+    Camera& low = MakeCamera("Low", -2.0f, false);
+    Camera& high = MakeCamera("High", 4.0f, false);
+    Camera& mover = MakeCamera("Mover", 1.0f, false);
+    RenderTexture& target = MakeTarget();
+    low.SetTargetTexture(&target);
+    high.SetTargetTexture(&target);
+    mover.SetTargetTexture(&target);
+    const dynamic_array<int32_t>& offscreen = GetRenderManager().GetOffscreenCameras();
+    ASSERT_EQ(3u, offscreen.size());
+    EXPECT_EQ(low.GetInstanceID(), offscreen[0]);
+    EXPECT_EQ(mover.GetInstanceID(), offscreen[1]);
+    EXPECT_EQ(high.GetInstanceID(), offscreen[2]);
+    EXPECT_TRUE(GetRenderManager().GetOnscreenCameras().empty());
+}
+
+TEST_F(RenderManagerTest, DisablingACameraDuringThePassWaitsForTheEndAndSkipsIt)
+{
+    MakeCamera("A", 0.0f);
+    Camera& b = MakeCamera("B", 1.0f);
+    OnMessage("A", "OnPreRender",
+              [&]
+              {
+                  b.SetEnabled(false);
+                  EXPECT_EQ(2u, GetRenderManager().GetOnscreenCameras().size()) << "the list stays during the pass";
+              });
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender"}));
+    EXPECT_EQ(1u, GetRenderManager().GetOnscreenCameras().size()) << "removed at the end of the pass";
+}
+
+TEST_F(RenderManagerTest, ACameraEnabledDuringThePassRendersFromTheNextFrame)
+{
+    MakeCamera("A", 0.0f);
+    Camera& late = MakeCamera("Late", 1.0f);
+    late.SetEnabled(false);
+    OnMessage("A", "OnPreRender", [&] { late.SetEnabled(true); });
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender"}));
+    OnMessage("A", "OnPreRender", [] {});
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender", "Late.OnPreRender"}));
+}
+
+TEST_F(RenderManagerTest, ACameraDestroyedDuringThePassLeavesTheListsAtItsEnd)
+{
+    Camera& a = MakeCamera("A", 0.0f);
+    Camera* doomed = &MakeCamera("Doomed", 1.0f);
+    OnMessage("A", "OnPreRender", [&] { DestroyObjectHighLevel(doomed->GetGameObjectPtr()); });
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender"}));
+    ASSERT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
+    EXPECT_EQ(a.GetInstanceID(), GetRenderManager().GetOnscreenCameras()[0]);
+}
+
+TEST_F(RenderManagerTest, OnlyDisplayZeroRendersCameras)
+{
+    MakeCamera("A", 0.0f);
+    GetRenderManager().RenderCameras(1, nullptr, nullptr);
+    EXPECT_TRUE(TakeMessages("OnPreRender").empty());
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender"}));
+}
+
+TEST_F(RenderManagerTest, RemovingTheCurrentCameraOutsideRenderingMakesTheFirstOnscreenCameraCurrent)
+{
+    Camera& a = MakeCamera("A", 0.0f, false);
+    Camera& b = MakeCamera("B", 1.0f, false);
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(&b);
+    b.SetEnabled(false);
+    EXPECT_EQ(&a, manager.GetCurrentCamera());
+    manager.SetCurrentCamera(&a);
+    a.SetEnabled(false);
+    EXPECT_EQ(nullptr, manager.GetCurrentCamera());
+    EXPECT_EQ(0, manager.GetCurrentCameraInstanceID());
+}
+
+TEST_F(RenderManagerTest, AllCamerasListsTheOnscreenThenTheOffscreenCameras)
+{
+    Camera& texture = MakeCamera("Texture", -3.0f, false);
+    texture.SetTargetTexture(&MakeTarget());
+    Camera& late = MakeCamera("Late", 2.0f, false);
+    Camera& early = MakeCamera("Early", 1.0f, false);
+    RenderManager& manager = GetRenderManager();
+    ASSERT_EQ(3, manager.GetCameraCount());
+    Camera* cameras[3] = {};
+    EXPECT_EQ(3, manager.GetAllCameras(cameras, 3));
+    EXPECT_EQ(&early, cameras[0]);
+    EXPECT_EQ(&late, cameras[1]);
+    EXPECT_EQ(&texture, cameras[2]);
+    Camera* fewer[2] = {};
+    EXPECT_EQ(2, manager.GetAllCameras(fewer, 2)) << "no more than the array takes";
+}
+
+TEST_F(RenderManagerTest, MotionVectorCamerasAndImplicitAspects)
+{
+    Camera& camera = MakeCamera("A", 0.0f, false);
+    EXPECT_FALSE(GetRenderManager().HasCamerasWithMotionVectors());
+    camera.SetDepthTextureMode(4);
+    EXPECT_TRUE(GetRenderManager().HasCamerasWithMotionVectors());
+    camera.SetEnabled(false);
+    EXPECT_FALSE(GetRenderManager().HasCamerasWithMotionVectors());
+}
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Immediate drawing that bypasses renderers: procedural draws (no vertex buffer; the shader
+// builds vertices from the vertex and instance index), their indexed and indirect forms, and a
+// mesh or one of its sub-meshes drawn with a given world matrix. The caller has applied a shader
+// pass; everything draws through the main-thread device. Failures are reported (source
+// "Runtime/Graphics/DrawUtil") and nothing is drawn.
+//
+//   DrawUtil::DrawProcedural(kPrimitiveQuads, 4 * quadCount, 1);
+//   DrawUtil::DrawMeshRaw(channels, mesh, -1, matrix, 0);   // every sub-mesh
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+
+class GfxBuffer;
+class Matrix4x4f;
+class Mesh;
+class RenderNodeQueue;
+
+namespace DrawUtil
+{
+// Quads on a device without them are drawn as indexed triangles through the device's quad
+// index buffer; fewer than 4 vertices draw nothing.
+void DrawProcedural(GfxPrimitiveType topology, int vertexCount, int instanceCount);
+void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount);
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID argumentBuffer, uint32_t argumentOffset);
+void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID argumentBuffer,
+                                   uint32_t argumentOffset);
+
+// One sub-mesh (clamped to the mesh's last), optionally with a second mesh supplying extra vertex
+// streams. A mesh without vertex buffers or a sub-mesh without indices draws nothing.
+void DrawMeshSubMesh(uint32_t channels, Mesh& mesh, int subMesh, Mesh* additional);
+// The sub-mesh, or every sub-mesh in order for -1, with the world matrix and transform type;
+// the world matrix in place before is restored afterwards.
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, int subMesh, const Matrix4x4f& matrix, uint32_t transformType);
+// The short form: transform type 1.
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int subMesh);
+
+// The render-node draw of mesh renderers (a RenderNodeSingleDrawFunc): the node's mesh data
+// prepared for the sub-mesh and channels, the node's property record for that material slot (or
+// its single one) bound as shared shader properties, then one draw. Nothing when the sub-mesh
+// cannot be drawn.
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex);
+// The node's clean-up (a RenderNodeCleanupFunc): drops the two mesh references its data holds (a
+// mesh whose count reaches zero is freed) and ends the data's life.
+void CleanupMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex);
+} // namespace DrawUtil

@@ -1,0 +1,58 @@
+#include "Runtime/Graphics/RenderNodeCallbacks.h"
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+const Material* LoadedMaterial(int32_t id)
+{
+    Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
+    return object != nullptr && object->Is<Material>() ? static_cast<const Material*>(object) : nullptr;
+}
+} // namespace
+
+namespace RenderNodeCallbacks
+{
+bool AreMaterialsReady(const Renderer& renderer)
+{
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        const int32_t id = renderer.GetMaterialID(i);
+        if (id == 0)
+            continue;
+        const Material* material = LoadedMaterial(id);
+        if (material == nullptr || !material->IsSharedMaterialDataReady())
+            return false;
+    }
+    return true;
+}
+
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
+{
+    const int count = renderer.GetMaterialCount();
+    node.materialCount = count;
+    node.materials = nullptr;
+    if (count < 1)
+        return;
+    auto* entries =
+        static_cast<RenderNodeMaterialEntry*>(pageCursor.Allocate(sizeof(RenderNodeMaterialEntry) * size_t(count)));
+    if (entries == nullptr)
+    {
+        node.materialCount = 0;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        // The default material of empty slots is made on the main thread on first use, so an
+        // empty slot gets no data here; the mesh renderer's job fill defers such renderers.
+        const Material* material = LoadedMaterial(renderer.GetMaterialID(i));
+        entries[i].sharedMaterialData = material != nullptr ? material->TryAcquireSharedMaterialData() : nullptr;
+        entries[i].customRenderQueue = material != nullptr ? material->GetCustomRenderQueue() : -1;
+    }
+    node.materials = entries;
+}
+} // namespace RenderNodeCallbacks
