@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -23,6 +24,8 @@ protected:
     void SetUp() override
     {
         UnloadTestFixture::SetUp();
+        // What graphics start-up makes for empty renderer slots.
+        Material::MakeDefaultMaterialForEmptySlots();
         // Each request holds a reference to this sheet, so its count tells how many are alive.
         m_Sheet = ShaderPropertySheet::Create(kMemShader);
     }

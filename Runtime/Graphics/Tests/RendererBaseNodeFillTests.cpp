@@ -20,6 +20,12 @@ namespace
 class RendererNodeFillTest : public UnloadTestFixture
 {
 protected:
+    void SetUp() override
+    {
+        UnloadTestFixture::SetUp();
+        // What graphics start-up makes for empty renderer slots.
+        Material::MakeDefaultMaterialForEmptySlots();
+    }
     MeshRenderer& AddMeshRenderer(const char* name)
     {
         GameObject& go = MakeGameObject(name);
