@@ -27,6 +27,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class CullResults;
+struct CameraCullingInputs;
 struct ShaderPassContext;
 
 // Render flags of the render entries.
@@ -308,6 +309,8 @@ class Camera : public Behaviour
     void Cull(CullResults& results, uint32_t extraFlags = 0);
     void CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
     void CustomCull(uint32_t requestFlags, CullResults& results, bool sendPreCull);
+    // What the cull needs from this camera and from the graphics and quality settings.
+    void GetCullingInputs(CameraCullingInputs& inputs) const;
     void Render(CullResults& results, const MatricesSnapshot* snapshot, uint32_t renderFlags,
                 const PerformRenderFunction& perform, ImageEffectCallback pre = nullptr,
                 ImageEffectCallback post = nullptr);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/Jobs.h"
 
 SharedRenderData::SharedRenderData(MemLabelId label)
@@ -25,6 +26,7 @@ CullResults::CullResults()
       replacementShader(nullptr),
       replacementTag(0),
       cullingDone(0),
+      holdsScenePendingMode(false),
       sharedRenderData(nullptr)
 {
     for (dynamic_array<BaseRenderer*>& list : visibleRenderersByType)
@@ -41,6 +43,13 @@ CullResults::~CullResults()
         sceneCullingParameters.nodeLists = nullptr;
     }
     FreeVisibilityOutput(visibilityOutput);
+    if (holdsScenePendingMode && HasRendererScene())
+    {
+        RendererScene& scene = GetRendererScene();
+        scene.SetPendingMode(false);
+        if (!scene.IsInPendingMode())
+            scene.ApplyPendingChanges();
+    }
 }
 
 void CullResults::SyncAllFences()
@@ -68,7 +77,12 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
     {
         const IndexList& list = visibilityOutput.lists[i];
         for (uint32_t k = 0; k < list.size; ++k)
-            sharedRenderData->visibleRenderers.push_back(nodeLists[i].nodes[list.indices[k]].renderer);
+        {
+            // Renderers scripts removed since the cull wait in the table for their removal.
+            const SceneNode& node = nodeLists[i].nodes[list.indices[k]];
+            if (node.renderer != nullptr && (node.packed & kSceneRemovalPending) == 0)
+                sharedRenderData->visibleRenderers.push_back(node.renderer);
+        }
     }
     SyncFence(lightsReadyFence);
     SyncFence(probesReadyFence);

@@ -66,6 +66,9 @@ public:
     Shader* replacementShader;
     int replacementTag;
     uint8_t cullingDone;
+    // Set while the cull holds the renderer scene in pending mode; the destructor lets it go and
+    // applies what scripts queued meanwhile.
+    bool holdsScenePendingMode;
     SharedRenderData* sharedRenderData;
 };
 

@@ -320,6 +320,14 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
     CameraCullingData cullingData;
     FillCameraCullingData(camera, false, cullingData);
     RunRendererUpdatePass();
+    // The node lists point into the renderer scene's table and the visible lists index it: from
+    // here to the end of the camera's render (the cull results' end) scripts that add or remove
+    // renderers only queue the change, so the table does not move under them.
+    if (HasRendererScene() && !results.holdsScenePendingMode)
+    {
+        GetRendererScene().SetPendingMode(true);
+        results.holdsScenePendingMode = true;
+    }
     PrepareCullingNodeLists(camera, results);
     results.replacementShader = camera.replacementShader;
     results.replacementTag = camera.replacementShader != nullptr ? camera.replacementTag : 0;

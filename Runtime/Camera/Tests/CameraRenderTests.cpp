@@ -9,6 +9,10 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
@@ -43,6 +47,57 @@ protected:
         return count;
     }
 };
+
+struct CameraRenderListenerRecord
+{
+    std::vector<BaseRenderer*> renderers;
+    std::vector<float> nearClips;
+    int32_t source = -1;
+};
+
+void RecordCameraRenderListener(void* userData, BaseRenderer* const* renderers, size_t count,
+                                const ListenerViewParameters& view)
+{
+    CameraRenderListenerRecord& record = *static_cast<CameraRenderListenerRecord*>(userData);
+    record.renderers.insert(record.renderers.end(), renderers, renderers + count);
+    record.nearClips.push_back(view.nearClip);
+    record.source = view.source;
+}
+
+// A camera's cull and render go through the real cull: what lies ahead on a layer it renders is
+// drawn and handed to its type's listeners with the camera's view; what is behind it or on a
+// layer it does not render is not.
+TEST_F(CameraRenderTest, TheCameraCullsWithItsOwnViewAndMaskAndTellsTheTypeListeners)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.SetNear(0.5f);
+    camera.SetCullingMask(~(1u << 5));
+    const auto addRenderer = [&](const char* name, float z, int layer) {
+        GameObject& go = MakeGameObject(name);
+        go.SetLayer(layer);
+        go.QueryTransform()->SetPosition(Vector3f(0, 0, z));
+        return static_cast<BaseRenderer*>(static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr)));
+    };
+    BaseRenderer* ahead = addRenderer("Ahead", 10.0f, 0);
+    addRenderer("Behind", -10.0f, 0);
+    addRenderer("Masked", 10.0f, 5);
+
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_EQ(results.cullingDone, 1);
+    const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    EXPECT_EQ(std::vector<BaseRenderer*>(shared.visibleRenderers.begin(), shared.visibleRenderers.end()),
+              std::vector<BaseRenderer*>{ahead});
+
+    CameraRenderListenerRecord record;
+    GetRendererVisibilityListeners(kRendererMesh).Register(&RecordCameraRenderListener, &record);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    GetRendererVisibilityListeners(kRendererMesh).Unregister(&RecordCameraRenderListener, &record);
+    EXPECT_EQ(record.renderers, std::vector<BaseRenderer*>{ahead});
+    EXPECT_EQ(record.nearClips, std::vector<float>{0.5f}) << "once per render, with the camera's view";
+    EXPECT_EQ(record.source, camera.GetCameraKind());
+    EXPECT_TRUE(static_cast<MeshRenderer*>(ahead)->IsVisibleInScene());
+}
 
 TEST_F(CameraRenderTest, AViewportOutsideTheTargetNeverRenders)
 {

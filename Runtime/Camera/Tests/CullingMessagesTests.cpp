@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
@@ -153,4 +155,48 @@ TEST_F(CullingMessagesTest, RenderersDestroyedByScriptsLeaveTheCollectedLists)
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], static_cast<BaseRenderer*>(&a));
     EXPECT_EQ(list[1], static_cast<BaseRenderer*>(&c));
+}
+
+// What "OnBecameVisible" would do: destroys the game object it is given once the scene is culled.
+void DestroyWhenSceneCulledForCullingTest(void* victim, const CullingVisibleLists&, const void*)
+{
+    if (GameObject* gameObject = *static_cast<GameObject**>(victim))
+    {
+        *static_cast<GameObject**>(victim) = nullptr;
+        DestroyObjectHighLevel(gameObject);
+    }
+}
+
+// A script that destroys a visible renderer inside the cull must not make the render read a
+// moved or freed table entry: the scene keeps its table as it was until the cull results end.
+TEST_F(CullingMessagesTest, ARendererDestroyedDuringTheCullLeavesTheRenderedListAndTheSceneAfterTheRender)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer* renderers[4] = {&AddRenderer("a"), &AddRenderer("b"), &AddRenderer("c"), &AddRenderer("d")};
+    for (MeshRenderer* renderer : renderers)
+        renderer->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    const uint32_t before = scene.GetEntryCount();
+    GameObject* victim = &renderers[1]->GetGameObject();
+    GlobalCallbacks::Get().afterSceneCulled.Register(&DestroyWhenSceneCulledForCullingTest, &victim);
+    {
+        CameraCullingInputs camera;
+        camera.cameraToWorld.SetIdentity();
+        camera.worldToCamera.SetIdentity();
+        camera.nearClip = camera.projectionNear = 0.5f;
+        camera.farClip = camera.projectionFar = 100.0f;
+        camera.projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        camera.worldToClip = camera.cullingMatrix = camera.projection;
+        CullResults results;
+        RunCameraCull(camera, kCullFlagNeedsLighting, 1, results);
+        GlobalCallbacks::Get().afterSceneCulled.Unregister(&DestroyWhenSceneCulledForCullingTest, &victim);
+        ASSERT_EQ(victim, nullptr);
+        EXPECT_TRUE(scene.IsInPendingMode());
+        EXPECT_EQ(scene.GetEntryCount(), before) << "the table stays as the visible lists index it";
+
+        const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+        const std::vector<BaseRenderer*> visible(shared.visibleRenderers.begin(), shared.visibleRenderers.end());
+        EXPECT_EQ(visible, (std::vector<BaseRenderer*>{renderers[0], renderers[2], renderers[3]}));
+    }
+    EXPECT_FALSE(scene.IsInPendingMode());
+    EXPECT_EQ(scene.GetEntryCount(), before - 1) << "the removal applies when the render is over";
 }
