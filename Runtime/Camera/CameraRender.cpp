@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -270,7 +271,9 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
         return;
     }
 
-    // Hand the visible renderers by type to their listeners with this camera's view.
+    // Hand the visible renderers by type to their listeners with this camera's view, without
+    // those the scripts since the cull destroyed.
+    RemoveDestroyedVisibleRenderersByType(results);
     {
         CameraCullingInputs inputs;
         GetCullingInputs(inputs);

@@ -31,6 +31,8 @@ CullResults::CullResults()
 {
     for (dynamic_array<BaseRenderer*>& list : visibleRenderersByType)
         list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+    for (dynamic_array<int32_t>& ids : visibleRendererIDsByType)
+        ids = dynamic_array<int32_t>(kMemTempJobAlloc);
 }
 
 CullResults::~CullResults()

@@ -58,6 +58,9 @@ public:
     JobFence collectionFence;
     dynamic_array<BaseRenderer*> willRenderRenderers;
     dynamic_array<BaseRenderer*> visibleRenderersByType[kRendererVisibilityTypeCount];
+    // Their instance IDs, list by list: scripts run between the cull and the render's use of the
+    // lists, and a renderer they destroy must leave the lists first.
+    dynamic_array<int32_t> visibleRendererIDsByType[kRendererVisibilityTypeCount];
     JobFence probesReadyFence;
     JobFence probeCullingFence;
     SceneCullingParameters sceneCullingParameters;

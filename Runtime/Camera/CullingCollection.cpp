@@ -129,16 +129,25 @@ void GetRendererInstanceIDs(const dynamic_array<BaseRenderer*>& renderers, dynam
     }
 }
 
-void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, const dynamic_array<int32_t>& ids)
+void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, dynamic_array<int32_t>& ids)
 {
     size_t written = 0;
     for (size_t i = 0; i < renderers.size() && i < ids.size(); ++i)
     {
         if (ids[i] != 0 && Object::IDToPointer(ids[i]) == nullptr)
             continue;
-        renderers[written++] = renderers[i];
+        renderers[written] = renderers[i];
+        ids[written] = ids[i];
+        ++written;
     }
     renderers.resize_uninitialized(written);
+    ids.resize_uninitialized(written);
+}
+
+void RemoveDestroyedVisibleRenderersByType(CullResults& results)
+{
+    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
+        RemoveDestroyedRenderers(results.visibleRenderersByType[type], results.visibleRendererIDsByType[type]);
 }
 
 void SendWillRenderObjectMessages(const dynamic_array<BaseRenderer*>& renderers)

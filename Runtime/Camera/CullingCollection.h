@@ -26,4 +26,6 @@ void SendWillRenderObjectMessagesByID(const dynamic_array<int32_t>& rendererIDs)
 // The instance IDs of the renderers (0 for one that is no component).
 void GetRendererInstanceIDs(const dynamic_array<BaseRenderer*>& renderers, dynamic_array<int32_t>& ids);
 // Drops from the list the renderers whose ID no longer names a live object, keeping order.
-void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, const dynamic_array<int32_t>& ids);
+void RemoveDestroyedRenderers(dynamic_array<BaseRenderer*>& renderers, dynamic_array<int32_t>& ids);
+// The same for every per-type list of the cull results, with the IDs the cull recorded.
+void RemoveDestroyedVisibleRenderersByType(CullResults& results);

@@ -291,12 +291,8 @@ void ScheduleCullingJobs(CullResults& results)
     SyncFence(results.collectionFence);
     dynamic_array<int32_t> willRenderIDs(kMemTempAlloc);
     GetRendererInstanceIDs(results.willRenderRenderers, willRenderIDs);
-    dynamic_array<int32_t> typeIDs[kRendererVisibilityTypeCount];
     for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
-    {
-        typeIDs[type] = dynamic_array<int32_t>(kMemTempAlloc);
-        GetRendererInstanceIDs(results.visibleRenderersByType[type], typeIDs[type]);
-    }
+        GetRendererInstanceIDs(results.visibleRenderersByType[type], results.visibleRendererIDsByType[type]);
 
     CullingVisibleLists visible;
     for (int list = 0; list < CullingVisibleLists::kListCount && list < results.visibilityOutput.listCount; ++list)
@@ -309,8 +305,7 @@ void ScheduleCullingJobs(CullResults& results)
     SendWillRenderObjectMessagesByID(willRenderIDs);
     // What the scripts destroyed leaves the lists the render hands out.
     RemoveDestroyedRenderers(results.willRenderRenderers, willRenderIDs);
-    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
-        RemoveDestroyedRenderers(results.visibleRenderersByType[type], typeIDs[type]);
+    RemoveDestroyedVisibleRenderersByType(results);
     RunRendererUpdatePass();
 }
 

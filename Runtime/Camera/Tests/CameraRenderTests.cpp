@@ -1,6 +1,7 @@
 // One camera's cull and render: the viewport test, the re-entry guards and their messages, a
 // camera disabled before its cull, and the order of the steps around the drawing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -97,6 +98,39 @@ TEST_F(CameraRenderTest, TheCameraCullsWithItsOwnViewAndMaskAndTellsTheTypeListe
     EXPECT_EQ(record.nearClips, std::vector<float>{0.5f}) << "once per render, with the camera's view";
     EXPECT_EQ(record.source, camera.GetCameraKind());
     EXPECT_TRUE(static_cast<MeshRenderer*>(ahead)->IsVisibleInScene());
+}
+
+// Scripts run between the cull and the listeners: a renderer destroyed in "OnPreRender" is not
+// handed to them, and its removal from the renderer scene waits for the end of the render.
+TEST_F(CameraRenderTest, ARendererDestroyedInPreRenderIsNotHandedToTheTypeListeners)
+{
+    Camera& camera = MakeCamera("Eye");
+    camera.SetNear(0.5f);
+    BaseRenderer* renderers[3] = {};
+    GameObject* objects[3] = {};
+    const char* names[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        objects[i] = &MakeGameObject(names[i]);
+        objects[i]->QueryTransform()->SetPosition(Vector3f(float(i), 0, 10));
+        renderers[i] = static_cast<MeshRenderer*>(AddComponent(*objects[i], TypeOf<MeshRenderer>(), nullptr, nullptr));
+    }
+    const uint32_t entries = GetRendererScene().GetEntryCount();
+    uint32_t entriesAfterDestroy = 0;
+    OnMessage("Eye", "OnPreRender", [&] {
+        DestroyObjectHighLevel(objects[1]);
+        entriesAfterDestroy = GetRendererScene().GetEntryCount();
+    });
+    CameraRenderListenerRecord record;
+    GetRendererVisibilityListeners(kRendererMesh).Register(&RecordCameraRenderListener, &record);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    GetRendererVisibilityListeners(kRendererMesh).Unregister(&RecordCameraRenderListener, &record);
+    std::sort(record.renderers.begin(), record.renderers.end());
+    std::vector<BaseRenderer*> expected{renderers[0], renderers[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(record.renderers, expected);
+    EXPECT_EQ(entriesAfterDestroy, entries) << "the scene's table stays put during the render";
+    EXPECT_EQ(GetRendererScene().GetEntryCount(), entries - 1) << "and lets the renderer go after it";
 }
 
 TEST_F(CameraRenderTest, AViewportOutsideTheTargetNeverRenders)
