@@ -10,6 +10,7 @@
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
+#include "DataBuilder/RendererContent.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
@@ -26,6 +27,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -665,6 +668,16 @@ private:
                 return true;
             }
         }
+        // A mesh renderer among the object's native components, for a field of the renderer
+        // classes.
+        if (klass == EngineClass("Renderer") || klass == EngineClass("MeshRenderer"))
+        {
+            if (MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(renderer).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -734,6 +747,10 @@ namespace
 //    "height": 2, "stoppingDistance": 0.5}
 //   {"class": "Camera", "orthographic": true, "orthographicSize": 320, "nearClipPlane": 0,
 //    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
+//   {"class": "MeshRenderer", "castShadows": 1, "materials": [null], "probeAnchor": "@Name", ...}
+//    (every stored field, RendererContent.h; its references are set once every object exists)
+//   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
+//    "spotAngle": 40, "renderMode": 1, "drawHalo": false}
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -844,7 +861,39 @@ bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
     return true;
 }
 
-Object* AddNativeComponent(GameObject& gameObject, const Json& description, std::string& error)
+// One setting of a light; false for a name it does not have or a value it does not take.
+bool SetLightValue(Light& light, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "type" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 4)
+        light.SetType(value.GetInt());
+    else if (name == "renderMode" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2)
+        light.SetRenderMode(value.GetInt());
+    else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
+        light.SetIntensity(number);
+    else if (name == "range" && ToFloat(value, number) && number >= 0.0f)
+        light.SetRange(number);
+    else if (name == "spotAngle" && ToFloat(value, number) && number >= 1.0f && number <= 179.0f)
+        light.SetSpotAngle(number);
+    else if (name == "drawHalo" && value.IsBool())
+        light.SetDrawHalo(value.GetBool());
+    else if (name == "color" && value.IsArray() && (value.GetArray().Size() == 3 || value.GetArray().Size() == 4))
+    {
+        float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (rapidjson::SizeType i = 0; i < value.GetArray().Size(); ++i)
+        {
+            if (!ToFloat(value.GetArray()[i], channels[i]) || channels[i] < 0.0f)
+                return false;
+        }
+        light.SetColor(ColorRGBAf(channels[0], channels[1], channels[2], channels[3]));
+    }
+    else
+        return false;
+    return true;
+}
+
+Object* AddNativeComponent(GameObject& gameObject, const Json& description,
+                           std::vector<RendererReference>& rendererReferences, std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
     const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
@@ -852,10 +901,12 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
                              : className == "Rigidbody"      ? TypeOf<Rigidbody>()
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
                              : className == "Camera"         ? TypeOf<Camera>()
+                             : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
+                             : className == "Light"          ? TypeOf<Light>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -894,11 +945,23 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description, std:
         else if (type == TypeOf<Camera>() && SetCameraValue(*static_cast<Camera*>(component), name, value))
         {
         }
+        else if (type == TypeOf<MeshRenderer>() &&
+                 SetRendererValue(*static_cast<MeshRenderer*>(component), name, value, rendererReferences))
+        {
+        }
+        else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
+        {
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
             return nullptr;
         }
+    }
+    if (type == TypeOf<MeshRenderer>() && !CheckRendererSettings(*static_cast<MeshRenderer*>(component), error))
+    {
+        error = className + ": " + error;
+        return nullptr;
     }
     return component;
 }
@@ -955,7 +1018,7 @@ public:
             }
             for (const Json& component : components->GetArray())
             {
-                Object* made = AddNativeComponent(*target.gameObject, component, error);
+                Object* made = AddNativeComponent(*target.gameObject, component, m_RendererReferences, error);
                 if (made == nullptr)
                 {
                     error = where + ": " + error;
@@ -1057,6 +1120,19 @@ public:
     bool Finish(SerializedFileWriter& writer, int64_t firstLocalID, const std::string& assetsFile,
                 int64_t firstAssetLocalID, std::string& error)
     {
+        // The renderers' references to other objects, now that every object exists.
+        for (const RendererReference& reference : m_RendererReferences)
+        {
+            const auto it = m_Objects.find(reference.objectName);
+            if (it == m_Objects.end())
+            {
+                error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) +
+                        "\": MeshRenderer: no object is named \"" + reference.objectName + "\"";
+                return false;
+            }
+            ApplyRendererReference(reference, *it->second.gameObject);
+        }
+        m_RendererReferences.clear();
         FieldFiller filler(m_Objects);
         for (const std::string& name : m_Order)
         {
@@ -1150,6 +1226,7 @@ private:
     std::vector<std::string> m_Order;
     std::vector<ScriptAsset*> m_Scripts;
     std::map<std::string, int64_t> m_LocalIDs;
+    std::vector<RendererReference> m_RendererReferences;
 };
 } // namespace
 

@@ -26,11 +26,12 @@
 // A field value is a number, a bool, a text, an array of numbers (a vector or colour), an object
 // (a serializable class held inline, or a value type of mixed fields, filled by name), "@Name" (the component of the field's class
 // on the game object of that name, or that game object or its transform), or an array of
-// references (a list or array field). A prefab's components are native physics components with
-// their settings: {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger"},
-// {"class": "SphereCollider", "radius", "center", "isTrigger"} or {"class": "Rigidbody",
-// "isKinematic", "useGravity"}. Its children are plain objects under it at local positions,
-// referred to as "@<prefab name>/<child name>".
+// references (a list or array field). A prefab's components are native components with their
+// settings: {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger"},
+// {"class": "SphereCollider", "radius", "center", "isTrigger"}, {"class": "Rigidbody",
+// "isKinematic", "useGravity"}, or {"class": "MeshRenderer", ...} with every stored renderer
+// field (RendererContent.h; its "@Name" references name objects of the same file). Its children
+// are plain objects under it at local positions, referred to as "@<prefab name>/<child name>".
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,6 +3,8 @@
 #include "DataBuilder/MeshInspector.h"
 #include "DataBuilder/SpriteInspector.h"
 #include "DataBuilder/ScriptMapperInspector.h"
+#include "DataBuilder/RendererInspector.h"
+#include "DataBuilder/LightInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -39,8 +41,10 @@ const size_t kShownBlobBytes = 32;
 const int32_t kMeshClassID = 43;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
+const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
+const int32_t kLightClassID = 108;
 
 struct Header
 {
@@ -667,9 +671,14 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (classID == kScriptMapperClassID)
             out << "    " << DescribeStoredScriptMapper(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
+        if (classID == kMeshRendererClassID)
+            out << "    " << DescribeStoredMeshRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
+        if (classID == kLightClassID)
+            out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";

@@ -15,11 +15,14 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/MemorylessAutoFlag.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -63,6 +66,10 @@ protected:
         m_Quality = &InstallQualitySettings();
         m_Settings = GetPlayerSettings();
         m_Settings->defaultScreenOrientation = 0;
+        // Frames run: settings chosen once a frame (the colour gamut) see each step's change.
+        m_Time = CreateObjectFromCode<TimeManager>();
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kTimeManager, m_Time));
+        ResetColorGamutCache();
         m_Builders = GetDisplaySurfaceBuilders();
         m_Builders.msaaSupported = &MsaaSupported;
         SetDisplaySurfaceBuilders(&m_Builders);
@@ -94,6 +101,10 @@ protected:
         SetGfxDeviceSurfaceCaps(GfxDeviceSurfaceCaps());
         SetMemorylessAutoFlag(false);
         DestroyScreenManager();
+        SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+        if (m_Time != nullptr)
+            DestroySingleObject(m_Time);
+        ResetColorGamutCache();
         uikit::ResetDeviceFacts();
         uikit::ResetScreens();
         ResetDeviceInfoCaches();
@@ -106,12 +117,15 @@ public:
     TevraView& View() { return *m_Controller->GetTevraView(); }
     const TevraDisplaySurfaceBase& Surface() { return *m_Controller->GetMainDisplay()->surface(); }
 
-    // Repaints until the surface is settled; answers the re-creations it took.
+    // Repaints until the surface is settled, a frame each; answers the re-creations it took.
     int Repaints()
     {
         const int before = m_Counter.count;
         for (int i = 0; i < 3; ++i)
+        {
+            m_Time->UpdateTime();
             View().recreateRenderingSurfaceIfNeeded();
+        }
         return m_Counter.count - before;
     }
 
@@ -120,6 +134,7 @@ public:
     DisplaySurfaceBuilders m_Builders;
     PlayerSettings* m_Settings = nullptr;
     QualitySettings* m_Quality = nullptr;
+    TimeManager* m_Time = nullptr;
 };
 
 TEST_F(SurfaceRecreationTest, TheSurfaceIsRecreatedWhenSizeScaleOrFormatChangesAndOnlyThen)

@@ -5,8 +5,9 @@
 # inline), the behaviours' script assets naming the game's image, the battle map's control areas
 # with their rings and spawn zones and its ground in the scene's navigation, the unit and part
 # prefabs, the bot level table and the interface font in the resources, the proving ground's
-# navigation, the arena first without a first scene; a camera with every stored field set from
-# the content; then content with faults is refused with a reason and exit status 1.
+# navigation, the arena first without a first scene; a camera and a mesh renderer with every
+# stored field set from the content; then content with faults is refused with a reason and exit
+# status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -276,6 +277,67 @@ for field in 'r (float) = 0.25' 'b (float) = 0.75' 'm_GateFitMode (int) = 1' 'x 
   grep -qF "$field" "$work/fields.txt" || fail "the interface camera does not store $field"
 done
 
+# A mesh renderer with every stored field set from the content, read back by the engine's reader
+# (the account inspect gives) and its references pointing at the objects the content names.
+renderer='{"class": "MeshRenderer", "enabled": false, "castShadows": 2, "receiveShadows": false, "dynamicOccludee": false, "motionVectors": 3, "lightProbeUsage": 4, "reflectionProbeUsage": 2, "renderingLayerMask": 4026531841, "rendererPriority": -7, "lightmapIndex": 3, "lightmapIndexDynamic": 65534, "lightmapTilingOffset": [0.5, 0.25, 0.125, 0.75], "lightmapTilingOffsetDynamic": [2, 4, -1, -0.5], "materials": [null, null, null], "staticBatchInfo": [1, 2], "sortingLayerID": 123456, "sortingLayer": -3, "sortingOrder": 32000, "probeAnchor": "@Blue", "staticBatchRoot": "@Red Tasks", "lightProbeVolumeOverride": "@Red"}'
+with_renderer() { sed -i "s/{\"name\": \"Match Rules\", \"behaviours\"/{\"name\": \"Match Rules\", \"components\": [$1], \"behaviours\"/" "$work/bad/Maps/Arena.json"; }
+# The fields of one object of an inspected file, and the name of a game object or of a
+# transform's game object (its first reference) by local ID.
+object_block() { awk -v id="$2" '$1 == "object" && $2 == id":" {on = 1; next} /^  object / {on = 0} on' "$1"; }
+first_path_id() { sed -n 's/.*m_PathID (SInt64) = //p' | head -1; }
+name_of() { object_block "$1" "$2" | sed -n 's/.*m_Name (string) = "\(.*\)"$/\1/p'; }
+fresh; with_renderer "$renderer"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the renderer settings are refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the renderer does not open"
+id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/renderer.txt")
+[ -n "$id" ] || fail "level1 holds no mesh renderer"
+object_block "$work/renderer.txt" "$id" > "$work/fields.txt"
+for line in 'renderer: disabled; cast shadows 2, no shadows, not a dynamic occludee, motion vectors 3,' \
+  'light probes 4, reflection probes 2; rendering layers 0xf0000001, priority -7' \
+  'lightmap 3 (0.5, 0.25, 0.125, 0.75), dynamic lightmap 65534 (2, 4, -1, -0.5); 3 material slots' \
+  'static batch from sub-mesh 1, 2 sub-meshes; sorting layer ID 123456, layer -3, order 32000'; do
+  grep -qF "$line" "$work/fields.txt" || fail "the renderer read back lacks '$line': $(head -5 "$work/fields.txt")"
+done
+[ "$(name_of "$work/renderer.txt" "$(first_path_id < "$work/fields.txt")")" = "Match Rules" ] || fail "the renderer is not on Match Rules"
+grep -q 'm_Materials (vector) \[3\]' "$work/fields.txt" || fail "the renderer does not store three material slots"
+reference() { grep -A2 "$1 (PPtr<" "$work/fields.txt" | first_path_id; }
+anchor=$(reference m_ProbeAnchor) root=$(reference m_StaticBatchRoot) volume=$(reference m_LightProbeVolumeOverride)
+object_block "$work/renderer.txt" "$anchor" > "$work/anchor.txt"
+[ "$(name_of "$work/renderer.txt" "$(first_path_id < "$work/anchor.txt")")" = "Blue" ] || fail "the probe anchor ($anchor) is not Blue's transform"
+grep -q "^  object $anchor: Transform" "$work/renderer.txt" || fail "the probe anchor ($anchor) is no transform"
+grep -q "^  object $root: Transform" "$work/renderer.txt" || fail "the static batch root ($root) is no transform"
+[ "$(name_of "$work/renderer.txt" "$(object_block "$work/renderer.txt" "$root" | first_path_id)")" = "Red Tasks" ] ||
+  fail "the static batch root ($root) is not Red Tasks' transform"
+[ "$(name_of "$work/renderer.txt" "$volume")" = "Red" ] || fail "the probe volume override ($volume) is not the game object Red"
+# A behaviour's renderer field names the mesh renderer of an object.
+fresh; with_renderer '{"class": "MeshRenderer"}'
+sed -i 's/{"class": "SpawnZone", "fields": {"radius": 1.5}}/{"class": "SpawnZone", "fields": {"radius": 1.5, "markerRenderer": "@Match Rules"}}/' "$work/bad/Maps/Arena.json"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a renderer field naming a renderer is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the renderer field does not open"
+id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/renderer.txt")
+marker=$(grep -A2 'markerRenderer (PPtr<\$Renderer>)' "$work/renderer.txt" | first_path_id)
+[ -n "$id" ] && [ "$marker" = "$id" ] || fail "the spawn zone's marker renderer ($marker) is not the mesh renderer ($id)"
+sed -i 's/"markerRenderer": "@Match Rules"/"markerRenderer": "@Blue"/' "$work/bad/Maps/Arena.json"
+refuse "a renderer field naming an object without one" '"Blue" has no Renderer'
+# A renderer left at its defaults: enabled, one of each probe usage, every layer drawn.
+fresh; with_renderer '{"class": "MeshRenderer"}'
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a plain renderer is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the plain renderer does not open"
+grep -q '^    renderer: enabled; cast shadows 1, receives shadows, dynamic occludee, motion vectors 1,$' "$work/renderer.txt" ||
+  fail "the plain renderer is not read back with its defaults: $(grep -A1 '^    renderer:' "$work/renderer.txt")"
+# Settings a renderer does not take, each refused with the object and the setting.
+for case in '"castShadows": 4|castShadows' '"lightProbeUsage": 5|lightProbeUsage' '"receiveShadows": 1|receiveShadows' \
+  '"sortingOrder": 40000|sortingOrder' '"lightmapIndex": -1|lightmapIndex' '"rendererPriority": 1.5|rendererPriority' \
+  '"renderingLayerMask": 4294967296|renderingLayerMask' '"lightmapTilingOffset": [1, 1, 0]|lightmapTilingOffset' \
+  '"materials": ["@Blue"]|materials' '"staticBatchInfo": [0]|staticBatchInfo' '"probeAnchor": "Blue"|probeAnchor' \
+  '"lightmap": 3|lightmap'; do
+  fresh; with_renderer "{\"class\": \"MeshRenderer\", ${case%|*}}"
+  refuse "a renderer with ${case%|*}" "map object \"Match Rules\": MeshRenderer ${case#*|}: not a setting of that component"
+done
+fresh; with_renderer '{"class": "MeshRenderer", "materials": [null, null], "staticBatchInfo": [0, 3]}'
+refuse "a static batch past the material slots" 'MeshRenderer: the static batch range counts more sub-meshes (3) than the renderer has material slots (2)'
+fresh; with_renderer '{"class": "MeshRenderer", "probeAnchor": "@Nobody"}'
+refuse "a probe anchor of no object" '"Match Rules": MeshRenderer: no object is named "Nobody"'
 
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": "Lobby"/' "$work/bad/Project.json"
 refuse "a first scene the project does not list" '"firstScene" names none of the project'"'"'s "scenes"'
@@ -334,7 +396,9 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light'
+fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
+refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
 refuse "a negative agent setting" 'NavMeshAgent stoppingDistance: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"

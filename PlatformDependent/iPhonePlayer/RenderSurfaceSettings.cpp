@@ -1,8 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
+#include <vector>
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/PlatformHooks.h"
 #include "Runtime/GI/MemorylessAutoFlag.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -78,9 +80,24 @@ int TevraColorGamutSupported(int gamut)
     return 0;
 }
 
-int GetActiveColorGamut()
+namespace
 {
-    // Read afresh each time: the list is short, and a changed setting or display is seen at once.
+std::vector<int32_t> s_CachedColorGamuts;
+int s_CachedColorGamut = kColorGamutSRGB;
+int s_ColorGamutFrame = -1;
+} // namespace
+
+void RefreshColorGamutCache()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    s_CachedColorGamuts.clear();
+    if (settings != nullptr)
+        s_CachedColorGamuts.assign(settings->m_ColorGamuts.begin(), settings->m_ColorGamuts.end());
+    s_CachedColorGamut = s_CachedColorGamuts.empty() ? kColorGamutSRGB : s_CachedColorGamuts.front();
+}
+
+int FindFirstSupportedColorGamut()
+{
     const PlayerSettings* settings = GetPlayerSettings();
     if (settings == nullptr)
         return kColorGamutSRGB;
@@ -90,4 +107,24 @@ int GetActiveColorGamut()
             return gamut;
     }
     return kColorGamutSRGB;
+}
+
+int GetActiveColorGamut()
+{
+    if (s_CachedColorGamuts.empty())
+        RefreshColorGamutCache();
+    const TimeManager* time = GetTimeManagerPtr();
+    const int frame = time != nullptr ? time->GetFrameCount() : -1;
+    if (frame == s_ColorGamutFrame)
+        return s_CachedColorGamut;
+    s_CachedColorGamut = FindFirstSupportedColorGamut();
+    s_ColorGamutFrame = frame;
+    return s_CachedColorGamut;
+}
+
+void ResetColorGamutCache()
+{
+    s_CachedColorGamuts.clear();
+    s_CachedColorGamut = kColorGamutSRGB;
+    s_ColorGamutFrame = -1;
 }

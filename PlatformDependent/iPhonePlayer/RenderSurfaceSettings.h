@@ -23,5 +23,14 @@ int TevraMemorylessDepthWanted();
 int TevraDisplayHasWideGamut();
 // Gamut codes: 0 sRGB (always), 3 Display P3 (on a wide-gamut display); others never.
 int TevraColorGamutSupported(int gamut);
-// The first gamut of the player settings' list that is supported, else 0 (sRGB).
+// The active gamut, chosen once a frame (by the time manager's frame counter): the first gamut of
+// the player settings' list that is supported, else 0 (sRGB). Calls within one frame agree even
+// when the settings change between them. Before the time manager exists (counter -1) the first
+// entry of a list copied once from the settings is answered without a support check.
 int GetActiveColorGamut();
+// Copies the settings' list into the cached one and caches its first entry (0 when empty).
+void RefreshColorGamutCache();
+// The first supported gamut of the current settings' list; 0 without settings or when none is.
+int FindFirstSupportedColorGamut();
+// Forgets the cached list, gamut and frame (as at start-up), for a new run of the player.
+void ResetColorGamutCache();

@@ -20,6 +20,7 @@ class Object;
 enum GenericPropertyValueType : int32_t
 {
     kGenericPropertyFloat = 0,
+    kGenericPropertyBool = 1,
 };
 
 // The CRC-32 under which a property or attribute name is kept.

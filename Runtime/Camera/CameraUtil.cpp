@@ -72,9 +72,17 @@ void SetupDisplayPixelMatrices(int displayIndex)
 
 namespace
 {
+// Rounded to the nearest pixel; NaN is taken as 0 and values past the int range are held at its
+// ends, so a damaged rectangle never converts out of range.
 int32_t RoundPosition(float value)
 {
     const float v = value + 0.5f;
+    if (v != v)
+        return 0;
+    if (v >= 2147483647.0f)
+        return 2147483647;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
     return v >= 0.0f ? int32_t(v) : int32_t(v - 0.99999994f);
 }
 
@@ -87,6 +95,13 @@ int32_t RoundFarEdge(float value)
     if (v >= 2147483647.0f)
         return 2147483647;
     return int32_t(uint32_t(v));
+}
+
+// far - near, held within the int range.
+int32_t ClampedDifference(int32_t far, int32_t near)
+{
+    const int64_t d = int64_t(far) - int64_t(near);
+    return d > 2147483647 ? 2147483647 : d < -2147483647 - 1 ? -2147483647 - 1 : int32_t(d);
 }
 
 Plane MakePlane(const Matrix4x4f& m, int row, float sign)
@@ -119,8 +134,8 @@ RectInt RoundRectToPixels(const Rectf& rect)
     RectInt r;
     r.x = RoundPosition(rect.x);
     r.y = RoundPosition(rect.y);
-    r.width = RoundFarEdge(rect.x + rect.width) - r.x;
-    r.height = RoundFarEdge(rect.y + rect.height) - r.y;
+    r.width = ClampedDifference(RoundFarEdge(rect.x + rect.width), r.x);
+    r.height = ClampedDifference(RoundFarEdge(rect.y + rect.height), r.y);
     return r;
 }
 

@@ -55,6 +55,14 @@ BaseRenderer::BaseRenderer(RendererType type)
     SetReceiveShadows(1);
     SetMotionVectors(1);
     SetDynamicOccludee(1);
+    // Until the first renderer update: an identity placement with empty bounds, so a node made
+    // before it reads defined values.
+    m_TransformInfo.worldMatrix = Matrix4x4f::identity;
+    m_TransformInfo.prevWorldMatrix = Matrix4x4f::identity;
+    m_TransformInfo.worldAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    m_TransformInfo.localAABB = m_TransformInfo.worldAABB;
+    m_TransformInfo.transformType = 0;
+    m_TransformInfo.transformFrame = 0;
 }
 
 BaseRenderer::~BaseRenderer()

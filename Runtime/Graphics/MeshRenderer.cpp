@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/RenderNodeCallbacks.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/RendererWorldData.h"
@@ -36,28 +37,6 @@ void OnMeshRendererMeshModified(Object* receiver, int, MessageData&)
 void OnMeshRendererMeshDeleted(Object* receiver, int, MessageData&)
 {
     static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
-}
-
-// The mesh block of a node, from the node's page cursor; null when no page could be had.
-MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor)
-{
-    void* memory = cursor.Allocate(sizeof(MeshRenderingData));
-    if (memory == nullptr)
-        return nullptr;
-    MeshRenderingData* data = new (memory) MeshRenderingData();
-    // The streams first: an upload may give the meshes new records, and the node must hold the
-    // records its buffers were made from.
-    VertexStreamSet streams;
-    mesh.GetVertexStreams(streams, extra);
-    data->mesh = mesh.AcquireSharedMeshData();
-    data->additionalStreams = extra != nullptr ? extra->AcquireSharedMeshData() : nullptr;
-    data->vertexFormat = mesh.GetVertexFormat();
-    data->additionalVertexFormat = extra != nullptr ? extra->GetVertexFormat() : nullptr;
-    data->indexBuffer = streams.indexBuffer;
-    data->streamCount = std::min(streams.streamCount, kMaxVertexStreams);
-    for (int s = 0; s < data->streamCount; ++s)
-        data->vertexBuffers[s] = streams.vertexBuffers[s];
-    return data;
 }
 
 void SetMeshNodeCallbacks(RenderNode& node)

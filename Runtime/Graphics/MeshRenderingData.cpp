@@ -1,6 +1,11 @@
 #include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include <algorithm>
+#include <new>
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
 bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_t channelMask,
@@ -34,4 +39,25 @@ bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_
                                        vertexFormat->GetAvailableChannels());
     }
     return true;
+}
+
+MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor)
+{
+    void* memory = cursor.Allocate(sizeof(MeshRenderingData));
+    if (memory == nullptr)
+        return nullptr;
+    MeshRenderingData* data = new (memory) MeshRenderingData();
+    // The streams first: an upload may give the meshes new records, and the node must hold the
+    // records its buffers were made from.
+    VertexStreamSet streams;
+    mesh.GetVertexStreams(streams, extra);
+    data->mesh = mesh.AcquireSharedMeshData();
+    data->additionalStreams = extra != nullptr ? extra->AcquireSharedMeshData() : nullptr;
+    data->vertexFormat = mesh.GetVertexFormat();
+    data->additionalVertexFormat = extra != nullptr ? extra->GetVertexFormat() : nullptr;
+    data->indexBuffer = streams.indexBuffer;
+    data->streamCount = std::min(streams.streamCount, kMaxVertexStreams);
+    for (int s = 0; s < data->streamCount; ++s)
+        data->vertexBuffers[s] = streams.vertexBuffers[s];
+    return data;
 }

@@ -320,11 +320,21 @@ GraphicsSettings& GetGraphicsSettings()
     return *static_cast<GraphicsSettings*>(GetManagerFromContext(ManagerContext::kGraphicsSettings));
 }
 
+namespace
+{
+LightColorRefresher s_LightColorRefresher = nullptr;
+} // namespace
+
+void SetLightColorRefresher(LightColorRefresher refresher)
+{
+    s_LightColorRefresher = refresher;
+}
+
 void RefreshAllLightColors(bool linearIntensity)
 {
-    // Lights recompute their colour from the flags; this build has no light component yet, so
-    // there is no light to visit.
-    (void)linearIntensity;
+    // The light class installs the visit of every light when it registers.
+    if (s_LightColorRefresher != nullptr)
+        s_LightColorRefresher(linearIntensity);
 }
 
 void RegisterGraphicsSettingsStartup()

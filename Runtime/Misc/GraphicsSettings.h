@@ -166,6 +166,9 @@ private:
 GraphicsSettings& GetGraphicsSettings();
 GraphicsSettings* GetGraphicsSettingsPtr();
 
+// The visit of every light, installed by the light class (lights live in a higher layer).
+typedef void (*LightColorRefresher)(bool linearIntensity);
+void SetLightColorRefresher(LightColorRefresher refresher);
 // Has every light recompute its final colour with the linear-intensity flag.
 void RefreshAllLightColors(bool linearIntensity);
 

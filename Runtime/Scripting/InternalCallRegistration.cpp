@@ -7,6 +7,7 @@
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/CameraBindings.h"
+#include "Runtime/Export/LightBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/ComputeShaderBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
@@ -171,6 +172,14 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.iOS.NotificationHelper
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyLocal", &NotificationHelper_DestroyLocal),
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyRemote", &NotificationHelper_DestroyRemote),
+    // TevraEngine.Light
+    MakeInternalCallEntry("TevraEngine.Light::get_shadows", &Light_get_shadows),
+    MakeInternalCallEntry("TevraEngine.Light::get_type", &Light_get_type),
+    MakeInternalCallEntry("TevraEngine.Light::get_spotAngle", &Light_get_spotAngle),
+    MakeInternalCallEntry("TevraEngine.Light::get_color_Injected", &Light_get_color_Injected),
+    MakeInternalCallEntry("TevraEngine.Light::get_intensity", &Light_get_intensity),
+    MakeInternalCallEntry("TevraEngine.Light::get_bounceIntensity", &Light_get_bounceIntensity),
+    MakeInternalCallEntry("TevraEngine.Light::get_range", &Light_get_range),
     // TevraEngine.LineRenderer
     MakeInternalCallEntry("TevraEngine.LineRenderer::SetPosition_Injected", &LineRenderer_SetPosition_Injected),
     // TevraEngine.Material

@@ -4,12 +4,14 @@
 // "ColorRGBA" (r, g, b, a; the float colour), all floats; "AABB" (m_Center, m_Extent, each a
 // Vector3f; six floats in the plain stream); and "Matrix4x4f": 16 floats "e00" ... "e33" row by
 // row, while memory holds the matrix column by column. The checked reader accepts a box's
-// centre and extent under any stored type name.
+// centre and extent under any stored type name. "SphericalHarmonicsL2": 27 floats "sh[ 0]" ...
+// "sh[26]" (the index right-aligned in two characters).
 #include <type_traits>
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -133,5 +135,25 @@ struct SerializeTraits<Matrix4x4f>
             for (int column = 0; column < 4; ++column)
                 transfer.Transfer(data.Get(row, column), kNames[row * 4 + column]);
         }
+    }
+};
+
+// The stored names of the probe coefficients.
+inline constexpr const char* kSphericalHarmonicsFieldNames[SphericalHarmonicsL2::kFloatCount] = {
+    "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+    "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+    "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+
+template <>
+struct SerializeTraits<SphericalHarmonicsL2>
+{
+    static constexpr size_t kMinStoredSize = 4 * SphericalHarmonicsL2::kFloatCount;
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+
+    template <class TransferFunction>
+    static void Transfer(SphericalHarmonicsL2& data, TransferFunction& transfer)
+    {
+        for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+            transfer.Transfer(data.sh[i], kSphericalHarmonicsFieldNames[i]);
     }
 };

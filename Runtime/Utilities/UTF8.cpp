@@ -5,7 +5,9 @@ namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
 
-char* EncodeUTF8(char32_t code, char* out)
+} // namespace
+
+char* EncodeUTF8CodePoint(char32_t code, char* out)
 {
     if (code < 0x80)
         *out++ = static_cast<char>(code);
@@ -30,6 +32,8 @@ char* EncodeUTF8(char32_t code, char* out)
     return out;
 }
 
+namespace
+{
 // The code point of the UTF-8 sequence at the start of bytes (count > 0 bytes available), and in
 // length the bytes it takes; kInvalidSequence for an overlong form, a surrogate, a value past
 // U+10FFFF, a bad lead byte or a sequence cut short (length then covers the bytes that belong to
@@ -74,9 +78,18 @@ void ConvertUTF16toUTF8(const char16_t* chars, size_t count, char* output, size_
         }
         else if (code >= 0xDC00 && code <= 0xDFFF)
             code = kReplacement;
-        out = EncodeUTF8(code, out);
+        out = EncodeUTF8CodePoint(code, out);
     }
     *outputBytes = static_cast<size_t>(out - output);
+}
+
+char32_t DecodeUTF8CodePoint(const char*& cursor, const char* end)
+{
+    size_t length = 1;
+    const char32_t code =
+        DecodeUTF8Sequence(reinterpret_cast<const uint8_t*>(cursor), static_cast<size_t>(end - cursor), length);
+    cursor += length;
+    return code == kInvalidSequence ? kReplacement : code;
 }
 
 size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output)
@@ -86,11 +99,9 @@ size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output)
     size_t i = 0;
     while (i < count)
     {
-        size_t length = 1;
-        char32_t code = DecodeUTF8Sequence(in + i, count - i, length);
-        if (code == kInvalidSequence)
-            code = kReplacement;
-        i += length;
+        const char* cursor = reinterpret_cast<const char*>(in + i);
+        char32_t code = DecodeUTF8CodePoint(cursor, bytes + count);
+        i = static_cast<size_t>(cursor - bytes);
         // A supplementary character takes a surrogate pair, and came from four bytes: the
         // output never outgrows the input.
         if (code >= 0x10000)

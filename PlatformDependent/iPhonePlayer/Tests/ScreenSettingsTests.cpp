@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GI/MemorylessAutoFlag.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -39,6 +40,12 @@ protected:
         DestroyScreenManager();
         SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
         SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
+        if (m_Time != nullptr)
+        {
+            SetManagerInContext(ManagerContext::kTimeManager, nullptr);
+            DestroySingleObject(m_Time);
+        }
+        ResetColorGamutCache();
         if (m_Settings != nullptr)
             DestroySingleObject(m_Settings);
         if (m_Quality != nullptr)
@@ -62,8 +69,25 @@ protected:
     }
     PlayerSettings& InstallSettings() { return Install(m_Settings, ManagerContext::kPlayerSettings); }
     QualitySettings& InstallQuality() { return Install(m_Quality, ManagerContext::kQualitySettings); }
+    TimeManager& InstallTime()
+    {
+        EXPECT_EQ(nullptr, GetTimeManagerPtr());
+        m_Time = CreateObjectFromCode<TimeManager>();
+        EXPECT_TRUE(SetManagerInContext(ManagerContext::kTimeManager, m_Time));
+        return *m_Time;
+    }
+    void SetWideColorDisplay(bool wide)
+    {
+        GfxDeviceSurfaceCaps caps;
+        caps.hasWideColor = wide;
+        SetGfxDeviceSurfaceCaps(caps);
+        UIScreenDescription screen;
+        screen.displayGamut = UIDisplayGamutP3;
+        ASSERT_TRUE(uikit::SetScreens({screen}));
+    }
 
     PlayerSettings* m_Settings = nullptr;
+    TimeManager* m_Time = nullptr;
     QualitySettings* m_Quality = nullptr;
 };
 
@@ -200,6 +224,7 @@ TEST_F(ScreenSettingsTest, MemorylessDepth)
 TEST_F(ScreenSettingsTest, ColorGamut)
 {
     PlayerSettings& settings = InstallSettings();
+    TimeManager& time = InstallTime();
     struct Case
     {
         bool deviceWideColor;
@@ -230,11 +255,94 @@ TEST_F(ScreenSettingsTest, ColorGamut)
         settings.m_ColorGamuts.clear();
         for (int32_t gamut : c.wanted)
             settings.m_ColorGamuts.push_back(gamut);
+        time.UpdateTime(); // the choice is made afresh each frame
         EXPECT_EQ(c.active, GetActiveColorGamut());
         EXPECT_EQ(c.active == 3 ? 1 : 0, TevraWideColorActive());
         EXPECT_EQ(1, TevraColorGamutSupported(0));
         EXPECT_EQ(0, TevraColorGamutSupported(7));
     }
+}
+
+struct GamutFrameCase
+{
+    const char* name;
+    bool wideColor;
+    std::vector<int32_t> wanted;
+    int active;
+};
+
+TEST_F(ScreenSettingsTest, ColorGamutOfAFrame)
+{
+    PlayerSettings& settings = InstallSettings();
+    TimeManager& time = InstallTime();
+    const GamutFrameCase cases[] = {
+        {"empty list", true, {}, 0},
+        {"unknown then wide, on wide colour", true, {4, 3}, 3},
+        {"unknown then wide, without wide colour", false, {4, 3}, 0},
+        {"wide then sRGB, without wide colour", false, {3, 0}, 0},
+    };
+    for (const GamutFrameCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetWideColorDisplay(c.wideColor);
+        settings.m_ColorGamuts.clear();
+        for (int32_t gamut : c.wanted)
+            settings.m_ColorGamuts.push_back(gamut);
+        time.UpdateTime();
+        EXPECT_EQ(c.active, GetActiveColorGamut());
+        EXPECT_EQ(c.active, FindFirstSupportedColorGamut());
+    }
+}
+
+TEST_F(ScreenSettingsTest, ColorGamutHoldsForTheRestOfTheFrame)
+{
+    PlayerSettings& settings = InstallSettings();
+    TimeManager& time = InstallTime();
+    SetWideColorDisplay(true);
+    settings.m_ColorGamuts.clear();
+    settings.m_ColorGamuts.push_back(3);
+    time.UpdateTime();
+    EXPECT_EQ(3, GetActiveColorGamut());
+    settings.m_ColorGamuts.clear();
+    settings.m_ColorGamuts.push_back(0);
+    EXPECT_EQ(3, GetActiveColorGamut()) << "a second call of the frame keeps the frame's choice";
+    EXPECT_EQ(1, TevraWideColorActive());
+    time.UpdateTime();
+    EXPECT_EQ(0, GetActiveColorGamut()) << "the next frame sees the changed settings";
+    EXPECT_EQ(0, TevraWideColorActive());
+}
+
+TEST_F(ScreenSettingsTest, ColorGamutBeforeTheTimeManagerIsTheListsFirstEntry)
+{
+    PlayerSettings& settings = InstallSettings();
+    SetWideColorDisplay(false);
+    settings.m_ColorGamuts.clear();
+    settings.m_ColorGamuts.push_back(3);
+    settings.m_ColorGamuts.push_back(0);
+    EXPECT_EQ(3, GetActiveColorGamut()) << "no support check before the first frame";
+    // The copied list is kept while it holds entries: a changed list is not seen before frames run.
+    settings.m_ColorGamuts.clear();
+    settings.m_ColorGamuts.push_back(0);
+    EXPECT_EQ(3, GetActiveColorGamut());
+    // Once frames run, the choice reads the current settings.
+    TimeManager& time = InstallTime();
+    time.UpdateTime();
+    EXPECT_EQ(0, GetActiveColorGamut());
+}
+
+TEST_F(ScreenSettingsTest, ColorGamutCacheRefillsOnlyWhenEmpty)
+{
+    PlayerSettings& settings = InstallSettings();
+    SetWideColorDisplay(true);
+    settings.m_ColorGamuts.clear();
+    EXPECT_EQ(0, GetActiveColorGamut()) << "an empty list leaves the cache empty";
+    settings.m_ColorGamuts.push_back(3);
+    EXPECT_EQ(3, GetActiveColorGamut()) << "the empty cache is filled on the next call";
+    RefreshColorGamutCache();
+    EXPECT_EQ(3, GetActiveColorGamut());
+    settings.m_ColorGamuts.clear();
+    RefreshColorGamutCache();
+    EXPECT_EQ(0, GetActiveColorGamut());
 }
 
 TEST_F(ScreenSettingsTest, ContentScaleUnderFixedDpi)

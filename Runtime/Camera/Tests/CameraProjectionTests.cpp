@@ -1,6 +1,7 @@
 // Projections, pixel rectangles and the conversions between screen and world space, and the
 // shared matrix tools they are built on.
 #include <gtest/gtest.h>
+#include <limits>
 #include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -96,6 +97,9 @@ TEST_F(CameraProjectionTest, RoundRectToPixelsRoundsThePositionAndTheFarEdge)
         {Rectf(0.5f, 1.49f, 10.0f, 10.0f), {1, 1, 10, 10}},
         {Rectf(-3.0f, -3.0f, 1.0f, 1.0f), {-3, -3, 3, 3}},
         {Rectf(10.2f, 20.7f, 0.0f, 0.0f), {10, 21, 0, 0}},
+        // Damaged rectangles: NaN is taken as 0, positions past the int range are held at its ends.
+        {Rectf(std::numeric_limits<float>::quiet_NaN(), 0.0f, 4.0f, 4.0f), {0, 0, 0, 4}},
+        {Rectf(-3e9f, 3e9f, 1e10f, 1.0f), {-2147483647 - 1, 2147483647, 2147483647, 0}},
     };
     for (const Case& c : cases)
     {

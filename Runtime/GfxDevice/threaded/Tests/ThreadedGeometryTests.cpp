@@ -2,6 +2,7 @@
 // real device as they do without a render thread, in every threading mode and through a ring
 // smaller than the chunks.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -141,6 +142,50 @@ TEST(ThreadedDynamicVBO, NothingIsSentForAChunkWithoutVertices)
     setup.device->FinishRendering();
     EXPECT_EQ(setup.real->CountCalls("BeginBufferWrite"), 0u);
     EXPECT_EQ(setup.real->CountCalls("DrawBuffers"), 0u);
+}
+
+// A capturing device that can be lost; the flag is read by the render thread.
+class LosableChunkDevice : public BatchCaptureDevice
+{
+public:
+    bool IsValidState() const override { return !lost.load(); }
+    std::atomic<bool> lost{false};
+};
+
+TEST(ThreadedDynamicVBO, ALostDeviceSkipsTheChunksBytesAndItsDrawAndTheNextChunkArrivesWhole)
+{
+    LosableChunkDevice* real = TEVRA_NEW(LosableChunkDevice, kMemGfxDevice)();
+    // A ring far smaller than the lost chunk, so that its bytes pass in many pieces.
+    ModeSetup setup(2, real, 4096);
+    DynamicVBO& vbo = setup.device->GetDynamicVBO();
+    struct Send
+    {
+        bool lost;
+        uint32_t stride, vertices, indices;
+    };
+    // While lost: a large indexed chunk and a small one without indices; then one after recovery.
+    const Send sends[] = {{true, 48, 40000, 6}, {true, 16, 3, 0}, {false, 20, 5, 3}};
+    std::vector<uint8_t> lastBytes;
+    for (const Send& send : sends)
+    {
+        setup.device->FinishRendering();
+        real->lost = send.lost;
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(vbo.GetChunk(send.stride, send.vertices, 2, send.indices, kPrimitiveTriangles, chunk));
+        lastBytes.resize(size_t(send.stride) * send.vertices);
+        for (size_t i = 0; i < lastBytes.size(); ++i)
+            lastBytes[i] = uint8_t(i * 13 + send.vertices);
+        std::memcpy(chunk.vertices, lastBytes.data(), lastBytes.size());
+        for (uint32_t i = 0; i < send.indices; ++i)
+            static_cast<uint16_t*>(chunk.indices)[i] = uint16_t(send.indices - 1 - i);
+        vbo.ReleaseChunk(send.vertices, send.indices);
+        vbo.DrawChunk(&g_Declaration);
+    }
+    setup.device->FinishRendering();
+    ASSERT_EQ(real->draws.size(), 1u) << "nothing drawn while the device was lost";
+    EXPECT_EQ(real->draws[0].range.vertexCount, 5u);
+    EXPECT_EQ(real->draws[0].vertexBytes, lastBytes) << "the stream kept its place past the skipped bytes";
+    EXPECT_EQ(real->draws[0].indices, (std::vector<uint16_t>{2, 1, 0}));
 }
 
 int g_SingleDraws = 0;
