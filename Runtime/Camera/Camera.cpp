@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StreamingCameras.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -588,8 +590,16 @@ namespace
 void InitializeCameraClass()
 {
     RegisterRenamedField("Camera", "is ortho graphic", "orthographic");
+    // Texture streaming asks for the scene's cameras through this query.
+    TextureStreamingManager::SetSceneCameraQuery(&AppendRenderManagerStreamingCameras);
+}
+
+void CleanupCameraClass()
+{
+    TextureStreamingManager::SetSceneCameraQuery(nullptr);
 }
 } // namespace
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Camera, kClassIDCamera, kTypeNoFlags, &InitializeCameraClass, nullptr, nullptr)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Camera, kClassIDCamera, kTypeNoFlags, &InitializeCameraClass, nullptr,
+                                      &CleanupCameraClass)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)

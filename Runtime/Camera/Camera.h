@@ -13,6 +13,7 @@
 // thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraCullFlags.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
@@ -25,7 +26,8 @@ class RenderSurfaceBase;
 class RenderTexture;
 class Shader;
 class Texture;
-struct CullResults;
+class CullResults;
+struct CameraCullingInputs;
 struct ShaderPassContext;
 
 // Render flags of the render entries.
@@ -40,15 +42,6 @@ enum CameraRenderFlags : uint32_t
     kCameraRenderStereoMultiView = 1u << 9,
 };
 
-// Cull request flags.
-enum CameraCullFlags : uint32_t
-{
-    kCullFlagForceEvenIfCameraIsNotActive = 1u << 0,
-    kCullFlagOcclusionCull = 1u << 1,
-    kCullFlagNeedsLighting = 1u << 2,
-    kCullFlagNeedsReflectionProbes = 1u << 3,
-    kCullFlagStereoEye = 1u << 4,
-};
 
 // The camera's events, the index of each list of command buffers.
 enum CameraEvent
@@ -316,6 +309,8 @@ class Camera : public Behaviour
     void Cull(CullResults& results, uint32_t extraFlags = 0);
     void CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results);
     void CustomCull(uint32_t requestFlags, CullResults& results, bool sendPreCull);
+    // What the cull needs from this camera and from the graphics and quality settings.
+    void GetCullingInputs(CameraCullingInputs& inputs) const;
     void Render(CullResults& results, const MatricesSnapshot* snapshot, uint32_t renderFlags,
                 const PerformRenderFunction& perform, ImageEffectCallback pre = nullptr,
                 ImageEffectCallback post = nullptr);

@@ -7,15 +7,19 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingCollection.h"
+#include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SceneCullingStandIn.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -123,7 +127,7 @@ void Camera::Cull(CullResults& results, uint32_t extraFlags)
 {
     const uint32_t flags = (m_OcclusionCulling ? 14u : 12u) | extraFlags;
     results.replacementShader = nullptr;
-    results.replacementTagID = 0;
+    results.replacementTag = 0;
     CustomCull(flags, results, true);
 }
 
@@ -132,7 +136,7 @@ void Camera::CullWithReplacement(Shader* replacementShader, const char*, CullRes
     const uint32_t flags = m_OcclusionCulling ? 15u : 13u;
     results.replacementShader = replacementShader;
     // Shader tags are not parsed by this build's shaders: every replacement takes tag 0.
-    results.replacementTagID = 0;
+    results.replacementTag = 0;
     CustomCull(flags, results, false);
 }
 
@@ -161,18 +165,73 @@ void Camera::CustomCull(uint32_t requestFlags, CullResults& results, bool sendPr
         if (manager.GetCurrentCamera() != current)
             manager.SetCurrentCamera(current);
     }
+    CameraCullingInputs inputs;
+    GetCullingInputs(inputs);
+    if (results.replacementShader != nullptr)
+    {
+        inputs.replacementShader = results.replacementShader;
+        inputs.replacementTag = results.replacementTag;
+    }
     m_IsCulling = true;
-    results.requestFlags = requestFlags;
-    results.renderingPath = GetActualRenderingPath();
-    CullRendererSceneForCamera(*this);
+    RunCameraCull(inputs, requestFlags, GetActualRenderingPath(), results);
     m_IsCulling = false;
-    results.isCulled = true;
+}
+
+void Camera::GetCullingInputs(CameraCullingInputs& inputs) const
+{
+    inputs.validToRender = IsValidToRender();
+    inputs.instanceID = GetInstanceID();
+    inputs.cameraKind = m_CameraKind;
+    inputs.cullingMatrix = GetCullingMatrix();
+    inputs.worldToCamera = GetWorldToCameraMatrix();
+    inputs.worldToClip = GetWorldToClipMatrix();
+    inputs.projection = GetProjectionMatrix();
+    inputs.projectionMatrixMode = m_ProjectionMatrixMode;
+    inputs.cameraToWorld = GetCameraToWorldMatrix();
+    inputs.viewFromTransform = m_ImplicitWorldToCamera;
+    if (const Transform* transform = QueryComponent<Transform>())
+    {
+        inputs.position = transform->GetPosition();
+        inputs.rotation = transform->GetRotation();
+    }
+    inputs.nearClip = m_NearClip;
+    inputs.farClip = m_FarClip;
+    inputs.projectionNear = GetProjectionNear();
+    inputs.projectionFar = GetProjectionFar();
+    inputs.orthographic = m_Orthographic;
+    inputs.fieldOfView = m_FieldOfView;
+    inputs.orthographicSize = m_OrthographicSize;
+    inputs.aspect = GetAspect();
+    inputs.screenViewport = GetScreenViewportRect();
+    inputs.frustumWidthAtFar = GetFrustumWidthAtFar();
+    inputs.velocity = m_Velocity;
+    inputs.cullingMask = m_CullingMask;
+    // A camera in no scene culls with the default scene mask; the game object answers all bits
+    // set when it finds no scene.
+    if (const GameObject* gameObject = GetGameObjectPtr())
+    {
+        const uint64_t sceneMask = gameObject->GetSceneCullingMask();
+        inputs.inScene = sceneMask != ~uint64_t(0);
+        inputs.sceneCullingMask = sceneMask;
+    }
+    // No per-layer cull distances are stored on a camera: every layer culls at the far clip.
+    inputs.layerCullSpherical = false;
+    inputs.replacementShader = nullptr;
+    inputs.replacementTag = 0;
+    inputs.renderPipelineAssetSet = false;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        inputs.qualityShadowDistance = quality->GetCurrent().shadowDistance;
+        inputs.qualityShadows = quality->GetCurrent().shadows;
+    }
+    if (const TimeManager* time = GetTimeManagerPtr())
+        inputs.lodDeltaTime = time->GetDeltaTime();
 }
 
 void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint32_t renderFlags,
                     const PerformRenderFunction& perform, ImageEffectCallback pre, ImageEffectCallback post)
 {
-    if (!IsValidToRender() || !results.isCulled)
+    if (!IsValidToRender() || results.cullingDone == 0)
         return;
     if (m_IsRendering)
     {
@@ -212,9 +271,21 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
         return;
     }
 
+    // Hand the visible renderers by type to their listeners with this camera's view, without
+    // those the scripts since the cull destroyed.
+    RemoveDestroyedVisibleRenderersByType(results);
+    {
+        CameraCullingInputs inputs;
+        GetCullingInputs(inputs);
+        ListenerViewParameters view;
+        FillListenerViewParameters(view, inputs, inputs.worldToCamera);
+        InvokeRendererTypeListeners(results.visibleRenderersByType, view);
+    }
+
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+    results.GetOrCreateSharedRenderData();
 
     MatricesSnapshot fresh;
     if (snapshot == nullptr)
@@ -224,7 +295,7 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     }
     SetupRender(*snapshot, renderFlags);
 
-    perform(*this, results.renderingPath, results);
+    perform(*this, results.sceneCullingParameters.renderingPath, results);
     if (!replacement)
         SendCameraMessage(kMessagePostRender);
     if (IsGfxDevice())

@@ -113,16 +113,6 @@ Plane MakePlane(const Matrix4x4f& m, int row, float sign)
     return plane;
 }
 
-void NormalizePlane(Plane& plane)
-{
-    const float length = Magnitude(plane.normal);
-    if (length <= 0.0f)
-        return;
-    const float inverse = 1.0f / length;
-    plane.normal = plane.normal * inverse;
-    plane.distance *= inverse;
-}
-
 void ExtractPlanes(const Matrix4x4f& m, Plane planes[kPlaneFrustumCount])
 {
     planes[kPlaneFrustumLeft] = MakePlane(m, 0, 1.0f);
@@ -153,14 +143,14 @@ void ExtractProjectionPlanes(const Matrix4x4f& worldToClip, Plane planes[kPlaneF
 {
     ExtractPlanes(worldToClip, planes);
     for (int i = 0; i < kPlaneFrustumCount; ++i)
-        NormalizePlane(planes[i]);
+        planes[i].NormalizeRobust();
 }
 
 void ExtractProjectionPlanesRobust(const Matrix4x4f& worldToClip, Plane planes[kPlaneFrustumCount])
 {
     ExtractPlanes(worldToClip, planes);
     for (int i = 0; i < kPlaneFrustumFar; ++i)
-        NormalizePlane(planes[i]);
+        planes[i].NormalizeRobust();
     Plane& far = planes[kPlaneFrustumFar];
     float inverseLength = 0.0f;
     far.normal = NormalizeRobust(far.normal, 1e-16f, inverseLength);

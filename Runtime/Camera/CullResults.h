@@ -1,17 +1,87 @@
 #pragma once
-// What one cull of a camera hands to its render: whether the cull ran, the rendering path it
-// chose and the replacement shader it culled for. The render waits on nothing yet: culling runs
-// on the main thread.
+// CullResults: what one camera cull fills and the camera's render reads: the cull's job fences,
+// its scene culling parameters, the visible index lists, the visible renderers by type, those
+// that want "OnWillRenderObject", and the LOD selection. When drawing starts it builds one
+// reference-counted SharedRenderData record, which work outliving the camera's render (the
+// render thread's replay) keeps alive.
+//
+//   CullResults results;                 // on the camera render's stack
+//   ... cull into it ...
+//   SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+//   ... draw from shared ...
+//   // ~CullResults waits for every fence and frees all culling memory
+//
+// Main thread only: jobs write into it only between scheduling and the fence the main thread
+// waits for before reading.
+#include <atomic>
 #include <cstdint>
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Jobs/JobTypes.h"
 
+class BaseRenderer;
 class Shader;
 
-struct CullResults
+struct SharedRenderData
 {
-    bool isCulled = false;
-    // The camera's actual rendering path when it was culled.
-    int32_t renderingPath = 1;
-    uint32_t requestFlags = 0;
-    Shader* replacementShader = nullptr;
-    int32_t replacementTagID = 0;
+    MemLabelId memoryLabel;
+    std::atomic<int> referenceCount;
+    // Every visible renderer, lists in table order and each list ascending: what render-node
+    // preparation turns into the frame's render nodes.
+    dynamic_array<BaseRenderer*> visibleRenderers;
+
+    explicit SharedRenderData(MemLabelId label);
+    void AddReference() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
+    // Destroys and frees the record when the count reaches zero.
+    void Release();
 };
+
+class CullResults
+{
+public:
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Waits for and clears every fence, in dependency order.
+    void SyncAllFences();
+    SharedRenderData& GetOrCreateSharedRenderData();
+    void ReleaseSharedRenderData();
+
+    JobFence occlusionFence;
+    JobFence sceneCullingFence;
+    JobFence lightsReadyFence;
+    JobFence lightCullingFence;
+    VisibilityOutput visibilityOutput;
+    JobFence collectionFence;
+    dynamic_array<BaseRenderer*> willRenderRenderers;
+    dynamic_array<BaseRenderer*> visibleRenderersByType[kRendererVisibilityTypeCount];
+    // Their instance IDs, list by list: scripts run between the cull and the render's use of the
+    // lists, and a renderer they destroy must leave the lists first.
+    dynamic_array<int32_t> visibleRendererIDsByType[kRendererVisibilityTypeCount];
+    JobFence probesReadyFence;
+    JobFence probeCullingFence;
+    SceneCullingParameters sceneCullingParameters;
+    dynamic_array<LODSelection> lodSelection;
+    JobFence shadowPreparationFence;
+    Shader* replacementShader;
+    int replacementTag;
+    uint8_t cullingDone;
+    // Set while the cull holds the renderer scene in pending mode; the destructor lets it go and
+    // applies what scripts queued meanwhile.
+    bool holdsScenePendingMode;
+    SharedRenderData* sharedRenderData;
+};
+
+// A buffer of `count` entries (TempJobAlloc, 16-byte aligned), size 0, capacity count.
+void AllocateIndexList(IndexList& list, uint32_t count);
+void FreeIndexList(IndexList& list);
+// `count` zero-filled lists, each with room for its node list's nodes.
+void AllocateIndexLists(const CullingNodeList* nodeLists, int count, VisibilityOutput& output);
+void FreeVisibilityOutput(VisibilityOutput& output);
+
+// Hands each non-empty per-type list to its type's listeners.
+void InvokeRendererTypeListeners(const dynamic_array<BaseRenderer*>* typeLists,
+                                 const ListenerViewParameters& viewParameters);

@@ -184,7 +184,12 @@ void RendererScene::ApplyPendingChanges()
     {
         const SceneHandle handle = removals[i];
         if (handle >= 0 && size_t(handle) < m_Entries.size())
+        {
+            // The renderer may have been destroyed since its removal was queued (a script
+            // destroying it in a render callback): the entry is going and must not reach it.
             m_Entries[size_t(handle)].packed &= ~kSceneRemovalPending;
+            m_Entries[size_t(handle)].renderer = nullptr;
+        }
         RemoveRenderer(handle);
     }
     for (const PendingAddition& addition : additions)

@@ -1,6 +1,7 @@
 // One camera's cull and render: the viewport test, the re-entry guards and their messages, a
 // camera disabled before its cull, and the order of the steps around the drawing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,6 +10,10 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
@@ -43,6 +48,90 @@ protected:
         return count;
     }
 };
+
+struct CameraRenderListenerRecord
+{
+    std::vector<BaseRenderer*> renderers;
+    std::vector<float> nearClips;
+    int32_t source = -1;
+};
+
+void RecordCameraRenderListener(void* userData, BaseRenderer* const* renderers, size_t count,
+                                const ListenerViewParameters& view)
+{
+    CameraRenderListenerRecord& record = *static_cast<CameraRenderListenerRecord*>(userData);
+    record.renderers.insert(record.renderers.end(), renderers, renderers + count);
+    record.nearClips.push_back(view.nearClip);
+    record.source = view.source;
+}
+
+// A camera's cull and render go through the real cull: what lies ahead on a layer it renders is
+// drawn and handed to its type's listeners with the camera's view; what is behind it or on a
+// layer it does not render is not.
+TEST_F(CameraRenderTest, TheCameraCullsWithItsOwnViewAndMaskAndTellsTheTypeListeners)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.SetNear(0.5f);
+    camera.SetCullingMask(~(1u << 5));
+    const auto addRenderer = [&](const char* name, float z, int layer) {
+        GameObject& go = MakeGameObject(name);
+        go.SetLayer(layer);
+        go.QueryTransform()->SetPosition(Vector3f(0, 0, z));
+        return static_cast<BaseRenderer*>(static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>(), nullptr, nullptr)));
+    };
+    BaseRenderer* ahead = addRenderer("Ahead", 10.0f, 0);
+    addRenderer("Behind", -10.0f, 0);
+    addRenderer("Masked", 10.0f, 5);
+
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_EQ(results.cullingDone, 1);
+    const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    EXPECT_EQ(std::vector<BaseRenderer*>(shared.visibleRenderers.begin(), shared.visibleRenderers.end()),
+              std::vector<BaseRenderer*>{ahead});
+
+    CameraRenderListenerRecord record;
+    GetRendererVisibilityListeners(kRendererMesh).Register(&RecordCameraRenderListener, &record);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    GetRendererVisibilityListeners(kRendererMesh).Unregister(&RecordCameraRenderListener, &record);
+    EXPECT_EQ(record.renderers, std::vector<BaseRenderer*>{ahead});
+    EXPECT_EQ(record.nearClips, std::vector<float>{0.5f}) << "once per render, with the camera's view";
+    EXPECT_EQ(record.source, camera.GetCameraKind());
+    EXPECT_TRUE(static_cast<MeshRenderer*>(ahead)->IsVisibleInScene());
+}
+
+// Scripts run between the cull and the listeners: a renderer destroyed in "OnPreRender" is not
+// handed to them, and its removal from the renderer scene waits for the end of the render.
+TEST_F(CameraRenderTest, ARendererDestroyedInPreRenderIsNotHandedToTheTypeListeners)
+{
+    Camera& camera = MakeCamera("Eye");
+    camera.SetNear(0.5f);
+    BaseRenderer* renderers[3] = {};
+    GameObject* objects[3] = {};
+    const char* names[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        objects[i] = &MakeGameObject(names[i]);
+        objects[i]->QueryTransform()->SetPosition(Vector3f(float(i), 0, 10));
+        renderers[i] = static_cast<MeshRenderer*>(AddComponent(*objects[i], TypeOf<MeshRenderer>(), nullptr, nullptr));
+    }
+    const uint32_t entries = GetRendererScene().GetEntryCount();
+    uint32_t entriesAfterDestroy = 0;
+    OnMessage("Eye", "OnPreRender", [&] {
+        DestroyObjectHighLevel(objects[1]);
+        entriesAfterDestroy = GetRendererScene().GetEntryCount();
+    });
+    CameraRenderListenerRecord record;
+    GetRendererVisibilityListeners(kRendererMesh).Register(&RecordCameraRenderListener, &record);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    GetRendererVisibilityListeners(kRendererMesh).Unregister(&RecordCameraRenderListener, &record);
+    std::sort(record.renderers.begin(), record.renderers.end());
+    std::vector<BaseRenderer*> expected{renderers[0], renderers[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(record.renderers, expected);
+    EXPECT_EQ(entriesAfterDestroy, entries) << "the scene's table stays put during the render";
+    EXPECT_EQ(GetRendererScene().GetEntryCount(), entries - 1) << "and lets the renderer go after it";
+}
 
 TEST_F(CameraRenderTest, AViewportOutsideTheTargetNeverRenders)
 {
@@ -84,7 +173,7 @@ void CullAgainFromTheCulledCallback(void* userData, const CullingVisibleLists&, 
 {
     CullResults nested;
     static_cast<Camera*>(userData)->Cull(nested);
-    EXPECT_FALSE(nested.isCulled);
+    EXPECT_EQ(nested.cullingDone, 0);
 }
 
 TEST_F(CameraRenderTest, CullingACameraInsideItsOwnCullIsRefused)
@@ -96,7 +185,7 @@ TEST_F(CameraRenderTest, CullingACameraInsideItsOwnCullIsRefused)
     CullResults results;
     camera.Cull(results);
     GlobalCallbacks::Get().afterSceneCulled.Unregister(&CullAgainFromTheCulledCallback, &camera);
-    EXPECT_TRUE(results.isCulled);
+    EXPECT_EQ(results.cullingDone, 1);
     EXPECT_FALSE(camera.IsCulling());
     EXPECT_EQ(1, Count(capture, "Recursive culling with the same camera is not possible for camera with name 'Loop'."));
     EXPECT_EQ(TakeMessages("OnPreCull"), (Log{"Loop.OnPreCull"})) << "the refused cull sends no message";
@@ -124,9 +213,9 @@ TEST_F(CameraRenderTest, ACameraDisabledInItsPreCullIsNotCulledUnlessTheRenderIs
 
     CullResults results;
     camera.CustomCull(12, results, true);
-    EXPECT_FALSE(results.isCulled);
+    EXPECT_EQ(results.cullingDone, 0);
     camera.CustomCull(12 | kCullFlagForceEvenIfCameraIsNotActive, results, true);
-    EXPECT_TRUE(results.isCulled) << "an explicit render's cull";
+    EXPECT_EQ(results.cullingDone, 1) << "an explicit render's cull";
 }
 
 TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)

@@ -4,12 +4,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/StreamingCameras.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Streaming/Textures/TextureStreamingJob.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -187,3 +190,31 @@ TEST_F(RenderManagerTest, MotionVectorCamerasAndImplicitAspects)
     EXPECT_FALSE(GetRenderManager().HasCamerasWithMotionVectors());
 }
 } // namespace
+
+// Texture streaming sees every listed camera, on-screen ones first, with its position, vertical
+// field of view and pixel height; a camera that left the lists is not seen.
+TEST_F(RenderManagerTest, StreamingSeesTheListedCamerasOnScreenFirst)
+{
+    Camera& offscreen = MakeCamera("Off", 0.0f, false);
+    offscreen.SetTargetTexture(&MakeTarget());
+    offscreen.SetFov(75.0f);
+    Camera& onscreen = MakeCamera("On", 0.0f, false);
+    onscreen.SetFov(40.0f);
+    onscreen.GetGameObject().QueryTransform()->SetPosition(Vector3f(1, 2, 3));
+    Camera& disabled = MakeCamera("Disabled", 0.0f, false);
+    disabled.SetEnabled(false);
+
+    dynamic_array<StreamingCameraRecord> records(kMemTempAlloc);
+    records.push_back(StreamingCameraRecord{Vector3f(9, 9, 9), 10.0f, 1, 0.5f, 2.0f});
+    AppendRenderManagerStreamingCameras(records);
+    ASSERT_EQ(records.size(), 3u) << "appended after what was there";
+    EXPECT_EQ(records[0].pixelHeight, 1);
+    const StreamingCameraRecord& first = records[1];
+    EXPECT_EQ(first.position, Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(first.fieldOfView, 40.0f);
+    EXPECT_EQ(first.pixelHeight, 480);
+    EXPECT_EQ(first.mipBias, 0.0f);
+    EXPECT_EQ(first.scale, 1.0f);
+    EXPECT_FLOAT_EQ(records[2].fieldOfView, 75.0f);
+    EXPECT_EQ(records[2].pixelHeight, 64) << "the target texture's height";
+}

@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -37,12 +38,6 @@ struct CompressedMesh;
 struct MeshUploadCommand;
 class MessageIdentifier;
 
-// The bounds of the vertices one bone moves, in the bone's space.
-struct MinMaxAABB
-{
-    Vector3f min;
-    Vector3f max;
-};
 
 // Told when a mesh it watches goes away or changes its bounds.
 class MeshListener

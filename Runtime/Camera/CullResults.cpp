@@ -1,0 +1,151 @@
+#include "Runtime/Camera/CullResults.h"
+#include <cstring>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Jobs/Jobs.h"
+
+SharedRenderData::SharedRenderData(MemLabelId label)
+    : memoryLabel(label), referenceCount(1), visibleRenderers(label)
+{
+}
+
+void SharedRenderData::Release()
+{
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    const MemLabelId label = memoryLabel;
+    this->~SharedRenderData();
+    TEVRA_FREE(label, this);
+}
+
+CullResults::CullResults()
+    : visibilityOutput{nullptr, 0, 0, nullptr},
+      willRenderRenderers(kMemTempJobAlloc),
+      lodSelection(kMemTempJobAlloc),
+      replacementShader(nullptr),
+      replacementTag(0),
+      cullingDone(0),
+      holdsScenePendingMode(false),
+      sharedRenderData(nullptr)
+{
+    for (dynamic_array<BaseRenderer*>& list : visibleRenderersByType)
+        list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+    for (dynamic_array<int32_t>& ids : visibleRendererIDsByType)
+        ids = dynamic_array<int32_t>(kMemTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    SyncAllFences();
+    ReleaseSharedRenderData();
+    if (sceneCullingParameters.nodeLists != nullptr)
+    {
+        TEVRA_FREE(kMemTempJobAlloc, sceneCullingParameters.nodeLists);
+        sceneCullingParameters.nodeLists = nullptr;
+    }
+    FreeVisibilityOutput(visibilityOutput);
+    if (holdsScenePendingMode && HasRendererScene())
+    {
+        RendererScene& scene = GetRendererScene();
+        scene.SetPendingMode(false);
+        if (!scene.IsInPendingMode())
+            scene.ApplyPendingChanges();
+    }
+}
+
+void CullResults::SyncAllFences()
+{
+    SyncFence(sceneCullingFence);
+    SyncFence(occlusionFence);
+    SyncFence(shadowPreparationFence);
+    SyncFence(lightsReadyFence);
+    SyncFence(lightCullingFence);
+    SyncFence(probeCullingFence);
+    SyncFence(probesReadyFence);
+    SyncFence(collectionFence);
+}
+
+SharedRenderData& CullResults::GetOrCreateSharedRenderData()
+{
+    if (sharedRenderData != nullptr)
+        return *sharedRenderData;
+    SyncFence(sceneCullingFence);
+    void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(SharedRenderData));
+    sharedRenderData = new (memory) SharedRenderData(kMemTempJobAlloc);
+    const CullingNodeList* nodeLists = sceneCullingParameters.nodeLists;
+    const int listCount = nodeLists != nullptr ? std::min(sceneCullingParameters.nodeListCount, visibilityOutput.listCount) : 0;
+    for (int i = 0; i < listCount; ++i)
+    {
+        const IndexList& list = visibilityOutput.lists[i];
+        for (uint32_t k = 0; k < list.size; ++k)
+        {
+            // Renderers scripts removed since the cull wait in the table for their removal.
+            const SceneNode& node = nodeLists[i].nodes[list.indices[k]];
+            if (node.renderer != nullptr && (node.packed & kSceneRemovalPending) == 0)
+                sharedRenderData->visibleRenderers.push_back(node.renderer);
+        }
+    }
+    SyncFence(lightsReadyFence);
+    SyncFence(probesReadyFence);
+    return *sharedRenderData;
+}
+
+void CullResults::ReleaseSharedRenderData()
+{
+    if (sharedRenderData == nullptr)
+        return;
+    sharedRenderData->Release();
+    sharedRenderData = nullptr;
+}
+
+void AllocateIndexList(IndexList& list, uint32_t count)
+{
+    list.indices = count != 0 ? static_cast<int32_t*>(TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(int32_t) * count, 16))
+                              : nullptr;
+    list.size = 0;
+    list.capacity = int32_t(count);
+}
+
+void FreeIndexList(IndexList& list)
+{
+    if (list.indices != nullptr)
+        TEVRA_FREE(kMemTempJobAlloc, list.indices);
+    list.indices = nullptr;
+    list.size = 0;
+    list.capacity = 0;
+}
+
+void AllocateIndexLists(const CullingNodeList* nodeLists, int count, VisibilityOutput& output)
+{
+    output.listCount = count;
+    output.lists = count > 0 ? static_cast<IndexList*>(TEVRA_MALLOC(kMemTempJobAlloc, sizeof(IndexList) * size_t(count)))
+                             : nullptr;
+    if (output.lists != nullptr)
+        std::memset(output.lists, 0, sizeof(IndexList) * size_t(count));
+    for (int i = 0; i < count; ++i)
+        AllocateIndexList(output.lists[i], uint32_t(nodeLists[i].nodeCount));
+}
+
+void FreeVisibilityOutput(VisibilityOutput& output)
+{
+    if (output.lists != nullptr)
+    {
+        for (int i = 0; i < output.listCount; ++i)
+            FreeIndexList(output.lists[i]);
+        TEVRA_FREE(kMemTempJobAlloc, output.lists);
+    }
+    output.lists = nullptr;
+    output.listCount = 0;
+}
+
+void InvokeRendererTypeListeners(const dynamic_array<BaseRenderer*>* typeLists,
+                                 const ListenerViewParameters& viewParameters)
+{
+    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
+    {
+        const dynamic_array<BaseRenderer*>& list = typeLists[type];
+        if (!list.empty())
+            GetRendererVisibilityListeners(type).Invoke(list.data(), list.size(), viewParameters);
+    }
+}

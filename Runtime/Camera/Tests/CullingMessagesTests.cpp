@@ -1,0 +1,202 @@
+// Culling with real renderers: "OnWillRenderObject" sent in list order to each renderer's game
+// object, a renderer that a receiver destroys meanwhile neither getting the message nor leaving
+// the renderer scene until the messages are over, and a whole camera cull over the scene.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingCollection.h"
+#include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Camera/CullingVisibleLists.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+
+namespace
+{
+struct WillRenderRecord
+{
+    std::vector<int32_t> heard; // game object IDs, in order
+    GameObject* destroyOnFirst = nullptr;
+    uint32_t entriesDuringMessages = 0;
+};
+WillRenderRecord* s_WillRenderRecord = nullptr;
+
+void OnWillRenderObjectForCullingTest(Object* receiver, int, MessageData&)
+{
+    if (s_WillRenderRecord == nullptr)
+        return;
+    s_WillRenderRecord->heard.push_back(static_cast<Component*>(receiver)->GetGameObject().GetInstanceID());
+    if (GameObject* victim = s_WillRenderRecord->destroyOnFirst)
+    {
+        s_WillRenderRecord->destroyOnFirst = nullptr;
+        DestroyObjectHighLevel(victim);
+        s_WillRenderRecord->entriesDuringMessages = GetRendererScene().GetEntryCount();
+    }
+}
+
+class CullingMessagesTest : public UnloadTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        UnloadTestFixture::SetUp();
+        // Mesh filters beside the renderers receive the message in this test.
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(TypeOf<MeshFilter>(), kOnWillRenderObject, &OnWillRenderObjectForCullingTest,
+                                        nullptr);
+        handler.BuildSupportTable();
+        s_WillRenderRecord = &m_Record;
+    }
+    void TearDown() override
+    {
+        s_WillRenderRecord = nullptr;
+        UnloadTestFixture::TearDown();
+    }
+    MeshRenderer& AddRenderer(const char* name)
+    {
+        GameObject& go = MakeGameObject(name);
+        AddComponent(go, TypeOf<MeshFilter>());
+        return *static_cast<MeshRenderer*>(AddComponent(go, TypeOf<MeshRenderer>()));
+    }
+    WillRenderRecord m_Record;
+};
+} // namespace
+
+TEST_F(CullingMessagesTest, ARendererDestroyedInTheMessagesLeavesTheSceneAfterThem)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer& a = AddRenderer("a");
+    MeshRenderer& b = AddRenderer("b");
+    MeshRenderer& c = AddRenderer("c");
+    ASSERT_TRUE(a.IsInScene() && b.IsInScene() && c.IsInScene());
+    const uint32_t before = scene.GetEntryCount();
+    const int32_t ids[3] = {a.GetGameObject().GetInstanceID(), b.GetGameObject().GetInstanceID(),
+                            c.GetGameObject().GetInstanceID()};
+    m_Record.destroyOnFirst = &b.GetGameObject();
+
+    dynamic_array<BaseRenderer*> list(kMemTempAlloc);
+    list.push_back(&a);
+    list.push_back(&b);
+    list.push_back(&c);
+    SendWillRenderObjectMessages(list);
+
+    EXPECT_EQ(m_Record.heard, (std::vector<int32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(m_Record.entriesDuringMessages, before); // removal deferred while the messages ran
+    EXPECT_EQ(scene.GetEntryCount(), before - 1);      // and applied afterwards
+    EXPECT_FALSE(scene.IsInPendingMode());
+    EXPECT_EQ(Object::IDToPointer(ids[1]), nullptr);
+}
+
+TEST_F(CullingMessagesTest, LocalSpaceBoundsNeedARendererWithABox)
+{
+    AABB out(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
+    EXPECT_FALSE(GetRendererLocalSpaceBounds(nullptr, out));
+    EXPECT_EQ(out.m_Extent, Vector3f::zero);
+    MeshRenderer& renderer = AddRenderer("no mesh");
+    out = AABB(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
+    EXPECT_FALSE(GetGameObjectRendererLocalSpaceBounds(renderer.GetGameObject(), out)); // no mesh: empty box
+    EXPECT_EQ(out.m_Center, Vector3f::zero);
+}
+
+TEST_F(CullingMessagesTest, ACameraCullMarksWhatItSeesInTheRendererScene)
+{
+    MeshRenderer& ahead = AddRenderer("ahead");
+    MeshRenderer& behind = AddRenderer("behind");
+    MeshRenderer& hiddenLayer = AddRenderer("hidden layer");
+    ahead.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    behind.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 10));
+    hiddenLayer.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    hiddenLayer.GetGameObject().SetLayer(5);
+
+    CameraCullingInputs camera;
+    camera.cameraToWorld.SetIdentity();
+    camera.worldToCamera.SetIdentity();
+    camera.nearClip = camera.projectionNear = 0.5f;
+    camera.farClip = camera.projectionFar = 100.0f;
+    camera.projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+    camera.worldToClip = camera.projection;
+    camera.cullingMatrix = camera.projection;
+    camera.cullingMask = ~(1u << 5);
+    CullResults results;
+    RunCameraCull(camera, kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes, 1, results);
+
+    const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    const std::vector<BaseRenderer*> visible(shared.visibleRenderers.begin(), shared.visibleRenderers.end());
+    EXPECT_NE(std::find(visible.begin(), visible.end(), &ahead), visible.end());
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), &behind), visible.end());
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), &hiddenLayer), visible.end());
+    EXPECT_TRUE(ahead.IsVisibleInScene());
+    EXPECT_FALSE(behind.IsVisibleInScene());
+    EXPECT_FALSE(hiddenLayer.IsVisibleInScene());
+}
+
+TEST_F(CullingMessagesTest, RenderersDestroyedByScriptsLeaveTheCollectedLists)
+{
+    MeshRenderer& a = AddRenderer("a");
+    MeshRenderer& b = AddRenderer("b");
+    MeshRenderer& c = AddRenderer("c");
+    dynamic_array<BaseRenderer*> list(kMemTempAlloc);
+    list.push_back(&a);
+    list.push_back(&b);
+    list.push_back(&c);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    GetRendererInstanceIDs(list, ids);
+    DestroyObjectHighLevel(&b.GetGameObject());
+    RemoveDestroyedRenderers(list, ids);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], static_cast<BaseRenderer*>(&a));
+    EXPECT_EQ(list[1], static_cast<BaseRenderer*>(&c));
+}
+
+// What "OnBecameVisible" would do: destroys the game object it is given once the scene is culled.
+void DestroyWhenSceneCulledForCullingTest(void* victim, const CullingVisibleLists&, const void*)
+{
+    if (GameObject* gameObject = *static_cast<GameObject**>(victim))
+    {
+        *static_cast<GameObject**>(victim) = nullptr;
+        DestroyObjectHighLevel(gameObject);
+    }
+}
+
+// A script that destroys a visible renderer inside the cull must not make the render read a
+// moved or freed table entry: the scene keeps its table as it was until the cull results end.
+TEST_F(CullingMessagesTest, ARendererDestroyedDuringTheCullLeavesTheRenderedListAndTheSceneAfterTheRender)
+{
+    RendererScene& scene = GetRendererScene();
+    MeshRenderer* renderers[4] = {&AddRenderer("a"), &AddRenderer("b"), &AddRenderer("c"), &AddRenderer("d")};
+    for (MeshRenderer* renderer : renderers)
+        renderer->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    const uint32_t before = scene.GetEntryCount();
+    GameObject* victim = &renderers[1]->GetGameObject();
+    GlobalCallbacks::Get().afterSceneCulled.Register(&DestroyWhenSceneCulledForCullingTest, &victim);
+    {
+        CameraCullingInputs camera;
+        camera.cameraToWorld.SetIdentity();
+        camera.worldToCamera.SetIdentity();
+        camera.nearClip = camera.projectionNear = 0.5f;
+        camera.farClip = camera.projectionFar = 100.0f;
+        camera.projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+        camera.worldToClip = camera.cullingMatrix = camera.projection;
+        CullResults results;
+        RunCameraCull(camera, kCullFlagNeedsLighting, 1, results);
+        GlobalCallbacks::Get().afterSceneCulled.Unregister(&DestroyWhenSceneCulledForCullingTest, &victim);
+        ASSERT_EQ(victim, nullptr);
+        EXPECT_TRUE(scene.IsInPendingMode());
+        EXPECT_EQ(scene.GetEntryCount(), before) << "the table stays as the visible lists index it";
+
+        const SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+        const std::vector<BaseRenderer*> visible(shared.visibleRenderers.begin(), shared.visibleRenderers.end());
+        EXPECT_EQ(visible, (std::vector<BaseRenderer*>{renderers[0], renderers[2], renderers[3]}));
+    }
+    EXPECT_FALSE(scene.IsInPendingMode());
+    EXPECT_EQ(scene.GetEntryCount(), before - 1) << "the removal applies when the render is over";
+}
