@@ -9,9 +9,9 @@
 
 namespace
 {
-bool Inside(const dynamic_array<Plane>& planes, const Vector3f& p)
+bool Inside(const dynamic_array<CarvePlane>& planes, const Vector3f& p)
 {
-    for (const Plane& plane : planes)
+    for (const CarvePlane& plane : planes)
         if (plane.Value(p) > 0.0f)
             return false;
     return true;
@@ -20,7 +20,7 @@ bool Inside(const dynamic_array<Plane>& planes, const Vector3f& p)
 struct Hull
 {
     bool built = false;
-    dynamic_array<Plane> planes;
+    dynamic_array<CarvePlane> planes;
     Vector3f min, max;
 };
 
@@ -145,7 +145,7 @@ TEST(CarveHull, OutlinesOfNoAreaOrSharpCorners)
     // Points on one vertical line: the outline is one point and the shape carves nothing.
     const CarveShape box = CarveBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     Vector3f column[2] = {Vector3f(0, 0, 0), Vector3f(0, 3, 0)};
-    dynamic_array<Plane> planes;
+    dynamic_array<CarvePlane> planes;
     Vector3f lo, hi;
     EXPECT_FALSE(BuildCarveHull(planes, lo, hi, box, Vector3f(0, 0, 0), column, 2, 2.0f, 0.0f));
     // Every corner turning more than 90 degrees is cut off with two points (a triangle's three
@@ -193,7 +193,7 @@ TEST(CarveHull, ClippingByOnePlaneKeepsTheInsideWithinTheTolerance)
     {
         Vector3f out[kClipBufferSize];
         int count = -1;
-        const Plane plane{Vector3f(1, 0, 0), -c.edge};
+        const CarvePlane plane{Vector3f(1, 0, 0), -c.edge};
         EXPECT_EQ(c.result, ClipPolygonInside(square, 4, plane, 0.01f, out, count)) << c.edge;
         EXPECT_EQ(c.count, count) << c.edge;
         float maxX = 0.0f;

@@ -118,7 +118,7 @@ int SimplifyPolygon(Vector3f* p, int n, float tolerance)
     return n;
 }
 
-bool BuildCarveHull(dynamic_array<Plane>& outPlanes, Vector3f& outMin, Vector3f& outMax, const CarveShape& shape,
+bool BuildCarveHull(dynamic_array<CarvePlane>& outPlanes, Vector3f& outMin, Vector3f& outMax, const CarveShape& shape,
                     const Vector3f& tileCentre, const Vector3f* points, int pointCount, float agentHeight,
                     float agentRadius)
 {
@@ -194,8 +194,8 @@ bool BuildCarveHull(dynamic_array<Plane>& outPlanes, Vector3f& outMin, Vector3f&
         lo = std::min(lo, value);
         hi = std::max(hi, value);
     }
-    outPlanes.push_back(Plane{-up, lo - agentHeight});
-    outPlanes.push_back(Plane{up, -hi});
+    outPlanes.push_back(CarvePlane{-up, lo - agentHeight});
+    outPlanes.push_back(CarvePlane{up, -hi});
     if (std::fabs(up.y) > kUprightY)
     {
         const float dx = outMax.x - outMin.x, dz = outMax.z - outMin.z;
@@ -205,8 +205,8 @@ bool BuildCarveHull(dynamic_array<Plane>& outPlanes, Vector3f& outMin, Vector3f&
     }
     else
     {
-        outPlanes.push_back(Plane{Vector3f(0, -1, 0), (shape.boundsMin.y - tileCentre.y) - agentHeight});
-        outPlanes.push_back(Plane{Vector3f(0, 1, 0), -(shape.boundsMax.y - tileCentre.y)});
+        outPlanes.push_back(CarvePlane{Vector3f(0, -1, 0), (shape.boundsMin.y - tileCentre.y) - agentHeight});
+        outPlanes.push_back(CarvePlane{Vector3f(0, 1, 0), -(shape.boundsMax.y - tileCentre.y)});
     }
     outMin.y -= agentHeight;
     return true;

@@ -54,7 +54,7 @@ int CarveShapePoints(const CarveShape& localShape, const Vector3f& tileCentre, V
 // The hull of the points (tile-local): planes in the order edge planes, bottom, top and, for a
 // shape tilted more than 10 degrees, the two horizontal planes; bounds tile-local. False when
 // the offset outline has fewer than 3 points.
-bool BuildCarveHull(dynamic_array<Plane>& outPlanes, Vector3f& outMin, Vector3f& outMax, const CarveShape& localShape,
+bool BuildCarveHull(dynamic_array<CarvePlane>& outPlanes, Vector3f& outMin, Vector3f& outMax, const CarveShape& localShape,
                     const Vector3f& tileCentre, const Vector3f* points, int pointCount, float agentHeight,
                     float agentRadius);
 

@@ -2,18 +2,18 @@
 #include <algorithm>
 #include <cmath>
 
-Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b)
+CarvePlane VerticalEdgePlane(const Vector3f& a, const Vector3f& b)
 {
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float length = std::sqrt(dx * dx + dz * dz);
-    Plane plane{Vector3f(0, 0, 0), 0.0f};
+    CarvePlane plane{Vector3f(0, 0, 0), 0.0f};
     if (length > 1e-5f)
         plane.normal = Vector3f(-dz / length, 0.0f, dx / length);
     plane.distance = -(plane.normal.x * a.x + plane.normal.y * a.y + plane.normal.z * a.z);
     return plane;
 }
 
-int ClipPolygonInside(const Vector3f* in, int count, const Plane& plane, float epsilon, Vector3f* out, int& outCount)
+int ClipPolygonInside(const Vector3f* in, int count, const CarvePlane& plane, float epsilon, Vector3f* out, int& outCount)
 {
     outCount = 0;
     if (count <= 0)
@@ -45,7 +45,7 @@ int ClipPolygonInside(const Vector3f* in, int count, const Plane& plane, float e
     return 0;
 }
 
-void ClipPolygonByHull(Vector3f* polygon, int& count, const Plane* planes, int planeCount, Vector3f* scratch,
+void ClipPolygonByHull(Vector3f* polygon, int& count, const CarvePlane* planes, int planeCount, Vector3f* scratch,
                        float epsilon)
 {
     for (int k = 0; k < planeCount && count > 0 && count < kMaxClipInput; ++k)

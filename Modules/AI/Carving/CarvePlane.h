@@ -7,7 +7,7 @@
 constexpr int kMaxClipInput = 64;
 constexpr int kClipBufferSize = kMaxClipInput + 8;
 
-struct Plane
+struct CarvePlane
 {
     Vector3f normal;
     float distance;
@@ -17,7 +17,7 @@ struct Plane
 
 // The outward vertical plane through the x/z edge a -> b of a hull in hull order (clockwise seen
 // with x right and z up); a zero normal when the edge is 1e-5 long or shorter.
-Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b);
+CarvePlane VerticalEdgePlane(const Vector3f& a, const Vector3f& b);
 
 // Clips a convex polygon by one plane, keeping the inside. Values whose magnitude is below
 // epsilon count as 0. Returns -1 when every value is 0 or less (out is not written), 1 when
@@ -26,10 +26,10 @@ Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b);
 // out receives count + 1 vertices at most (kClipBufferSize is enough); their number goes to
 // outCount. At most kMaxClipInput input vertices are read. (The height query's clip, which keeps
 // the other side without a tolerance, is another operation.)
-int ClipPolygonInside(const Vector3f* in, int count, const Plane& plane, float epsilon, Vector3f* out, int& outCount);
+int ClipPolygonInside(const Vector3f* in, int count, const CarvePlane& plane, float epsilon, Vector3f* out, int& outCount);
 
 // Clips the polygon in place by every plane in turn (values below epsilon count as 0); count
 // becomes 0 as soon as it lies wholly outside one. polygon and scratch hold kClipBufferSize
 // vertices; a polygon that would outgrow them stops being clipped.
-void ClipPolygonByHull(Vector3f* polygon, int& count, const Plane* planes, int planeCount, Vector3f* scratch,
+void ClipPolygonByHull(Vector3f* polygon, int& count, const CarvePlane* planes, int planeCount, Vector3f* scratch,
                        float epsilon);

@@ -82,7 +82,7 @@ int32_t CarveTile(uint8_t*& outData, int32_t& outSize, const uint8_t* tileData, 
 
     // Every obstacle's footprints, in shape order.
     dynamic_array<DynamicMesh::DetailHull> footprints(kMemTempAlloc);
-    dynamic_array<Plane> planes(kMemTempAlloc);
+    dynamic_array<CarvePlane> planes(kMemTempAlloc);
     Vector3f points[kMaxCarveShapePoints];
     const Vector3f widen(epsilon, epsilon, epsilon);
     for (int s = 0; s < shapeCount; ++s)

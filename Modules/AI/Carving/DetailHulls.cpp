@@ -18,7 +18,7 @@ void TriangleOf(const CarveDetailMesh& detail, const DetailPoly& poly, int32_t t
 class HullClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    HullClipCallback(const Plane* planes, int planeCount, dynamic_array<Vector3f>& points, float epsilon)
+    HullClipCallback(const CarvePlane* planes, int planeCount, dynamic_array<Vector3f>& points, float epsilon)
         : m_Planes(planes), m_PlaneCount(planeCount), m_Points(points), m_Epsilon(epsilon)
     {
     }
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    const Plane* m_Planes;
+    const CarvePlane* m_Planes;
     int m_PlaneCount;
     dynamic_array<Vector3f>& m_Points;
     float m_Epsilon;
@@ -58,7 +58,7 @@ private:
 class OutlineClipCallback : public QueryDetailBVTreeCallback
 {
 public:
-    OutlineClipCallback(ClippedDetailMesh& mesh, const dynamic_array<Plane>& planes, float epsilon)
+    OutlineClipCallback(ClippedDetailMesh& mesh, const dynamic_array<CarvePlane>& planes, float epsilon)
         : m_Mesh(mesh), m_Planes(planes), m_Epsilon(epsilon)
     {
         std::fill(m_Chains, m_Chains + kWeldChains, -1);
@@ -136,7 +136,7 @@ private:
     }
 
     ClippedDetailMesh& m_Mesh;
-    const dynamic_array<Plane>& m_Planes;
+    const dynamic_array<CarvePlane>& m_Planes;
     float m_Epsilon;
     int32_t m_Chains[kWeldChains];
     dynamic_array<int32_t> m_Next{kMemTempAlloc};
@@ -149,7 +149,7 @@ bool BoxesOverlap(const Vector3f& aMin, const Vector3f& aMax, const Vector3f& bM
 }
 } // namespace
 
-void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& outHulls, const Plane* planes, int planeCount,
+void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& outHulls, const CarvePlane* planes, int planeCount,
                       const Vector3f& hullMin, const Vector3f& hullMax, const CarveDetailMesh& detail,
                       const NavMeshTile& tile, const Vector3f& tileCentre, float epsilon)
 {
@@ -258,7 +258,7 @@ void ClipDetailMeshes(dynamic_array<ClippedDetailMesh*>& outMeshes, const Dynami
 {
     outMeshes.clear();
     outMeshes.resize_initialized(size_t(mesh.PolyCount()), nullptr);
-    dynamic_array<Plane> planes(kMemTempAlloc);
+    dynamic_array<CarvePlane> planes(kMemTempAlloc);
     for (int j = 0; j < mesh.PolyCount(); ++j)
     {
         const DynamicMesh::Poly& poly = mesh.GetPoly(j);

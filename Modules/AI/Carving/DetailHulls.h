@@ -22,7 +22,7 @@ struct ClippedDetailMesh
 // Appends this hull's footprints: one per connected patch of touched polygons, the 2D hull of
 // the ground the carve hull covers as vertical planes, and the polygons it may cut (empty when
 // it covers none).
-void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& outHulls, const Plane* planes, int planeCount,
+void BuildDetailHulls(dynamic_array<DynamicMesh::DetailHull>& outHulls, const CarvePlane* planes, int planeCount,
                       const Vector3f& hullMin, const Vector3f& hullMax, const CarveDetailMesh& detail,
                       const NavMeshTile& tile, const Vector3f& tileCentre, float epsilon);
 

@@ -143,7 +143,7 @@ bool DynamicMesh::CutPolygon(int polyIndex, const DetailHull& hull)
         return false;
     bool covered = true;
     for (int k = 0; k < count && covered; ++k)
-        for (const Plane& plane : hull.planes)
+        for (const CarvePlane& plane : hull.planes)
             covered = covered && plane.Value(outline[k]) < m_Epsilon;
 
     dynamic_array<IndexList> pieces(kMemTempAlloc);
@@ -198,8 +198,8 @@ bool DynamicMesh::SubtractInside(const Vector3f* outline, int count, const Vecto
         for (int j = 0; j < insideCount; ++j)
             centre = centre + inside[j];
         centre = centre / float(insideCount);
-        const Plane halves[2] = {Plane{Vector3f(1, 0, 0), -centre.x}, Plane{Vector3f(-1, 0, 0), centre.x}};
-        for (const Plane& half : halves)
+        const CarvePlane halves[2] = {CarvePlane{Vector3f(1, 0, 0), -centre.x}, CarvePlane{Vector3f(-1, 0, 0), centre.x}};
+        for (const CarvePlane& half : halves)
         {
             Vector3f part[kClipBufferSize], hole[kClipBufferSize];
             int partCount = 0, holeCount = 0;

@@ -34,7 +34,7 @@ public:
     // polygons it may cut.
     struct DetailHull
     {
-        dynamic_array<Plane> planes{kMemTempAlloc};
+        dynamic_array<CarvePlane> planes{kMemTempAlloc};
         dynamic_array<int32_t> polys{kMemTempAlloc};
     };
 
