@@ -65,6 +65,8 @@ void StartSlot(GeometryJobSlot& slot, GeometryJobSlotKind kind)
     slot.buffer = nullptr;
     slot.second = nullptr;
     slot.size = slot.secondSize = 0;
+    slot.placedVertices = slot.placedIndices = nullptr;
+    slot.placed = 1;
 }
 } // namespace
 
@@ -104,7 +106,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
             vertexWrite = device.BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexBytes);
             if (vertexWrite != nullptr)
             {
-                slot.buffer = job.vertexBuffer;
+                slot.buffer = slot.placedVertices = job.vertexBuffer;
                 slot.size = job.vertexBytes;
             }
         }
@@ -114,6 +116,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
             if (indexWrite != nullptr)
             {
                 slot.second = job.indexBuffer;
+                slot.placedIndices = job.indexBuffer;
                 slot.secondSize = job.indexBytes;
             }
         }
@@ -165,9 +168,15 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
                                                       const DynamicVBOBufferDesc* vertexChunk,
                                                       const DynamicVBOBufferDesc* indexChunk)
 {
-    FAIL_IF(function == nullptr || set == nullptr || count < 0 || (count > 0 && set->jobs == nullptr) ||
-                slotNumber == uint32_t(-1),
-            "ScheduleDynamicVBOGeometryJobs: %d jobs refused", count);
+    // A refused group never runs, so its clean-up runs here: the group owns its job data.
+    if (function == nullptr || set == nullptr || count < 0 || (count > 0 && set->jobs == nullptr) ||
+        slotNumber == uint32_t(-1))
+    {
+        TEVRA_LOG_ERROR("ScheduleDynamicVBOGeometryJobs: %d jobs refused", count);
+        if (combine != nullptr && set != nullptr)
+            combine(set);
+        return;
+    }
     // The space of the whole group; each job starts at a multiple of its own stride.
     uint64_t vertexTotal = 0;
     uint64_t indexTotal = 0;
@@ -196,7 +205,13 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
                   (unsigned long long)total, (unsigned long long)room);
         if (total == 0)
             return nullptr;
+        // An earlier group that writes into the same shared buffer holds its mapping until it is
+        // ended: end it first (waiting for its jobs) rather than lose this group's geometry.
+        EndSlotsMapping(device, desc.buffer);
         desc.writePointer = device.BeginBufferWrite(desc.buffer, desc.offset, uint32_t(total));
+        FAIL_IF_V(desc.writePointer == nullptr, nullptr,
+                  "ScheduleDynamicVBOGeometryJobs: %llu bytes at %u could not be mapped; the group writes nothing",
+                  (unsigned long long)total, desc.offset);
         return static_cast<uint8_t*>(desc.writePointer);
     };
     uint8_t* vertexWrite = map(vertices, vertexTotal);
@@ -220,6 +235,9 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
     GeometryJobSlot& slot = m_Slots[slotNumber];
     slot.kind = kGeometryJobMappedBuffers;
     slot.active = 1;
+    slot.placed = 1;
+    slot.placedVertices = vertexWrite != nullptr ? vertices.buffer : nullptr;
+    slot.placedIndices = indexWrite != nullptr ? indices.buffer : nullptr;
     // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
     const bool vertexMappedHere = vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
     const bool indexMappedHere = indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
@@ -241,6 +259,44 @@ bool GeometryJobTasks::GetSlot(uint32_t slotNumber, GeometryJobSlot& out)
         return false;
     out = m_Slots[slotNumber];
     return true;
+}
+
+bool GeometryJobTasks::GetPlacedSlot(uint32_t slotNumber, GeometryJobSlot& out)
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    if (slotNumber >= m_Slots.size() || !m_Slots[slotNumber].placed)
+        return false;
+    out = m_Slots[slotNumber];
+    return true;
+}
+
+void GeometryJobTasks::ForgetPlacements(uint32_t count)
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    for (size_t i = 0; i < std::min<size_t>(count, m_Slots.size()); ++i)
+    {
+        GeometryJobSlot& slot = m_Slots[i];
+        if (slot.active)
+            continue;
+        slot.placed = 0;
+        slot.placedVertices = slot.placedIndices = nullptr;
+    }
+}
+
+void GeometryJobTasks::EndSlotsMapping(GfxDevice& device, const GfxBuffer* buffer)
+{
+    dynamic_array<uint32_t> holders(kMemTempAlloc);
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        for (size_t i = 0; i < m_Slots.size(); ++i)
+        {
+            const GeometryJobSlot& slot = m_Slots[i];
+            if (slot.active && slot.kind == kGeometryJobMappedBuffers && (slot.buffer == buffer || slot.second == buffer))
+                holders.push_back(uint32_t(i));
+        }
+    }
+    for (uint32_t slot : holders)
+        EndGeometryJob(device, slot);
 }
 
 void GeometryJobTasks::EndGeometryJob(GfxDevice& device, uint32_t slotNumber)

@@ -42,6 +42,11 @@ struct GeometryJobSlot
     // Where a dynamic-buffer group's space starts in the two buffers.
     uint32_t vertexOffset = 0;
     uint32_t indexOffset = 0;
+    // The buffers the jobs wrote, kept once the slot is ended so that every draw of the frame
+    // (several nodes or passes) finds the geometry; forgotten at the frame's end.
+    GfxBuffer* placedVertices = nullptr;
+    GfxBuffer* placedIndices = nullptr;
+    uint8_t placed = 0;
 };
 
 // The data of a buffer job begins with this; the schedule fills it before the job runs.
@@ -131,6 +136,11 @@ public:
 
     // The buffers and offsets of an active slot (false when it is not active).
     bool GetSlot(uint32_t slot, GeometryJobSlot& out);
+    // The slot's record while its geometry is placed: from its schedule until the frame's end,
+    // ended or not (false otherwise).
+    bool GetPlacedSlot(uint32_t slot, GeometryJobSlot& out);
+    // Frame end, after slots 0 to count - 1 were ended: their geometry is no longer drawable.
+    void ForgetPlacements(uint32_t count);
 
     // Frame end: the number of slots reserved this frame, leaving 0.
     uint32_t TakeReservedSlotCount() { return m_NextSlot.exchange(0, std::memory_order_acq_rel); }
@@ -141,6 +151,9 @@ public:
 
 private:
     void EnsureCapacity(uint32_t slotCount);
+    // Ends every active slot that still holds a write mapping of the buffer, so that it can be
+    // mapped again (a buffer takes one write mapping at a time).
+    void EndSlotsMapping(GfxDevice& device, const GfxBuffer* buffer);
 
     dynamic_array<GeometryJobSlot> m_Slots;
     std::atomic<uint32_t> m_NextSlot{0};

@@ -303,20 +303,20 @@ void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*ver
                                                VertexDeclaration* declaration)
 {
     // The chunks were placed when the jobs were scheduled (on this device's thread); the slot
-    // knows where.
+    // knows where until the frame's end, so the same job serves every node and pass drawing it.
     GeometryJobSlot slot;
-    const bool scheduled = GetGeometryJobTasks().GetSlot(jobSlot, slot);
+    const bool scheduled = GetGeometryJobTasks().GetPlacedSlot(jobSlot, slot);
     EndGeometryJob(jobSlot);
-    FAIL_IF(!scheduled || slot.buffer == nullptr || vertexStride == 0 || rangeCount <= 0 || ranges == nullptr,
+    FAIL_IF(!scheduled || slot.placedVertices == nullptr || vertexStride == 0 || rangeCount <= 0 || ranges == nullptr,
             "DrawBuffersWithJobFence: geometry job %u wrote no vertices; nothing is drawn", jobSlot);
     // Without its indices the job wrote nothing worth drawing.
-    FAIL_IF(indexChunk != nullptr && slot.second == nullptr,
+    FAIL_IF(indexChunk != nullptr && slot.placedIndices == nullptr,
             "DrawBuffersWithJobFence: geometry job %u wrote no indices; nothing is drawn", jobSlot);
     FAIL_IF(slot.vertexOffset % vertexStride != 0, "DrawBuffersWithJobFence: vertices at byte %u are not %u-byte aligned",
             slot.vertexOffset, vertexStride);
     // The job's vertices start vertexOffset into the shared buffer: indexed ranges reach them
     // through the base vertex, ranges without indices through their first vertex.
-    const bool indexed = slot.second != nullptr;
+    const bool indexed = slot.placedIndices != nullptr;
     const uint32_t vertexShift = slot.vertexOffset / vertexStride;
     dynamic_array<DrawBuffersRange> moved(kMemTempAlloc);
     moved.assign(ranges, ranges + rangeCount);
@@ -333,7 +333,7 @@ void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*ver
         else
             range.firstVertex += vertexShift;
     }
-    GfxBuffer* streams[2] = {slot.buffer, nullptr};
+    GfxBuffer* streams[2] = {slot.placedVertices, nullptr};
     // Kind 0's elements are 20 bytes (GetDefaultVertexBuffer).
     uint32_t strides[2] = {vertexStride, 20};
     int streamCount = 1;
@@ -344,7 +344,7 @@ void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*ver
         streams[1] = GetDefaultVertexBuffer(0, static_cast<uint32_t>(std::min<uint64_t>(vertexEnd, UINT32_MAX)));
         streamCount = streams[1] != nullptr ? 2 : 1;
     }
-    DrawBuffers(static_cast<GfxBuffer*>(slot.second), static_cast<int>(indexStride), streams, strides, streamCount,
+    DrawBuffers(slot.placedIndices, static_cast<int>(indexStride), streams, strides, streamCount,
                 moved.data(), rangeCount, declaration);
 }
 
@@ -400,6 +400,7 @@ void GfxDevice::DefaultEndGeometryJobs(int count)
         uint32_t jobSlot = static_cast<uint32_t>(slot);
         EndGeometryJob(jobSlot);
     }
+    GetGeometryJobTasks().ForgetPlacements(static_cast<uint32_t>(std::max(count, 0)));
     // Every chunk the frame's jobs wrote has been ended: the shared geometry buffers' space is free
     // and the buffers they replaced go, and the frame's job buffers are recycled.
     if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))

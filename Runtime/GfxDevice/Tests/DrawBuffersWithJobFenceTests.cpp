@@ -165,6 +165,34 @@ TEST_P(DrawBuffersWithJobFence, MovesItsRangesToTheJobsSpaceAndAddsTheDefaultStr
     (void)earlierIndices;
 }
 
+TEST(DrawBuffersWithJobFenceSlot, ServesEveryDrawOfTheFrameAndNoneAfterItsEnd)
+{
+    constexpr uint32_t kStride = 12;
+    StreamCapturingDevice device;
+    const DynamicVBOBufferDesc vertexChunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 3, kStride);
+    ASSERT_NE(vertexChunk.buffer, nullptr);
+    DynamicVBOGeometryJob job{nullptr, nullptr, 3, 0, kStride, 2};
+    DynamicVBOGeometryJobSet set{&job, nullptr};
+    constexpr uint32_t kSlot = 2;
+    device.ScheduleDynamicVBOGeometryJobs(kSlot, &WriteVertices, nullptr, nullptr, &set, 1, &vertexChunk, nullptr);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    VertexDeclaration* declaration = device.GetVertexDeclaration(Layout(false));
+    // Two passes (or two nodes) draw the one job.
+    for (int pass = 0; pass < 2; ++pass)
+        device.DrawBuffersWithJobFence(&vertexChunk, kStride, nullptr, 2, kSlot, &range, 1, declaration);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].streams[0], vertexChunk.buffer);
+    EXPECT_EQ(device.draws[1].ranges[0].firstVertex, vertexChunk.offset / kStride);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite"), 1u) << "the job's buffer is ended once";
+
+    // Past the frame's end the slot's geometry is gone.
+    device.EndGeometryJobs(int(kSlot + 1));
+    device.DrawBuffersWithJobFence(&vertexChunk, kStride, nullptr, 2, kSlot, &range, 1, declaration);
+    EXPECT_EQ(device.draws.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DrawBuffersWithJobFence,
                          testing::Values(JobDrawCase{"IndexedOwnStream", true, false},
                                          JobDrawCase{"IndexedDefaultStream", true, true},

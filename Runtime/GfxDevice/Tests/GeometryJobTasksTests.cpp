@@ -2,6 +2,7 @@
 // a dynamic-buffer group write at their own aligned offsets, uploads land at the start of their
 // buffer, and the frame's end ends every slot it reserved and restarts the numbering.
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -129,6 +130,90 @@ TEST(GeometryJobTasks, AGroupAskingMoreThanItsChunkHoldsWritesNothing)
     tasks.ScheduleDynamicVBOGeometryJobs(device, 0, &NoteJob, nullptr, nullptr, &set, 1, &vertexChunk, nullptr);
     EXPECT_EQ(job.vertexWrite, nullptr);
     tasks.EndGeometryJob(device, 0);
+}
+
+// Like a GPU buffer, one write mapping per buffer at a time: a second begin before the end fails.
+class SingleMappingGfxDevice : public NullGfxDevice
+{
+public:
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        for (const GfxBuffer* held : m_Mapped)
+            if (held == buffer)
+                return nullptr;
+        void* write = NullGfxDevice::BeginBufferWrite(buffer, offset, size);
+        if (write != nullptr)
+            m_Mapped.push_back(buffer);
+        return write;
+    }
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override
+    {
+        for (size_t i = 0; i < m_Mapped.size(); ++i)
+            if (m_Mapped[i] == buffer)
+            {
+                m_Mapped.erase(m_Mapped.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+
+private:
+    std::vector<const GfxBuffer*> m_Mapped;
+};
+
+TEST(GeometryJobTasks, TwoGroupsWritingIntoOneSharedBufferBothLandTheirGeometry)
+{
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const DynamicVBOBufferDesc first = vbo.AllocateBufferChunk(kDynamicVBOVertices, 2, 12);
+    const DynamicVBOBufferDesc second = vbo.AllocateBufferChunk(kDynamicVBOVertices, 3, 12);
+    ASSERT_EQ(first.buffer, second.buffer) << "one shared buffer";
+    DynamicVBOGeometryJob firstJob{nullptr, nullptr, 2, 0, 12, 2};
+    DynamicVBOGeometryJob secondJob[2] = {{nullptr, nullptr, 1, 0, 12, 2}, {nullptr, nullptr, 2, 0, 12, 2}};
+    DynamicVBOGeometryJobSet firstSet{&firstJob, nullptr};
+    DynamicVBOGeometryJobSet secondSet{secondJob, nullptr};
+    // Both groups are scheduled before either is ended, as renderers do within a frame.
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 0, &NoteJob, nullptr, nullptr, &firstSet, 1, &first, nullptr);
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 1, &NoteJob, nullptr, nullptr, &secondSet, 2, &second, nullptr);
+    EXPECT_NE(secondJob[0].vertexWrite, nullptr) << "the second group gets somewhere to write";
+    tasks.EndGeometryJob(device, 1);
+    tasks.EndGeometryJob(device, 0);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(first.buffer);
+    EXPECT_EQ(bytes[first.offset], 1);
+    EXPECT_EQ(bytes[first.offset + 23], 1);
+    EXPECT_EQ(bytes[second.offset], 1);
+    EXPECT_EQ(bytes[second.offset + 12], 2);
+    EXPECT_EQ(bytes[second.offset + 35], 2);
+}
+
+TEST(GeometryJobTasks, ARefusedGroupStillRunsItsCleanUp)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    DynamicVBOGeometryJob job{nullptr, nullptr, 1, 0, 12, 2};
+    DynamicVBOGeometryJobSet set{&job, nullptr};
+    const DynamicVBOBufferDesc chunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 1, 12);
+    struct RefusedGroup
+    {
+        const char* name;
+        JobForEachFunc* function;
+        uint32_t slot;
+        int count;
+    };
+    const RefusedGroup groups[] = {{"no job function", nullptr, 0, 1},
+                                   {"no slot", &NoteJob, uint32_t(-1), 1},
+                                   {"negative count", &NoteJob, 0, -1}};
+    for (const RefusedGroup& group : groups)
+    {
+        SCOPED_TRACE(group.name);
+        g_Combined = 0;
+        tasks.ScheduleDynamicVBOGeometryJobs(device, group.slot, group.function, &NoteCombine, nullptr, &set,
+                                             group.count, &chunk, nullptr);
+        EXPECT_EQ(g_Combined, 1) << "the clean-up frees the job data";
+        GeometryJobSlot slot;
+        EXPECT_FALSE(tasks.GetSlot(0, slot)) << "nothing scheduled";
+    }
 }
 
 struct UploadJob
