@@ -1,0 +1,98 @@
+// A trail records points by itself as its transform moves: the renderer update that sees the move
+// adds where the trail is (and on an empty ring where it was), and the bounds cover the points.
+#include <gtest/gtest.h>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/LineBuilder/LineParameters.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+class TrailRecordingTest : public UnloadTestFixture
+{
+protected:
+    TrailRenderer& AddTrail(const char* name)
+    {
+        GameObject& go = MakeGameObject(name);
+        return *static_cast<TrailRenderer*>(AddComponent(go, TypeOf<TrailRenderer>()));
+    }
+    static void MoveTo(TrailRenderer& trail, float x)
+    {
+        trail.QueryComponent<Transform>()->SetPosition(Vector3f(x, 0.0f, 0.0f));
+        GetRendererUpdateManager().IncrementFrameIndex();
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    }
+    static int StripPoints(const TrailRenderer& trail)
+    {
+        int points = 0;
+        size_t vertices = 0;
+        trail.GetVertexCount(points, vertices);
+        return points;
+    }
+};
+} // namespace
+
+TEST_F(TrailRecordingTest, TheAddPointSystemIsRegisteredAsTheTrailKindsExtraSystem)
+{
+    const uint64_t bit = TrailRenderer::GetAddPointSystemMask();
+    ASSERT_NE(bit, 0u);
+    int32_t index = 0;
+    while ((bit >> index) != 1u)
+        ++index;
+    EXPECT_STREQ(GetTransformChangeDispatch().GetSystemName(index).c_str(), "gTrailRendererAddPointSystem");
+    EXPECT_NE(GetRendererUpdateManager().GetSystemMask(kRendererTrail) & bit, 0u);
+}
+
+TEST_F(TrailRecordingTest, AFirstMoveAfterAnUpdateRecordsWhereTheTrailWasAndWhereItIs)
+{
+    TrailRenderer& trail = AddTrail("Trail");
+    ASSERT_TRUE(trail.IsInScene());
+    GetRendererUpdateManager().UpdateAll(GetRendererScene()); // entering: computed, not a move
+    EXPECT_EQ(0, trail.GetPointCount());
+    trail.SetMinVertexDistance(0.5f);
+    MoveTo(trail, 2.0f);
+    ASSERT_EQ(2, trail.GetPointCount());
+    EXPECT_EQ(3, StripPoints(trail));
+    EXPECT_EQ(Vector3f(2.0f, 0.0f, 0.0f), trail.GetPoint(trail.GetPointCount() - 1).position) << "the newest";
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), trail.GetPoint(0).position) << "where it was";
+
+    const int before = trail.GetPointCount();
+    MoveTo(trail, 2.5f); // exactly the minimum vertex distance
+    EXPECT_EQ(before, trail.GetPointCount());
+    MoveTo(trail, 2.6f);
+    EXPECT_EQ(before + 1, trail.GetPointCount());
+}
+
+TEST_F(TrailRecordingTest, TheBoundsCoverThePointsAndTheHeadWidenedByHalfTheWidth)
+{
+    TrailRenderer& trail = AddTrail("Trail");
+    SetTrailWidthMultiplier(trail, 2.0f);
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    MoveTo(trail, 4.0f);
+    MoveTo(trail, -2.0f);
+    EXPECT_EQ(-2.0f, trail.GetPointBoundsMin().x);
+    EXPECT_EQ(4.0f, trail.GetPointBoundsMax().x);
+    const AABB& world = trail.GetTransformInfoNoUpdate().worldAABB;
+    EXPECT_FLOAT_EQ(1.0f, world.m_Center.x);
+    EXPECT_FLOAT_EQ(4.0f, world.m_Extent.x) << "3 from the points, 1 from the width";
+    EXPECT_FLOAT_EQ(1.0f, world.m_Extent.y);
+    EXPECT_EQ(world.m_Center.x, GetRendererScene().GetBounds()[trail.GetSceneHandle()].m_Center.x);
+    const AABB& local = trail.GetTransformInfoNoUpdate().localAABB;
+    EXPECT_FLOAT_EQ(3.0f, local.m_Center.x) << "carried into the transform's space at -2";
+}
+
+TEST_F(TrailRecordingTest, ATrailOutOfTheSceneStopsRecording)
+{
+    TrailRenderer& trail = AddTrail("Trail");
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    MoveTo(trail, 1.0f);
+    const int recorded = trail.GetPointCount();
+    trail.SetEnabled(false);
+    MoveTo(trail, 3.0f);
+    EXPECT_EQ(recorded, trail.GetPointCount());
+}
