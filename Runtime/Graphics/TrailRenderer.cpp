@@ -12,6 +12,8 @@
 #include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/RendererWorldData.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -241,7 +243,14 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
     {
         TrailRenderer& trail = *renderers[r];
         trail.m_Geometry = GeometryJobNodeData();
-        trail.RemoveExpiredPoints(now);
+        // The render path is where an emptied trail set to destroy itself goes, once.
+        if (trail.RemoveExpiredPoints(now) && trail.m_Autodestruct && IsSimulationActive())
+        {
+            trail.m_HasLived = false;
+            if (GameObject* gameObject = trail.GetGameObjectPtr())
+                DestroyObjectDelayed(gameObject, -100.0f);
+            continue;
+        }
         int points = 0;
         size_t vertices = 0;
         trail.GetVertexCount(points, vertices);

@@ -2,7 +2,10 @@
 // adds where the trail is (and on an empty ring where it was), and the bounds cover the points.
 #include <gtest/gtest.h>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/TrailRenderer.h"
@@ -95,4 +98,67 @@ TEST_F(TrailRecordingTest, ATrailOutOfTheSceneStopsRecording)
     trail.SetEnabled(false);
     MoveTo(trail, 3.0f);
     EXPECT_EQ(recorded, trail.GetPointCount());
+}
+
+namespace
+{
+class TrailAutodestructTest : public TrailRecordingTest
+{
+protected:
+    void SetUp() override
+    {
+        TrailRecordingTest::SetUp();
+        m_PreviousDelayed = GetManagerFromContext(ManagerContext::kDelayedCallManager);
+        m_Delayed = CreateObjectFromCode<DelayedCallManager>();
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed));
+        m_WasActive = IsSimulationActive();
+    }
+    void TearDown() override
+    {
+        SetSimulationActive(m_WasActive);
+        DestroySingleObject(m_Delayed);
+        SetManagerInContext(ManagerContext::kDelayedCallManager, m_PreviousDelayed);
+        TrailRecordingTest::TearDown();
+    }
+    Object* m_PreviousDelayed = nullptr;
+    DelayedCallManager* m_Delayed = nullptr;
+    bool m_WasActive = false;
+};
+} // namespace
+
+TEST_F(TrailAutodestructTest, OnlyAnEmptiedTrailThatLivedWhileTheWorldPlaysDestroysItsGameObject)
+{
+    struct Case
+    {
+        const char* what;
+        bool autodestruct;
+        bool lived;
+        bool playing;
+        bool destroyed;
+    };
+    const Case cases[] = {
+        {"emptied after living", true, true, true, true},
+        {"never recorded a point", true, false, true, false},
+        {"not set to destroy itself", false, true, true, false},
+        {"the world is not playing", true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        TrailRenderer& trail = AddTrail(c.what);
+        trail.SetTime(1.0f);
+        trail.SetAutodestruct(c.autodestruct);
+        if (c.lived)
+        {
+            trail.AddPoint(Vector3f(0.0f, 0.0f, 0.0f), 0.0f);
+            trail.RemoveExpiredPoints(0.5f);
+        }
+        SetSimulationActive(c.playing);
+        const int32_t id = trail.GetGameObjectPtr()->GetInstanceID();
+        TrailRenderer* trails[] = {&trail};
+        TrailRenderer::PrepareGeometryJobs(trails, 1, Matrix4x4f::identity, false, 5.0f);
+        TrailRenderer::PrepareGeometryJobs(trails, 1, Matrix4x4f::identity, false, 5.0f); // a second camera
+        EXPECT_TRUE((Object::IDToPointer(id) != nullptr)) << c.what << ": not before the delayed pass";
+        m_Delayed->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_EQ(!c.destroyed, (Object::IDToPointer(id) != nullptr)) << c.what;
+    }
 }
