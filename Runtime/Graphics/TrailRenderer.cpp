@@ -301,6 +301,24 @@ int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeP
     return AddStripRenderNode(*this, m_Geometry, 0xA, queue, info);
 }
 
+namespace
+{
+// The first stored form's colours: "m_Color[0]" to "m_Color[4]", white unless stored.
+struct StoredTrailColors
+{
+    static constexpr int kCount = 5;
+    StoredColor32 colors[kCount] = {{0xffffffffu}, {0xffffffffu}, {0xffffffffu}, {0xffffffffu}, {0xffffffffu}};
+    static const char* GetTypeString() { return "DeprecatedColors"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[kCount] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
+        for (int i = 0; i < kCount; ++i)
+            transfer.Transfer(colors[i], kNames[i]);
+    }
+};
+} // namespace
+
 template <class TransferFunction>
 void TrailRenderer::Transfer(TransferFunction& transfer)
 {
@@ -318,6 +336,30 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     {
         if (!m_Autodestruct)
             m_HasLived = false;
+    }
+    if constexpr (requires { transfer.IsVersionSmallerOrEqual(int16_t{1}); })
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            // The first form kept two widths and five colours at quarter steps on the trail itself.
+            float startWidth = 1.0f, endWidth = 1.0f;
+            StoredTrailColors colors;
+            transfer.Transfer(startWidth, "m_StartWidth");
+            transfer.Transfer(endWidth, "m_EndWidth");
+            transfer.Transfer(colors, "m_Colors");
+            m_Parameters->ApplyStoredWidths(startWidth, endWidth);
+            GradientColorKey colorKeys[StoredTrailColors::kCount];
+            GradientAlphaKey alphaKeys[StoredTrailColors::kCount];
+            for (int i = 0; i < StoredTrailColors::kCount; ++i)
+            {
+                const ColorRGBAf color = colors.colors[i].ToColor();
+                const float time = float(i) / float(StoredTrailColors::kCount - 1);
+                colorKeys[i] = GradientColorKey{color, time};
+                alphaKeys[i] = GradientAlphaKey{color.a, time};
+            }
+            m_Parameters->colorGradient.SetColorKeys(colorKeys, StoredTrailColors::kCount);
+            m_Parameters->colorGradient.SetAlphaKeys(alphaKeys, StoredTrailColors::kCount);
+        }
     }
 }
 
