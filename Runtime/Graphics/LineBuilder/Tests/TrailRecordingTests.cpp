@@ -71,6 +71,16 @@ TEST_F(TrailRecordingTest, AFirstMoveAfterAnUpdateRecordsWhereTheTrailWasAndWher
     EXPECT_EQ(before + 1, trail.GetPointCount());
 }
 
+TEST_F(TrailRecordingTest, AMoveSeenInTheTrailsFirstUpdateRecordsOnlyWhereItIs)
+{
+    TrailRenderer& trail = AddTrail("Trail");
+    trail.QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    GetRendererUpdateManager().UpdateAll(GetRendererScene()); // entering and moving at once
+    ASSERT_EQ(1, trail.GetPointCount()) << "no earlier placement to start from";
+    EXPECT_EQ(Vector3f(3.0f, 0.0f, 0.0f), trail.GetPoint(0).position);
+    EXPECT_EQ(2, StripPoints(trail));
+}
+
 TEST_F(TrailRecordingTest, TheBoundsCoverThePointsAndTheHeadWidenedByHalfTheWidth)
 {
     TrailRenderer& trail = AddTrail("Trail");
