@@ -50,9 +50,19 @@ bool TransformAccessOf(const Renderer& renderer, TransformAccess& access)
 void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, int32_t slot,
                        const RendererUpdateJobData& data)
 {
-    TransformInfo& info = renderer.GetWritableTransformInfo();
     Matrix4x4f world;
     CalculateLocalToWorldMatrix(hierarchy, slot, world);
+    AABB local;
+    if (!renderer.GetLocalBounds(local))
+        local = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    StoreRendererWorldData(renderer, world, local, TransformRendererBounds(world, local), data);
+}
+} // namespace
+
+void StoreRendererWorldData(Renderer& renderer, const Matrix4x4f& world, const AABB& localBounds,
+                            const AABB& worldBounds, const RendererUpdateJobData& data)
+{
+    TransformInfo& info = renderer.GetWritableTransformInfo();
     // The previous matrix is the one of an earlier frame: several changes in one frame keep it.
     if (renderer.GetLastTransformFrame() < 0)
         info.prevWorldMatrix = world;
@@ -62,15 +72,11 @@ void UpdateOneRenderer(Renderer& renderer, const TransformHierarchy& hierarchy, 
     info.transformType = ComputeRendererTransformType(world);
     info.transformFrame = static_cast<uint32_t>(data.frameIndex);
     renderer.SetLastTransformFrame(data.frameIndex);
-    AABB local;
-    if (!renderer.GetLocalBounds(local))
-        local = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    info.localAABB = local;
-    info.worldAABB = TransformRendererBounds(world, local);
+    info.localAABB = localBounds;
+    info.worldAABB = worldBounds;
     if (data.sceneBounds != nullptr && renderer.IsInScene())
         data.sceneBounds[renderer.GetSceneHandle()] = info.worldAABB;
 }
-} // namespace
 
 RendererUpdateManager::RendererUpdateManager() : m_DirtyMask(0), m_FrameIndex(0) {}
 
@@ -98,6 +104,7 @@ void RendererUpdateManager::RegisterRendererType(uint32_t typeId, uint64_t extra
         HasTransformChangeDispatch()
             ? GetTransformChangeDispatch().RegisterSystem(GetRendererTypeName(typeId), kRendererInterests)
             : -1;
+    slot.extraSystemMask = extraSystemMask;
     slot.systemMask = extraSystemMask | (slot.systemIndex >= 0 ? uint64_t(1) << slot.systemIndex : 0);
     slot.registered = true;
     RecomputeDirtyMask();
@@ -220,7 +227,14 @@ bool RendererUpdateManager::SetTransformInterested(Renderer& renderer, bool inte
     TransformAccess access;
     if (!TransformAccessOf(renderer, access))
         return false;
-    GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, slot.systemIndex, interested);
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    dispatch.SetSystemInterested(*access.hierarchy, access.index, slot.systemIndex, interested);
+    // The kind's extra systems (a trail's point recording) follow the same transforms.
+    for (int32_t bit = 0; bit < 64; ++bit)
+    {
+        if ((slot.extraSystemMask & (uint64_t(1) << bit)) != 0)
+            dispatch.SetSystemInterested(*access.hierarchy, access.index, bit, interested);
+    }
     return true;
 }
 

@@ -92,6 +92,7 @@ private:
         bool registered = false;
         int32_t systemIndex = -1;
         uint64_t systemMask = 0;
+        uint64_t extraSystemMask = 0;
         RendererUpdateTransformsFunc* updateTransforms = nullptr;
         RendererCreateJobDataFunc* createJobData = nullptr;
         RendererCreateJobDataForRendererFunc* createJobDataForRenderer = nullptr;
@@ -117,6 +118,10 @@ bool HasRendererUpdateManager();
 // from the default creators below.
 void UpdateRendererTransformsDefault(RendererUpdateJobData* data, void* reserved, const TransformAccess* transforms,
                                      const uint64_t* changedMasks, uint32_t count);
+// Stores a renderer's new world matrix, transform type, bounds and scene bounds slot (the previous
+// matrix kept for motion vectors), for kinds whose bounds are not their local box carried to world.
+void StoreRendererWorldData(Renderer& renderer, const Matrix4x4f& world, const AABB& localBounds,
+                            const AABB& worldBounds, const RendererUpdateJobData& data);
 RendererUpdateJobData* CreateRendererJobDataDefault(RendererScene& scene, MemLabelId label);
 RendererUpdateJobData* CreateRendererJobDataForRendererDefault(RendererScene& scene, Renderer& renderer,
                                                                MemLabelId label);

@@ -11,6 +11,37 @@
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RendererWorldData.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformWorldSpace.h"
+#include <limits>
+
+namespace
+{
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+int32_t s_AddPointSystem = -1;
+
+Vector3f LowerOf(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+Vector3f UpperOf(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+float CurrentGameTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? float(time->GetCurTime()) : 0.0f;
+}
+} // namespace
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(kRendererTrail, label, mode),
@@ -23,7 +54,10 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
       m_NewestIndex(0),
       m_OldestIndex(0),
       m_PointCount(0),
-      m_HasLived(false)
+      m_HasLived(false),
+      m_BoundsDirty(true),
+      m_PointBoundsMin(kInfinity, kInfinity, kInfinity),
+      m_PointBoundsMax(-kInfinity, -kInfinity, -kInfinity)
 {
     m_Parameters->Reset();
     SetReflectionProbeUsage(0);
@@ -47,6 +81,9 @@ void TrailRenderer::Reset()
     m_NewestIndex = 0;
     m_OldestIndex = 0;
     m_PointCount = 0;
+    m_BoundsDirty = true;
+    m_PointBoundsMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    m_PointBoundsMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
 }
 
 void TrailRenderer::CheckConsistency()
@@ -79,7 +116,6 @@ void TrailRenderer::AddPoint(const Vector3f& position, float time)
         m_OldestIndex = m_NewestIndex;
     ++m_PointCount;
     m_Points[size_t(m_NewestIndex)] = TrailPoint{position, time, uint8_t(m_Emitting ? 1 : 0)};
-    MarkTransformDirty();
 }
 
 void TrailRenderer::AddPointIfMoved(const Vector3f& position, float time)
@@ -120,7 +156,7 @@ bool TrailRenderer::RemoveExpiredPoints(float now)
         }
         m_OldestIndex = (m_OldestIndex + 1) % capacity;
         --m_PointCount;
-        MarkTransformDirty();
+        m_BoundsDirty = true;
     }
     m_HasLived = true;
     return false;
@@ -207,7 +243,14 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
     {
         TrailRenderer& trail = *renderers[r];
         trail.m_Geometry = GeometryJobNodeData();
-        trail.RemoveExpiredPoints(now);
+        // The render path is where an emptied trail set to destroy itself goes, once.
+        if (trail.RemoveExpiredPoints(now) && trail.m_Autodestruct && IsSimulationActive())
+        {
+            trail.m_HasLived = false;
+            if (GameObject* gameObject = trail.GetGameObjectPtr())
+                DestroyObjectDelayed(gameObject, -100.0f);
+            continue;
+        }
         int points = 0;
         size_t vertices = 0;
         trail.GetVertexCount(points, vertices);
@@ -258,6 +301,24 @@ int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeP
     return AddStripRenderNode(*this, m_Geometry, 0xA, queue, info);
 }
 
+namespace
+{
+// The first stored form's colours: "m_Color[0]" to "m_Color[4]", white unless stored.
+struct StoredTrailColors
+{
+    static constexpr int kCount = 5;
+    StoredColor32 colors[kCount] = {{0xffffffffu}, {0xffffffffu}, {0xffffffffu}, {0xffffffffu}, {0xffffffffu}};
+    static const char* GetTypeString() { return "DeprecatedColors"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[kCount] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
+        for (int i = 0; i < kCount; ++i)
+            transfer.Transfer(colors[i], kNames[i]);
+    }
+};
+} // namespace
+
 template <class TransferFunction>
 void TrailRenderer::Transfer(TransferFunction& transfer)
 {
@@ -276,19 +337,131 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
         if (!m_Autodestruct)
             m_HasLived = false;
     }
+    if constexpr (requires { transfer.IsVersionSmallerOrEqual(int16_t{1}); })
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            // The first form kept two widths and five colours at quarter steps on the trail itself.
+            float startWidth = 1.0f, endWidth = 1.0f;
+            StoredTrailColors colors;
+            transfer.Transfer(startWidth, "m_StartWidth");
+            transfer.Transfer(endWidth, "m_EndWidth");
+            transfer.Transfer(colors, "m_Colors");
+            m_Parameters->ApplyStoredWidths(startWidth, endWidth);
+            GradientColorKey colorKeys[StoredTrailColors::kCount];
+            GradientAlphaKey alphaKeys[StoredTrailColors::kCount];
+            for (int i = 0; i < StoredTrailColors::kCount; ++i)
+            {
+                const ColorRGBAf color = colors.colors[i].ToColor();
+                const float time = float(i) / float(StoredTrailColors::kCount - 1);
+                colorKeys[i] = GradientColorKey{color, time};
+                alphaKeys[i] = GradientAlphaKey{color.a, time};
+            }
+            m_Parameters->colorGradient.SetColorKeys(colorKeys, StoredTrailColors::kCount);
+            m_Parameters->colorGradient.SetAlphaKeys(alphaKeys, StoredTrailColors::kCount);
+        }
+    }
+}
+
+uint64_t TrailRenderer::GetAddPointSystemMask()
+{
+    return s_AddPointSystem >= 0 ? uint64_t(1) << s_AddPointSystem : 0;
+}
+
+void TrailRenderer::UpdateOne(const Matrix4x4f& world, uint64_t mask, const RendererUpdateJobData& data)
+{
+    const Vector3f position = world.GetPosition();
+    if ((mask & GetAddPointSystemMask()) != 0)
+    {
+        const float now = CurrentGameTime();
+        // The stored matrix is still the previous one: a trail starting to move draws from there.
+        if (m_PointCount == 0 && GetLastTransformFrame() != -1)
+            AddPoint(GetTransformInfoNoUpdate().worldMatrix.GetPosition(), now);
+        AddPointIfMoved(position, now);
+        RemoveExpiredPoints(now);
+        if (m_BoundsDirty)
+        {
+            m_PointBoundsMin = m_PointBoundsMax = position;
+            if (m_PointCount > 0)
+                m_PointBoundsMin = m_PointBoundsMax = GetPoint(0).position;
+            for (int age = 1; age < m_PointCount; ++age)
+            {
+                m_PointBoundsMin = LowerOf(m_PointBoundsMin, GetPoint(age).position);
+                m_PointBoundsMax = UpperOf(m_PointBoundsMax, GetPoint(age).position);
+            }
+            m_BoundsDirty = false;
+        }
+        else if (m_PointCount > 0)
+        {
+            m_PointBoundsMin = LowerOf(m_PointBoundsMin, m_Points[size_t(m_NewestIndex)].position);
+            m_PointBoundsMax = UpperOf(m_PointBoundsMax, m_Points[size_t(m_NewestIndex)].position);
+        }
+    }
+    if ((mask & data.ownSystemBit) == 0)
+        return;
+    Vector3f low = m_PointBoundsMin, high = m_PointBoundsMax;
+    const bool noMin = low.x == kInfinity && low.y == kInfinity && low.z == kInfinity;
+    const bool noMax = high.x == -kInfinity && high.y == -kInfinity && high.z == -kInfinity;
+    if (noMin || noMax)
+        low = high = Vector3f(0.0f, 0.0f, 0.0f);
+    low = LowerOf(low, position);
+    high = UpperOf(high, position);
+    const float halfWidth = m_Parameters->widthMultiplier * 0.5f;
+    const Vector3f extent = (high - low) * 0.5f + Vector3f(halfWidth, halfWidth, halfWidth);
+    const AABB worldBounds((high + low) * 0.5f, extent);
+    Matrix4x4f worldToLocal;
+    if (!world.Invert_Full(worldToLocal))
+        worldToLocal = Matrix4x4f::identity;
+    StoreRendererWorldData(*this, world, TransformRendererBounds(worldToLocal, worldBounds), worldBounds, data);
+}
+
+void TrailRenderer::UpdateTransforms(RendererUpdateJobData* data, void*, const TransformAccess* transforms,
+                                     const uint64_t* changedMasks, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const TransformHierarchy& hierarchy = *transforms[i].hierarchy;
+        const int32_t slot = static_cast<int32_t>(transforms[i].index);
+        Matrix4x4f world;
+        CalculateLocalToWorldMatrix(hierarchy, slot, world);
+        if (data->renderer != nullptr)
+        {
+            if (data->renderer->GetRendererType() == kRendererTrail)
+                static_cast<TrailRenderer*>(data->renderer)->UpdateOne(world, changedMasks[i], *data);
+            continue;
+        }
+        const Transform* transform = hierarchy.transforms[slot];
+        const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            TrailRenderer* trail = DynamicObjectCast<TrailRenderer>(gameObject->GetComponentPairAtIndex(c).component);
+            if (trail != nullptr && trail->IsInScene())
+                trail->UpdateOne(world, changedMasks[i], *data);
+        }
+    }
 }
 
 namespace
 {
 void InitializeTrailRendererClass()
 {
-    RegisterDefaultRendererUpdates(kRendererTrail);
+    if (HasTransformChangeDispatch() && s_AddPointSystem < 0)
+        s_AddPointSystem = GetTransformChangeDispatch().RegisterSystem(
+            "gTrailRendererAddPointSystem", kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale);
+    if (HasRendererUpdateManager())
+        GetRendererUpdateManager().RegisterRendererType(
+            kRendererTrail, TrailRenderer::GetAddPointSystemMask(), &TrailRenderer::UpdateTransforms,
+            &CreateRendererJobDataDefault, &CreateRendererJobDataForRendererDefault, &FinishRendererJobDataDefault);
 }
 
 void CleanupTrailRendererClass()
 {
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRendererType(kRendererTrail);
+    if (HasTransformChangeDispatch())
+        GetTransformChangeDispatch().UnregisterSystem(s_AddPointSystem);
 }
 } // namespace
 

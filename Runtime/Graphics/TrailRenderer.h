@@ -9,6 +9,8 @@
 #include "Runtime/Math/Vector3.h"
 
 struct LineParameters;
+struct RendererUpdateJobData;
+struct TransformAccess;
 
 struct TrailPoint
 {
@@ -63,6 +65,16 @@ class TrailRenderer : public Renderer
     static void PrepareGeometryJobs(TrailRenderer* const* renderers, int count, const Matrix4x4f& worldToCamera,
                                     bool shadowPass, float now);
     const GeometryJobNodeData& GetGeometryState() const { return m_Geometry; }
+    // The minimum and maximum over the recorded points (infinite and empty before any).
+    const Vector3f& GetPointBoundsMin() const { return m_PointBoundsMin; }
+    const Vector3f& GetPointBoundsMax() const { return m_PointBoundsMax; }
+    // The kind's transform update: a moved trail records where it is (and, on an empty ring, where
+    // it was), drops what expired and keeps its point bounds; its world bounds cover the points and
+    // the head, widened by half the width multiplier.
+    static void UpdateTransforms(RendererUpdateJobData* data, void* reserved, const TransformAccess* transforms,
+                                 const uint64_t* changedMasks, uint32_t count);
+    // The bit of the point-recording transform-change system (0 before registration).
+    static uint64_t GetAddPointSystemMask();
     // No node when the camera's strip has no vertices.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
 
@@ -77,7 +89,12 @@ private:
     int m_OldestIndex;
     int m_PointCount;
     bool m_HasLived;
+    bool m_BoundsDirty;
+    Vector3f m_PointBoundsMin;
+    Vector3f m_PointBoundsMax;
     GeometryJobNodeData m_Geometry;
+
+    void UpdateOne(const Matrix4x4f& world, uint64_t mask, const RendererUpdateJobData& data);
 };
 
 // The animatable "m_Parameters.widthMultiplier": the setter takes a record of its own first, so

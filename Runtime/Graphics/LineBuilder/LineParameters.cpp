@@ -77,14 +77,19 @@ void LineParameters::CheckConsistency()
         shadowBias = 0.0f;
 }
 
-void LineParameters::ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
-                                            const StoredColor32& endColor)
+void LineParameters::ApplyStoredWidths(float startWidth, float endWidth)
 {
     const float larger = std::max(startWidth, endWidth);
     widthMultiplier = larger > 1.0f ? larger : 1.0f;
     widthCurve.RemoveKeys(0, widthCurve.GetKeyCount());
     widthCurve.AddKey(Keyframe(0.0f, startWidth / widthMultiplier));
     widthCurve.AddKey(Keyframe(1.0f, endWidth / widthMultiplier));
+}
+
+void LineParameters::ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
+                                            const StoredColor32& endColor)
+{
+    ApplyStoredWidths(startWidth, endWidth);
     const ColorRGBAf start = startColor.ToColor(), end = endColor.ToColor();
     const GradientColorKey colors[2] = {{start, 0.0f}, {end, 1.0f}};
     const GradientAlphaKey alphas[2] = {{start.a, 0.0f}, {end.a, 1.0f}};

@@ -51,6 +51,9 @@ struct LineParameters
     void CheckConsistency();
     // Older stored lines kept a start and an end width and colour: the larger width above 1
     // becomes the multiplier, the widths two curve keys, the colours the gradient's end keys.
+    // The widths of a first stored form: the larger above 1 becomes the multiplier, the curve runs
+    // from the start to the end width relative to it.
+    void ApplyStoredWidths(float startWidth, float endWidth);
     void ApplyStoredStartAndEnd(float startWidth, float endWidth, const StoredColor32& startColor,
                                 const StoredColor32& endColor);
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -109,3 +113,86 @@ TEST_F(TrailRendererTest, TheRingReusesExpiredSlotsAndGrowsInOrderWhenFull)
         EXPECT_EQ(float(age + 2), m_Trail->GetPoint(age).position.x) << age;
 }
 } // namespace
+
+namespace
+{
+// The first stored form of a trail: widths and five colours on the trail itself.
+struct TrailColorsVersion1
+{
+    StoredColor32 colors[5] = {{0xff0000ffu}, {0xff00ff00u}, {0x80ff0000u}, {0x40ffffffu}, {0x00000000u}};
+    static const char* GetTypeString() { return "DeprecatedColors"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(colors[0], "m_Color[0]");
+        transfer.Transfer(colors[1], "m_Color[1]");
+        transfer.Transfer(colors[2], "m_Color[2]");
+        transfer.Transfer(colors[3], "m_Color[3]");
+        transfer.Transfer(colors[4], "m_Color[4]");
+    }
+};
+
+struct TrailRendererVersion1
+{
+    float m_Time = 2.0f;
+    float m_StartWidth = 4.0f;
+    float m_EndWidth = 1.0f;
+    TrailColorsVersion1 m_Colors;
+    float m_MinVertexDistance = 0.25f;
+    bool m_Autodestruct = true;
+    static const char* GetTypeString() { return "TrailRenderer"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{1}); })
+            transfer.SetVersion(1);
+        transfer.Transfer(m_Time, "m_Time");
+        transfer.Transfer(m_StartWidth, "m_StartWidth");
+        transfer.Transfer(m_EndWidth, "m_EndWidth");
+        transfer.Transfer(m_Colors, "m_Colors");
+        transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
+        transfer.Transfer(m_Autodestruct, "m_Autodestruct");
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST_F(TrailRendererTest, VersionOneWidthsAndFiveColoursBecomeMultiplierCurveAndQuarterStepKeys)
+{
+    TrailRendererVersion1 old;
+    TypeTree tree;
+    {
+        TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+        generate.Transfer(old, "Base");
+    }
+    BinaryWrite writer(kTransferNoHierarchyLinks);
+    writer.Transfer(old, "Base");
+    ASSERT_TRUE(writer.EndWriting());
+
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kTransferNoHierarchyLinks);
+    m_Trail->VirtualTransfer(reader);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(2.0f, m_Trail->GetTime());
+    EXPECT_EQ(0.25f, m_Trail->GetMinVertexDistance());
+    EXPECT_TRUE(m_Trail->GetAutodestruct());
+    const LineParameters& params = *m_Trail->GetParameters();
+    EXPECT_EQ(4.0f, params.widthMultiplier);
+    ASSERT_EQ(2u, params.widthCurve.GetKeyCount());
+    EXPECT_EQ(1.0f, params.widthCurve.GetKey(0).value);
+    EXPECT_EQ(0.25f, params.widthCurve.GetKey(1).value);
+    const Gradient& gradient = params.colorGradient;
+    ASSERT_EQ(5, gradient.GetNumColorKeys());
+    ASSERT_EQ(5, gradient.GetNumAlphaKeys());
+    const float expected[5][4] = {
+        {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 128 / 255.0f}, {1, 1, 1, 64 / 255.0f}, {0, 0, 0, 0}};
+    for (int i = 0; i < 5; ++i)
+    {
+        const uint16_t quarter = uint16_t(std::lround(65535.0 * i / 4.0));
+        EXPECT_NEAR(quarter, gradient.GetColorTime(i), 1) << i;
+        EXPECT_NEAR(quarter, gradient.GetAlphaTime(i), 1) << i;
+        EXPECT_FLOAT_EQ(expected[i][0], gradient.GetKey(i).r) << i;
+        EXPECT_FLOAT_EQ(expected[i][1], gradient.GetKey(i).g) << i;
+        EXPECT_FLOAT_EQ(expected[i][2], gradient.GetKey(i).b) << i;
+        EXPECT_FLOAT_EQ(expected[i][3], gradient.GetKey(i).a) << i;
+    }
+}
