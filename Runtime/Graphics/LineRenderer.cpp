@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include <algorithm>
 #include <new>
@@ -229,14 +230,26 @@ void LineRenderer::Transfer(TransferFunction& transfer)
 
 namespace
 {
+// A view found these line renderers visible: their strips are built for it before its nodes are prepared.
+void OnLineRenderersVisible(BaseRenderer* const* renderers, size_t count, const ListenerViewParameters& view)
+{
+    dynamic_array<LineRenderer*> visible(kMemTempAlloc);
+    visible.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        visible.push_back(static_cast<LineRenderer*>(static_cast<Renderer*>(renderers[i])));
+    LineRenderer::PrepareGeometryJobs(visible.data(), int(visible.size()), view.worldToCamera, view.fromLight != 0);
+}
+
 void InitializeLineRendererClass()
 {
     RegisterRenamedField("LineRenderer", "m_WorldSpace", "m_UseWorldSpace");
     RegisterDefaultRendererUpdates(kRendererLine);
+    GetRendererVisibilityListeners(kRendererLine).Register(&OnLineRenderersVisible);
 }
 
 void CleanupLineRendererClass()
 {
+    GetRendererVisibilityListeners(kRendererLine).Unregister(&OnLineRenderersVisible);
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRendererType(kRendererLine);
 }

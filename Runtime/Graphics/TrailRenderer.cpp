@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -445,6 +446,17 @@ void TrailRenderer::UpdateTransforms(RendererUpdateJobData* data, void*, const T
 
 namespace
 {
+// A view found these trail renderers visible: their strips are built for it before its nodes are prepared.
+void OnTrailRenderersVisible(BaseRenderer* const* renderers, size_t count, const ListenerViewParameters& view)
+{
+    dynamic_array<TrailRenderer*> visible(kMemTempAlloc);
+    visible.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        visible.push_back(static_cast<TrailRenderer*>(static_cast<Renderer*>(renderers[i])));
+    TrailRenderer::PrepareGeometryJobs(visible.data(), int(visible.size()), view.worldToCamera, view.fromLight != 0,
+                                       CurrentGameTime());
+}
+
 void InitializeTrailRendererClass()
 {
     if (HasTransformChangeDispatch() && s_AddPointSystem < 0)
@@ -454,10 +466,12 @@ void InitializeTrailRendererClass()
         GetRendererUpdateManager().RegisterRendererType(
             kRendererTrail, TrailRenderer::GetAddPointSystemMask(), &TrailRenderer::UpdateTransforms,
             &CreateRendererJobDataDefault, &CreateRendererJobDataForRendererDefault, &FinishRendererJobDataDefault);
+    GetRendererVisibilityListeners(kRendererTrail).Register(&OnTrailRenderersVisible);
 }
 
 void CleanupTrailRendererClass()
 {
+    GetRendererVisibilityListeners(kRendererTrail).Unregister(&OnTrailRenderersVisible);
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRendererType(kRendererTrail);
     if (HasTransformChangeDispatch())

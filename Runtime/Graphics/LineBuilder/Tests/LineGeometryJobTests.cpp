@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -245,3 +246,31 @@ TEST_F(LineGeometryJobTest, ATrailThatIsNotEmittingBuildsAStripOfZeroWidth)
     }
 }
 } // namespace
+
+TEST_F(LineGeometryJobTest, AViewThatSeesLinesAndTrailsBuildsTheirStripsThroughTheirTypesListeners)
+{
+    LineRenderer& line = AddLine("Beam");
+    line.SetPositionCount(3);
+    line.SetPosition(0, Vector3f(0.0f, 0.0f, 2.0f));
+    line.SetPosition(1, Vector3f(1.0f, 0.0f, 2.0f));
+    line.SetPosition(2, Vector3f(1.0f, 1.0f, 3.0f));
+    GameObject& go = MakeGameObject("Tracer");
+    auto& trail = *static_cast<TrailRenderer*>(AddComponent(go, TypeOf<TrailRenderer>()));
+    trail.AddPoint(Vector3f(0.0f, 0.0f, 5.0f), 0.0f);
+    trail.AddPoint(Vector3f(1.0f, 0.0f, 5.0f), 0.0f);
+    ASSERT_EQ(0u, line.GetGeometryState().vertexCount);
+    ASSERT_EQ(0u, trail.GetGeometryState().vertexCount);
+
+    // What a camera's render hands the listeners of each renderer type it found visible.
+    ListenerViewParameters view{};
+    view.worldToCamera = Matrix4x4f::identity;
+    view.viewMatrix = Matrix4x4f::identity;
+    BaseRenderer* lines[] = {&line};
+    BaseRenderer* trails[] = {&trail};
+    GetRendererVisibilityListeners(kRendererLine).Invoke(lines, 1, view);
+    GetRendererVisibilityListeners(kRendererTrail).Invoke(trails, 1, view);
+    EXPECT_EQ(6u, line.GetGeometryState().vertexCount);
+    EXPECT_EQ(6u, trail.GetGeometryState().vertexCount) << "the head and two points";
+    EXPECT_EQ(0, AddNode(line));
+    EXPECT_EQ(0, AddNode(trail));
+}
