@@ -152,9 +152,6 @@ TEST(CommandBufferMeshGLES, ABufferThatBlitsAndDrawsAMeshMatchesItsGoldenImage)
         buffer->GetTemporaryRT(second, desc, 0);
         buffer->Blit(RenderingCommandBuffer::TemporaryTarget(first), RenderingCommandBuffer::TemporaryTarget(second));
         buffer->Blit(RenderingCommandBuffer::TemporaryTarget(second), RenderingCommandBuffer::ListedTarget(copyIndex));
-        // Bound once as a target: a render texture first bound after a copy into it starts from a
-        // discarded surface on this device, which the read-back below would see.
-        buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(copyIndex));
         buffer->ReleaseTemporaryRT(first);
         buffer->ReleaseTemporaryRT(second);
 

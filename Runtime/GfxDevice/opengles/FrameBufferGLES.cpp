@@ -412,6 +412,22 @@ void FrameBufferGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
     for (int i = 0; i < kMaxColorRenderTargets; ++i)
         m_LoadActions[i] = setup.colorLoadAction[i];
     m_LoadActions[kMaxColorRenderTargets] = setup.depthLoadAction;
+    // Contents a copy put into a surface are the surface's own: a "don't care" load (the one a
+    // surface starts with) keeps them rather than discarding them.
+    const uint32_t colorCount = std::min<uint32_t>(setup.colorCount, kMaxColorRenderTargets);
+    for (uint32_t i = 0; i <= colorCount; ++i)
+    {
+        const RenderSurfaceBase* surface = i < colorCount ? setup.color[i] : setup.depth;
+        const int action = i < colorCount ? int(i) : kMaxColorRenderTargets;
+        TextureRecordGLES* record = surface != nullptr && surface->backBuffer == 0 && surface->textureID != 0
+                                        ? TextureIdMapGLES::Get(surface->textureID)
+                                        : nullptr;
+        if (record == nullptr || !record->copiedInto)
+            continue;
+        if (m_LoadActions[action] == kLoadActionDontCare)
+            m_LoadActions[action] = kLoadActionLoad;
+        record->copiedInto = false;
+    }
     const RenderSurfaceBase* color0 = setup.colorCount > 0 ? setup.color[0] : nullptr;
     if (color0 != nullptr && color0->depth > 1 && color0->samples >= 2 && m_ExtraFramebuffer.name == 0)
         m_ExtraFramebuffer = m_Api.CreateFramebuffer();

@@ -252,9 +252,19 @@ void GfxDeviceGLES::GenerateMips(RenderSurfaceBase* surface)
         GenerateTextureMipsGLES(m_Api, m_State, surface->textureID);
 }
 
+namespace
+{
+void MarkCopiedIntoGLES(TextureID destination)
+{
+    if (TextureRecordGLES* record = destination != 0 ? TextureIdMapGLES::Get(destination) : nullptr)
+        record->copiedInto = true;
+}
+} // namespace
+
 void GfxDeviceGLES::CopyTexture(TextureID src, TextureID dst)
 {
     CopyTextureGLES(m_Api, src, dst);
+    MarkCopiedIntoGLES(dst);
 }
 
 void GfxDeviceGLES::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
@@ -262,12 +272,14 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID src, int srcElement, int srcMip,
 {
     for (int mip = 0; mip < std::max(srcMipCount, 1); ++mip)
         CopyTextureElementGLES(m_Api, src, srcElement, srcMip + mip, dst, dstElement, dstMip + mip);
+    MarkCopiedIntoGLES(dst);
 }
 
 void GfxDeviceGLES::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
                                     TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
 {
     CopyTextureRegionGLES(m_Api, src, srcElement, srcMip, x, y, width, height, dst, dstElement, dstMip, dstX, dstY);
+    MarkCopiedIntoGLES(dst);
 }
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)

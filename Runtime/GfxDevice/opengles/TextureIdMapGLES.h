@@ -27,6 +27,9 @@ struct TextureRecordGLES
     GLenum imageFormat = 0;
     // A linear view made for image access to an sRGB texture.
     GLuint linearView = 0;
+    // Written by a copy since it was last bound as a target: a pending "don't care" load on its
+    // surface (a fresh surface has one) must then keep the copied contents.
+    bool copiedInto = false;
 };
 
 namespace TextureIdMapGLES
