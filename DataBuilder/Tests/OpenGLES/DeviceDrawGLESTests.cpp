@@ -143,6 +143,23 @@ protected:
                 return p.output->parameters;
         return nullptr;
     }
+    // The unit square (0..1 both ways) spread over the 64x48 target with culling off, the target
+    // cleared to black.
+    void ClearUnitSquareView()
+    {
+        Matrix4x4f projection;
+        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        m_Device->SetProjectionMatrix(projection);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+        m_Device->UpdateViewProjectionMatrix();
+        m_Device->SetWorldMatrix(Matrix4x4f::identity);
+        m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
+        GfxRasterState twoSided;
+        twoSided.cullMode = 0;
+        m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
+        const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
+        m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    }
     // The program current with its values from the material sheet and the device's store.
     void Bind(GpuProgram* program, const ShaderPropertySheet* material)
     {
@@ -562,18 +579,7 @@ TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
     GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
     ASSERT_NE(nullptr, program) << m_Capture.Text();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-    m_Device->SetProjectionMatrix(projection);
-    m_Device->SetViewMatrix(Matrix4x4f::identity);
-    m_Device->UpdateViewProjectionMatrix();
-    m_Device->SetWorldMatrix(Matrix4x4f::identity);
-    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
-    GfxRasterState twoSided;
-    twoSided.cullMode = 0;
-    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
-    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
-    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ClearUnitSquareView();
     ShaderPropertySheet material(kMemShader);
     const float half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
     material.SetVector(FastPropertyName::FromName("_Color").index, half, 0);
@@ -605,18 +611,7 @@ TEST_F(DeviceDrawGLESTest, ChunksOfOneFrameAtTheBuffersFrontEachDrawTheirOwnVert
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
     GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
     ASSERT_NE(nullptr, program) << m_Capture.Text();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-    m_Device->SetProjectionMatrix(projection);
-    m_Device->SetViewMatrix(Matrix4x4f::identity);
-    m_Device->UpdateViewProjectionMatrix();
-    m_Device->SetWorldMatrix(Matrix4x4f::identity);
-    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
-    GfxRasterState twoSided;
-    twoSided.cullMode = 0;
-    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
-    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
-    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ClearUnitSquareView();
     ShaderPropertySheet material(kMemShader);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
