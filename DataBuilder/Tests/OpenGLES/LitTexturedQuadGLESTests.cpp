@@ -116,12 +116,7 @@ TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
 
         GfxRasterState twoSided;
         twoSided.cullMode = 0;
@@ -203,12 +198,7 @@ TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
         ShaderPassContext context;
 
         device->BeginFrame();

@@ -101,12 +101,7 @@ TEST(MeshRendererNodeGLES, TheNodesDrawCallbackMatchesTheGoldenPictureAndTheHand
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
 
         Mesh* mesh = MakeNodeQuadMesh();
         GameObject* go = CreateGameObject("Checker", "Transform", "MeshFilter", "MeshRenderer", nullptr);
