@@ -337,31 +337,29 @@ void RenderingCommandBuffer::SetGlobalMatrix(int32_t nameID, const Matrix4x4f& v
     Put(at + 4, value);
 }
 
-void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+void RenderingCommandBuffer::RecordGlobalArray(uint32_t kind, int32_t nameID, const void* values,
+                                               size_t elementSize, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalFloatArray, 8 + size_t(4) * count);
+    const size_t at = BeginRecord(kind, 8 + elementSize * count);
     Put(at, nameID);
     Put(at + 4, count);
     if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(4) * count);
+        std::memcpy(m_Data.data() + at + 8, values, elementSize * count);
+}
+
+void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+{
+    RecordGlobalArray(kRenderCommandSetGlobalFloatArray, nameID, values, 4, count);
 }
 
 void RenderingCommandBuffer::SetGlobalVectorArray(int32_t nameID, const float* values, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalVectorArray, 8 + size_t(16) * count);
-    Put(at, nameID);
-    Put(at + 4, count);
-    if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(16) * count);
+    RecordGlobalArray(kRenderCommandSetGlobalVectorArray, nameID, values, 16, count);
 }
 
 void RenderingCommandBuffer::SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalMatrixArray, 8 + size_t(64) * count);
-    Put(at, nameID);
-    Put(at + 4, count);
-    if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(64) * count);
+    RecordGlobalArray(kRenderCommandSetGlobalMatrixArray, nameID, values, 64, count);
 }
 
 void RenderingCommandBuffer::SetShaderKeyword(int32_t keywordIndex, bool enable)
