@@ -8,11 +8,35 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+
+// A fresh object of type T with an instance ID and its defaults, without a game object.
+template <class T>
+T* FuzzNewResetObject()
+{
+    T* object = NewObjectUnregistered<T>();
+    Object::AllocateInstanceIDAndRegister(object);
+    object->Reset();
+    return object;
+}
+
+// The tree a fresh, reset T writes under the given options; the fuzz target keeps it to the end.
+template <class T>
+TypeTree* FuzzGenerateOwnTree(uint32_t options = 0)
+{
+    T* object = FuzzNewResetObject<T>();
+    TypeTree* tree = new TypeTree();
+    TypeTreeGenerate generate(*tree, options);
+    object->VirtualTransfer(generate);
+    DestroySingleObject(object);
+    return tree;
+}
 
 template <class T>
 void FuzzReadStoredForm(T& object, const TypeTree& ownTree, const uint8_t* data, size_t size, uint32_t options)

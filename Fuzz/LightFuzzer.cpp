@@ -22,17 +22,9 @@ namespace
 constexpr uint32_t kOwnFields = kTransferNoHierarchyLinks;
 TypeTree* s_Tree = nullptr;
 
-Light* NewLight()
-{
-    Light* light = NewObjectUnregistered<Light>();
-    Object::AllocateInstanceIDAndRegister(light);
-    light->Reset();
-    return light;
-}
-
 void WriteSeeds(const char* folder)
 {
-    Light* light = NewLight();
+    Light* light = FuzzNewResetObject<Light>();
     light->SetType(kLightSpot);
     light->SetColor(ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f));
     light->SetSpotAngle(60.0f);
@@ -60,11 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!FuzzStartEngine())
         return 1;
-    Light* light = NewLight();
-    s_Tree = new TypeTree();
-    TypeTreeGenerate generate(*s_Tree, kOwnFields);
-    light->VirtualTransfer(generate);
-    DestroySingleObject(light);
+    s_Tree = FuzzGenerateOwnTree<Light>(kOwnFields);
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
         WriteSeeds(folder);
     return 0;
@@ -75,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || s_Tree == nullptr)
         return 0;
     const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    Light* light = NewLight();
+    Light* light = FuzzNewResetObject<Light>();
     FuzzReadStoredForm(*light, *s_Tree, data, size, options);
     light->CheckConsistency();
     const SharedLightData& d = light->GetLightData();

@@ -25,30 +25,16 @@ namespace
 {
 TypeTree* s_Tree = nullptr;
 
-Material* NewLoadedMaterial()
-{
-    Material* material = NewObjectUnregistered<Material>();
-    Object::AllocateInstanceIDAndRegister(material);
-    material->Reset();
-    return material;
-}
-
 void WriteSeed(const char* folder, const char* name, uint8_t mode, Material& material, uint32_t options)
 {
     BinaryWrite writer(options);
     material.VirtualTransfer(writer);
-    const std::string path = std::string(folder) + "/" + name;
-    if (FILE* file = std::fopen(path.c_str(), "wb"))
-    {
-        std::fwrite(&mode, 1, 1, file);
-        std::fwrite(writer.GetData(), 1, writer.GetSize(), file);
-        std::fclose(file);
-    }
+    FuzzWriteStoredFormSeed(folder, name, mode, writer);
 }
 
 void WriteSeeds(const char* folder)
 {
-    Material* material = NewLoadedMaterial();
+    Material* material = FuzzNewResetObject<Material>();
     material->SetName("Seed");
     material->SetShaderKeywords("SEED_A SEED_B");
     material->SetTag("RenderType", "Opaque");
@@ -74,13 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!FuzzStartEngine())
         return 1;
-    Material* material = NewLoadedMaterial();
-    s_Tree = new TypeTree();
-    TypeTreeGenerate generate(*s_Tree);
-    material->VirtualTransfer(generate);
+    s_Tree = FuzzGenerateOwnTree<Material>();
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
         WriteSeeds(folder);
-    DestroySingleObject(material);
     return 0;
 }
 
@@ -90,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t mode = data[0];
     const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
-    Material* material = NewLoadedMaterial();
+    Material* material = FuzzNewResetObject<Material>();
     FuzzReadStoredForm(*material, *s_Tree, data, size, options);
     material->AwakeFromLoad(kAwakeFromLoadFromFile);
     material->GetColor(FastPropertyName::FromName("_Color"));

@@ -23,17 +23,9 @@ namespace
 constexpr uint32_t kOwnFields = kTransferNoHierarchyLinks;
 TypeTree* s_Tree = nullptr;
 
-MeshRenderer* NewRenderer()
-{
-    MeshRenderer* renderer = NewObjectUnregistered<MeshRenderer>();
-    Object::AllocateInstanceIDAndRegister(renderer);
-    renderer->Reset();
-    return renderer;
-}
-
 void WriteSeeds(const char* folder)
 {
-    MeshRenderer* renderer = NewRenderer();
+    MeshRenderer* renderer = FuzzNewResetObject<MeshRenderer>();
     renderer->SetCastShadows(2);
     renderer->SetLightProbeUsage(4);
     renderer->SetRenderingLayerMask(0x11);
@@ -60,11 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!FuzzStartEngine())
         return 1;
-    MeshRenderer* renderer = NewRenderer();
-    s_Tree = new TypeTree();
-    TypeTreeGenerate generate(*s_Tree, kOwnFields);
-    renderer->VirtualTransfer(generate);
-    DestroySingleObject(renderer);
+    s_Tree = FuzzGenerateOwnTree<MeshRenderer>(kOwnFields);
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
         WriteSeeds(folder);
     return 0;
@@ -75,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || s_Tree == nullptr)
         return 0;
     const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    MeshRenderer* renderer = NewRenderer();
+    MeshRenderer* renderer = FuzzNewResetObject<MeshRenderer>();
     FuzzReadStoredForm(*renderer, *s_Tree, data, size, options);
     if (renderer->GetCastShadows() > 3 || renderer->GetLightProbeUsage() > 7 || renderer->GetRendererType() != kRendererMesh)
         std::abort();

@@ -30,17 +30,9 @@ public:
     int32_t RemapID(int32_t id, uint32_t) override { return id == 0 ? 0 : id ^ 2; }
 };
 
-ScriptMapper* NewMapper()
-{
-    ScriptMapper* mapper = NewObjectUnregistered<ScriptMapper>();
-    Object::AllocateInstanceIDAndRegister(mapper);
-    mapper->Reset();
-    return mapper;
-}
-
 void WriteSeeds(const char* folder)
 {
-    ScriptMapper* mapper = NewMapper();
+    ScriptMapper* mapper = FuzzNewResetObject<ScriptMapper>();
     Shader* a = NewObjectUnregistered<Shader>();
     Object::AllocateInstanceIDAndRegister(a);
     a->SetName("Legacy Shaders/Diffuse");
@@ -59,13 +51,7 @@ void WriteSeeds(const char* folder)
     {
         BinaryWrite writer(seed.options);
         mapper->VirtualTransfer(writer);
-        const std::string path = std::string(folder) + "/" + seed.name;
-        if (FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(&seed.mode, 1, 1, file);
-            std::fwrite(writer.GetData(), 1, writer.GetSize(), file);
-            std::fclose(file);
-        }
+        FuzzWriteStoredFormSeed(folder, seed.name, seed.mode, writer);
     }
     DestroySingleObject(mapper);
     DestroySingleObject(a);
@@ -82,11 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!FuzzStartEngine())
         return 1;
-    ScriptMapper* mapper = NewMapper();
-    s_Tree = new TypeTree();
-    TypeTreeGenerate generate(*s_Tree);
-    mapper->VirtualTransfer(generate);
-    DestroySingleObject(mapper);
+    s_Tree = FuzzGenerateOwnTree<ScriptMapper>();
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
         WriteSeeds(folder);
     return 0;
@@ -99,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     const uint32_t options =
         ((mode & 1) ? kTransferSwapEndian : 0) | ((mode & 8) ? ScriptMapper::kOptionListOnlyWhenPreloading : 0);
-    ScriptMapper* mapper = NewMapper();
+    ScriptMapper* mapper = FuzzNewResetObject<ScriptMapper>();
     FuzzReadStoredForm(*mapper, *s_Tree, data, size, options);
     for (const char* name : {"Standard", "Diffuse", " Diffuse", "RenderFX/Skybox", "", "Nope"})
         mapper->FindShader(name);

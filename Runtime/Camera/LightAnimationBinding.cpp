@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/Camera/Light.h"
 
 namespace
@@ -47,7 +48,7 @@ void SetSpotAngle(Object& target, float value) { AsLight(target).SetSpotAngle(va
 float GetColorTemperature(Object& target) { return AsLight(target).GetLightData().m_ColorTemperature; }
 void SetColorTemperature(Object& target, float value) { AsLight(target).SetColorTemperature(value); }
 
-class LightPropertyBinding : public IAnimationBinding
+class LightPropertyBinding : public PropertyTableBinding<Light>
 {
 public:
     LightPropertyBinding()
@@ -67,48 +68,6 @@ public:
         m_Table.Register("m_SpotAngle", kGenericPropertyFloat, &GetSpotAngle, &SetSpotAngle);
         m_Table.Register("m_ColorTemperature", kGenericPropertyFloat, &GetColorTemperature, &SetColorTemperature);
     }
-    float GetFloatValue(const BoundCurve& bound) const override
-    {
-        return IsLight(bound) ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
-    }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
-    {
-        if (IsLight(bound))
-            m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
-    }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
-    {
-        if (isPPtrCurve || m_Table.FindPropertyIndex(path) < 0)
-            return false;
-        outBinding.attribute = GenericPropertyNameHash(path);
-        return true;
-    }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
-    {
-        const int index = m_Table.FindPropertyIndex(binding.attribute);
-        if (index < 0 || !target.Is<Light>())
-            return -1;
-        outBound.targetObject = &target;
-        outBound.propertyIndex = index;
-        return index;
-    }
-    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
-    {
-        return core::string(kMemAnimation);
-    }
-    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
-    {
-        return core::string(kMemAnimation);
-    }
-
-private:
-    static bool IsLight(const BoundCurve& bound)
-    {
-        return bound.targetObject != nullptr && bound.targetObject->Is<Light>();
-    }
-    GenericPropertyBindingT<16ul> m_Table;
 };
 
 LightPropertyBinding* s_LightBinding = nullptr;

@@ -31,20 +31,25 @@ bool AreMaterialsReady(const Renderer& renderer)
     return true;
 }
 
-void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
+RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor& pageCursor, RenderNode& node)
 {
-    const int count = renderer.GetMaterialCount();
     node.materialCount = count;
     node.materials = nullptr;
     if (count < 1)
-        return;
+        return nullptr;
     auto* entries =
         static_cast<RenderNodeMaterialEntry*>(pageCursor.Allocate(sizeof(RenderNodeMaterialEntry) * size_t(count)));
     if (entries == nullptr)
-    {
         node.materialCount = 0;
+    return entries;
+}
+
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
+{
+    const int count = renderer.GetMaterialCount();
+    RenderNodeMaterialEntry* entries = RenderNodeCallbacks::AllocateMaterialEntries(count, pageCursor, node);
+    if (entries == nullptr)
         return;
-    }
     for (int i = 0; i < count; ++i)
     {
         // The default material of empty slots is made on the main thread on first use, so an

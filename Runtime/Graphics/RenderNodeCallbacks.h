@@ -6,10 +6,14 @@
 class PageAllocatorCursor;
 class Renderer;
 struct RenderNode;
+struct RenderNodeMaterialEntry;
 
 namespace RenderNodeCallbacks
 {
 bool AreMaterialsReady(const Renderer& renderer);
+// Sets the node's material count and takes room for that many entries from the cursor; the
+// entries to fill, or null (count zero, or no room: the node then has no materials).
+RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor& pageCursor, RenderNode& node);
 // As Renderer::ExtractMaterialsForRenderNode, but a slot's material is only looked up among the
 // loaded objects and its shared data taken only when ready (null otherwise).
 void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node);

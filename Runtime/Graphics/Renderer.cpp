@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/LOD/LODGroupDescription.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderNodeCallbacks.h"
 #include "Runtime/Graphics/RendererAnimationBinding.h"
 #include "Runtime/Graphics/RendererParentHierarchy.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -632,17 +633,9 @@ void Renderer::ExtractMaterialsForRenderNode(const Renderer& renderer, PageAlloc
                                              RenderNode& node)
 {
     const int count = renderer.GetMaterialCount();
-    node.materialCount = count;
-    node.materials = nullptr;
-    if (count < 1)
-        return;
-    auto* entries =
-        static_cast<RenderNodeMaterialEntry*>(pageCursor.Allocate(sizeof(RenderNodeMaterialEntry) * size_t(count)));
+    RenderNodeMaterialEntry* entries = RenderNodeCallbacks::AllocateMaterialEntries(count, pageCursor, node);
     if (entries == nullptr)
-    {
-        node.materialCount = 0;
         return;
-    }
     for (int i = 0; i < count; ++i)
     {
         Material* material = renderer.m_Materials[size_t(i)].GetInstanceID() != 0

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/PropertyTableBinding.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -261,7 +262,7 @@ void SetSortingOrder(Object& target, float value)
 }
 
 // Kind 26: the plain settings, through a property table.
-class RendererPropertyBinding : public RendererBindingBase
+class RendererPropertyBinding : public PropertyTableBinding<Renderer>
 {
 public:
     RendererPropertyBinding()
@@ -269,36 +270,6 @@ public:
         m_Table.Register("m_ReceiveShadows", kGenericPropertyFloat, &GetReceiveShadows, &SetReceiveShadows);
         m_Table.Register("m_SortingOrder", kGenericPropertyFloat, &GetSortingOrder, &SetSortingOrder);
     }
-    float GetFloatValue(const BoundCurve& bound) const override
-    {
-        return RendererOf(bound) != nullptr ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
-    }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
-    {
-        if (RendererOf(bound) != nullptr)
-            m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
-    }
-    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& outBinding) const override
-    {
-        if (isPPtrCurve || m_Table.FindPropertyIndex(path) < 0)
-            return false;
-        outBinding.attribute = GenericPropertyNameHash(path);
-        return true;
-    }
-    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
-    {
-        const int index = m_Table.FindPropertyIndex(binding.attribute);
-        if (index < 0 || !target.Is<Renderer>())
-            return -1;
-        outBound.targetObject = &target;
-        outBound.propertyIndex = index;
-        return index;
-    }
-
-private:
-    GenericPropertyBindingT<16ul> m_Table;
 };
 
 RendererMaterialSlotBinding* s_SlotBinding = nullptr;

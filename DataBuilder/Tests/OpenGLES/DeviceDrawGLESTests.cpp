@@ -143,6 +143,23 @@ protected:
                 return p.output->parameters;
         return nullptr;
     }
+    // The unit square (0..1 both ways) spread over the 64x48 target with culling off, the target
+    // cleared to black.
+    void ClearUnitSquareView()
+    {
+        Matrix4x4f projection;
+        projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+        m_Device->SetProjectionMatrix(projection);
+        m_Device->SetViewMatrix(Matrix4x4f::identity);
+        m_Device->UpdateViewProjectionMatrix();
+        m_Device->SetWorldMatrix(Matrix4x4f::identity);
+        m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
+        GfxRasterState twoSided;
+        twoSided.cullMode = 0;
+        m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
+        const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
+        m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    }
     // The program current with its values from the material sheet and the device's store.
     void Bind(GpuProgram* program, const ShaderPropertySheet* material)
     {
@@ -162,18 +179,9 @@ protected:
         GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
         if (program == nullptr)
             return nullptr;
-        MakeMaterial(m_Material, m_Scene.checker);
+        MakeTexturedMaterialGLES(m_Material, m_Scene.checker);
         Bind(program, &m_Material);
         return program;
-    }
-    void MakeMaterial(ShaderPropertySheet& sheet, TextureID texture) const
-    {
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        sheet.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        sheet.SetTextureWithSize(key, texture, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        sheet.SetTextureScaleOffset(key, scale, offset);
     }
     static int MatrixWrites(const GLCallRecorder& recorder)
     {
@@ -240,7 +248,7 @@ TEST_F(DeviceDrawGLESTest, SettingTheSameProgramAgainAppliesItsValuesAgain)
     GpuProgram* program = MakeContentProgram("Unlit.shader", "UNLIT");
     ASSERT_NE(nullptr, program) << m_Capture.Text();
     ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
+    MakeTexturedMaterialGLES(material, m_Scene.checker);
     const uint64_t before = m_Device->GetProgramState().GetApplyCount();
     Bind(program, &material);
     Bind(program, &material);
@@ -294,7 +302,7 @@ TEST_F(DeviceDrawGLESTest, ProgramOutlivesTheOutputItWasMadeWith)
     EXPECT_EQ(kept.GetValueParams().size(), glsl->GetParameters()->GetValueParams().size());
     EXPECT_EQ(kept.GetTextureParams().size(), glsl->GetParameters()->GetTextureParams().size());
     ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
+    MakeTexturedMaterialGLES(material, m_Scene.checker);
     dynamic_array<uint8_t> values(kMemTempAlloc);
     kept.PrepareValues(&material, nullptr, m_Device->GetBuiltinShaderValues(), values, 0, nullptr, nullptr);
     const GpuProgram* programs[kShaderTypeCount] = {program};
@@ -489,7 +497,7 @@ TEST_F(DeviceDrawGLESTest, BaseVerticesWithoutBaseVertexDrawsBindAttributesPerCh
         GfxBuffer* buffer = m_Device->CreateBuffer(desc);
         m_Device->UpdateBuffer(buffer, vertices.data(), 0);
         ShaderPropertySheet material(kMemShader);
-        MakeMaterial(material, m_Scene.checker);
+        MakeTexturedMaterialGLES(material, m_Scene.checker);
         Bind(program, &material);
 
         DrawBuffersRange ranges[3] = {m_Scene.range, m_Scene.range, m_Scene.range};
@@ -518,7 +526,7 @@ TEST_F(DeviceDrawGLESTest, SameInputsBindAttributesOnceUntilSomethingTouchesThem
     GpuProgram* program = MakeContentProgram("Standard.shader", "VERTEXLIT");
     ASSERT_NE(nullptr, program);
     ShaderPropertySheet material(kMemShader);
-    MakeMaterial(material, m_Scene.checker);
+    MakeTexturedMaterialGLES(material, m_Scene.checker);
     Bind(program, &material);
     m_Scene.Draw(*m_Device);
 
@@ -562,18 +570,7 @@ TEST_F(DeviceDrawGLESTest, ImmediateQuadDrawsFromTheDynamicBuffer)
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
     GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
     ASSERT_NE(nullptr, program) << m_Capture.Text();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-    m_Device->SetProjectionMatrix(projection);
-    m_Device->SetViewMatrix(Matrix4x4f::identity);
-    m_Device->UpdateViewProjectionMatrix();
-    m_Device->SetWorldMatrix(Matrix4x4f::identity);
-    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
-    GfxRasterState twoSided;
-    twoSided.cullMode = 0;
-    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
-    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
-    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ClearUnitSquareView();
     ShaderPropertySheet material(kMemShader);
     const float half[4] = {0.5f, 1.0f, 1.0f, 1.0f};
     material.SetVector(FastPropertyName::FromName("_Color").index, half, 0);
@@ -605,18 +602,7 @@ TEST_F(DeviceDrawGLESTest, ChunksOfOneFrameAtTheBuffersFrontEachDrawTheirOwnVert
     ASSERT_TRUE(CreateDevice(kGLES30)) << m_Capture.Text();
     GpuProgram* program = MakeContentProgram("Internal-Colored.shader", "COLORED");
     ASSERT_NE(nullptr, program) << m_Capture.Text();
-    Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-    m_Device->SetProjectionMatrix(projection);
-    m_Device->SetViewMatrix(Matrix4x4f::identity);
-    m_Device->UpdateViewProjectionMatrix();
-    m_Device->SetWorldMatrix(Matrix4x4f::identity);
-    m_Device->SetViewport(Rectf(0.0f, 0.0f, 64.0f, 48.0f));
-    GfxRasterState twoSided;
-    twoSided.cullMode = 0;
-    m_Device->SetRasterState(m_Device->CreateRasterState(twoSided));
-    const ColorRGBAf black(0.0f, 0.0f, 0.0f, 1.0f);
-    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    ClearUnitSquareView();
     ShaderPropertySheet material(kMemShader);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
@@ -736,7 +722,7 @@ TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheN
     const uint8_t pixels[16] = {};
     m_Device->UploadTexture2D(target, 2, pixels, sizeof(pixels), 2, 2, kFormatRGBA8_UNorm, 1, 0);
     ShaderPropertySheet plain(kMemShader);
-    MakeMaterial(plain, m_Scene.checker);
+    MakeTexturedMaterialGLES(plain, m_Scene.checker);
     Bind(program, &plain);
 
     // The writing draw.
@@ -746,7 +732,7 @@ TEST_F(DeviceDrawGLESTest, TextureWrittenAsAnImageCostsOneFetchBarrierBeforeTheN
     const uint64_t fetchBefore = m_Device->GetMemoryBarriers().GetLastBarrierTime(GL_TEXTURE_FETCH_BARRIER_BIT);
 
     ShaderPropertySheet sampling(kMemShader);
-    MakeMaterial(sampling, target);
+    MakeTexturedMaterialGLES(sampling, target);
     recorder.Reset();
     Bind(program, &sampling);
     m_Scene.Draw(*m_Device);

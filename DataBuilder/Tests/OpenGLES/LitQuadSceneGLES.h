@@ -24,6 +24,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 // The combined GLES 3 text of a compiled shader's pass (by name) for exactly these keywords.
 inline bool FindPassTextGLES(const ShaderCompileResult& compiled, const char* passName,
@@ -175,3 +176,14 @@ struct LitQuadSceneGLES
         checker = 0;
     }
 };
+
+// A white material sampling texture (a 2 x 2 texture) as _MainTex at unit scale, no offset.
+inline void MakeTexturedMaterialGLES(ShaderPropertySheet& sheet, TextureID texture)
+{
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    sheet.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
+    const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
+    sheet.SetTextureWithSize(key, texture, 2, 2, 0.5f, 0.5f);
+    const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
+    sheet.SetTextureScaleOffset(key, scale, offset);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -36,25 +37,6 @@ std::string LitQuadGoldenPath()
 {
     return std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/LitTexturedQuad.png";
 }
-
-// The frames the device presents, top row first.
-struct QuadFrames : PresentedFrameSink
-{
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> frames;
-    uint32_t width = 0, height = 0;
-
-    QuadFrames() { SetPresentedFrameSink(this); }
-    ~QuadFrames() override { SetPresentedFrameSink(nullptr); }
-    bool WantsFrame(uint64_t) const override { return true; }
-    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        frames.push_back(std::move(pixels));
-        width = w;
-        height = h;
-    }
-};
 
 struct QuadCase
 {
@@ -124,7 +106,7 @@ TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
             device->ReleaseThreadOwnership();
     }
 
-    QuadFrames frames;
+    PresentedFramesGLES frames;
     {
         ShaderSubProgram variant("Standard", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
                                  text.size(), nullptr, ShaderKeywordSet());
@@ -134,12 +116,7 @@ TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
 
         GfxRasterState twoSided;
         twoSided.cullMode = 0;
@@ -188,7 +165,7 @@ TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
     InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kQuadWidth, kQuadHeight);
 
-    QuadFrames frames;
+    PresentedFramesGLES frames;
     {
         // The pass as a build makes it: a vertex program holding the linked GLES text, and a
         // fragment program without code (the vertex stage's program runs it).
@@ -221,12 +198,7 @@ TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
         ShaderPassContext context;
 
         device->BeginFrame();

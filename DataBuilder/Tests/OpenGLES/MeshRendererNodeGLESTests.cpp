@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -39,24 +40,6 @@ constexpr int kNodeQuadWidth = 96;
 constexpr int kNodeQuadHeight = 72;
 // The channels the unlit pass reads: position and the first texture coordinate.
 constexpr uint32_t kUnlitChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-
-struct MeshNodeFrames : PresentedFrameSink
-{
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> frames;
-    uint32_t width = 0, height = 0;
-
-    MeshNodeFrames() { SetPresentedFrameSink(this); }
-    ~MeshNodeFrames() override { SetPresentedFrameSink(nullptr); }
-    bool WantsFrame(uint64_t) const override { return true; }
-    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        frames.push_back(std::move(pixels));
-        width = w;
-        height = h;
-    }
-};
 
 // The scene's quad as a mesh asset: the same corners, normals and texture coordinates, two
 // triangles in one sub-mesh.
@@ -108,7 +91,7 @@ TEST(MeshRendererNodeGLES, TheNodesDrawCallbackMatchesTheGoldenPictureAndTheHand
     InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kNodeQuadWidth, kNodeQuadHeight);
 
-    MeshNodeFrames frames;
+    PresentedFramesGLES frames;
     Matrix4x4f nodeWorld;
     {
         ShaderSubProgram variant("Unlit", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
@@ -118,12 +101,7 @@ TEST(MeshRendererNodeGLES, TheNodesDrawCallbackMatchesTheGoldenPictureAndTheHand
         LitQuadSceneGLES scene;
         scene.Create(*device);
         ShaderPropertySheet material(kMemShader);
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        material.SetVector(FastPropertyName::FromName("_Color").index, white, 0);
-        const TexturePropertyKey key(FastPropertyName::FromName("_MainTex").index);
-        material.SetTextureWithSize(key, scene.checker, 2, 2, 0.5f, 0.5f);
-        const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
-        material.SetTextureScaleOffset(key, scale, offset);
+        MakeTexturedMaterialGLES(material, scene.checker);
 
         Mesh* mesh = MakeNodeQuadMesh();
         GameObject* go = CreateGameObject("Checker", "Transform", "MeshFilter", "MeshRenderer", nullptr);

@@ -180,20 +180,34 @@ void RenderingCommandBuffer::DrawMesh(int32_t meshInstanceID, const Matrix4x4f& 
     Put(at + 76, drawEntry);
 }
 
-void RenderingCommandBuffer::DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
-                                            int32_t topology, int32_t vertexCount, int32_t instanceCount,
-                                            ShaderPropertySheet* properties)
+void RenderingCommandBuffer::RecordProceduralDraw(uint32_t kind, bool indexed, GfxBuffer* indexBuffer,
+                                                  const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
+                                                  int32_t topology, uint32_t first, uint32_t second,
+                                                  ShaderPropertySheet* properties)
 {
     const int32_t material = AddMaterial(materialInstanceID);
     const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawProcedural, 88);
+    // The indexed kinds lead with the index buffer; the rest is laid out the same in every kind.
+    const size_t lead = indexed ? 8 : 0;
+    size_t at = BeginRecord(kind, 88 + lead);
+    if (indexed)
+        Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(indexBuffer)));
+    at += lead;
     Put(at + 0, matrix);
     Put(at + 64, material);
     Put(at + 68, static_cast<int32_t>(pass));
     Put(at + 72, topology);
-    Put(at + 76, vertexCount);
-    Put(at + 80, instanceCount);
+    Put(at + 76, first);
+    Put(at + 80, second);
     Put(at + 84, block);
+}
+
+void RenderingCommandBuffer::DrawProcedural(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
+                                            int32_t topology, int32_t vertexCount, int32_t instanceCount,
+                                            ShaderPropertySheet* properties)
+{
+    RecordProceduralDraw(kRenderCommandDrawProcedural, false, nullptr, matrix, materialInstanceID, pass, topology,
+                         static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(instanceCount), properties);
 }
 
 void RenderingCommandBuffer::DrawProceduralIndexed(GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
@@ -201,33 +215,17 @@ void RenderingCommandBuffer::DrawProceduralIndexed(GfxBuffer* indexBuffer, const
                                                    int32_t indexCount, int32_t instanceCount,
                                                    ShaderPropertySheet* properties)
 {
-    const int32_t material = AddMaterial(materialInstanceID);
-    const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndexed, 96);
-    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(indexBuffer)));
-    Put(at + 8, matrix);
-    Put(at + 72, material);
-    Put(at + 76, static_cast<int32_t>(pass));
-    Put(at + 80, topology);
-    Put(at + 84, indexCount);
-    Put(at + 88, instanceCount);
-    Put(at + 92, block);
+    RecordProceduralDraw(kRenderCommandDrawProceduralIndexed, true, indexBuffer, matrix, materialInstanceID, pass,
+                         topology, static_cast<uint32_t>(indexCount), static_cast<uint32_t>(instanceCount),
+                         properties);
 }
 
 void RenderingCommandBuffer::DrawProceduralIndirect(const Matrix4x4f& matrix, int32_t materialInstanceID, int pass,
                                                     int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset,
                                                     ShaderPropertySheet* properties)
 {
-    const int32_t material = AddMaterial(materialInstanceID);
-    const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndirect, 88);
-    Put(at + 0, matrix);
-    Put(at + 64, material);
-    Put(at + 68, static_cast<int32_t>(pass));
-    Put(at + 72, topology);
-    Put(at + 76, argumentBuffer);
-    Put(at + 80, argumentOffset);
-    Put(at + 84, block);
+    RecordProceduralDraw(kRenderCommandDrawProceduralIndirect, false, nullptr, matrix, materialInstanceID, pass,
+                         topology, argumentBuffer, argumentOffset, properties);
 }
 
 void RenderingCommandBuffer::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
@@ -235,17 +233,8 @@ void RenderingCommandBuffer::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffe
                                                            uint32_t argumentBuffer, uint32_t argumentOffset,
                                                            ShaderPropertySheet* properties)
 {
-    const int32_t material = AddMaterial(materialInstanceID);
-    const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawProceduralIndexedIndirect, 96);
-    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(indexBuffer)));
-    Put(at + 8, matrix);
-    Put(at + 72, material);
-    Put(at + 76, static_cast<int32_t>(pass));
-    Put(at + 80, topology);
-    Put(at + 84, argumentBuffer);
-    Put(at + 88, argumentOffset);
-    Put(at + 92, block);
+    RecordProceduralDraw(kRenderCommandDrawProceduralIndexedIndirect, true, indexBuffer, matrix, materialInstanceID,
+                         pass, topology, argumentBuffer, argumentOffset, properties);
 }
 
 void RenderingCommandBuffer::SetRenderTarget(const RenderTargetRef& target, int mip, int face, int slice,
@@ -348,31 +337,29 @@ void RenderingCommandBuffer::SetGlobalMatrix(int32_t nameID, const Matrix4x4f& v
     Put(at + 4, value);
 }
 
-void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+void RenderingCommandBuffer::RecordGlobalArray(uint32_t kind, int32_t nameID, const void* values,
+                                               size_t elementSize, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalFloatArray, 8 + size_t(4) * count);
+    const size_t at = BeginRecord(kind, 8 + elementSize * count);
     Put(at, nameID);
     Put(at + 4, count);
     if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(4) * count);
+        std::memcpy(m_Data.data() + at + 8, values, elementSize * count);
+}
+
+void RenderingCommandBuffer::SetGlobalFloatArray(int32_t nameID, const float* values, uint32_t count)
+{
+    RecordGlobalArray(kRenderCommandSetGlobalFloatArray, nameID, values, 4, count);
 }
 
 void RenderingCommandBuffer::SetGlobalVectorArray(int32_t nameID, const float* values, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalVectorArray, 8 + size_t(16) * count);
-    Put(at, nameID);
-    Put(at + 4, count);
-    if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(16) * count);
+    RecordGlobalArray(kRenderCommandSetGlobalVectorArray, nameID, values, 16, count);
 }
 
 void RenderingCommandBuffer::SetGlobalMatrixArray(int32_t nameID, const Matrix4x4f* values, uint32_t count)
 {
-    const size_t at = BeginRecord(kRenderCommandSetGlobalMatrixArray, 8 + size_t(64) * count);
-    Put(at, nameID);
-    Put(at + 4, count);
-    if (count > 0)
-        std::memcpy(m_Data.data() + at + 8, values, size_t(64) * count);
+    RecordGlobalArray(kRenderCommandSetGlobalMatrixArray, nameID, values, 64, count);
 }
 
 void RenderingCommandBuffer::SetShaderKeyword(int32_t keywordIndex, bool enable)

@@ -176,6 +176,13 @@ private:
     size_t BeginRecord(uint32_t kind, size_t size);
     template <class T>
     void Put(size_t offset, const T& value);
+    // A global array's record: the name, the element count, then the elements' bytes.
+    void RecordGlobalArray(uint32_t kind, int32_t nameID, const void* values, size_t elementSize, uint32_t count);
+    // The procedural draws' record: an index buffer first when indexed, then the placement,
+    // material, pass, topology, the two counts or argument words, and the property block.
+    void RecordProceduralDraw(uint32_t kind, bool indexed, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
+                              int32_t materialInstanceID, int pass, int32_t topology, uint32_t first,
+                              uint32_t second, ShaderPropertySheet* properties);
     int32_t AddDrawEntry(const RenderingCommandDrawEntry& entry);
 
     MemLabelId m_Label;

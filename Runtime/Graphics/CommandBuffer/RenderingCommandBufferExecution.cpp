@@ -168,6 +168,16 @@ private:
         return entry >= 0 && static_cast<size_t>(entry) < m_State.m_NodeIndices.size() ? m_State.m_NodeIndices[entry]
                                                                                          : -1;
     }
+    // The node queue when the draw entry's node is in it (outIndex set), else null.
+    RenderNodeQueue* EntryNode(int32_t entry, uint32_t& outIndex) const
+    {
+        const int32_t nodeIndex = NodeIndex(entry);
+        RenderNodeQueue* queue = m_State.m_NodeQueue;
+        if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+            return nullptr;
+        outIndex = static_cast<uint32_t>(nodeIndex);
+        return queue;
+    }
     // Applies the pass (every pass for -1) of the material's shader with the material's keywords
     // and calls draw with each successful pass's channel mask. kindName names the command in the
     // invalid-pass message.
@@ -268,11 +278,11 @@ void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const 
 
 bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
 {
-    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(20));
-    RenderNodeQueue* queue = m_State.m_NodeQueue;
-    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+    uint32_t nodeIndex = 0;
+    RenderNodeQueue* queue = EntryNode(r.Get<int32_t>(20), nodeIndex);
+    if (queue == nullptr)
         return true;
-    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(static_cast<uint32_t>(nodeIndex)));
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(nodeIndex));
     if (data == nullptr)
         return true;
     const int subMesh = r.Get<int16_t>(4);
@@ -297,11 +307,11 @@ bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
 
 bool CommandExecutor::RunDrawRenderer(const CommandReader& r)
 {
-    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(8));
-    RenderNodeQueue* queue = m_State.m_NodeQueue;
-    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+    uint32_t nodeIndex = 0;
+    RenderNodeQueue* queue = EntryNode(r.Get<int32_t>(8), nodeIndex);
+    if (queue == nullptr)
         return true;
-    const RenderNode& node = queue->GetNode(static_cast<uint32_t>(nodeIndex));
+    const RenderNode& node = queue->GetNode(nodeIndex);
     m_Device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
     int subMesh = r.Get<int16_t>(4);
     const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
@@ -310,18 +320,18 @@ bool CommandExecutor::RunDrawRenderer(const CommandReader& r)
     subMesh += batch.firstSubMesh;
     ForEachAppliedPass(r.Get<int32_t>(0), r.Get<int16_t>(6), "DrawRenderer", [&](uint32_t channels) {
         if (node.drawCallback != nullptr)
-            node.drawCallback(*queue, static_cast<uint32_t>(nodeIndex), channels, subMesh);
+            node.drawCallback(*queue, nodeIndex, channels, subMesh);
     });
     return true;
 }
 
 bool CommandExecutor::RunDrawMesh(const CommandReader& r)
 {
-    const int32_t nodeIndex = NodeIndex(r.Get<int32_t>(76));
-    RenderNodeQueue* queue = m_State.m_NodeQueue;
-    if (nodeIndex < 0 || queue == nullptr || static_cast<uint32_t>(nodeIndex) >= queue->GetNodeCount())
+    uint32_t nodeIndex = 0;
+    RenderNodeQueue* queue = EntryNode(r.Get<int32_t>(76), nodeIndex);
+    if (queue == nullptr)
         return true;
-    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(static_cast<uint32_t>(nodeIndex)));
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(nodeIndex));
     if (data == nullptr)
         return true;
     const Matrix4x4f matrix = r.Get<Matrix4x4f>(0);

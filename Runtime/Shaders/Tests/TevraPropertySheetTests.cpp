@@ -60,6 +60,25 @@ class TevraPropertySheetTest : public ShaderTestEngine
 {
 };
 
+// A stored map as the test layouts write it: the generated tree names a map of Element; the
+// readers and writers go through the pairs themselves.
+template <class Element, class Pairs, class TransferFunction>
+void TransferPropertySheetTestMap(TransferFunction& transfer, Pairs& pairs, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
+    {
+        transfer.BeginTransfer(name, "map", kMetaNone);
+        int32_t size = 0;
+        transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
+        Element element{};
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else
+        transfer.Transfer(pairs, name);
+}
+
 // The layout of sheets stored at version 2: keys are records holding the name. This one stores no
 // texture map at all.
 struct OldPropertyKey
@@ -78,29 +97,13 @@ struct OldSheetLayout
     std::vector<std::pair<OldPropertyKey, float>> floats;
     std::vector<std::pair<OldPropertyKey, ColorRGBAf>> colors;
 
-    template <class Pairs, class TransferFunction>
-    static void Map(TransferFunction& transfer, Pairs& pairs, const char* name)
-    {
-        if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
-        {
-            transfer.BeginTransfer(name, "map", kMetaNone);
-            int32_t size = 0;
-            transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
-            typename Pairs::value_type element{};
-            transfer.Transfer(element, "data");
-            transfer.EndArrayTransfer();
-            transfer.EndTransfer();
-        }
-        else
-            transfer.Transfer(pairs, name);
-    }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         if constexpr (requires { transfer.SetVersion(int16_t{2}); })
             transfer.SetVersion(2);
-        Map(transfer, floats, "m_Floats");
-        Map(transfer, colors, "m_Colors");
+        TransferPropertySheetTestMap<std::pair<OldPropertyKey, float>>(transfer, floats, "m_Floats");
+        TransferPropertySheetTestMap<std::pair<OldPropertyKey, ColorRGBAf>>(transfer, colors, "m_Colors");
     }
 };
 
@@ -322,29 +325,13 @@ struct SparseSheetLayout
     std::vector<std::pair<core::string, OffsetOnlyTexEnv>> textures;
     std::vector<NamelessFloatPair> floats;
 
-    template <class Element, class Pairs, class TransferFunction>
-    static void Map(TransferFunction& transfer, Pairs& pairs, const char* name)
-    {
-        if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
-        {
-            transfer.BeginTransfer(name, "map", kMetaNone);
-            int32_t size = 0;
-            transfer.BeginArrayTransfer("Array", "Array", size, kMetaNone);
-            Element element{};
-            transfer.Transfer(element, "data");
-            transfer.EndArrayTransfer();
-            transfer.EndTransfer();
-        }
-        else
-            transfer.Transfer(pairs, name);
-    }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         if constexpr (requires { transfer.SetVersion(int16_t{3}); })
             transfer.SetVersion(3);
-        Map<std::pair<core::string, OffsetOnlyTexEnv>>(transfer, textures, "m_TexEnvs");
-        Map<NamelessFloatPair>(transfer, floats, "m_Floats");
+        TransferPropertySheetTestMap<std::pair<core::string, OffsetOnlyTexEnv>>(transfer, textures, "m_TexEnvs");
+        TransferPropertySheetTestMap<NamelessFloatPair>(transfer, floats, "m_Floats");
     }
 };
 
