@@ -1,15 +1,6 @@
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/NativeRecordArgument.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Scripting/ScriptingNativeRelease.h"
-
-namespace
-{
-void DeleteGradient(void* gradient)
-{
-    delete static_cast<Gradient*>(gradient);
-}
-} // namespace
 
 namespace GradientScripting
 {
@@ -18,9 +9,12 @@ Gradient* Init()
     return new Gradient();
 }
 
+// Called from the script object's finaliser, on the finaliser thread: the record is plain memory
+// that only its script object reaches (line and trail renderers copy gradients into their own
+// parameters), so it is freed right there.
 void Cleanup(Gradient* gradient)
 {
-    ReleaseOnMainThread(&DeleteGradient, gradient);
+    delete gradient;
 }
 
 bool Equals(const Gradient* a, const Gradient* b)
