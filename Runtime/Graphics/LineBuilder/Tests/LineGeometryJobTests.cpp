@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
@@ -273,4 +274,7 @@ TEST_F(LineGeometryJobTest, AViewThatSeesLinesAndTrailsBuildsTheirStripsThroughT
     EXPECT_EQ(6u, trail.GetGeometryState().vertexCount) << "the head and two points";
     EXPECT_EQ(0, AddNode(line));
     EXPECT_EQ(0, AddNode(trail));
+    // Nothing draws these nodes: the frame's end waits for their jobs, as the player's frame does,
+    // before the device and its buffers go.
+    EndFrameGeometryJobs(m_Device);
 }
