@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
-#include "PlatformDependent/iPhonePlayer/PresentedFrameSink.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -31,52 +31,12 @@ namespace
 constexpr int kStripWidth = 96;
 constexpr int kStripHeight = 72;
 
-struct StripFrames : PresentedFrameSink
-{
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> frames;
-    uint32_t width = 0, height = 0;
-
-    StripFrames() { SetPresentedFrameSink(this); }
-    ~StripFrames() override { SetPresentedFrameSink(nullptr); }
-    bool WantsFrame(uint64_t) const override { return true; }
-    void TakeFrame(uint64_t, uint32_t w, uint32_t h, std::vector<uint8_t>&& pixels) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        frames.push_back(std::move(pixels));
-        width = w;
-        height = h;
-    }
-};
-
 void SetTwoColourGradient(LineParameters& params, const ColorRGBAf& head, const ColorRGBAf& tail)
 {
     const GradientColorKey colours[2] = {{head, 0.0f}, {tail, 1.0f}};
     const GradientAlphaKey alphas[2] = {{1.0f, 0.0f}, {1.0f, 1.0f}};
     params.colorGradient.SetColorKeys(colours, 2);
     params.colorGradient.SetAlphaKeys(alphas, 2);
-}
-
-// The pass's programs and values bound as a pass applies them on a device that may run on the
-// render thread.
-void BindStripVariant(GfxDevice& device, ShaderSubProgram& variant, const ShaderPropertySheet& material)
-{
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
-    {
-        dynamic_array<uint8_t> values(kMemTempAlloc);
-        variant.parameters->PrepareValues(&material, nullptr, device.GetBuiltinShaderValues(), values, 0, nullptr,
-                                          nullptr);
-        const GpuProgram* programs[kShaderTypeCount] = {variant.program};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {variant.parameters};
-        const uint8_t* prepared[kShaderTypeCount] = {values.data()};
-        threadable->SetShadersThreadable(programs, parameters, prepared);
-    }
-    else
-    {
-        const ShaderSubProgram* stages[kShaderTypeCount] = {&variant};
-        device.SetShadersMainThread(stages, &material, nullptr);
-    }
-    device.ClearMatrixChangeFlags();
 }
 
 // Draws the renderer's prepared strip through its node's draw callback.
@@ -106,7 +66,7 @@ TEST(LineTrailGLES, ALineAndATrailMatchTheirGoldenPicture)
     InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kStripWidth, kStripHeight);
 
-    StripFrames frames;
+    PresentedFramesGLES frames;
     {
         ShaderSubProgram variant("Colored", kShaderProgramTypeGLES3, reinterpret_cast<const uint8_t*>(text.data()),
                                  text.size(), nullptr, ShaderKeywordSet());
@@ -161,7 +121,7 @@ TEST(LineTrailGLES, ALineAndATrailMatchTheirGoldenPicture)
         ASSERT_GT(line->GetGeometryState().vertexCount, 0u);
         ASSERT_EQ(8u, trail->GetGeometryState().vertexCount);
 
-        BindStripVariant(*device, variant, material);
+        BindPassVariantGLES(*device, variant, material);
         DrawStripNode(line->GetGeometryState());
         DrawStripNode(trail->GetGeometryState());
         device->EndFrame();

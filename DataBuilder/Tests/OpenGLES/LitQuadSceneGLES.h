@@ -25,6 +25,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 // The combined GLES 3 text of a compiled shader's pass (by name) for exactly these keywords.
 inline bool FindPassTextGLES(const ShaderCompileResult& compiled, const char* passName,
@@ -186,4 +190,26 @@ inline void MakeTexturedMaterialGLES(ShaderPropertySheet& sheet, TextureID textu
     sheet.SetTextureWithSize(key, texture, 2, 2, 0.5f, 0.5f);
     const float scale[2] = {1.0f, 1.0f}, offset[2] = {0.0f, 0.0f};
     sheet.SetTextureScaleOffset(key, scale, offset);
+}
+
+// The pass's programs and values bound the way a pass applies them: prepared here and handed to a
+// device that runs on the render thread, else handed over with the sheets.
+inline void BindPassVariantGLES(GfxDevice& device, ShaderSubProgram& variant, const ShaderPropertySheet& material)
+{
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+    {
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        variant.parameters->PrepareValues(&material, nullptr, device.GetBuiltinShaderValues(), values, 0, nullptr,
+                                          nullptr);
+        const GpuProgram* programs[kShaderTypeCount] = {variant.program};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {variant.parameters};
+        const uint8_t* prepared[kShaderTypeCount] = {values.data()};
+        threadable->SetShadersThreadable(programs, parameters, prepared);
+    }
+    else
+    {
+        const ShaderSubProgram* stages[kShaderTypeCount] = {&variant};
+        device.SetShadersMainThread(stages, &material, nullptr);
+    }
+    device.ClearMatrixChangeFlags();
 }

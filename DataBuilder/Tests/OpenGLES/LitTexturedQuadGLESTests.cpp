@@ -56,27 +56,6 @@ protected:
         GetGraphicsCaps() = m_SavedCaps;
     }
 
-    // The pass's programs and values bound the way a pass applies them: prepared here and handed
-    // to a device that runs on the render thread, else handed over with the sheets.
-    static void BindVariant(GfxDevice& device, ShaderSubProgram& variant, const ShaderPropertySheet& material)
-    {
-        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
-        {
-            dynamic_array<uint8_t> values(kMemTempAlloc);
-            variant.parameters->PrepareValues(&material, nullptr, device.GetBuiltinShaderValues(), values, 0, nullptr,
-                                              nullptr);
-            const GpuProgram* programs[kShaderTypeCount] = {variant.program};
-            const GpuProgramParameters* parameters[kShaderTypeCount] = {variant.parameters};
-            const uint8_t* prepared[kShaderTypeCount] = {values.data()};
-            threadable->SetShadersThreadable(programs, parameters, prepared);
-        }
-        else
-        {
-            const ShaderSubProgram* stages[kShaderTypeCount] = {&variant};
-            device.SetShadersMainThread(stages, &material, nullptr);
-        }
-        device.ClearMatrixChangeFlags();
-    }
 
     LogCapture m_Capture;
     GraphicsCaps m_SavedCaps;
@@ -127,7 +106,7 @@ TEST_P(LitTexturedQuadGLESTest, MatchesTheGoldenPicture)
         const ColorRGBAf sky(0.55f, 0.7f, 0.85f, 1.0f);
         device->Clear(kGfxClearAll, &sky, 1.0f, 0);
         scene.SetCameraAndLight(*device, kQuadWidth, kQuadHeight);
-        BindVariant(*device, variant, material);
+        BindPassVariantGLES(*device, variant, material);
         scene.Draw(*device);
         device->EndFrame();
         device->PresentFrame();
