@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
@@ -18,6 +19,21 @@ namespace
 {
 // What the callbacks of one command saw; the upload callback answers from a script of results
 // (the last one repeats).
+// Whether a thread of this process is inside an open call, as the reader of a pipe nobody writes
+// is. False also where the threads' system calls cannot be read.
+bool SomeThreadIsOpeningAFile()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream in(task.path() / "syscall");
+        long number = -1;
+        if (in >> number && number == SYS_openat)
+            return true;
+    }
+    return false;
+}
+
 struct Producer
 {
     std::atomic<int> loads{0};
@@ -322,6 +338,10 @@ TEST_F(AsyncUpload, DestructionWaitsForTheReadsInFlight)
     for (Producer& producer : producers)
         m_Manager->QueueUploadCommand(pipe.c_str(), 0, 16, 0, producer.Callbacks());
     ASSERT_EQ(3, m_Manager->CountBusyReadSlots());
+    // The read thread must be held in the pipe's open before the manager goes; on a loaded machine
+    // it may not have reached it yet (where system calls cannot be read, a pause stands in).
+    if (!threadtests::WaitUntil(&SomeThreadIsOpeningAFile, 5.0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     std::atomic<bool> destroyed{false};
     std::thread destroyer(
