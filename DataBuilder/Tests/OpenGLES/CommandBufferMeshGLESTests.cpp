@@ -5,6 +5,7 @@
 // a golden picture, and the device's target, matrices, scissor and depth bias are back as they
 // were before the buffer ran.
 #include <gtest/gtest.h>
+#include "Runtime/Graphics/CommandBuffer/Tests/CommandBufferTestTarget.h"
 #include <string>
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -40,16 +41,6 @@ std::string CommandBufferMeshGoldenPath()
     const std::string source = __FILE__;
     return source.substr(0, source.rfind("DataBuilder/Tests/OpenGLES/")) +
            "Runtime/Graphics/CommandBuffer/Tests/Golden/CommandBufferBlitAndMesh.png";
-}
-
-RenderTexture* MakeCommandBufferMeshTarget(int size)
-{
-    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-    texture->SetWidth(size);
-    texture->SetHeight(size);
-    texture->SetDepthFormat(0);
-    EXPECT_TRUE(texture->Create());
-    return texture;
 }
 
 // The coloured pass as a build makes it (the linked text in the vertex program, a fragment program
@@ -127,8 +118,8 @@ TEST(CommandBufferMeshGLES, ABufferThatBlitsAndDrawsAMeshMatchesItsGoldenImage)
         Material* material = Material::CreateMaterial(shader, 0);
         material->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
         Mesh* mesh = MakeCommandBufferTriangles();
-        RenderTexture* copy = MakeCommandBufferMeshTarget(kSize);
-        RenderTexture* camera = MakeCommandBufferMeshTarget(kSize);
+        RenderTexture* copy = MakeCommandBufferTarget(kSize);
+        RenderTexture* camera = MakeCommandBufferTarget(kSize);
         const int32_t first = FastPropertyName::FromName("_CommandBufferMeshFirst").index;
         const int32_t second = FastPropertyName::FromName("_CommandBufferMeshSecond").index;
         RenderTextureDesc desc;

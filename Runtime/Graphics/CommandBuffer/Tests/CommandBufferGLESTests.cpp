@@ -3,6 +3,7 @@
 // texture, clears a corner of the copy through a viewport, and releases the temporaries. The copy's pixels match a golden picture,
 // and the device is back in the state it was in before the buffer ran.
 #include <gtest/gtest.h>
+#include "Runtime/Graphics/CommandBuffer/Tests/CommandBufferTestTarget.h"
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
@@ -28,16 +29,6 @@ std::string CommandBufferGoldenPath(const char* name)
 {
     const std::string source = __FILE__;
     return source.substr(0, source.find_last_of('/') + 1) + "Golden/" + name;
-}
-
-RenderTexture* MakeCommandBufferTarget(int size)
-{
-    RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-    texture->SetWidth(size);
-    texture->SetHeight(size);
-    texture->SetDepthFormat(0);
-    EXPECT_TRUE(texture->Create());
-    return texture;
 }
 
 TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenImage)
