@@ -481,8 +481,9 @@ void RenderingCommandBuffer::IssuePluginEventAndData(int (*callback)(int eventId
     Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
 }
 
-void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
-                                               int pass, ShaderPropertySheet* properties)
+size_t RenderingCommandBuffer::RecordInstancedMeshDraw(uint32_t kind, size_t size, int32_t meshInstanceID, int subMesh,
+                                                      int32_t materialInstanceID, int pass,
+                                                      ShaderPropertySheet* properties)
 {
     RenderingCommandDrawEntry entry;
     entry.meshInstanceID = meshInstanceID;
@@ -490,32 +491,30 @@ void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMe
     entry.flags = 1;
     const int32_t drawEntry = AddDrawEntry(entry);
     const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawMeshInstanced, 16);
+    const size_t at = BeginRecord(kind, size);
     Put(at + 0, entry.materialIndex);
     Put(at + 4, static_cast<int16_t>(subMesh));
     Put(at + 6, static_cast<int16_t>(pass));
-    Put(at + 8, block);
-    Put(at + 12, drawEntry);
+    Put(at + size - 8, block);
+    Put(at + size - 4, drawEntry);
+    return at;
+}
+
+void RenderingCommandBuffer::DrawMeshInstanced(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
+                                               int pass, ShaderPropertySheet* properties)
+{
+    RecordInstancedMeshDraw(kRenderCommandDrawMeshInstanced, 16, meshInstanceID, subMesh, materialInstanceID, pass,
+                            properties);
 }
 
 void RenderingCommandBuffer::DrawMeshInstancedIndirect(int32_t meshInstanceID, int subMesh, int32_t materialInstanceID,
                                                        int pass, uint32_t argumentBuffer, uint32_t argumentOffset,
                                                        ShaderPropertySheet* properties)
 {
-    RenderingCommandDrawEntry entry;
-    entry.meshInstanceID = meshInstanceID;
-    entry.materialIndex = AddMaterial(materialInstanceID);
-    entry.flags = 1;
-    const int32_t drawEntry = AddDrawEntry(entry);
-    const int32_t block = AddPropertyBlock(properties);
-    const size_t at = BeginRecord(kRenderCommandDrawMeshInstancedIndirect, 24);
-    Put(at + 0, entry.materialIndex);
-    Put(at + 4, static_cast<int16_t>(subMesh));
-    Put(at + 6, static_cast<int16_t>(pass));
+    const size_t at = RecordInstancedMeshDraw(kRenderCommandDrawMeshInstancedIndirect, 24, meshInstanceID, subMesh,
+                                              materialInstanceID, pass, properties);
     Put(at + 8, argumentBuffer);
     Put(at + 12, argumentOffset);
-    Put(at + 16, block);
-    Put(at + 20, drawEntry);
 }
 
 void RenderingCommandBuffer::SetComputeParam(int32_t computeShaderInstanceID, int32_t nameID, const void* data,

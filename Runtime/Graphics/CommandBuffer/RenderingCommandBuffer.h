@@ -178,6 +178,10 @@ private:
     void Put(size_t offset, const T& value);
     // A global array's record: the name, the element count, then the elements' bytes.
     void RecordGlobalArray(uint32_t kind, int32_t nameID, const void* values, size_t elementSize, uint32_t count);
+    // An instanced mesh draw's record of `size` bytes: material slot, sub-mesh and pass first, the
+    // property block and the draw entry last; the caller writes any words between (offset 8 on).
+    size_t RecordInstancedMeshDraw(uint32_t kind, size_t size, int32_t meshInstanceID, int subMesh,
+                                   int32_t materialInstanceID, int pass, ShaderPropertySheet* properties);
     // The procedural draws' record: an index buffer first when indexed, then the placement,
     // material, pass, topology, the two counts or argument words, and the property block.
     void RecordProceduralDraw(uint32_t kind, bool indexed, GfxBuffer* indexBuffer, const Matrix4x4f& matrix,
