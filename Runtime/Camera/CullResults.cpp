@@ -3,11 +3,24 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/Jobs.h"
 
 SharedRenderData::SharedRenderData(MemLabelId label)
-    : memoryLabel(label), referenceCount(1), visibleRenderers(label)
+    : memoryLabel(label),
+      referenceCount(1),
+      visibleRenderers(label),
+      activeLightArray(label),
+      visibleReflectionProbes(label)
 {
+}
+
+SharedRenderData::~SharedRenderData()
+{
+    SyncFence(perObjectResults.lightFence);
+    SyncFence(perObjectResults.probeFence);
+    ReleaseActiveLightReferences(activeLightArray.data(), activeLightArray.size());
 }
 
 void SharedRenderData::Release()
@@ -22,9 +35,16 @@ void SharedRenderData::Release()
 CullResults::CullResults()
     : visibilityOutput{nullptr, 0, 0, nullptr},
       willRenderRenderers(kMemTempJobAlloc),
+      activeLightArray(kMemTempJobAlloc),
+      lightShadowBytes(kMemDynamicArray),
+      shadowedLights(kMemTempJobAlloc),
+      visibleReflectionProbes(kMemTempJobAlloc),
       lodSelection(kMemTempJobAlloc),
+      shadowCullData(nullptr),
       replacementShader(nullptr),
       replacementTag(0),
+      lightIndexList(kMemDynamicArray),
+      probeIndexList(kMemDynamicArray),
       cullingDone(0),
       holdsScenePendingMode(false),
       sharedRenderData(nullptr)
@@ -44,7 +64,16 @@ CullResults::~CullResults()
         TEVRA_FREE(kMemTempJobAlloc, sceneCullingParameters.nodeLists);
         sceneCullingParameters.nodeLists = nullptr;
     }
+    for (ShadowedLight& shadowed : shadowedLights)
+        FreeVisibilityOutput(shadowed.visibilityOutput);
     FreeVisibilityOutput(visibilityOutput);
+    if (shadowCullData != nullptr)
+    {
+        shadowCullData->~ShadowCullData();
+        TEVRA_FREE(kMemTempJobAlloc, shadowCullData);
+        shadowCullData = nullptr;
+    }
+    ReleaseActiveLightReferences(activeLightArray.data(), activeLightArray.size());
     if (holdsScenePendingMode && HasRendererScene())
     {
         RendererScene& scene = GetRendererScene();
@@ -64,6 +93,8 @@ void CullResults::SyncAllFences()
     SyncFence(probeCullingFence);
     SyncFence(probesReadyFence);
     SyncFence(collectionFence);
+    for (ShadowedLight& shadowed : shadowedLights)
+        SyncFence(shadowed.fence);
 }
 
 SharedRenderData& CullResults::GetOrCreateSharedRenderData()
@@ -87,8 +118,28 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
         }
     }
     SyncFence(lightsReadyFence);
+    SharedRenderData& shared = *sharedRenderData;
+    shared.activeLightArray.assign(activeLightArray.begin(), activeLightArray.end());
+    for (ActiveLight& light : shared.activeLightArray)
+        if (light.data != nullptr)
+            light.data->AddRef();
+    shared.activeLights = activeLights;
+    shared.activeLights.lights = shared.activeLightArray.data();
+    shared.activeLights.count = shared.activeLightArray.size();
     SyncFence(probesReadyFence);
-    return *sharedRenderData;
+    shared.visibleReflectionProbes.assign(visibleReflectionProbes.begin(), visibleReflectionProbes.end());
+    return shared;
+}
+
+void CullResults::SchedulePerObjectCulling(const RenderNode* nodes, uint32_t nodeCount)
+{
+    if (sceneCullingParameters.perObjectCulling == 0)
+        return;
+    SharedRenderData& shared = GetOrCreateSharedRenderData();
+    CullPerObjectLights(sceneCullingParameters.renderingPath, nodes, nodeCount, shared.activeLights,
+                        shared.perObjectResults);
+    CullPerObjectReflectionProbes(nodes, nodeCount, shared.visibleReflectionProbes.data(),
+                                  uint32_t(shared.visibleReflectionProbes.size()), shared.perObjectResults);
 }
 
 void CullResults::ReleaseSharedRenderData()

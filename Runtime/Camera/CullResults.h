@@ -15,13 +15,28 @@
 // waits for before reading.
 #include <atomic>
 #include <cstdint>
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
+#include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobTypes.h"
 
 class BaseRenderer;
 class Shader;
+struct RenderNode;
+struct ShadowCullData;
+
+// A light whose shadows are rendered this frame: its shadow casters' visibility and the fence of
+// their culling.
+struct ShadowedLight
+{
+    int32_t activeLightIndex = -1;
+    VisibilityOutput visibilityOutput{nullptr, 0, 0, nullptr};
+    JobFence fence;
+    void* occlusionVisibility = nullptr;
+};
 
 struct SharedRenderData
 {
@@ -30,8 +45,17 @@ struct SharedRenderData
     // Every visible renderer, lists in table order and each list ascending: what render-node
     // preparation turns into the frame's render nodes.
     dynamic_array<BaseRenderer*> visibleRenderers;
+    // A copy of the cull's active lights; each record holds its own reference.
+    dynamic_array<ActiveLight> activeLightArray;
+    ActiveLights activeLights;
+    dynamic_array<VisibleReflectionProbe> visibleReflectionProbes;
+    PerObjectCullingResults perObjectResults;
 
     explicit SharedRenderData(MemLabelId label);
+    // Waits for the per-object jobs, then drops the light references.
+    ~SharedRenderData();
+    SharedRenderData(const SharedRenderData&) = delete;
+    SharedRenderData& operator=(const SharedRenderData&) = delete;
     void AddReference() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
     // Destroys and frees the record when the count reaches zero.
     void Release();
@@ -47,8 +71,14 @@ public:
 
     // Waits for and clears every fence, in dependency order.
     void SyncAllFences();
+    // Builds the record on the first call: the visible renderers, then a copy of the active lights
+    // (after the lights-ready fence) and of the visible reflection probes.
     SharedRenderData& GetOrCreateSharedRenderData();
     void ReleaseSharedRenderData();
+    // Schedules per-object light and reflection-probe culling over the render nodes prepared from
+    // the shared render data (nothing when per-object culling is off). The nodes must outlive the
+    // record's per-object fences.
+    void SchedulePerObjectCulling(const RenderNode* nodes, uint32_t nodeCount);
 
     JobFence occlusionFence;
     JobFence sceneCullingFence;
@@ -61,13 +91,25 @@ public:
     // Their instance IDs, list by list: scripts run between the cull and the render's use of the
     // lists, and a renderer they destroy must leave the lists first.
     dynamic_array<int32_t> visibleRendererIDsByType[kRendererVisibilityTypeCount];
+    // The view of activeLightArray, complete once the lights-ready fence has.
+    ActiveLights activeLights;
+    dynamic_array<ActiveLight> activeLightArray;
+    // One casts-shadows byte per gathered local light.
+    dynamic_array<uint8_t> lightShadowBytes;
+    dynamic_array<ShadowedLight> shadowedLights;
     JobFence probesReadyFence;
     JobFence probeCullingFence;
+    dynamic_array<VisibleReflectionProbe> visibleReflectionProbes;
     SceneCullingParameters sceneCullingParameters;
     dynamic_array<LODSelection> lodSelection;
     JobFence shadowPreparationFence;
+    // Null when lights are not culled.
+    ShadowCullData* shadowCullData;
     Shader* replacementShader;
     int replacementTag;
+    // Identity permutations over the active lights and the selected reflection probes.
+    dynamic_array<int32_t> lightIndexList;
+    dynamic_array<int32_t> probeIndexList;
     uint8_t cullingDone;
     // Set while the cull holds the renderer scene in pending mode; the destructor lets it go and
     // applies what scripts queued meanwhile.

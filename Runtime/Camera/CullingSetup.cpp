@@ -2,15 +2,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -283,7 +286,10 @@ void ScheduleCullingJobs(CullResults& results)
     SceneCullingParameters& parameters = results.sceneCullingParameters;
     CullScene(results.sceneCullingFence, results.occlusionFence, parameters, results.visibilityOutput);
     CollectVisibleRenderersByType(results);
-    // No lights or reflection probes are culled yet: their fences stay empty.
+    // The lights-ready fence is left running for the render; no reflection-probe manager exists,
+    // so no probes are culled and their fences stay empty.
+    if (parameters.cullLights != 0)
+        CullLights(results);
     SyncFence(results.sceneCullingFence);
     // The scene-culled listeners change renderers and run scripts ("OnBecameVisible"), so the
     // collection, which reads the renderers, finishes first; from here on a renderer may be
@@ -313,7 +319,7 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
 {
     PrepareCullResults(camera, requestFlags, renderingPath, results);
     CameraCullingData cullingData;
-    FillCameraCullingData(camera, false, cullingData);
+    const bool hasCullingData = FillCameraCullingData(camera, false, cullingData);
     RunRendererUpdatePass();
     // The node lists point into the renderer scene's table and the visible lists index it: from
     // here to the end of the camera's render (the cull results' end) scripts that add or remove
@@ -326,6 +332,13 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
     PrepareCullingNodeLists(camera, results);
     results.replacementShader = camera.replacementShader;
     results.replacementTag = camera.replacementShader != nullptr ? camera.replacementTag : 0;
+    if (hasCullingData && results.sceneCullingParameters.cullLights != 0 && results.shadowCullData == nullptr)
+    {
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(ShadowCullData));
+        results.shadowCullData = new (memory) ShadowCullData();
+        PrepareShadowCullData(cullingData, results.replacementShader, &results.sceneCullingParameters, 0,
+                              std::min(camera.farClip, camera.qualityShadowDistance), *results.shadowCullData);
+    }
     ScheduleCullingJobs(results);
     results.cullingDone = 1;
 }

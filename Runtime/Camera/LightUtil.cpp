@@ -17,7 +17,7 @@ float Clamp01(float value)
 }
 
 // The fade of the light at position p between its neighbours' scores; 1 across a render-mode gap.
-float FadeAt(const ObjectLightEntry* list, size_t p)
+float FadeAt(const PerObjectLightEntry* list, size_t p)
 {
     const float gap = list[p - 1].score - list[p + 1].score;
     if (!(gap < kRenderModeGap))
@@ -25,6 +25,16 @@ float FadeAt(const ObjectLightEntry* list, size_t p)
     return Clamp01((list[p].score - list[p + 1].score) / (gap + 0.001f));
 }
 } // namespace
+
+void ReleaseActiveLightReferences(ActiveLight* lights, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (lights[i].data != nullptr)
+            lights[i].data->Release();
+        lights[i].data = nullptr;
+    }
+}
 
 namespace LightUtil
 {
@@ -103,7 +113,7 @@ void AddLightToSH(const Vector3f& boundsCenter, const Vector3f& boundsExtent, co
     sh.AddDirectionalLight(direction, ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a * weight));
 }
 
-size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const ObjectLightEntry* list, size_t count,
+size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* list, size_t count,
                           const ActiveLights& lights, const ForwardLightsObject& object,
                           const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade)
 {
@@ -113,7 +123,7 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const ObjectLightEntry
     const int32_t probeMode = static_cast<int32_t>((flags & kForwardLightsProbeModeMask) >> kForwardLightsProbeModeShift);
 
     // Off-screen lights only matter to the vertex-lit path.
-    dynamic_array<ObjectLightEntry> filtered(kMemTempAlloc);
+    dynamic_array<PerObjectLightEntry> filtered(kMemTempAlloc);
     if (setup.listMayHoldOffScreen && !vertexLit)
     {
         for (size_t i = 0; i < count; ++i)

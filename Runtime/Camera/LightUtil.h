@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -20,32 +22,94 @@
 class SharedLightData;
 struct LightRenderParams;
 
-// One light the camera kept after culling. The camera's culling fills these; `data` holds a
-// reference for as long as the record lives.
+// One light the camera kept after culling. The camera's light culling fills these; `data` holds a
+// reference for as long as the record lives (ReleaseActiveLightReferences drops it).
 struct ActiveLight
 {
     SharedLightData* data = nullptr;
+    // The light's baking output.
     int32_t probeOcclusionLightIndex = -1;
     int32_t occlusionMaskChannel = -1;
+    int32_t lightmapBakeType = 4;
+    int32_t mixedLightingMode = 2;
+    bool isBaked = false;
+    // Index of the light's shadowed-light record in the cull results; -1 for none.
+    int32_t shadowedLightIndex = -1;
+    bool needsShadows = false;
+    // The light's volume touches the view.
+    bool visible = true;
+    // 2 baked (or a disc light), 1 mixed with mixed lighting mode 1, else 0.
+    int32_t bakedLightingClass = 0;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    bool reachesNearPlane = false;
+    bool reachesFarPlane = false;
+    // World box of the light's volume; infinite for directional lights.
+    AABB bounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    // Viewport-relative rectangle per eye; zero when the eye does not see the light.
+    Rectf screenRects[2] = {Rectf(0, 0, 0, 0), Rectf(0, 0, 0, 0)};
+    bool twoEyes = false;
+    // The light's flag byte: set while it has a cookie (a cookie light is never the main light).
     bool hasCookie = false;
+    int32_t cookieTextureID = 0;
     int32_t renderMode = 0;
     int32_t type = 0;
+    Vector3f sphereCenter{0, 0, 0};
+    float sphereRadius = 0.0f;
+    Vector3f position{0, 0, 0};
+    // m_Range, or the derived range of area lights.
+    float range = 0.0f;
+    // Intensity times the luminance of the colour.
+    float importance = 0.0f;
     // Kept only because it may light objects on screen from outside the view.
     bool offScreen = false;
     float fade = 1.0f;
 };
 
+// The groups of ActiveLights, in array order.
+enum ActiveLightGroup
+{
+    kActiveDirectional = 0,
+    kActiveSpot = 1,
+    kActivePoint = 2,
+    kActiveArea = 3,
+    kActiveOffScreenSpot = 4,
+    kActiveOffScreenPoint = 5,
+    kActiveOffScreenArea = 6,
+    kActiveLightGroupCount = 7,
+};
+
+// A view of the camera's visible lights: directional lights (the main light first when there is
+// one), the on-screen spot, point and area lights, then the off-screen ones, one group after the
+// other in the order of `counts`.
 struct ActiveLights
 {
     const ActiveLight* lights = nullptr;
     size_t count = 0;
-    // Element 0 is the main directional light candidate.
+    // Element 0 is the main directional light.
     bool hasMainLight = false;
+    uint64_t counts[kActiveLightGroupCount] = {};
+    // Some directional light casts shadows.
+    bool directionalShadows = false;
+    // Some directional light is mixed (bake type 1) in mixed lighting mode 2.
+    bool shadowmaskLights = false;
+    // The same for the visible local lights.
+    bool localShadowmaskLights = false;
+
+    // The array position of group g's first light.
+    size_t GroupStart(int group) const
+    {
+        size_t start = 0;
+        for (int i = 0; i < group; ++i)
+            start += size_t(counts[i]);
+        return start;
+    }
 };
 
+// Drops the reference each record holds and clears its pointer.
+void ReleaseActiveLightReferences(ActiveLight* lights, size_t count);
+
 // An entry of an object's light list, sorted by decreasing score by the camera.
-struct ObjectLightEntry
+struct PerObjectLightEntry
 {
     uint32_t lightIndex;
     float score;
@@ -143,7 +207,7 @@ void SetupRenderParams(const SharedLightData& light, LightRenderParams& params);
 
 // Appends one block to the frame buffer and answers its offset there (blocks start at multiples
 // of 8 bytes).
-size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const ObjectLightEntry* list, size_t count,
+size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* list, size_t count,
                           const ActiveLights& lights, const ForwardLightsObject& object,
                           const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade);
 

@@ -32,7 +32,7 @@ protected:
         m_Data.push_back(std::move(data));
         m_Active.push_back(active);
     }
-    const ForwardLightsBlock& Build(const std::vector<ObjectLightEntry>& list, uint32_t flags, int32_t limit,
+    const ForwardLightsBlock& Build(const std::vector<PerObjectLightEntry>& list, uint32_t flags, int32_t limit,
                                     bool hasMain = false)
     {
         ActiveLights lights;
@@ -57,7 +57,7 @@ TEST_F(LightForwardSetupTest, FivePointLightsWithALimitOfTwo)
 {
     for (int i = 0; i < 5; ++i)
         AddActive(kLightPoint, kLightRenderAuto, float(i));
-    const std::vector<ObjectLightEntry> list = {{0, 10.0f}, {1, 8.0f}, {2, 5.0f}, {3, 3.0f}, {4, 1.0f}};
+    const std::vector<PerObjectLightEntry> list = {{0, 10.0f}, {1, 8.0f}, {2, 5.0f}, {3, 3.0f}, {4, 1.0f}};
     const ForwardLightsBlock& block = Build(list, 0, 2);
     EXPECT_EQ(block.mainLight, nullptr);
     EXPECT_EQ(block.pixelLightCount, 2);
@@ -79,7 +79,7 @@ TEST_F(LightForwardSetupTest, ScoreGapsAcrossRenderModesLeaveTheFadesAtOne)
 {
     for (int i = 0; i < 3; ++i)
         AddActive(kLightPoint, kLightRenderAuto);
-    const std::vector<ObjectLightEntry> list = {{0, 3000.0f}, {1, 1500.0f}, {2, 1.0f}};
+    const std::vector<PerObjectLightEntry> list = {{0, 3000.0f}, {1, 1500.0f}, {2, 1.0f}};
     const ForwardLightsBlock& block = Build(list, 0, 2);
     EXPECT_EQ(block.lastPixelLightFade, 1.0f);
     EXPECT_EQ(block.lastVertexLightFade, 1.0f);
@@ -90,7 +90,7 @@ TEST_F(LightForwardSetupTest, ImportantLightIsPerPixelAboveTheLimit)
     AddActive(kLightPoint, kLightRenderAuto);
     AddActive(kLightPoint, kLightRenderImportant);
     AddActive(kLightPoint, kLightRenderNotImportant);
-    const std::vector<ObjectLightEntry> list = {{0, 10.0f}, {1, 9.0f}, {2, 8.0f}};
+    const std::vector<PerObjectLightEntry> list = {{0, 10.0f}, {1, 9.0f}, {2, 8.0f}};
     const ForwardLightsBlock& block = Build(list, 0, 1);
     EXPECT_EQ(block.pixelLightCount, 2);
     EXPECT_EQ(block.GetLights()[1], &m_Active[1]);
@@ -105,7 +105,7 @@ TEST_F(LightForwardSetupTest, LightmappedObjectGetsNoVertexLights)
     for (int i = 0; i < 4; ++i)
         AddActive(kLightPoint, kLightRenderAuto, float(i));
     AddActive(kLightDirectional, kLightRenderNotImportant);
-    const std::vector<ObjectLightEntry> list = {{0, 10.0f}, {1, 8.0f}, {2, 5.0f}, {3, 3.0f}, {4, 1.0f}};
+    const std::vector<PerObjectLightEntry> list = {{0, 10.0f}, {1, 8.0f}, {2, 5.0f}, {3, 3.0f}, {4, 1.0f}};
     const ForwardLightsBlock& block = Build(list, kForwardLightsLightmapped, 1);
     EXPECT_EQ(block.pixelLightCount, 1);
     EXPECT_EQ(block.vertexLightCount, 0);
@@ -127,7 +127,7 @@ TEST_F(LightForwardSetupTest, DirectionalLightBecomesTheMainLight)
 
 TEST_F(LightForwardSetupTest, VertexLitPathTakesEightLightsAndNoMain)
 {
-    std::vector<ObjectLightEntry> list;
+    std::vector<PerObjectLightEntry> list;
     for (int i = 0; i < 12; ++i)
     {
         AddActive(i == 0 ? kLightDirectional : kLightPoint, kLightRenderAuto);
