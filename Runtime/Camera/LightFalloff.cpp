@@ -8,7 +8,7 @@ namespace
 // exact floats the attenuation texture was always sampled with.
 const float kFadeStart = std::bit_cast<float>(0x3F23D70Bu);
 const float kFadeSpan = std::bit_cast<float>(0xBEB851EAu);
-constexpr float kRenderModeBias[3] = {0.0f, 1000.0f, -1000.0f};
+const float kRenderModeBias[3] = {0.0f, 1000.0f, -1000.0f};
 } // namespace
 
 float LightFalloff(float x)
