@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Runtime/Camera/LightFalloff.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
@@ -166,20 +167,9 @@ void ClearTexels(uint8_t* pixels, int count, uint32_t color)
     }
 }
 
-// 1 / (1 + 25 t), faded linearly to 0 between t = 0.64 and t = 1.
-float Attenuation(float t)
-{
-    const float a = 1.0f / (1.0f + 25.0f * t);
-    if (t < 0.64000005f)
-        return a;
-    if (t > 1.0f)
-        return 0.0f;
-    return a * ((t - 0.64000005f) / -0.35999995f + 1.0f);
-}
-
 float AttenuationAt(int x, int width)
 {
-    return x == width - 1 ? 0.0f : Attenuation(float(x) / float(width));
+    return x == width - 1 ? 0.0f : LightFalloff(float(x) / float(width));
 }
 
 Texture2D* BuildAttenuationTexture()

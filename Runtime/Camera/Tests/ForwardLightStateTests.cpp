@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/LightFalloff.h"
+#include "Runtime/Camera/LightFalloffTable.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/ShadowMaskState.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -408,4 +409,29 @@ TEST(ShadowMaskState, MirroredCopyNegatesTheThirdRow)
         EXPECT_EQ(plain.m_Data[i], source.m_Data[i]);
         EXPECT_EQ(mirrored.m_Data[i], i % 4 == 2 ? -source.m_Data[i] : source.m_Data[i]) << "element " << i;
     }
+}
+
+TEST(LightFalloff, GITableSamplesTheCurveAndReleasesAtTheLastReference)
+{
+    TevraInputLightFalloffTable* table = CreateLightFalloffTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRefCount(), 0);
+    float distances[TevraInputLightFalloffTable::kSampledCount];
+    for (int i = 0; i < TevraInputLightFalloffTable::kSampledCount; ++i)
+        distances[i] = float(i) / 12.0f;
+    FillLightFalloffTable(*table, distances, 0.25f);
+    const float* entries = table->GetTable();
+    EXPECT_EQ(entries[0], 0.0f);
+    EXPECT_EQ(entries[1], 0.0f);
+    EXPECT_EQ(entries[2], 1.0f);
+    EXPECT_FLOAT_EQ(entries[2 + 6], LightFalloff(0.25f));
+    EXPECT_EQ(entries[14], 0.0f);
+    EXPECT_EQ(entries[15], 0.25f);
+    table->AddRef();
+    table->AddRef();
+    table->DropReference();
+    EXPECT_NE(table->GetTable(), nullptr);
+    table->DropReference();
+    EXPECT_EQ(table->GetTable(), nullptr);
+    DestroyLightFalloffTable(table);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -341,4 +342,27 @@ TEST(PerObjectReflectionProbeCulling, BoxIntersectionVolume)
     EXPECT_FLOAT_EQ(GetBoxIntersectionVolume(unit, AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1))), 4.0f);
     EXPECT_FLOAT_EQ(GetBoxIntersectionVolume(unit, AABB(Vector3f(2, 0, 0), Vector3f(1, 1, 1))), 0.00001f);
     EXPECT_FLOAT_EQ(GetBoxIntersectionVolume(unit, AABB(Vector3f(2.01f, 0, 0), Vector3f(1, 1, 1))), -1.0f);
+}
+
+TEST(PerObjectLightCulling, ShadowReceiverRegionIsAPlaneOrASphere)
+{
+    ShadowCullData data;
+    // Receivers lie within 10 units in front of the camera at the origin looking down -z.
+    data.receiverPlane = Plane(Vector3f(0, 0, 1), 10.0f);
+    const AABB nearBox(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+    const AABB farBox(Vector3f(0, 0, -15), Vector3f(1, 1, 1));
+    const AABB straddling(Vector3f(0, 0, -10.5f), Vector3f(1, 1, 1));
+    EXPECT_TRUE(IntersectsShadowCullingRegion(data, nearBox));
+    EXPECT_FALSE(IntersectsShadowCullingRegion(data, farBox));
+    EXPECT_TRUE(IntersectsShadowCullingRegion(data, straddling));
+
+    data.useReceiverSphere = true;
+    data.receiverSphereCenter = Vector3f(0, 0, -15);
+    data.receiverSphereRadius = 3.0f;
+    data.receiverInnerRadiusSquared = 4.0f;
+    EXPECT_FALSE(IntersectsShadowCullingRegion(data, nearBox));
+    EXPECT_TRUE(IntersectsShadowCullingRegion(data, farBox));
+    // A big box whose centre is inside the inner radius counts without the box test.
+    EXPECT_TRUE(IntersectsShadowCullingRegion(data, AABB(Vector3f(0, 1, -15), Vector3f(50, 50, 50))));
+    EXPECT_FALSE(IntersectsShadowCullingRegion(data, AABB(Vector3f(0, 0, -22), Vector3f(1, 1, 1))));
 }
