@@ -1,7 +1,7 @@
-// A camera's light culling through the whole cull: the fade band just outside the view, the main
-// light choice among directional lights, the group layout of the active lights, shadowed-light
-// records per rendering path, unsupported types, and the same lights and per-object lists with
-// and without job workers.
+// A camera's light culling through the whole cull: the fade band just outside the view, lights
+// that project to nothing, the main light choice among directional lights, the group layout of
+// the active lights, shadowed-light records per rendering path, unsupported types, and the same
+// lights and per-object lists with and without job workers.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -120,17 +120,21 @@ protected:
 };
 } // namespace
 
-TEST_F(LightCullingTest, PointLightsAtTheFarPlaneFadeInOverOneRadiusAndAreDroppedAtTwo)
+TEST_F(LightCullingTest, PointLightsOutsideTheViewFadeInOverOneRadiusAndAreDroppedAtTwo)
 {
-    // The far plane lies at z = -100; each light has radius 2.
+    // The far plane lies at z = -100; the lights beyond it have radius 2.
     struct Case
     {
         float z;
         bool kept;
         bool offScreen;
         float fade;
+        float range = 2.0f;
     };
     const Case cases[] = {
+        // Behind the camera: the side planes are violated by less than the radius, but nothing of
+        // it lies beyond the near plane, so it projects to nothing and only lights from outside.
+        {2.0f, true, true, 1.0f, 2.4f},
         {-50.0f, true, false, 1.0f},   // inside
         {-101.0f, true, false, 1.0f},  // half a radius out: still touching the view
         {-102.0f, true, true, 1.0f},   // exactly r outside
@@ -143,7 +147,7 @@ TEST_F(LightCullingTest, PointLightsAtTheFarPlaneFadeInOverOneRadiusAndAreDroppe
     {
         CulledLightSpec spec;
         spec.position = Vector3f(0, 0, c.z);
-        spec.range = 2.0f;
+        spec.range = c.range;
         lights.push_back(&AddCulledLight(spec));
     }
     CullResults results;
@@ -160,7 +164,7 @@ TEST_F(LightCullingTest, PointLightsAtTheFarPlaneFadeInOverOneRadiusAndAreDroppe
         EXPECT_EQ(active->visible, !c.offScreen) << "z " << c.z;
     }
     EXPECT_EQ(results.activeLights.counts[kActivePoint], 2u);
-    EXPECT_EQ(results.activeLights.counts[kActiveOffScreenPoint], 3u);
+    EXPECT_EQ(results.activeLights.counts[kActiveOffScreenPoint], 4u);
 }
 
 TEST_F(LightCullingTest, MainLightIsTheFirstStrictlyBrightestDirectionalLightThatMayBeImportant)
