@@ -3,11 +3,13 @@
 // per-light shadow-mask state with the mirrored-depth matrix copy.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/LightFalloff.h"
 #include "Runtime/Camera/LightFalloffTable.h"
+#include "Runtime/Camera/LightSetupHelpers.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/ShadowMaskState.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -434,4 +436,43 @@ TEST(LightFalloff, GITableSamplesTheCurveAndReleasesAtTheLastReference)
     table->DropReference();
     EXPECT_EQ(table->GetTable(), nullptr);
     DestroyLightFalloffTable(table);
+}
+
+TEST(LightSetupHelpers, VertexLitRecordsBoxesOverBoxesAndGISystemOrder)
+{
+    VertexLitLightRecord records[kVertexLitLightCount];
+    std::memset(static_cast<void*>(records), 0x7F, sizeof(records));
+    ResetVertexLitLightRecords(records);
+    for (const VertexLitLightRecord& r : records)
+    {
+        EXPECT_EQ(r.position, Vector4f(0, 0, 0, 1));
+        EXPECT_EQ(r.direction, Vector4f(0, 0, 1, 1));
+        EXPECT_EQ(r.color, Vector4f(0, 0, 0, 1));
+        EXPECT_EQ(r.reserved[0] + r.reserved[1] + r.reserved[2], 0.0f);
+        EXPECT_EQ(r.flag, 1);
+    }
+
+    MinMaxAABB start;
+    start.min = Vector3f(0, 0, 0);
+    start.max = Vector3f(1, 1, 1);
+    MinMaxAABB boxes[2];
+    boxes[0].min = Vector3f(-2, 0.5f, 0);
+    boxes[0].max = Vector3f(0, 0.5f, 3);
+    boxes[1].min = Vector3f(0.5f, -1, 0.5f);
+    boxes[1].max = Vector3f(0.5f, 4, 0.5f);
+    const MinMaxAABB all = EncapsulateMinMaxAABBs(start, boxes, 2);
+    EXPECT_EQ(all.min, Vector3f(-2, -1, 0));
+    EXPECT_EQ(all.max, Vector3f(1, 4, 3));
+    const MinMaxAABB none = EncapsulateMinMaxAABBs(start, boxes, 0);
+    EXPECT_EQ(none.max, start.max);
+
+    // The second identifier is hashed on top of the first: the order of the two matters.
+    const Hash128 ab = GetGISystemKey(1, 2);
+    EXPECT_EQ(ab, GetGISystemKey(1, 2));
+    EXPECT_NE(ab, GetGISystemKey(2, 1));
+    const Hash128 low(1, 9), high(2, 0), higher(2, 1);
+    EXPECT_TRUE(CompareGISystemKeys(low, high));
+    EXPECT_FALSE(CompareGISystemKeys(high, low));
+    EXPECT_TRUE(CompareGISystemKeys(high, higher));
+    EXPECT_FALSE(CompareGISystemKeys(high, high));
 }
