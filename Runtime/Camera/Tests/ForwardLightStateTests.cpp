@@ -255,6 +255,23 @@ TEST(ForwardLightSetup, LightTypesSetTheirKeywordTextureAndMatrix)
         EXPECT_FLOAT_EQ(BuiltinVector(state.builtins, "_LightColor0")[0], light->GetFinalColor().r * 0.5f);
         EXPECT_EQ(BuiltinVector(state.builtins, "_WorldSpaceLightPos0")[3], 0.0f);
     }
+    // A directional light with a cookie: "DIRECTIONAL_COOKIE", its cookie, the cookie's tiling.
+    {
+        auto light = MakeStateLight(kLightDirectional, Vector3f(0, 0, 0));
+        light->m_HasCookie = true;
+        light->m_CookieSize = 10.0f;
+        ForwardPassState state;
+        SetupForwardAddLight(*light, state.Pass(), LightTextureRef{73, kTexDim2D}, spotDefault, pointDefault, 1.0f);
+        EXPECT_TRUE(state.keywords.IsEnabled(2));
+        EXPECT_FALSE(state.keywords.IsEnabled(kTestKeywordDirectional));
+        const int index = state.properties.FindPropertyIndex(textureName, kShaderPropTexture);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(state.properties.GetTextureAt(index)->textureID, 73u);
+        const Vector3f p = state.builtins.matrices[matrixSlot].MultiplyPoint3(Vector3f(5, -5, 7));
+        EXPECT_FLOAT_EQ(p.x, 1.0f);
+        EXPECT_FLOAT_EQ(p.y, 0.0f);
+        EXPECT_FLOAT_EQ(p.z, 0.0f);
+    }
     // A point light: "POINT", the default point texture, world to light scaled by 1 / range.
     {
         auto light = MakeStateLight(kLightPoint, Vector3f(2, 0, 0), 4.0f);
