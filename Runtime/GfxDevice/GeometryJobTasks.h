@@ -121,7 +121,9 @@ public:
     // still ends the last frame's slots.
     uint32_t ReserveJobSlot();
 
-    // Maps each job's buffers, fills its data and schedules it; the jobs run once this returns.
+    // Maps each buffer the jobs name once, over the range they name together (an earlier slot that
+    // still maps it is ended first), fills each job's data and schedules it; the jobs run once
+    // this returns. The slot of a buffer's last job ends the buffer, after every job writing it.
     void ScheduleGeometryJobs(GfxDevice& device, JobFunc* function, const GeometryJobInstruction* jobs, int count);
     // Gives each job temporary memory that is uploaded into its buffer when the slot ends.
     void ScheduleGeometryUploadJobs(JobFunc* function, GeometryJobFenceCallback* notify,

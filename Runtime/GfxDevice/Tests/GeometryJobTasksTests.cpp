@@ -187,6 +187,71 @@ TEST(GeometryJobTasks, TwoGroupsWritingIntoOneSharedBufferBothLandTheirGeometry)
     EXPECT_EQ(bytes[second.offset + 35], 2);
 }
 
+TEST(GeometryJobTasks, BufferJobsNamingOneBufferMapItOnceAndItsLastSlotEndsItAfterEveryWriter)
+{
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GfxBuffer* indices = MakeBuffer(device, 32, kGfxBufferTargetIndex);
+    FillJob first{{}, 1};
+    FillJob second{{}, 5};
+    // Both jobs write the vertex buffer, at 8 and at 32; only the first writes indices.
+    const GeometryJobInstruction jobs[2] = {{0, &first.header, vertices, 8, 16, indices, 0, 8},
+                                            {1, &second.header, vertices, 32, 16, nullptr, 0, 0}};
+    const size_t beginsBefore = device.CountCalls("BeginBufferWrite");
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, jobs, 2);
+    EXPECT_EQ(device.CountCalls("BeginBufferWrite") - beginsBefore, 2u) << "each buffer once";
+    ASSERT_NE(first.header.vertexWrite, nullptr);
+    ASSERT_NE(second.header.vertexWrite, nullptr) << "the second job writes into the same mapping";
+    EXPECT_EQ(static_cast<uint8_t*>(second.header.vertexWrite) - static_cast<uint8_t*>(first.header.vertexWrite), 24);
+
+    // Ending the second slot ends the vertex mapping, once the first job wrote too.
+    const size_t endsBefore = device.CountCalls("EndBufferWrite");
+    tasks.EndGeometryJob(device, 1);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 1u);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(vertices);
+    EXPECT_EQ(bytes[8], 1);
+    EXPECT_EQ(bytes[23], 1);
+    EXPECT_EQ(bytes[24], 0);
+    EXPECT_EQ(bytes[32], 5);
+    EXPECT_EQ(bytes[47], 5);
+    tasks.EndGeometryJob(device, 0);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 2u) << "the first slot ends the index buffer alone";
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(indices)[7], 2);
+
+    // The buffer is free to be mapped again.
+    FillJob again{{}, 9};
+    const GeometryJobInstruction next{2, &again.header, vertices, 0, 8, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &next, 1);
+    EXPECT_NE(again.header.vertexWrite, nullptr);
+    tasks.EndGeometryJob(device, 2);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+}
+
+TEST(GeometryJobTasks, ABufferJobOnABufferAnEarlierSlotStillMapsEndsThatSlotFirst)
+{
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    FillJob first{{}, 3};
+    FillJob second{{}, 4};
+    const GeometryJobInstruction earlier{0, &first.header, vertices, 0, 16, nullptr, 0, 0};
+    const GeometryJobInstruction later{1, &second.header, vertices, 16, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &earlier, 1);
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &later, 1);
+    ASSERT_NE(second.header.vertexWrite, nullptr) << "the later job gets somewhere to write";
+    GeometryJobSlot slot;
+    EXPECT_FALSE(tasks.GetSlot(0, slot)) << "the earlier slot was ended";
+    tasks.EndGeometryJob(device, 1);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(vertices);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[15], 3);
+    EXPECT_EQ(bytes[16], 4);
+    EXPECT_EQ(bytes[31], 4);
+    device.DeleteBuffer(vertices);
+}
+
 TEST(GeometryJobTasks, ARefusedGroupStillRunsItsCleanUp)
 {
     NullGfxDevice device;
