@@ -164,46 +164,57 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
     }
     EnsureCapacity(uint32_t(slotCount));
 
+    // The table is held only to read and write slot records: waiting for a slot's earlier job and
+    // scheduling (which runs a job at once when there is no job queue) happen without it.
     dynamic_array<JobFence> fences(kMemTempAlloc);
     fences.resize_initialized(size_t(count), JobFence());
     dynamic_array<JobFence> earlier(kMemTempAlloc);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
     for (int i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = jobs[i];
-        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        StartSlot(slot, kGeometryJobMappedBuffers);
-        slot.vertexOffset = job.vertexOffset;
-        slot.indexOffset = job.indexOffset;
+        JobFence previous;
+        {
+            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            previous = m_Slots[size_t(job.slot)].fence;
+        }
+        SyncFence(previous);
+
         void* vertexWrite = JobWritePointer(mappings, job.vertexBuffer, job.vertexOffset, job.vertexBytes);
         void* indexWrite = JobWritePointer(mappings, job.indexBuffer, job.indexOffset, job.indexBytes);
-        if (vertexWrite != nullptr)
-            slot.placedVertices = job.vertexBuffer;
-        if (indexWrite != nullptr)
-            slot.placedIndices = job.indexBuffer;
-
-        // The slot of a buffer's last job ends its mapping, so that job waits for the earlier
-        // jobs writing the same buffer.
         earlier.clear();
-        for (const GeometryJobMapping& mapping : mappings)
         {
-            if (mapping.lastJob != i || mapping.write == nullptr)
-                continue;
-            if (mapping.buffer == job.vertexBuffer)
+            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+            StartSlot(slot, kGeometryJobMappedBuffers);
+            slot.fence = JobFence();
+            slot.vertexOffset = job.vertexOffset;
+            slot.indexOffset = job.indexOffset;
+            if (vertexWrite != nullptr)
+                slot.placedVertices = job.vertexBuffer;
+            if (indexWrite != nullptr)
+                slot.placedIndices = job.indexBuffer;
+            // The slot of a buffer's last job ends its mapping, so that job waits for the earlier
+            // jobs writing the same buffer.
+            for (const GeometryJobMapping& mapping : mappings)
             {
-                slot.buffer = mapping.buffer;
-                slot.size = uint32_t(mapping.end - mapping.begin);
-            }
-            else
-            {
-                slot.second = mapping.buffer;
-                slot.secondSize = uint32_t(mapping.end - mapping.begin);
-            }
-            for (int j = 0; j < i; ++j)
-            {
-                if (jobs[j].vertexBuffer == mapping.buffer || jobs[j].indexBuffer == mapping.buffer)
-                    earlier.push_back(fences[size_t(j)]);
+                if (mapping.lastJob != i || mapping.write == nullptr)
+                    continue;
+                if (mapping.buffer == job.vertexBuffer)
+                {
+                    slot.buffer = mapping.buffer;
+                    slot.size = uint32_t(mapping.end - mapping.begin);
+                }
+                else
+                {
+                    slot.second = mapping.buffer;
+                    slot.secondSize = uint32_t(mapping.end - mapping.begin);
+                }
+                for (int j = 0; j < i; ++j)
+                {
+                    if (jobs[j].vertexBuffer == mapping.buffer || jobs[j].indexBuffer == mapping.buffer)
+                        earlier.push_back(fences[size_t(j)]);
+                }
             }
         }
         job.data->vertexWrite = vertexWrite;
@@ -213,8 +224,11 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
         JobFence dependency;
         if (!earlier.empty())
             CombineJobFences(dependency, &batch, earlier.data(), uint32_t(earlier.size()));
-        batch.ScheduleJob(slot.fence, function, job.data, dependency);
-        fences[size_t(i)] = slot.fence;
+        JobFence fence;
+        batch.ScheduleJob(fence, function, job.data, dependency);
+        fences[size_t(i)] = fence;
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        m_Slots[size_t(job.slot)].fence = fence;
     }
     batch.Kick(true);
 }

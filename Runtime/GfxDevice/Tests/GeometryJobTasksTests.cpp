@@ -3,13 +3,17 @@
 // buffer, and the frame's end ends every slot it reserved and restarts the numbering.
 #include <gtest/gtest.h>
 #include <cstddef>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 
 namespace
@@ -249,6 +253,83 @@ TEST(GeometryJobTasks, ABufferJobOnABufferAnEarlierSlotStillMapsEndsThatSlotFirs
     EXPECT_EQ(bytes[15], 3);
     EXPECT_EQ(bytes[16], 4);
     EXPECT_EQ(bytes[31], 4);
+    device.DeleteBuffer(vertices);
+}
+
+// A buffer job that holds its slot until released (or, should the release never come, for ten
+// seconds at most, so a stall shows as a failure instead of a hang).
+struct GatedGeometryJob
+{
+    GeometryJobData header;
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> releasedInTime{false};
+};
+
+void FillWhenReleased(void* data)
+{
+    GatedGeometryJob& job = *static_cast<GatedGeometryJob*>(data);
+    job.started.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!job.release.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    job.releasedInTime.store(job.release.load());
+    if (job.header.vertexWrite != nullptr)
+        std::memset(job.header.vertexWrite, 6, job.header.vertexBytes);
+}
+
+void WriteNothing(void*) {}
+
+// The job system for one test, when the executable runs without one (the job must run on a worker
+// while the schedule waits for it).
+struct GeometryJobWorkersScope
+{
+    bool made = !IsJobSystemCreated();
+    GeometryJobWorkersScope()
+    {
+        if (made)
+            CreateJobSystem(2);
+    }
+    ~GeometryJobWorkersScope()
+    {
+        if (made)
+            DestroyJobSystem();
+    }
+};
+
+TEST(GeometryJobTasks, ABufferJobScheduleWaitingForAnEarlierSlotLetsTheTableGrowMeanwhile)
+{
+    GeometryJobWorkersScope workers;
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GatedGeometryJob earlier;
+    const GeometryJobInstruction first{0, &earlier.header, vertices, 0, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillWhenReleased, &first, 1);
+
+    // While the next schedule waits for the earlier slot, another thread grows the slot table and
+    // only then lets the earlier job finish: a wait that held the table would stall the growth.
+    void* uploadData = nullptr;
+    std::thread grower([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!earlier.started.load() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const GeometryUploadJobInstruction grow{700, &uploadData, nullptr, 0};
+        tasks.ScheduleGeometryUploadJobs(&WriteNothing, nullptr, &grow, 1);
+        earlier.release.store(true);
+    });
+    FillJob later{{}, 8};
+    const GeometryJobInstruction second{1, &later.header, vertices, 16, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &second, 1);
+    grower.join();
+    EXPECT_TRUE(earlier.releasedInTime.load()) << "the table grew while the schedule waited";
+    EXPECT_GE(tasks.GetSlotCapacity(), 768u);
+    ASSERT_NE(later.header.vertexWrite, nullptr);
+    tasks.EndGeometryJob(device, 1);
+    tasks.EndGeometryJob(device, 700);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(vertices)[0], 6);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(vertices)[16], 8);
     device.DeleteBuffer(vertices);
 }
 
