@@ -173,12 +173,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
     for (int i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = jobs[i];
-        JobFence previous;
-        {
-            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-            previous = m_Slots[size_t(job.slot)].fence;
-        }
-        SyncFence(previous);
+        WaitForSlotFence(uint32_t(job.slot));
 
         void* vertexWrite = JobWritePointer(mappings, job.vertexBuffer, job.vertexOffset, job.vertexBytes);
         void* indexWrite = JobWritePointer(mappings, job.indexBuffer, job.indexOffset, job.indexBytes);
@@ -227,8 +222,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
         JobFence fence;
         batch.ScheduleJob(fence, function, job.data, dependency);
         fences[size_t(i)] = fence;
-        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-        m_Slots[size_t(job.slot)].fence = fence;
+        SetSlotFence(uint32_t(job.slot), fence);
     }
     batch.Kick(true);
 }
@@ -240,17 +234,19 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
     if (slotCount <= 0)
         return;
     EnsureCapacity(uint32_t(slotCount));
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
     for (int i = 0; i < count; ++i)
     {
         const GeometryUploadJobInstruction& job = jobs[i];
-        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        StartSlot(slot, kGeometryJobUpload);
+        WaitForSlotFence(uint32_t(job.slot));
         void* memory = nullptr;
         if (job.buffer != nullptr && job.bytes > 0)
-        {
             memory = TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, job.bytes, 16);
+        {
+            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+            StartSlot(slot, kGeometryJobUpload);
+            slot.fence = JobFence();
             if (memory != nullptr)
             {
                 slot.buffer = job.buffer;
@@ -259,9 +255,11 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
             }
         }
         *job.data = memory;
-        batch.ScheduleJob(slot.fence, function, job.data);
+        JobFence fence;
+        batch.ScheduleJob(fence, function, job.data);
+        SetSlotFence(uint32_t(job.slot), fence);
         if (notify != nullptr)
-            notify(slot.fence);
+            notify(fence);
     }
     batch.Kick(true);
 }
@@ -335,25 +333,49 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
     }
 
     EnsureCapacity(slotNumber + 1);
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-    GeometryJobSlot& slot = m_Slots[slotNumber];
-    slot.kind = kGeometryJobMappedBuffers;
-    slot.active = 1;
-    slot.placed = 1;
-    slot.placedVertices = vertexWrite != nullptr ? vertices.buffer : nullptr;
-    slot.placedIndices = indexWrite != nullptr ? indices.buffer : nullptr;
-    // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
-    const bool vertexMappedHere = vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
-    const bool indexMappedHere = indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
-    slot.buffer = vertexMappedHere ? vertices.buffer : nullptr;
-    slot.second = indexMappedHere ? indices.buffer : nullptr;
-    slot.size = vertexMappedHere ? uint32_t(vertexTotal) : 0;
-    slot.secondSize = indexMappedHere ? uint32_t(indexTotal) : 0;
-    slot.vertexOffset = vertices.offset;
-    slot.indexOffset = indices.offset;
-    ScheduleJobForEach(slot.fence, function, set, uint32_t(count), combine);
+    WaitForSlotFence(slotNumber);
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        GeometryJobSlot& slot = m_Slots[slotNumber];
+        slot.fence = JobFence();
+        slot.kind = kGeometryJobMappedBuffers;
+        slot.active = 1;
+        slot.placed = 1;
+        slot.placedVertices = vertexWrite != nullptr ? vertices.buffer : nullptr;
+        slot.placedIndices = indexWrite != nullptr ? indices.buffer : nullptr;
+        // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
+        const bool vertexMappedHere =
+            vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
+        const bool indexMappedHere =
+            indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
+        slot.buffer = vertexMappedHere ? vertices.buffer : nullptr;
+        slot.second = indexMappedHere ? indices.buffer : nullptr;
+        slot.size = vertexMappedHere ? uint32_t(vertexTotal) : 0;
+        slot.secondSize = indexMappedHere ? uint32_t(indexTotal) : 0;
+        slot.vertexOffset = vertices.offset;
+        slot.indexOffset = indices.offset;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, set, uint32_t(count), combine);
+    SetSlotFence(slotNumber, fence);
     if (notify != nullptr)
-        notify(slot.fence);
+        notify(fence);
+}
+
+void GeometryJobTasks::WaitForSlotFence(uint32_t slotNumber)
+{
+    JobFence previous;
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        previous = m_Slots[slotNumber].fence;
+    }
+    SyncFence(previous);
+}
+
+void GeometryJobTasks::SetSlotFence(uint32_t slotNumber, const JobFence& fence)
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    m_Slots[slotNumber].fence = fence;
 }
 
 bool GeometryJobTasks::GetSlot(uint32_t slotNumber, GeometryJobSlot& out)

@@ -156,6 +156,11 @@ private:
     // Ends every active slot that still holds a write mapping of the buffer, so that it can be
     // mapped again (a buffer takes one write mapping at a time).
     void EndSlotsMapping(GfxDevice& device, const GfxBuffer* buffer);
+    // Waits, without holding the table, for a job the slot's fence still names (a slot taken
+    // again); then the schedule stores the new job's fence. Slots are filled under the table's
+    // read side only to read and write records: nothing waits or runs jobs while holding it.
+    void WaitForSlotFence(uint32_t slotNumber);
+    void SetSlotFence(uint32_t slotNumber, const JobFence& fence);
 
     dynamic_array<GeometryJobSlot> m_Slots;
     std::atomic<uint32_t> m_NextSlot{0};
