@@ -9,6 +9,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -149,6 +150,7 @@ void Light::CleanupBeforeDestroy()
 {
     if (m_SharedData != nullptr)
     {
+        m_SharedData->ReleaseAllCommandBuffers();
         m_SharedData->Release();
         m_SharedData = nullptr;
     }
@@ -162,6 +164,24 @@ void Light::UnshareLightData()
     SharedLightData* copy = TEVRA_NEW_ALIGNED(SharedLightData, GetMemoryLabel(), 16)(*m_SharedData);
     m_SharedData->Release();
     m_SharedData = copy;
+}
+
+bool Light::AddCommandBuffer(int lightEvent, RenderingCommandBuffer* buffer, uint32_t shadowPassMask)
+{
+    UnshareLightData();
+    return m_SharedData->GetLightEvents().AddCommandBuffer(lightEvent, buffer, shadowPassMask);
+}
+
+void Light::RemoveCommandBuffer(int lightEvent, RenderingCommandBuffer* buffer)
+{
+    UnshareLightData();
+    m_SharedData->GetLightEvents().RemoveCommandBuffer(lightEvent, buffer);
+}
+
+void Light::RemoveAllCommandBuffers()
+{
+    UnshareLightData();
+    m_SharedData->ReleaseAllCommandBuffers();
 }
 
 void Light::Notify()

@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 class LightManager;
+class RenderingCommandBuffer;
 
 class Light : public Behaviour
 {
@@ -32,6 +33,13 @@ class Light : public Behaviour
     void UnshareLightData();
     void UpdateDerivedData();
     SharedLightData* GetSharedLightData() const { return m_SharedData; }
+
+    // Command buffers the light's shadow rendering runs at a light event; shadowPassMask names
+    // the shadow passes (cascades, cube faces, the spot pass) the buffer runs for. Each list holds
+    // a reference on its buffers; a render job's record keeps the buffers it was given.
+    bool AddCommandBuffer(int lightEvent, RenderingCommandBuffer* buffer, uint32_t shadowPassMask);
+    void RemoveCommandBuffer(int lightEvent, RenderingCommandBuffer* buffer);
+    void RemoveAllCommandBuffers();
     const SharedLightData& GetLightData() const { return *m_SharedData; }
 
     void SetColor(const ColorRGBAf& color);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -51,7 +52,8 @@ float DefaultInnerSpotAngle(float spotAngle)
     return 2.0f * std::atan(std::tan(DegreesToRadians(spotAngle) * 0.5f) * 0.71875f) * 360.0f / (2.0f * kLightPi);
 }
 
-SharedLightData::SharedLightData(MemLabelId label) : m_Label(label), m_RefCount(1)
+SharedLightData::SharedLightData(MemLabelId label)
+    : m_Label(label), m_RefCount(1), m_LightEvents(TEVRA_NEW(RenderEventsContext, label)(label, kLightEventCount))
 {
     m_InnerSpotAngle = DefaultInnerSpotAngle(m_SpotAngle);
 }
@@ -90,7 +92,8 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       m_FinalColor(other.m_FinalColor),
       m_AreaRange(other.m_AreaRange),
       m_WorldMatrix(other.m_WorldMatrix),
-      m_InverseWorldMatrix(other.m_InverseWorldMatrix)
+      m_InverseWorldMatrix(other.m_InverseWorldMatrix),
+      m_LightEvents(TEVRA_NEW(RenderEventsContext, other.m_Label)(*other.m_LightEvents, ShareCommandBuffers{}))
 {
     if (other.m_ShadowCullDistances != nullptr)
     {
@@ -101,6 +104,7 @@ SharedLightData::SharedLightData(const SharedLightData& other)
 
 SharedLightData::~SharedLightData()
 {
+    TEVRA_DELETE(m_LightEvents, m_Label);
     TEVRA_FREE(m_Label, m_ShadowCullDistances);
 }
 
@@ -112,6 +116,11 @@ void SharedLightData::Release()
         SharedLightData* self = this;
         TEVRA_DELETE(self, label);
     }
+}
+
+void SharedLightData::ReleaseAllCommandBuffers()
+{
+    m_LightEvents->RemoveAllCommandBuffers();
 }
 
 float* SharedLightData::EnsureShadowCullDistances()

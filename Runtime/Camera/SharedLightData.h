@@ -84,6 +84,8 @@ float LightLinearToGamma(float value);
 // The default inner cone of a spot angle, both in degrees.
 float DefaultInnerSpotAngle(float spotAngle);
 
+class RenderEventsContext;
+
 class SharedLightData
 {
 public:
@@ -124,6 +126,12 @@ public:
     const float* GetShadowCullDistances() const { return m_ShadowCullDistances; }
     // Owned 32 per-layer distances (0 = none); made on first call.
     float* EnsureShadowCullDistances();
+    // The command buffers attached to the light's events (LightEvent), with the shadow passes
+    // each runs for as its flags; a copy of the record holds the same buffers.
+    RenderEventsContext& GetLightEvents() { return *m_LightEvents; }
+    const RenderEventsContext& GetLightEvents() const { return *m_LightEvents; }
+    // Drops every attached buffer (a buffer nobody else holds is destroyed).
+    void ReleaseAllCommandBuffers();
 
     int32_t m_LightInstanceID = 0;
     ColorRGBAf m_Color{1, 1, 1, 1};
@@ -163,4 +171,6 @@ private:
     float* m_ShadowCullDistances = nullptr;
     Matrix4x4f m_WorldMatrix = Matrix4x4f::identity;
     Matrix4x4f m_InverseWorldMatrix = Matrix4x4f::identity;
+    // Owned; its own allocation keeps the command-buffer headers out of every light user.
+    RenderEventsContext* m_LightEvents;
 };

@@ -83,48 +83,146 @@ void GeometryJobTasks::EnsureCapacity(uint32_t slotCount)
         m_Slots.resize_initialized(wanted, GeometryJobSlot());
 }
 
+namespace
+{
+// One buffer the jobs of a schedule write into: mapped once over the range they name together,
+// and ended by the slot of the last job naming it, which runs after every other job writing it.
+struct GeometryJobMapping
+{
+    GfxBuffer* buffer;
+    uint64_t begin;
+    uint64_t end;
+    uint8_t* write;
+    int lastJob;
+};
+
+GeometryJobMapping* FindMapping(dynamic_array<GeometryJobMapping>& mappings, const GfxBuffer* buffer)
+{
+    for (GeometryJobMapping& mapping : mappings)
+    {
+        if (mapping.buffer == buffer)
+            return &mapping;
+    }
+    return nullptr;
+}
+
+// A range past the end of a buffer of known size is not mapped: its job gets no pointer there.
+bool JobRangeFits(const GfxBuffer& buffer, uint32_t offset, uint32_t bytes)
+{
+    return buffer.GetSize() == 0 || uint64_t(offset) + bytes <= buffer.GetSize();
+}
+
+void AddJobRange(dynamic_array<GeometryJobMapping>& mappings, GfxBuffer* buffer, uint32_t offset, uint32_t bytes,
+                 int jobIndex)
+{
+    if (buffer == nullptr)
+        return;
+    FAIL_IF(!JobRangeFits(*buffer, offset, bytes),
+            "ScheduleGeometryJobs: job %d writes %u bytes at %u into a buffer of %llu; it writes none there", jobIndex,
+            bytes, offset, (unsigned long long)buffer->GetSize());
+    if (GeometryJobMapping* mapping = FindMapping(mappings, buffer))
+    {
+        mapping->begin = std::min<uint64_t>(mapping->begin, offset);
+        mapping->end = std::max<uint64_t>(mapping->end, uint64_t(offset) + bytes);
+        mapping->lastJob = jobIndex;
+        return;
+    }
+    mappings.push_back(GeometryJobMapping{buffer, offset, uint64_t(offset) + bytes, nullptr, jobIndex});
+}
+
+// The job's pointer into its mapped buffer, or null when the buffer was not mapped for it.
+void* JobWritePointer(dynamic_array<GeometryJobMapping>& mappings, const GfxBuffer* buffer, uint32_t offset,
+                      uint32_t bytes)
+{
+    if (buffer == nullptr || !JobRangeFits(*buffer, offset, bytes))
+        return nullptr;
+    const GeometryJobMapping* mapping = FindMapping(mappings, buffer);
+    return mapping != nullptr && mapping->write != nullptr ? mapping->write + (offset - mapping->begin) : nullptr;
+}
+} // namespace
+
 void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function, const GeometryJobInstruction* jobs,
                                             int count)
 {
     const int slotCount = SlotsNeeded(function != nullptr, jobs, count, "job");
     if (slotCount <= 0)
         return;
+    // Every buffer is mapped once for all the jobs that name it, before the slot table is held:
+    // ending an earlier slot that still maps one of them waits for its jobs, and a wait while
+    // holding the table would stall its growth on another thread for as long.
+    dynamic_array<GeometryJobMapping> mappings(kMemTempAlloc);
+    for (int i = 0; i < count; ++i)
+    {
+        AddJobRange(mappings, jobs[i].vertexBuffer, jobs[i].vertexOffset, jobs[i].vertexBytes, i);
+        AddJobRange(mappings, jobs[i].indexBuffer, jobs[i].indexOffset, jobs[i].indexBytes, i);
+    }
+    for (GeometryJobMapping& mapping : mappings)
+    {
+        EndSlotsMapping(device, mapping.buffer);
+        mapping.write = static_cast<uint8_t*>(
+            device.BeginBufferWrite(mapping.buffer, uint32_t(mapping.begin), uint32_t(mapping.end - mapping.begin)));
+    }
     EnsureCapacity(uint32_t(slotCount));
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+
+    // The table is held only to read and write slot records: waiting for a slot's earlier job and
+    // scheduling (which runs a job at once when there is no job queue) happen without it.
+    dynamic_array<JobFence> fences(kMemTempAlloc);
+    fences.resize_initialized(size_t(count), JobFence());
+    dynamic_array<JobFence> earlier(kMemTempAlloc);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
     for (int i = 0; i < count; ++i)
     {
         const GeometryJobInstruction& job = jobs[i];
-        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        StartSlot(slot, kGeometryJobMappedBuffers);
-        slot.vertexOffset = job.vertexOffset;
-        slot.indexOffset = job.indexOffset;
-        void* vertexWrite = nullptr;
-        void* indexWrite = nullptr;
-        if (job.vertexBuffer != nullptr)
+        WaitForSlotFence(uint32_t(job.slot));
+
+        void* vertexWrite = JobWritePointer(mappings, job.vertexBuffer, job.vertexOffset, job.vertexBytes);
+        void* indexWrite = JobWritePointer(mappings, job.indexBuffer, job.indexOffset, job.indexBytes);
+        earlier.clear();
         {
-            vertexWrite = device.BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexBytes);
+            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+            StartSlot(slot, kGeometryJobMappedBuffers);
+            slot.fence = JobFence();
+            slot.vertexOffset = job.vertexOffset;
+            slot.indexOffset = job.indexOffset;
             if (vertexWrite != nullptr)
-            {
-                slot.buffer = slot.placedVertices = job.vertexBuffer;
-                slot.size = job.vertexBytes;
-            }
-        }
-        if (job.indexBuffer != nullptr)
-        {
-            indexWrite = device.BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexBytes);
+                slot.placedVertices = job.vertexBuffer;
             if (indexWrite != nullptr)
-            {
-                slot.second = job.indexBuffer;
                 slot.placedIndices = job.indexBuffer;
-                slot.secondSize = job.indexBytes;
+            // The slot of a buffer's last job ends its mapping, so that job waits for the earlier
+            // jobs writing the same buffer.
+            for (const GeometryJobMapping& mapping : mappings)
+            {
+                if (mapping.lastJob != i || mapping.write == nullptr)
+                    continue;
+                if (mapping.buffer == job.vertexBuffer)
+                {
+                    slot.buffer = mapping.buffer;
+                    slot.size = uint32_t(mapping.end - mapping.begin);
+                }
+                else
+                {
+                    slot.second = mapping.buffer;
+                    slot.secondSize = uint32_t(mapping.end - mapping.begin);
+                }
+                for (int j = 0; j < i; ++j)
+                {
+                    if (jobs[j].vertexBuffer == mapping.buffer || jobs[j].indexBuffer == mapping.buffer)
+                        earlier.push_back(fences[size_t(j)]);
+                }
             }
         }
         job.data->vertexWrite = vertexWrite;
         job.data->vertexBytes = job.vertexBytes;
         job.data->indexWrite = indexWrite;
         job.data->indexBytes = job.indexBytes;
-        batch.ScheduleJob(slot.fence, function, job.data);
+        JobFence dependency;
+        if (!earlier.empty())
+            CombineJobFences(dependency, &batch, earlier.data(), uint32_t(earlier.size()));
+        JobFence fence;
+        batch.ScheduleJob(fence, function, job.data, dependency);
+        fences[size_t(i)] = fence;
+        SetSlotFence(uint32_t(job.slot), fence);
     }
     batch.Kick(true);
 }
@@ -136,17 +234,19 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
     if (slotCount <= 0)
         return;
     EnsureCapacity(uint32_t(slotCount));
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
     for (int i = 0; i < count; ++i)
     {
         const GeometryUploadJobInstruction& job = jobs[i];
-        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        StartSlot(slot, kGeometryJobUpload);
+        WaitForSlotFence(uint32_t(job.slot));
         void* memory = nullptr;
         if (job.buffer != nullptr && job.bytes > 0)
-        {
             memory = TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, job.bytes, 16);
+        {
+            ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+            GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+            StartSlot(slot, kGeometryJobUpload);
+            slot.fence = JobFence();
             if (memory != nullptr)
             {
                 slot.buffer = job.buffer;
@@ -155,9 +255,11 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
             }
         }
         *job.data = memory;
-        batch.ScheduleJob(slot.fence, function, job.data);
+        JobFence fence;
+        batch.ScheduleJob(fence, function, job.data);
+        SetSlotFence(uint32_t(job.slot), fence);
         if (notify != nullptr)
-            notify(slot.fence);
+            notify(fence);
     }
     batch.Kick(true);
 }
@@ -231,25 +333,49 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_
     }
 
     EnsureCapacity(slotNumber + 1);
-    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
-    GeometryJobSlot& slot = m_Slots[slotNumber];
-    slot.kind = kGeometryJobMappedBuffers;
-    slot.active = 1;
-    slot.placed = 1;
-    slot.placedVertices = vertexWrite != nullptr ? vertices.buffer : nullptr;
-    slot.placedIndices = indexWrite != nullptr ? indices.buffer : nullptr;
-    // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
-    const bool vertexMappedHere = vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
-    const bool indexMappedHere = indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
-    slot.buffer = vertexMappedHere ? vertices.buffer : nullptr;
-    slot.second = indexMappedHere ? indices.buffer : nullptr;
-    slot.size = vertexMappedHere ? uint32_t(vertexTotal) : 0;
-    slot.secondSize = indexMappedHere ? uint32_t(indexTotal) : 0;
-    slot.vertexOffset = vertices.offset;
-    slot.indexOffset = indices.offset;
-    ScheduleJobForEach(slot.fence, function, set, uint32_t(count), combine);
+    WaitForSlotFence(slotNumber);
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        GeometryJobSlot& slot = m_Slots[slotNumber];
+        slot.fence = JobFence();
+        slot.kind = kGeometryJobMappedBuffers;
+        slot.active = 1;
+        slot.placed = 1;
+        slot.placedVertices = vertexWrite != nullptr ? vertices.buffer : nullptr;
+        slot.placedIndices = indexWrite != nullptr ? indices.buffer : nullptr;
+        // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
+        const bool vertexMappedHere =
+            vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
+        const bool indexMappedHere =
+            indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
+        slot.buffer = vertexMappedHere ? vertices.buffer : nullptr;
+        slot.second = indexMappedHere ? indices.buffer : nullptr;
+        slot.size = vertexMappedHere ? uint32_t(vertexTotal) : 0;
+        slot.secondSize = indexMappedHere ? uint32_t(indexTotal) : 0;
+        slot.vertexOffset = vertices.offset;
+        slot.indexOffset = indices.offset;
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, function, set, uint32_t(count), combine);
+    SetSlotFence(slotNumber, fence);
     if (notify != nullptr)
-        notify(slot.fence);
+        notify(fence);
+}
+
+void GeometryJobTasks::WaitForSlotFence(uint32_t slotNumber)
+{
+    JobFence previous;
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        previous = m_Slots[slotNumber].fence;
+    }
+    SyncFence(previous);
+}
+
+void GeometryJobTasks::SetSlotFence(uint32_t slotNumber, const JobFence& fence)
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    m_Slots[slotNumber].fence = fence;
 }
 
 bool GeometryJobTasks::GetSlot(uint32_t slotNumber, GeometryJobSlot& out)

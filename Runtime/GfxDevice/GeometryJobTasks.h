@@ -121,7 +121,9 @@ public:
     // still ends the last frame's slots.
     uint32_t ReserveJobSlot();
 
-    // Maps each job's buffers, fills its data and schedules it; the jobs run once this returns.
+    // Maps each buffer the jobs name once, over the range they name together (an earlier slot that
+    // still maps it is ended first), fills each job's data and schedules it; the jobs run once
+    // this returns. The slot of a buffer's last job ends the buffer, after every job writing it.
     void ScheduleGeometryJobs(GfxDevice& device, JobFunc* function, const GeometryJobInstruction* jobs, int count);
     // Gives each job temporary memory that is uploaded into its buffer when the slot ends.
     void ScheduleGeometryUploadJobs(JobFunc* function, GeometryJobFenceCallback* notify,
@@ -154,6 +156,11 @@ private:
     // Ends every active slot that still holds a write mapping of the buffer, so that it can be
     // mapped again (a buffer takes one write mapping at a time).
     void EndSlotsMapping(GfxDevice& device, const GfxBuffer* buffer);
+    // Waits, without holding the table, for a job the slot's fence still names (a slot taken
+    // again); then the schedule stores the new job's fence. Slots are filled under the table's
+    // read side only to read and write records: nothing waits or runs jobs while holding it.
+    void WaitForSlotFence(uint32_t slotNumber);
+    void SetSlotFence(uint32_t slotNumber, const JobFence& fence);
 
     dynamic_array<GeometryJobSlot> m_Slots;
     std::atomic<uint32_t> m_NextSlot{0};

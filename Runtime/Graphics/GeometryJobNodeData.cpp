@@ -4,6 +4,8 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/Camera/RendererSceneEntry.h"
+#include "Runtime/Graphics/RenderNodeCallbacks.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
@@ -109,6 +111,28 @@ void ScheduleStripGeometryJobs(StripGeometryRequest* requests, int count, StripG
                                                   nullptr);
 }
 
+namespace
+{
+// What a filled node adds for its strip: one sub-mesh, the strip record from the pages and the
+// line/trail callbacks. A node without room for the record gets no callbacks and draws nothing.
+void AttachStrip(RenderNode& node, const GeometryJobNodeData& state, int32_t extraFlags, PageAllocatorCursor& pageCursor)
+{
+    node.rendererData.staticBatchInfo.subMeshCount = 1;
+    node.nodeFlags = (state.litVertices ? 1 : 0) | extraFlags;
+    node.customData = nullptr;
+    node.drawCallback = nullptr;
+    node.secondDrawCallback = nullptr;
+    node.batchDrawCallback = nullptr;
+    node.cleanupCallback = nullptr;
+    void* memory = pageCursor.Allocate(sizeof(GeometryJobNodeData));
+    if (memory == nullptr)
+        return;
+    node.customData = new (memory) GeometryJobNodeData(state);
+    node.drawCallback = &DrawUtil::DrawLineTrailNode;
+    node.batchDrawCallback = &DrawUtil::DrawLineTrailNodeBatch;
+}
+} // namespace
+
 int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state, int32_t extraFlags,
                            RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
@@ -117,14 +141,43 @@ int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state,
     const int32_t index = renderer.Renderer::AddAsRenderNode(queue, info);
     if (index < 0)
         return index;
-    RenderNode& node = queue.GetNode(uint32_t(index));
-    void* memory = info.pageCursor->Allocate(sizeof(GeometryJobNodeData));
-    if (memory == nullptr)
-        return index; // no callbacks: the node draws nothing
-    node.customData = new (memory) GeometryJobNodeData(state);
-    node.drawCallback = &DrawUtil::DrawLineTrailNode;
-    node.batchDrawCallback = &DrawUtil::DrawLineTrailNodeBatch;
-    node.cleanupCallback = nullptr;
-    node.nodeFlags = (state.litVertices ? 1 : 0) | extraFlags;
+    AttachStrip(queue.GetNode(uint32_t(index)), state, extraFlags, *info.pageCursor);
     return index;
+}
+
+void PrepareStripRenderNodes(RenderNodePrepareRow& row, int32_t rendererType, StripStateFunc* stateOf,
+                             int32_t extraFlags, bool inJob)
+{
+    const RenderNodeQueuePrepareContext& context = *row.context;
+    for (; row.cursor < row.listEnd; ++row.cursor)
+    {
+        const RendererSceneEntry& entry = row.CurrentEntry();
+        if (entry.renderer == nullptr || int32_t(entry.renderer->GetRendererType()) != rendererType)
+            break;
+        if ((entry.packed & kSceneRemovalPending) != 0)
+            continue;
+        const GeometryJobNodeData& state = stateOf(*entry.renderer);
+        if (state.vertexCount == 0)
+            continue;
+        Renderer& renderer = *static_cast<Renderer*>(entry.renderer);
+        if (inJob && (!RenderNodeCallbacks::AreMaterialsReady(renderer) ||
+                      RenderNodeCallbacks::HasEmptyMaterialSlot(renderer)))
+        {
+            DeferRenderNodeToMainThread(row);
+            continue;
+        }
+        RenderNode& node = row.nodes[row.writeIndex];
+        renderer.FillRenderNodeData(uint32_t(row.CurrentLODValue()), node);
+        renderer.FillRendererCustomProperties(row.pageCursor, node);
+        node.lodMask = entry.lodMask;
+        node.rendererInstanceID = renderer.GetInstanceID();
+        if ((context.flags & kRenderNodeUseLightingData) != 0)
+            renderer.FillRendererProbeData(context.lightingData, node);
+        if (inJob)
+            RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
+        else
+            Renderer::ExtractMaterialsForRenderNode(renderer, row.pageCursor, node);
+        AttachStrip(node, state, extraFlags, row.pageCursor);
+        ++row.writeIndex;
+    }
 }

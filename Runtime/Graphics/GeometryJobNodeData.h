@@ -37,11 +37,21 @@ struct StripGeometryRequest
 // build has already run with no destination so the items are cleaned up. Main thread.
 void ScheduleStripGeometryJobs(StripGeometryRequest* requests, int count, StripGeometryJobFunc* build);
 
+class BaseRenderer;
 class Renderer;
 class RenderNodeQueue;
 struct RenderNodePrepareInfo;
+struct RenderNodePrepareRow;
 // The render node of a line or trail renderer for the prepared strip: -1 (no node) when the
 // state has no vertices; otherwise the renderer's node with a copy of the state as its custom
-// data, the line/trail draw callbacks and node flags (lit ? 1 : 0) | extraFlags.
+// data, the line/trail draw callbacks, one sub-mesh and node flags (lit ? 1 : 0) | extraFlags.
 int32_t AddStripRenderNode(Renderer& renderer, const GeometryJobNodeData& state, int32_t extraFlags,
                            RenderNodeQueue& queue, const RenderNodePrepareInfo& info);
+
+// A strip renderer kind's node fill for the run of its entries at the row's cursor: entries
+// pending removal and renderers whose strip has no vertices make no node; the others get the
+// node AddStripRenderNode makes, with the strip record taken from the row's pages. In a job
+// (inJob) a renderer whose materials are not ready is left to the main thread.
+typedef const GeometryJobNodeData& StripStateFunc(const BaseRenderer& renderer);
+void PrepareStripRenderNodes(RenderNodePrepareRow& row, int32_t rendererType, StripStateFunc* stateOf,
+                             int32_t extraFlags, bool inJob);

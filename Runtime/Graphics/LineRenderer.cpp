@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include <algorithm>
@@ -17,16 +18,22 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
+namespace
+{
+// Line nodes: bits 2 and 3 set (bit 0 says the vertices are lit).
+constexpr int32_t kLineNodeFlags = 0xC;
+} // namespace
+
 LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
     : Super(kRendererLine, label, mode),
-      m_Positions(kMemRenderer),
+      m_Positions(LinePositions::Create(MemLabelId{kMemRendererId})),
       m_UseWorldSpace(true),
       m_Loop(false),
       m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId}))
 {
     m_Parameters->Reset();
-    m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
-    m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
+    m_Positions->points.push_back(Vector3f(0.0f, 0.0f, 0.0f));
+    m_Positions->points.push_back(Vector3f(0.0f, 0.0f, 1.0f));
     // A strip rebuilt every frame has no motion of its own and takes no probes.
     SetMotionVectors(0);
     SetReflectionProbeUsage(0);
@@ -36,14 +43,16 @@ LineRenderer::LineRenderer(MemLabelId label, ObjectCreationMode mode)
 LineRenderer::~LineRenderer()
 {
     LineParameters::Release(m_Parameters);
+    LinePositions::Release(m_Positions);
 }
 
 void LineRenderer::Reset()
 {
     Super::Reset();
-    m_Positions.clear();
-    m_Positions.push_back(Vector3f(0.0f, 0.0f, 0.0f));
-    m_Positions.push_back(Vector3f(0.0f, 0.0f, 1.0f));
+    m_Positions = LinePositions::Unshare(m_Positions);
+    m_Positions->points.clear();
+    m_Positions->points.push_back(Vector3f(0.0f, 0.0f, 0.0f));
+    m_Positions->points.push_back(Vector3f(0.0f, 0.0f, 1.0f));
     m_UseWorldSpace = true;
     m_Loop = false;
     m_Parameters = LineParameters::Unshare(m_Parameters);
@@ -92,26 +101,29 @@ void LineRenderer::GetVertexCount(int& outPointCount, size_t& outVertexCount) co
 
 void LineRenderer::SetPositionCount(int count)
 {
-    m_Positions.resize_initialized(static_cast<size_t>(std::max(count, 0)), Vector3f(0.0f, 0.0f, 0.0f));
+    m_Positions = LinePositions::Unshare(m_Positions);
+    m_Positions->points.resize_initialized(static_cast<size_t>(std::max(count, 0)), Vector3f(0.0f, 0.0f, 0.0f));
     MarkTransformDirty();
 }
 
 void LineRenderer::SetPosition(int index, const Vector3f& position)
 {
+    m_Positions = LinePositions::Unshare(m_Positions);
     if (index < 0 || index >= GetPositionCount())
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "LineRenderer.SetPosition index out of bounds!");
     else
-        m_Positions[static_cast<size_t>(index)] = position;
+        m_Positions->points[static_cast<size_t>(index)] = position;
     MarkTransformDirty();
 }
 
 AABB LineRenderer::GetWorldBounds() const
 {
-    if (m_Positions.empty())
+    const dynamic_array<Vector3f>& positions = m_Positions->points;
+    if (positions.empty())
         return Super::GetWorldBounds();
     // The box of the points grown by half the width on every axis (the width curve may only
     // narrow the strip below the multiplier's width).
-    AABB points = CalculateBoundsOfPoints(m_Positions.data(), m_Positions.size());
+    AABB points = CalculateBoundsOfPoints(positions.data(), positions.size());
     const float halfWidth = m_Parameters->widthMultiplier * 0.5f;
     points.m_Extent += Vector3f(halfWidth, halfWidth, halfWidth);
     const Transform* transform = QueryComponent<Transform>();
@@ -122,27 +134,28 @@ AABB LineRenderer::GetWorldBounds() const
 
 namespace
 {
-// What one line's geometry job reads: its own reference on the parameters and a copy of the
-// positions (following the item in the same block).
+// What one line's geometry job reads: its own references on the parameters and the positions,
+// which the renderer copies before it changes them while the job holds them.
 struct LineJobItem
 {
     LineParameters* parameters;
+    LinePositions* positions;
     Matrix4x4f toBuildSpace;
     Matrix4x4f fromBuildSpace;
     int32_t pointCount;
     float depthOffsetFactor;
     bool loop;
-
-    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
 };
 
 void BuildLineStrip(void* data, uint8_t* destination)
 {
     LineJobItem* item = static_cast<LineJobItem*>(data);
     if (destination != nullptr)
-        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
-                           nullptr, size_t(item->pointCount), item->loop, item->depthOffsetFactor);
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace,
+                           item->positions->points.data(), nullptr, size_t(item->pointCount), item->loop,
+                           item->depthOffsetFactor);
     LineParameters::Release(item->parameters);
+    LinePositions::Release(item->positions);
     item->~LineJobItem();
     TEVRA_FREE(kMemTempJobAlloc, item);
 }
@@ -193,17 +206,17 @@ void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count
         if (!line.m_UseWorldSpace)
             toBuild = toBuild * world;
 
-        const size_t positionCount = line.m_Positions.size();
-        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(LineJobItem) + positionCount * sizeof(Vector3f));
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(LineJobItem));
         LineJobItem* item = new (memory) LineJobItem();
         LineParameters::Retain(line.m_Parameters);
         item->parameters = line.m_Parameters;
+        LinePositions::Retain(line.m_Positions);
+        item->positions = line.m_Positions;
         item->toBuildSpace = toBuild;
         item->fromBuildSpace = fromBuild;
         item->pointCount = points;
         item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
         item->loop = line.m_Loop;
-        std::copy(line.m_Positions.begin(), line.m_Positions.end(), item->Positions());
         requests.push_back(StripGeometryRequest{&line.m_Geometry, vertices, params.generateLightingData, item});
     }
     ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildLineStrip);
@@ -211,7 +224,25 @@ void LineRenderer::PrepareGeometryJobs(LineRenderer* const* renderers, int count
 
 int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    return AddStripRenderNode(*this, m_Geometry, 0xC, queue, info);
+    return AddStripRenderNode(*this, m_Geometry, kLineNodeFlags, queue, info);
+}
+
+namespace
+{
+const GeometryJobNodeData& LineGeometryOf(const BaseRenderer& renderer)
+{
+    return static_cast<const LineRenderer&>(static_cast<const Renderer&>(renderer)).GetGeometryState();
+}
+} // namespace
+
+void LineRenderer::PrepareOnMainThread(RenderNodePrepareRow& row)
+{
+    PrepareStripRenderNodes(row, kRendererLine, &LineGeometryOf, kLineNodeFlags, false);
+}
+
+void LineRenderer::PrepareInJob(RenderNodePrepareRow& row)
+{
+    PrepareStripRenderNodes(row, kRendererLine, &LineGeometryOf, kLineNodeFlags, true);
 }
 
 template <class TransferFunction>
@@ -219,8 +250,11 @@ void LineRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if constexpr (TransferFunction::IsReading())
+    {
+        m_Positions = LinePositions::Unshare(m_Positions);
         m_Parameters = LineParameters::Unshare(m_Parameters);
-    transfer.Transfer(m_Positions, "m_Positions");
+    }
+    transfer.Transfer(m_Positions->points, "m_Positions");
     transfer.Align();
     transfer.Transfer(*m_Parameters, "m_Parameters");
     transfer.Transfer(m_UseWorldSpace, "m_UseWorldSpace");
@@ -243,6 +277,7 @@ void OnLineRenderersVisible(BaseRenderer* const* renderers, size_t count, const 
 void InitializeLineRendererClass()
 {
     RegisterRenamedField("LineRenderer", "m_WorldSpace", "m_UseWorldSpace");
+    RegisterRenderNodeTypeCallbacks(kRendererLine, &LineRenderer::PrepareOnMainThread, &LineRenderer::PrepareInJob);
     RegisterDefaultRendererUpdates(kRendererLine);
     GetRendererVisibilityListeners(kRendererLine).Register(&OnLineRenderersVisible);
 }
@@ -250,6 +285,7 @@ void InitializeLineRendererClass()
 void CleanupLineRendererClass()
 {
     GetRendererVisibilityListeners(kRendererLine).Unregister(&OnLineRenderersVisible);
+    RegisterRenderNodeTypeCallbacks(kRendererLine, nullptr, nullptr);
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRendererType(kRendererLine);
 }

@@ -5,10 +5,12 @@
 // it; GetVertexCount says how many vertices that strip has.
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/GeometryJobNodeData.h"
+#include "Runtime/Graphics/LineBuilder/SharedPointArray.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Math/Vector3.h"
 
 struct LineParameters;
-#include "Runtime/Math/Vector3.h"
+struct RenderNodePrepareRow;
 
 class LineRenderer : public Renderer
 {
@@ -23,9 +25,11 @@ class LineRenderer : public Renderer
     // The drawing settings, shared with the geometry jobs that read them (copy-on-write).
     LineParameters* GetParameters() const { return m_Parameters; }
     LineParameters*& GetParametersPointer() { return m_Parameters; }
-    int GetPositionCount() const { return static_cast<int>(m_Positions.size()); }
+    int GetPositionCount() const { return static_cast<int>(m_Positions->points.size()); }
     void SetPositionCount(int count);
-    const Vector3f& GetPosition(int index) const { return m_Positions[static_cast<size_t>(index)]; }
+    const Vector3f& GetPosition(int index) const { return m_Positions->points[static_cast<size_t>(index)]; }
+    // The polyline, shared with the geometry jobs that read it (copy-on-write).
+    const LinePositions* GetPositions() const { return m_Positions; }
     // An index below 0 or not below the count is refused with an error, changing nothing; the
     // bounds are marked for recomputation either way.
     void SetPosition(int index, const Vector3f& position);
@@ -46,9 +50,13 @@ class LineRenderer : public Renderer
     const GeometryJobNodeData& GetGeometryState() const { return m_Geometry; }
     // No node when the camera's strip has no vertices.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // The kind's node fills for the run of line renderers at the row's cursor; the job's fill
+    // leaves renderers whose materials are not ready to the main thread.
+    static void PrepareOnMainThread(RenderNodePrepareRow& row);
+    static void PrepareInJob(RenderNodePrepareRow& row);
 
 private:
-    dynamic_array<Vector3f> m_Positions;
+    LinePositions* m_Positions;
     bool m_UseWorldSpace;
     bool m_Loop;
     LineParameters* m_Parameters;

@@ -52,15 +52,6 @@ bool HasPendingChanges(const Mesh* mesh)
     return mesh != nullptr && mesh->GetDirtyFlags() != 0;
 }
 
-bool HasEmptyMaterialSlot(const Renderer& renderer)
-{
-    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
-    {
-        if (renderer.GetMaterialID(i) == 0)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
 MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode)
@@ -226,7 +217,7 @@ bool MeshRenderer::FillFromPrepareRow(RenderNodePrepareRow& row, bool inJob)
     {
         // Uploads, unready materials and the empty slots' default material wait for the main thread.
         if (HasPendingChanges(mesh) || HasPendingChanges(extra) || !RenderNodeCallbacks::AreMaterialsReady(renderer) ||
-            HasEmptyMaterialSlot(renderer))
+            RenderNodeCallbacks::HasEmptyMaterialSlot(renderer))
             return false;
     }
     else if (HasPendingChanges(mesh))
@@ -242,11 +233,7 @@ bool MeshRenderer::FillFromPrepareRow(RenderNodePrepareRow& row, bool inJob)
     if (!inJob && HasPendingChanges(extra))
         extra->CreateMesh();
     if ((context.flags & kRenderNodeUseLightingData) != 0)
-    {
-        const int32_t proxyVolumeIndex = -1;
-        renderer.FillProbeData(renderer.m_ProbeAnchor.GetInstanceID(), renderer.m_CachedLightProbeIndex,
-                               proxyVolumeIndex, context.lightingData, node);
-    }
+        renderer.FillRendererProbeData(context.lightingData, node);
     if (inJob)
         RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
     else

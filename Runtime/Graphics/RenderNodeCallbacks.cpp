@@ -44,6 +44,16 @@ RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor&
     return entries;
 }
 
+bool HasEmptyMaterialSlot(const Renderer& renderer)
+{
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        if (renderer.GetMaterialID(i) == 0)
+            return true;
+    }
+    return false;
+}
+
 void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
 {
     const int count = renderer.GetMaterialCount();

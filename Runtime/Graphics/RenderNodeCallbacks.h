@@ -11,6 +11,9 @@ struct RenderNodeMaterialEntry;
 namespace RenderNodeCallbacks
 {
 bool AreMaterialsReady(const Renderer& renderer);
+// Whether a slot names no material: its default material is made on the main thread, so job
+// fills leave such renderers to it.
+bool HasEmptyMaterialSlot(const Renderer& renderer);
 // Sets the node's material count and takes room for that many entries from the cursor; the
 // entries to fill, or null (count zero, or no room: the node then has no materials).
 RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor& pageCursor, RenderNode& node);

@@ -585,12 +585,7 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepar
     node.lodMask = mask;
     node.rendererInstanceID = GetInstanceID();
     if (info.lightingData != nullptr)
-    {
-        // Light probe proxy volumes are not built: no renderer finds one.
-        const int32_t proxyVolumeIndex = -1;
-        FillProbeData(m_ProbeAnchor.GetInstanceID(), m_CachedLightProbeIndex, proxyVolumeIndex, *info.lightingData,
-                      node);
-    }
+        FillRendererProbeData(*info.lightingData, node);
     ExtractMaterialsForRenderNode(*this, *info.pageCursor, node);
     node.customData = nullptr;
     node.drawCallback = nullptr;
@@ -599,6 +594,13 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepar
     node.cleanupCallback = nullptr;
     node.nodeFlags = 0;
     return info.nodeIndex;
+}
+
+void Renderer::FillRendererProbeData(const RenderNodeLightingData& lightingData, RenderNode& node)
+{
+    // Light probe proxy volumes are not built: no renderer finds one.
+    const int32_t proxyVolumeIndex = -1;
+    FillProbeData(m_ProbeAnchor.GetInstanceID(), m_CachedLightProbeIndex, proxyVolumeIndex, lightingData, node);
 }
 
 void Renderer::FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const

@@ -24,6 +24,7 @@ class GfxDevice;
 class PageAllocatorCursor;
 class ShaderPropertySheet;
 struct RenderNode;
+struct RenderNodeLightingData;
 struct LODGroupDescription;
 
 class GameObject;
@@ -142,6 +143,9 @@ class Renderer : public Component, public BaseRenderer
                                               RenderNode& node);
     // The custom properties of the generic fill: per material when there are per-material sheets.
     void FillRendererCustomProperties(PageAllocatorCursor& pageCursor, RenderNode& node) const;
+    // The node's probe data from the lighting data, through the renderer's probe anchor and its
+    // cached light probe.
+    void FillRendererProbeData(const RenderNodeLightingData& lightingData, RenderNode& node);
     // The renderer's own property sheet, made on first use; a shared one is copied first.
     ShaderPropertySheet& GetOrCreateCustomProperties();
     // The sheet of one material slot (null: the renderer's own sheet applies). Setting one makes

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -25,6 +26,8 @@
 namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Trail nodes: bits 1 and 3 set (bit 0 says the vertices are lit).
+constexpr int32_t kTrailNodeFlags = 0xA;
 int32_t s_AddPointSystem = -1;
 
 Vector3f LowerOf(const Vector3f& a, const Vector3f& b)
@@ -51,7 +54,7 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
       m_Autodestruct(false),
       m_Emitting(true),
       m_Parameters(LineParameters::Create(MemLabelId{kMemRendererId})),
-      m_Points(kMemRenderer),
+      m_Points(TrailPoints::Create(MemLabelId{kMemRendererId})),
       m_NewestIndex(0),
       m_OldestIndex(0),
       m_PointCount(0),
@@ -68,6 +71,7 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
 TrailRenderer::~TrailRenderer()
 {
     LineParameters::Release(m_Parameters);
+    TrailPoints::Release(m_Points);
 }
 
 void TrailRenderer::Reset()
@@ -77,8 +81,9 @@ void TrailRenderer::Reset()
     m_MinVertexDistance = 0.1f;
     m_Parameters = LineParameters::Unshare(m_Parameters);
     m_Parameters->Reset();
-    m_Points.clear();
-    m_Points.shrink_to_fit();
+    m_Points = TrailPoints::Unshare(m_Points);
+    m_Points->points.clear();
+    m_Points->points.shrink_to_fit();
     m_NewestIndex = 0;
     m_OldestIndex = 0;
     m_PointCount = 0;
@@ -96,16 +101,18 @@ void TrailRenderer::CheckConsistency()
 
 void TrailRenderer::AddPoint(const Vector3f& position, float time)
 {
-    const int capacity = int(m_Points.size());
+    m_Points = TrailPoints::Unshare(m_Points);
+    dynamic_array<TrailPoint>& ring = m_Points->points;
+    const int capacity = int(ring.size());
     if (m_PointCount == capacity)
     {
         // Full: lay the ring out oldest first and grow it by the new slot at the end.
         dynamic_array<TrailPoint> ordered(kMemTempAlloc);
         ordered.reserve(size_t(capacity) + 1);
         for (int i = 0; i < m_PointCount; ++i)
-            ordered.push_back(m_Points[size_t((m_OldestIndex + i) % capacity)]);
+            ordered.push_back(ring[size_t((m_OldestIndex + i) % capacity)]);
         ordered.push_back(TrailPoint{Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 0});
-        m_Points.assign(ordered.begin(), ordered.end());
+        ring.assign(ordered.begin(), ordered.end());
         m_OldestIndex = 0;
         m_NewestIndex = m_PointCount;
     }
@@ -116,14 +123,14 @@ void TrailRenderer::AddPoint(const Vector3f& position, float time)
     if (m_PointCount == 0)
         m_OldestIndex = m_NewestIndex;
     ++m_PointCount;
-    m_Points[size_t(m_NewestIndex)] = TrailPoint{position, time, uint8_t(m_Emitting ? 1 : 0)};
+    ring[size_t(m_NewestIndex)] = TrailPoint{position, time, uint8_t(m_Emitting ? 1 : 0)};
 }
 
 void TrailRenderer::AddPointIfMoved(const Vector3f& position, float time)
 {
     if (m_PointCount > 0)
     {
-        const Vector3f delta = position - m_Points[size_t(m_NewestIndex)].position;
+        const Vector3f delta = position - m_Points->points[size_t(m_NewestIndex)].position;
         const float squared = delta.x * delta.x + delta.y * delta.y + delta.z * delta.z;
         if (squared <= m_MinVertexDistance * m_MinVertexDistance)
             return;
@@ -133,12 +140,12 @@ void TrailRenderer::AddPointIfMoved(const Vector3f& position, float time)
 
 const TrailPoint& TrailRenderer::GetPoint(int age) const
 {
-    return m_Points[size_t((m_OldestIndex + age) % int(m_Points.size()))];
+    return m_Points->points[size_t((m_OldestIndex + age) % int(m_Points->points.size()))];
 }
 
 bool TrailRenderer::RemoveExpiredPoints(float now)
 {
-    const int capacity = int(m_Points.size());
+    const int capacity = int(m_Points->points.size());
     for (;;)
     {
         if (m_PointCount >= 2)
@@ -176,6 +183,35 @@ void TrailRenderer::GetVertexCount(int& outPointCount, size_t& outVertexCount) c
                                         m_Parameters->numCapVertices);
 }
 
+namespace
+{
+// The strip through a ring of count recorded points from oldest on, at now: the head first
+// (scale by the head's emitting state), then the points newest to oldest (scale by theirs), the
+// oldest slid towards the next as it expires. count + 1 entries of each array are written.
+void CollectTrailStrip(const TrailPoints& ring, int oldest, int count, const Vector3f& head, bool headEmitting,
+                       float now, float lifetime, Vector3f* outPositions, float* outWidthScales)
+{
+    const int capacity = int(ring.points.size());
+    auto pointAt = [&](int age) -> const TrailPoint& { return ring.points[size_t((oldest + age) % capacity)]; };
+    outPositions[0] = head;
+    outWidthScales[0] = headEmitting ? 1.0f : 0.0f;
+    for (int age = count - 1, entry = 1; age >= 0; --age, ++entry)
+    {
+        const TrailPoint& point = pointAt(age);
+        outPositions[entry] = point.position;
+        outWidthScales[entry] = point.emitting != 0 ? 1.0f : 0.0f;
+    }
+    if (count + 1 >= 3)
+    {
+        const TrailPoint& first = pointAt(0);
+        const TrailPoint& next = pointAt(1);
+        const float span = std::max(next.time - first.time, 1e-9f);
+        const float f = std::clamp((now - lifetime - first.time) / span, 0.0f, 1.0f);
+        outPositions[count] = first.position + (next.position - first.position) * f;
+    }
+}
+} // namespace
+
 void TrailRenderer::CollectStripPoints(const Vector3f& head, float now, dynamic_array<Vector3f>& outPositions,
                                        dynamic_array<float>& outWidthScales) const
 {
@@ -183,48 +219,62 @@ void TrailRenderer::CollectStripPoints(const Vector3f& head, float now, dynamic_
     outWidthScales.clear();
     if (m_PointCount == 0)
         return;
-    outPositions.push_back(head);
-    outWidthScales.push_back(m_Emitting ? 1.0f : 0.0f);
-    for (int age = m_PointCount - 1; age >= 0; --age)
-    {
-        const TrailPoint& point = GetPoint(age);
-        outPositions.push_back(point.position);
-        outWidthScales.push_back(point.emitting != 0 ? 1.0f : 0.0f);
-    }
-    const size_t count = outPositions.size();
-    if (count >= 3)
-    {
-        const TrailPoint& oldest = GetPoint(0);
-        const TrailPoint& next = GetPoint(1);
-        const float span = std::max(next.time - oldest.time, 1e-9f);
-        const float f = std::clamp((now - m_Time - oldest.time) / span, 0.0f, 1.0f);
-        outPositions[count - 1] = oldest.position + (next.position - oldest.position) * f;
-    }
+    outPositions.resize_uninitialized(size_t(m_PointCount) + 1);
+    outWidthScales.resize_uninitialized(size_t(m_PointCount) + 1);
+    CollectTrailStrip(*m_Points, m_OldestIndex, m_PointCount, head, m_Emitting, now, m_Time, outPositions.data(),
+                      outWidthScales.data());
 }
 
 namespace
 {
-// What one trail's geometry job reads: its own reference on the parameters, then pointCount
-// positions and as many width scales in the same block.
+// What one trail's geometry job reads: its own references on the parameters and the ring (which
+// the renderer copies before it records into it while the job holds it), where the ring's points
+// start, and the head, time and lifetime to build the strip at.
 struct TrailJobItem
 {
     LineParameters* parameters;
     Matrix4x4f toBuildSpace;
     Matrix4x4f fromBuildSpace;
     int32_t pointCount;
+    int32_t oldestIndex;
+    TrailPoints* points;
+    Vector3f head;
+    float now;
+    float lifetime;
     float depthOffsetFactor;
-
-    Vector3f* Positions() { return reinterpret_cast<Vector3f*>(this + 1); }
-    float* WidthScales() { return reinterpret_cast<float*>(Positions() + pointCount); }
+    bool emitting;
 };
+
+// Typical trails build from arrays on the job's stack.
+constexpr int kStackTrailPositions = 166;
+constexpr int kStackTrailWidthScales = 499;
 
 void BuildTrailStrip(void* data, uint8_t* destination)
 {
     TrailJobItem* item = static_cast<TrailJobItem*>(data);
-    if (destination != nullptr)
-        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, item->Positions(),
-                           item->WidthScales(), size_t(item->pointCount), false, item->depthOffsetFactor);
+    const int count = item->pointCount;
+    if (destination != nullptr && count >= 2)
+    {
+        Vector3f stackPositions[kStackTrailPositions];
+        float stackScales[kStackTrailWidthScales];
+        Vector3f* positions =
+            count <= kStackTrailPositions
+                ? stackPositions
+                : static_cast<Vector3f*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(Vector3f) * size_t(count)));
+        float* scales = count <= kStackTrailWidthScales
+                            ? stackScales
+                            : static_cast<float*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(float) * size_t(count)));
+        CollectTrailStrip(*item->points, item->oldestIndex, count - 1, item->head, item->emitting, item->now,
+                          item->lifetime, positions, scales);
+        LineBuilder::Build(destination, *item->parameters, item->toBuildSpace, item->fromBuildSpace, positions, scales,
+                           size_t(count), false, item->depthOffsetFactor);
+        if (positions != stackPositions)
+            TEVRA_FREE(kMemTempAlloc, positions);
+        if (scales != stackScales)
+            TEVRA_FREE(kMemTempAlloc, scales);
+    }
     LineParameters::Release(item->parameters);
+    TrailPoints::Release(item->points);
     item->~TrailJobItem();
     TEVRA_FREE(kMemTempJobAlloc, item);
 }
@@ -236,8 +286,6 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
     Matrix4x4f cameraToWorld;
     if (!InvertAffineMatrix(worldToCamera, cameraToWorld))
         worldToCamera.Invert_Full(cameraToWorld);
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    dynamic_array<float> scales(kMemTempAlloc);
     dynamic_array<StripGeometryRequest> requests(kMemTempAlloc);
     requests.reserve(size_t(std::max(count, 0)));
     for (int r = 0; r < count; ++r)
@@ -280,18 +328,21 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
             if (!fromBuild.Invert_Full(toBuild))
                 continue;
         }
-        trail.CollectStripPoints(world.GetPosition(), now, positions, scales);
-        const size_t total = positions.size();
-        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(TrailJobItem) + total * (sizeof(Vector3f) + sizeof(float)));
+        void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(TrailJobItem));
         TrailJobItem* item = new (memory) TrailJobItem();
         LineParameters::Retain(trail.m_Parameters);
         item->parameters = trail.m_Parameters;
         item->toBuildSpace = toBuild;
         item->fromBuildSpace = fromBuild;
-        item->pointCount = int32_t(total);
+        item->pointCount = points;
+        item->oldestIndex = trail.m_OldestIndex;
+        TrailPoints::Retain(trail.m_Points);
+        item->points = trail.m_Points;
+        item->head = world.GetPosition();
+        item->now = now;
+        item->lifetime = trail.m_Time;
         item->depthOffsetFactor = shadowPass ? params.shadowBias : 0.0f;
-        std::copy(positions.begin(), positions.end(), item->Positions());
-        std::copy(scales.begin(), scales.end(), item->WidthScales());
+        item->emitting = trail.m_Emitting;
         requests.push_back(StripGeometryRequest{&trail.m_Geometry, vertices, params.generateLightingData, item});
     }
     ScheduleStripGeometryJobs(requests.data(), int(requests.size()), &BuildTrailStrip);
@@ -299,7 +350,25 @@ void TrailRenderer::PrepareGeometryJobs(TrailRenderer* const* renderers, int cou
 
 int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    return AddStripRenderNode(*this, m_Geometry, 0xA, queue, info);
+    return AddStripRenderNode(*this, m_Geometry, kTrailNodeFlags, queue, info);
+}
+
+namespace
+{
+const GeometryJobNodeData& TrailGeometryOf(const BaseRenderer& renderer)
+{
+    return static_cast<const TrailRenderer&>(static_cast<const Renderer&>(renderer)).GetGeometryState();
+}
+} // namespace
+
+void TrailRenderer::PrepareOnMainThread(RenderNodePrepareRow& row)
+{
+    PrepareStripRenderNodes(row, kRendererTrail, &TrailGeometryOf, kTrailNodeFlags, false);
+}
+
+void TrailRenderer::PrepareInJob(RenderNodePrepareRow& row)
+{
+    PrepareStripRenderNodes(row, kRendererTrail, &TrailGeometryOf, kTrailNodeFlags, true);
 }
 
 namespace
@@ -394,8 +463,8 @@ void TrailRenderer::UpdateOne(const Matrix4x4f& world, uint64_t mask, const Rend
         }
         else if (m_PointCount > 0)
         {
-            m_PointBoundsMin = LowerOf(m_PointBoundsMin, m_Points[size_t(m_NewestIndex)].position);
-            m_PointBoundsMax = UpperOf(m_PointBoundsMax, m_Points[size_t(m_NewestIndex)].position);
+            m_PointBoundsMin = LowerOf(m_PointBoundsMin, m_Points->points[size_t(m_NewestIndex)].position);
+            m_PointBoundsMax = UpperOf(m_PointBoundsMax, m_Points->points[size_t(m_NewestIndex)].position);
         }
     }
     if ((mask & data.ownSystemBit) == 0)
@@ -466,12 +535,14 @@ void InitializeTrailRendererClass()
         GetRendererUpdateManager().RegisterRendererType(
             kRendererTrail, TrailRenderer::GetAddPointSystemMask(), &TrailRenderer::UpdateTransforms,
             &CreateRendererJobDataDefault, &CreateRendererJobDataForRendererDefault, &FinishRendererJobDataDefault);
+    RegisterRenderNodeTypeCallbacks(kRendererTrail, &TrailRenderer::PrepareOnMainThread, &TrailRenderer::PrepareInJob);
     GetRendererVisibilityListeners(kRendererTrail).Register(&OnTrailRenderersVisible);
 }
 
 void CleanupTrailRendererClass()
 {
     GetRendererVisibilityListeners(kRendererTrail).Unregister(&OnTrailRenderersVisible);
+    RegisterRenderNodeTypeCallbacks(kRendererTrail, nullptr, nullptr);
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().UnregisterRendererType(kRendererTrail);
     if (HasTransformChangeDispatch())

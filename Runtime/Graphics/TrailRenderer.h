@@ -5,10 +5,12 @@
 // points, newest first. Points recorded while not emitting are drawn with zero width.
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/GeometryJobNodeData.h"
+#include "Runtime/Graphics/LineBuilder/SharedPointArray.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Vector3.h"
 
 struct LineParameters;
+struct RenderNodePrepareRow;
 struct RendererUpdateJobData;
 struct TransformAccess;
 
@@ -18,6 +20,10 @@ struct TrailPoint
     float time;
     uint8_t emitting;
 };
+
+// The ring of a trail's recorded points, shared with the geometry jobs that read it
+// (copy-on-write); its size is the ring's capacity.
+using TrailPoints = SharedPointArray<TrailPoint>;
 
 class TrailRenderer : public Renderer
 {
@@ -58,6 +64,8 @@ class TrailRenderer : public Renderer
     // state), then the points newest to oldest, the oldest slid towards the next as it expires.
     void CollectStripPoints(const Vector3f& head, float now, dynamic_array<Vector3f>& outPositions,
                             dynamic_array<float>& outWidthScales) const;
+    // The recorded ring, shared with the geometry jobs that read it (copy-on-write).
+    const TrailPoints* GetPoints() const { return m_Points; }
 
     // Schedules the strips of the trail renderers one camera sees at game time now, after their
     // expired points went; each renderer's geometry state then says where its strip lies. Main
@@ -77,6 +85,10 @@ class TrailRenderer : public Renderer
     static uint64_t GetAddPointSystemMask();
     // No node when the camera's strip has no vertices.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // The kind's node fills for the run of trail renderers at the row's cursor; the job's fill
+    // leaves renderers whose materials are not ready to the main thread.
+    static void PrepareOnMainThread(RenderNodePrepareRow& row);
+    static void PrepareInJob(RenderNodePrepareRow& row);
 
 private:
     float m_Time;
@@ -84,7 +96,7 @@ private:
     bool m_Autodestruct;
     bool m_Emitting;
     LineParameters* m_Parameters;
-    dynamic_array<TrailPoint> m_Points; // the ring; its size is the capacity, which only grows
+    TrailPoints* m_Points; // the ring; its size is the capacity, which only grows
     int m_NewestIndex;
     int m_OldestIndex;
     int m_PointCount;

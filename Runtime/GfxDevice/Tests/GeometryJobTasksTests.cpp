@@ -3,13 +3,17 @@
 // buffer, and the frame's end ends every slot it reserved and restarts the numbering.
 #include <gtest/gtest.h>
 #include <cstddef>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 
 namespace
@@ -185,6 +189,148 @@ TEST(GeometryJobTasks, TwoGroupsWritingIntoOneSharedBufferBothLandTheirGeometry)
     EXPECT_EQ(bytes[second.offset], 1);
     EXPECT_EQ(bytes[second.offset + 12], 2);
     EXPECT_EQ(bytes[second.offset + 35], 2);
+}
+
+TEST(GeometryJobTasks, BufferJobsNamingOneBufferMapItOnceAndItsLastSlotEndsItAfterEveryWriter)
+{
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GfxBuffer* indices = MakeBuffer(device, 32, kGfxBufferTargetIndex);
+    FillJob first{{}, 1};
+    FillJob second{{}, 5};
+    // Both jobs write the vertex buffer, at 8 and at 32; only the first writes indices.
+    const GeometryJobInstruction jobs[2] = {{0, &first.header, vertices, 8, 16, indices, 0, 8},
+                                            {1, &second.header, vertices, 32, 16, nullptr, 0, 0}};
+    const size_t beginsBefore = device.CountCalls("BeginBufferWrite");
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, jobs, 2);
+    EXPECT_EQ(device.CountCalls("BeginBufferWrite") - beginsBefore, 2u) << "each buffer once";
+    ASSERT_NE(first.header.vertexWrite, nullptr);
+    ASSERT_NE(second.header.vertexWrite, nullptr) << "the second job writes into the same mapping";
+    EXPECT_EQ(static_cast<uint8_t*>(second.header.vertexWrite) - static_cast<uint8_t*>(first.header.vertexWrite), 24);
+
+    // Ending the second slot ends the vertex mapping, once the first job wrote too.
+    const size_t endsBefore = device.CountCalls("EndBufferWrite");
+    tasks.EndGeometryJob(device, 1);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 1u);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(vertices);
+    EXPECT_EQ(bytes[8], 1);
+    EXPECT_EQ(bytes[23], 1);
+    EXPECT_EQ(bytes[24], 0);
+    EXPECT_EQ(bytes[32], 5);
+    EXPECT_EQ(bytes[47], 5);
+    tasks.EndGeometryJob(device, 0);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 2u) << "the first slot ends the index buffer alone";
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(indices)[7], 2);
+
+    // The buffer is free to be mapped again.
+    FillJob again{{}, 9};
+    const GeometryJobInstruction next{2, &again.header, vertices, 0, 8, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &next, 1);
+    EXPECT_NE(again.header.vertexWrite, nullptr);
+    tasks.EndGeometryJob(device, 2);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+}
+
+TEST(GeometryJobTasks, ABufferJobOnABufferAnEarlierSlotStillMapsEndsThatSlotFirst)
+{
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    FillJob first{{}, 3};
+    FillJob second{{}, 4};
+    const GeometryJobInstruction earlier{0, &first.header, vertices, 0, 16, nullptr, 0, 0};
+    const GeometryJobInstruction later{1, &second.header, vertices, 16, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &earlier, 1);
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &later, 1);
+    ASSERT_NE(second.header.vertexWrite, nullptr) << "the later job gets somewhere to write";
+    GeometryJobSlot slot;
+    EXPECT_FALSE(tasks.GetSlot(0, slot)) << "the earlier slot was ended";
+    tasks.EndGeometryJob(device, 1);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(vertices);
+    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes[15], 3);
+    EXPECT_EQ(bytes[16], 4);
+    EXPECT_EQ(bytes[31], 4);
+    device.DeleteBuffer(vertices);
+}
+
+// A buffer job that holds its slot until released (or, should the release never come, for ten
+// seconds at most, so a stall shows as a failure instead of a hang).
+struct GatedGeometryJob
+{
+    GeometryJobData header;
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> releasedInTime{false};
+};
+
+void FillWhenReleased(void* data)
+{
+    GatedGeometryJob& job = *static_cast<GatedGeometryJob*>(data);
+    job.started.store(true);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!job.release.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    job.releasedInTime.store(job.release.load());
+    if (job.header.vertexWrite != nullptr)
+        std::memset(job.header.vertexWrite, 6, job.header.vertexBytes);
+}
+
+void WriteNothing(void*) {}
+
+// The job system for one test, when the executable runs without one (the job must run on a worker
+// while the schedule waits for it).
+struct GeometryJobWorkersScope
+{
+    bool made = !IsJobSystemCreated();
+    GeometryJobWorkersScope()
+    {
+        if (made)
+            CreateJobSystem(2);
+    }
+    ~GeometryJobWorkersScope()
+    {
+        if (made)
+            DestroyJobSystem();
+    }
+};
+
+TEST(GeometryJobTasks, ABufferJobScheduleWaitingForAnEarlierSlotLetsTheTableGrowMeanwhile)
+{
+    GeometryJobWorkersScope workers;
+    SingleMappingGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 64);
+    GatedGeometryJob earlier;
+    const GeometryJobInstruction first{0, &earlier.header, vertices, 0, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillWhenReleased, &first, 1);
+
+    // While the next schedule waits for the earlier slot, another thread grows the slot table and
+    // only then lets the earlier job finish: a wait that held the table would stall the growth.
+    void* uploadData = nullptr;
+    std::thread grower([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!earlier.started.load() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const GeometryUploadJobInstruction grow{700, &uploadData, nullptr, 0};
+        tasks.ScheduleGeometryUploadJobs(&WriteNothing, nullptr, &grow, 1);
+        earlier.release.store(true);
+    });
+    FillJob later{{}, 8};
+    const GeometryJobInstruction second{1, &later.header, vertices, 16, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &second, 1);
+    grower.join();
+    EXPECT_TRUE(earlier.releasedInTime.load()) << "the table grew while the schedule waited";
+    EXPECT_GE(tasks.GetSlotCapacity(), 768u);
+    ASSERT_NE(later.header.vertexWrite, nullptr);
+    tasks.EndGeometryJob(device, 1);
+    tasks.EndGeometryJob(device, 700);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(vertices)[0], 6);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(vertices)[16], 8);
+    device.DeleteBuffer(vertices);
 }
 
 TEST(GeometryJobTasks, ARefusedGroupStillRunsItsCleanUp)

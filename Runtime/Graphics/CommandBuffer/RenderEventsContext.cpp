@@ -103,6 +103,18 @@ RenderEventsContext::RenderEventsContext(const RenderEventsContext& source)
     }
 }
 
+RenderEventsContext::RenderEventsContext(const RenderEventsContext& source, ShareCommandBuffers)
+    : m_Label(source.m_Label), m_Buffers(source.m_Label), m_Flags(source.m_Label)
+{
+    for (size_t e = 0; e < source.m_Buffers.size(); ++e)
+    {
+        m_Buffers.push_back(source.m_Buffers[e]);
+        m_Flags.push_back(source.m_Flags[e]);
+        for (RenderingCommandBuffer* buffer : m_Buffers[e])
+            buffer->AddRef();
+    }
+}
+
 RenderEventsContext::~RenderEventsContext()
 {
     RemoveAllCommandBuffers();

@@ -61,12 +61,20 @@ enum LightEvent : int
 ProfilerMarker* const* GetCameraEventMarkers();
 ProfilerMarker* const* GetLightEventMarkers();
 
+// Asks a copy of a context to hold the source's buffers themselves.
+struct ShareCommandBuffers
+{
+};
+
 class RenderEventsContext
 {
 public:
     RenderEventsContext(MemLabelId label, int eventCount);
     // Same events and flags; every buffer is cloned, so the two contexts share no buffer.
     RenderEventsContext(const RenderEventsContext& source);
+    // Same events, flags and buffers, each buffer gaining a reference: a copy-on-write record's
+    // copy keeps the very buffers its owner attached.
+    RenderEventsContext(const RenderEventsContext& source, ShareCommandBuffers);
     RenderEventsContext& operator=(const RenderEventsContext&) = delete;
     ~RenderEventsContext();
 

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Camera/RendererSceneEntry.h"
 #include "Runtime/Graphics/LineBuilder/LineBuilder.h"
 #include "Runtime/Graphics/LineBuilder/LineParameters.h"
 #include "Runtime/Graphics/LineRenderer.h"
@@ -46,7 +47,39 @@ public:
         NullGfxDevice::DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
                                    declaration);
     }
+    // While holding, geometry jobs are kept instead of scheduled, so a test can change what the
+    // renderers hold between the schedule and the jobs' run.
+    uint32_t ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                            GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set, int count,
+                                            const DynamicVBOBufferDesc* vertexChunk,
+                                            const DynamicVBOBufferDesc* indexChunk) override
+    {
+        if (!holdGeometryJobs)
+            return NullGfxDevice::ScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count,
+                                                                 vertexChunk, indexChunk);
+        held.push_back(HeldJobs{jobSlot, function, combine, set, count, *vertexChunk});
+        return 0;
+    }
+    void ScheduleHeldJobs()
+    {
+        holdGeometryJobs = false;
+        for (HeldJobs& jobs : held)
+            NullGfxDevice::ScheduleDynamicVBOGeometryJobs(jobs.slot, jobs.function, jobs.combine, nullptr, jobs.set,
+                                                          jobs.count, &jobs.vertices, nullptr);
+        held.clear();
+    }
+    struct HeldJobs
+    {
+        uint32_t slot;
+        JobForEachFunc* function;
+        JobFunc* combine;
+        DynamicVBOGeometryJobSet* set;
+        int count;
+        DynamicVBOBufferDesc vertices;
+    };
     std::vector<Draw> draws;
+    bool holdGeometryJobs = false;
+    std::vector<HeldJobs> held;
 };
 
 class LineGeometryJobTest : public UnloadTestFixture
@@ -276,5 +309,165 @@ TEST_F(LineGeometryJobTest, AViewThatSeesLinesAndTrailsBuildsTheirStripsThroughT
     EXPECT_EQ(0, AddNode(trail));
     // Nothing draws these nodes: the frame's end waits for their jobs, as the player's frame does,
     // before the device and its buffers go.
+    EndFrameGeometryJobs(m_Device);
+}
+
+namespace
+{
+std::vector<uint8_t> HeldStripJobBytes(const GeometryJobNodeData& state)
+{
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(state.chunk.buffer) + state.chunk.offset + state.vertexByteOffset;
+    return std::vector<uint8_t>(bytes, bytes + state.vertexCount * kLineVertexSize);
+}
+} // namespace
+
+TEST_F(LineGeometryJobTest, AJobBuildsThePositionsItWasGivenWhateverTheLineDoesBeforeItRuns)
+{
+    LineRenderer& moved = AddLine("Moved");
+    LineRenderer& still = AddLine("Still");
+    for (LineRenderer* line : {&moved, &still})
+    {
+        line->SetPositionCount(3);
+        line->SetPosition(0, Vector3f(0.0f, 0.0f, 2.0f));
+        line->SetPosition(1, Vector3f(1.0f, 0.0f, 2.0f));
+        line->SetPosition(2, Vector3f(1.0f, 1.0f, 3.0f));
+    }
+    std::vector<uint8_t> expected(6 * kLineVertexSize);
+    uint8_t* cursor = expected.data();
+    const Vector3f positions[] = {moved.GetPosition(0), moved.GetPosition(1), moved.GetPosition(2)};
+    LineBuilder::Build(cursor, *moved.GetParameters(), Matrix4x4f::identity, Matrix4x4f::identity, positions, nullptr,
+                       3, false, 0.0f);
+
+    m_Device.holdGeometryJobs = true;
+    LineRenderer* lines[] = {&moved, &still};
+    LineRenderer::PrepareGeometryJobs(lines, 2, Matrix4x4f::identity, false);
+    const LinePositions* movedHeld = moved.GetPositions();
+    const LinePositions* stillHeld = still.GetPositions();
+    EXPECT_EQ(2, movedHeld->refCount.load()) << "the job holds the line's own positions, no copy";
+    EXPECT_EQ(2, stillHeld->refCount.load());
+
+    // The moved line writes while its job still holds the positions: it writes into a copy.
+    moved.SetPosition(0, Vector3f(5.0f, 5.0f, 5.0f));
+    moved.SetPositionCount(2);
+    EXPECT_NE(movedHeld, moved.GetPositions());
+    EXPECT_EQ(1, moved.GetPositions()->refCount.load());
+    EXPECT_EQ(1, movedHeld->refCount.load()) << "only the job holds the old ones";
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 2.0f), movedHeld->points[0]);
+
+    m_Device.ScheduleHeldJobs();
+    ASSERT_EQ(0, AddNode(moved));
+    m_Queue.GetNode(0).drawCallback(m_Queue, 0, 0, 0);
+    EXPECT_EQ(expected, HeldStripJobBytes(moved.GetGeometryState())) << "the strip of the positions at the schedule";
+    ASSERT_EQ(0, AddNode(still));
+    m_Queue.GetNode(0).drawCallback(m_Queue, 0, 0, 0);
+    EXPECT_EQ(expected, HeldStripJobBytes(still.GetGeometryState()));
+    EXPECT_EQ(stillHeld, still.GetPositions()) << "an unchanged line keeps its positions";
+    EXPECT_EQ(1, still.GetPositions()->refCount.load()) << "the job gave its reference back";
+}
+
+TEST_F(LineGeometryJobTest, ATrailRecordingWhileItsJobHoldsTheRingRecordsIntoACopy)
+{
+    GameObject& go = MakeGameObject("Tracer");
+    auto& trail = *static_cast<TrailRenderer*>(AddComponent(go, TypeOf<TrailRenderer>()));
+    trail.AddPoint(Vector3f(0.0f, 0.0f, 5.0f), 0.0f);
+    trail.AddPoint(Vector3f(1.0f, 0.0f, 5.0f), 0.1f);
+    trail.AddPoint(Vector3f(2.0f, 1.0f, 5.0f), 0.2f);
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    dynamic_array<float> scales(kMemTempAlloc);
+    trail.CollectStripPoints(Vector3f(0.0f, 0.0f, 0.0f), 0.3f, positions, scales);
+    std::vector<uint8_t> expected(8 * kLineVertexSize);
+    uint8_t* cursor = expected.data();
+    LineBuilder::Build(cursor, *trail.GetParameters(), Matrix4x4f::identity, Matrix4x4f::identity, positions.data(),
+                       scales.data(), positions.size(), false, 0.0f);
+
+    m_Device.holdGeometryJobs = true;
+    TrailRenderer* trails[] = {&trail};
+    TrailRenderer::PrepareGeometryJobs(trails, 1, Matrix4x4f::identity, false, 0.3f);
+    const TrailPoints* held = trail.GetPoints();
+    EXPECT_EQ(2, held->refCount.load()) << "the job holds the trail's own ring, no copy";
+    // A full ring is laid out again and grown by the point: in a copy, not under the job.
+    trail.AddPoint(Vector3f(9.0f, 9.0f, 5.0f), 0.25f);
+    trail.SetEmitting(false);
+    EXPECT_NE(held, trail.GetPoints());
+    EXPECT_EQ(3u, held->points.size());
+
+    m_Device.ScheduleHeldJobs();
+    ASSERT_EQ(8u, trail.GetGeometryState().vertexCount);
+    ASSERT_EQ(0, AddNode(trail));
+    m_Queue.GetNode(0).drawCallback(m_Queue, 0, 0, 0);
+    EXPECT_EQ(expected, HeldStripJobBytes(trail.GetGeometryState()));
+}
+
+TEST_F(LineGeometryJobTest, TheKindsOwnFillsMakeStripNodesOfOneSubMeshAndSkipLinesWithoutAStrip)
+{
+    LineRenderer& drawn = AddLine("Drawn");
+    LineRenderer& dot = AddLine("Dot");
+    dot.SetPositionCount(1);
+    LineRenderer& leaving = AddLine("Leaving");
+    LineRenderer& unfinished = AddLine("Unfinished");
+    unfinished.SetMaterialCount(1); // an empty slot: its default material is the main thread's to make
+    GameObject& go = MakeGameObject("Tracer");
+    auto& trail = *static_cast<TrailRenderer*>(AddComponent(go, TypeOf<TrailRenderer>()));
+    trail.AddPoint(Vector3f(0.0f, 0.0f, 5.0f), 0.0f);
+    LineRenderer* lines[] = {&drawn, &dot, &leaving, &unfinished};
+    LineRenderer::PrepareGeometryJobs(lines, 4, Matrix4x4f::identity, false);
+    TrailRenderer* trails[] = {&trail};
+    TrailRenderer::PrepareGeometryJobs(trails, 1, Matrix4x4f::identity, false, 0.0f);
+
+    BaseRenderer* visible[] = {&drawn, &dot, &leaving, &unfinished, &trail};
+    std::vector<RendererSceneEntry> entries;
+    std::vector<int32_t> indices;
+    for (BaseRenderer* renderer : visible)
+    {
+        RendererSceneEntry entry{};
+        entry.renderer = renderer;
+        entry.staticSlot = -1;
+        entry.packed = renderer == &leaving ? kSceneRemovalPending : 0u;
+        indices.push_back(int32_t(entries.size()));
+        entries.push_back(entry);
+    }
+    const RenderNodeVisibleList list{indices.data(), int32_t(indices.size()), 0};
+    const RenderNodeListSceneData sceneData{nullptr, entries.data(), int32_t(entries.size())};
+    RenderNodeCullResults results;
+    results.lists = &list;
+    results.sceneData = &sceneData;
+    results.listCount = 1;
+    m_Queue.Clear(true);
+    PrepareRenderNodes(results, 0, m_Queue);
+
+    struct ExpectedNode
+    {
+        Renderer* renderer;
+        int32_t flags;
+    };
+    // The unfinished line was left to the main thread, so its node comes after the job's.
+    const ExpectedNode expectedNodes[] = {{&drawn, 0xC}, {&trail, 0xA}, {&unfinished, 0xC}};
+    ASSERT_EQ(3u, m_Queue.GetNodeCount());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const RenderNode& node = m_Queue.GetNode(i);
+        const ExpectedNode& want = expectedNodes[i];
+        EXPECT_EQ(want.renderer->GetInstanceID(), node.rendererInstanceID);
+        EXPECT_EQ(want.flags, node.nodeFlags);
+        EXPECT_EQ(1, node.rendererData.staticBatchInfo.subMeshCount);
+        EXPECT_EQ(want.renderer->GetMaterialCount(), node.materialCount);
+        ASSERT_NE(nullptr, node.drawCallback);
+        EXPECT_NE(nullptr, node.batchDrawCallback);
+        EXPECT_EQ(nullptr, node.cleanupCallback);
+        const GeometryJobNodeData& state = want.renderer == &trail ? trail.GetGeometryState()
+                                                                   : static_cast<LineRenderer*>(want.renderer)->GetGeometryState();
+        ASSERT_NE(nullptr, node.customData);
+        const auto& data = *static_cast<const GeometryJobNodeData*>(node.customData);
+        EXPECT_EQ(state.vertexCount, data.vertexCount);
+        EXPECT_EQ(state.vertexByteOffset, data.vertexByteOffset);
+        EXPECT_EQ(state.jobSlot, data.jobSlot);
+        const size_t drawsBefore = m_Device.draws.size();
+        node.drawCallback(m_Queue, i, 0, 0);
+        ASSERT_EQ(drawsBefore + 1, m_Device.draws.size());
+        EXPECT_EQ(state.vertexCount, m_Device.draws.back().ranges.at(0).vertexCount);
+    }
+    ASSERT_NE(nullptr, m_Queue.GetNode(2).materials);
+    EXPECT_NE(nullptr, m_Queue.GetNode(2).materials[0].sharedMaterialData) << "the default material";
     EndFrameGeometryJobs(m_Device);
 }
