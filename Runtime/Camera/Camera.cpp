@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -119,7 +120,17 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 // The list is the main thread's: a camera joins it when it is added to the managers and leaves
 // it when it is removed or cleaned up for destruction, never from its constructor or destructor,
 // which run on the loading and batch-deletion threads.
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    DestroyRenderLoop(m_RenderLoop);
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = CreateRenderLoop();
+    return *m_RenderLoop;
+}
 
 void Camera::LeaveCameraList()
 {

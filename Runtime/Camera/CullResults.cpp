@@ -2,6 +2,8 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Jobs/Jobs.h"
 
@@ -15,6 +17,12 @@ void SharedRenderData::Release()
     if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     const MemLabelId label = memoryLabel;
+    if (nodeQueue != nullptr)
+    {
+        nodeQueue->SyncReadFences();
+        TEVRA_DELETE(nodeQueue, label);
+        nodeQueue = nullptr;
+    }
     this->~SharedRenderData();
     TEVRA_FREE(label, this);
 }
@@ -86,9 +94,34 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
                 sharedRenderData->visibleRenderers.push_back(node.renderer);
         }
     }
+    PrepareSharedRenderNodes(listCount, nodeLists);
     SyncFence(lightsReadyFence);
     SyncFence(probesReadyFence);
     return *sharedRenderData;
+}
+
+void CullResults::PrepareSharedRenderNodes(int listCount, const CullingNodeList* nodeLists)
+{
+    SharedRenderData& shared = *sharedRenderData;
+    shared.nodeQueue = TEVRA_NEW(RenderNodeQueue, shared.memoryLabel)(shared.memoryLabel);
+    if (listCount <= 0)
+        return;
+    dynamic_array<RenderNodeVisibleList> lists(kMemTempAlloc);
+    dynamic_array<RenderNodeListSceneData> sceneData(kMemTempAlloc);
+    lists.resize_uninitialized(size_t(listCount));
+    sceneData.resize_uninitialized(size_t(listCount));
+    for (int i = 0; i < listCount; ++i)
+    {
+        const IndexList& list = visibilityOutput.lists[i];
+        lists[size_t(i)] = RenderNodeVisibleList{list.indices, int32_t(list.size), 0};
+        sceneData[size_t(i)] = RenderNodeListSceneData{nodeLists[i].bounds, nodeLists[i].nodes, int32_t(nodeLists[i].nodeCount)};
+    }
+    RenderNodeCullResults input;
+    input.lists = lists.data();
+    input.sceneData = sceneData.data();
+    input.listCount = listCount;
+    input.lodData = nullptr;
+    PrepareRenderNodes(input, 0, *shared.nodeQueue);
 }
 
 void CullResults::ReleaseSharedRenderData()

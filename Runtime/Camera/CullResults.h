@@ -21,6 +21,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 
 class BaseRenderer;
+class RenderNodeQueue;
 class Shader;
 
 struct SharedRenderData
@@ -30,6 +31,8 @@ struct SharedRenderData
     // Every visible renderer, lists in table order and each list ascending: what render-node
     // preparation turns into the frame's render nodes.
     dynamic_array<BaseRenderer*> visibleRenderers;
+    // The frame's render nodes of the visible entries, in list order (owned; null until made).
+    RenderNodeQueue* nodeQueue = nullptr;
 
     explicit SharedRenderData(MemLabelId label);
     void AddReference() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
@@ -47,6 +50,7 @@ public:
 
     // Waits for and clears every fence, in dependency order.
     void SyncAllFences();
+    // Made at the first call: the visible renderers and their render nodes.
     SharedRenderData& GetOrCreateSharedRenderData();
     void ReleaseSharedRenderData();
 
@@ -73,6 +77,9 @@ public:
     // applies what scripts queued meanwhile.
     bool holdsScenePendingMode;
     SharedRenderData* sharedRenderData;
+
+private:
+    void PrepareSharedRenderNodes(int listCount, const CullingNodeList* nodeLists);
 };
 
 // A buffer of `count` entries (TempJobAlloc, 16-byte aligned), size 0, capacity count.
