@@ -287,7 +287,7 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
-    PrepareRenderLoopContext(*this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
+    PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
 
     MatricesSnapshot fresh;
     if (snapshot == nullptr)

@@ -103,7 +103,6 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
     job.nextCustomNode = scratch.firstCustomNode;
     job.queueReached = scratch.queueReached;
     // Custom nodes below the list's queue range belong to the other list.
-    DrawCustomNodesUpTo(job, context, pass, scratch.queueStart, false);
     while (job.nextCustomNode < context.customNodes.size() &&
            context.customNodes[job.nextCustomNode].renderQueue < scratch.queueStart)
         ++job.nextCustomNode;

@@ -100,12 +100,12 @@ void DestroyRenderLoop(RenderLoop* loop)
     TEVRA_DELETE(loop, kMemRenderer);
 }
 
-void PrepareRenderLoopContext(Camera& camera, SharedRenderData& shared, RenderLoop& loop)
+void PrepareRenderLoopContext(Camera* camera, SharedRenderData& shared, RenderLoop& loop)
 {
     // A context a render left behind is dropped first: it must not leak.
     ReleaseRenderLoopContext(loop);
     RenderLoopContext* context = TEVRA_NEW(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
-    context->camera = &camera;
+    context->camera = camera;
     shared.AddReference();
     context->sharedRenderData = &shared;
     context->nodeQueue = shared.nodeQueue;

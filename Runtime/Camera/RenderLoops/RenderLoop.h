@@ -5,7 +5,7 @@
 // frame: opaque geometry, skybox, motion vectors, halos, opaque image effects, transparent
 // geometry. Main thread.
 //
-//   PrepareRenderLoopContext(camera, results.GetOrCreateSharedRenderData(), loop);
+//   PrepareRenderLoopContext(&camera, results.GetOrCreateSharedRenderData(), loop);
 //   DoRenderLoop(loop, results.sceneCullingParameters.renderingPath, results);
 //   ReleaseRenderLoopContext(loop);       // the camera's clean-up after the render
 #include <atomic>
@@ -136,7 +136,7 @@ RenderLoop* CreateRenderLoop();
 void DestroyRenderLoop(RenderLoop* loop);
 
 // Before a culled render: a fresh context with a reference on the shared data, in the loop.
-void PrepareRenderLoopContext(Camera& camera, SharedRenderData& shared, RenderLoop& loop);
+void PrepareRenderLoopContext(Camera* camera, SharedRenderData& shared, RenderLoop& loop);
 // Drops the loop's reference and clears its pointer (also when others still hold the context).
 void ReleaseRenderLoopContext(RenderLoop& loop);
 // Renders one camera; nothing without a prepared context.
