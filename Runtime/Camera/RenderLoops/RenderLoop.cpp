@@ -24,9 +24,6 @@ ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeo
 ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
 ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
 
-// Sorting-group words from here up name no group.
-constexpr uint32_t kNoSortingGroupWord = 0xFFFFF000u;
-
 // The queue a material slot draws in: its own custom queue, else the chosen replacement
 // sub-shader's, else its shader's active sub-shader's.
 int ResolveItemRenderQueue(int32_t customQueue, const Shader* replacement, int replacementSubShader,

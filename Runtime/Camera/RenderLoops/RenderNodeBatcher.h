@@ -18,7 +18,7 @@ class ShaderPass;
 class SharedMaterialData;
 struct RenderNode;
 struct ShaderPassContext;
-class GrabTextureTable;
+struct GrabTextureTable;
 
 // Bits of a node's flags word that batching reads.
 enum RenderNodeBatchFlags : uint32_t
