@@ -254,8 +254,8 @@ void BareGLDraws(benchmark::State& state)
     {
         const Mesh& mesh = *b.scene.box;
         const int count = int(mesh.GetVertexCount());
-        std::vector<Vector3f> positions(size_t(count));
-        std::vector<ColorRGBAf> colors(size_t(count));
+        std::vector<Vector3f> positions(static_cast<size_t>(count));
+        std::vector<ColorRGBAf> colors(static_cast<size_t>(count));
         mesh.GetVertices(positions.data());
         mesh.GetColors(colors.data());
         for (int i = 0; i < count; ++i)
@@ -294,8 +294,8 @@ void BareGLDraws(benchmark::State& state)
     std::vector<Matrix4x4f> worlds;
     for (GameObject* go : b.scene.objects)
         worlds.push_back(go->QueryComponent<Transform>()->GetLocalToWorldMatrix());
-    Matrix4x4f viewProjection;
-    MultiplyMatrices4x4(&b.scene.camera->GetProjectionMatrix(), &b.scene.camera->GetWorldToCameraMatrix(), &viewProjection);
+    // The device's view-projection of the camera's frame (its projection in device convention).
+    const Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix() * b.scene.camera->GetWorldToCameraMatrix();
     const float white[4] = {1, 1, 1, 1};
     gl.glUseProgram(program);
     gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
@@ -350,7 +350,7 @@ void FrameOf1000Boxes(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
     }
-    state.counters["draws"] = double(device.GetFrameStats().draw.calls);
+    state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls);
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }

@@ -56,17 +56,16 @@ bool IsStaticallyBatched(const RenderNode& node)
 struct EntryOrderContext
 {
     const ForwardShaderRenderLoop& loop;
-    const RenderNodeQueue& queue;
 
     const RenderLoopItem& Item(const ForwardPassEntry& e) const { return loop.items[e.itemIndex]; }
-    const RenderNode& Node(const ForwardPassEntry& e) const { return queue.GetNode(Item(e).nodeIndex); }
+    const ForwardItemSortData& Data(const ForwardPassEntry& e) const { return loop.sortData[e.itemIndex]; }
 
     // -1 a first, 1 b first, 0 not decided (both unbatched and equal so far).
     int CompareBatching(const ForwardPassEntry& a, const ForwardPassEntry& b, bool& decided) const
     {
-        const RenderNode& na = Node(a);
-        const RenderNode& nb = Node(b);
-        const bool ba = IsStaticallyBatched(na), bb = IsStaticallyBatched(nb);
+        const ForwardItemSortData& na = Data(a);
+        const ForwardItemSortData& nb = Data(b);
+        const bool ba = na.staticallyBatched, bb = nb.staticallyBatched;
         decided = true;
         if (ba != bb)
             return ba ? -1 : 1;
@@ -78,17 +77,15 @@ struct EntryOrderContext
                 return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
             if (na.meshWord != nb.meshWord)
                 return na.meshWord < nb.meshWord ? -1 : 1;
-            if (na.rendererData.staticBatchInfo.firstSubMesh != nb.rendererData.staticBatchInfo.firstSubMesh)
-                return na.rendererData.staticBatchInfo.firstSubMesh < nb.rendererData.staticBatchInfo.firstSubMesh ? -1 : 1;
+            if (na.firstSubMesh != nb.firstSubMesh)
+                return na.firstSubMesh < nb.firstSubMesh ? -1 : 1;
             return 0;
         }
         decided = false;
-        const uint32_t la = LightmapIndexWord(na), lb = LightmapIndexWord(nb);
-        if (la != lb)
-            return la < lb ? -1 : 1;
-        const int32_t sa = ia.shader->GetInstanceID(), sb = ib.shader->GetInstanceID();
-        if (sa != sb)
-            return sa < sb ? -1 : 1;
+        if (na.lightmapWord != nb.lightmapWord)
+            return na.lightmapWord < nb.lightmapWord ? -1 : 1;
+        if (na.shaderID != nb.shaderID)
+            return na.shaderID < nb.shaderID ? -1 : 1;
         if (ia.materialMeshKey != ib.materialMeshKey)
             return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
         if (a.GetPassIndex() != b.GetPassIndex())
@@ -127,8 +124,8 @@ struct OpaqueEntryLess
             return ia.instancingKey > ib.instancingKey;
         if (ia.sortDistance != ib.sortDistance)
             return ia.sortDistance > ib.sortDistance;
-        const int16_t pa = int16_t(order.Node(a).rendererData.rendererPriority);
-        const int16_t pb = int16_t(order.Node(b).rendererData.rendererPriority);
+        const int16_t pa = order.Data(a).priority;
+        const int16_t pb = order.Data(b).priority;
         if (pa != pb)
             return pa > pb;
         return a.itemIndex < b.itemIndex;
@@ -152,8 +149,8 @@ struct TransparentEntryLess
         const uint32_t kNoGroup = 0xFFFFF000u;
         if ((ia.sortingGroup < kNoGroup || ib.sortingGroup < kNoGroup) && ia.sortingGroup != ib.sortingGroup)
             return ia.sortingGroup < ib.sortingGroup;
-        const int16_t pa = int16_t(order.Node(a).rendererData.rendererPriority);
-        const int16_t pb = int16_t(order.Node(b).rendererData.rendererPriority);
+        const int16_t pa = order.Data(a).priority;
+        const int16_t pb = order.Data(b).priority;
         if (pa != pb)
             return pa < pb;
         if (ia.nodeIndex == ib.nodeIndex && ia.materialMeshKey != ib.materialMeshKey && ia.materialSlot != ib.materialSlot)
@@ -193,6 +190,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       context(&inContext),
       items(kMemTempJobAlloc),
       lightSetups(kMemTempJobAlloc),
+      sortData(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
       flags(0),
       vertexLit(false),
@@ -258,6 +256,7 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
 {
     const RenderNodeQueue& queue = *loop.context->nodeQueue;
     loop.lightSetups.resize_uninitialized(loop.items.size());
+    loop.sortData.resize_uninitialized(loop.items.size());
     loop.entries.resize_uninitialized(0);
     loop.entries.reserve(loop.items.size());
     for (uint32_t i = 0; i < loop.items.size(); ++i)
@@ -266,6 +265,12 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         const RenderNode& node = queue.GetNode(item.nodeIndex);
         ForwardLightSetup& setup = loop.lightSetups[i];
         setup = ForwardLightSetup{0, false, false, 0, 0, 0.0f};
+        loop.sortData[i] = ForwardItemSortData{LightmapIndexWord(node),
+                                               item.shader != nullptr ? item.shader->GetInstanceID() : 0,
+                                               node.meshWord,
+                                               int16_t(node.rendererData.rendererPriority),
+                                               node.rendererData.staticBatchInfo.firstSubMesh,
+                                               IsStaticallyBatched(node)};
         const bool lightmapped = node.rendererData.lightmapIndex < kNoBakedLightmap;
         if (lightmapped)
             setup.flags |= kForwardLightBakedLightmap;
@@ -336,13 +341,119 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     }
 }
 
+namespace
+{
+// A float's bits as an unsigned key of the same order.
+uint32_t OrderedFloatBits(float value)
+{
+    // -0 and +0 compare equal as floats: one key for both.
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+
+// The leading keys of an entry's order packed into words compared in turn; entries equal in all
+// of them are ordered by the full comparator, so the order is the comparator's exactly. Sorting
+// these small records keeps the nodes and shaders out of the sort's inner loop.
+struct ForwardSortRecord
+{
+    uint64_t keys[4];
+    uint32_t entry;
+};
+
+template <class Less>
+struct ForwardSortRecordLess
+{
+    const ForwardPassEntry* entries;
+    Less less;
+
+    bool operator()(const ForwardSortRecord& a, const ForwardSortRecord& b) const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (a.keys[k] != b.keys[k])
+                return a.keys[k] < b.keys[k];
+        }
+        return less(entries[a.entry], entries[b.entry]);
+    }
+};
+
+void FillOpaqueSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, bool frontToBack,
+                          ForwardSortRecord& r)
+{
+    const RenderLoopItem& item = order.Item(e);
+    const ForwardItemSortData& data = order.Data(e);
+    const bool batched = data.staticallyBatched;
+    const uint64_t notFirst = (e.passWord & kForwardPassFirstOfItem) != 0 ? 0u : 1u;
+    const uint64_t distance = frontToBack ? DistanceTopByte(item.sortDistance) : 0u;
+    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16) |
+                (notFirst << 15) | (distance << 7) | (batched ? 0u : (1u << 6));
+    if (batched)
+    {
+        r.keys[1] = (uint64_t(item.materialMeshKey) << 32) | (uint32_t(data.meshWord) ^ 0x80000000u);
+        r.keys[2] = data.firstSubMesh;
+        r.keys[3] = 0;
+        return;
+    }
+    r.keys[1] = (uint64_t(data.lightmapWord) << 32) | (uint32_t(data.shaderID) ^ 0x80000000u);
+    r.keys[2] = (uint64_t(item.materialMeshKey) << 32) | (uint64_t(e.GetPassIndex()) << 24);
+    r.keys[3] = (uint64_t(~item.instancingKey) << 32) | ~OrderedFloatBits(item.sortDistance);
+}
+
+void FillTransparentSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, ForwardSortRecord& r)
+{
+    const RenderLoopItem& item = order.Item(e);
+    // Items outside sorting groups all count as the same group word here; the comparator tells
+    // them apart only when one of two items is in a group, and any group word is below this one.
+    const uint32_t group = item.sortingGroup < 0xFFFFF000u ? item.sortingGroup : 0xFFFFFFFFu;
+    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16);
+    r.keys[1] = (uint64_t(OrderedFloatBits(item.sortDistance)) << 32) | group;
+    r.keys[2] = uint16_t(order.Data(e).priority ^ int16_t(0x8000));
+    r.keys[3] = 0;
+}
+} // namespace
+
 void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack)
 {
-    const EntryOrderContext order{loop, *loop.context->nodeQueue};
+    const EntryOrderContext order{loop};
+    const size_t count = loop.entries.size();
+    if (count < 2)
+        return;
+    dynamic_array<ForwardSortRecord> records(kMemTempJobAlloc);
+    records.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        records[i].entry = uint32_t(i);
+        if (opaque)
+            FillOpaqueSortRecord(order, loop.entries[i], frontToBack, records[i]);
+        else
+            FillTransparentSortRecord(order, loop.entries[i], records[i]);
+    }
     if (opaque)
-        std::sort(loop.entries.begin(), loop.entries.end(), OpaqueEntryLess{order, frontToBack});
+        std::sort(records.begin(), records.end(),
+                  ForwardSortRecordLess<OpaqueEntryLess>{loop.entries.data(), OpaqueEntryLess{order, frontToBack}});
     else
-        std::sort(loop.entries.begin(), loop.entries.end(), TransparentEntryLess{order});
+        std::sort(records.begin(), records.end(),
+                  ForwardSortRecordLess<TransparentEntryLess>{loop.entries.data(), TransparentEntryLess{order}});
+    dynamic_array<ForwardPassEntry> sorted(kMemTempJobAlloc);
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = loop.entries[records[i].entry];
+    std::memcpy(loop.entries.data(), sorted.data(), count * sizeof(ForwardPassEntry));
+}
+
+bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
+                            bool frontToBack)
+{
+    return OpaqueEntryLess{EntryOrderContext{loop}, frontToBack}(a, b);
+}
+
+bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
+                                 const ForwardPassEntry& b)
+{
+    return TransparentEntryLess{EntryOrderContext{loop}}(a, b);
 }
 
 bool UseFrontToBackSorting(int opaqueSortMode)

@@ -61,6 +61,17 @@ struct ForwardLightSetup
     }
 };
 
+// What the entry orders read of an item's node and shader, gathered while the node is at hand.
+struct ForwardItemSortData
+{
+    uint32_t lightmapWord;
+    int32_t shaderID;
+    int32_t meshWord;
+    int16_t priority;
+    uint16_t firstSubMesh;
+    bool staticallyBatched;
+};
+
 // Loop flags.
 enum ForwardLoopFlags : uint8_t
 {
@@ -79,6 +90,8 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     dynamic_array<RenderLoopItem> items;
     // One light setup per item, in item order.
     dynamic_array<ForwardLightSetup> lightSetups;
+    // One per item, in item order.
+    dynamic_array<ForwardItemSortData> sortData;
     dynamic_array<ForwardPassEntry> entries;
     uint8_t flags;
     bool vertexLit;
@@ -117,6 +130,11 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop);
 // Opaque: by sorting key, queue, first passes first, coarse distance (frontToBack), then state;
 // transparent: back to front within sorting key and queue.
 void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack);
+// The two orders themselves: whether entry a goes before entry b.
+bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
+                            bool frontToBack);
+bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
+                                 const ForwardPassEntry& b);
 // Front-to-back sorting of opaque work by the camera's opaque sort mode (0 default: unless the
 // device removes hidden surfaces; 1 on; 2 off).
 bool UseFrontToBackSorting(int opaqueSortMode);

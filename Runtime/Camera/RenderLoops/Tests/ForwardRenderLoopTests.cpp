@@ -2,6 +2,7 @@
 // and what its render job draws: callback nodes at their place in queue order, batches of equal
 // state, per-object vectors.
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -194,6 +195,58 @@ TEST_F(ForwardRenderLoopTest, OpaqueAndTransparentOrders)
     EXPECT_TRUE(UseFrontToBackSorting(0));
     EXPECT_FALSE(UseFrontToBackSorting(2));
     caps.hasHiddenSurfaceRemoval = saved;
+}
+
+// Seeded scenes of mixed keys, signed queues and priorities, static batches, sorting groups and
+// zero distances of both signs: the sorted entries follow each order pair by pair.
+TEST_F(ForwardRenderLoopTest, SortedEntriesFollowTheOrdersOnMixedScenes)
+{
+    Shader* shaders[3] = {MakeShader({{nullptr}}), MakeShader({{"Always", "ForwardBase"}}), MakeShader({{nullptr}})};
+    std::vector<SharedMaterialData*> materials;
+    for (int i = 0; i < 6; ++i)
+        materials.push_back(MakeMaterial(shaders[i % 3], 10 + i));
+    materials[4]->SetFlag(SharedMaterialData::kInstancingEnabled, true);
+    std::mt19937 random(115u);
+    const float places[5] = {0.0f, -0.0f, 3.0f, -3.0f, 7.5f};
+    for (int n = 0; n < 300; ++n)
+    {
+        const Vector3f position(places[random() % 5], places[random() % 5], places[random() % 5]);
+        const int32_t queue = int32_t(random() % 4) * 700 - 100 + int32_t(random() % 3);
+        const uint32_t node = AddNode({materials[random() % materials.size()], materials[random() % materials.size()]},
+                                      position, {queue, queue + 2600});
+        RenderNode& r = Node(node);
+        r.rendererData.sortingKey = random() % 3;
+        r.rendererData.rendererPriority = int32_t(random() % 5) - 2;
+        r.rendererData.lightmapIndex = random() % 4 == 0 ? uint16_t(random() % 3) : uint16_t(0xFFFF);
+        r.meshWord = int32_t(random() % 4) - 2;
+        if (random() % 5 == 0)
+            r.rendererData.staticBatchInfo = StaticBatchInfo{uint16_t(random() % 3), 2};
+        r.rendererData.sortingGroupData = random() % 3 == 0 ? uint32_t(random() % 2) << 12 : 0xFFFFF000u + random() % 9;
+    }
+    m_Context->cameraPosition = Vector3f(0, 0, 0);
+    m_Context->transparencySortMode = kTransparencySortOrthographic;
+    BuildRenderLoopItems(*m_Context, nullptr, 0);
+    for (int list = 0; list < 2; ++list)
+    {
+        for (bool frontToBack : {false, true})
+        {
+            ForwardShaderRenderLoop loop(*m_Context);
+            const dynamic_array<RenderLoopItem>& items = list == 0 ? m_Context->opaqueItems : m_Context->transparentItems;
+            ASSERT_GT(items.size(), 100u);
+            loop.items.assign(items.begin(), items.end());
+            BuildForwardPassEntries(loop);
+            SortForwardPassEntries(loop, list == 0, frontToBack);
+            for (size_t i = 1; i < loop.entries.size(); ++i)
+            {
+                const ForwardPassEntry& a = loop.entries[i - 1];
+                const ForwardPassEntry& b = loop.entries[i];
+                const bool wrong = list == 0 ? ForwardOpaqueEntryLess(loop, b, a, frontToBack)
+                                             : ForwardTransparentEntryLess(loop, b, a);
+                ASSERT_FALSE(wrong) << (list == 0 ? "opaque" : "transparent") << " entries " << i - 1 << " and " << i
+                                    << " are out of order";
+            }
+        }
+    }
 }
 
 void LogRenderLoopTestCustomNode(RenderLoopContext&, uint32_t customIndex, ShaderPassContext&)
