@@ -350,7 +350,12 @@ void FrameOf1000Boxes(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
     }
-    state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls);
+    // The draw calls of one more frame.
+    const uint32_t before = device.GetFrameStats().draws.drawCalls;
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }
