@@ -6,12 +6,14 @@
 #include <vector>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
@@ -409,5 +411,49 @@ TEST_F(ForwardRenderLoopTest, AProbeOcclusionChangeOfAtMost1e10SquaredIsNotSetAn
     EXPECT_EQ(0u, batcher.GetPendingCount()) << "a real change flushes first";
     ASSERT_EQ(1u, m_Drawn.size());
     EXPECT_EQ(2, m_Drawn[0].batchSize);
+}
+// The SH state starts at the default coefficients with "LIGHTPROBE_SH" off, writes new ones with
+// the keyword, and leaves pending draws alone when nothing changes.
+TEST_F(ForwardRenderLoopTest, LightProbeSHStateWritesDefaultsThenOnlyChanges)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+        Node(node).nodeFlags = kRenderNodeBatchable;
+        Node(node).meshWord = 7;
+    }
+    GfxDevice& device = GetGfxDevice();
+    int32_t shc = -1, shar = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tevra_SHC", &shc));
+    ASSERT_TRUE(FindBuiltinVectorParam("tevra_SHAr", &shar));
+    device.GetBuiltinParamValues().vectors[shc][3] = 5.0f;
+    ShaderPassContext context;
+    context.keywords.Enable(kLightProbeSHKeyword);
+    RenderNodeBatcher batcher(m_Queue, true, false, false);
+    LightProbeSHState sh;
+    sh.Init(device, &batcher, context);
+    EXPECT_FALSE(context.keywords.IsEnabled(kLightProbeSHKeyword));
+    EXPECT_EQ(1.0f, device.GetBuiltinShaderValues().vectors[shc][3]);
+    EXPECT_EQ(0.0f, device.GetBuiltinShaderValues().vectors[shar][0]);
+
+    batcher.ApplyPass(context, *material, shader, *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0), 0, 1, false);
+    batcher.Add(0, 0, 0);
+    sh.SetDefaults(context);
+    EXPECT_EQ(1u, batcher.GetPendingCount()) << "the defaults are already written";
+    Vector4f lit[kLightProbeSHVectorCount] = {};
+    lit[0] = Vector4f(0.25f, 0.0f, 0.0f, 0.5f);
+    sh.Set(context, lit, true);
+    EXPECT_EQ(0u, batcher.GetPendingCount()) << "new coefficients flush the draws queued with the old ones";
+    EXPECT_TRUE(context.keywords.IsEnabled(kLightProbeSHKeyword));
+    EXPECT_EQ(0.5f, device.GetBuiltinShaderValues().vectors[shar][3]);
+    EXPECT_EQ(0.0f, device.GetBuiltinShaderValues().vectors[shc][3]);
+    batcher.Add(1, 0, 0);
+    sh.Set(context, lit, true);
+    EXPECT_EQ(1u, batcher.GetPendingCount());
+    sh.SetDefaults(context);
+    EXPECT_FALSE(context.keywords.IsEnabled(kLightProbeSHKeyword));
+    EXPECT_EQ(1.0f, device.GetBuiltinShaderValues().vectors[shc][3]);
 }
 } // namespace
