@@ -474,10 +474,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     Camera* camera = context.camera;
     ForwardShaderRenderLoop* loop = TEVRA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(context);
     const QualitySettings* quality = GetQualitySettingsPtr();
+    int shadowmaskMode = 0;
     if (quality != nullptr)
     {
         loop->pixelLightCount = quality->GetCurrent().pixelLightCount;
         loop->softVegetation = quality->GetCurrent().softVegetation;
+        shadowmaskMode = quality->GetCurrent().shadowmaskMode;
     }
     // Shadows are drawn by a later stage of the loop: none are collected here.
     loop->items.assign(items.begin(), items.end());
@@ -511,7 +513,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (context.cameraKind != kCameraKindWithoutInstancing)
             loop->flags |= kForwardLoopInstancing;
 
-        SyncFence(sortFence);
+        // The sort keeps the number of entries: the jobs are cut now and run once it is done.
         const uint32_t entryCount = uint32_t(loop->entries.size());
         const int jobs = (loop->flags & kForwardLoopGrabPass) != 0 ? 1 : kForwardRenderJobCount;
         const uint32_t perJob = std::max(kMinEntriesPerJob, entryCount / uint32_t(jobs) + 1);
@@ -532,6 +534,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             scratch->queueReached = loop->queueStart;
             scratch->targetWidth = device.GetActiveRenderTargetWidth();
             scratch->targetHeight = device.GetActiveRenderTargetHeight();
+            scratch->notDistanceShadowmask = shadowmaskMode != 1;
             scratch->AddRef();
             scratches.push_back(scratch);
             first = scratch->endEntry;
@@ -539,7 +542,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         static_cast<ForwardShaderRenderLoopScratch*>(scratches.back())->lastJob = true;
         // With more than one job, each would first be given the custom node and queue it starts
         // at; the devices of this build run one job, which starts at the first custom node.
-        device.ExecuteAsync(int(scratches.size()), &RenderForwardPassEntries, scratches.data(), loop, JobFence());
+        device.ExecuteAsync(int(scratches.size()), &RenderForwardPassEntries, scratches.data(), loop, sortFence);
+        SyncFence(sortFence);
         for (GfxDeviceAsyncScratch* scratch : scratches)
             scratch->Release();
 
