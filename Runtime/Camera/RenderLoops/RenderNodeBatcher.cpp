@@ -32,7 +32,8 @@ RenderNodeBatcher::RenderNodeBatcher(RenderNodeQueue& queue, bool dynamicBatchin
       m_NodeFlags(0),
       m_DrawCallback(nullptr),
       m_BatchCallback(nullptr),
-      m_FirstMeshKey(0)
+      m_FirstMeshKey(0),
+      m_HasMeshKey(false)
 {
     (void)instancingAllowed;
     m_Pending.reserve(128);
@@ -43,6 +44,7 @@ int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMat
                                      bool multiPass, GrabTextureTable* grabs)
 {
     Flush();
+    m_HasMeshKey = false;
     context.keywords.Disable(kInstancingOnKeyword);
     context.keywords.Disable(kProceduralInstancingOnKeyword);
     m_PassState = ApplyPassWithSharedDataKeywords(material, context, shader, pass, passIndex, grabs, nullptr);
@@ -64,13 +66,14 @@ bool RenderNodeBatcher::CanBatch(const RenderNode& node) const
 
 bool RenderNodeBatcher::FitsPendingBatch(uint32_t nodeIndex) const
 {
-    if (m_Pending.empty() || m_PassState == -1)
+    if (!m_HasMeshKey || m_PassState == -1)
         return false;
     const RenderNode& node = m_Queue.GetNode(nodeIndex);
     if (uint32_t(node.nodeFlags) != m_NodeFlags || reinterpret_cast<const void*>(node.drawCallback) != m_DrawCallback ||
         reinterpret_cast<const void*>(node.batchDrawCallback) != m_BatchCallback)
         return false;
-    return !m_SingleDrawsOnly && CanBatch(node) && node.meshWord == m_FirstMeshKey;
+    // The mesh of the first pending draw, or of the last one drawn alone under this pass.
+    return node.meshWord == m_FirstMeshKey;
 }
 
 void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMeshIndex, int materialIndex)
@@ -93,10 +96,14 @@ void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMeshIndex, int materialIn
         Flush();
         Issue(&item, 1);
         m_FirstMeshKey = node.meshWord;
+        m_HasMeshKey = true;
         return;
     }
     if (m_Pending.empty())
+    {
         m_FirstMeshKey = node.meshWord;
+        m_HasMeshKey = true;
+    }
     m_Pending.push_back(item);
 }
 

@@ -47,7 +47,8 @@ public:
     void DrawSingle(ShaderPassContext& context, const SharedMaterialData& material, const Shader* shader,
                     ShaderPass& pass, int passIndex, uint32_t nodeIndex, int subMeshIndex, int materialIndex,
                     uint32_t nodeFlags);
-    // Whether a draw of that node would join the pending batch without a new pass.
+    // Whether a draw of that node can follow under the applied pass without a new set-up: the same
+    // flags and callbacks, and the mesh of the pending batch (or of the last draw made alone).
     bool FitsPendingBatch(uint32_t nodeIndex) const;
 
     int32_t GetPassState() const { return m_PassState; }
@@ -71,4 +72,5 @@ private:
     const void* m_DrawCallback;
     const void* m_BatchCallback;
     int32_t m_FirstMeshKey;
+    bool m_HasMeshKey;
 };

@@ -291,11 +291,14 @@ TEST_F(ForwardRenderLoopTest, EqualStateAndMeshKeyMakeOneBatchDifferentMeshKeysT
     struct Case
     {
         bool sameMesh;
+        bool batchable;
         std::vector<RenderLoopTestDraw> drawn;
         int passes;
     } cases[] = {
-        {true, {{0, 2}}, 1},
-        {false, {{0, 1}, {1, 1}}, 2},
+        {true, true, {{0, 2}}, 1},
+        {false, true, {{0, 1}, {1, 1}}, 2},
+        // Nodes that never batch are drawn one by one, but the second needs no new set-up.
+        {true, false, {{0, 1}, {1, 1}}, 1},
     };
     for (const Case& c : cases)
     {
@@ -304,14 +307,15 @@ TEST_F(ForwardRenderLoopTest, EqualStateAndMeshKeyMakeOneBatchDifferentMeshKeysT
         for (int i = 0; i < 2; ++i)
         {
             const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
-            Node(node).nodeFlags = kRenderNodeBatchable;
+            Node(node).nodeFlags = c.batchable ? int32_t(kRenderNodeBatchable) : 0;
             Node(node).meshWord = c.sameMesh ? 7 : 7 + i;
         }
         GfxDevice& device = GetGfxDevice();
         const int before = device.GetFrameStats().state.setPassCalls;
         DrawOpaque();
-        EXPECT_EQ(c.passes, device.GetFrameStats().state.setPassCalls - before) << "same mesh " << c.sameMesh;
-        ASSERT_EQ(c.drawn.size(), m_Drawn.size()) << "same mesh " << c.sameMesh;
+        EXPECT_EQ(c.passes, device.GetFrameStats().state.setPassCalls - before)
+            << "same mesh " << c.sameMesh << " batchable " << c.batchable;
+        ASSERT_EQ(c.drawn.size(), m_Drawn.size()) << "same mesh " << c.sameMesh << " batchable " << c.batchable;
         for (size_t i = 0; i < m_Drawn.size(); ++i)
         {
             EXPECT_EQ(c.drawn[i].node, m_Drawn[i].node) << i;
