@@ -15,6 +15,7 @@
 namespace
 {
 ProfilerMarker s_RenderLoopJobMarker(kProfilerCategoryRender, "RenderForward.RenderLoopJob");
+BuiltinVectorSlot s_WorldTransformParams("tevra_WorldTransformParams");
 
 // Built-in keyword indices.
 constexpr int kLODFadeCrossfadeKeyword = 24;
@@ -151,8 +152,7 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 pass.keywords.Enable(kLODFadeCrossfadeKeyword);
             else
                 pass.keywords.Disable(kLODFadeCrossfadeKeyword);
-            SetBuiltinVectorByName(device, "tevra_WorldTransformParams",
-                                   Vector4f(0.0f, 0.0f, 0.0f, negativeScale ? -1.0f : 1.0f));
+            s_WorldTransformParams.Set(device, Vector4f(0.0f, 0.0f, 0.0f, negativeScale ? -1.0f : 1.0f));
         }
         job.previousWasForwardAdd = mode == kPassForwardAdd;
 

@@ -5,8 +5,10 @@
 
 namespace
 {
-const char* const kSHVectorNames[kLightProbeSHVectorCount] = {"tevra_SHAr", "tevra_SHAg", "tevra_SHAb", "tevra_SHBr",
-                                                              "tevra_SHBg", "tevra_SHBb", "tevra_SHC"};
+BuiltinVectorSlot s_SHVectors[kLightProbeSHVectorCount] = {
+    BuiltinVectorSlot("tevra_SHAr"), BuiltinVectorSlot("tevra_SHAg"), BuiltinVectorSlot("tevra_SHAb"),
+    BuiltinVectorSlot("tevra_SHBr"), BuiltinVectorSlot("tevra_SHBg"), BuiltinVectorSlot("tevra_SHBb"),
+    BuiltinVectorSlot("tevra_SHC")};
 
 void DefaultCoefficients(Vector4f out[kLightProbeSHVectorCount])
 {
@@ -70,5 +72,5 @@ void LightProbeSHState::Write(ShaderPassContext& context, bool enable)
     if (m_Device == nullptr)
         return;
     for (int i = 0; i < kLightProbeSHVectorCount; ++i)
-        SetBuiltinVectorByName(*m_Device, kSHVectorNames[i], m_Coefficients[i]);
+        s_SHVectors[i].Set(*m_Device, m_Coefficients[i]);
 }

@@ -8,6 +8,10 @@
 namespace
 {
 constexpr uint16_t kNoLightmapIndex = 0xFFFE;
+BuiltinVectorSlot s_LightmapST("tevra_LightmapST");
+BuiltinVectorSlot s_DynamicLightmapST("tevra_DynamicLightmapST");
+BuiltinVectorSlot s_ProbesOcclusion("tevra_ProbesOcclusion");
+BuiltinVectorSlot s_LightColor0("_LightColor0");
 
 bool SameVector(const Vector4f& a, const Vector4f& b)
 {
@@ -15,11 +19,15 @@ bool SameVector(const Vector4f& a, const Vector4f& b)
 }
 } // namespace
 
-void SetBuiltinVectorByName(GfxDevice& device, const char* name, const Vector4f& value)
+void BuiltinVectorSlot::Set(GfxDevice& device, const Vector4f& value)
 {
-    int32_t index = -1;
-    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
-        return;
+    int32_t index = m_Index.load(std::memory_order_relaxed);
+    if (index < 0)
+    {
+        if (!FindBuiltinVectorParam(m_Name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
+            return;
+        m_Index.store(index, std::memory_order_relaxed);
+    }
     BuiltinShaderValues& values = device.GetBuiltinParamValues();
     values.vectors[index][0] = value.x;
     values.vectors[index][1] = value.y;
@@ -42,14 +50,14 @@ void LightmapPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, c
     m_Baked = baked;
     m_Realtime = realtime;
     m_Valid = true;
-    SetBuiltinVectorByName(device, "tevra_LightmapST", baked);
-    SetBuiltinVectorByName(device, "tevra_DynamicLightmapST", realtime);
+    s_LightmapST.Set(device, baked);
+    s_DynamicLightmapST.Set(device, realtime);
 }
 
 void ProbeOcclusionPropertyCache::Init(GfxDevice& device)
 {
     m_Value = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    SetBuiltinVectorByName(device, "tevra_ProbesOcclusion", m_Value);
+    s_ProbesOcclusion.Set(device, m_Value);
 }
 
 void ProbeOcclusionPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, const Vector4f& occlusion)
@@ -60,7 +68,7 @@ void ProbeOcclusionPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batc
         return;
     batcher.Flush();
     m_Value = occlusion;
-    SetBuiltinVectorByName(device, "tevra_ProbesOcclusion", occlusion);
+    s_ProbesOcclusion.Set(device, occlusion);
 }
 
 void LightColorPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, const Vector4f& color, float fade,
@@ -70,5 +78,5 @@ void LightColorPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher,
         return;
     batcher.Flush();
     m_Fade = fade;
-    SetBuiltinVectorByName(device, "_LightColor0", Vector4f(color.x * fade, color.y * fade, color.z * fade, color.w * fade));
+    s_LightColor0.Set(device, Vector4f(color.x * fade, color.y * fade, color.z * fade, color.w * fade));
 }

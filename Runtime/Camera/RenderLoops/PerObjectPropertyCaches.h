@@ -2,14 +2,26 @@
 // Built-in vectors that change per drawn object, set on the device only when their value
 // changes; a change flushes the batcher's pending draws first, since they were queued with the
 // old value. One set per render loop job.
+#include <atomic>
+#include <cstdint>
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
 class RenderNodeBatcher;
 struct RenderNode;
 
-// Writes one built-in vector of the device by name (nothing for a name the device does not keep).
-void SetBuiltinVectorByName(GfxDevice& device, const char* name, const Vector4f& value);
+// One built-in vector of the device by name, its slot looked up at the first write that finds it
+// (nothing is written for a name the device does not keep).
+class BuiltinVectorSlot
+{
+public:
+    explicit BuiltinVectorSlot(const char* name) : m_Name(name) {}
+    void Set(GfxDevice& device, const Vector4f& value);
+
+private:
+    const char* m_Name;
+    std::atomic<int32_t> m_Index{-1};
+};
 
 // "tevra_LightmapST" and "tevra_DynamicLightmapST", starting at (1, 1, 0, 0).
 class LightmapPropertyCache
