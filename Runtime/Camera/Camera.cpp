@@ -1,10 +1,10 @@
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
 #include "Runtime/Graphics/RenderTexture.h"
