@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -119,7 +120,17 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 // The list is the main thread's: a camera joins it when it is added to the managers and leaves
 // it when it is removed or cleaned up for destruction, never from its constructor or destructor,
 // which run on the loading and batch-deletion threads.
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    DestroyRenderLoop(m_RenderLoop);
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = CreateRenderLoop();
+    return *m_RenderLoop;
+}
 
 void Camera::LeaveCameraList()
 {

@@ -28,6 +28,7 @@ class Shader;
 class Texture;
 class CullResults;
 struct CameraCullingInputs;
+struct RenderLoop;
 struct ShaderPassContext;
 
 // Render flags of the render entries.
@@ -50,8 +51,12 @@ enum CameraEvent
     kCameraEventAfterDepthTexture = 1,
     kCameraEventBeforeDepthNormalsTexture = 2,
     kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
     kCameraEventBeforeSkybox = 14,
     kCameraEventAfterSkybox = 15,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
     kCameraEventAfterEverything = 20,
     kCameraEventBeforeHaloAndLensFlares = 23,
     kCameraEventAfterHaloAndLensFlares = 24,
@@ -321,6 +326,10 @@ class Camera : public Behaviour
     void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
     void UpdateVelocity();
     bool IsRendering() const { return m_IsRendering; }
+    // The command buffers attached to the camera event run (nothing without an executor).
+    void ExecuteCameraEvent(int event);
+    // The camera's render loop, made at first use and kept until the camera goes.
+    RenderLoop& GetRenderLoop();
     bool IsCulling() const { return m_IsCulling; }
     bool IsRenderingExplicitly() const { return m_IsRenderingExplicitly; }
 
@@ -339,7 +348,6 @@ private:
     void CalculateFieldOfViewFromFocalLength();
     bool GetEyeMatrices(int eye, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const;
     void ReAddToRenderManager();
-    void ExecuteCameraEvent(int event);
     void SendCameraMessage(int message);
     bool IsActiveAndEnabled() const;
 
@@ -392,6 +400,7 @@ private:
 
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
+    RenderLoop* m_RenderLoop = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_CurrentTargetTexture = 0;

@@ -46,7 +46,9 @@ void SetCameraEventExecutor(CameraEventExecutor executor)
 
 void Camera::DefaultPerformRenderFunction::operator()(Camera& camera, int renderingPath, CullResults& results) const
 {
-    DoRenderLoop(camera, renderingPath, results);
+    RenderLoop& loop = camera.GetRenderLoop();
+    if (loop.context != nullptr)
+        DoRenderLoop(loop, renderingPath, results);
 }
 
 const Camera::DefaultPerformRenderFunction& Camera::DefaultPerformRenderFunction::Instance()
@@ -285,7 +287,7 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
-    results.GetOrCreateSharedRenderData();
+    PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
 
     MatricesSnapshot fresh;
     if (snapshot == nullptr)
@@ -318,6 +320,7 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     }
 
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
+    ReleaseRenderLoopContext(GetRenderLoop());
     m_IsRendering = false;
     manager.SetCurrentCameraRendering(false);
 

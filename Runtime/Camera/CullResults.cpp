@@ -2,6 +2,8 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -28,6 +30,15 @@ void SharedRenderData::Release()
     if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     const MemLabelId label = memoryLabel;
+    // The per-object jobs read the nodes: they finish before the queue goes.
+    SyncFence(perObjectResults.lightFence);
+    SyncFence(perObjectResults.probeFence);
+    if (nodeQueue != nullptr)
+    {
+        nodeQueue->SyncReadFences();
+        TEVRA_DELETE(nodeQueue, label);
+        nodeQueue = nullptr;
+    }
     this->~SharedRenderData();
     TEVRA_FREE(label, this);
 }
@@ -117,6 +128,7 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
                 sharedRenderData->visibleRenderers.push_back(node.renderer);
         }
     }
+    PrepareSharedRenderNodes(listCount, nodeLists);
     SyncFence(lightsReadyFence);
     SharedRenderData& shared = *sharedRenderData;
     shared.activeLightArray.assign(activeLightArray.begin(), activeLightArray.end());
@@ -128,6 +140,10 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
     shared.activeLights.count = shared.activeLightArray.size();
     SyncFence(probesReadyFence);
     shared.visibleReflectionProbes.assign(visibleReflectionProbes.begin(), visibleReflectionProbes.end());
+    // The per-object lists run in jobs over the prepared nodes while the render loop builds its
+    // items; the record's destruction waits for them.
+    if (shared.nodeQueue != nullptr)
+        SchedulePerObjectCulling(shared.nodeQueue->GetNodes(), shared.nodeQueue->GetNodeCount());
     return shared;
 }
 
@@ -140,6 +156,30 @@ void CullResults::SchedulePerObjectCulling(const RenderNode* nodes, uint32_t nod
                         shared.perObjectResults);
     CullPerObjectReflectionProbes(nodes, nodeCount, shared.visibleReflectionProbes.data(),
                                   uint32_t(shared.visibleReflectionProbes.size()), shared.perObjectResults);
+}
+
+void CullResults::PrepareSharedRenderNodes(int listCount, const CullingNodeList* nodeLists)
+{
+    SharedRenderData& shared = *sharedRenderData;
+    shared.nodeQueue = TEVRA_NEW(RenderNodeQueue, shared.memoryLabel)(shared.memoryLabel);
+    if (listCount <= 0)
+        return;
+    dynamic_array<RenderNodeVisibleList> lists(kMemTempAlloc);
+    dynamic_array<RenderNodeListSceneData> sceneData(kMemTempAlloc);
+    lists.resize_uninitialized(size_t(listCount));
+    sceneData.resize_uninitialized(size_t(listCount));
+    for (int i = 0; i < listCount; ++i)
+    {
+        const IndexList& list = visibilityOutput.lists[i];
+        lists[size_t(i)] = RenderNodeVisibleList{list.indices, int32_t(list.size), 0};
+        sceneData[size_t(i)] = RenderNodeListSceneData{nodeLists[i].bounds, nodeLists[i].nodes, int32_t(nodeLists[i].nodeCount)};
+    }
+    RenderNodeCullResults input;
+    input.lists = lists.data();
+    input.sceneData = sceneData.data();
+    input.listCount = listCount;
+    input.lodData = nullptr;
+    PrepareRenderNodes(input, 0, *shared.nodeQueue);
 }
 
 void CullResults::ReleaseSharedRenderData()

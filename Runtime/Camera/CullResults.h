@@ -24,6 +24,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 
 class BaseRenderer;
+class RenderNodeQueue;
 class Shader;
 struct RenderNode;
 struct ShadowCullData;
@@ -50,6 +51,8 @@ struct SharedRenderData
     ActiveLights activeLights;
     dynamic_array<VisibleReflectionProbe> visibleReflectionProbes;
     PerObjectCullingResults perObjectResults;
+    // The frame's render nodes of the visible entries, in list order (owned; null until made).
+    RenderNodeQueue* nodeQueue = nullptr;
 
     explicit SharedRenderData(MemLabelId label);
     // Waits for the per-object jobs, then drops the light references.
@@ -71,8 +74,8 @@ public:
 
     // Waits for and clears every fence, in dependency order.
     void SyncAllFences();
-    // Builds the record on the first call: the visible renderers, then a copy of the active lights
-    // (after the lights-ready fence) and of the visible reflection probes.
+    // Built on the first call: the visible renderers and their render nodes, then a copy of the
+    // active lights (after the lights-ready fence) and of the visible reflection probes.
     SharedRenderData& GetOrCreateSharedRenderData();
     void ReleaseSharedRenderData();
     // Schedules per-object light and reflection-probe culling over the render nodes prepared from
@@ -115,6 +118,9 @@ public:
     // applies what scripts queued meanwhile.
     bool holdsScenePendingMode;
     SharedRenderData* sharedRenderData;
+
+private:
+    void PrepareSharedRenderNodes(int listCount, const CullingNodeList* nodeLists);
 };
 
 // A buffer of `count` entries (TempJobAlloc, 16-byte aligned), size 0, capacity count.

@@ -37,7 +37,8 @@ void RunRow(RenderNodePrepareRow& row, RenderNodePrepareFunc* const* table)
     {
         const int32_t before = row.cursor;
         const RendererSceneEntry& entry = row.CurrentEntry();
-        if (entry.renderer == nullptr)
+        // A renderer destroyed since the cull waits in the table for its removal: it is gone.
+        if (entry.renderer == nullptr || (entry.packed & kSceneRemovalPending) != 0)
         {
             ++row.cursor;
             continue;
@@ -56,7 +57,7 @@ int32_t RunEnd(const RenderNodePrepareRow& row)
     while (end < row.listEnd)
     {
         const RendererSceneEntry& next = row.sceneData.entries[row.listIndices[end]];
-        if (next.renderer == nullptr || EntryType(next) != type)
+        if (next.renderer == nullptr || (next.packed & kSceneRemovalPending) != 0 || EntryType(next) != type)
             break;
         ++end;
     }

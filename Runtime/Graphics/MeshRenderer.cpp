@@ -256,7 +256,8 @@ void MeshRenderer::PrepareOnMainThread(RenderNodePrepareRow& row)
     while (row.cursor < row.listEnd)
     {
         const RendererSceneEntry& entry = row.CurrentEntry();
-        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != kRendererMesh)
+        if (entry.renderer == nullptr || (entry.packed & kSceneRemovalPending) != 0 ||
+            entry.renderer->GetRendererType() != kRendererMesh)
             break;
         FillFromPrepareRow(row, false);
         ++row.cursor;
@@ -268,7 +269,8 @@ void MeshRenderer::PrepareInJob(RenderNodePrepareRow& row)
     while (row.cursor < row.listEnd)
     {
         const RendererSceneEntry& entry = row.CurrentEntry();
-        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != kRendererMesh)
+        if (entry.renderer == nullptr || (entry.packed & kSceneRemovalPending) != 0 ||
+            entry.renderer->GetRendererType() != kRendererMesh)
             break;
         if (!FillFromPrepareRow(row, true))
             DeferRenderNodeToMainThread(row);

@@ -1,7 +1,293 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include <cmath>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
+#include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 
-void DoRenderLoop(Camera&, int, CullResults&)
+namespace
 {
-    // No render loop draws yet: a camera's render runs its messages, hooks and events around an
-    // empty drawing step.
+ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeometry");
+ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
+ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
+
+// The queue a material slot draws in: its own custom queue, else the chosen replacement
+// sub-shader's, else its shader's active sub-shader's.
+int ResolveItemRenderQueue(int32_t customQueue, const Shader* replacement, int replacementSubShader,
+                           const Shader& materialShader)
+{
+    if (customQueue >= 0)
+        return customQueue;
+    if (replacement != nullptr && replacement->GetRuntimeShader() != nullptr)
+        return replacement->GetRuntimeShader()->GetSubShaderRenderQueue(replacementSubShader);
+    const ShaderImpl* runtime = materialShader.GetRuntimeShader();
+    if (runtime == nullptr)
+        return 2000;
+    return runtime->GetSubShaderRenderQueue(runtime->GetActiveSubShaderIndex());
+}
+
+// The view matrix the camera's transparent pass starts with, and the projection: jittered when
+// asked (the only projection this camera keeps).
+void SetCameraViewProjection(Camera& camera)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+}
+} // namespace
+
+RenderLoopContext::RenderLoopContext(MemLabelId label)
+    : memoryLabel(label),
+      referenceCount(1),
+      camera(nullptr),
+      pixelRect(0.0f, 0.0f, 0.0f, 0.0f),
+      cameraPosition(0.0f, 0.0f, 0.0f),
+      transparencySortAxis(0.0f, 0.0f, 1.0f),
+      cameraKind(1),
+      transparencySortMode(kTransparencySortPerspective),
+      replacementShader(false),
+      rendererFrame(0),
+      stackRenderMode(2),
+      sharedRenderData(nullptr),
+      nodeQueue(nullptr),
+      opaqueItems(label),
+      transparentItems(label),
+      customNodes(label),
+      owner(nullptr)
+{
+    worldToCamera.SetIdentity();
+}
+
+void RenderLoopContext::Release()
+{
+    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sharedRenderData != nullptr)
+        sharedRenderData->Release();
+    const MemLabelId label = memoryLabel;
+    TEVRA_DELETE(this, label);
+}
+
+RenderLoop* CreateRenderLoop()
+{
+    return TEVRA_NEW(RenderLoop, kMemRenderer)();
+}
+
+void DestroyRenderLoop(RenderLoop* loop)
+{
+    if (loop == nullptr)
+        return;
+    ReleaseRenderLoopContext(*loop);
+    TEVRA_DELETE(loop, kMemRenderer);
+}
+
+void PrepareRenderLoopContext(Camera* camera, SharedRenderData& shared, RenderLoop& loop)
+{
+    // A context a render left behind is dropped first: it must not leak.
+    ReleaseRenderLoopContext(loop);
+    RenderLoopContext* context = TEVRA_NEW(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
+    context->camera = camera;
+    shared.AddReference();
+    context->sharedRenderData = &shared;
+    context->nodeQueue = shared.nodeQueue;
+    // No camera stack renders with another mode yet: the default stack mode.
+    context->stackRenderMode = 2;
+    context->owner = &loop;
+    loop.context = context;
+}
+
+void ReleaseRenderLoopContext(RenderLoop& loop)
+{
+    RenderLoopContext* context = loop.context;
+    loop.context = nullptr;
+    if (context != nullptr)
+        context->Release();
+}
+
+void SetupRenderLoopSortParameters(RenderLoopContext& context, const Camera& camera, bool replacementShader)
+{
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    context.cameraPosition = camera.GetCameraToWorldMatrix().GetPosition();
+    context.pixelRect = camera.GetPixelRect();
+    context.cameraKind = camera.GetCameraKind();
+    int mode = kTransparencySortDefault;
+    Vector3f axis(0.0f, 0.0f, 1.0f);
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        mode = settings->GetTransparencySortMode();
+        axis = settings->GetTransparencySortAxis();
+    }
+    if (mode < kTransparencySortDefault || mode > kTransparencySortCustomAxis)
+        mode = kTransparencySortDefault;
+    if (mode == kTransparencySortDefault)
+        mode = camera.GetOrthographic() ? kTransparencySortOrthographic : kTransparencySortPerspective;
+    context.transparencySortMode = mode;
+    context.transparencySortAxis = axis;
+    context.replacementShader = replacementShader;
+}
+
+float ComputeItemSortDistance(const RenderLoopContext& context, const Vector3f& p, float bias, float& viewDepth)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    const float depth = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
+    viewDepth = -depth;
+    switch (context.transparencySortMode)
+    {
+        case kTransparencySortCustomAxis:
+        {
+            const Vector3f& a = context.transparencySortAxis;
+            return -(a.x * p.x + a.y * p.y + a.z * p.z + bias);
+        }
+        case kTransparencySortOrthographic: return depth - bias;
+        default:
+        {
+            const Vector3f d = p - context.cameraPosition;
+            const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (bias == 0.0f)
+                return -d2;
+            const float h = std::sqrt(d2) + bias;
+            return h >= 0.0f ? -(h * h) : h * h;
+        }
+    }
+}
+
+void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag)
+{
+    context.opaqueItems.resize_uninitialized(0);
+    context.transparentItems.resize_uninitialized(0);
+    if (context.nodeQueue == nullptr)
+        return;
+    const RenderNodeQueue& queue = *context.nodeQueue;
+    const uint32_t nodeCount = queue.GetNodeCount();
+    context.opaqueItems.reserve(nodeCount);
+    for (uint32_t n = 0; n < nodeCount; ++n)
+    {
+        const RenderNode& node = queue.GetNode(n);
+        // Shadow-casting mode 3: the node only casts shadows.
+        if (((node.rendererData.rendererFlags >> 6) & 3u) == 3u)
+            continue;
+        // No sorting-group records are kept for a render yet, so every node sorts by its own
+        // bounds; render nodes carry no sort bias of their own.
+        const Vector3f position = node.transformInfo.worldAABB.m_Center;
+        const float bias = 0.0f;
+        const uint32_t sortingKey = node.rendererData.sortingKey;
+        float viewDepth = 0.0f;
+        const float distance = ComputeItemSortDistance(context, position, bias, viewDepth);
+        const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
+        for (int slot = 0; slot < node.materialCount; ++slot)
+        {
+            const SharedMaterialData* material = node.materials != nullptr ? node.materials[slot].sharedMaterialData : nullptr;
+            if (material == nullptr || material->shader == nullptr)
+                continue;
+            int subShader = -1;
+            if (replacementShader != nullptr)
+            {
+                subShader = SelectReplacementSubShader(*material->shader, replacementShader, replacementTag, *material);
+                if (subShader < 0)
+                    continue;
+            }
+            const int queueValue = ResolveItemRenderQueue(node.materials[slot].customRenderQueue, replacementShader,
+                                                          subShader, *material->shader);
+            RenderLoopItem item;
+            item.shader = replacementShader != nullptr ? replacementShader : material->shader;
+            const bool instancing = material->IsInstancingEnabled();
+            const uint32_t meshKey = uint32_t(node.meshWord);
+            item.materialMeshKey =
+                ((uint32_t(material->materialID) & 0xFFFu) << 20) | (instancing ? 0u : (meshKey & 0xFFFFFu));
+            item.nodeIndex = n;
+            item.renderQueue = int16_t(queueValue);
+            const int within = batch.subMeshCount == 0 || slot < int(batch.subMeshCount) ? slot : int(batch.subMeshCount) - 1;
+            item.subMeshIndex = uint16_t(batch.firstSubMesh + within);
+            item.subShaderIndex = int16_t(subShader);
+            item.nodeFlags = uint32_t(node.nodeFlags);
+            item.materialSlot = uint16_t(slot << 1);
+            item.sortDistance = distance;
+            item.viewDepth = viewDepth;
+            item.instancingKey = instancing ? ((meshKey << 16) | item.subMeshIndex) : 0u;
+            item.sortingKey = sortingKey;
+            item.sortingGroup = node.rendererData.sortingGroupData;
+            (queueValue <= kLastOpaqueRenderQueue ? context.opaqueItems : context.transparentItems).push_back(item);
+        }
+    }
+}
+
+void RenderForwardObjectsIntoDepthTextures(RenderLoopContext&, Texture* depthTexture, Texture*,
+                                           const dynamic_array<RenderLoopItem>& items, bool, bool, uint32_t,
+                                           ShaderPassContext&)
+{
+    // Only the deferred paths hand textures here; the depth and depth-normals passes that would
+    // draw the items into them are not built yet.
+    if (depthTexture == nullptr || items.empty())
+        return;
+}
+
+bool IsMotionVectorRenderingSupported()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(BuiltinShaderType::MotionVectors);
+    const Shader* shader = entry.m_Shader;
+    if (entry.m_Mode == 0 || shader == nullptr || !shader->IsSupported())
+        return false;
+    return GetGraphicsCaps().IsFormatSupported(kFormatRG16_SFloat, kUsageRender, 0);
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
+{
+    RenderLoopContext* context = loop.context;
+    if (context == nullptr || context->camera == nullptr)
+        return;
+    Camera& camera = *context->camera;
+    if (HasRendererUpdateManager())
+        context->rendererFrame = GetRendererUpdateManager().GetFrameIndex();
+
+    SetupRenderLoopSortParameters(*context, camera, results.replacementShader != nullptr);
+    BuildRenderLoopItems(*context, results.replacementShader, results.replacementTag);
+
+    {
+        RenderLoopMarkerScope marker(s_OpaqueGeometryMarker);
+        // The deferred shading (3) and light pre-pass (2) loops are not built yet: those paths
+        // draw their opaque list with the forward loop too.
+        (void)renderingPath;
+        DoForwardShaderRenderLoop(*context, context->opaqueItems, results, true, false, true);
+    }
+
+    // Skybox: Camera::RenderSkybox draws here when the camera's clear flags are 1, between the
+    // camera events kCameraEventBeforeSkybox and kCameraEventAfterSkybox.
+    // SKYBOX CALL SITE
+
+    {
+        RenderLoopMarkerScope marker(s_MotionVectorsMarker);
+        // No motion-vector pass exists yet.
+    }
+
+    // Halos: HaloManager::RenderHalos draws here when the halo manager has halos and the camera
+    // renders without a replacement shader, with the camera's world-to-camera matrix.
+    // HALOS CALL SITE
+
+    // No image filters exist yet: the opaque image effects and their camera events are not run.
+
+    SetCameraViewProjection(camera);
+    {
+        RenderLoopMarkerScope marker(s_TransparentGeometryMarker);
+        DoForwardShaderRenderLoop(*context, context->transparentItems, results, false, false, false);
+    }
+    SetCameraViewProjection(camera);
 }

@@ -1,0 +1,3 @@
+# The content's coloured shader is compiled for the frame (DataBuilder's shader compiler).
+tevra_benchmark(RenderLoopBenchmarks DataBuilderLib)
+target_compile_definitions(RenderLoopBenchmarks PRIVATE TEVRA_SHADERS_FOLDER="${PROJECT_SOURCE_DIR}/Content/Shaders")

@@ -1,0 +1,374 @@
+// The render loops' cost.
+// - ItemsBuiltAndSorted: 10,000 render nodes of 50 materials at seeded random places become render
+//   loop items and sorted forward pass entries (BuildRenderLoopItems, BuildForwardPassEntries,
+//   SortForwardPassEntries, front to back); the peer, StdSortOfTheKeys, is std::sort of one 64-bit
+//   key per entry made of the same fields (queue, coarse distance, material and mesh, index). The
+//   aim is at most 1.5 times the peer ("vs_std_sort").
+// - FrameOf1000Boxes: a camera's whole render (cull, nodes, items, sort, draws) of 1,000 boxes in
+//   the content's coloured shader on Mesa's OpenGL ES device, 64 x 64; the peer, BareGLDraws, makes
+//   the same 1,000 draws with bare GL calls (the same program and values bound once, one
+//   glUniformMatrix4fv and glDrawElements per box). Both end with glFinish. The aim is at most 1.3
+//   times the peer ("vs_bare").
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+constexpr int kItemNodes = 10000;
+constexpr int kItemMaterials = 50;
+constexpr int kBoxes = 1000;
+constexpr int kTargetSize = 64;
+
+class RenderLoopBenchScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kTargetSize; }
+    int GetHeight() const override { return kTargetSize; }
+};
+
+struct RenderLoopBench
+{
+    std::string coloredText;
+    GfxDevice* device = nullptr;
+    RenderLoopBenchScreen screen;
+    // The sort scene.
+    RenderNodeQueue* queue = nullptr;
+    RenderLoopContext* context = nullptr;
+    std::vector<SharedMaterialData*> materials;
+    std::vector<RenderNodeMaterialEntry> entries;
+    double stdSortSeconds = 0.0;
+    // The frame scene.
+    ForwardLoopSceneGLES scene;
+    double bareSeconds = 0.0;
+    bool ok = false;
+};
+RenderLoopBench* s_RenderLoopBench = nullptr;
+
+void BuildSortScene(RenderLoopBench& b)
+{
+    b.queue = TEVRA_NEW(RenderNodeQueue, kMemRenderer)(kMemRenderer);
+    b.context = TEVRA_NEW(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
+    b.context->nodeQueue = b.queue;
+    b.context->worldToCamera.SetIdentity();
+    b.context->transparencySortMode = kTransparencySortPerspective;
+    for (int i = 0; i < kItemMaterials; ++i)
+    {
+        SharedMaterialData* material = TEVRA_NEW(SharedMaterialData, kMemShader)(kMemShader);
+        material->shader = i % 2 == 0 ? b.scene.opaqueShader : b.scene.transparentShader;
+        material->materialID = 1000 + i;
+        b.materials.push_back(material);
+    }
+    std::mt19937 random(20261229u);
+    std::uniform_real_distribution<float> place(-50.0f, 50.0f);
+    b.entries.resize(kItemNodes);
+    b.queue->GetNodeArray().resize_initialized(kItemNodes, RenderNode{});
+    for (int i = 0; i < kItemNodes; ++i)
+    {
+        SharedMaterialData* material = b.materials[size_t(random() % kItemMaterials)];
+        material->AddRef();
+        b.entries[size_t(i)] = RenderNodeMaterialEntry{material, -1};
+        RenderNode& node = b.queue->GetNode(uint32_t(i));
+        const Vector3f position(place(random), place(random), place(random) - 60.0f);
+        node.transformInfo.worldMatrix.SetTranslate(position);
+        node.transformInfo.worldAABB = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        node.rendererData.lightmapIndex = 0xFFFF;
+        node.rendererData.lightmapIndexDynamic = 0xFFFF;
+        node.rendererData.sortingGroupData = 0xFFFFFFFFu;
+        node.materialCount = 1;
+        node.materials = &b.entries[size_t(i)];
+        node.meshWord = int32_t(random() % 20);
+    }
+}
+
+bool StartRenderLoopBench()
+{
+    if (!StartBenchmarkObjectModel())
+        return false;
+    s_RenderLoopBench = new RenderLoopBench();
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
+        return false;
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    b.device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    if (b.device == nullptr)
+        return false;
+    InstallGfxDevice(*b.device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kTargetSize, kTargetSize);
+    SetScreenManager(&b.screen);
+    if (!b.scene.Create(b.coloredText))
+        return false;
+    BuildSortScene(b);
+    // Ten rows of a hundred small boxes in front of the camera.
+    for (int i = 0; i < kBoxes; ++i)
+        b.scene.AddBox(Vector3f(-2.5f + 0.05f * float(i % 100), -1.5f + 0.3f * float(i / 100), 2.0f + 0.001f * float(i)), 0.04f);
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    b.ok = true;
+    return true;
+}
+
+void StopRenderLoopBench()
+{
+    if (s_RenderLoopBench == nullptr)
+        return;
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (b.context != nullptr)
+        b.context->Release();
+    if (b.queue != nullptr)
+    {
+        b.queue->Clear(false);
+        TEVRA_DELETE(b.queue, kMemRenderer);
+    }
+    for (SharedMaterialData* material : b.materials)
+        material->Release();
+    if (b.scene.camera != nullptr)
+        b.scene.Release();
+    SetScreenManager(nullptr);
+    if (b.device != nullptr)
+        DestroyGfxDevice();
+    delete s_RenderLoopBench;
+    s_RenderLoopBench = nullptr;
+    StopBenchmarkObjectModel();
+}
+
+uint64_t EntryKey(const RenderLoopItem& item, uint32_t index)
+{
+    uint32_t distance;
+    std::memcpy(&distance, &item.sortDistance, sizeof(distance));
+    return (uint64_t(uint16_t(item.renderQueue)) << 48) | (uint64_t(distance >> 24) << 40) |
+           (uint64_t(item.materialMeshKey >> 12) << 20) | uint64_t(index & 0xFFFFFu);
+}
+
+void StdSortOfTheKeys(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    BuildRenderLoopItems(*b.context, nullptr, 0);
+    std::vector<RenderLoopItem> items(b.context->opaqueItems.begin(), b.context->opaqueItems.end());
+    items.insert(items.end(), b.context->transparentItems.begin(), b.context->transparentItems.end());
+    std::vector<uint64_t> keys(items.size());
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < items.size(); ++i)
+            keys[i] = EntryKey(items[i], uint32_t(i));
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    b.stdSortSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+}
+
+void ItemsBuiltAndSorted(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    double seconds = 0.0;
+    int64_t runs = 0;
+    size_t entries = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        BuildRenderLoopItems(*b.context, nullptr, 0);
+        for (int list = 0; list < 2; ++list)
+        {
+            ForwardShaderRenderLoop loop(*b.context);
+            const dynamic_array<RenderLoopItem>& items = list == 0 ? b.context->opaqueItems : b.context->transparentItems;
+            loop.items.assign(items.begin(), items.end());
+            BuildForwardPassEntries(loop);
+            SortForwardPassEntries(loop, list == 0, true);
+            entries += loop.entries.size();
+            benchmark::DoNotOptimize(loop.entries.data());
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    state.counters["entries"] = runs > 0 ? double(entries) / double(runs) : 0.0;
+    if (runs > 0 && b.stdSortSeconds > 0.0)
+        state.counters["vs_std_sort"] = seconds / double(runs) / b.stdSortSeconds;
+}
+
+// The box's corners and colours interleaved, and its indices, as the bare draws bind them.
+struct BareBoxGL
+{
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+void BareGLDraws(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    // One frame through the camera makes the program and leaves the target in place.
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    ShaderPass& pass = *b.scene.opaqueShader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const GpuProgram* gpu = pass.m_State.GetProgram(kShaderStageVertex)->GetVariant(0).program;
+    if (gpu == nullptr)
+    {
+        state.SkipWithError("the coloured program was not made");
+        return;
+    }
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    {
+        const Mesh& mesh = *b.scene.box;
+        const int count = int(mesh.GetVertexCount());
+        std::vector<Vector3f> positions(static_cast<size_t>(count));
+        std::vector<ColorRGBAf> colors(static_cast<size_t>(count));
+        mesh.GetVertices(positions.data());
+        mesh.GetColors(colors.data());
+        for (int i = 0; i < count; ++i)
+        {
+            const float v[7] = {positions[size_t(i)].x, positions[size_t(i)].y, positions[size_t(i)].z, colors[size_t(i)].r,
+                                colors[size_t(i)].g, colors[size_t(i)].b, colors[size_t(i)].a};
+            vertices.insert(vertices.end(), v, v + 7);
+        }
+        dynamic_array<uint32_t> wide(kMemTempAlloc);
+        mesh.GetTriangles(wide, 0, false);
+        for (uint32_t index : wide)
+            indices.push_back(uint16_t(index));
+    }
+    BareBoxGL box;
+    gl.glGenVertexArrays(1, &box.vao);
+    gl.glBindVertexArray(box.vao);
+    gl.glGenBuffers(1, &box.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, box.vbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    gl.glGenBuffers(1, &box.ibo);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box.ibo);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    box.indexCount = GLsizei(indices.size());
+    const GLint position = gl.glGetAttribLocation(program, "in_POSITION0");
+    const GLint color = gl.glGetAttribLocation(program, "in_COLOR0");
+    if (position >= 0)
+    {
+        gl.glEnableVertexAttribArray(GLuint(position));
+        gl.glVertexAttribPointer(GLuint(position), 3, GL_FLOAT, GL_FALSE, 28, nullptr);
+    }
+    if (color >= 0)
+    {
+        gl.glEnableVertexAttribArray(GLuint(color));
+        gl.glVertexAttribPointer(GLuint(color), 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
+    }
+    std::vector<Matrix4x4f> worlds;
+    for (GameObject* go : b.scene.objects)
+        worlds.push_back(go->QueryComponent<Transform>()->GetLocalToWorldMatrix());
+    // The device's view-projection of the camera's frame (its projection in device convention).
+    const Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix() * b.scene.camera->GetWorldToCameraMatrix();
+    const float white[4] = {1, 1, 1, 1};
+    gl.glUseProgram(program);
+    gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
+    gl.glUniform4fv(gl.glGetUniformLocation(program, "_Color"), 1, white);
+    const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const Matrix4x4f& m : worlds)
+        {
+            gl.glUniformMatrix4fv(world, 1, GL_FALSE, m.GetPtr());
+            gl.glDrawElements(GL_TRIANGLES, box.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        gl.glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+    gl.glBindVertexArray(0);
+    gl.glDeleteBuffers(1, &box.vbo);
+    gl.glDeleteBuffers(1, &box.ibo);
+    gl.glDeleteVertexArrays(1, &box.vao);
+    // GL state changed behind the device.
+    device.InvalidateContextState(kCurrentContextGLES);
+    device.InvalidateState();
+}
+
+void FrameOf1000Boxes(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    const ColorRGBAf background(0.1f, 0.1f, 0.2f, 1.0f);
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        device.BeginFrame();
+        device.Clear(kGfxClearAll, &background, 1.0f, 0);
+        b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        device.EndFrame();
+        gl.glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    // The draw calls of one more frame.
+    const uint32_t before = device.GetFrameStats().draws.drawCalls;
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
+    if (runs > 0 && b.bareSeconds > 0.0)
+        state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
+}
+} // namespace
+
+// Each peer runs first, so that the engine run can report its ratio to it.
+BENCHMARK(StdSortOfTheKeys)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(ItemsBuiltAndSorted)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BareGLDraws)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(FrameOf1000Boxes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv)
+{
+    osk::StartCollector();
+    return RunRuntimeBenchmarks(argc, argv, StartRenderLoopBench, StopRenderLoopBench);
+}

@@ -1,0 +1,200 @@
+// The forward loop's render job: one scratch's range of sorted pass entries drawn in order, the
+// callback nodes at their place in queue order, set-up skipped for entries whose state equals the
+// previous one, and the draws fed to a batcher.
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
+#include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+ProfilerMarker s_RenderLoopJobMarker(kProfilerCategoryRender, "RenderForward.RenderLoopJob");
+BuiltinVectorSlot s_WorldTransformParams("tevra_WorldTransformParams");
+
+// Built-in keyword indices.
+constexpr int kLODFadeCrossfadeKeyword = 24;
+constexpr int kLightmapOnKeyword = 11;
+constexpr int kDirLightmapCombinedKeyword = 12;
+constexpr int kDynamicLightmapOnKeyword = 13;
+
+// Node bits added to a pass word.
+constexpr uint32_t kStateNegativeScale = 1u << 15;
+constexpr uint32_t kStateLODCrossFade = 1u << 16;
+
+struct ForwardDrawState
+{
+    const SharedMaterialData* material = nullptr;
+    const Shader* shader = nullptr;
+    const ShaderPass* pass = nullptr;
+    uint32_t passWord = 0;
+    uint32_t lightmapWord = 0;
+    const ForwardLightSetup* lightSetup = nullptr;
+
+    bool Same(const ForwardDrawState& other) const
+    {
+        if (material != other.material || pass != other.pass || passWord != other.passWord ||
+            lightmapWord != other.lightmapWord)
+            return false;
+        if (lightSetup == nullptr || other.lightSetup == nullptr)
+            return false;
+        return lightSetup->SameLighting(*other.lightSetup);
+    }
+};
+
+struct ForwardJobState
+{
+    ForwardJobState(RenderNodeQueue& queue, bool dynamicBatching, bool instancing)
+        : batcher(queue, dynamicBatching, instancing, false)
+    {
+    }
+    RenderNodeBatcher batcher;
+    LightProbeSHState sh;
+    LightmapPropertyCache lightmaps;
+    ForwardDrawState previous;
+    bool hasPrevious = false;
+    bool previousWasForwardAdd = false;
+    uint32_t nextCustomNode = 0;
+    int32_t queueReached = 0;
+};
+
+// The callback nodes from the next one whose queue is not above `queue`.
+void DrawCustomNodesUpTo(ForwardJobState& job, RenderLoopContext& context, ShaderPassContext& pass, int32_t queue,
+                         bool inclusive)
+{
+    const dynamic_array<RenderLoopCustomNode>& nodes = context.customNodes;
+    while (job.nextCustomNode < nodes.size())
+    {
+        const RenderLoopCustomNode& node = nodes[job.nextCustomNode];
+        if (inclusive ? node.renderQueue > queue : node.renderQueue >= queue)
+            break;
+        if (node.kind == kRenderLoopCallbackNode && node.callback != nullptr)
+        {
+            job.batcher.Flush();
+            pass.keywords.Disable(kInstancingOnKeyword);
+            pass.keywords.Disable(kProceduralInstancingOnKeyword);
+            job.hasPrevious = false;
+            node.callback(context, job.nextCustomNode, pass);
+        }
+        ++job.nextCustomNode;
+    }
+}
+} // namespace
+
+void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDeviceAsyncArg* arg)
+{
+    ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(baseScratch);
+    const ForwardShaderRenderLoop& loop = *static_cast<const ForwardShaderRenderLoop*>(arg);
+    RenderLoopContext& context = *scratch.context;
+    GfxDevice& device = *scratch.device;
+    RenderLoopMarkerScope marker(s_RenderLoopJobMarker);
+    RenderNodeQueue& queue = *context.nodeQueue;
+    ShaderPassContext& pass = scratch.passContext;
+
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const Rectf scissor = device.GetScissorRect();
+    ForwardJobState job(queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
+                        (loop.flags & kForwardLoopInstancing) != 0);
+    job.sh.Init(device, &job.batcher, pass);
+    job.nextCustomNode = scratch.firstCustomNode;
+    job.queueReached = scratch.queueReached;
+    // Custom nodes below the list's queue range belong to the other list.
+    while (job.nextCustomNode < context.customNodes.size() &&
+           context.customNodes[job.nextCustomNode].renderQueue < scratch.queueStart)
+        ++job.nextCustomNode;
+
+    for (uint32_t e = scratch.firstEntry; e < scratch.endEntry; ++e)
+    {
+        const ForwardPassEntry& entry = loop.entries[e];
+        const RenderLoopItem& item = loop.items[entry.itemIndex];
+        const RenderNode& node = queue.GetNode(item.nodeIndex);
+        const ForwardLightSetup& setup = loop.lightSetups[entry.itemIndex];
+        const int slot = item.GetMaterialSlot();
+        const SharedMaterialData* material =
+            node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
+        if (material == nullptr)
+            continue;
+
+        if (item.renderQueue > job.queueReached)
+        {
+            job.batcher.Flush();
+            DrawCustomNodesUpTo(job, context, pass, item.renderQueue, true);
+            job.queueReached = item.renderQueue;
+        }
+
+        ForwardDrawState state;
+        state.material = material;
+        state.shader = item.shader;
+        state.pass = entry.pass;
+        const bool negativeScale = (node.transformInfo.transformType & kTransformOddNegativeScale) != 0;
+        const bool crossFade = node.lodFadeMode == 2 || node.lodFadeMode == 3;
+        state.passWord = entry.passWord | (uint32_t(item.subShaderIndex) & 0x7FFFu) |
+                         (negativeScale ? kStateNegativeScale : 0u) | (crossFade ? kStateLODCrossFade : 0u);
+        state.lightmapWord = uint32_t(node.rendererData.lightmapIndex) |
+                             (uint32_t(node.rendererData.lightmapIndexDynamic) << 16);
+        state.lightSetup = &setup;
+        const int mode = entry.GetLightMode();
+
+        bool fullSetup = true;
+        if (mode != kPassForwardAdd && !job.previousWasForwardAdd && job.hasPrevious && state.Same(job.previous))
+            fullSetup = !job.batcher.FitsPendingBatch(item.nodeIndex);
+        if (fullSetup)
+        {
+            job.batcher.Flush();
+            job.previous = state;
+            job.hasPrevious = true;
+            if (crossFade)
+                pass.keywords.Enable(kLODFadeCrossfadeKeyword);
+            else
+                pass.keywords.Disable(kLODFadeCrossfadeKeyword);
+            s_WorldTransformParams.Set(device, Vector4f(0.0f, 0.0f, 0.0f, negativeScale ? -1.0f : 1.0f));
+        }
+        job.previousWasForwardAdd = mode == kPassForwardAdd;
+
+        // Per-object vectors.
+        job.lightmaps.Set(device, job.batcher, node);
+        // SH: per-object light setups carry no SH yet, so every pass draws with the defaults.
+        job.sh.SetDefaults(pass);
+
+        if (mode == kPassForwardAdd)
+        {
+            // One draw per additional pixel light of the setup (none without light lists).
+            for (int light = 0; light < setup.additionalPixelLightCount; ++light)
+                job.batcher.DrawSingle(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(), item.nodeIndex,
+                                       item.subMeshIndex, slot, uint32_t(node.nodeFlags));
+            continue;
+        }
+        if (fullSetup)
+        {
+            if (mode == kPassVertex || mode == kPassVertexLM)
+            {
+                Matrix4x4f identity;
+                identity.SetIdentity();
+                device.SetWorldMatrix(identity);
+            }
+            // Lightmaps are not bound yet: every node draws unlightmapped.
+            pass.keywords.Disable(kLightmapOnKeyword);
+            pass.keywords.Disable(kDirLightmapCombinedKeyword);
+            pass.keywords.Disable(kDynamicLightmapOnKeyword);
+            job.batcher.ApplyPass(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(),
+                                  uint32_t(node.nodeFlags), (entry.passWord & kForwardPassItemHasTwo) != 0);
+        }
+        job.batcher.Add(item.nodeIndex, item.subMeshIndex, slot);
+    }
+
+    job.batcher.Flush();
+    pass.keywords.Disable(kInstancingOnKeyword);
+    pass.keywords.Disable(kProceduralInstancingOnKeyword);
+    device.SetBackfaceMode(false);
+    if (scissorWasOn)
+        device.SetScissorRect(scissor);
+    else
+        device.DisableScissor();
+    if (scratch.lastJob)
+        DrawCustomNodesUpTo(job, context, pass, scratch.queueEnd, false);
+}

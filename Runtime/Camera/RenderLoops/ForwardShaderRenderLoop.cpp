@@ -1,0 +1,555 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+ProfilerMarker s_OpaqueRenderMarker(kProfilerCategoryRender, "RenderForwardOpaque.Render");
+ProfilerMarker s_AlphaRenderMarker(kProfilerCategoryRender, "RenderForwardAlpha.Render");
+
+// The devices of this build run an asynchronous command's chunks one after another on the
+// calling thread: one job, and at least this many entries in each.
+constexpr int kForwardRenderJobCount = 1;
+constexpr uint32_t kMinEntriesPerJob = 128;
+constexpr uint16_t kNoBakedLightmap = 0xFFFE;
+// Render paths of a runtime shader's sub-shader choice.
+constexpr int kSubShaderPathVertex = 0;
+constexpr int kSubShaderPathVertexLightmapped = 1;
+constexpr int kSubShaderPathForward = 2;
+
+uint32_t LightmapIndexWord(const RenderNode& node)
+{
+    return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.lightmapIndexDynamic) << 16);
+}
+
+uint32_t DistanceTopByte(float distance)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
+
+bool IsStaticallyBatched(const RenderNode& node)
+{
+    return node.rendererData.staticBatchInfo.subMeshCount != 0;
+}
+
+// The shared tail of both orders: statically batched nodes first and among them by their
+// combined mesh; the others by lightmaps, shader, material and mesh, and pass.
+struct EntryOrderContext
+{
+    const ForwardShaderRenderLoop& loop;
+
+    const RenderLoopItem& Item(const ForwardPassEntry& e) const { return loop.items[e.itemIndex]; }
+    const ForwardItemSortData& Data(const ForwardPassEntry& e) const { return loop.sortData[e.itemIndex]; }
+
+    // -1 a first, 1 b first, 0 not decided (both unbatched and equal so far).
+    int CompareBatching(const ForwardPassEntry& a, const ForwardPassEntry& b, bool& decided) const
+    {
+        const ForwardItemSortData& na = Data(a);
+        const ForwardItemSortData& nb = Data(b);
+        const bool ba = na.staticallyBatched, bb = nb.staticallyBatched;
+        decided = true;
+        if (ba != bb)
+            return ba ? -1 : 1;
+        const RenderLoopItem& ia = Item(a);
+        const RenderLoopItem& ib = Item(b);
+        if (ba)
+        {
+            if (ia.materialMeshKey != ib.materialMeshKey)
+                return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
+            if (na.meshWord != nb.meshWord)
+                return na.meshWord < nb.meshWord ? -1 : 1;
+            if (na.firstSubMesh != nb.firstSubMesh)
+                return na.firstSubMesh < nb.firstSubMesh ? -1 : 1;
+            return 0;
+        }
+        decided = false;
+        if (na.lightmapWord != nb.lightmapWord)
+            return na.lightmapWord < nb.lightmapWord ? -1 : 1;
+        if (na.shaderID != nb.shaderID)
+            return na.shaderID < nb.shaderID ? -1 : 1;
+        if (ia.materialMeshKey != ib.materialMeshKey)
+            return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
+        if (a.GetPassIndex() != b.GetPassIndex())
+            return a.GetPassIndex() < b.GetPassIndex() ? -1 : 1;
+        return 0;
+    }
+};
+
+struct OpaqueEntryLess
+{
+    EntryOrderContext order;
+    bool frontToBack;
+
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+    {
+        const RenderLoopItem& ia = order.Item(a);
+        const RenderLoopItem& ib = order.Item(b);
+        if (ia.sortingKey != ib.sortingKey)
+            return ia.sortingKey < ib.sortingKey;
+        if (ia.renderQueue != ib.renderQueue)
+            return ia.renderQueue < ib.renderQueue;
+        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
+        if (fa != fb)
+            return fa;
+        if (frontToBack)
+        {
+            const uint32_t da = DistanceTopByte(ia.sortDistance), db = DistanceTopByte(ib.sortDistance);
+            if (da != db)
+                return da < db;
+        }
+        bool decided = false;
+        const int batching = order.CompareBatching(a, b, decided);
+        if (batching != 0 || decided)
+            return batching < 0;
+        if (ia.instancingKey != ib.instancingKey)
+            return ia.instancingKey > ib.instancingKey;
+        if (ia.sortDistance != ib.sortDistance)
+            return ia.sortDistance > ib.sortDistance;
+        const int16_t pa = order.Data(a).priority;
+        const int16_t pb = order.Data(b).priority;
+        if (pa != pb)
+            return pa > pb;
+        return a.itemIndex < b.itemIndex;
+    }
+};
+
+struct TransparentEntryLess
+{
+    EntryOrderContext order;
+
+    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+    {
+        const RenderLoopItem& ia = order.Item(a);
+        const RenderLoopItem& ib = order.Item(b);
+        if (ia.sortingKey != ib.sortingKey)
+            return ia.sortingKey < ib.sortingKey;
+        if (ia.renderQueue != ib.renderQueue)
+            return ia.renderQueue < ib.renderQueue;
+        if (ia.sortDistance != ib.sortDistance)
+            return ia.sortDistance < ib.sortDistance;
+        const uint32_t kNoGroup = 0xFFFFF000u;
+        if ((ia.sortingGroup < kNoGroup || ib.sortingGroup < kNoGroup) && ia.sortingGroup != ib.sortingGroup)
+            return ia.sortingGroup < ib.sortingGroup;
+        const int16_t pa = order.Data(a).priority;
+        const int16_t pb = order.Data(b).priority;
+        if (pa != pb)
+            return pa < pb;
+        if (ia.nodeIndex == ib.nodeIndex && ia.materialMeshKey != ib.materialMeshKey && ia.materialSlot != ib.materialSlot)
+            return ia.materialSlot < ib.materialSlot;
+        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
+        if (fa != fb)
+            return fa;
+        bool decided = false;
+        const int batching = order.CompareBatching(a, b, decided);
+        if (batching != 0 || decided)
+            return batching < 0;
+        return a.itemIndex < b.itemIndex;
+    }
+};
+
+struct SortJobData
+{
+    ForwardShaderRenderLoop* loop;
+    bool opaque;
+    bool frontToBack;
+};
+
+void SortEntriesJob(void* userData)
+{
+    const SortJobData& data = *static_cast<const SortJobData*>(userData);
+    SortForwardPassEntries(*data.loop, data.opaque, data.frontToBack);
+}
+
+int32_t LightModeTagOf(const ShaderPass& pass)
+{
+    return FindShaderTag(pass.m_Tags, kTagLightMode);
+}
+} // namespace
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
+    : memoryLabel(kMemTempJobAlloc),
+      context(&inContext),
+      items(kMemTempJobAlloc),
+      lightSetups(kMemTempJobAlloc),
+      sortData(kMemTempJobAlloc),
+      entries(kMemTempJobAlloc),
+      flags(0),
+      vertexLit(false),
+      pixelLightCount(0),
+      softVegetation(false),
+      queueStart(0),
+      queueEnd(kLastOpaqueRenderQueue + 1)
+{
+}
+
+ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(RenderLoopContext& inContext)
+    : GfxDeviceAsyncScratch(kMemTempJobAlloc),
+      context(&inContext),
+      firstEntry(0),
+      endEntry(0),
+      firstCustomNode(0),
+      queueReached(0),
+      queueStart(0),
+      queueEnd(0),
+      targetWidth(0),
+      targetHeight(0),
+      lastJob(false),
+      notDistanceShadowmask(true)
+{
+    inContext.AddReference();
+}
+
+ForwardShaderRenderLoopScratch::~ForwardShaderRenderLoopScratch()
+{
+    context->Release();
+}
+
+bool AcceptForwardPass(const ShaderPass& pass, int lightMode, bool lightmapped, bool vertexLit,
+                       bool hasAdditionalPixelLights, bool softVegetation, const SharedMaterialData* material)
+{
+    if ((pass.GetFlags() & kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        if (lightMode != kPassAlways && lightMode != kPassVertex && lightMode != kPassVertexLM)
+            return false;
+        if ((lightMode == kPassVertex && lightmapped) || (lightMode == kPassVertexLM && !lightmapped))
+            return false;
+    }
+    else
+    {
+        if (lightMode != kPassAlways && lightMode != kPassForwardBase && lightMode != kPassForwardAdd)
+            return false;
+        if (lightMode == kPassForwardAdd && !hasAdditionalPixelLights)
+            return false;
+    }
+    if (material != nullptr && !material->disabledPasses.empty())
+    {
+        const int32_t tag = LightModeTagOf(pass);
+        if (tag != 0 && std::find(material->disabledPasses.begin(), material->disabledPasses.end(), tag) !=
+                            material->disabledPasses.end())
+            return false;
+    }
+    return true;
+}
+
+void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
+{
+    const RenderNodeQueue& queue = *loop.context->nodeQueue;
+    loop.lightSetups.resize_uninitialized(loop.items.size());
+    loop.sortData.resize_uninitialized(loop.items.size());
+    loop.entries.resize_uninitialized(0);
+    loop.entries.reserve(loop.items.size());
+    for (uint32_t i = 0; i < loop.items.size(); ++i)
+    {
+        RenderLoopItem& item = loop.items[i];
+        const RenderNode& node = queue.GetNode(item.nodeIndex);
+        ForwardLightSetup& setup = loop.lightSetups[i];
+        setup = ForwardLightSetup{0, false, false, 0, 0, 0.0f};
+        loop.sortData[i] = ForwardItemSortData{LightmapIndexWord(node),
+                                               item.shader != nullptr ? item.shader->GetInstanceID() : 0,
+                                               node.meshWord,
+                                               int16_t(node.rendererData.rendererPriority),
+                                               node.rendererData.staticBatchInfo.firstSubMesh,
+                                               IsStaticallyBatched(node)};
+        const bool lightmapped = node.rendererData.lightmapIndex < kNoBakedLightmap;
+        if (lightmapped)
+            setup.flags |= kForwardLightBakedLightmap;
+        const ShaderImpl* runtime = item.shader != nullptr ? item.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+            continue;
+        int subShader = item.subShaderIndex;
+        bool vertexLitItem = loop.vertexLit;
+        if (subShader < 0)
+        {
+            if (!loop.vertexLit)
+                subShader = runtime->GetRenderPathSubShader(kSubShaderPathForward);
+            if (subShader < 0)
+            {
+                subShader = runtime->GetRenderPathSubShader(lightmapped ? kSubShaderPathVertexLightmapped
+                                                                        : kSubShaderPathVertex);
+                vertexLitItem = true;
+            }
+            if (subShader < 0)
+                continue;
+        }
+        if (subShader >= runtime->GetSubShaderCount())
+            continue;
+        item.subShaderIndex = int16_t(subShader);
+        if (vertexLitItem)
+            setup.flags |= kForwardLightVertexLit;
+        const SubShader& sub = runtime->GetSubShader(subShader);
+        if (!vertexLitItem)
+        {
+            if (!sub.m_HasForwardAdd)
+                setup.flags |= kForwardLightNoForwardAdd;
+            if (sub.m_ForwardBaseOnlyDirectional)
+                setup.flags |= kForwardLightDirectionalOnly;
+        }
+        // The light block: no per-object light lists exist yet, so no additional pixel lights.
+        const bool additional = setup.additionalPixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
+        const int slot = item.GetMaterialSlot();
+        const SharedMaterialData* material =
+            node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
+        int accepted = 0;
+        for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
+        {
+            const ShaderPass& pass = *sub.GetPass(p);
+            if (AcceptForwardPass(pass, pass.GetPassType(), lightmapped, vertexLitItem, additional, loop.softVegetation,
+                                  material))
+                ++accepted;
+        }
+        bool first = true;
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            ShaderPass& pass = *sub.GetPass(p);
+            const int mode = pass.GetPassType();
+            if (!AcceptForwardPass(pass, mode, lightmapped, vertexLitItem, additional, loop.softVegetation, material))
+                continue;
+            uint32_t word = uint32_t(p & 0xFF) | (uint32_t(mode & 0xFF) << 8);
+            if (first)
+                word |= kForwardPassFirstOfItem;
+            if (accepted >= 2)
+                word |= kForwardPassItemHasTwo;
+            if (pass.GetKind() == ShaderPass::kPassGrab)
+            {
+                word |= kForwardPassGrabDone;
+                loop.flags |= kForwardLoopGrabPass;
+            }
+            first = false;
+            loop.entries.push_back(ForwardPassEntry{&pass, i, word});
+        }
+    }
+}
+
+namespace
+{
+// A float's bits as an unsigned key of the same order.
+uint32_t OrderedFloatBits(float value)
+{
+    // -0 and +0 compare equal as floats: one key for both.
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+}
+
+// The leading keys of an entry's order packed into words compared in turn; entries equal in all
+// of them are ordered by the full comparator, so the order is the comparator's exactly. Sorting
+// these small records keeps the nodes and shaders out of the sort's inner loop.
+struct ForwardSortRecord
+{
+    uint64_t keys[4];
+    uint32_t entry;
+};
+
+template <class Less>
+struct ForwardSortRecordLess
+{
+    const ForwardPassEntry* entries;
+    Less less;
+
+    bool operator()(const ForwardSortRecord& a, const ForwardSortRecord& b) const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (a.keys[k] != b.keys[k])
+                return a.keys[k] < b.keys[k];
+        }
+        return less(entries[a.entry], entries[b.entry]);
+    }
+};
+
+void FillOpaqueSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, bool frontToBack,
+                          ForwardSortRecord& r)
+{
+    const RenderLoopItem& item = order.Item(e);
+    const ForwardItemSortData& data = order.Data(e);
+    const bool batched = data.staticallyBatched;
+    const uint64_t notFirst = (e.passWord & kForwardPassFirstOfItem) != 0 ? 0u : 1u;
+    const uint64_t distance = frontToBack ? DistanceTopByte(item.sortDistance) : 0u;
+    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16) |
+                (notFirst << 15) | (distance << 7) | (batched ? 0u : (1u << 6));
+    if (batched)
+    {
+        r.keys[1] = (uint64_t(item.materialMeshKey) << 32) | (uint32_t(data.meshWord) ^ 0x80000000u);
+        r.keys[2] = data.firstSubMesh;
+        r.keys[3] = 0;
+        return;
+    }
+    r.keys[1] = (uint64_t(data.lightmapWord) << 32) | (uint32_t(data.shaderID) ^ 0x80000000u);
+    r.keys[2] = (uint64_t(item.materialMeshKey) << 32) | (uint64_t(e.GetPassIndex()) << 24);
+    r.keys[3] = (uint64_t(~item.instancingKey) << 32) | ~OrderedFloatBits(item.sortDistance);
+}
+
+void FillTransparentSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, ForwardSortRecord& r)
+{
+    const RenderLoopItem& item = order.Item(e);
+    // Items outside sorting groups all count as the same group word here; the comparator tells
+    // them apart only when one of two items is in a group, and any group word is below this one.
+    const uint32_t group = item.sortingGroup < 0xFFFFF000u ? item.sortingGroup : 0xFFFFFFFFu;
+    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16);
+    r.keys[1] = (uint64_t(OrderedFloatBits(item.sortDistance)) << 32) | group;
+    r.keys[2] = uint16_t(order.Data(e).priority ^ int16_t(0x8000));
+    r.keys[3] = 0;
+}
+} // namespace
+
+void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack)
+{
+    const EntryOrderContext order{loop};
+    const size_t count = loop.entries.size();
+    if (count < 2)
+        return;
+    dynamic_array<ForwardSortRecord> records(kMemTempJobAlloc);
+    records.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        records[i].entry = uint32_t(i);
+        if (opaque)
+            FillOpaqueSortRecord(order, loop.entries[i], frontToBack, records[i]);
+        else
+            FillTransparentSortRecord(order, loop.entries[i], records[i]);
+    }
+    if (opaque)
+        std::sort(records.begin(), records.end(),
+                  ForwardSortRecordLess<OpaqueEntryLess>{loop.entries.data(), OpaqueEntryLess{order, frontToBack}});
+    else
+        std::sort(records.begin(), records.end(),
+                  ForwardSortRecordLess<TransparentEntryLess>{loop.entries.data(), TransparentEntryLess{order}});
+    dynamic_array<ForwardPassEntry> sorted(kMemTempJobAlloc);
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = loop.entries[records[i].entry];
+    std::memcpy(loop.entries.data(), sorted.data(), count * sizeof(ForwardPassEntry));
+}
+
+bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
+                            bool frontToBack)
+{
+    return OpaqueEntryLess{EntryOrderContext{loop}, frontToBack}(a, b);
+}
+
+bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
+                                 const ForwardPassEntry& b)
+{
+    return TransparentEntryLess{EntryOrderContext{loop}}(a, b);
+}
+
+bool UseFrontToBackSorting(int opaqueSortMode)
+{
+    if (opaqueSortMode == 1)
+        return true;
+    if (opaqueSortMode == 2)
+        return false;
+    return !GetGraphicsCaps().hasHiddenSurfaceRemoval;
+}
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderLoopItem>& items,
+                               CullResults& results, bool opaque, bool disableDynamicBatching, bool clearCamera)
+{
+    if (context.nodeQueue == nullptr || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Camera* camera = context.camera;
+    ForwardShaderRenderLoop* loop = TEVRA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(context);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    int shadowmaskMode = 0;
+    if (quality != nullptr)
+    {
+        loop->pixelLightCount = quality->GetCurrent().pixelLightCount;
+        loop->softVegetation = quality->GetCurrent().softVegetation;
+        shadowmaskMode = quality->GetCurrent().shadowmaskMode;
+    }
+    // Shadows are drawn by a later stage of the loop: none are collected here.
+    loop->items.assign(items.begin(), items.end());
+    loop->vertexLit = results.sceneCullingParameters.renderingPath == kRenderPathVertexLit;
+    if (loop->vertexLit)
+        loop->pixelLightCount = 0;
+    loop->queueStart = opaque ? 0 : kLastOpaqueRenderQueue + 1;
+    loop->queueEnd = opaque ? kLastOpaqueRenderQueue + 1 : kRenderQueueEnd;
+    BuildForwardPassEntries(*loop);
+
+    // The sort runs as a job; the render command waits for it.
+    SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
+    JobFence sortFence;
+    ScheduleJob(sortFence, &SortEntriesJob, &sortData);
+
+    {
+        RenderLoopMarkerScope marker(opaque ? s_OpaqueRenderMarker : s_AlphaRenderMarker);
+        device.SetViewMatrix(context.worldToCamera);
+        if (clearCamera)
+        {
+            // Camera clear: Camera::Clear clears the camera's target here, after the shadow maps.
+            // CAMERA CLEAR CALL SITE
+        }
+        // The ambient values of the render settings are set here once the render settings exist.
+        if (camera != nullptr)
+            camera->ExecuteCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+
+        const BuildSettings* build = GetBuildSettingsPtr();
+        if (build != nullptr && build->enableDynamicBatching && !disableDynamicBatching)
+            loop->flags |= kForwardLoopDynamicBatching;
+        if (context.cameraKind != kCameraKindWithoutInstancing)
+            loop->flags |= kForwardLoopInstancing;
+
+        // The sort keeps the number of entries: the jobs are cut now and run once it is done.
+        const uint32_t entryCount = uint32_t(loop->entries.size());
+        const int jobs = (loop->flags & kForwardLoopGrabPass) != 0 ? 1 : kForwardRenderJobCount;
+        const uint32_t perJob = std::max(kMinEntriesPerJob, entryCount / uint32_t(jobs) + 1);
+        dynamic_array<GfxDeviceAsyncScratch*> scratches(kMemTempAlloc);
+        const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+        uint32_t first = 0;
+        do
+        {
+            ForwardShaderRenderLoopScratch* scratch =
+                TEVRA_NEW(ForwardShaderRenderLoopScratch, kMemTempJobAlloc)(context);
+            if (global != nullptr)
+                scratch->passContext.CopyFrom(*global);
+            scratch->firstEntry = first;
+            scratch->endEntry = std::min(entryCount, first + perJob);
+            scratch->queueStart = loop->queueStart;
+            scratch->queueEnd = loop->queueEnd;
+            scratch->firstCustomNode = 0;
+            scratch->queueReached = loop->queueStart;
+            scratch->targetWidth = device.GetActiveRenderTargetWidth();
+            scratch->targetHeight = device.GetActiveRenderTargetHeight();
+            scratch->notDistanceShadowmask = shadowmaskMode != 1;
+            scratch->AddRef();
+            scratches.push_back(scratch);
+            first = scratch->endEntry;
+        } while (first < entryCount);
+        static_cast<ForwardShaderRenderLoopScratch*>(scratches.back())->lastJob = true;
+        // With more than one job, each would first be given the custom node and queue it starts
+        // at; the devices of this build run one job, which starts at the first custom node.
+        device.ExecuteAsync(int(scratches.size()), &RenderForwardPassEntries, scratches.data(), loop, sortFence);
+        SyncFence(sortFence);
+        for (GfxDeviceAsyncScratch* scratch : scratches)
+            scratch->Release();
+
+        device.SetViewMatrix(context.worldToCamera);
+        if (camera != nullptr)
+            camera->ExecuteCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    }
+    TEVRA_DELETE(loop, kMemTempJobAlloc);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The forward render loop: one list of render loop items (the opaque queues 0..2500 or the
+// transparent ones above) drawn with the forward passes of their shaders. Every item gets its
+// sub-shader and light setup, every accepted pass becomes a pass entry, the entries are sorted
+// (front to back for opaque work, back to front for transparent work) and drawn by render jobs
+// that the device runs as an asynchronous command, so job code only reaches the device it is
+// handed.
+//
+//   DoForwardShaderRenderLoop(context, context.opaqueItems, results, true, false, true);
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+class ShaderPass;
+
+// Bits of a pass entry's word above the pass index (bits 0-7) and light mode (bits 8-15).
+enum ForwardPassWordBits : uint32_t
+{
+    kForwardPassFirstOfItem = 1u << 24,
+    kForwardPassItemHasTwo = 1u << 25,
+    kForwardPassGrabDone = 1u << 26,
+};
+
+struct ForwardPassEntry
+{
+    ShaderPass* pass;
+    uint32_t itemIndex;
+    uint32_t passWord;
+
+    int GetPassIndex() const { return int(passWord & 0xFFu); }
+    int GetLightMode() const { return int((passWord >> 8) & 0xFFu); }
+};
+
+// Bits of an item's light-setup flags.
+enum ForwardLightSetupFlags : uint8_t
+{
+    kForwardLightBakedLightmap = 1u << 0,
+    kForwardLightVertexLit = 1u << 1,
+    kForwardLightNoForwardAdd = 1u << 5,
+    kForwardLightDirectionalOnly = 1u << 6,
+};
+
+// What lights one item is drawn with. Per-object light lists do not exist yet, so every setup
+// has no main light, no additional or vertex lights and no SH of its own.
+struct ForwardLightSetup
+{
+    uint8_t flags;
+    bool hasMainLight;
+    bool hasSH;
+    uint8_t additionalPixelLightCount;
+    uint8_t vertexLightCount;
+    float shadowFade;
+
+    bool SameLighting(const ForwardLightSetup& other) const
+    {
+        return hasMainLight == other.hasMainLight && additionalPixelLightCount == other.additionalPixelLightCount &&
+               vertexLightCount == other.vertexLightCount;
+    }
+};
+
+// What the entry orders read of an item's node and shader, gathered while the node is at hand.
+struct ForwardItemSortData
+{
+    uint32_t lightmapWord;
+    int32_t shaderID;
+    int32_t meshWord;
+    int16_t priority;
+    uint16_t firstSubMesh;
+    bool staticallyBatched;
+};
+
+// Loop flags.
+enum ForwardLoopFlags : uint8_t
+{
+    kForwardLoopShadows = 1u << 0,
+    kForwardLoopDynamicBatching = 1u << 1,
+    kForwardLoopInstancing = 1u << 2,
+    kForwardLoopGrabPass = 1u << 4,
+};
+
+struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
+{
+    explicit ForwardShaderRenderLoop(RenderLoopContext& context);
+
+    MemLabelId memoryLabel;
+    RenderLoopContext* context;
+    dynamic_array<RenderLoopItem> items;
+    // One light setup per item, in item order.
+    dynamic_array<ForwardLightSetup> lightSetups;
+    // One per item, in item order.
+    dynamic_array<ForwardItemSortData> sortData;
+    dynamic_array<ForwardPassEntry> entries;
+    uint8_t flags;
+    bool vertexLit;
+    int pixelLightCount;
+    bool softVegetation;
+    int queueStart;
+    int queueEnd;
+};
+
+// One job's share of the entries.
+struct ForwardShaderRenderLoopScratch : GfxDeviceAsyncScratch
+{
+    explicit ForwardShaderRenderLoopScratch(RenderLoopContext& context);
+    // Drops the reference on the context.
+    ~ForwardShaderRenderLoopScratch() override;
+
+    ShaderPassContext passContext;
+    RenderLoopContext* context;
+    uint32_t firstEntry;
+    uint32_t endEntry;
+    uint32_t firstCustomNode;
+    int32_t queueReached;
+    int32_t queueStart;
+    int32_t queueEnd;
+    int32_t targetWidth;
+    int32_t targetHeight;
+    bool lastJob;
+    bool notDistanceShadowmask;
+};
+
+// Pass acceptance for a light mode.
+bool AcceptForwardPass(const ShaderPass& pass, int lightMode, bool lightmapped, bool vertexLit,
+                       bool hasAdditionalPixelLights, bool softVegetation, const SharedMaterialData* material);
+// The items' sub-shaders, light setups and pass entries (before sorting).
+void BuildForwardPassEntries(ForwardShaderRenderLoop& loop);
+// Opaque: by sorting key, queue, first passes first, coarse distance (frontToBack), then state;
+// transparent: back to front within sorting key and queue.
+void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack);
+// The two orders themselves: whether entry a goes before entry b.
+bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
+                            bool frontToBack);
+bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
+                                 const ForwardPassEntry& b);
+// Front-to-back sorting of opaque work by the camera's opaque sort mode (0 default: unless the
+// device removes hidden surfaces; 1 on; 2 off).
+bool UseFrontToBackSorting(int opaqueSortMode);
+
+void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<RenderLoopItem>& items,
+                               CullResults& results, bool opaque, bool disableDynamicBatching, bool clearCamera);
+// The render job the device runs for each scratch.
+void RenderForwardPassEntries(GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* arg);

@@ -1,0 +1,58 @@
+#pragma once
+// The render loop tests' scene: the engine without graphics and the recording null device, shaders
+// built by hand from sub-shaders of passes named by light mode, materials' runtime views, and
+// render nodes filled straight into a queue whose draw callbacks log what they draw.
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Tests/ShaderTestEngine.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+
+class Shader;
+class SharedMaterialData;
+
+// One draw or callback a test scene's node or custom node made, in order.
+struct RenderLoopTestDraw
+{
+    // The node index, or -1 - custom index for a custom node.
+    int node;
+    int batchSize;
+};
+
+class RenderLoopTestScene : public ShaderTestEngine
+{
+public:
+    // What the scene's callbacks drew, and the scene they log into.
+    std::vector<RenderLoopTestDraw> m_Drawn;
+    static RenderLoopTestScene* s_Current;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A registered shader with one sub-shader per list of pass light modes (nullptr: a pass
+    // without a LightMode tag); a queue text tags every sub-shader; tags are (name, value).
+    Shader* MakeShader(std::initializer_list<std::initializer_list<const char*>> subShaders,
+                       const char* queue = nullptr,
+                       std::initializer_list<std::pair<const char*, const char*>> tags = {});
+    // A material view of the shader (instance ID given), held by the scene.
+    SharedMaterialData* MakeMaterial(Shader* shader, int32_t materialID);
+    // A node at the position with the materials (custom queues -1 unless given); returns its index.
+    uint32_t AddNode(std::initializer_list<SharedMaterialData*> materials, const Vector3f& position,
+                     std::initializer_list<int32_t> customQueues = {});
+    RenderNode& Node(uint32_t index) { return m_Queue.GetNode(index); }
+
+    RenderNodeQueue m_Queue{kMemRenderer};
+    RenderLoopContext* m_Context = nullptr;
+
+private:
+    std::vector<Shader*> m_Shaders;
+    std::vector<SharedMaterialData*> m_Materials;
+    std::vector<std::vector<RenderNodeMaterialEntry>> m_MaterialEntries;
+    TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
+};
