@@ -1,7 +1,41 @@
 // A voice: its parameters as the mixer reads them, and its end.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include "Platform/AudioKit/AudioKitMixer.h"
+
+namespace
+{
+void (*s_CallLog)(const char* call, void* userData) = nullptr;
+void* s_CallLogUserData = nullptr;
+int s_NotReadyPositions = 0;
+
+// Test hook: every channel call, with its arguments, as the caller made it.
+void LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogCall(const char* format, ...)
+{
+    if (s_CallLog == nullptr)
+        return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    s_CallLog(text, s_CallLogUserData);
+}
+} // namespace
+
+void FMOD_SetChannelCallLogForTests(void (*log)(const char* call, void* userData), void* userData)
+{
+    s_CallLog = log;
+    s_CallLogUserData = userData;
+}
+
+void FMOD_SetNotReadyPositionsForTests(int count)
+{
+    s_NotReadyPositions = count;
+}
 
 namespace FMOD
 {
@@ -31,6 +65,7 @@ void Channel::End()
 
 FMOD_RESULT Channel::stop()
 {
+    LogCall("stop()");
     KIT_CHANNEL_VALID();
     End();
     return FMOD_OK;
@@ -38,6 +73,7 @@ FMOD_RESULT Channel::stop()
 
 FMOD_RESULT Channel::setPaused(bool paused)
 {
+    LogCall("setPaused(%d)", paused ? 1 : 0);
     KIT_CHANNEL_VALID();
     m_Paused = paused;
     return FMOD_OK;
@@ -54,6 +90,7 @@ FMOD_RESULT Channel::getPaused(bool* paused)
 
 FMOD_RESULT Channel::setVolume(float volume)
 {
+    LogCall("setVolume(%g)", volume);
     KIT_CHANNEL_VALID();
     if (std::isnan(volume))
         return FMOD_ERR_INVALID_PARAM;
@@ -72,6 +109,7 @@ FMOD_RESULT Channel::getVolume(float* volume)
 
 FMOD_RESULT Channel::setFrequency(float frequency)
 {
+    LogCall("setFrequency(%g)", frequency);
     KIT_CHANNEL_VALID();
     if (!std::isfinite(frequency))
         return FMOD_ERR_INVALID_PARAM;
@@ -90,6 +128,7 @@ FMOD_RESULT Channel::getFrequency(float* frequency)
 
 FMOD_RESULT Channel::setPan(float pan)
 {
+    LogCall("setPan(%g)", pan);
     KIT_CHANNEL_VALID();
     if (std::isnan(pan))
         return FMOD_ERR_INVALID_PARAM;
@@ -99,6 +138,7 @@ FMOD_RESULT Channel::setPan(float pan)
 
 FMOD_RESULT Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
 {
+    LogCall("setDelay(%d, %u, %u)", static_cast<int>(delaytype), delayhi, delaylo);
     KIT_CHANNEL_VALID();
     if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype >= FMOD_DELAYTYPE_MAX)
         return FMOD_ERR_INVALID_PARAM;
@@ -120,6 +160,7 @@ FMOD_RESULT Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, u
 
 FMOD_RESULT Channel::setMute(bool mute)
 {
+    LogCall("setMute(%d)", mute ? 1 : 0);
     KIT_CHANNEL_VALID();
     m_Mute = mute;
     return FMOD_OK;
@@ -127,6 +168,7 @@ FMOD_RESULT Channel::setMute(bool mute)
 
 FMOD_RESULT Channel::setPriority(int priority)
 {
+    LogCall("setPriority(%d)", priority);
     KIT_CHANNEL_VALID();
     if (priority < 0 || priority > 256)
         return FMOD_ERR_INVALID_PARAM;
@@ -145,7 +187,13 @@ FMOD_RESULT Channel::getPriority(int* priority)
 
 FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
 {
+    LogCall("setPosition(%u, %u)", position, postype);
     KIT_CHANNEL_VALID();
+    if (s_NotReadyPositions > 0)
+    {
+        --s_NotReadyPositions;
+        return FMOD_ERR_NOTREADY;
+    }
     const unsigned int frames = m_Sound->ToFrames(position, postype);
     if (frames >= m_Sound->m_LengthFrames && m_Sound->m_LengthFrames > 0)
         return FMOD_ERR_INVALID_PARAM;
@@ -172,6 +220,7 @@ FMOD_RESULT Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
 
 FMOD_RESULT Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
 {
+    LogCall("setReverbProperties(%d)", properties != nullptr ? properties->Room : 0);
     KIT_CHANNEL_VALID();
     if (properties == nullptr)
         return FMOD_ERR_INVALID_PARAM;
@@ -190,6 +239,7 @@ FMOD_RESULT Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* properti
 
 FMOD_RESULT Channel::setChannelGroup(ChannelGroup* group)
 {
+    LogCall("setChannelGroup(%s)", group != nullptr ? group->m_Name : "null");
     KIT_CHANNEL_VALID();
     m_Group = group != nullptr ? group : m_System->m_Mixer->master;
     return FMOD_OK;
@@ -213,6 +263,7 @@ FMOD_RESULT Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
 
 FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
 {
+    LogCall("set3DAttributes(%g %g %g, %g %g %g)", pos ? pos->x : 0.0f, pos ? pos->y : 0.0f, pos ? pos->z : 0.0f, vel ? vel->x : 0.0f, vel ? vel->y : 0.0f, vel ? vel->z : 0.0f);
     KIT_CHANNEL_VALID();
     if (pos != nullptr)
         m_Pos = *pos;
@@ -223,6 +274,7 @@ FMOD_RESULT Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* 
 
 FMOD_RESULT Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
+    LogCall("set3DMinMaxDistance(%g, %g)", mindistance, maxdistance);
     KIT_CHANNEL_VALID();
     if (!(mindistance >= 0.0f) || !(maxdistance >= mindistance))
         return FMOD_ERR_INVALID_PARAM;
@@ -253,6 +305,7 @@ FMOD_RESULT Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
 
 FMOD_RESULT Channel::set3DSpread(float angle)
 {
+    LogCall("set3DSpread(%g)", angle);
     KIT_CHANNEL_VALID();
     if (!(angle >= 0.0f && angle <= 360.0f))
         return FMOD_ERR_INVALID_PARAM;
@@ -262,6 +315,7 @@ FMOD_RESULT Channel::set3DSpread(float angle)
 
 FMOD_RESULT Channel::set3DPanLevel(float level)
 {
+    LogCall("set3DPanLevel(%g)", level);
     KIT_CHANNEL_VALID();
     if (!(level >= 0.0f && level <= 1.0f))
         return FMOD_ERR_INVALID_PARAM;
@@ -302,6 +356,7 @@ FMOD_RESULT Channel::isVirtual(bool* isvirtual)
 // Only the loop and 2D/3D bits of a voice may change.
 FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 {
+    LogCall("setMode(%u)", mode);
     KIT_CHANNEL_VALID();
     constexpr FMOD_MODE kLoopBits = FMOD_LOOP_OFF | FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI;
     constexpr FMOD_MODE kPlacementBits = FMOD_2D | FMOD_3D;
@@ -314,6 +369,7 @@ FMOD_RESULT Channel::setMode(FMOD_MODE mode)
 
 FMOD_RESULT Channel::getMode(FMOD_MODE* mode)
 {
+    LogCall("getMode()");
     KIT_CHANNEL_VALID();
     if (mode == nullptr)
         return FMOD_ERR_INVALID_PARAM;

@@ -351,6 +351,10 @@ void FMOD_SetAutomaticWavPath(const char* path);
 const char* FMOD_GetAutomaticWavPath();
 // Test hook: outputs whose type bit is set in the mask fail in `init` (bit 0 = automatic).
 void FMOD_SetFailingOutputsForTests(unsigned int typeMask);
+// Test hook: every channel call is reported with its arguments ("setVolume(0.5)"); null stops.
+void FMOD_SetChannelCallLogForTests(void (*log)(const char* call, void* userData), void* userData);
+// Test hook: the next `count` setPosition calls answer that the sound is not ready (54).
+void FMOD_SetNotReadyPositionsForTests(int count);
 // Test hook: the driver count every output reports (-1: the normal one driver).
 void FMOD_SetDriverCountForTests(int count);
 
