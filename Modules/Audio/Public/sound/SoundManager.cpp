@@ -1,5 +1,7 @@
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/Core/CoreString.h"
@@ -13,7 +15,8 @@ void CheckAudioMainThread(const char* signature)
         return;
     const core::string message = FormatString("Function %s may only be called from main thread!", signature);
     DebugStringToFile(message.c_str(), "Modules/Audio/Public/sound/SoundManager.h", 35, kLogModeError);
-    // A contract on callers: the program stops here, as at a debugger trap.
+    // A contract on callers: the program stops here, as at a debugger trap, once the report is out.
+    std::fflush(nullptr);
     std::raise(SIGTRAP);
     std::abort();
 }
