@@ -45,6 +45,12 @@ void UpdateVideoTexturesStep()
 
 void AudioFirstPhase() {}
 
+// The registry's start-up phase, run once every module has registered.
+void CreateAudioModuleAtStartUp(ModuleRegistry&)
+{
+    CreateAudioModule();
+}
+
 void StartAudioModule(void*)
 {
     RegisterModule_Audio();
@@ -59,7 +65,7 @@ void RegisterModule_Audio()
     s_Registered = true;
     ModuleRegistry& registry = GetModuleRegistry();
     registry.GetSecondPhase().Register(&AudioFirstPhase);
-    registry.GetInitializePhase().Register(&CreateAudioModule);
+    registry.GetEarlyPhase().Register(&CreateAudioModuleAtStartUp);
     registry.GetCleanupPhase().Register(&DestroyAudioModule);
     RegisterAudioBindings();
 }

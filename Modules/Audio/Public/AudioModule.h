@@ -1,7 +1,7 @@
 #pragma once
 // The audio module's implementation of IAudio: no state of its own, every operation forwards to
-// the audio manager (neutral answers without one). Created at the module registry's
-// initialisation phase together with its three player-loop entries, destroyed at cleanup.
+// the audio manager (neutral answers without one). Created at the module registry's start-up
+// phase together with its three player-loop entries, destroyed at its cleanup phase.
 #include "Runtime/BaseClasses/IAudio.h"
 
 class AudioModule : public IAudio
@@ -46,7 +46,7 @@ public:
 
 // Registers the module with the module registry (once) and its script calls.
 void RegisterModule_Audio();
-// The registry's initialisation and cleanup phases: create (once) and destroy the module.
+// The registry's start-up and cleanup phases: create (once) and destroy the module.
 void CreateAudioModule();
 void DestroyAudioModule();
 bool IsAudioModuleCreated();
