@@ -2,6 +2,7 @@
 // The sound manager: the list of every live sound-channel instance and their per-frame update.
 // Sound-channel, sound-handle and sound-manager operations run on the main thread only: on any
 // other thread they log "Function %s may only be called from main thread!" and stop the program.
+#include <cstddef>
 
 class SoundChannelInstance;
 
