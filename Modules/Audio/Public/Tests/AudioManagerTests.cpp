@@ -1,7 +1,9 @@
 // The audio manager: its settings' ranges and stored form, the kit's start-up with its output
 // fallbacks, the group tree and master unit, scheduled starts, pause time and the module
 // interface.
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 #include "Modules/Audio/Public/AudioModule.h"
@@ -397,4 +399,47 @@ TEST_F(AudioManagerTest, TheModuleInterfaceAnswersNeutrallyWithoutAManagerOrAKit
     EXPECT_FALSE(audio->IsAudioDisabled());
     DestroyAudioModule();
     EXPECT_EQ(nullptr, GetIAudio());
+}
+
+namespace
+{
+struct AudioTestSteppedClock
+{
+    std::atomic<double> seconds{0.0};
+    static double Read(void* self) { return static_cast<AudioTestSteppedClock*>(self)->seconds.load(); }
+};
+} // namespace
+
+TEST_F(AudioManagerTest, TheHostClockIsReadOnAnyThreadWhileTheMixerThreadAdvancesIt)
+{
+    AudioManager& manager = InstallManager();
+    ASSERT_TRUE(manager.InitializeFMOD(FMOD_OUTPUTTYPE_NOSOUND));
+    AudioTestSteppedClock clock;
+    manager.GetFMODSystem()->setClockSource(&AudioTestSteppedClock::Read, &clock);
+    const uint64_t start = s_DSPClock.load();
+    std::atomic<bool> done{false};
+    std::atomic<bool> wentBack{false};
+    std::thread reader([&] {
+        uint64_t last = 0;
+        while (!done.load())
+        {
+            const uint64_t now = s_DSPClock.load();
+            if (now < last)
+                wentBack = true;
+            last = now;
+            (void)s_OutputSampleRate.load();
+            (void)s_AudioHostFlags.load();
+        }
+    });
+    for (int frame = 1; frame <= 30; ++frame)
+    {
+        clock.seconds = frame / 60.0;
+        manager.Update();
+    }
+    done = true;
+    reader.join();
+    EXPECT_FALSE(wentBack.load()) << "the clock only grows";
+    EXPECT_EQ(start + 30u * 800u, s_DSPClock.load()) << "every frame the engine's clock made due, once";
+    EXPECT_NE(0u, s_AudioHostFlags.load() & kAudioHostUpdated);
+    m_Manager.Remove(); // the kit reads this test's clock until it closes
 }
