@@ -313,6 +313,59 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
     const bool linear = resampler != FMOD_DSP_RESAMPLER_NOINTERP;
     const bool looping = Looping(channel.m_Mode);
     const unsigned int lastFrame = sound.m_LengthFrames > 0 ? sound.m_LengthFrames - 1 : 0;
+    // The common voice (mono 16-bit, linear, looping forward or not, stereo out) in a loop of its
+    // own; it computes what the general loop below does, frame for frame.
+    if (sound.m_Format == FMOD_SOUND_FORMAT_PCM16 && sound.m_Channels == 1 && outChannels >= 2 && linear &&
+        (channel.m_Mode & FMOD_LOOP_BIDI) == 0 && sound.m_LengthFrames > 0)
+    {
+        const int16_t* data = reinterpret_cast<const int16_t*>(sound.m_Data);
+        const double length = static_cast<double>(sound.m_LengthFrames);
+        const double loopStart = static_cast<double>(sound.m_LoopStart);
+        const double loopEnd = static_cast<double>(sound.m_LoopEnd) + 1.0;
+        const double span = loopEnd - loopStart;
+        const unsigned int loopStartFrame = sound.m_LoopStart;
+        const unsigned int loopEndFrame = sound.m_LoopEnd;
+        constexpr float kScale = 1.0f / 32768.0f;
+        double position = channel.m_Position;
+        float* frame = target + static_cast<size_t>(window.first) * static_cast<size_t>(outChannels);
+        for (unsigned int i = 0; i < window.count; ++i, frame += outChannels)
+        {
+            const unsigned int index = static_cast<unsigned int>(position);
+            const float frac = static_cast<float>(position - static_cast<double>(index));
+            float sample = static_cast<float>(data[index]) * kScale;
+            if (frac != 0.0f)
+            {
+                unsigned int next = index + 1;
+                float nextSample = 0.0f;
+                if (looping)
+                {
+                    if (next > lastFrame || next > loopEndFrame)
+                        next = loopStartFrame;
+                    nextSample = static_cast<float>(data[next]) * kScale;
+                }
+                else if (next <= lastFrame)
+                    nextSample = static_cast<float>(data[next]) * kScale;
+                sample += (nextSample - sample) * frac;
+            }
+            frame[0] += sample * gainLeft;
+            frame[1] += sample * gainRight;
+            position += step;
+            if (looping)
+            {
+                if (position >= loopEnd)
+                    position = loopStart + std::fmod(position - loopStart, span);
+                else if (position < 0.0)
+                    position = loopEnd - std::fmod(-position, span);
+            }
+            else if (!(position < length && position >= 0.0))
+            {
+                channel.m_Ended = true;
+                break;
+            }
+        }
+        channel.m_Position = position;
+    }
+    else
     for (unsigned int i = 0; i < window.count; ++i)
     {
         const double position = channel.m_Position;

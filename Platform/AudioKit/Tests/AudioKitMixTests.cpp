@@ -218,3 +218,47 @@ TEST(AudioKitMix, OnlyTheRealVoiceCountIsHeardTheOthersRunVirtually)
     EXPECT_EQ(10u, position) << "a virtual voice keeps time";
     system->release();
 }
+
+TEST(AudioKitMix, SixteenBitAndFloatDataOfTheSameValuesMixTheSame)
+{
+    // 16-bit mono voices take a loop of their own; the same values stored as floats take the
+    // general one: both must give the same frames, resampled, looped or running out.
+    struct Case
+    {
+        float frequency;
+        bool loop;
+    };
+    for (const Case c : {Case{33333.0f, false}, Case{33333.0f, true}, Case{71000.0f, true}, Case{48000.0f, false}})
+    {
+        ManualKit kit;
+        const unsigned int frames = 997;
+        std::vector<float> values(frames);
+        for (unsigned int i = 0; i < frames; ++i)
+            values[i] = static_cast<float>(SineSample(i, 700.0)) / 32768.0f;
+        FMOD::Sound* pcm16 = MakeMonoSound(*kit.system, 48000, frames, [](unsigned int i) { return SineSample(i, 700.0); });
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = frames * 4;
+        info.numchannels = 1;
+        info.defaultfrequency = 48000;
+        info.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        FMOD::Sound* pcmFloat = nullptr;
+        ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(values.data()), FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &pcmFloat));
+        std::vector<float> outputs[2];
+        FMOD::Sound* sounds[2] = {pcm16, pcmFloat};
+        for (int s = 0; s < 2; ++s)
+        {
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(FMOD_OK, kit.system->playSound(sounds[s], nullptr, true, &channel));
+            channel->setFrequency(c.frequency);
+            channel->setPan(0.3f);
+            if (c.loop)
+                channel->setMode(FMOD_LOOP_NORMAL);
+            channel->setPaused(false);
+            outputs[s] = MixFrames(*kit.system, 3000);
+            channel->stop();
+        }
+        for (size_t i = 0; i < outputs[0].size(); ++i)
+            ASSERT_FLOAT_EQ(outputs[1][i], outputs[0][i]) << "sample " << i << " at " << c.frequency << (c.loop ? " looping" : "");
+    }
+}
