@@ -262,13 +262,7 @@ bool AudioManager::InitializeFMOD(int outputType)
     bool noSound = false;
     if (!started)
     {
-        // Only the emulated output is left: the kit has to be made again to try it.
-        m_FMODSystem->release();
-        FMOD::System_Create(&m_FMODSystem);
-        m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek,
-                                    nullptr, nullptr, -1);
-        m_FMODSystem->setClockSource(&EngineAudioClock, nullptr);
-        m_FMODSystem->set3DRolloffCallback(&AudioKitRolloff);
+        // Only the emulated output is left.
         started = InitializeOutput(false, FMOD_OUTPUTTYPE_NOSOUND);
         noSound = started;
     }
