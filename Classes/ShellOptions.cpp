@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/RenderingAPISelection.h"
+#include "Platform/AudioKit/fmod.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/GameKit/GameKitState.h"
@@ -165,6 +166,22 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
         }
     }
     SetShellGraphicsInterface(options.openGLES ? kShellGraphicsOpenGLES : kShellGraphicsNull);
+    if (options.audioWavFile != nullptr)
+    {
+        // Made (empty) now, so that a path that cannot be written is refused before anything runs.
+        // The engine works in the data folder: a relative path is taken from where the player started.
+        std::string path = options.audioWavFile;
+        char here[PATH_MAX];
+        if (!path.empty() && path[0] != '/' && getcwd(here, sizeof(here)) != nullptr)
+            path = std::string(here) + "/" + path;
+        FILE* wav = options.audioWavFile[0] != '\0' ? fopen(path.c_str(), "wb") : nullptr;
+        if (wav == nullptr)
+            return Refuse(programName, "--shell-audio-wav needs a file that can be written, not", options.audioWavFile);
+        fclose(wav);
+        FMOD_SetAutomaticWavPath(path.c_str());
+    }
+    else
+        FMOD_SetAutomaticWavPath(nullptr);
     if (options.virtualClock)
     {
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
@@ -210,6 +227,8 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "  --shell-png-frames <list>       the frames to write, counted from 1: comma-\n"
             "                                  separated N, A-B, or A/S for A and every S-th\n"
             "                                  after it (default 60/60)\n"
+            "  --shell-audio-wav <file>        write the sound as a WAV file (16-bit PCM stereo),\n"
+            "                                  exactly the run's time (default: no sound)\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -272,6 +291,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-game-center", &ShellOptions::gameCenter},
         {"--shell-scene", &ShellOptions::sceneName},
         {"--shell-png", &ShellOptions::pngFolder},
+        {"--shell-audio-wav", &ShellOptions::audioWavFile},
     };
     bool framesGiven = false;
 

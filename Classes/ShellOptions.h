@@ -39,6 +39,9 @@
 //                                   is made when missing
 //   --shell-png-frames <list>       the frames written, counted from 1: comma-separated N, A-B,
 //                                   or A/S for A and every S-th after it (default 60/60)
+//   --shell-audio-wav <file>        the automatic audio output writes the mix there as a WAV
+//                                   file (16-bit PCM stereo at the output's rate), exactly the
+//                                   run's time of sound; without it the output makes no sound
 //   --help                          prints the usage on standard output; nothing runs
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +75,7 @@ struct ShellOptions
     bool openGLES = false;            // --shell-graphics opengles
     const char* pngFolder = nullptr;  // --shell-png
     ShellFrameList pngFrames;         // --shell-png-frames, else kDefaultShellPngFrames
+    const char* audioWavFile = nullptr; // --shell-audio-wav
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

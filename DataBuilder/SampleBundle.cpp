@@ -24,6 +24,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -543,6 +544,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     if (!managers.AddObject(*mapper, 5))
     {
         error = "the script mapper of 'globalgamemanagers' could not be added";
+        return false;
+    }
+    // The project's audio settings (slot 3): the defaults, so the player starts its sound.
+    AudioManager* audio = made.Create<AudioManager>();
+    if (audio == nullptr || (audio->Reset(), !managers.AddObject(*audio, 4)))
+    {
+        error = "the audio settings of 'globalgamemanagers' could not be added";
         return false;
     }
     // The project's physics settings (slot 9): the defaults, with the full layer matrix.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ShellOptions.h"
+#include "Platform/AudioKit/fmod.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -98,6 +99,34 @@ TEST_F(ShellOptionsTest, TheGraphicsInterfaceAndThePngFramesAreTakenOut)
     EXPECT_FALSE(defaults.pngFrames.Contains(61));
     EXPECT_TRUE(defaults.pngFrames.Contains(120));
     EXPECT_TRUE(defaults.pngFrames.Contains(6000));
+    EXPECT_EQ(0, system((std::string("rm -rf '") + folder + "'").c_str()));
+}
+
+TEST_F(ShellOptionsTest, TheAudioWavFileBecomesTheAutomaticOutputsFile)
+{
+    char folder[] = "/tmp/tevra-wav-options-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string wav = std::string(folder) + "/run.wav";
+    Arguments arguments({"TevraPlayer", "--shell-audio-wav", wav.c_str(), "-batchmode"});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode"}), arguments.Remaining());
+    EXPECT_EQ(wav, FMOD_GetAutomaticWavPath());
+    EXPECT_EQ(0, access(wav.c_str(), W_OK)) << "the file is made at once";
+    // A relative name is taken from the folder the player started in.
+    char here[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(here, sizeof(here)));
+    ASSERT_EQ(0, chdir(folder));
+    Arguments relative({"TevraPlayer", "--shell-audio-wav", "relative.wav"});
+    ShellOptions relativeOptions;
+    EXPECT_EQ(kShellOptionsOk, ExtractShellOptions(relative.argc, relative.argv(), relativeOptions));
+    EXPECT_EQ(std::string(folder) + "/relative.wav", FMOD_GetAutomaticWavPath());
+    ASSERT_EQ(0, chdir(here));
+    // Without the option the automatic output makes no sound.
+    Arguments none({"TevraPlayer"});
+    ShellOptions noneOptions;
+    EXPECT_EQ(kShellOptionsOk, ExtractShellOptions(none.argc, none.argv(), noneOptions));
+    EXPECT_STREQ("", FMOD_GetAutomaticWavPath());
     EXPECT_EQ(0, system((std::string("rm -rf '") + folder + "'").c_str()));
 }
 
@@ -276,6 +305,9 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-png-frames", "20-10"},
         {"TevraPlayer", "--shell-png-frames", "60/0"},
         {"TevraPlayer", "--shell-png-frames", "sixty"},
+        {"TevraPlayer", "--shell-audio-wav"},
+        {"TevraPlayer", "--shell-audio-wav", ""},
+        {"TevraPlayer", "--shell-audio-wav", "/dev/null/sound.wav"},
     };
     for (const auto& words : cases)
     {

@@ -61,7 +61,7 @@ void PlayerSetState(int newState, bool notify)
     const bool resuming = newState == kPlayerRunning;
     const bool paused = !resuming;
     if (IAudio* audio = GetIAudio())
-        audio->PauseAll(paused);
+        audio->SetApplicationPause(paused);
     GetDirectorManager().SetPaused(paused);
     if (ScreenManager* screen = GetScreenManagerPtr())
     {

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/Testing/NeutralAudio.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -393,11 +394,11 @@ TEST_F(PlayerScriptEventsTest, ACleanupTheScriptsRefuseLeavesThePlayerRunning)
 namespace
 {
 // An audio module that writes down what the player asks of it.
-class RecordingAudio : public IAudio
+class RecordingAudio : public NeutralAudio
 {
 public:
     void BeforeScenesUnload() override { calls.push_back("before scenes unload"); }
-    void PauseAll(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void SetApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
     void ShutdownOutput() override { calls.push_back("shut output down"); }
     Strings calls;
 };

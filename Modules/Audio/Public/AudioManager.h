@@ -1,0 +1,210 @@
+#pragma once
+// The project's audio settings (manager-context slot 3) and the owner of the audio kit: starts
+// the kit from the settings with a chain of output fallbacks, builds the master unit and the
+// four channel groups every sound is routed into, keeps the audio objects, distributes pause
+// and volume and runs the once-per-frame audio update. Main thread only; the kit's mixer
+// thread advances the DSP clock of the audio host block.
+//
+//   AudioManager* audio = GetAudioManagerPtr();     // null before the managers load
+//   uint64_t now = audio->GetDSPClock();
+//
+// Stored form (version 2): m_Volume, "Rolloff Scale", "Doppler Factor", "Default Speaker
+// Mode", m_SampleRate, m_DSPBufferSize, m_VirtualVoiceCount, m_RealVoiceCount,
+// m_SpatializerPlugin, m_AmbisonicDecoderPlugin (aligned strings), m_DisableAudio,
+// m_VirtualizeEffects (aligned), m_RequestedDSPBufferSize.
+#include <atomic>
+#include <cstdint>
+#include "Modules/Audio/Public/AudioHost.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Core/CoreString.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+
+namespace FMOD
+{
+class System;
+class ChannelGroup;
+class DSP;
+class Channel;
+} // namespace FMOD
+class SoundManager;
+class AudioSourceEntry;
+
+// The values in force in the kit.
+struct AudioConfiguration
+{
+    int speakerMode = 2;
+    int sampleRate = 0;
+    int dspBufferSize = 0;
+    int virtualVoiceCount = 512;
+    int realVoiceCount = 32;
+};
+
+// A member of one of the manager's object lists (sources, listeners, ...): the owner keeps the
+// node; the manager only links it.
+struct AudioListNode
+{
+    AudioListNode* previous = nullptr;
+    AudioListNode* next = nullptr;
+    void* owner = nullptr;
+    bool IsLinked() const { return previous != nullptr; }
+};
+
+class AudioObjectList
+{
+public:
+    AudioObjectList() { m_Root.previous = m_Root.next = &m_Root; }
+    void PushBack(AudioListNode& node);
+    static void Unlink(AudioListNode& node);
+    void UnlinkAll();
+    bool Empty() const { return m_Root.next == &m_Root; }
+    size_t Size() const;
+    AudioListNode* First() { return m_Root.next != &m_Root ? m_Root.next : nullptr; }
+    AudioListNode* Last() { return m_Root.previous != &m_Root ? m_Root.previous : nullptr; }
+    AudioListNode* Next(AudioListNode* node) { return node->next != &m_Root ? node->next : nullptr; }
+
+private:
+    AudioListNode m_Root;
+};
+
+// What the manager runs on the audio objects it keeps. Sources, listeners and reverb zones
+// register an entry with their node's owner pointing at it.
+class AudioUpdatable
+{
+public:
+    virtual ~AudioUpdatable() {}
+    virtual void AudioUpdate() = 0;
+    virtual void AudioFixedUpdate() {}
+    // Sources only: the channel a pending start applies to, the requested start in seconds
+    // (positive: absolute DSP time, negative: a delay, 0: at once), and the pause state.
+    virtual FMOD::Channel* GetPendingChannel() { return nullptr; }
+    virtual double GetRequestedStart() const { return 0.0; }
+    virtual void SetScheduledStart(uint64_t) {}
+    virtual void ApplyPauseState(bool applicationPaused, bool worldPaused) { (void)applicationPaused, (void)worldPaused; }
+};
+
+class AudioManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
+
+public:
+    static constexpr int16_t kStoredVersion = 2;
+
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+    ~AudioManager() override;
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CleanupBeforeDestroy() override;
+
+    // Kit start-up and output set-up. False (logged, last error kept) when a step fails.
+    bool InitializeFMOD(int outputType);
+    bool InitializeOutput(bool forceDriverRate, int outputType);
+    // Stops every voice and closes the kit's output (the system stays).
+    void CloseFMOD();
+    // Closes the kit and starts it again with the settings, on the output that was running.
+    void ResetOutput();
+    void MainThreadCleanup();
+
+    void Update();
+    void FixedUpdate();
+    void SetPause(bool paused);
+    void SetApplicationPause(bool paused);
+    bool GetPause() const { return m_IsPaused; }
+    void SetListenerVolume(float volume);
+    float GetListenerVolume() const { return m_ListenerVolume; }
+
+    uint64_t GetDSPClock() const;
+    int GetOutputSampleRate() const;
+    int GetDSPBufferSize() const;
+    int GetOutputDriverCount() const;
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetMasterGroup() const { return m_ChannelGroup_FMODMaster; }
+
+    void AddListener(AudioListNode& node);
+    void RemoveListener(AudioListNode& node);
+    void SetListener3DAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                                 const Vector3f& up, const Matrix4x4f* listenerMatrix);
+    // A source asks to start this frame / is playing / stopped.
+    void AddPendingSource(AudioListNode& node);
+    void RemoveSource(AudioListNode& node);
+    void AddReverbZone(AudioListNode& node);
+    void RemoveReverbZone(AudioListNode& node);
+    size_t GetPlayingSourceCount() const { return m_Sources.Size(); }
+    size_t GetPendingSourceCount() const { return m_PendingSources.Size(); }
+
+    // Where a requested start lands on the DSP clock at the current software rate.
+    uint64_t ScheduledStartSample(double requestedStart) const;
+
+    const core::string& GetLastErrorString() const { return m_LastErrorString; }
+    int GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
+    const AudioConfiguration& GetActiveConfig() const { return m_ActiveConfig; }
+    int GetDefaultDSPBufferSize() const { return m_DefaultDSPBufferSize; }
+    uint64_t GetPausedDSPTime() const { return m_PausedDSPTime; }
+    bool IsNoSoundFallback() const { return m_NoSoundFallback; }
+    void SetRequestedDeviceGUID(const uint8_t* guid);
+    const uint8_t* GetRequestedDeviceGUID() const { return m_RequestedDeviceGUID; }
+
+    // Stored settings.
+    float m_Volume;
+    float m_RolloffScale;
+    float m_DopplerFactor;
+    int32_t m_DefaultSpeakerMode;
+    int32_t m_SampleRate;
+    int32_t m_DSPBufferSize;
+    int32_t m_RequestedDSPBufferSize;
+    int32_t m_VirtualVoiceCount;
+    int32_t m_RealVoiceCount;
+    core::string m_SpatializerPlugin;
+    core::string m_AmbisonicDecoderPlugin;
+    bool m_DisableAudio;
+    bool m_VirtualizeEffects;
+
+    // Test access: the paused DSP time accumulated so far.
+    void SetPausedDSPTimeForTests(uint64_t value) { m_PausedDSPTime = value; }
+
+private:
+    bool CheckStartupResult(int result, const char* message, const char* file, int line);
+    void ApplyPause();
+    void CreateMasterDSP();
+    void ReleaseChannelGroups();
+
+    FMOD::System* m_FMODSystem;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster;
+    FMOD::DSP* m_MasterDSP;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume;
+    SoundManager* m_SoundManager;
+    AudioConfiguration m_ActiveConfig;
+    int m_AppliedRequestedDSPBufferSize;
+    int m_DefaultDSPBufferSize;
+    float m_ListenerVolume;
+    bool m_IsPaused;
+    bool m_IsApplicationPaused;
+    uint64_t m_PauseStartDSPClock;
+    uint64_t m_PausedDSPTime;
+    bool m_NoSoundFallback;
+    int m_LastOutputType;
+    uint8_t m_CurrentDeviceGUID[16];
+    uint8_t m_RequestedDeviceGUID[16];
+    core::string m_LastErrorString;
+    int m_LastFMODErrorResult;
+    AudioObjectList m_Sources;
+    AudioObjectList m_PendingSources;
+    AudioObjectList m_Listeners;
+    AudioObjectList m_ReverbZones;
+    Matrix4x4f m_ListenerMatrix;
+    Matrix4x4f m_ListenerMatrixPrevious;
+};
+
+AudioManager* GetAudioManagerPtr();
+AudioManager& GetAudioManager();

@@ -1,0 +1,107 @@
+#pragma once
+// The state of one kit system and its mixing: what the System's calls read and write. Internal
+// to the kit.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+#include "Platform/AudioKit/fmod.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace FMOD
+{
+// The kit's own allocations of sample data go through the installed memory callbacks.
+void* KitAlloc(unsigned int size, FMOD_MEMORY_TYPE type);
+void KitFree(void* pointer, FMOD_MEMORY_TYPE type);
+constexpr FMOD_MEMORY_TYPE kKitMemorySample = 4;
+
+class AudioKitMixer
+{
+public:
+    explicit AudioKitMixer(System* system);
+    ~AudioKitMixer();
+
+    // Mixes `frames` frames into `out` (frames x output channels; null discards) in blocks of
+    // at most the DSP buffer length.
+    void Mix(float* out, unsigned int frames);
+    int OutputChannels() const { return FMOD_SpeakerModeChannels(speakerMode); }
+    void ResizeBuffers();
+    double ReadClock();
+    // Mixes on the mixer thread what the clock made due, and waits.
+    void CatchUp();
+    void StartThread();
+    void StopThread();
+    bool OpenWav(const char* path);
+    void WriteWav(const float* block, unsigned int frames);
+    void CloseWav();
+    void ReportEndedChannels();
+
+    System* system;
+    bool initialized = false;
+    FMOD_OUTPUTTYPE outputType = FMOD_OUTPUTTYPE_AUTODETECT;
+    FMOD_OUTPUTTYPE activeOutput = FMOD_OUTPUTTYPE_NOSOUND;
+    int driver = 0;
+    FMOD_SPEAKERMODE speakerMode = FMOD_SPEAKERMODE_STEREO;
+    int sampleRate = 48000;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCM16;
+    int maxInputChannels = 6;
+    FMOD_DSP_RESAMPLER resampler = FMOD_DSP_RESAMPLER_LINEAR;
+    unsigned int bufferLength = 1024;
+    int numBuffers = 4;
+    int softwareChannels = 64;
+    unsigned int streamBufferSize = 16384;
+    FMOD_FILE_OPENCALLBACK fileOpen = nullptr;
+    FMOD_FILE_CLOSECALLBACK fileClose = nullptr;
+    FMOD_FILE_READCALLBACK fileRead = nullptr;
+    FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
+    FMOD_SYSTEM_CALLBACK systemCallback = nullptr;
+    FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    FMOD_VECTOR listenerPos{}, listenerVel{}, listenerForward{0.0f, 0.0f, 1.0f}, listenerUp{0.0f, 1.0f, 0.0f};
+
+    ChannelGroup* master = nullptr;
+    DSP* soundCard = nullptr;
+    DSP* sfxReverb = nullptr;
+    std::vector<ChannelGroup*> groups; // every group, the master first
+    std::vector<Channel*> channels;    // the voices of init's channel count
+    std::vector<DSP*> units;
+    std::vector<Sound*> sounds;
+    std::vector<Reverb*> reverbs;
+    std::vector<const FMOD_CODEC_DESCRIPTION*> codecs;
+    std::vector<const void*> outputs;
+    uint64_t startCounter = 0;
+
+    double (*clockSource)(void*) = nullptr;
+    void* clockUserData = nullptr;
+    double clockOrigin = 0.0;
+    // The DSP clock: read by any thread, advanced by the mixing thread.
+    std::atomic<uint64_t> dspClock{0};
+    std::atomic<uint64_t> mixedFrames{0};
+
+    // The mixer thread and its hand-over: the main thread posts a frame count and waits.
+    Thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable done;
+    uint64_t requestedFrames = 0;
+    bool quit = false;
+    bool threadRunning = false;
+
+    FILE* wav = nullptr;
+    uint64_t wavDataBytes = 0;
+    std::vector<int16_t> wavScratch;
+
+    std::vector<float> blockBuffer;
+    std::vector<float> channelBuffer;
+    std::vector<float> unitScratch;
+    std::vector<Channel*> ranked;
+
+private:
+    void MixBlock(float* out, unsigned int frames);
+    void MixChannel(Channel& channel, unsigned int frames, uint64_t blockClock);
+    void AdvanceVirtual(Channel& channel, unsigned int frames, uint64_t blockClock);
+    void MixGroup(ChannelGroup& group, unsigned int frames);
+    void RankVoices();
+};
+} // namespace FMOD
