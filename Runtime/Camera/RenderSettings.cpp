@@ -187,16 +187,17 @@ void RenderSettings::Reset()
 
 int32_t RoundReflectionResolution(int32_t value)
 {
-    int32_t rounded = 0;
+    // 64 bits: the power of two above the largest values does not fit 32.
+    int64_t rounded = 0;
     if (value > 0)
     {
         int64_t p = 1;
         while (p < value)
             p <<= 1;
         const int64_t half = p / 2;
-        rounded = static_cast<int32_t>(value - half < p - value ? half : p);
+        rounded = value - half < p - value ? half : p;
     }
-    return rounded < 16 ? 16 : (rounded > 2048 ? 2048 : rounded);
+    return static_cast<int32_t>(rounded < 16 ? 16 : (rounded > 2048 ? 2048 : rounded));
 }
 
 void RenderSettings::CheckConsistency()
