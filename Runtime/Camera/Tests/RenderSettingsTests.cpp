@@ -23,7 +23,9 @@
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
@@ -277,6 +279,51 @@ TEST_F(RenderSettingsTest, AmbientShaderValuesFollowTheColourSpace)
     EXPECT_FLOAT_EQ(0.8f, Builtin("tevra_AmbientSky")[3]) << "alpha is never converted";
 }
 
+TEST_F(RenderSettingsTest, AnActiveSceneChangeAppliesTheSettingsInForce)
+{
+    RenderSettings& settings = InForce();
+    settings.SetFogMode(RenderSettings::kFogLinear);
+    settings.SetUseFog(true);
+    ASSERT_TRUE(KeywordOn("FOG_LINEAR"));
+    // A change of the stored mode alone reaches nothing until the settings are applied again.
+    settings.SetFogMode(RenderSettings::kFogExp);
+    EXPECT_TRUE(KeywordOn("FOG_LINEAR"));
+    LogCapture capture; // the built-in spot cookie cannot be loaded here
+    GlobalCallbacks::Get().activeSceneChanged.Invoke(nullptr, nullptr);
+    EXPECT_FALSE(KeywordOn("FOG_LINEAR"));
+    EXPECT_TRUE(KeywordOn("FOG_EXP"));
+}
+
+TEST_F(RenderSettingsTest, IndirectSpecularColourFromTheProbeWithASkybox)
+{
+    RenderSettings& settings = InForce();
+    Material* skybox = Material::CreateMaterial(nullptr, 0);
+    settings.SetSkyboxMaterial(skybox);
+    SphericalHarmonicsL2 probe;
+    probe.SetZero();
+    probe.sh[0] = 0.8f;
+    probe.sh[9] = 0.4f;
+    probe.sh[18] = 0.2f;
+    settings.SetAmbientProbe(probe);
+    settings.SetReflectionIntensity(0.5f);
+    settings.UpdateIndirectSpecularColor();
+    const ColorRGBAf gamma = settings.GetIndirectSpecularColor();
+    EXPECT_NEAR(LinearToGammaSpace(0.4f), gamma.r, 1e-6f);
+    EXPECT_NEAR(LinearToGammaSpace(0.2f), gamma.g, 1e-6f);
+    EXPECT_NEAR(LinearToGammaSpace(0.1f), gamma.b, 1e-6f);
+    EXPECT_EQ(0.5f, gamma.a);
+    g_RenderSettingsTestColorSpace = 1;
+    settings.UpdateIndirectSpecularColor();
+    EXPECT_EQ(ColorRGBAf(0.4f, 0.2f, 0.1f, 0.5f), settings.GetIndirectSpecularColor());
+    // Skybox mode with a material: the stored probe scaled by the linear ambient intensity.
+    settings.SetAmbientMode(RenderSettings::kAmbientSkybox);
+    settings.SetAmbientIntensity(0.5f);
+    settings.UpdateAmbientProbe();
+    EXPECT_NEAR(0.8f * GammaToLinearSpace(0.5f), settings.GetAmbientProbeInUse().sh[0], 1e-6f);
+    settings.SetSkyboxMaterial(nullptr);
+    DestroySingleObject(skybox);
+}
+
 // The stored form.
 class RenderSettingsStoredFormTest : public RenderSettingsTest
 {
@@ -437,6 +484,34 @@ TEST_F(RenderSettingsStoredFormTest, OlderVersionsAreConverted)
     g_RenderSettingsTestColorSpace = 1;
     settings.SetAmbientIntensity(0.5f);
     EXPECT_NEAR(LinearToGammaSpace(0.5f), ReadAsVersion(settings, 5).GetAmbientIntensity(), 1e-6f);
+}
+
+TEST_F(RenderSettingsStoredFormTest, VersionOneAmbientLightGivesFlatAmbientOfThatColour)
+{
+    RenderSettings& settings = Configured();
+    settings.SetAmbientIntensity(0.5f);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree, kRenderSettingsStoredFields);
+    settings.VirtualTransfer(generate);
+    tree.GetNode(0).m_Version = 1;
+    tree.AddNode("ColorRGBA", "m_AmbientLight", 1, 16, 0);
+    for (const char* channel : {"r", "g", "b", "a"})
+        tree.AddNode("float", channel, 2, 4, 0);
+    BinaryWrite writer(kRenderSettingsStoredFields);
+    settings.VirtualTransfer(writer);
+    std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+    const float ambient[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(ambient);
+    bytes.insert(bytes.end(), raw, raw + sizeof(ambient));
+    RenderSettings& read = NewSettings();
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size(), kRenderSettingsStoredFields);
+    read.VirtualTransfer(reader);
+    EXPECT_EQ(RenderSettings::kAmbientFlat, read.GetAmbientMode());
+    // In a gamma project the intensity stays 0.5 and scales every component.
+    const ColorRGBAf expected(0.1f, 0.2f, 0.3f, 0.5f);
+    EXPECT_EQ(expected, read.GetAmbientSkyColor());
+    EXPECT_EQ(expected, read.GetAmbientEquatorColor());
+    EXPECT_EQ(expected, read.GetAmbientGroundColor());
 }
 
 TEST_F(RenderSettingsStoredFormTest, DamagedInputIsRefusedOrRepaired)
