@@ -33,6 +33,8 @@ ProfilerMarker s_RenderSkyboxMarker(kProfilerCategoryRender, "Camera.RenderSkybo
 
 struct SkyboxBuffers
 {
+    // The device the buffers were made on.
+    GfxDevice* owner = nullptr;
     GfxBuffer* cube = nullptr;
     VertexDeclaration* cubeDeclaration = nullptr;
     GfxBuffer* sphere = nullptr;
@@ -76,8 +78,20 @@ GfxBuffer* MakeVertexBuffer(GfxDevice& device, const void* data, uint32_t vertex
     return buffer;
 }
 
+// Buffers of another device (one installed without the reset that releases them) are forgotten,
+// never drawn from: their device may be gone.
+void AdoptDevice(GfxDevice& device)
+{
+    if (s_Skybox.owner != &device)
+    {
+        s_Skybox = SkyboxBuffers();
+        s_Skybox.owner = &device;
+    }
+}
+
 bool EnsureCubeBuffer(GfxDevice& device)
 {
+    AdoptDevice(device);
     if (s_Skybox.cube != nullptr)
         return true;
     uint8_t bytes[kSkyboxCubeVertexCount * kSkyboxCubeVertexStride];
@@ -170,6 +184,7 @@ void RefineNearHorizon(const dynamic_array<Vector3f>& in, dynamic_array<Vector3f
 
 bool EnsureSphereBuffer(GfxDevice& device)
 {
+    AdoptDevice(device);
     if (s_Skybox.sphere != nullptr)
         return true;
     dynamic_array<Vector3f> positions(kMemTempAlloc);
@@ -298,7 +313,7 @@ void BuildSkyboxSphereVertices(dynamic_array<Vector3f>& out)
 
 void ReleaseSkyboxBuffers()
 {
-    if (IsGfxDevice())
+    if (IsGfxDevice() && s_Skybox.owner == &GetGfxDevice())
     {
         GfxDevice& device = GetGfxDevice();
         if (s_Skybox.cube != nullptr)

@@ -421,4 +421,33 @@ TEST_F(CameraClearTest, SunValuesWithoutASunAndBuffersAfterAReset)
     EXPECT_NE(nullptr, m_Device.draws[17].buffer);
     m_Device.EndFrame();
 }
+
+TEST_F(CameraClearTest, AnotherDeviceNeverDrawsFromTheFirstDevicesBuffers)
+{
+    m_Settings->SetSkyboxMaterial(MakeSkyMaterial({"", "", "", "", "", ""}));
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.SetClearFlags(Camera::kSkybox);
+    m_Device.BeginFrame();
+    camera.RenderSkybox();
+    m_Device.EndFrame();
+    ASSERT_EQ(6u, m_Device.draws.size());
+    {
+        SkyRecordingDevice second;
+        SetGfxDevice(&second);
+        second.BeginFrame();
+        camera.RenderSkybox();
+        second.EndFrame();
+        ASSERT_EQ(6u, second.draws.size());
+        EXPECT_NE(m_Device.draws[0].buffer, second.draws[0].buffer);
+        EXPECT_NE(nullptr, NullGfxDevice::GetBufferBytes(second.draws[0].buffer)) << "a buffer of its own";
+        ReleaseSkyboxBuffers();
+        SetGfxDevice(&m_Device);
+    }
+    // Back on the first device, its buffers were forgotten with the switch: new ones are made.
+    m_Device.draws.clear();
+    m_Device.BeginFrame();
+    camera.RenderSkybox();
+    EXPECT_EQ(1u, m_Device.CountCalls("CreateBuffer"));
+    m_Device.EndFrame();
+}
 } // namespace
