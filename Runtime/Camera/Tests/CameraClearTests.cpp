@@ -431,6 +431,7 @@ TEST_F(CameraClearTest, AnotherDeviceNeverDrawsFromTheFirstDevicesBuffers)
     camera.RenderSkybox();
     m_Device.EndFrame();
     ASSERT_EQ(6u, m_Device.draws.size());
+    GfxBuffer* first = m_Device.draws[0].buffer;
     {
         SkyRecordingDevice second;
         SetGfxDevice(&second);
@@ -448,6 +449,10 @@ TEST_F(CameraClearTest, AnotherDeviceNeverDrawsFromTheFirstDevicesBuffers)
     m_Device.BeginFrame();
     camera.RenderSkybox();
     EXPECT_EQ(1u, m_Device.CountCalls("CreateBuffer"));
+    ASSERT_FALSE(m_Device.draws.empty());
+    EXPECT_NE(first, m_Device.draws[0].buffer);
     m_Device.EndFrame();
+    // The forgotten buffer is the test's to delete (a device that really went took it along).
+    m_Device.DeleteBuffer(first);
 }
 } // namespace
