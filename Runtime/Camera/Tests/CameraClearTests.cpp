@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SkyboxRendering.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ProgramDeviceDouble.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -454,5 +456,51 @@ TEST_F(CameraClearTest, AnotherDeviceNeverDrawsFromTheFirstDevicesBuffers)
     m_Device.EndFrame();
     // The forgotten buffer is the test's to delete (a device that really went took it along).
     m_Device.DeleteBuffer(first);
+}
+
+TEST_F(CameraClearTest, TheNamedSunGivesTheSkyboxItsDirectionAndColour)
+{
+    m_Settings->SetSkyboxMaterial(MakeSkyMaterial({""}));
+    GameObject& sunObject = MakeGameObject("Sun");
+    Light* sun = static_cast<Light*>(AddComponent(sunObject, TypeOf<Light>(), nullptr, nullptr));
+    ASSERT_NE(nullptr, sun);
+    sun->SetType(kLightDirectional);
+    sun->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    sun->SetIntensity(2.0f);
+    // Turned a quarter about y: its forward -z becomes -x.
+    const float half = 3.14159265f / 4.0f;
+    sunObject.QueryTransform()->SetRotation(Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half)));
+    m_Settings->SetSun(PPtr<Light>(sun));
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.SetClearFlags(Camera::kSkybox);
+    m_Device.BeginFrame();
+    camera.RenderSkybox();
+    m_Device.EndFrame();
+    ASSERT_EQ(1u, m_Device.draws.size()) << "a one-pass skybox draws the sphere";
+    const float* position = Builtin("_WorldSpaceLightPos0");
+    EXPECT_NEAR(-1.0f, position[0], 1e-5f);
+    EXPECT_NEAR(0.0f, position[1], 1e-5f);
+    EXPECT_NEAR(0.0f, position[2], 1e-5f);
+    EXPECT_EQ(0.0f, position[3]);
+    const ColorRGBAf& final = sun->GetLightData().GetFinalColor();
+    EXPECT_NE(0.0f, final.r);
+    EXPECT_EQ(final.r, Builtin("_LightColor0")[0]);
+    EXPECT_EQ(final.g, Builtin("_LightColor0")[1]);
+    EXPECT_EQ(final.b, Builtin("_LightColor0")[2]);
+    EXPECT_EQ(m_Settings->GetSun(~uint64_t(0)), sun);
+
+    // Without a named sun: the brightest directional light, never a brighter light of another type.
+    const auto addLight = [&](const char* name, int32_t type, float intensity) {
+        Light* light = static_cast<Light*>(AddComponent(MakeGameObject(name), TypeOf<Light>(), nullptr, nullptr));
+        light->SetType(type);
+        light->SetIntensity(intensity);
+        return light;
+    };
+    addLight("Dim", kLightDirectional, 0.25f);
+    addLight("Lamp", kLightPoint, 8.0f);
+    m_Settings->SetSun(PPtr<Light>());
+    EXPECT_EQ(sun, m_Settings->GetSun(~uint64_t(0)));
+    Light* brighter = addLight("Brighter", kLightDirectional, 4.0f);
+    EXPECT_EQ(brighter, m_Settings->GetSun(~uint64_t(0)));
 }
 } // namespace
