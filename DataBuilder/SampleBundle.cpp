@@ -1,4 +1,5 @@
 #include "DataBuilder/SampleBundle.h"
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -870,6 +872,26 @@ NavMeshData* AddSceneNavigation(MadeObjects& made, const NavMeshDataContents& co
     return navigation;
 }
 
+// The scene's render settings: their defaults, with no references (the player fills in the
+// built-in spot cookie when it applies them).
+bool AddSceneRenderSettings(MadeObjects& made, SerializedFileWriter& scene, const std::string& level,
+                            std::string& error)
+{
+    RenderSettings* settings = made.Create<RenderSettings>();
+    if (settings == nullptr)
+    {
+        error = "the render settings of '" + level + "' could not be built";
+        return false;
+    }
+    settings->SetSpotCookie(PPtr<Texture2D>());
+    if (!scene.AddObject(*settings, kSampleBundleRenderSettingsLocalID))
+    {
+        error = "the render settings of '" + level + "' could not be added";
+        return false;
+    }
+    return true;
+}
+
 // One of the game's maps in the scene, its behaviours stored with their fields (built on the
 // bundle's own scripting manager); what building it made is adopted.
 bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
@@ -971,6 +993,8 @@ bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::strin
         if (navigation == nullptr)
             return false;
     }
+    if (!AddSceneRenderSettings(made, scene, level, error))
+        return false;
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
     if (sampleIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
@@ -1013,6 +1037,8 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
         if (navigation == nullptr)
             return false;
     }
+    if (!AddSceneRenderSettings(made, scene, level, error))
+        return false;
     GameContent::Made gameMade;
     if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error))
         return false;
@@ -1025,6 +1051,32 @@ constexpr int32_t kShaderClassID = 48;
 constexpr int32_t kComputeShaderClassID = 72;
 constexpr int32_t kTexture2DClassID = 28;
 constexpr int32_t kSpriteClassID = 213;
+
+// "Soft.psd", the default cookie of spot lights that name none: white, its alpha falling off
+// smoothly from the middle to nothing at the rim.
+bool MakeSoftCookie(Texture2D& texture)
+{
+    constexpr int kSize = 32;
+    if (!texture.InitTexture(kSize, kSize, kTexFormatRGBA32, 0, 1, 1))
+        return false;
+    texture.SetName("Soft.psd");
+    std::vector<ColorRGBA32> pixels(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const float u = (float(x) + 0.5f) / float(kSize) * 2.0f - 1.0f;
+            const float v = (float(y) + 0.5f) / float(kSize) * 2.0f - 1.0f;
+            const float r = std::sqrt(u * u + v * v);
+            const float falloff = r >= 1.0f ? 0.0f : (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r);
+            pixels[size_t(y) * kSize + x] = ColorRGBA32(255, 255, 255, uint8_t(falloff * 255.0f + 0.5f));
+        }
+    }
+    if (!texture.SetPixels32(0, pixels.data(), int64_t(pixels.size())))
+        return false;
+    texture.Apply(false, false);
+    return true;
+}
 
 // The built-in resources file: the built-in shaders at the local identifiers the engine's table
 // gives them, stored without type trees like every built-in resources file.
@@ -1093,6 +1145,18 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
         !writer.AddObject(*logoTexture, logoTextureID) || !writer.AddObject(*logo, logoID))
     {
         error = std::string("the splash logo '") + kSplashLogoName + "' could not be added";
+        return false;
+    }
+    int64_t cookieID = 0;
+    for (size_t i = 0; i < rowCount; ++i)
+    {
+        if (rows[i].classID == kTexture2DClassID && strcmp(rows[i].name, "Soft.psd") == 0)
+            cookieID = rows[i].localIdentifier;
+    }
+    Texture2D* cookie = made.Create<Texture2D>();
+    if (cookieID == 0 || cookie == nullptr || !MakeSoftCookie(*cookie) || !writer.AddObject(*cookie, cookieID))
+    {
+        error = "the default spot cookie 'Soft.psd' could not be added";
         return false;
     }
     return Finish(writer, kSampleBundleBuiltinResourcesFile, files, error);

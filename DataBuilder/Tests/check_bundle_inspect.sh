@@ -36,6 +36,13 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cp "$work/loose.txt" "$work/$file.txt"
 done
 
+# Every scene carries its render settings, read back by the engine with their defaults.
+for file in level0 level1 level2 level3 level4; do
+  grep -A1 "^  object 52: RenderSettings (class 104)" "$work/$file.txt" |
+    grep -q "render settings: fog off (exponential squared, colour (0.5, 0.5, 0.5, 1), linear 0..300, density 0.01); ambient skybox, intensity 1, " ||
+    fail "$file has no render settings at 52"
+done
+
 # The script mapper lists the game's shaders by name, read back by the engine: both in the
 # managers' assets (external 2), "Unlit/Texture" at 2 and "Standard" at 3.
 grep -q '^    script mapper: 2 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of two shaders"
@@ -48,14 +55,16 @@ grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resour
   "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"
 
 # The built-in resources file lies beside the archive, not in it, and holds the built-in shaders,
-# compute shaders and the splash screen's engine logo (texture and sprite) at their fixed identifiers, without type trees (inspect opens it as the loader
-# does).
+# compute shaders, the splash screen's engine logo (texture and sprite) and the default spot
+# cookie at their fixed identifiers, without type trees (inspect opens it as the loader does).
 builtin="$data/tevra default resources"
 [ -f "$builtin" ] || fail "no built-in resources file"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 7$' "$work/builtin.txt" || fail "the built-in resources file does not hold 7 objects"
+grep -q '^Objects: 8$' "$work/builtin.txt" || fail "the built-in resources file does not hold 8 objects"
+grep -A5 "^  object 10001: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "Soft.psd"' ||
+  fail "no default spot cookie at 10001"
 grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "TevraSplash-cube.png"' ||
   fail "no splash logo texture at 10403"
 grep -A3 "^  object 10404: Sprite (class 213)" "$work/builtin.txt" |

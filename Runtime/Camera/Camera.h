@@ -27,6 +27,7 @@ class RenderTexture;
 class Shader;
 class Texture;
 class CullResults;
+class Material;
 struct CameraCullingInputs;
 struct RenderLoop;
 struct ShaderPassContext;
@@ -324,6 +325,23 @@ class Camera : public Behaviour
                           const PerformRenderFunction& perform);
     void StandaloneRenderDefault(uint32_t renderFlags = 0);
     void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
+
+    // The scene's skybox material (the render settings'); null when there is none.
+    Material* GetSkyboxMaterial() const;
+    // Clears the camera's render rectangle as its clear flags say: the skybox kind clears colour
+    // to transparent black only when the device asks for it; solid colour (and any unknown
+    // flag) clears to the background colour, converted to linear where the target expects it;
+    // depth only never touches colour; nothing makes no clear call. colorOnly keeps depth and
+    // stencil.
+    void Clear(bool colorOnly = false) const;
+    // The clear of a kind (the clear flags' values) in the rectangle, in pixels of the target.
+    static void ClearWithFlags(uint32_t kind, const ColorRGBAf& color, bool skyboxPresent, bool colorOnly,
+                               const Rectf& rect);
+    // The clear colour of the solid-colour kind: r, g and b go to linear space when the target
+    // is linear (Metal and OpenGL ES 3 in a linear project; other devices while writing sRGB).
+    ColorRGBAf GetClearColor() const;
+    // With clear flags 1 and a skybox material: the skybox between the skybox camera events.
+    void RenderSkybox();
     void UpdateVelocity();
     bool IsRendering() const { return m_IsRendering; }
     // The command buffers attached to the camera event run (nothing without an executor).

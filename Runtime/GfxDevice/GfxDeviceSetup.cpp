@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/GameCode/BehaviourPlayerLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -189,6 +190,7 @@ void DestroyGfxDevice()
         return;
     SetBehaviourUpdateHooks(nullptr, nullptr);
     ClearPredefinedMeshVertexFormats();
+    ReleaseSkyboxBuffers();
     GfxDevice* device = &GetGfxDevice();
     // Pooled buffers are the device's; they go while it can still delete them.
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())

@@ -23,6 +23,8 @@ struct GfxDeviceStats
         uint64_t dynamicBatchedTriangles = 0;
         uint64_t dynamicBatchedVertices = 0;
         double dynamicBatchingTime = 0.0;
+        // Seconds spent in camera clears.
+        double clearTime = 0.0;
     };
     // Set-pass, render target and state changes.
     struct StateCounters

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/MeshRenderingData.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -469,8 +470,11 @@ void InstancingBatcher::RenderProcedural(GfxDevice& device, const ShaderProperty
     std::optional<InstancedDrawCallData> ownCall;
     if (callData == nullptr)
     {
-        const Vector4f noLight[7] = {};
-        ownCall.emplace(std::shared_ptr<const ShaderPropertySheet>(std::shared_ptr<void>(), &sheet), noLight, nullptr,
+        // The instances are lit by the ambient probe of the settings in force.
+        Vector4f ambient[7] = {};
+        if (const RenderSettings* settings = GetRenderSettings())
+            settings->GetAmbientProbeInUse().GetShaderConstants(ambient);
+        ownCall.emplace(std::shared_ptr<const ShaderPropertySheet>(std::shared_ptr<void>(), &sheet), ambient, nullptr,
                         nullptr, nullptr);
         callData = &*ownCall;
     }

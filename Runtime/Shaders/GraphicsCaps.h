@@ -254,6 +254,11 @@ struct GraphicsCaps
     bool hasMultisampledTextureSample2DArray = false;
     bool hasScissoredClear = false;
     bool requiresShaderClear = false;
+    // A camera that draws a skybox still clears its colour first (tile-based GPUs that would
+    // otherwise load the old contents).
+    bool clearColorBeforeSkybox = false;
+    // Infinite far planes keep this many millionths of depth range in front of the far plane.
+    float projectionEpsilon = 0.0f;
     bool hasInstancedStereo = false;
     // Compiled programs may be cached as binaries, and built in the background (always false).
     bool hasProgramBinaryCache = false;

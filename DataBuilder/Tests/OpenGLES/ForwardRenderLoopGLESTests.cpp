@@ -88,10 +88,10 @@ TEST_P(ForwardRenderLoopGLESTest, BoxesAndATransparentQuadMatchTheGoldenPicture)
         scene.AddTransparentQuad(Vector3f(0.3f, -0.1f, -1.5f), 1.6f);
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
+        // The forward loop clears the camera's target to its solid colour before the opaque items.
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
         device->BeginFrame();
-        // The camera's clear of a solid colour, made by hand until cameras clear their targets.
-        const ColorRGBAf background(0.1f, 0.12f, 0.2f, 1.0f);
-        device->Clear(kGfxClearAll, &background, 1.0f, 0);
         scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
         device->EndFrame();
         device->PresentFrame();

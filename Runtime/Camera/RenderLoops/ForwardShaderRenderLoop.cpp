@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -498,12 +499,11 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     {
         RenderLoopMarkerScope marker(opaque ? s_OpaqueRenderMarker : s_AlphaRenderMarker);
         device.SetViewMatrix(context.worldToCamera);
-        if (clearCamera)
-        {
-            // Camera clear: Camera::Clear clears the camera's target here, after the shadow maps.
-            // CAMERA CLEAR CALL SITE
-        }
-        // The ambient values of the render settings are set here once the render settings exist.
+        // The camera's target is cleared after the shadow maps, which draw into targets of their own.
+        if (clearCamera && camera != nullptr)
+            camera->Clear();
+        if (const RenderSettings* settings = GetRenderSettings())
+            settings->SetupAmbientShaderValues(device);
         if (camera != nullptr)
             camera->ExecuteCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
 

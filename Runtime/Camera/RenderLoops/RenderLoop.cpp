@@ -269,9 +269,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
         DoForwardShaderRenderLoop(*context, context->opaqueItems, results, true, false, true);
     }
 
-    // Skybox: Camera::RenderSkybox draws here when the camera's clear flags are 1, between the
-    // camera events kCameraEventBeforeSkybox and kCameraEventAfterSkybox.
-    // SKYBOX CALL SITE
+    // The skybox fills what the opaque geometry left, when the camera clears to it.
+    camera.RenderSkybox();
 
     {
         RenderLoopMarkerScope marker(s_MotionVectorsMarker);

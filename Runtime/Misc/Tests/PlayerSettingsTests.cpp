@@ -1098,7 +1098,9 @@ TEST_F(PlayerSettingsTest, ANullOrUnresolvableCursorChangesNothing)
     {
         s.defaultCursor = PPtr<Texture2D>::FromInstanceID(reference);
         s.AwakeFromLoad(kAwakeFromLoadFromFile);
-        TypeManager::Get().CallPostInitCallbacks();
+        // What the class's post-initialisation runs; every class's would take the stand-in device
+        // for a real one (the render settings make their built-in textures on it).
+        s.ApplyDefaultCursor();
         EXPECT_FALSE(GetCursorState().cursorChanged) << reference;
         EXPECT_EQ(0, GetCursorState().defaultCursorTexture) << reference;
     }

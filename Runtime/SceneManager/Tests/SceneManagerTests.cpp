@@ -487,6 +487,9 @@ TEST_F(SceneManagerTest, LevelManagersComeFromTheQueueOrAreMadeWithDefaults)
     const TypeRecord* savedType = context.m_ManagerTypes[ManagerContext::kOcclusionCullingSettings];
     Object* savedManager = context.m_Managers[ManagerContext::kOcclusionCullingSettings];
     context.m_ManagerTypes[ManagerContext::kOcclusionCullingSettings] = TypeOf<TestSceneSettings>();
+    // A slot whose class the build does not register (whatever classes this program links).
+    const TypeRecord* savedLightmapType = context.m_ManagerTypes[ManagerContext::kLightmapSettings];
+    context.m_ManagerTypes[ManagerContext::kLightmapSettings] = nullptr;
 
     // None in the queue: one is made, reset, woken with mode 0 and named after its class.
     TevraScene* empty = MakeScene();
@@ -495,7 +498,7 @@ TEST_F(SceneManagerTest, LevelManagersComeFromTheQueueOrAreMadeWithDefaults)
     EXPECT_EQ(made->m_Resets, 1);
     EXPECT_EQ(made->m_AwakeModes, std::vector<int>{kAwakeFromLoadDefault});
     EXPECT_STREQ(made->GetName(), "TestSceneSettings");
-    EXPECT_EQ(empty->GetLevelManager(ManagerContext::kRenderSettings), nullptr) << "no class, no manager";
+    EXPECT_EQ(empty->GetLevelManager(ManagerContext::kLightmapSettings), nullptr) << "no class, no manager";
     EXPECT_EQ(empty->GetLevelManager(19), nullptr);
     EXPECT_EQ(empty->GetLevelManager(24), nullptr);
 
@@ -529,6 +532,7 @@ TEST_F(SceneManagerTest, LevelManagersComeFromTheQueueOrAreMadeWithDefaults)
 
     context.m_ManagerTypes[ManagerContext::kOcclusionCullingSettings] = savedType;
     context.m_Managers[ManagerContext::kOcclusionCullingSettings] = savedManager;
+    context.m_ManagerTypes[ManagerContext::kLightmapSettings] = savedLightmapType;
 }
 
 namespace
