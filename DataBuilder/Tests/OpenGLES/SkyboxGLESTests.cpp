@@ -8,6 +8,7 @@
 #include <vector>
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/SkyShaderGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -37,50 +38,6 @@ namespace
 {
 constexpr int kSkyWidth = 128;
 constexpr int kSkyHeight = 64;
-constexpr uint32_t kSkyChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-
-// A shader of one sub-shader whose passes run the linked GLES texts, with the skybox passes'
-// state: depth tested against what is there, not written, both faces drawn.
-Shader* MakeSkyShaderGLES(const char* name, const std::vector<std::string>& passTexts)
-{
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-    for (const std::string& text : passTexts)
-    {
-        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-        for (int i = 0; i < 2; ++i)
-        {
-            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-            const uint8_t* code = i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr;
-            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                name, kShaderProgramTypeGLES3, code, i == 0 ? text.size() : 0, &pass->m_UsedProperties,
-                ShaderKeywordSet());
-            if (i == 0)
-                variant->m_ChannelMask = kSkyChannels;
-            program->AddVariant(variant);
-            pass->m_State.SetProgram(kShaderStageVertex + i, program);
-            program->Release();
-        }
-        ShaderState& state = pass->m_State;
-        state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-        state.rtBlend[0].colMask = MakeShaderStateValue(15);
-        state.zTest = MakeShaderStateValue(4);
-        state.zWrite = MakeShaderStateValue(0);
-        state.culling = MakeShaderStateValue(0);
-        pass->ComputeTypeAndFlags();
-        sub->AddPass(pass);
-    }
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName(name);
-    shader->SetRuntimeShader(runtime);
-    return shader;
-}
-
 std::string SkyboxGoldenPath()
 {
     return std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/SkyboxProceduralAndSixSided.png";
@@ -118,13 +75,9 @@ TEST(SkyboxGLES, ACameraDrawsBothSkyboxKindsLikeTheGoldenPicture)
         Shader* sixSided = MakeSkyShaderGLES("Skybox/6 Sided", faceTexts);
         made.push_back(procedural);
         made.push_back(sixSided);
-        Material* sky = Material::CreateMaterial(procedural, 0);
+        Material* sky = MakeProceduralSkyMaterialGLES(procedural);
         Material* cube = Material::CreateMaterial(sixSided, 0);
         made.insert(made.begin(), {sky, cube});
-        sky->SetColor(FastPropertyName::FromName("_SkyTint"), ColorRGBAf(0.25f, 0.45f, 0.85f, 1.0f));
-        sky->SetColor(FastPropertyName::FromName("_GroundColor"), ColorRGBAf(0.35f, 0.3f, 0.25f, 1.0f));
-        sky->SetFloat(FastPropertyName::FromName("_Exposure"), 1.0f);
-        sky->SetFloat(FastPropertyName::FromName("_SunSize"), 0.0f);
         cube->SetColor(FastPropertyName::FromName("_Tint"), ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
         cube->SetFloat(FastPropertyName::FromName("_Exposure"), 1.0f);
         // One plain colour per face: red front, cyan back, green left, magenta right, white up,
