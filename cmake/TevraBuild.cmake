@@ -195,7 +195,7 @@ file(MAKE_DIRECTORY ${TEVRA_TEST_HOME})
 # LP_NUM_THREADS=0: Mesa's software rasteriser draws in the calling thread (see
 # Runtime/Testing/TestRuntime.cpp, which sets it for the test executables).
 set(TEVRA_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LP_NUM_THREADS=0;HOME=${TEVRA_TEST_HOME}")
+    "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LP_NUM_THREADS=0;HOME=${TEVRA_TEST_HOME}")
 
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the

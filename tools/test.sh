@@ -22,7 +22,10 @@ cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTEVRA_SANITIZE="$sanitize" -DTEVRA_WERROR=ON >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
-export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# intercept_tls_get_addr=0: the sanitizer runtime's tracking of dynamic thread-local blocks can
+# record a bogus block for a library loaded at run time (Mesa's), and LeakSanitizer's check at exit
+# then crashes reading it, depending only on the process's memory layout.
+export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # Leaks inside the GL driver stack (Mesa) are not the engine's: tools/lsan-mesa.supp lists them.
