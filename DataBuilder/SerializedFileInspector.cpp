@@ -5,6 +5,7 @@
 #include "DataBuilder/ScriptMapperInspector.h"
 #include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/LightInspector.h"
+#include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -45,6 +46,8 @@ const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
+const int32_t kGraphicsSettingsClassID = 30;
+const int32_t kQualitySettingsClassID = 47;
 
 struct Header
 {
@@ -679,6 +682,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kLightClassID)
             out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kGraphicsSettingsClassID)
+            out << "    " << DescribeStoredGraphicsSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kQualitySettingsClassID)
+            out << "    " << DescribeStoredQualitySettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";

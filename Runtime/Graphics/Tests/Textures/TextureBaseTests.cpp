@@ -258,7 +258,7 @@ TEST_F(TextureBase, TheQualityLevelSetsAnisotropyAndTheMasterLimit)
     EXPECT_EQ(1, Texture::GetMasterTextureLimit());
     EXPECT_EQ(1, LastSampler(*texture).anisoLevel);
     EXPECT_EQ((std::vector<std::string>{"unload", "upload"}), texture->steps);
-    quality->SetCurrentIndex(1, true);
+    quality->SetQualityLevel(1, true);
     EXPECT_EQ(2, Texture::GetAnisotropicMode());
     EXPECT_EQ(0, Texture::GetMasterTextureLimit());
     EXPECT_EQ(9, LastSampler(*texture).anisoLevel);
