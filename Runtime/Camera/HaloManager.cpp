@@ -1,5 +1,6 @@
 #include "Runtime/Camera/HaloManager.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -14,21 +15,42 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
 HaloManager* s_HaloManager = nullptr;
+int32_t s_HierarchySystems[2] = {-1, -1};
+
+void OnHaloTransformsReplaced(const TransformAccess* transforms, uint32_t count)
+{
+    if (s_HaloManager != nullptr)
+        s_HaloManager->OnTransformsReplaced(transforms, count);
+}
 
 void CreateHaloManager(void*)
 {
     s_HaloManager = TEVRA_NEW(HaloManager, kMemDefault)();
+    if (!HasTransformHierarchyChangeDispatch())
+        return;
+    for (int32_t system = 0; system < 2; ++system)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "s_HierarchySystemHaloTransformReplacement%d", system);
+        s_HierarchySystems[system] = GetTransformHierarchyChangeDispatch().RegisterSystem(
+            name, kHierarchyChangeReplaced, &OnHaloTransformsReplaced);
+    }
 }
 
 void DestroyHaloManager(void*)
 {
     TEVRA_DELETE(s_HaloManager, kMemDefault);
     s_HaloManager = nullptr;
+    if (HasTransformHierarchyChangeDispatch())
+        for (int32_t& system : s_HierarchySystems)
+            GetTransformHierarchyChangeDispatch().UnregisterSystem(system);
+    s_HierarchySystems[0] = s_HierarchySystems[1] = -1;
 }
 
 StaticCallbackNode s_HaloManagerNode(&CreateHaloManager, &DestroyHaloManager, kStaticCallbackOrderEarly);
@@ -198,7 +220,7 @@ void HaloManager::UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 c
     {
         if (record.handle == handle)
         {
-            record.transform = transform;
+            SetTransform(record, transform);
             record.color = color;
             record.size = size;
             record.layerMask = layerMask;
@@ -213,10 +235,41 @@ void HaloManager::RemoveHalo(int32_t handle)
     {
         if (m_Halos[i].handle == handle)
         {
+            SetTransform(m_Halos[i], nullptr);
             m_Halos.erase(m_Halos.begin() + i);
             return;
         }
     }
+}
+
+int32_t HaloManager::GetHierarchySystem(int32_t hierarchySystem)
+{
+    return hierarchySystem == 0 || hierarchySystem == 1 ? s_HierarchySystems[hierarchySystem] : -1;
+}
+
+void HaloManager::SetTransform(HaloRecord& record, Transform* transform)
+{
+    if (record.transform == transform)
+        return;
+    const int32_t system = GetHierarchySystem(record.hierarchySystem);
+    if (system >= 0)
+    {
+        // A transform destroyed before its halo has no interest left to clear.
+        if (record.transform != nullptr && Object::IDToPointer(record.transformID) == record.transform)
+        {
+            const TransformAccess old = record.transform->GetTransformAccess();
+            if (old.hierarchy != nullptr)
+                GetTransformHierarchyChangeDispatch().SetSystemInterested(*old.hierarchy, old.index, system, false);
+        }
+        if (transform != nullptr)
+        {
+            const TransformAccess access = transform->GetTransformAccess();
+            if (access.hierarchy != nullptr)
+                GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
+        }
+    }
+    record.transform = transform;
+    record.transformID = transform != nullptr ? transform->GetInstanceID() : 0;
 }
 
 const HaloRecord* HaloManager::FindHalo(int32_t handle) const

@@ -38,6 +38,8 @@ struct HaloDrawItem
 struct HaloRecord
 {
     Transform* transform = nullptr;
+    // The transform's instance ID: the record lets go of its interest only while it lives.
+    int32_t transformID = 0;
     Vector3f worldPosition{0, 0, 0};
     Vector3f viewPosition{0, 0, 0};
     ColorRGBA32 color{0, 0, 0, 255};
@@ -63,7 +65,17 @@ public:
     int32_t AddHalo(int32_t hierarchySystem);
     // Handles not in the list are ignored.
     void UpdateHalo(int32_t handle, Transform* transform, ColorRGBA32 color, int32_t layerMask, float size);
+    // Detaches the record's transform and erases it; later records keep their order.
     void RemoveHalo(int32_t handle);
+    // A new transform for the record: the old one's interest in the record's hierarchy-change
+    // system is cleared and the new one's set, so that a replacement of it reaches the halos.
+    void SetTransform(HaloRecord& record, Transform* transform);
+    // The hierarchy-change systems of the halos (0: stand-alone halos, 1: lights' halos), -1 when
+    // not registered. The manager of the process registers them when it is made.
+    static int32_t GetHierarchySystem(int32_t hierarchySystem);
+    // The replacement of transforms the halos follow: a light's halo takes its game object's new
+    // transform.
+    void OnTransformsReplaced(const struct TransformAccess* transforms, uint32_t count);
     const HaloRecord* FindHalo(int32_t handle) const;
     size_t GetHaloCount() const { return m_Halos.size(); }
 

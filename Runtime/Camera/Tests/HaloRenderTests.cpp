@@ -26,7 +26,9 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 namespace
 {
@@ -306,5 +308,43 @@ TEST(HaloGeometryTest, AHaloIsAFanAroundItsPulledCentreJoinedByRepeatedEnds)
         EXPECT_EQ(50 * 129 / 256, v.rgba[2]);
         EXPECT_EQ(255 * 129 / 256, v.rgba[3]);
     }
+}
+} // namespace
+
+namespace
+{
+class HaloTransformReplacementTest : public UnloadTestFixture
+{
+};
+
+TEST_F(HaloTransformReplacementTest, ALightsHaloTakesTheTransformThatReplacesItsOwn)
+{
+    ASSERT_NE(nullptr, GetHaloManager());
+    ASSERT_GE(HaloManager::GetHierarchySystem(1), 0);
+    GameObject& go = MakeGameObject("Lamp");
+    Light* light = static_cast<Light*>(AddComponent(go, TypeOf<Light>()));
+    ASSERT_NE(nullptr, light);
+    light->SetDrawHalo(true);
+    const int32_t handle = light->GetHaloHandle();
+    ASSERT_NE(0, handle);
+    Transform* before = go.QueryComponent<Transform>();
+    ASSERT_EQ(before, GetHaloManager()->FindHalo(handle)->transform);
+    const TransformAccess access = before->GetTransformAccess();
+    EXPECT_TRUE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*access.hierarchy, access.index,
+                                                                           HaloManager::GetHierarchySystem(1)));
+
+    // A rectangle transform takes the old one's place (the old one is destroyed).
+    ASSERT_NE(nullptr, AddComponent(go, TypeOf<RectTransform>()));
+    Transform* after = go.QueryComponent<Transform>();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(after, GetHaloManager()->FindHalo(handle)->transform);
+    after->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(2.0f, GetHaloManager()->FindHalo(handle)->transform->GetPosition().y);
+
+    // Switching the halo off lets go of the transform's interest.
+    light->SetDrawHalo(false);
+    const TransformAccess now = after->GetTransformAccess();
+    EXPECT_FALSE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*now.hierarchy, now.index,
+                                                                            HaloManager::GetHierarchySystem(1)));
 }
 } // namespace
