@@ -1,12 +1,16 @@
 #include "Runtime/Camera/RenderManager.h"
 #include <algorithm>
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
@@ -257,3 +261,41 @@ RenderManager* GetRenderManagerPtr()
 {
     return &GetRenderManager();
 }
+
+namespace
+{
+// A new screen size gives the cameras whose aspect follows their viewport a new aspect.
+void ResetImplicitAspectsOnScreenSizeChange()
+{
+    GetRenderManager().ResetImplicitAspects();
+}
+
+// The cameras' part of the frame's time update, before the clock moves on: while some enabled
+// camera draws motion vectors, the renderer update manager's frame counter advances and every
+// camera's view-projection of the last frame moves into its previous-frame slot.
+void AdvanceMotionVectorFrame()
+{
+    RenderManager& manager = GetRenderManager();
+    if (!manager.HasCamerasWithMotionVectors())
+        return;
+    GetRendererUpdateManager().IncrementFrameIndex();
+    manager.UpdateAllPreviousMatrices();
+}
+
+// The player's screen and loop lie below the cameras: they call in through their hooks.
+void InstallRenderManagerHooks(void*)
+{
+    SetScreenSizeChangedCallback(&ResetImplicitAspectsOnScreenSizeChange);
+    SetPlayerBeforeTimeUpdateHook(&AdvanceMotionVectorFrame);
+}
+
+void RemoveRenderManagerHooks(void*)
+{
+    if (GetScreenSizeChangedCallback() == &ResetImplicitAspectsOnScreenSizeChange)
+        SetScreenSizeChangedCallback(nullptr);
+    if (GetPlayerBeforeTimeUpdateHook() == &AdvanceMotionVectorFrame)
+        SetPlayerBeforeTimeUpdateHook(nullptr);
+}
+
+StaticCallbackNode s_RenderManagerHooksNode(&InstallRenderManagerHooks, &RemoveRenderManagerHooks);
+} // namespace
