@@ -42,8 +42,8 @@ std::string DescribeStoredGraphicsSettings(const TypeTree& tree, const uint8_t* 
     else
     {
         static const char* const kJobs[GraphicsSettings::kBuiltinShaderTypeCount] = {
-            "deferred", "deferred reflections", "legacy deferred", "screen-space shadows",
-            "depth-normals", "motion vectors", "light halo", "lens flare"};
+            "deferred",      "deferred reflections", "legacy deferred", "screen-space shadows",
+            "depth-normals", "motion vectors",       "light halo",      "lens flare"};
         account = "graphics settings: built-in";
         for (int type = 0; type < GraphicsSettings::kBuiltinShaderTypeCount; ++type)
         {
@@ -100,9 +100,9 @@ std::string DescribeStoredQualitySettings(const TypeTree& tree, const uint8_t* b
                               i == 0 ? " " : ", ", l.name.c_str(), l.pixelLightCount, l.shadows, l.shadowDistance,
                               l.antiAliasing, l.vSyncCount, l.lodBias);
         }
-        account += Format("; current %d \"%s\", stripped maximum LOD %d", settings->GetCurrentIndex(),
-                          levels[size_t(settings->GetCurrentIndex())].name.c_str(),
-                          settings->GetStrippedMaximumLODLevel());
+        account +=
+            Format("; current %d \"%s\", stripped maximum LOD %d", settings->GetCurrentIndex(),
+                   levels[size_t(settings->GetCurrentIndex())].name.c_str(), settings->GetStrippedMaximumLODLevel());
         if (stored == 0)
             account += " (no stored level: loads with one \"High\")";
     }

@@ -16,8 +16,8 @@ void PrepareBuiltinShaderMaterial(const BuiltinShaderSettings& settings, PPtr<Ma
     if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || active < 0 ||
         active >= runtime->GetSubShaderCount() || runtime->GetSubShader(active).GetPassCount() < minimumPasses)
     {
-        TEVRA_LOG_ERROR_OBJECT(shader->GetInstanceID(), "This custom render path shader needs to have at least %i passes.",
-                               minimumPasses);
+        TEVRA_LOG_ERROR_OBJECT(shader->GetInstanceID(),
+                               "This custom render path shader needs to have at least %i passes.", minimumPasses);
         return;
     }
     Material* material = slot;

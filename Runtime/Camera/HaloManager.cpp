@@ -87,8 +87,8 @@ void BuildHaloBatch(void* item, uint8_t* destination)
     {
         for (int i = 0; i < batch->count; ++i)
             HaloManager::BuildHaloVertices(batch->halos[i], batch->linearColorSpace,
-                                           destination + size_t(i) * HaloManager::kVerticesPerHalo *
-                                                             HaloManager::kVertexSize);
+                                           destination +
+                                               size_t(i) * HaloManager::kVerticesPerHalo * HaloManager::kVertexSize);
     }
     batch->~HaloBatch();
     TEVRA_FREE(kMemTempJobAlloc, batch);
@@ -117,8 +117,9 @@ void HaloManager::BuildHaloVertices(const HaloDrawItem& halo, bool linearColorSp
     {
         float dx, dy, u, v;
     };
-    static const Corner kRim[9] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0},   {0, -1, 0.5f, 0}, {1, -1, 1, 0},   {1, 0, 1, 0.5f},
-                                   {1, 1, 1, 1},     {0, 1, 0.5f, 1}, {-1, 1, 0, 1},     {-1, 0, 0, 0.5f}};
+    static const Corner kRim[9] = {{-1, 0, 0, 0.5f}, {-1, -1, 0, 0},  {0, -1, 0.5f, 0},
+                                   {1, -1, 1, 0},    {1, 0, 1, 0.5f}, {1, 1, 1, 1},
+                                   {0, 1, 0.5f, 1},  {-1, 1, 0, 1},   {-1, 0, 0, 0.5f}};
     uint8_t* out = destination;
     // c', c', W, c', SW, c', S, c', SE, c', E, c', NE, c', N, c', NW, c', W, c', c'
     WriteHaloVertex(out, centre, color, 0.5f, 0.5f);
@@ -192,7 +193,8 @@ void HaloManager::RenderHalos(const HaloRenderContext& context, const Matrix4x4f
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    ShaderPassContext* passContext = context.passContext != nullptr ? context.passContext : GetGlobalShaderPassContextPtr();
+    ShaderPassContext* passContext =
+        context.passContext != nullptr ? context.passContext : GetGlobalShaderPassContextPtr();
     if (passContext != nullptr && material->SetPass(0, *passContext) != -1)
         DrawUtil::DrawStripVertices(strips[0], vertexCount);
     // The group's jobs end before its buffer goes back, drawn or not (ending twice is harmless).
@@ -265,7 +267,8 @@ void HaloManager::SetTransform(HaloRecord& record, Transform* transform)
         {
             const TransformAccess access = transform->GetTransformAccess();
             if (access.hierarchy != nullptr)
-                GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
+                GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system,
+                                                                          true);
         }
     }
     record.transform = transform;
@@ -304,8 +307,7 @@ ColorRGBA32 HaloManager::ComputeDrawnColor(ColorRGBA32 color, float viewZ, float
     }
     if (!linearColorSpace)
         return color;
-    auto toLinear = [](uint8_t channel) {
-        return static_cast<uint8_t>(std::floor(LightGammaToLinear(channel / 255.0f) * 255.0f + 0.5f));
-    };
+    auto toLinear = [](uint8_t channel)
+    { return static_cast<uint8_t>(std::floor(LightGammaToLinear(channel / 255.0f) * 255.0f + 0.5f)); };
     return ColorRGBA32(toLinear(color.r), toLinear(color.g), toLinear(color.b), color.a);
 }

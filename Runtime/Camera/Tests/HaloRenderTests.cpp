@@ -194,10 +194,10 @@ TEST_F(HaloRenderTest, OnlyHalosInFrontByTheirRadiusAndOnASeenLayerAreDrawn)
         int32_t layerMask;
         bool drawn;
     } cases[] = {
-        {-1.5f, 1.0f, 1, true},   // between one and two radii: drawn, faded
-        {-1.0f, 1.0f, 1, true},   // exactly its radius in front
-        {-0.9f, 1.0f, 1, false},  // nearer than its radius
-        {2.0f, 0.5f, 1, false},   // behind the camera
+        {-1.5f, 1.0f, 1, true},       // between one and two radii: drawn, faded
+        {-1.0f, 1.0f, 1, true},       // exactly its radius in front
+        {-0.9f, 1.0f, 1, false},      // nearer than its radius
+        {2.0f, 0.5f, 1, false},       // behind the camera
         {-5.0f, 1.0f, 1 << 4, false}, // a layer the camera does not see
         {-5.0f, 1.0f, 1 << 3, true},
     };
@@ -238,7 +238,8 @@ TEST_F(HaloRenderTest, WithoutAUsableHaloShaderNothingIsDrawn)
     {
         LogCapture capture;
         m_Halos->RenderHalos(Context(), m_View);
-        EXPECT_TRUE(capture.Contains("This custom render path shader needs to have at least 1 passes.")) << capture.Text();
+        EXPECT_TRUE(capture.Contains("This custom render path shader needs to have at least 1 passes."))
+            << capture.Text();
     }
     EXPECT_EQ(nullptr, m_Halos->GetHaloMaterial());
     EXPECT_TRUE(m_Device.draws.empty());
@@ -283,10 +284,10 @@ TEST(HaloGeometryTest, AHaloIsAFanAroundItsPulledCentreJoinedByRepeatedEnds)
         int index;
         float x, y, z, u, v;
     } expected[] = {
-        {0, 1, 2, pulled, 0.5f, 0.5f}, {1, 1, 2, pulled, 0.5f, 0.5f}, {2, 0, 2, -1.5f, 0, 0.5f},
-        {4, 0, 1, -1.5f, 0, 0},        {6, 1, 1, -1.5f, 0.5f, 0},     {8, 2, 1, -1.5f, 1, 0},
-        {10, 2, 2, -1.5f, 1, 0.5f},    {12, 2, 3, -1.5f, 1, 1},       {14, 1, 3, -1.5f, 0.5f, 1},
-        {16, 0, 3, -1.5f, 0, 1},       {18, 0, 2, -1.5f, 0, 0.5f},    {19, 1, 2, pulled, 0.5f, 0.5f},
+        {0, 1, 2, pulled, 0.5f, 0.5f},  {1, 1, 2, pulled, 0.5f, 0.5f}, {2, 0, 2, -1.5f, 0, 0.5f},
+        {4, 0, 1, -1.5f, 0, 0},         {6, 1, 1, -1.5f, 0.5f, 0},     {8, 2, 1, -1.5f, 1, 0},
+        {10, 2, 2, -1.5f, 1, 0.5f},     {12, 2, 3, -1.5f, 1, 1},       {14, 1, 3, -1.5f, 0.5f, 1},
+        {16, 0, 3, -1.5f, 0, 1},        {18, 0, 2, -1.5f, 0, 0.5f},    {19, 1, 2, pulled, 0.5f, 0.5f},
         {20, 1, 2, pulled, 0.5f, 0.5f},
     };
     for (const auto& e : expected)
@@ -331,7 +332,7 @@ TEST_F(HaloTransformReplacementTest, ALightsHaloTakesTheTransformThatReplacesIts
     ASSERT_EQ(before, GetHaloManager()->FindHalo(handle)->transform);
     const TransformAccess access = before->GetTransformAccess();
     EXPECT_TRUE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*access.hierarchy, access.index,
-                                                                           HaloManager::GetHierarchySystem(1)));
+                                                                          HaloManager::GetHierarchySystem(1)));
 
     // A rectangle transform takes the old one's place (the old one is destroyed).
     ASSERT_NE(nullptr, AddComponent(go, TypeOf<RectTransform>()));
@@ -345,6 +346,6 @@ TEST_F(HaloTransformReplacementTest, ALightsHaloTakesTheTransformThatReplacesIts
     light->SetDrawHalo(false);
     const TransformAccess now = after->GetTransformAccess();
     EXPECT_FALSE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*now.hierarchy, now.index,
-                                                                            HaloManager::GetHierarchySystem(1)));
+                                                                           HaloManager::GetHierarchySystem(1)));
 }
 } // namespace
