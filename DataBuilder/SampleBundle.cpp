@@ -89,7 +89,18 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 // built-in resources file under their file names, the game's into the managers' assets, listed
 // as always included, from this local ID on (after the preload data).
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                           "Internal-Colored.shader"};
+                                           "Internal-Colored.shader", "Internal-Halo.shader"};
+// Built-in shaders that the settings reference instead of the engine's table, by local ID.
+struct ReferencedBuiltinShader
+{
+    const char* file;
+    int64_t localIdentifier;
+};
+constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
+    {"Internal-Halo.shader", kSampleBundleHaloShaderLocalID},
+};
+// Where the managers reach the built-in resources file.
+constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
 const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
@@ -501,6 +512,17 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             tags->RegisterLayer(static_cast<uint32_t>(layer), name.c_str());
     }
     FillGraphicsSettings(*graphics);
+    // The light halos draw with the built-in resources' halo shader: a stand-in here, written as
+    // a reference into that file.
+    Shader* haloShader = made.Create<Shader>();
+    if (haloShader == nullptr)
+    {
+        error = "the halo shader's reference could not be built";
+        return false;
+    }
+    managers.MapExternalObject(haloShader->GetInstanceID(), kBuiltinResourcesPath, kSampleBundleHaloShaderLocalID);
+    graphics->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader =
+        PPtr<Shader>::FromInstanceID(haloShader->GetInstanceID());
     for (Shader* shader : gameShaders)
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's
@@ -509,8 +531,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     std::vector<QualitySettings::QualitySetting> levels = QualitySettings::MakeDefaultLevels();
     for (QualitySettings::QualitySetting& level : levels)
         level.streamingMipmapsActive = true;
-    quality->SetQualityLevels(levels);
-    quality->SetCurrentIndex(kSampleBundleQualityLevel, true);
+    quality->SetQualityLevels(levels, kSampleBundleQualityLevel);
     // The sample starts straight into its first scene: no engine splash before it.
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
     // The game's further scenes are each named after its scene.
@@ -1097,13 +1118,16 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
     for (size_t s = 0; s < shaders.size(); ++s)
     {
         const char* resourceName = kBuiltinShaderFiles[s];
-        const BuiltinResourceRow* row = nullptr;
-        for (size_t i = 0; i < rowCount && row == nullptr; ++i)
+        int64_t localIdentifier = 0;
+        for (size_t i = 0; i < rowCount && localIdentifier == 0; ++i)
         {
             if (rows[i].classID == kShaderClassID && strcmp(rows[i].name, resourceName) == 0)
-                row = &rows[i];
+                localIdentifier = rows[i].localIdentifier;
         }
-        if (row == nullptr || !writer.AddObject(*shaders[s], row->localIdentifier))
+        for (const ReferencedBuiltinShader& referenced : kReferencedBuiltinShaders)
+            if (localIdentifier == 0 && strcmp(referenced.file, resourceName) == 0)
+                localIdentifier = referenced.localIdentifier;
+        if (localIdentifier == 0 || !writer.AddObject(*shaders[s], localIdentifier))
         {
             error = std::string("the built-in shader '") + resourceName + "' could not be added";
             return false;

@@ -94,6 +94,9 @@ constexpr int64_t kSampleBundleAgentsFirstLocalID = 60;
 constexpr int64_t kSampleBundleObstacleFirstLocalID = 70;
 // The built-in resources file, which the player reads in place of "Library/tevra default resources".
 constexpr const char* kSampleBundleBuiltinResourcesFile = "tevra default resources";
+// The halo shader in the built-in resources file: the graphics settings name it for the light
+// halos; it is no resource the engine finds by name, so it lies past the table's shaders.
+constexpr int64_t kSampleBundleHaloShaderLocalID = 70;
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
 // The first scene's falling box and the local ID of its first physics object.
 constexpr const char* kSampleBundleBodyName = "Barrel";

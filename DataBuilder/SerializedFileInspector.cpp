@@ -6,6 +6,7 @@
 #include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/LightInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
+#include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
 #include "DataBuilder/TextureInspector.h"
 #include <cinttypes>
@@ -47,6 +48,8 @@ const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
 const int32_t kRenderSettingsClassID = 104;
+const int32_t kGraphicsSettingsClassID = 30;
+const int32_t kQualitySettingsClassID = 47;
 
 struct Header
 {
@@ -683,6 +686,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kRenderSettingsClassID)
             out << "    " << DescribeStoredRenderSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kGraphicsSettingsClassID)
+            out << "    " << DescribeStoredGraphicsSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kQualitySettingsClassID)
+            out << "    " << DescribeStoredQualitySettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
         if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))

@@ -105,14 +105,21 @@ int ReadStoredQualityLevel(int loadedLevel)
     return PlayerPrefs::GetInt("TevraGraphicsQuality", loadedLevel);
 }
 
+void WriteStoredQualityLevel(int level)
+{
+    PlayerPrefs::SetInt("TevraGraphicsQuality", level);
+}
+
 void InstallStoredQualityLevelQuery(void*)
 {
     SetStoredQualityLevelQuery(&ReadStoredQualityLevel);
+    SetStoredQualityLevelWriter(&WriteStoredQualityLevel);
 }
 
 void RemoveStoredQualityLevelQuery(void*)
 {
     SetStoredQualityLevelQuery(nullptr);
+    SetStoredQualityLevelWriter(nullptr);
 }
 
 StaticCallbackNode s_StoredQualityLevelNode(&InstallStoredQualityLevelQuery, &RemoveStoredQualityLevelQuery);

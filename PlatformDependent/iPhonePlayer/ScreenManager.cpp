@@ -180,3 +180,24 @@ void ScreenManager::UpdateCursorLock()
     m_EffectiveCursorLock = candidate;
     ApplyCursorLock(candidate);
 }
+
+namespace
+{
+ScreenSizeChangedCallback s_ScreenSizeChanged = nullptr;
+} // namespace
+
+void SetScreenSizeChangedCallback(ScreenSizeChangedCallback callback)
+{
+    s_ScreenSizeChanged = callback;
+}
+
+ScreenSizeChangedCallback GetScreenSizeChangedCallback()
+{
+    return s_ScreenSizeChanged;
+}
+
+void NotifyScreenSizeChanged()
+{
+    if (s_ScreenSizeChanged != nullptr)
+        s_ScreenSizeChanged();
+}

@@ -152,3 +152,10 @@ ScreenManager& GetScreenManager();
 ScreenManager* GetScreenManagerPtr();
 // Installs the global (null clears it); the manager stays owned by the caller.
 void SetScreenManager(ScreenManager* manager);
+
+// Called on the main thread when the screen's rendering size changes: the cameras install one to
+// recompute their implicit aspects. Null: none.
+typedef void (*ScreenSizeChangedCallback)();
+void SetScreenSizeChangedCallback(ScreenSizeChangedCallback callback);
+ScreenSizeChangedCallback GetScreenSizeChangedCallback();
+void NotifyScreenSizeChanged();

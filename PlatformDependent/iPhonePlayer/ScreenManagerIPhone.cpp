@@ -257,6 +257,19 @@ Rectf GetDisplayRect(int displayIndex)
     return Rectf(0.0f, 0.0f, float(width), float(height));
 }
 
+namespace
+{
+// The rendering size; a change is announced to whoever follows the screen's size.
+void SetRenderingSizeAndNotify(int32_t width, int32_t height)
+{
+    const bool changed = width != s_Screen.renderingWidth || height != s_Screen.renderingHeight;
+    s_Screen.renderingWidth = width;
+    s_Screen.renderingHeight = height;
+    if (changed)
+        NotifyScreenSizeChanged();
+}
+} // namespace
+
 int SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation)
 {
     if (Manager() == nullptr)
@@ -272,10 +285,9 @@ int SetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation
     else if (width < height && IsLandscapeOrientation(orientation))
         s_Screen.currentOrientation = orientation == kScreenLandscapeLeft ? kScreenPortraitUpsideDown : kScreenPortrait;
     SwapRequestedResolutionFor(s_Screen.currentOrientation);
-    s_Screen.renderingWidth =
-        s_Screen.requestedResolutionWidth > 0 ? s_Screen.requestedResolutionWidth : int32_t(s_Screen.screenWidth);
-    s_Screen.renderingHeight =
-        s_Screen.requestedResolutionHeight > 0 ? s_Screen.requestedResolutionHeight : int32_t(s_Screen.screenHeight);
+    SetRenderingSizeAndNotify(
+        s_Screen.requestedResolutionWidth > 0 ? s_Screen.requestedResolutionWidth : int32_t(s_Screen.screenWidth),
+        s_Screen.requestedResolutionHeight > 0 ? s_Screen.requestedResolutionHeight : int32_t(s_Screen.screenHeight));
     return s_Screen.currentOrientation;
 }
 
@@ -321,8 +333,7 @@ void SetRenderingSize(int width, int height)
 {
     if (Manager() == nullptr)
         return;
-    s_Screen.renderingWidth = width;
-    s_Screen.renderingHeight = height;
+    SetRenderingSizeAndNotify(width, height);
 }
 
 void GetScreenSize(int& width, int& height)

@@ -308,7 +308,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     {
         if (results.replacementShader == nullptr)
         {
-            // Halos and lens flares: none are drawn yet; the behaviours' OnRenderObject runs.
+            // No lens flares are drawn yet (the render loop draws the halos); the behaviours'
+            // OnRenderObject runs.
             ExecuteCameraEvent(kCameraEventBeforeHaloAndLensFlares);
             if (pre != nullptr)
                 pre(*this);

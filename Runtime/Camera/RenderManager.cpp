@@ -1,12 +1,19 @@
 #include "Runtime/Camera/RenderManager.h"
 #include <algorithm>
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
@@ -246,14 +253,79 @@ void RenderManager::UpdateBatchMode()
     // Batch mode draws nothing: the cameras are not walked.
 }
 
+namespace
+{
+RenderManager* s_RenderManager = nullptr;
+
+// The graphics settings' class initialisation makes the manager; its clean-up, after every
+// object is gone, deletes it.
+void CreateRenderManager()
+{
+    if (s_RenderManager == nullptr)
+        s_RenderManager = TEVRA_NEW(RenderManager, kMemRenderer)();
+}
+
+void DeleteRenderManager()
+{
+    if (s_RenderManager != nullptr)
+        TEVRA_DELETE(s_RenderManager, kMemRenderer);
+    s_RenderManager = nullptr;
+}
+
+// Installed before the engine starts (no allocation: only the two steps are stored).
+struct RenderManagerClassSteps
+{
+    RenderManagerClassSteps() { SetGraphicsSettingsClassSteps(&CreateRenderManager, &DeleteRenderManager); }
+} s_RenderManagerClassSteps;
+} // namespace
+
 RenderManager& GetRenderManager()
 {
-    // Never destroyed: cameras cleaned up at exit still leave it.
-    static RenderManager* s_Manager = new RenderManager();
-    return *s_Manager;
+    if (TEVRA_UNLIKELY(s_RenderManager == nullptr))
+        TEVRA_LOG_FATAL("The render manager is used before the graphics settings' class initialisation");
+    return *s_RenderManager;
 }
 
 RenderManager* GetRenderManagerPtr()
 {
-    return &GetRenderManager();
+    return s_RenderManager;
 }
+
+namespace
+{
+// A new screen size gives the cameras whose aspect follows their viewport a new aspect.
+void ResetImplicitAspectsOnScreenSizeChange()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->ResetImplicitAspects();
+}
+
+// The cameras' part of the frame's time update, before the clock moves on: while some enabled
+// camera draws motion vectors, the renderer update manager's frame counter advances and every
+// camera's view-projection of the last frame moves into its previous-frame slot.
+void AdvanceMotionVectorFrame()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || !manager->HasCamerasWithMotionVectors())
+        return;
+    GetRendererUpdateManager().IncrementFrameIndex();
+    manager->UpdateAllPreviousMatrices();
+}
+
+// The player's screen and loop lie below the cameras: they call in through their hooks.
+void InstallRenderManagerHooks(void*)
+{
+    SetScreenSizeChangedCallback(&ResetImplicitAspectsOnScreenSizeChange);
+    SetPlayerBeforeTimeUpdateHook(&AdvanceMotionVectorFrame);
+}
+
+void RemoveRenderManagerHooks(void*)
+{
+    if (GetScreenSizeChangedCallback() == &ResetImplicitAspectsOnScreenSizeChange)
+        SetScreenSizeChangedCallback(nullptr);
+    if (GetPlayerBeforeTimeUpdateHook() == &AdvanceMotionVectorFrame)
+        SetPlayerBeforeTimeUpdateHook(nullptr);
+}
+
+StaticCallbackNode s_RenderManagerHooksNode(&InstallRenderManagerHooks, &RemoveRenderManagerHooks);
+} // namespace

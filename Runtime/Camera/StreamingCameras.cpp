@@ -25,7 +25,9 @@ void AppendStreamingCameras(const dynamic_array<int32_t>& list, dynamic_array<St
 
 void AppendRenderManagerStreamingCameras(dynamic_array<StreamingCameraRecord>& cameras)
 {
-    const RenderManager& manager = GetRenderManager();
-    AppendStreamingCameras(manager.GetOnscreenCameras(), cameras);
-    AppendStreamingCameras(manager.GetOffscreenCameras(), cameras);
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return;
+    AppendStreamingCameras(manager->GetOnscreenCameras(), cameras);
+    AppendStreamingCameras(manager->GetOffscreenCameras(), cameras);
 }

@@ -134,7 +134,8 @@ osk::Object* Camera_get_targetTexture(osk::Object* self)
 
 int32_t Camera_GetAllCamerasCount()
 {
-    return GetRenderManager().GetCameraCount();
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetCameraCount() : 0;
 }
 
 int32_t Camera_GetAllCamerasImpl(osk::Array* cameras)
@@ -144,5 +145,6 @@ int32_t Camera_GetAllCamerasImpl(osk::Array* cameras)
     ObjectArrayOutMarshaller<Camera> out{ScriptingArrayPtr(cameras)};
     dynamic_array<Camera*>& slots = out.GetArray();
     // The script side made the array long enough; a shorter one takes what fits.
-    return GetRenderManager().GetAllCameras(slots.data(), int(slots.size()));
+    RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetAllCameras(slots.data(), int(slots.size())) : 0;
 }

@@ -1,5 +1,4 @@
 #include "Runtime/Export/QualitySettingsBindings.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 
@@ -14,6 +13,5 @@ void QualitySettings_SetQualityLevel(int32_t index, int32_t applyExpensiveChange
     QualitySettings* settings = GetQualitySettingsPtr();
     if (settings == nullptr)
         return;
-    settings->SetCurrentIndex(index, applyExpensiveChanges != 0);
-    PlayerPrefs::SetInt("TevraGraphicsQuality", settings->GetCurrentIndex());
+    settings->SetQualityLevel(index, applyExpensiveChanges != 0);
 }

@@ -350,4 +350,15 @@ void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch
     }
     flush();
 }
+
+void DrawStripVertices(const GeometryJobNodeData& strip, uint32_t vertexCount)
+{
+    if (!IsGfxDevice() || strip.vertexCount == 0 || strip.chunk.buffer == nullptr || vertexCount == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    FinishStripJob(device, strip);
+    DrawBuffersRange range = StripRange(strip);
+    range.vertexCount = vertexCount;
+    DrawStripRanges(device, strip, &range, 1);
+}
 } // namespace DrawUtil

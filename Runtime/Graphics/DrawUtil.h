@@ -10,6 +10,8 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 
+struct GeometryJobNodeData;
+
 class GfxBuffer;
 class Matrix4x4f;
 class Mesh;
@@ -51,4 +53,8 @@ void DrawLineTrailNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_
 // The batch form: every (node, sub-mesh) of the batch, consecutive nodes of one job and vertex
 // format drawn in one call with a range each.
 void DrawLineTrailNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask);
+// Waits for the geometry job that wrote the strip and draws vertexCount plain strip vertices from
+// the strip's first one as one triangle strip, with the matrices and pass the caller set (strips
+// of one job group lie back to back, so one call draws several). Nothing without vertices.
+void DrawStripVertices(const GeometryJobNodeData& strip, uint32_t vertexCount);
 } // namespace DrawUtil

@@ -32,7 +32,9 @@ void DrawDisplay(GfxDevice& device, int displayIndex)
     ScreenManager* screen = GetScreenManagerPtr();
     if (screen != nullptr)
         screen->OnDisplayFrame(displayIndex);
-    GetRenderManager().RenderCameras(displayIndex, nullptr, nullptr);
+    // Before the engine's classes start (and after they stop) there is no manager and no camera.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras(displayIndex, nullptr, nullptr);
     const PlayerHooks& hooks = GetPlayerHooks();
     if (hooks.perDisplayRender != nullptr)
         hooks.perDisplayRender(displayIndex);
@@ -128,8 +130,9 @@ void UpdateCustomRenderTextures()
 
 void BatchModeUpdate()
 {
-    if (GetPlayerFrameFlags().renderingEnabled && IsBatchmode())
-        GetRenderManager().UpdateBatchMode();
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager != nullptr && GetPlayerFrameFlags().renderingEnabled && IsBatchmode())
+        manager->UpdateBatchMode();
 }
 } // namespace
 
@@ -147,7 +150,8 @@ void PlayerRenderOnlyFrame(bool present)
     if (!device.IsInsideFrame())
         device.BeginFrame();
     // Off-screen cameras first: their target textures are ready when on-screen cameras sample them.
-    GetRenderManager().RenderOffscreenCameras();
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
     // Of the shell's displays, only those the engine draws (the main one).
     const unsigned displayCount = ShellHookDisplayCount();
     for (unsigned display = 0; display < displayCount; ++display)

@@ -192,7 +192,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDesc& desc)
         if (desc.dimension == kTexDimCube)
             return nullptr;
         int cameraWidth = 0, cameraHeight = 0;
-        if (!GetRenderManager().GetCurrentCameraPixelSize(cameraWidth, cameraHeight))
+        const RenderManager* renderManager = GetRenderManagerPtr();
+        if (renderManager == nullptr || !renderManager->GetCurrentCameraPixelSize(cameraWidth, cameraHeight))
             return nullptr;
         desc.width = desc.width < 0 ? cameraWidth / -desc.width : cameraWidth;
         desc.height = desc.height < 0 ? cameraHeight / -desc.height : cameraHeight;

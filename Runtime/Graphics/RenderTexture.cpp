@@ -95,7 +95,8 @@ void RenderTexture::CleanupBeforeDestroy()
 {
     // Cameras rendering into it go back to the display.
     Camera::OnRenderTextureReleased(GetInstanceID());
-    GetRenderManager().OnRenderTextureReleased(GetInstanceID());
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->OnRenderTextureReleased(GetInstanceID());
     Release();
     if (m_ListIndex >= 0)
     {

@@ -155,8 +155,10 @@ bool RenderTexture::SetActive(int colorCount, RenderSurfaceBase* const* colors, 
         }
         const RenderBufferManager* pool = GetRenderBufferManagerPtr();
         const int stereoMode = pool != nullptr ? pool->GetCameraStereoMode() : 0;
-        const RenderManager& renderManager = GetRenderManager();
-        const Camera* camera = renderManager.IsCurrentCameraRendering() ? renderManager.GetCurrentCamera() : nullptr;
+        const RenderManager* renderManager = GetRenderManagerPtr();
+        const Camera* camera = renderManager != nullptr && renderManager->IsCurrentCameraRendering()
+                                   ? renderManager->GetCurrentCamera()
+                                   : nullptr;
         Rectf viewport(0.0f, 0.0f, w, h);
         if (!backBuffer && stereoMode == 0)
             viewport = Rectf(0.0f, 0.0f, w, h);

@@ -83,7 +83,7 @@ public:
     void MarkTransformDirty(Renderer& renderer);
 
     int32_t GetFrameIndex() const { return m_FrameIndex; }
-    // Once per frame before the cameras render, when there is a camera to render.
+    // Once per frame in which an enabled camera draws motion vectors, before the clock moves on.
     void IncrementFrameIndex() { ++m_FrameIndex; }
 
 private:

@@ -512,5 +512,5 @@ void CleanupAfterSceneLoad()
     if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
         delayedCalls->Update(DelayedCallManager::kAfterLoadingCompleted);
     if (QualitySettings* quality = GetQualitySettingsPtr())
-        quality->SetCurrentIndex(quality->GetCurrentIndex(), false);
+        quality->ApplySettings(quality->GetCurrentIndex(), false);
 }

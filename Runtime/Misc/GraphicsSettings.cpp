@@ -307,7 +307,32 @@ void GraphicsSettings::WarmupPreloadedShaders()
     }
 }
 
-IMPLEMENT_OBJECT_CLASS(GraphicsSettings, kClassIDGraphicsSettings, kTypeNoFlags)
+namespace
+{
+GraphicsSettingsClassStep s_ClassInitializeStep = nullptr;
+GraphicsSettingsClassStep s_ClassCleanupStep = nullptr;
+
+void GraphicsSettingsClassInitialize()
+{
+    if (s_ClassInitializeStep != nullptr)
+        s_ClassInitializeStep();
+}
+
+void GraphicsSettingsClassCleanup()
+{
+    if (s_ClassCleanupStep != nullptr)
+        s_ClassCleanupStep();
+}
+} // namespace
+
+void SetGraphicsSettingsClassSteps(GraphicsSettingsClassStep initialize, GraphicsSettingsClassStep cleanup)
+{
+    s_ClassInitializeStep = initialize;
+    s_ClassCleanupStep = cleanup;
+}
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(GraphicsSettings, kClassIDGraphicsSettings, kTypeNoFlags,
+                                      &GraphicsSettingsClassInitialize, nullptr, &GraphicsSettingsClassCleanup)
 IMPLEMENT_OBJECT_SERIALIZE(GraphicsSettings)
 
 GraphicsSettings* GetGraphicsSettingsPtr()

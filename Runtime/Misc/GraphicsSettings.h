@@ -166,6 +166,12 @@ private:
 GraphicsSettings& GetGraphicsSettings();
 GraphicsSettings* GetGraphicsSettingsPtr();
 
+// The class initialisation and clean-up of the graphics settings carry the render manager's life
+// (it lives with the cameras, a layer above): the cameras install the two steps before the
+// engine starts. Null steps: nothing to do.
+typedef void (*GraphicsSettingsClassStep)();
+void SetGraphicsSettingsClassSteps(GraphicsSettingsClassStep initialize, GraphicsSettingsClassStep cleanup);
+
 // The visit of every light, installed by the light class (lights live in a higher layer).
 typedef void (*LightColorRefresher)(bool linearIntensity);
 void SetLightColorRefresher(LightColorRefresher refresher);

@@ -161,8 +161,13 @@ bool StepFixedTimeCondition()
     return time != nullptr && time->StepFixedTime();
 }
 
+PlayerLoopNativeFunction s_BeforeTimeUpdateHook = nullptr;
+
+// The cameras' previous-frame matrices move on first (the hook), then the clock.
 void PlayerUpdateTimeSystem()
 {
+    if (s_BeforeTimeUpdateHook != nullptr)
+        s_BeforeTimeUpdateHook();
     if (TimeManager* time = GetTimeManagerPtr())
         time->UpdateTime();
 }
@@ -503,6 +508,16 @@ bool IsWorldPlayingThisFrame()
 void SetPlayerFrameStartedHook(PlayerLoopNativeFunction hook)
 {
     s_FrameStartedHook = hook;
+}
+
+void SetPlayerBeforeTimeUpdateHook(PlayerLoopNativeFunction hook)
+{
+    s_BeforeTimeUpdateHook = hook;
+}
+
+PlayerLoopNativeFunction GetPlayerBeforeTimeUpdateHook()
+{
+    return s_BeforeTimeUpdateHook;
 }
 
 void InstallPlayerLoopCoreSystems()

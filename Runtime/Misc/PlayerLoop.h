@@ -98,6 +98,11 @@ bool IsWorldPlayingThisFrame();
 // scripts' before-render callbacks. Null (the default): none.
 void SetPlayerFrameStartedHook(PlayerLoopNativeFunction hook);
 
+// Run by Initialization/PlayerUpdateTime before the time manager's frame update: the cameras
+// install the step that moves their motion-vector matrices on. Null: none.
+void SetPlayerBeforeTimeUpdateHook(PlayerLoopNativeFunction hook);
+PlayerLoopNativeFunction GetPlayerBeforeTimeUpdateHook();
+
 // What the scripting runtime provides to the loop while it runs: the script class of a phase or
 // system by its qualified name ("EarlyUpdate/UpdatePreloading"), and the call of a method on a
 // delegate (its exceptions handled by the call). Installing fills the class handles of the

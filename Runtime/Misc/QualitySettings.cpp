@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
@@ -16,6 +17,18 @@ constexpr int16_t kQualitySettingVersion = 2;
 constexpr uint32_t kCascadeSplitMetaFlags = 0x200000;
 
 StoredQualityLevelQuery g_StoredQualityLevelQuery = nullptr;
+StoredQualityLevelWriter g_StoredQualityLevelWriter = nullptr;
+
+// Names of the six levels of old stored data, as fields of the oldest form and as the names the
+// levels of the newer form get.
+constexpr const char* kOldLevelFields[6] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+constexpr const char* kLevelNames[6] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+// Stored data of this version or older keeps the levels' old names and per-platform defaults.
+constexpr int16_t kLastVersionWithPlatformDefaults = 4;
+// ... or older holds the six levels as named fields.
+constexpr int16_t kLastVersionWithNamedLevels = 3;
+// ... or older had no shadow projection setting (its levels project close-fit).
+constexpr int16_t kLastVersionWithoutShadowProjection = 2;
 
 constexpr int kMaxQualityLevelAppliedCallbacks = 8;
 QualityLevelAppliedCallback g_QualityLevelApplied[kMaxQualityLevelAppliedCallbacks] = {};
@@ -212,6 +225,32 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_CurrentQuality, "m_CurrentQuality");
     transfer.Transfer(m_QualitySettings, "m_QualitySettings");
     transfer.Align();
+    if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(kLastVersionWithPlatformDefaults))
+        {
+            int standaloneDefault = 3;
+            int mobileDefault = 2;
+            transfer.Transfer(standaloneDefault, "m_DefaultStandaloneQuality");
+            transfer.Transfer(mobileDefault, "m_DefaultMobileQuality");
+            transfer.Transfer(m_CurrentQuality, "m_EditorQuality");
+            m_CurrentQuality = mobileDefault;
+            if (m_QualitySettings.size() == 6)
+                for (size_t i = 0; i < 6; ++i)
+                    m_QualitySettings[i].name = kLevelNames[i];
+        }
+        if (transfer.IsVersionSmallerOrEqual(kLastVersionWithNamedLevels))
+        {
+            std::vector<QualitySetting> levels = MakeDefaultLevels();
+            for (size_t i = 0; i < 6; ++i)
+            {
+                transfer.Transfer(levels[i], kOldLevelFields[i]);
+                if (transfer.IsVersionSmallerOrEqual(kLastVersionWithoutShadowProjection))
+                    levels[i].shadowProjection = 0;
+            }
+            m_QualitySettings = levels;
+        }
+    }
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
 
@@ -221,6 +260,22 @@ void QualitySettings::Reset()
     m_QualitySettings = MakeDefaultLevels();
     m_CurrentQuality = static_cast<int>(m_QualitySettings.size()) - 1;
     m_Current = m_QualitySettings[static_cast<size_t>(m_CurrentQuality)];
+}
+
+void QualitySettings::SetShadowDistance(float distance)
+{
+    const float stored = distance < 0.0f ? 0.0f : distance;
+    m_Current.shadowDistance = stored;
+    if (m_CurrentQuality >= 0 && static_cast<size_t>(m_CurrentQuality) < m_QualitySettings.size())
+        m_QualitySettings[static_cast<size_t>(m_CurrentQuality)].shadowDistance = stored;
+}
+
+int QualitySettings::GetMaximumLODLevelInForce() const
+{
+    int level = m_Current.maximumLODLevel;
+    if (m_StrippedMaximumLODLevel > level && IsWorldPlayingThisFrame())
+        level = m_StrippedMaximumLODLevel;
+    return level;
 }
 
 void QualitySettings::CheckConsistency()
@@ -236,35 +291,50 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // Stored data always holds a level (the consistency check adds one); never index an empty list.
+    // Stored data always holds a level, and the consistency check adds one to an empty list; an
+    // object that skipped it gets the check's single "High" level here, never an index into
+    // nothing.
     if (m_QualitySettings.empty())
         m_QualitySettings.push_back(MakeDefaultLevels()[3]);
     int level = m_CurrentQuality;
     if (g_StoredQualityLevelQuery != nullptr)
         level = g_StoredQualityLevelQuery(level);
     m_CurrentQuality = Clamp(level, 0, static_cast<int>(m_QualitySettings.size()) - 1);
-    m_Current = m_QualitySettings[static_cast<size_t>(m_CurrentQuality)];
-    NotifyQualityLevelApplied(m_Current);
+    ApplySettings(-1, false);
 }
 
-void QualitySettings::SetQualityLevels(const std::vector<QualitySetting>& levels)
+void QualitySettings::SetQualityLevels(const std::vector<QualitySetting>& levels, int current)
 {
     m_QualitySettings = levels;
     if (m_QualitySettings.empty())
         m_QualitySettings.push_back(MakeDefaultLevels()[3]);
-    m_CurrentQuality = -1;
-    SetCurrentIndex(0, true);
+    m_CurrentQuality = Clamp(current, 0, static_cast<int>(m_QualitySettings.size()) - 1);
+    ApplySettings(-1, true);
 }
 
-void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
+void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges)
 {
     if (m_QualitySettings.empty())
         m_QualitySettings.push_back(MakeDefaultLevels()[3]);
+    const int previous = m_CurrentQuality;
     const int clamped = Clamp(index, 0, static_cast<int>(m_QualitySettings.size()) - 1);
-    QualitySetting level = m_QualitySettings[static_cast<size_t>(clamped)];
-    if (!applyExpensiveChanges && m_CurrentQuality >= 0)
+    if (clamped != m_CurrentQuality)
+        m_CurrentQuality = clamped;
+    if (g_StoredQualityLevelWriter != nullptr)
+        g_StoredQualityLevelWriter(m_CurrentQuality);
+    ApplySettings(previous, applyExpensiveChanges);
+}
+
+void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChanges)
+{
+    if (m_QualitySettings.empty())
+        m_QualitySettings.push_back(MakeDefaultLevels()[3]);
+    m_CurrentQuality = Clamp(m_CurrentQuality, 0, static_cast<int>(m_QualitySettings.size()) - 1);
+    QualitySetting level = m_QualitySettings[static_cast<size_t>(m_CurrentQuality)];
+    // Anti-aliasing takes effect when the rendering surface is made again: without the expensive
+    // change the surface (and what reads its sample count) keeps the value in force.
+    if (!applyExpensiveChanges && previousIndex >= 0)
         level.antiAliasing = m_Current.antiAliasing;
-    m_CurrentQuality = clamped;
     m_Current = level;
     NotifyQualityLevelApplied(m_Current);
 }
@@ -311,4 +381,14 @@ void SetStoredQualityLevelQuery(StoredQualityLevelQuery query)
 StoredQualityLevelQuery GetStoredQualityLevelQuery()
 {
     return g_StoredQualityLevelQuery;
+}
+
+void SetStoredQualityLevelWriter(StoredQualityLevelWriter writer)
+{
+    g_StoredQualityLevelWriter = writer;
+}
+
+StoredQualityLevelWriter GetStoredQualityLevelWriter()
+{
+    return g_StoredQualityLevelWriter;
 }

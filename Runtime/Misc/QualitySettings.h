@@ -2,7 +2,8 @@
 // The project's quality levels (manager slot 11), loaded from the global managers file: an
 // ordered list of named levels and the index of the current one. At load the current level is
 // the one the player last chose (the stored preference "TevraGraphicsQuality" when the player
-// installed its reader), clamped to the levels; scripts change it with SetCurrentIndex.
+// installed its reader), clamped to the levels; scripts change it with SetQualityLevel, which
+// stores the choice for the next start.
 //
 //   const QualitySettings* quality = GetQualitySettingsPtr();   // null before the managers load
 //   if (quality != nullptr && quality->GetCurrent().antiAliasing > 1)
@@ -71,23 +72,35 @@ class QualitySettings : public GlobalGameManager
     const QualitySetting& GetCurrent() const { return m_Current; }
     void SetCurrent(const QualitySetting& setting) { m_Current = setting; }
 
-    // Makes the levels the project's (one "High" level for none); the current level becomes the
-    // first (expensive changes applied).
-    void SetQualityLevels(const std::vector<QualitySetting>& levels);
+    // Makes the levels the project's (one "High" level for none) and applies the one of the index
+    // (clamped; expensive changes applied). For tools and tests: no preference is written.
+    void SetQualityLevels(const std::vector<QualitySetting>& levels, int current = 0);
     const std::vector<QualitySetting>& GetQualityLevels() const { return m_QualitySettings; }
     int GetQualitySettingsCount() const { return static_cast<int>(m_QualitySettings.size()); }
     int GetCurrentIndex() const { return m_CurrentQuality; }
-    // Clamps the index to the levels, stores it and makes that level current. Without
-    // applyExpensiveChanges the values that rebuild the display surfaces (anti-aliasing) keep
-    // their present setting.
-    void SetCurrentIndex(int index, bool applyExpensiveChanges);
+    // Clamps the index to the levels and makes that level current, writes it to the player's
+    // preference "TevraGraphicsQuality" (also when it did not change), then applies it.
+    void SetQualityLevel(int index, bool applyExpensiveChanges);
+    // Pushes the current level into the subsystems that follow it (textures, LOD, streaming).
+    // Without applyExpensiveChanges the values that rebuild the display surfaces (anti-aliasing)
+    // keep their present setting; previousIndex (-1: none) is the level that was current before.
+    void ApplySettings(int previousIndex, bool applyExpensiveChanges);
+
+    // The maximum LOD level in force: the current level's, raised to the build's stripped level
+    // while the world plays.
+    int GetMaximumLODLevelInForce() const;
+    int GetStrippedMaximumLODLevel() const { return m_StrippedMaximumLODLevel; }
+    void SetStrippedMaximumLODLevel(int level) { m_StrippedMaximumLODLevel = level; }
+    // The current level's shadow distance; the setter stores 0 for negative values.
+    float GetShadowDistance() const { return m_Current.shadowDistance; }
+    void SetShadowDistance(float distance);
 
     // The six default levels, "Ultra" current.
     void Reset() override;
     // An empty list gets one "High" level; values and the current index are clamped.
     void CheckConsistency() override;
     // Picks the current level: the stored preference when the player reads one, else the loaded
-    // index, clamped to the levels.
+    // index, clamped to the levels; then applies it (no expensive changes).
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
 private:
@@ -115,3 +128,7 @@ void RemoveQualityLevelAppliedCallback(QualityLevelAppliedCallback callback);
 typedef int (*StoredQualityLevelQuery)(int loadedLevel);
 void SetStoredQualityLevelQuery(StoredQualityLevelQuery query);
 StoredQualityLevelQuery GetStoredQualityLevelQuery();
+// Stores the level the player chose for the next start; installed beside the query.
+typedef void (*StoredQualityLevelWriter)(int level);
+void SetStoredQualityLevelWriter(StoredQualityLevelWriter writer);
+StoredQualityLevelWriter GetStoredQualityLevelWriter();

@@ -28,6 +28,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
@@ -142,6 +144,14 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     ASSERT_NE(nullptr, graphics);
     EXPECT_EQ(kShaderCompilerPlatformNone, graphics->GetCurrentPlatformShaderDefines().shaderPlatform);
+    // The light halos' shader comes from the built-in resources file, with its one pass.
+    Shader* halo = graphics->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader;
+    ASSERT_NE(nullptr, halo) << capture.Text();
+    EXPECT_STREQ("Hidden/Internal-Halo", halo->GetName());
+    ASSERT_NE(nullptr, halo->GetRuntimeShader());
+    ASSERT_EQ(1, halo->GetRuntimeShader()->GetSubShaderCount());
+    EXPECT_EQ(1, halo->GetRuntimeShader()->GetSubShader(0).GetPassCount());
+    EXPECT_EQ(nullptr, static_cast<Shader*>(graphics->GetBuiltinShaderSettings(BuiltinShaderType::LensFlare).m_Shader));
     EXPECT_NE(nullptr, DynamicObjectCast<TagManager>(GetManagerFromContext(ManagerContext::kTagManager)));
     // The scripting manager loads with them and opens the assemblies the runtime holds.
     const ManagedCodeManager* scripting = GetManagedCodeManagerPtr();

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
@@ -277,9 +279,16 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
         // No motion-vector pass exists yet.
     }
 
-    // Halos: HaloManager::RenderHalos draws here when the halo manager has halos and the camera
-    // renders without a replacement shader, with the camera's world-to-camera matrix.
-    // HALOS CALL SITE
+    // Halos glow over the opaque world and the sky, but not in a replacement-shader render.
+    if (HaloManager* halos = GetHaloManager())
+    {
+        HaloRenderContext haloContext;
+        haloContext.cullingMask = camera.GetCullingMask();
+        haloContext.suppressHalos = results.replacementShader != nullptr;
+        haloContext.passContext = GetGlobalShaderPassContextPtr();
+        if (halos->HasHalosToRender(haloContext))
+            halos->RenderHalos(haloContext, camera.GetWorldToCameraMatrix());
+    }
 
     // No image filters exist yet: the opaque image effects and their camera events are not run.
 

@@ -1,11 +1,15 @@
 // The render manager's camera lists and frame walk: depth order, off-screen cameras apart and
 // first, changes made during a walk deferred to its end, and the display rule.
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/PlayerRendering.h"
@@ -218,3 +222,88 @@ TEST_F(RenderManagerTest, StreamingSeesTheListedCamerasOnScreenFirst)
     EXPECT_FLOAT_EQ(records[2].fieldOfView, 75.0f);
     EXPECT_EQ(records[2].pixelHeight, 64) << "the target texture's height";
 }
+
+namespace
+{
+class RenderManagerFrameHooksTest : public RenderManagerTest
+{
+};
+
+bool SameMatrices(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (a.m_Data[i] != b.m_Data[i])
+            return false;
+    return true;
+}
+
+TEST_F(RenderManagerFrameHooksTest, TheTimeUpdateMovesThePreviousMatricesOnOnlyForMotionVectors)
+{
+    const PlayerLoopNativeFunction step = GetPlayerBeforeTimeUpdateHook();
+    ASSERT_NE(nullptr, step) << "the cameras install their step in the time update";
+    Camera& camera = MakeCamera("Moving", 0.0f, false);
+    Transform* transform = camera.GetGameObject().QueryTransform();
+    const struct
+    {
+        int depthTextureMode;
+        bool enabled;
+        bool moves;
+    } cases[] = {{0, true, false}, {1, true, false}, {4, false, false}, {4, true, true}, {5, true, true}};
+    float x = 0.0f;
+    for (const auto& c : cases)
+    {
+        camera.SetDepthTextureMode(c.depthTextureMode);
+        camera.SetEnabled(c.enabled);
+        const Matrix4x4f lastFrame = camera.GetNonJitteredViewProjectionMatrix();
+        const Matrix4x4f previous = camera.GetPreviousViewProjectionMatrix();
+        const int32_t frame = GetRendererUpdateManager().GetFrameIndex();
+        x += 1.0f;
+        transform->SetPosition(Vector3f(x, 0.0f, 0.0f));
+        step();
+        EXPECT_EQ(frame + (c.moves ? 1 : 0), GetRendererUpdateManager().GetFrameIndex()) << c.depthTextureMode;
+        EXPECT_TRUE(SameMatrices(c.moves ? lastFrame : previous, camera.GetPreviousViewProjectionMatrix()))
+            << c.depthTextureMode << " " << c.enabled;
+        if (c.moves)
+        {
+            EXPECT_TRUE(SameMatrices(camera.GetWorldToClipMatrix(), camera.GetNonJitteredViewProjectionMatrix()));
+        }
+    }
+}
+
+TEST_F(RenderManagerFrameHooksTest, ANewScreenSizeGivesImplicitAspectsTheirNewValue)
+{
+    ScreenManager* fixtureScreen = GetScreenManagerPtr();
+    SetScreenManager(nullptr);
+    CreateScreenManager();
+    SetScreenSizeAndOrientation(800, 400, kScreenLandscapeLeft);
+    Camera& implicit = MakeCamera("Implicit", 0.0f, false);
+    Camera& fixed = MakeCamera("Fixed", 0.0f, false);
+    fixed.SetAspect(1.25f);
+    EXPECT_FLOAT_EQ(2.0f, implicit.GetAspect());
+    // A physical camera fitted to the width: its field of view follows the aspect.
+    Camera& lens = MakeCamera("Lens", 0.0f, false);
+    lens.SetProjectionMatrixMode(Camera::kProjectionMatrixModePhysicalPropertiesBased);
+    lens.SetSensorSize(Vector2f(36.0f, 24.0f));
+    lens.SetFocalLength(50.0f);
+    lens.SetGateFitMode(2);
+    auto fittedFov = [](float aspect) { return 2.0f * std::atan(36.0f / aspect / 2.0f / 50.0f) * 57.29578f; };
+    const struct
+    {
+        int width;
+        int height;
+        float aspect;
+    } sizes[] = {{300, 600, 0.5f}, {900, 300, 3.0f}};
+    for (const auto& size : sizes)
+    {
+        SetRenderingSize(size.width, size.height);
+        EXPECT_FLOAT_EQ(size.aspect, implicit.GetAspect()) << size.width << " x " << size.height;
+        EXPECT_FLOAT_EQ(1.25f, fixed.GetAspect());
+        EXPECT_NEAR(fittedFov(size.aspect), lens.GetEffectiveFieldOfView(), 1e-3f) << size.width << " x " << size.height;
+    }
+    // The shell's report of a turned view changes the size too.
+    SetScreenSizeAndOrientation(400, 800, kScreenPortrait);
+    EXPECT_FLOAT_EQ(0.5f, implicit.GetAspect());
+    DestroyScreenManager();
+    SetScreenManager(fixtureScreen);
+}
+} // namespace

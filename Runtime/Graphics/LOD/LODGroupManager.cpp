@@ -15,6 +15,7 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformWorldSpace.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
@@ -195,9 +196,20 @@ LODGroupManager* s_Manager = nullptr;
 int32_t s_PositionRotationSystem = -1;
 int32_t s_ScaleSystem = -1;
 
+// The quality level in force sets the bias and the maximum LOD level.
+void OnQualityLevelAppliedToLODs(const QualitySettings::QualitySetting& level)
+{
+    if (s_Manager == nullptr)
+        return;
+    s_Manager->SetLODBias(level.lodBias);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    s_Manager->SetMaximumLODLevel(quality != nullptr ? quality->GetMaximumLODLevelInForce() : level.maximumLODLevel);
+}
+
 void CreateLODGroupManager(void*)
 {
     s_Manager = TEVRA_NEW(LODGroupManager, kMemRenderer)(kMemRenderer);
+    AddQualityLevelAppliedCallback(&OnQualityLevelAppliedToLODs);
     if (HasTransformChangeDispatch())
     {
         TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
@@ -209,6 +221,7 @@ void CreateLODGroupManager(void*)
 
 void DestroyLODGroupManager(void*)
 {
+    RemoveQualityLevelAppliedCallback(&OnQualityLevelAppliedToLODs);
     TEVRA_DELETE(s_Manager, kMemRenderer);
     s_Manager = nullptr;
     if (HasTransformChangeDispatch())

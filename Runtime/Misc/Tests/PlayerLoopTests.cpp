@@ -388,3 +388,28 @@ TEST_F(PlayerLoopTest, TheInputStepsMoveTheAxesEveryFrameAndEndTheFramesKeys)
 
     SetManagerInContext(ManagerContext::kInputManager, savedInput);
 }
+
+namespace
+{
+int g_FrameCountSeenBeforeTimeUpdate = -2;
+void RecordFrameCountBeforeTimeUpdate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    g_FrameCountSeenBeforeTimeUpdate = time != nullptr ? time->GetFrameCount() : -1;
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, TheBeforeTimeUpdateHookRunsAheadOfTheClockEveryFrame)
+{
+    const PlayerLoopNativeFunction saved = GetPlayerBeforeTimeUpdateHook();
+    TimeManager& time = UseTimeManager();
+    SetPlayerBeforeTimeUpdateHook(&RecordFrameCountBeforeTimeUpdate);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const int before = time.GetFrameCount();
+        PlayerLoop();
+        EXPECT_EQ(before, g_FrameCountSeenBeforeTimeUpdate) << "the hook saw the frame before the update: " << frame;
+        EXPECT_EQ(before + 1, time.GetFrameCount());
+    }
+    SetPlayerBeforeTimeUpdateHook(saved);
+}

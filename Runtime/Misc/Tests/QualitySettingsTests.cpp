@@ -66,7 +66,69 @@ struct StoredQualitySettings
         transfer.Transfer(strippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
     }
 };
+// A level of the old stored forms: its name and one value, enough to follow it through the reader.
+struct OldFormLevel
+{
+    core::string name;
+    int pixelLightCount = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Align();
+        transfer.Transfer(pixelLightCount, "pixelLightCount");
+    }
+};
+
+// The form of version 4: the list, then the per-platform defaults the player no longer keeps.
+struct VersionFourQualitySettings
+{
+    int currentQuality = 5;
+    std::vector<OldFormLevel> levels;
+    int standaloneDefault = 4;
+    int mobileDefault = 1;
+    int editorQuality = 5;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(currentQuality, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Align();
+        transfer.Transfer(standaloneDefault, "m_DefaultStandaloneQuality");
+        transfer.Transfer(mobileDefault, "m_DefaultMobileQuality");
+        transfer.Transfer(editorQuality, "m_EditorQuality");
+    }
+};
+
+// The form of versions 3 and older: the six levels as named fields ("Simple" left out here).
+struct NamedLevelsQualitySettings
+{
+    OldFormLevel fastest{"x", 9}, fast{"x", 8}, good{"x", 7}, beautiful{"x", 6}, fantastic{"x", 5};
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fastest, "Fastest");
+        transfer.Transfer(fast, "Fast");
+        transfer.Transfer(good, "Good");
+        transfer.Transfer(beautiful, "Beautiful");
+        transfer.Transfer(fantastic, "Fantastic");
+    }
+};
 } // namespace
+
+template <>
+struct SerializeTraits<OldFormLevel>
+{
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template <class TransferFunction>
+    static void Transfer(OldFormLevel& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
 
 template <>
 struct SerializeTraits<VersionOneLevel>
@@ -84,15 +146,27 @@ namespace
 class QualitySettingsTest : public SettingsTest
 {
 protected:
-    void SetUp() override { m_SavedQuery = GetStoredQualityLevelQuery(); }
+    void SetUp() override
+    {
+        m_SavedQuery = GetStoredQualityLevelQuery();
+        m_SavedWriter = GetStoredQualityLevelWriter();
+        s_WrittenLevels.clear();
+        SetStoredQualityLevelWriter(&RecordWrittenLevel);
+    }
     void TearDown() override
     {
         SetStoredQualityLevelQuery(m_SavedQuery);
+        // Tests of the settings record the written level instead of writing the preferences.
+        SetStoredQualityLevelWriter(m_SavedWriter);
         SettingsTest::TearDown();
     }
+    static void RecordWrittenLevel(int level) { s_WrittenLevels.push_back(level); }
 
     StoredQualityLevelQuery m_SavedQuery = nullptr;
+    StoredQualityLevelWriter m_SavedWriter = nullptr;
+    static std::vector<int> s_WrittenLevels;
 };
+std::vector<int> QualitySettingsTest::s_WrittenLevels;
 } // namespace
 
 TEST_F(QualitySettingsTest, StoredFieldsInTheirStoredOrder)
@@ -191,8 +265,7 @@ TEST_F(QualitySettingsTest, LevelsSurviveBothReaders)
     levels[1].softVegetation = true;
     levels[1].shadowCascade4Split = Vector3f(0.1f, 0.3f, 0.6f);
     levels[1].resolutionScalingFixedDPIFactor = 0.75f;
-    source->SetQualityLevels(levels);
-    source->SetCurrentIndex(1, true);
+    source->SetQualityLevels(levels, 1);
 
     for (bool withTree : {false, true})
     {
@@ -282,7 +355,7 @@ TEST_F(QualitySettingsTest, LoadPicksTheStoredPreferenceClampedToTheLevels)
         s_HasStoredLevel = c.hasPreference;
         s_StoredLevel = c.preference;
         QualitySettings* source = CreateReset<QualitySettings>();
-        source->SetCurrentIndex(4, true);
+        source->SetQualityLevel(4, true);
         QualitySettings* read = Construct<QualitySettings>();
         ASSERT_TRUE(ReadPlain(*read, WritePlain(*source)));
         read->AwakeFromLoad(kAwakeFromLoadFromFile);
@@ -311,5 +384,169 @@ TEST_F(QualitySettingsTest, LevelsOfTheFirstVersionKeepTheirSkinningAndSync)
         EXPECT_EQ(Str(level.name), "Old");
         EXPECT_EQ(level.skinWeights, 4);
         EXPECT_EQ(level.vSyncCount, sync ? 1 : 0);
+    }
+}
+
+TEST_F(QualitySettingsTest, VersionFourDataTakesTheNewLevelNamesAndTheMobileDefault)
+{
+    const struct
+    {
+        size_t levelCount;
+        bool renamed;
+    } cases[] = {{6, true}, {5, false}};
+    for (const auto& c : cases)
+    {
+        QualitySettings* quality = Construct<QualitySettings>();
+        VersionFourQualitySettings stored;
+        const char* const oldNames[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
+        for (size_t i = 0; i < c.levelCount; ++i)
+            stored.levels.push_back(OldFormLevel{oldNames[i], int(i)});
+        ASSERT_TRUE(ReadStored(*quality, stored, 4)) << c.levelCount;
+        EXPECT_EQ(quality->GetCurrentIndex(), 1) << "the stored mobile default";
+        ASSERT_EQ(quality->GetQualitySettingsCount(), int(c.levelCount));
+        const std::vector<std::string> names = LevelNames(*quality);
+        EXPECT_EQ(names[0], c.renamed ? "Very Low" : "Fastest") << c.levelCount;
+        EXPECT_EQ(names[c.levelCount - 1], c.renamed ? "Ultra" : "Beautiful") << c.levelCount;
+        EXPECT_EQ(quality->GetQualityLevels()[3].pixelLightCount, 3) << "the stored values stay";
+    }
+}
+
+TEST_F(QualitySettingsTest, NamedLevelsOfOldDataOverlayTheSixDefaultLevels)
+{
+    const struct
+    {
+        int16_t version;
+        int shadowProjection;
+    } cases[] = {{3, 1}, {2, 0}, {1, 0}};
+    for (const auto& c : cases)
+    {
+        QualitySettings* quality = Construct<QualitySettings>();
+        NamedLevelsQualitySettings stored;
+        ASSERT_TRUE(ReadStored(*quality, stored, c.version)) << c.version;
+        EXPECT_EQ(LevelNames(*quality), (std::vector<std::string>{"x", "x", "Medium", "x", "x", "x"})) << c.version;
+        const std::vector<QualitySettings::QualitySetting>& levels = quality->GetQualityLevels();
+        EXPECT_EQ(levels[0].pixelLightCount, 9);
+        EXPECT_EQ(levels[3].pixelLightCount, 7);
+        EXPECT_EQ(levels[2].pixelLightCount, 1) << "a missing field leaves the default level";
+        EXPECT_FLOAT_EQ(levels[5].shadowDistance, 150.0f) << "fields the old record lacks keep the default's";
+        for (const QualitySettings::QualitySetting& level : levels)
+            EXPECT_EQ(level.shadowProjection, c.shadowProjection) << c.version;
+        EXPECT_EQ(quality->GetCurrentIndex(), 2) << "the mobile default when none is stored";
+    }
+}
+
+TEST_F(QualitySettingsTest, SettingTheLevelAlwaysWritesThePreferenceAndApplies)
+{
+    QualitySettings* quality = CreateReset<QualitySettings>();
+    quality->SetQualityLevel(3, true);
+    const struct
+    {
+        int asked;
+        bool expensive;
+        int current;
+        int antiAliasing;
+    } cases[] = {
+        {3, true, 3, 0},  // unchanged: written and applied again
+        {4, false, 4, 0}, // "Very High" without the expensive change keeps the surface's anti-aliasing
+        {4, true, 4, 2},  // with it the level's own
+        {9, true, 5, 2},  // clamped to the top
+        {-3, false, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        s_WrittenLevels.clear();
+        quality->SetQualityLevel(c.asked, c.expensive);
+        EXPECT_EQ(quality->GetCurrentIndex(), c.current) << c.asked;
+        EXPECT_EQ(s_WrittenLevels, std::vector<int>{c.current}) << c.asked;
+        EXPECT_EQ(Str(quality->GetCurrent().name), Str(quality->GetQualityLevels()[size_t(c.current)].name)) << c.asked;
+        EXPECT_EQ(quality->GetCurrent().antiAliasing, c.antiAliasing) << c.asked;
+    }
+}
+
+TEST_F(QualitySettingsTest, LoadingAnEmptyListWithoutTheConsistencyCheckGetsTheHighLevel)
+{
+    SetStoredQualityLevelQuery(nullptr);
+    QualitySettings* stored = Construct<QualitySettings>();
+    QualitySettings* read = Construct<QualitySettings>();
+    ASSERT_TRUE(ReadPlain(*read, WritePlain(*stored)));
+    ASSERT_EQ(read->GetQualitySettingsCount(), 0);
+    read->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(LevelNames(*read), (std::vector<std::string>{"High"}));
+    EXPECT_EQ(read->GetCurrentIndex(), 0);
+    EXPECT_EQ(read->GetCurrent().pixelLightCount, 2);
+}
+
+TEST_F(QualitySettingsTest, TheStrippedMaximumLODLevelRaisesTheLevelInForceWhileTheWorldPlays)
+{
+    QualitySettings* quality = Construct<QualitySettings>();
+    std::vector<QualitySettings::QualitySetting> levels(1);
+    const struct
+    {
+        int level;
+        int stripped;
+        int inForce;
+    } cases[] = {{0, 2, 2}, {3, 2, 3}, {1, 0, 1}};
+    for (const auto& c : cases)
+    {
+        levels[0].maximumLODLevel = c.level;
+        quality->SetStrippedMaximumLODLevel(c.stripped);
+        quality->SetQualityLevels(levels);
+        EXPECT_EQ(quality->GetMaximumLODLevelInForce(), c.inForce) << c.level << " " << c.stripped;
+    }
+}
+
+TEST_F(QualitySettingsTest, NegativeShadowDistancesAreStoredAsZero)
+{
+    QualitySettings* quality = CreateReset<QualitySettings>();
+    for (float asked : {30.0f, -5.0f})
+    {
+        quality->SetShadowDistance(asked);
+        const float expected = asked < 0.0f ? 0.0f : asked;
+        EXPECT_FLOAT_EQ(quality->GetShadowDistance(), expected);
+        EXPECT_FLOAT_EQ(quality->GetQualityLevels()[size_t(quality->GetCurrentIndex())].shadowDistance, expected);
+    }
+}
+
+TEST_F(QualitySettingsTest, CorruptedDataIsRefusedByBothReaders)
+{
+    LogCapture capture;
+    QualitySettings* source = CreateReset<QualitySettings>();
+    const std::vector<uint8_t> bytes = WritePlain(*source);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    source->VirtualTransfer(generate);
+    // The level count follows the current index; the first level's name length follows the count.
+    auto withWord = [&](size_t at, uint32_t value)
+    {
+        std::vector<uint8_t> changed = bytes;
+        for (int i = 0; i < 4; ++i)
+            changed[at + size_t(i)] = uint8_t(value >> (8 * i));
+        return changed;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"empty", {}},
+        {"the current index only", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4)},
+        {"cut inside the first level", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)},
+        {"cut before the stripped level", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)},
+        {"a level count beyond the data", withWord(4, 0x7FFFFFFFu)},
+        {"a negative level count", withWord(4, 0x80000000u)},
+        {"a name longer than the data", withWord(8, 0x10000000u)},
+    };
+    for (const auto& c : cases)
+    {
+        QualitySettings* plain = Construct<QualitySettings>();
+        EXPECT_FALSE(ReadPlain(*plain, c.data)) << c.what;
+        QualitySettings* checked = Construct<QualitySettings>();
+        SafeBinaryRead reader(tree, c.data.data(), c.data.size());
+        checked->VirtualTransfer(reader);
+        EXPECT_TRUE(reader.HasError()) << c.what;
+        // Whatever was read, the consistency check and the load leave a usable level.
+        checked->CheckConsistency();
+        checked->AwakeFromLoad(kAwakeFromLoadFromFile);
+        EXPECT_GE(checked->GetQualitySettingsCount(), 1) << c.what;
     }
 }

@@ -243,7 +243,11 @@ TEST_F(TextureBase, TheMasterLimitReloadsTexturesWithMipsThatFollowIt)
 
 TEST_F(TextureBase, TheQualityLevelSetsAnisotropyAndTheMasterLimit)
 {
+    // The level comes from the test alone, not from a preference an earlier test stored.
+    const StoredQualityLevelQuery savedQuery = GetStoredQualityLevelQuery();
+    SetStoredQualityLevelQuery(nullptr);
     QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    SetStoredQualityLevelQuery(savedQuery);
     m_Made.push_back(quality->GetInstanceID());
     std::vector<QualitySettings::QualitySetting> levels(2);
     levels[0].anisotropicTextures = 0;
@@ -258,7 +262,7 @@ TEST_F(TextureBase, TheQualityLevelSetsAnisotropyAndTheMasterLimit)
     EXPECT_EQ(1, Texture::GetMasterTextureLimit());
     EXPECT_EQ(1, LastSampler(*texture).anisoLevel);
     EXPECT_EQ((std::vector<std::string>{"unload", "upload"}), texture->steps);
-    quality->SetCurrentIndex(1, true);
+    quality->SetQualityLevels(levels, 1);
     EXPECT_EQ(2, Texture::GetAnisotropicMode());
     EXPECT_EQ(0, Texture::GetMasterTextureLimit());
     EXPECT_EQ(9, LastSampler(*texture).anisoLevel);

@@ -1,0 +1,31 @@
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+
+void PrepareBuiltinShaderMaterial(const BuiltinShaderSettings& settings, PPtr<Material>& slot, int minimumPasses)
+{
+    Shader* shader = settings.m_Shader;
+    if (shader == nullptr)
+        return;
+    const ShaderImpl* runtime = shader->GetRuntimeShader();
+    const int active = runtime != nullptr ? runtime->GetActiveSubShaderIndex() : -1;
+    if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || active < 0 ||
+        active >= runtime->GetSubShaderCount() || runtime->GetSubShader(active).GetPassCount() < minimumPasses)
+    {
+        TEVRA_LOG_ERROR_OBJECT(shader->GetInstanceID(),
+                               "This custom render path shader needs to have at least %i passes.", minimumPasses);
+        return;
+    }
+    Material* material = slot;
+    if (material == nullptr)
+    {
+        material = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
+        slot = PPtr<Material>::FromInstanceID(material != nullptr ? material->GetInstanceID() : 0);
+    }
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
+}
