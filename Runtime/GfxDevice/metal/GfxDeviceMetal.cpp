@@ -5,6 +5,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -284,10 +286,15 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     }
     GetBackBufferColorSurface()->colorSurface = 1;
     GetBackBufferDepthSurface()->colorSurface = 0;
+    SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
+    // The inherited built-in buffers are this device's to delete.
+    ReleaseDeviceBuffers();
+    DestroyDynamicVBO();
     // Nothing the GPU still runs may outlive the device's frame semaphore.
     m_Context.EndRenderEncoding();
     m_Context.EndBlitEncoder();
@@ -395,10 +402,14 @@ void GfxDeviceMetal::EndFrame()
 void GfxDeviceMetal::PresentFrame()
 {
     EndCurrentPass(false);
-    TevraFrameStats stats = {};
-    const GfxDeviceStats& frameStats = GetFrameStats();
-    stats.drawStats[0] = static_cast<int32_t>(frameStats.draws.drawCalls);
-    GetMetalShellServices().present(stats);
+    ++m_PresentCount;
+    if (ShellPresentFunction present = GetShellPresentCallback())
+    {
+        TevraFrameStats stats = {};
+        stats.deviceFrameCount = m_PresentCount;
+        stats.devicePresentCount = m_PresentCount;
+        present(&stats);
+    }
     m_Context.SubmitFrame();
     GetMetalShellServices().endDisplayFrameRendering();
 }

@@ -157,6 +157,7 @@ public:
 private:
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
+    uint64_t m_PresentCount = 0;
 };
 
 // The device for the shell's MTLDevice; null (nothing else done) when the shell has none.

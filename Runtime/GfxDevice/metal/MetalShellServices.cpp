@@ -13,7 +13,6 @@ const MetalShellServices kNoServices = {
     []() -> RenderSurfaceBase* { return nullptr; },
     []() -> MTLTexture* { return nullptr; },
     []() {},
-    [](const TevraFrameStats&) {},
     []() {},
 };
 const MetalShellServices* s_Services = &kNoServices;

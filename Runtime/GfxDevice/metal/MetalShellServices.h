@@ -12,18 +12,6 @@ class MTLFrameworkBundle;
 class MTLTexture;
 class RenderSurfaceBase;
 
-// The record handed to the shell's present: nine 64-bit values, two 32-bit values, one 64-bit
-// value, three 32-bit values, one 64-bit value, eight 32-bit values.
-struct TevraFrameStats
-{
-    uint64_t frameTimes[9];
-    int32_t frameValues[2];
-    uint64_t gpuTime;
-    int32_t counters[3];
-    uint64_t bytes;
-    int32_t drawStats[8];
-};
-
 struct MetalShellServices
 {
     MTLDevice* (*getMetalDevice)();
@@ -38,8 +26,6 @@ struct MetalShellServices
     // when the layer gives none.
     MTLTexture* (*acquireMainDrawableTexture)();
     void (*startDisplayFrameRendering)();
-    // The shell presents the main display's drawable on TevraCurrentMTLCommandBuffer.
-    void (*present)(const TevraFrameStats& stats);
     void (*endDisplayFrameRendering)();
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFrameworkBundle.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 
@@ -31,17 +32,18 @@ const MetalShellServices kTestShellServices = {
         return s_TestShell->drawable != nullptr ? s_TestShell->drawable->texture() : nullptr;
     },
     []() { ++s_TestShell->startFrames; },
-    [](const TevraFrameStats&) {
-        ++s_TestShell->presents;
-        if (s_TestShell->drawable != nullptr)
-            if (MTLCommandBuffer* buffer = TevraCurrentMTLCommandBuffer())
-                buffer->presentDrawable(s_TestShell->drawable);
-    },
     []() {
         ++s_TestShell->endFrames;
         MTLRelease(s_TestShell->drawable);
     },
 };
+void PresentTestShellDrawable(const TevraFrameStats*)
+{
+    ++s_TestShell->presents;
+    if (s_TestShell->drawable != nullptr)
+        if (MTLCommandBuffer* buffer = TevraCurrentMTLCommandBuffer())
+            buffer->presentDrawable(s_TestShell->drawable);
+}
 } // namespace
 
 MetalDeviceTestShell::MetalDeviceTestShell()
@@ -61,11 +63,13 @@ MetalDeviceTestShell::MetalDeviceTestShell()
     color.colorSurface = 1;
     s_TestShell = this;
     SetMetalShellServices(&kTestShellServices);
+    SetShellPresentCallback(&PresentTestShellDrawable);
 }
 
 MetalDeviceTestShell::~MetalDeviceTestShell()
 {
     SetMetalShellServices(nullptr);
+    SetShellPresentCallback(nullptr);
     s_TestShell = nullptr;
     device->setCompletionsHeld(false);
     device->waitUntilIdle();
