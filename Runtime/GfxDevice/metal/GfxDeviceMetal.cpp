@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include <cstring>
+#include <ctime>
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
@@ -11,12 +12,14 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -41,6 +44,14 @@ private:
 };
 
 std::atomic<uint32_t> s_BufferIDs{0};
+
+// 100-nanosecond ticks since 1970.
+uint64_t FrameTimingClock()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 10000000ull + static_cast<uint64_t>(now.tv_nsec) / 100ull;
+}
 
 void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
 {
@@ -286,6 +297,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     }
     GetBackBufferColorSurface()->colorSurface = 1;
     GetBackBufferDepthSurface()->colorSurface = 0;
+    m_RenderTargetFormats.reserve(16);
+    m_FrameTimingManager = TEVRA_NEW(FrameTimingManagerMetal, label)();
     SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
 }
 
@@ -399,9 +412,21 @@ void GfxDeviceMetal::EndFrame()
     m_Frame.stateDirty = true;
 }
 
+FrameTimingManagerMetal* GfxDeviceMetal::GetFrameTiming() const
+{
+    return static_cast<FrameTimingManagerMetal*>(m_FrameTimingManager);
+}
+
+bool GfxDeviceMetal::WantsFrameTimingStats()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->enableFrameTimingStats;
+}
+
 void GfxDeviceMetal::PresentFrame()
 {
     EndCurrentPass(false);
+    const uint64_t start = FrameTimingClock();
     ++m_PresentCount;
     if (ShellPresentFunction present = GetShellPresentCallback())
     {
@@ -411,6 +436,12 @@ void GfxDeviceMetal::PresentFrame()
         present(&stats);
     }
     m_Context.SubmitFrame();
+    const uint64_t end = FrameTimingClock();
+    if (WantsFrameTimingStats() && GetFrameTiming() != nullptr)
+    {
+        GetFrameTiming()->SetFrameTimes(start, end);
+        GetFrameTiming()->RecordFrame();
+    }
     GetMetalShellServices().endDisplayFrameRendering();
 }
 
@@ -419,6 +450,12 @@ void GfxDeviceMetal::FinishRendering()
     EndCurrentPass(false);
     m_Context.SubmitFrame();
     UpdatePerFrameResources();
+}
+
+void GfxDeviceMetal::CommitAndWait(int mode)
+{
+    EndCurrentPass(true);
+    m_Context.Commit(mode);
 }
 
 void GfxDeviceMetal::FlushCommands()

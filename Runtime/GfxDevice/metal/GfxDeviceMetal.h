@@ -7,11 +7,13 @@
 // state setters only record; the render encoder is opened lazily (BeforeDrawCall) and ended by
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
+#include <vector>
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
 
+class FrameTimingManagerMetal;
 class MemoryPool;
 class MTLDevice;
 class MTLTexture;
@@ -149,12 +151,20 @@ public:
     void FlushCommands() override;
     void FinishCommands() { FlushCommands(); }
     int GetPresentMode() const { return 1; }
+    // Ends the pass keeping the targets and commits with the wait mode (0 none, 1 scheduled, 2
+    // completed); dynamic-resolution rescaling waits for completion.
+    void CommitAndWait(int mode);
+    FrameTimingManagerMetal* GetFrameTiming() const;
+    // Player setting "enableFrameTimingStats".
+    static bool WantsFrameTimingStats();
     void* GetNativeGfxDevice() override;
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
 private:
+    // Attachment-format records of render-target sets, by index (filled by render passes).
+    std::vector<const void*> m_RenderTargetFormats;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
     uint64_t m_PresentCount = 0;

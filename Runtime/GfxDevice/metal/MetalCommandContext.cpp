@@ -4,6 +4,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFence.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -60,6 +61,21 @@ MetalCommandContext::~MetalCommandContext()
     MTLRelease(m_Queue);
 }
 
+void MetalCommandContext::AddGpuTimeHandler(MTLCommandBuffer* buffer, bool compute)
+{
+    GfxDeviceMetal* device = GetCurrentGfxDeviceMetal();
+    if (device == nullptr || !GfxDeviceMetal::WantsFrameTimingStats() || device->GetFrameTiming() == nullptr)
+        return;
+    FrameTimingManagerMetal* timing = device->GetFrameTiming();
+    buffer->addCompletedHandler([timing, compute](MTLCommandBuffer* done) {
+        const double seconds = done->GPUEndTime() - done->GPUStartTime();
+        if (compute)
+            timing->SetComputeGpuTime(seconds);
+        else
+            timing->SetFrameGpuTime(seconds);
+    });
+}
+
 bool MetalCommandContext::HasFences() const
 {
     return GetGraphicsCaps().metalCaps.hasFences;
@@ -83,7 +99,10 @@ MTLCommandBuffer* MetalCommandContext::GetCommandBuffer(bool create)
         RequestCommit();
     MTLAssign(m_Queue, queue);
     if (m_CommandBuffer == nullptr && create && m_Queue != nullptr)
+    {
         MTLAssign(m_CommandBuffer, m_Queue->commandBuffer());
+        AddGpuTimeHandler(m_CommandBuffer, false);
+    }
     return m_CommandBuffer;
 }
 
@@ -279,6 +298,7 @@ MTLComputeCommandEncoder* MetalCommandContext::GetComputeEncoder()
         if (queue == nullptr)
             return nullptr;
         MTLAssign(m_ComputeCommandBuffer, queue->commandBuffer());
+        AddGpuTimeHandler(m_ComputeCommandBuffer, true);
         // Enqueued at once: its work runs before the frame's buffer, enqueued only at commit.
         m_ComputeCommandBuffer->enqueue();
     }

@@ -111,6 +111,8 @@ public:
 
 private:
     MTLCommandQueue* SelectQueue();
+    // With "enableFrameTimingStats": a completion handler storing the buffer's GPU time.
+    void AddGpuTimeHandler(MTLCommandBuffer* buffer, bool compute);
     void NextFence(MetalFencePair& pair);
     void ClearFences(MetalFencePair& pair);
     void PushDebugGroups(MTLCommandEncoder* encoder);

@@ -8,6 +8,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
 #include "Runtime/Math/Color.h"
@@ -218,5 +219,29 @@ TEST_F(MetalFrameTest, FramesWithoutGpuWorkReturnTheirUnitAtOnce)
     for (int i = 0; i < 8; ++i)
         context.SubmitFrame();
     SUCCEED();
+}
+} // namespace
+
+namespace
+{
+TEST(MetalFrameTiming, EntriesCarryCpuTimeFromThePreviousEndAndBothGpuTimes)
+{
+    FrameTimingManagerMetal timing;
+    timing.SetFrameTimes(1000000, 1200000);
+    timing.SetFrameGpuTime(0.004);
+    timing.SetComputeGpuTime(0.001);
+    timing.RecordFrame();
+    timing.SetFrameTimes(1300000, 1500000);
+    timing.RecordFrame();
+    timing.LatchLatestFrames();
+    ASSERT_EQ(timing.GetLatchedCount(), 2u);
+    const FrameTiming& newest = timing.GetLatched(0);
+    EXPECT_EQ(newest.presentTimestamp, 1300000u);
+    EXPECT_EQ(newest.frameCompleteTimestamp, 1500000u);
+    EXPECT_DOUBLE_EQ(newest.cpuFrameTimeMs, 30.0) << "(1500000 - 1200000) ticks of 100 ns";
+    EXPECT_DOUBLE_EQ(newest.gpuFrameTimeMs, 5.0);
+    EXPECT_DOUBLE_EQ(timing.GetLatched(1).cpuFrameTimeMs, 0.0) << "the first frame has no previous end";
+    EXPECT_EQ(timing.GetFirstFrameTime(), 1000000u);
+    EXPECT_FLOAT_EQ(timing.GetDisplayRefreshRate(), 60.0f);
 }
 } // namespace
