@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
@@ -282,6 +283,7 @@ void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
+    m_DepthStencilStates = TEVRA_NEW(DepthStencilStateCacheMetal, label)();
     m_VertexDeclarations = TEVRA_NEW(VertexDeclarationCacheMetal, label)(GetGfxThreadingMode());
     s_CurrentDevice = this;
     m_StateCaches = TEVRA_NEW(GfxDeviceStateCaches, label)();
@@ -315,6 +317,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
     TEVRA_DELETE(m_VertexDeclarations, m_MemoryLabel);
+    TEVRA_DELETE(m_DepthStencilStates, m_MemoryLabel);
     m_StateCaches->Clear();
     TEVRA_DELETE(m_StateCaches, m_MemoryLabel);
     s_CurrentDevice = nullptr;
@@ -370,6 +373,11 @@ void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, uint32_t /*bytesWritten*/
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 {
     TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
+}
+
+MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)
+{
+    return m_DepthStencilStates->Get(m_MTLDevice, key);
 }
 
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& layout)

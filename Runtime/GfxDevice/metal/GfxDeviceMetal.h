@@ -13,7 +13,10 @@
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
 
+class DepthStencilStateCacheMetal;
 class FrameTimingManagerMetal;
+class MTLDepthStencilState;
+struct DepthStencilKeyMetal;
 class MemoryPool;
 class MTLDevice;
 class MTLTexture;
@@ -155,6 +158,8 @@ public:
     // completed); dynamic-resolution rescaling waits for completion.
     void CommitAndWait(int mode);
     FrameTimingManagerMetal* GetFrameTiming() const;
+    // The device's depth-stencil state of a key (interned; not retained for the caller).
+    MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
     // Player setting "enableFrameTimingStats".
     static bool WantsFrameTimingStats();
     void* GetNativeGfxDevice() override;
@@ -165,6 +170,7 @@ public:
 private:
     // Attachment-format records of render-target sets, by index (filled by render passes).
     std::vector<const void*> m_RenderTargetFormats;
+    DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
     uint64_t m_PresentCount = 0;

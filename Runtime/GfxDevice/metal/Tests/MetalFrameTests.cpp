@@ -8,6 +8,8 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Platform/Metal/MTLStates.h"
+#include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
@@ -243,5 +245,31 @@ TEST(MetalFrameTiming, EntriesCarryCpuTimeFromThePreviousEndAndBothGpuTimes)
     EXPECT_DOUBLE_EQ(timing.GetLatched(1).cpuFrameTimeMs, 0.0) << "the first frame has no previous end";
     EXPECT_EQ(timing.GetFirstFrameTime(), 1000000u);
     EXPECT_FLOAT_EQ(timing.GetDisplayRefreshRate(), 60.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalFrameTest, EqualDepthStencilKeysShareOneStateBuiltFromTheirSettings)
+{
+    GfxDepthState lessEqual;
+    lessEqual.depthFunc = 4;
+    lessEqual.depthWrite = 1;
+    DepthStencilKeyMetal key;
+    key.depthState = m_Device->CreateDepthState(lessEqual);
+    key.hasDepth = 1;
+    DepthStencilKeyMetal same;
+    same.depthState = m_Device->CreateDepthState(lessEqual);
+    same.hasDepth = 1;
+    MTLDepthStencilState* state = m_Device->GetDepthStencilState(key);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(m_Device->GetDepthStencilState(same), state);
+    EXPECT_EQ(state->descriptor().depthCompareFunction, MTLCompareFunctionGreaterEqual) << "reversed depth";
+    EXPECT_TRUE(state->descriptor().depthWriteEnabled);
+    DepthStencilKeyMetal noDepth = key;
+    noDepth.hasDepth = 0;
+    MTLDepthStencilState* other = m_Device->GetDepthStencilState(noDepth);
+    EXPECT_NE(other, state);
+    EXPECT_FALSE(other->descriptor().depthWriteEnabled) << "no depth buffer, no depth writes";
 }
 } // namespace
