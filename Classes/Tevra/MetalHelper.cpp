@@ -296,6 +296,12 @@ const DisplaySurfaceBuilders kMetalBuilders = {
     &BeginFrameRenderingMTL, &EndFrameRenderingMTL,
 };
 
+// The device reads the main record from its own thread: under the display lock, as frame steps do.
+std::unique_lock<std::recursive_mutex> LockDisplays()
+{
+    return DisplayManager::HasInstance() ? DisplayManager::Instance()->lockDisplays() : std::unique_lock<std::recursive_mutex>();
+}
+
 TevraDisplaySurfaceMTL* MainRecord()
 {
     if (!DisplayManager::HasInstance())
@@ -314,22 +320,29 @@ const MetalShellServices kShellMetalServices = {
                 main->initRendering();
     },
     []() -> MTLCommandQueue* {
+        auto lock = LockDisplays();
         TevraDisplaySurfaceMTL* record = MainRecord();
         return record != nullptr ? As<MTLCommandQueue>(record->commandQueue) : nullptr;
     },
     []() -> MTLCommandQueue* {
+        auto lock = LockDisplays();
         TevraDisplaySurfaceMTL* record = MainRecord();
         return record != nullptr ? As<MTLCommandQueue>(record->drawableCommandQueue) : nullptr;
     },
     []() -> RenderSurfaceBase* {
+        auto lock = LockDisplays();
         TevraDisplaySurfaceMTL* record = MainRecord();
         return record != nullptr ? record->engineColorBuffer : nullptr;
     },
     []() -> RenderSurfaceBase* {
+        auto lock = LockDisplays();
         TevraDisplaySurfaceMTL* record = MainRecord();
         return record != nullptr ? record->engineDepthBuffer : nullptr;
     },
-    []() { return NextDrawableTextureMTL(MainRecord()); },
+    []() {
+        auto lock = LockDisplays();
+        return NextDrawableTextureMTL(MainRecord());
+    },
     []() {
         if (DisplayManager::HasInstance())
             DisplayManager::Instance()->startFrameRendering();
