@@ -190,14 +190,13 @@ void MTLCommandEncoder::insertDebugSignpost(const char* name)
 MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer* buffer, const MTLRenderPassDescriptor& descriptor)
     : MTLCommandEncoder(buffer), m_Pass(descriptor.copy())
 {
+    // The work keeps the pass (and its textures) until it has run or its buffer is gone.
     MTLRenderPassDescriptor* pass = m_Pass;
-    pass->retain();
-    AddWork([pass] {
+    AddWork([pass, keep = RetainedResource(pass)] {
         for (const MTLRenderPassAttachment& attachment : pass->colorAttachments)
             ClearAttachment(attachment, 0);
         ClearAttachment(pass->depthAttachment, 1);
         ClearAttachment(pass->stencilAttachment, 2);
-        pass->release();
     });
 }
 
@@ -443,13 +442,11 @@ void MTLRenderCommandEncoder::endEncoding()
         return;
     }
     MTLRenderPassDescriptor* pass = m_Pass;
-    pass->retain();
-    AddWork([pass] {
+    AddWork([pass, keep = RetainedResource(pass)] {
         for (const MTLRenderPassAttachment& attachment : pass->colorAttachments)
             ResolveAttachment(attachment);
         ResolveAttachment(pass->depthAttachment);
         ResolveAttachment(pass->stencilAttachment);
-        pass->release();
     });
     MTLCommandEncoder::endEncoding();
 }

@@ -411,12 +411,15 @@ void MTLWorkerState::Run(std::shared_ptr<MTLWorkerState> state)
         }
         buffer->Execute();
         MTLNoteBufferCompleted();
+        // Dropped before the buffer counts as done: whoever waits for the device to be idle (a
+        // device being destroyed, a process shutting its memory down) must find nothing of the
+        // buffer's left to free. This may end the queue and the device: only the state is
+        // touched afterwards.
+        buffer->release();
         {
             std::lock_guard<std::mutex> lock(state->mutex);
             --state->inFlight;
         }
         state->idle.notify_all();
-        // May end the queue and the device; only the state is touched afterwards.
-        buffer->release();
     }
 }

@@ -230,6 +230,29 @@ TEST_F(MetalLayerTest, RenderPassClearsByLoadActionAndResolvesByStoreAction)
     multisampled->release();
 }
 
+TEST_F(MetalLayerTest, BufferNeverCommittedReleasesWhatItsWorkHeld)
+{
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, MTLStorageModeShared);
+    MTLBuffer* bytes = m_Device->newBufferWithLength(16, MTLResourceStorageModeShared);
+    {
+        NSAutoreleasePool pool;
+        MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+        pass->colorAttachments[0].setTexture(target);
+        pass->colorAttachments[0].loadAction = MTLLoadActionClear;
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        encoder->endEncoding();
+        MTLBlitCommandEncoder* blit = buffer->blitCommandEncoder();
+        blit->fillBuffer(bytes, 0, 16, 1);
+        blit->endEncoding();
+        EXPECT_GT(target->retainCount(), 1u);
+    }
+    EXPECT_EQ(target->retainCount(), 1u);
+    EXPECT_EQ(bytes->retainCount(), 1u);
+    bytes->release();
+    target->release();
+}
+
 TEST_F(MetalLayerTest, EncodersLogTheirCallsAndRefuseMessagesAfterEnding)
 {
     LogCapture capture;
