@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
@@ -271,5 +273,72 @@ TEST_F(MetalFrameTest, EqualDepthStencilKeysShareOneStateBuiltFromTheirSettings)
     MTLDepthStencilState* other = m_Device->GetDepthStencilState(noDepth);
     EXPECT_NE(other, state);
     EXPECT_FALSE(other->descriptor().depthWriteEnabled) << "no depth buffer, no depth writes";
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalFrameTest, AuxiliaryComputeWorkGoesToItsOwnEnqueuedBufferAndRunsBeforeTheFramesBuffer)
+{
+    m_Device->BeginFrame();
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->BeforeDrawCall();
+    MTLCommandBuffer* frame = context.GetCommandBuffer(false);
+    ASSERT_NE(frame, nullptr);
+    frame->retain();
+    // Compute recorded while the render pass is open goes to the auxiliary buffer: the render
+    // encoder stays open.
+    MTLComputeCommandEncoder* compute = context.GetComputeEncoder();
+    ASSERT_NE(compute, nullptr);
+    EXPECT_NE(compute->commandBuffer(), frame);
+    EXPECT_NE(context.GetRenderEncoder(), nullptr);
+    MTLCommandBuffer* auxiliary = compute->commandBuffer();
+    auxiliary->retain();
+    EXPECT_EQ(auxiliary->status(), MTLCommandBufferStatusEnqueued) << "enqueued when made";
+    std::vector<int> order;
+    std::mutex mutex;
+    auxiliary->addCompletedHandler([&](MTLCommandBuffer*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(1);
+    });
+    frame->addCompletedHandler([&](MTLCommandBuffer*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(2);
+    });
+    m_Device->PresentFrame();
+    frame->waitUntilCompleted();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    }
+    EXPECT_EQ(context.GetOpenComputeEncoder(), nullptr);
+    auxiliary->release();
+    frame->release();
+}
+
+TEST_F(MetalFrameTest, HeapFencingChainsEachEncoderToThePreviousOne)
+{
+    m_Device->BeginFrame();
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    context.SetHeapFencing(true);
+    MTLBlitCommandEncoder* first = context.GetBlitEncoder();
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    context.EndBlitEncoder();
+    MTLBlitCommandEncoder* second = context.GetBlitEncoder();
+    ASSERT_NE(second, nullptr);
+    second->retain();
+    context.EndBlitEncoder();
+    EXPECT_EQ(first->calls().count("waitForFence:"), 0u) << "the first encoder has nothing to wait for";
+    EXPECT_EQ(first->calls().count("updateFence:"), 1u);
+    EXPECT_EQ(second->calls().count("waitForFence:"), 1u);
+    EXPECT_EQ(second->calls().calls()[0].arguments, first->calls().calls()[0].arguments)
+        << "waits for the fence the first one updated";
+    EXPECT_EQ(second->calls().count("updateFence:"), 1u);
+    first->release();
+    second->release();
+    m_Device->PresentFrame();
+    EXPECT_FALSE(context.HasHeapFencing()) << "a commit ends heap fencing";
 }
 } // namespace
