@@ -342,3 +342,27 @@ TEST_F(MetalFrameTest, HeapFencingChainsEachEncoderToThePreviousOne)
     EXPECT_FALSE(context.HasHeapFencing()) << "a commit ends heap fencing";
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalFrameTest, LastCompletedFrameIsReadSafelyWhileHandlersWriteIt)
+{
+    const uint32_t target = GetMetalCurrentFrame() + 5;
+    std::atomic<bool> seen{false};
+    // A reader that polls as resources do, on another thread than the completion handlers.
+    std::thread reader([&] {
+        while (!IsMetalFrameCompleted(target))
+            std::this_thread::yield();
+        seen.store(true);
+    });
+    for (int i = 0; i < 7; ++i)
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->PresentFrame();
+    }
+    reader.join();
+    EXPECT_TRUE(seen.load());
+    EXPECT_GE(GetMetalLastCompletedFrame(), target + 1);
+}
+} // namespace
