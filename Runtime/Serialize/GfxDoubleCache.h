@@ -90,8 +90,13 @@ public:
         if (createNow)
             Init();
     }
-    // Static caches die after the memory manager at process exit, when freeing does nothing.
-    ~GfxDoubleCache() { Cleanup(); }
+    // Static caches die after the memory manager at process exit, when freeing does nothing:
+    // the pointer stays so that leak checkers still see the table as held.
+    ~GfxDoubleCache()
+    {
+        ExclusiveLock lock(*this);
+        TEVRA_DELETE(m_Table.load(std::memory_order_relaxed), m_Label);
+    }
     GfxDoubleCache(const GfxDoubleCache&) = delete;
     GfxDoubleCache& operator=(const GfxDoubleCache&) = delete;
 
