@@ -6,6 +6,7 @@
 // recorded. Messages after endEncoding are refused (logged).
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include "Platform/Metal/MTLCallLog.h"
 #include "Platform/Metal/MTLObject.h"
 #include "Platform/Metal/MTLRenderCommandTypes.h"
