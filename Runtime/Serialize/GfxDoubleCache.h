@@ -90,8 +90,13 @@ public:
         if (createNow)
             Init();
     }
-    // Static caches die after the memory manager at process exit, when freeing does nothing.
-    ~GfxDoubleCache() { Cleanup(); }
+    // Static caches die after the memory manager at process exit, when freeing does nothing:
+    // the pointer stays so that leak checkers still see the table as held.
+    ~GfxDoubleCache()
+    {
+        ExclusiveLock lock(*this);
+        TEVRA_DELETE(m_Table.load(std::memory_order_relaxed), m_Label);
+    }
     GfxDoubleCache(const GfxDoubleCache&) = delete;
     GfxDoubleCache& operator=(const GfxDoubleCache&) = delete;
 
@@ -140,8 +145,7 @@ public:
                 Table::Publish(*LiveBucket(key), made);
                 return made;
             }
-            default:
-                return Value{};
+            default: return Value{};
         }
     }
 
@@ -212,14 +216,12 @@ public:
 
     size_t GetCount() const
     {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        return table != nullptr ? table->size() : 0;
+        return ReadTable([](const Table* table) { return table != nullptr ? table->size() : 0; });
     }
 
     size_t GetBucketCount() const
     {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        return table != nullptr ? table->bucket_count() : 0;
+        return ReadTable([](const Table* table) { return table != nullptr ? table->bucket_count() : 0; });
     }
 
     MemLabelId GetLabel() const { return m_Label; }
@@ -282,6 +284,22 @@ private:
         if (bucket == nullptr || bucket->state.load(std::memory_order_acquire) != Table::kBucketReady)
             return nullptr;
         return bucket;
+    }
+
+    // read(table) on the published table, under the read lock of the reader-writer policy (its
+    // growth frees the old table at once).
+    template <class Read>
+    size_t ReadTable(Read&& read) const
+    {
+        if constexpr (kLockless)
+        {
+            return read(m_Table.load(std::memory_order_acquire));
+        }
+        else
+        {
+            ReadWriteLock::AutoReadLock lock(m_Lock);
+            return read(m_Table.load(std::memory_order_acquire));
+        }
     }
 
     // Under the exclusive lock: the key's bucket in the current table.

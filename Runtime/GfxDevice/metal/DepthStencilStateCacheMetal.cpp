@@ -1,63 +1,86 @@
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
+#include "Platform/Foundation/NSAutoreleasePool.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFrameworkBundle.h"
+#include "Platform/Metal/MTLStateDescriptors.h"
 #include "Platform/Metal/MTLStates.h"
-#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
-void ApplyFace(MTLStencilValues& face, const MetalStencilFaceSettings& settings)
+// A new instance (one reference) of a Metal class found by name; null when the system lacks it.
+template <class T>
+T* AllocMetalClass(const char* name)
 {
-    face.stencilCompareFunction = settings.compare;
-    face.stencilFailureOperation = settings.stencilFailure;
-    face.depthFailureOperation = settings.depthFailure;
-    face.depthStencilPassOperation = settings.depthStencilPass;
-    face.readMask = settings.readMask;
-    face.writeMask = settings.writeMask;
+    const MTLClass* metalClass = MTLFrameworkBundle::Load()->classNamed(name);
+    if (metalClass == nullptr)
+        return nullptr;
+    return static_cast<T*>(metalClass->alloc());
 }
 
-MTLDepthStencilState* MakeState(MTLDevice* device, const DepthStencilKeyMetal& key)
+// Null for a face without a stencil test; otherwise a new stencil descriptor (one reference).
+MTLStencilDescriptor* NewStencilDescriptor(bool used, const MetalStencilFaceSettings& face)
 {
-    if (device == nullptr)
+    if (!used)
         return nullptr;
-    const MTLClass* descriptorClass = GetMetalClasses().depthStencilDescriptor;
-    MTLDepthStencilDescriptor* descriptor = descriptorClass != nullptr
-                                                ? static_cast<MTLDepthStencilDescriptor*>(descriptorClass->alloc())
-                                                : new MTLDepthStencilDescriptor();
-    const MetalDepthStencilSettings settings = GetMetalDepthStencilSettings(key);
-    descriptor->depthCompareFunction = settings.depthCompare;
-    descriptor->depthWriteEnabled = settings.depthWriteEnabled;
-    descriptor->hasFrontFaceStencil = settings.hasFrontStencil;
-    descriptor->hasBackFaceStencil = settings.hasBackStencil;
-    if (settings.hasFrontStencil)
-        ApplyFace(descriptor->frontFaceStencil, settings.front);
-    if (settings.hasBackStencil)
-        ApplyFace(descriptor->backFaceStencil, settings.back);
-    MTLDepthStencilState* state = device->newDepthStencilStateWithDescriptor(descriptor);
-    descriptor->release();
-    return state;
+    MTLStencilDescriptor* stencil = AllocMetalClass<MTLStencilDescriptor>("MTLStencilDescriptor");
+    if (stencil == nullptr)
+        return nullptr;
+    stencil->stencilCompareFunction = face.compare;
+    stencil->stencilFailureOperation = face.stencilFailure;
+    stencil->depthFailureOperation = face.depthFailure;
+    stencil->depthStencilPassOperation = face.depthStencilPass;
+    stencil->readMask = face.readMask;
+    stencil->writeMask = face.writeMask;
+    return stencil;
 }
 } // namespace
 
-DepthStencilStateCacheMetal::DepthStencilStateCacheMetal() : m_Cache(kMemGfxDevice)
+MTLDepthStencilState* CreateDepthStencilState(MTLDevice* device, const DepthStencilKeyMetal& key)
 {
+    FAIL_IF_V(device == nullptr, nullptr, "CreateDepthStencilState: no Metal device");
+    MTLDepthStencilDescriptor* descriptor = AllocMetalClass<MTLDepthStencilDescriptor>("MTLDepthStencilDescriptor");
+    FAIL_IF_V(descriptor == nullptr, nullptr, "CreateDepthStencilState: the system has no MTLDepthStencilDescriptor");
+
+    const MetalDepthStencilSettings settings = GetMetalDepthStencilSettings(key);
+    MTLStencilDescriptor* front = NewStencilDescriptor(settings.hasFrontStencil, settings.front);
+    MTLStencilDescriptor* back = NewStencilDescriptor(settings.hasBackStencil, settings.back);
+    if (front != nullptr)
+        descriptor->setFrontFaceStencil(front);
+    if (back != nullptr)
+        descriptor->setBackFaceStencil(back);
+    MTLRelease(front);
+    MTLRelease(back);
+
+    descriptor->depthCompareFunction = settings.depthCompare;
+    descriptor->depthWriteEnabled = settings.depthWriteEnabled;
+    descriptor->setLabel(NSString::stringWithFormat("DepthState")->UTF8String());
+
+    MTLDepthStencilState* state = device->newDepthStencilStateWithDescriptor(descriptor);
+    descriptor->release();
+    return NSAutorelease(state);
+}
+
+DepthStencilStateCacheMetal::DepthStencilStateCacheMetal(MTLDevice* device) : m_Cache(kMemGfxDevice, true)
+{
+    MTLAssign(m_Device, device);
 }
 
 DepthStencilStateCacheMetal::~DepthStencilStateCacheMetal()
 {
-    Clear();
+    // The table's references go with it.
+    m_Cache.Cleanup();
+    MTLRelease(m_Device);
 }
 
-MTLDepthStencilState* DepthStencilStateCacheMetal::Get(MTLDevice* device, const DepthStencilKeyMetal& key)
+MTLDepthStencilState* DepthStencilStateCacheMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)
 {
-    return m_Cache.Get(key, [device](const DepthStencilKeyMetal& newKey) { return MakeState(device, newKey); });
-}
-
-void DepthStencilStateCacheMetal::Clear()
-{
-    m_Cache.Flush([](MTLDepthStencilState*& state) {
-        if (state != nullptr)
-            state->release();
-        state = nullptr;
-    });
+    const MetalStrongRef<MTLDepthStencilState> state =
+        m_Cache.Get(key, [this](const DepthStencilKeyMetal& k)
+                    { return MetalStrongRef<MTLDepthStencilState>(CreateDepthStencilState(m_Device, k)); });
+    MTLDepthStencilState* result = state.Get();
+    if (result != nullptr)
+        result->retain();
+    return NSAutorelease(result);
 }

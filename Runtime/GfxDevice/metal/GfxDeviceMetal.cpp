@@ -283,7 +283,7 @@ void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
-    m_DepthStencilStates = TEVRA_NEW(DepthStencilStateCacheMetal, label)();
+    m_DepthStencilStates = TEVRA_NEW(DepthStencilStateCacheMetal, label)(m_MTLDevice);
     m_VertexDeclarations = TEVRA_NEW(VertexDeclarationCacheMetal, label)(GetGfxThreadingMode());
     s_CurrentDevice = this;
     m_StateCaches = TEVRA_NEW(GfxDeviceStateCaches, label)();
@@ -377,7 +377,7 @@ void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 
 MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)
 {
-    return m_DepthStencilStates->Get(m_MTLDevice, key);
+    return m_DepthStencilStates->GetDepthStencilState(key);
 }
 
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& layout)

@@ -158,7 +158,7 @@ public:
     // completed); dynamic-resolution rescaling waits for completion.
     void CommitAndWait(int mode);
     FrameTimingManagerMetal* GetFrameTiming() const;
-    // The device's depth-stencil state of a key (interned; not retained for the caller).
+    // The device's depth-stencil state of a key (interned; autoreleased for the caller).
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
     // Player setting "enableFrameTimingStats".
     static bool WantsFrameTimingStats();
