@@ -112,6 +112,37 @@ void BM_VertexDeclarationThreadSafeHit(benchmark::State& state)
 }
 BENCHMARK(BM_VertexDeclarationThreadSafeHit);
 
+// Several threads reading one lock-free cache at once: a hit is one atomic load and a probe, so
+// the time per lookup should stay flat as threads are added.
+NullVertexDeclarationCache* s_SharedDeclarations = nullptr;
+VertexChannelsInfo s_SharedLayouts[64];
+
+void BM_VertexDeclarationThreadSafeHitShared(benchmark::State& state)
+{
+    if (state.thread_index() == 0)
+    {
+        s_SharedDeclarations = TEVRA_NEW(NullVertexDeclarationCache, kMemGfxDevice)(kGfxThreadingModeThreaded);
+        for (int n = 0; n < 64; ++n)
+        {
+            s_SharedLayouts[n] = Layout(n);
+            s_SharedDeclarations->GetVertexDeclaration(s_SharedLayouts[n]);
+        }
+    }
+    int n = state.thread_index() * 7;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(s_SharedDeclarations->GetVertexDeclaration(s_SharedLayouts[n & 63]));
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+    {
+        TEVRA_DELETE(s_SharedDeclarations, kMemGfxDevice);
+        s_SharedDeclarations = nullptr;
+    }
+}
+BENCHMARK(BM_VertexDeclarationThreadSafeHitShared)->Threads(1)->Threads(4);
+
 void BM_RecentVertexDeclarationHit(benchmark::State& state)
 {
     NullGfxDevice device;

@@ -5,6 +5,7 @@
 #include "Classes/DisplayList.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/Tevra/GlesHelper.h"
+#include "Classes/Tevra/MetalHelper.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Modules/GameCenter/GameCenterModule.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Platform/Foundation/NSLog.h"
@@ -64,11 +66,14 @@ int TevraGetRequestedRenderingAPIs(int max, int* out)
     if (max < 1 || out == nullptr)
         return 0;
     int written = 0;
+    // The player's --shell-graphics metal puts Metal first, whatever the build asks for.
+    if (GetShellGraphicsInterface() == kShellGraphicsMetal)
+        out[written++] = kTevraRenderingAPIMetal;
     if (const BuildSettings* settings = GetBuildSettingsPtr())
     {
         const size_t considered =
             settings->m_GraphicsAPIs.size() < size_t(max) ? settings->m_GraphicsAPIs.size() : size_t(max);
-        for (size_t i = 0; i < considered; ++i)
+        for (size_t i = 0; i < considered && written < max; ++i)
         {
             switch (settings->m_GraphicsAPIs[i])
             {
@@ -199,6 +204,13 @@ void TevraLaunchGraphics()
     // The device's context joins the shell's share group, so the displays' buffers are its too.
     if (gles)
         SetMainContextShareGroupGLES(ShellSelectionContextGLES());
+    // The Metal device reaches the displays through the shell's Metal services; the displays'
+    // buffers are Metal textures from the first build on.
+    if (api == kTevraRenderingAPIMetal)
+    {
+        SetMetalShellServices(&GetShellMetalServices());
+        SetDisplaySurfaceBuilders(&GetMetalDisplaySurfaceBuilders());
+    }
     GfxDevice* device = InitializeGfxDevice(api);
     if (device == nullptr && gles)
     {

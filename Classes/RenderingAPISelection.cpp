@@ -3,6 +3,7 @@
 #include "Classes/LibEntryPoint.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Foundation/NSLog.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -40,8 +41,14 @@ bool CreateSelectionContextEGL(int api)
     return true;
 }
 
+void* CreateLayerMetalDevice()
+{
+    return MTLCreateSystemDefaultDevice();
+}
+
 const RenderingBackends kHeadlessBackends = {&NoGLES, &NoMetal};
 const RenderingBackends kOpenGLESBackends = {&CreateSelectionContextEGL, &NoMetal};
+const RenderingBackends kMetalBackends = {&NoGLES, &CreateLayerMetalDevice};
 
 // At most three interfaces are requested.
 const int kMaxRequestedAPIs = 3;
@@ -59,6 +66,8 @@ ShellGraphicsInterface GetShellGraphicsInterface()
 
 const RenderingBackends& GetPlatformRenderingBackends()
 {
+    if (s_Graphics == kShellGraphicsMetal)
+        return kMetalBackends;
     return s_Graphics == kShellGraphicsOpenGLES ? kOpenGLESBackends : kHeadlessBackends;
 }
 
@@ -138,6 +147,8 @@ void* ShellMetalDevice()
 void ResetRenderingAPISelection()
 {
     EAGLContext::Destroy(s_Selection.selectionContext);
+    if (s_Selection.metalDevice != nullptr && s_Graphics == kShellGraphicsMetal)
+        static_cast<MTLDevice*>(s_Selection.metalDevice)->release();
     s_Selection = SelectionState();
 }
 

@@ -12,18 +12,20 @@ struct RenderingBackends
     // A Metal device, or null.
     void* (*createMetalDevice)();
 };
-// The interfaces the player offers (--shell-graphics): none (the null device, the default) or
-// OpenGL ES over the headless EGL display.
+// The interfaces the player offers (--shell-graphics): none (the null device, the default),
+// OpenGL ES over the headless EGL display, or Metal over the recording Metal layer.
 enum ShellGraphicsInterface
 {
     kShellGraphicsNull,
     kShellGraphicsOpenGLES,
+    kShellGraphicsMetal,
 };
 void SetShellGraphicsInterface(ShellGraphicsInterface graphics);
 ShellGraphicsInterface GetShellGraphicsInterface();
 
 // This platform's back ends: with OpenGL ES offered, a selection context is an EGL context of
-// that API (kept as the root of the shell's share group); Metal never exists here.
+// that API (kept as the root of the shell's share group); with Metal offered, the Metal device is
+// the layer's system default device (kept, and released when the selection is forgotten).
 const RenderingBackends& GetPlatformRenderingBackends();
 // The context made by the platform's selection, or null.
 void* ShellSelectionContextGLES();

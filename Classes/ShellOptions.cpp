@@ -165,7 +165,9 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
             return kShellOptionsError;
         }
     }
-    SetShellGraphicsInterface(options.openGLES ? kShellGraphicsOpenGLES : kShellGraphicsNull);
+    SetShellGraphicsInterface(options.openGLES ? kShellGraphicsOpenGLES
+                              : options.metal  ? kShellGraphicsMetal
+                                               : kShellGraphicsNull);
     if (options.audioWavFile != nullptr)
     {
         // Made (empty) now, so that a path that cannot be written is refused before anything runs.
@@ -220,8 +222,9 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  bundle's scene list (default: the list's first)\n"
             "  --shell-seed <number>           the seed of the game's random numbers, a 32-bit\n"
             "                                  integer (default 55)\n"
-            "  --shell-graphics <interface>    null (the default; draws nothing) or opengles (on\n"
-            "                                  the headless EGL display; without EGL: null)\n"
+            "  --shell-graphics <interface>    null (the default; draws nothing), opengles (on\n"
+            "                                  the headless EGL display; without EGL: null) or\n"
+            "                                  metal (over the recording Metal layer)\n"
             "  --shell-png <folder>            write presented frames there as frame-000060.png\n"
             "                                  (RGBA, the view's pixel size)\n"
             "  --shell-png-frames <list>       the frames to write, counted from 1: comma-\n"
@@ -328,9 +331,10 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             options.*(textOption->field) = value;
         else if (strcmp(argument, "--shell-graphics") == 0)
         {
-            if (strcmp(value, "opengles") != 0 && strcmp(value, "null") != 0)
-                return Refuse(programName, "--shell-graphics takes null or opengles, not", value);
+            if (strcmp(value, "opengles") != 0 && strcmp(value, "null") != 0 && strcmp(value, "metal") != 0)
+                return Refuse(programName, "--shell-graphics takes null, opengles or metal, not", value);
             options.openGLES = strcmp(value, "opengles") == 0;
+            options.metal = strcmp(value, "metal") == 0;
         }
         else if (strcmp(argument, "--shell-png-frames") == 0)
         {

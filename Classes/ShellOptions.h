@@ -34,6 +34,7 @@
 //   --shell-graphics <interface>    null (the default: the null device, which draws nothing)
 //                                   or opengles (OpenGL ES on the headless EGL display; without
 //                                   EGL the player says so once and draws through the null device)
+//                                   or metal (Metal over the recording Metal layer)
 //   --shell-png <folder>            presented frames of the main display are written there as
 //                                   frame-000060.png (RGBA, the view's pixel size); the folder
 //                                   is made when missing
@@ -73,6 +74,7 @@ struct ShellOptions
     const char* sceneName = nullptr;
     int32_t seed = kDefaultShellSeed;
     bool openGLES = false;            // --shell-graphics opengles
+    bool metal = false;               // --shell-graphics metal
     const char* pngFolder = nullptr;  // --shell-png
     ShellFrameList pngFrames;         // --shell-png-frames, else kDefaultShellPngFrames
     const char* audioWavFile = nullptr; // --shell-audio-wav

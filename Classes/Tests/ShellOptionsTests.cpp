@@ -294,7 +294,7 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-seed", "99999999999999999999999"},
         {"TevraPlayer", "--shell-scene", ""},
         {"TevraPlayer", "--shell-graphics"},
-        {"TevraPlayer", "--shell-graphics", "metal"},
+        {"TevraPlayer", "--shell-graphics", "vulkan"},
         {"TevraPlayer", "--shell-graphics", "OpenGLES"},
         {"TevraPlayer", "--shell-png"},
         {"TevraPlayer", "--shell-png", "/dev/null"},

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSAutoreleasePool.h"
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -117,6 +118,8 @@ int NSRunLoop::acceptInputBeforeDate(double)
 
 bool NSRunLoop::runOnce(double date)
 {
+    // Each pass drains what its handlers autoreleased, as the system's run loop does.
+    NSAutoreleasePool pool;
     if (acceptInputBeforeDate(currentTime()) > 0)
         return true;
     const Timer* next = nullptr;

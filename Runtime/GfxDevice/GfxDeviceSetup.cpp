@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -107,8 +108,15 @@ bool IsGfxThread()
 GfxDevice* CreateRealGfxDevice(int renderer)
 {
     SetGfxThread(GetCurrentGfxThreadID());
-    // The Metal back end is not part of this build; headless runs and tests draw through the
-    // null device, and the GL renderers through the OpenGL ES device on the platform's EGL.
+    // Headless runs and tests draw through the null device, the GL renderers through the OpenGL
+    // ES device on the platform's EGL, Metal through the recording Metal layer.
+    if (renderer == kGfxRendererMetal)
+    {
+        GfxDevice* device = CreateGfxDeviceMetal();
+        if (device != nullptr)
+            UpdateInstancingSupport(GetGraphicsCaps(), device->GetRenderer());
+        return device;
+    }
     if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
     {
         GfxDevice* device = GfxDeviceGLES::Create(renderer);

@@ -1,33 +1,36 @@
 #pragma once
-// GfxDoubleCache: a hash table that any thread reads without a lock while writers, serialized by
-// a mutex, publish a new table. A published table is never written: an insertion copies the
-// live entries into a new table (with twice the buckets when the insertion would take it past
-// half occupancy), adds the key and publishes the copy. A replaced table is kept until a writer
-// sees no reader inside the cache (it looks on every write and never waits for one), so a
-// reader that loaded it keeps a valid table and an insertion is never held up by readers that
-// keep reading. Flush releases the values once the readers inside have left (they only probe),
-// so what a reader takes from a value inside Find stays valid.
+// GfxDoubleCache: a hash map from a plain-bytes key to a value, filled on first use and read on
+// every use, possibly from several threads. Two concurrency policies:
+//
+// - LocklessGet: a lookup is one atomic load of the table pointer and one probe, no lock. Writers
+//   serialize on a recursive mutex and fill buckets of the published table in place while it has
+//   room; an insertion that needs a larger table copies the entries into a new one, publishes it
+//   and hands the old one to a DelayedDeletor that frees it at the end of the next frame, so a
+//   reader that loaded the old pointer keeps a valid table until then. A reader must not keep a
+//   table pointer across a frame boundary, and values must be stable (pointers, retained
+//   objects): a reader may copy one out of a retired table.
+// - ReadWriteLocked: lookups share a read lock, writers take the write lock, and a table
+//   replaced by growth is freed at once (no reader can be inside it).
 //
 // Keys are compared and hashed by their bytes (xxHash32, seed 0x8f37154b) unless the user gives a
-// hasher and an equality. A key whose bytes are all 0xFE marks an empty slot and all 0xFF a
-// deleted one: neither can be stored.
+// hasher and an equality, so keys are zero-filled before their fields are set. The generator's
+// empty key (every byte 0xFE) and deleted key (every byte 0xFF by default) cannot be stored.
 //
-// Tables and their slots live under the memory label given at construction.
+// Tables start at 32 buckets and double whenever an insertion would fill more than half of them.
+// Nothing is erased; Clear, Flush and Cleanup empty the cache at quiet points (no reader inside).
 //
-//   GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> cache(kMemGfxDevice);
+//   GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> cache(kMemGfxDevice, true);
 //   VertexDeclaration* decl = cache.Get(layout, [&](const VertexChannelsInfo& key) { return Create(key); });
-//   cache.Find(key, [&](VertexDeclaration* const& value) { use(value); });
-#include <sparsehash/dense_hash_map>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Misc/EndOfFrameCallback.h"
+#include "Runtime/Serialize/GfxDoubleCacheTable.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 
 // xxHash32 with the seed 0x8f37154b.
 uint32_t GfxGenericHashBytes(const void* bytes, size_t size);
@@ -46,20 +49,15 @@ struct MemCmpEqualTo
     bool operator()(const Key& a, const Key& b) const { return memcmp(&a, &b, sizeof(Key)) == 0; }
 };
 
-// The reserved keys: all bytes 0xFE (empty) and all bytes 0xFF (deleted).
+// The reserved keys: every byte 0xFE (empty) and every byte 0xFF (deleted). A key type whose
+// deleted key should leave its padding at 0xFE specializes Deleted().
 template <class Key>
 struct GfxDoubleCacheDefaultEmptyDeletedGenerator
 {
     static Key Empty() { return Filled(0xFE); }
     static Key Deleted() { return Filled(0xFF); }
-    static bool IsReserved(const Key& key)
-    {
-        const Key empty = Empty();
-        const Key deleted = Deleted();
-        return memcmp(&key, &empty, sizeof(Key)) == 0 || memcmp(&key, &deleted, sizeof(Key)) == 0;
-    }
 
-private:
+protected:
     static Key Filled(unsigned char byte)
     {
         Key key;
@@ -68,215 +66,283 @@ private:
     }
 };
 
+enum class GfxDoubleCacheConcurrencyPolicy
+{
+    LocklessGet,
+    ReadWriteLocked,
+};
+
 template <class Key, class Value, class Hash = GfxGenericHash<Key>, class Equal = MemCmpEqualTo<Key>,
-          class Reserved = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>>
+          GfxDoubleCacheConcurrencyPolicy Policy = GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+          class EmptyDeleted = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>>
 class GfxDoubleCache
 {
     static_assert(std::is_trivially_copyable<Key>::value, "keys are hashed and compared by their bytes");
 
 public:
-    static constexpr size_t kInitialBuckets = 32;
+    typedef GfxDoubleCacheTable<Key, Value, Hash, Equal> Table;
+    static constexpr size_t kInitialBuckets = Table::kMinBuckets;
+    static constexpr bool kLockless = Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet;
 
-    explicit GfxDoubleCache(MemLabelId label) : m_Label(label), m_Table(nullptr), m_Readers(0), m_Retired(label) {}
-    // Static caches die after the memory manager at process exit, when freeing does nothing; the
-    // pointers stay so that leak checkers still see the blocks as held.
+    // With createNow the first table is built at once; otherwise the first write builds it.
+    explicit GfxDoubleCache(MemLabelId label, bool createNow = false) : m_Table(nullptr), m_Label(label)
+    {
+        if (createNow)
+            Init();
+    }
+    // Static caches die after the memory manager at process exit, when freeing does nothing:
+    // the pointer stays so that leak checkers still see the table as held.
     ~GfxDoubleCache()
     {
-        for (Table* table : m_Retired)
-            TEVRA_DELETE(table, m_Label);
-        TEVRA_DELETE(m_Table.load(), m_Label);
+        ExclusiveLock lock(*this);
+        TEVRA_DELETE(m_Table.load(std::memory_order_relaxed), m_Label);
     }
     GfxDoubleCache(const GfxDoubleCache&) = delete;
     GfxDoubleCache& operator=(const GfxDoubleCache&) = delete;
 
-    // Builds the first table (32 buckets) unless there is one. Writers build it when needed.
+    // Builds the first table (32 buckets) unless there is one.
     void Init()
     {
-        Mutex::AutoLock lock(m_Mutex);
+        ExclusiveLock lock(*this);
         if (m_Table.load(std::memory_order_relaxed) == nullptr)
             m_Table.store(NewTable(kInitialBuckets), std::memory_order_release);
     }
 
     // The key's value, made by create(key) the first time the key is asked for (under the writers'
-    // mutex); a reserved key gets a default value. Any thread.
+    // lock, exactly once per key). A reserved key gets a default value and nothing is made. Any
+    // thread.
     template <class Create>
     Value Get(const Key& key, Create&& create)
     {
-        Value found{};
-        if (Find(key, [&](const Value& value) { found = value; }))
-            return found;
-        if (Reserved::IsReserved(key))
+        if constexpr (kLockless)
+        {
+            if (const typename Table::Bucket* bucket = FindReady(key))
+                if (!IsNil(bucket->value))
+                    return bucket->value;
+        }
+        else
+        {
+            ReadWriteLock::AutoReadLock read(m_Lock);
+            if (const typename Table::Bucket* bucket = FindReady(key))
+                if (!IsNil(bucket->value))
+                    return bucket->value;
+        }
+        if (IsReserved(key))
             return Value{}; // cannot be stored, so nothing is made that no one would own
-        Mutex::AutoLock lock(m_Mutex);
-        // Another writer may have stored it while this thread waited.
-        if (FindIn(m_Table.load(std::memory_order_relaxed), key, found))
-            return found;
-        Value made = create(key);
-        Publish(key, made);
-        return made;
+        ExclusiveLock lock(*this);
+        typename Table::Bucket* bucket = nullptr;
+        switch (InsertPending(key, bucket))
+        {
+            case Table::kAlreadyThere:
+                // Another thread added it between the lookup and the lock (or the value is nil, or
+                // being made further up this thread's stack).
+                return bucket->value;
+            case Table::kInserted:
+            {
+                Value made = create(key);
+                // create may have asked this cache for other keys and grown it: the key's bucket
+                // is wherever the current table holds it.
+                Table::Publish(*LiveBucket(key), made);
+                return made;
+            }
+            default: return Value{};
+        }
     }
 
-    // Calls found(value) for a stored key; false when absent. Any thread, no lock.
+    // Calls found(value) for a stored key; false when absent. Any thread; no lock with LocklessGet.
     template <class Found>
     bool Find(const Key& key, Found&& found) const
     {
-        if (Reserved::IsReserved(key))
+        if (IsReserved(key))
             return false;
-        m_Readers.fetch_add(1, std::memory_order_seq_cst);
-        const Table* table = m_Table.load(std::memory_order_seq_cst);
-        bool hit = false;
-        if (table != nullptr)
+        if constexpr (kLockless)
         {
-            typename Table::const_iterator it = table->find(key);
-            if (it != table->end())
-            {
-                found(it->second);
-                hit = true;
-            }
+            const typename Table::Bucket* bucket = FindReady(key);
+            if (bucket == nullptr)
+                return false;
+            found(bucket->value);
+            return true;
         }
-        m_Readers.fetch_sub(1, std::memory_order_seq_cst);
-        return hit;
+        else
+        {
+            ReadWriteLock::AutoReadLock read(m_Lock);
+            const typename Table::Bucket* bucket = FindReady(key);
+            if (bucket == nullptr)
+                return false;
+            found(bucket->value);
+            return true;
+        }
     }
 
     // Adds the value unless the key is stored already (or reserved); false (value not kept) then.
     bool Insert(const Key& key, const Value& value)
     {
-        if (Reserved::IsReserved(key))
+        if (IsReserved(key))
             return false;
-        Mutex::AutoLock lock(m_Mutex);
-        Value existing{};
-        if (FindIn(m_Table.load(std::memory_order_relaxed), key, existing))
+        ExclusiveLock lock(*this);
+        typename Table::Bucket* bucket = nullptr;
+        if (InsertPending(key, bucket) != Table::kInserted)
             return false;
-        Publish(key, value);
+        Table::Publish(*bucket, value);
         return true;
     }
 
-    // Empties the cache: release(value) runs for every value once no reader can see it.
+    // Empties the cache at a quiet point: release(value) runs for every value, then the cache
+    // holds one empty table of 32 buckets. The old buckets are freed at once.
     template <class Release>
     void Flush(Release&& release)
     {
-        Mutex::AutoLock lock(m_Mutex);
-        Table* old = m_Table.exchange(NewTable(kInitialBuckets), std::memory_order_seq_cst);
-        WaitForReaders();
-        FreeRetired();
-        if (old == nullptr)
-            return;
-        for (typename Table::iterator it = old->begin(); it != old->end(); ++it)
-            release(it->second);
+        ExclusiveLock lock(*this);
+        Table* old = m_Table.load(std::memory_order_relaxed);
+        if (old != nullptr)
+            old->ForEach(release);
+        m_Table.store(NewTable(kInitialBuckets), std::memory_order_release);
         TEVRA_DELETE(old, m_Label);
     }
 
-    // Flush without releasing anything: the table goes back to 32 empty buckets.
+    // Flush without releasing anything beyond the table's own values.
     void Clear()
     {
         Flush([](Value&) {});
     }
 
-    // Frees the current table once no reader is inside; the cache builds a new one on its next
-    // write.
+    // Frees the current table at a quiet point; the cache builds a new one on its next write.
     void Cleanup()
     {
-        Mutex::AutoLock lock(m_Mutex);
-        Table* old = m_Table.exchange(nullptr, std::memory_order_seq_cst);
-        WaitForReaders();
-        FreeRetired();
+        ExclusiveLock lock(*this);
+        Table* old = m_Table.exchange(nullptr, std::memory_order_acq_rel);
         TEVRA_DELETE(old, m_Label);
-    }
-
-    // Replaced tables still waiting for their readers to leave.
-    size_t GetRetiredCount() const
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        return m_Retired.size();
     }
 
     size_t GetCount() const
     {
-        Mutex::AutoLock lock(m_Mutex);
-        const Table* table = m_Table.load(std::memory_order_relaxed);
-        return table != nullptr ? table->size() : 0;
+        return ReadTable([](const Table* table) { return table != nullptr ? table->size() : 0; });
     }
 
     size_t GetBucketCount() const
     {
-        Mutex::AutoLock lock(m_Mutex);
-        const Table* table = m_Table.load(std::memory_order_relaxed);
-        return table != nullptr ? table->bucket_count() : 0;
+        return ReadTable([](const Table* table) { return table != nullptr ? table->bucket_count() : 0; });
     }
 
+    MemLabelId GetLabel() const { return m_Label; }
+
 private:
-    typedef std::pair<const Key, Value> Slot;
-    typedef stl_allocator<Slot> SlotAllocator;
-    typedef google::dense_hash_map<Key, Value, Hash, Equal, SlotAllocator> Table;
+    // The writers' side of the policy's lock.
+    class ExclusiveLock
+    {
+    public:
+        explicit ExclusiveLock(const GfxDoubleCache& cache) : m_Cache(cache)
+        {
+            if constexpr (kLockless)
+                m_Cache.m_Lock.Lock();
+            else
+                m_Cache.m_Lock.WriteLock();
+        }
+        ~ExclusiveLock()
+        {
+            if constexpr (kLockless)
+                m_Cache.m_Lock.Unlock();
+            else
+                m_Cache.m_Lock.WriteUnlock();
+        }
+        ExclusiveLock(const ExclusiveLock&) = delete;
+        ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+    private:
+        const GfxDoubleCache& m_Cache;
+    };
+
+    static bool IsReserved(const Key& key)
+    {
+        const Key empty = EmptyDeleted::Empty();
+        const Key deleted = EmptyDeleted::Deleted();
+        return memcmp(&key, &empty, sizeof(Key)) == 0 || memcmp(&key, &deleted, sizeof(Key)) == 0;
+    }
+
+    // A nil value counts as absent on the shared path, which sends the caller to the locked one.
+    static bool IsNil(const Value& value)
+    {
+        if constexpr (std::is_constructible_v<bool, const Value&>)
+            return !static_cast<bool>(value);
+        else
+            return false;
+    }
 
     Table* NewTable(size_t buckets) const
     {
-        // A dense_hash_map sized for n items takes the fewest buckets (at least 32) that keep n
-        // under half: n = buckets / 2 - 1 asks for exactly `buckets`.
-        Table* table = TEVRA_NEW(Table, m_Label)(buckets / 2 - 1, Hash(), Equal(), SlotAllocator(m_Label));
-        table->set_empty_key(Reserved::Empty());
-        table->set_deleted_key(Reserved::Deleted());
-        return table;
+        return TEVRA_NEW(Table, m_Label)(buckets, EmptyDeleted::Empty(), EmptyDeleted::Deleted(), m_Label);
     }
 
-    void WaitForReaders() const
+    // The ready bucket of the key in the published table, or null (absent, or value still being
+    // made). One acquire load of the table pointer, then the probe.
+    const typename Table::Bucket* FindReady(const Key& key) const
     {
-        // Readers only probe the table: they leave quickly.
-        while (m_Readers.load(std::memory_order_seq_cst) != 0)
-            std::this_thread::yield();
-    }
-
-    // Under the mutex, with no reader inside: frees every replaced table.
-    void FreeRetired()
-    {
-        if (m_Retired.empty())
-            return;
-        for (Table* table : m_Retired)
-            TEVRA_DELETE(table, m_Label);
-        m_Retired.clear_dealloc();
-    }
-
-    static bool FindIn(const Table* table, const Key& key, Value& value)
-    {
+        const Table* table = m_Table.load(std::memory_order_acquire);
         if (table == nullptr)
-            return false;
-        typename Table::const_iterator it = table->find(key);
-        if (it == table->end())
-            return false;
-        value = it->second;
-        return true;
+            return nullptr;
+        const typename Table::Bucket* bucket = table->Find(key);
+        if (bucket == nullptr || bucket->state.load(std::memory_order_acquire) != Table::kBucketReady)
+            return nullptr;
+        return bucket;
     }
 
-    // Under the mutex: publishes a copy of the live table with the key added.
-    void Publish(const Key& key, const Value& value)
+    // read(table) on the published table, under the read lock of the reader-writer policy (its
+    // growth frees the old table at once).
+    template <class Read>
+    size_t ReadTable(Read&& read) const
     {
-        Table* old = m_Table.load(std::memory_order_relaxed);
-        const size_t count = old != nullptr ? old->size() : 0;
-        size_t buckets = old != nullptr ? old->bucket_count() : kInitialBuckets;
-        while (count + 1 > buckets / 2)
-            buckets *= 2;
-        Table* table = NewTable(buckets);
-        if (old != nullptr)
-            for (typename Table::const_iterator it = old->begin(); it != old->end(); ++it)
-                table->insert(*it);
-        table->insert(Slot(key, value));
-        m_Table.store(table, std::memory_order_seq_cst);
-        // A reader that arrives from now on loads the new table; with none inside, no one can
-        // still be in a replaced one.
-        if (m_Readers.load(std::memory_order_seq_cst) == 0)
+        if constexpr (kLockless)
         {
-            FreeRetired();
-            TEVRA_DELETE(old, m_Label);
+            return read(m_Table.load(std::memory_order_acquire));
         }
-        else if (old != nullptr)
+        else
         {
-            m_Retired.push_back(old);
+            ReadWriteLock::AutoReadLock lock(m_Lock);
+            return read(m_Table.load(std::memory_order_acquire));
         }
     }
 
-    MemLabelId m_Label;
+    // Under the exclusive lock: the key's bucket in the current table.
+    typename Table::Bucket* LiveBucket(const Key& key)
+    {
+        return const_cast<typename Table::Bucket*>(m_Table.load(std::memory_order_relaxed)->Find(key));
+    }
+
+    // Under the exclusive lock: puts the key in as pending, growing the table first when it has
+    // no room.
+    typename Table::InsertResult InsertPending(const Key& key, typename Table::Bucket*& bucket)
+    {
+        Table* table = m_Table.load(std::memory_order_relaxed);
+        if (table == nullptr)
+        {
+            table = NewTable(kInitialBuckets);
+            m_Table.store(table, std::memory_order_release);
+        }
+        typename Table::InsertResult result = table->InsertPending(key, bucket);
+        if (result != Table::kNeedsGrowth)
+            return result;
+        Table* grown = TEVRA_NEW(Table, m_Label)(*table, table->BucketsFor(table->size() + 1));
+        m_Table.store(grown, std::memory_order_release);
+        Retire(table);
+        return grown->InsertPending(key, bucket);
+    }
+
+    void Retire(Table* table)
+    {
+        if constexpr (kLockless)
+        {
+            // Readers that loaded the old pointer this frame are done with it by the end of the
+            // next one.
+            EndOfFrameCallbacks::Enqueue(TEVRA_NEW(DelayedDeletor<Table>, m_Label)(table, m_Label), true);
+        }
+        else
+        {
+            TEVRA_DELETE(table, m_Label); // readers are locked out
+        }
+    }
+
     std::atomic<Table*> m_Table;
-    mutable std::atomic<int> m_Readers;
-    dynamic_array<Table*> m_Retired;
-    mutable Mutex m_Mutex;
+    // The writers' recursive mutex (LocklessGet), or the readers' and writers' lock.
+    mutable std::conditional_t<kLockless, Mutex, ReadWriteLock> m_Lock;
+    MemLabelId m_Label;
 };

@@ -36,11 +36,31 @@ enum ShaderCapsFlag : uint32_t
     kShaderCapsTessellationDomain = 0x20000,
 };
 
-// The Metal back end's block.
+// The Metal back end's block, filled when the Metal device is created.
 struct GraphicsCapsMetal
 {
+    // A store action that stores and resolves in one step exists.
+    bool hasStoreAndResolve = false;
+    // Store actions may be decided when an encoder ends.
+    bool hasDeferredStoreActions = false;
+    // Switching render targets resolves the previous attachments first.
+    bool resolveOnTargetSwitch = false;
+    bool isGpuFamily3 = false;
+    bool hasIndirectArguments = false;
+    bool hasComputePipelineDescriptors = false;
+    bool hasTessellation = false;
+    // Functions take labels (setLabel: on MTLFunction).
+    bool hasFunctionLabels = false;
+    bool hasFences = false;
+    bool hasHeaps = false;
+    bool isIntel = false;
+    bool isNVIDIA = false;
     // The device belongs to GPU family 2 or later (deferred shading needs it).
     bool isGpuFamily2 = false;
+    // Every render-target change ends the command buffer.
+    bool splitCommandBufferCommits = false;
+    bool hasOptimizeForGPUAccess = false;
+    bool hasDepthClipMode = false;
 };
 
 struct GraphicsCaps

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include <algorithm>
 #include <cstdlib>
@@ -262,9 +263,19 @@ void* GfxDeviceWorker::CreatingThreadEntry(void* userData)
 void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
 {
     GfxCommandReader in(stream);
+    // Metal hands objects back autoreleased: each replayed command drains its own pool.
+    const bool autoreleases = m_RealDevice != nullptr && m_RealDevice->GetRenderer() == kGfxRendererMetal;
     for (uint32_t count = 1;; ++count)
     {
-        if (RunCommand(in))
+        bool ends;
+        if (autoreleases)
+        {
+            NSAutoreleasePool pool;
+            ends = RunCommand(in);
+        }
+        else
+            ends = RunCommand(in);
+        if (ends)
             break;
         if (count % kCommandsPerRelease == 0)
         {

@@ -1,0 +1,723 @@
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include <algorithm>
+#include <cstring>
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLFence.h"
+#include "Platform/Metal/MTLPixelFormatLayout.h"
+#include "Platform/Metal/MTLTexture.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// Keeps a resource alive until the worker ran the work that reads or writes it.
+struct RetainedResource
+{
+    explicit RetainedResource(NSObject* object) : m_Object(object)
+    {
+        if (m_Object != nullptr)
+            m_Object->retain();
+    }
+    RetainedResource(const RetainedResource& other) : RetainedResource(other.m_Object) {}
+    RetainedResource& operator=(const RetainedResource&) = delete;
+    ~RetainedResource()
+    {
+        if (m_Object != nullptr)
+            m_Object->release();
+    }
+    NSObject* m_Object;
+};
+
+void ClearAttachment(const MTLRenderPassAttachment& attachment, int kind)
+{
+    MTLTexture* texture = attachment.texture();
+    if (texture == nullptr || attachment.loadAction != MTLLoadActionClear)
+        return;
+    uint8_t* image = texture->imageMemory(attachment.level, attachment.slice);
+    if (image == nullptr)
+        return; // memoryless: the clear lives only in tile memory
+    const MTLPixelFormat format = texture->pixelFormat();
+    const double color[4] = {attachment.clearColor.red, attachment.clearColor.green, attachment.clearColor.blue,
+                             attachment.clearColor.alpha};
+    uint8_t texel[16];
+    const uint32_t bytes = MTLPackClearValue(format, color, attachment.clearDepth, attachment.clearStencil, texel);
+    if (bytes == 0)
+        return;
+    // On a combined depth-stencil texture each attachment clears only its own part.
+    uint32_t first = 0, count = bytes;
+    if (format == MTLPixelFormatDepth32Float_Stencil8)
+    {
+        first = kind == 1 ? 0 : 4;
+        count = kind == 1 ? 4 : 1;
+    }
+    const uint64_t level = attachment.level;
+    const uint64_t texels = texture->levelWidth(level) * texture->sampleCount();
+    for (uint64_t z = 0; z < texture->levelDepth(level); ++z)
+        for (uint64_t y = 0; y < texture->levelHeight(level); ++y)
+        {
+            uint8_t* row = image + z * texture->imagePitch(level) + y * texture->rowPitch(level);
+            for (uint64_t x = 0; x < texels; ++x)
+                std::memcpy(row + x * bytes + first, texel + first, count);
+        }
+}
+
+// Averages the samples of each texel byte by byte (exact for the 8-bit formats the layer draws
+// into; the first sample for the others).
+void ResolveAttachment(const MTLRenderPassAttachment& attachment)
+{
+    MTLTexture* source = attachment.texture();
+    MTLTexture* target = attachment.resolveTexture();
+    const bool resolves = attachment.storeAction == MTLStoreActionMultisampleResolve ||
+                          attachment.storeAction == MTLStoreActionStoreAndMultisampleResolve;
+    if (source == nullptr || target == nullptr || !resolves)
+        return;
+    uint8_t* from = source->imageMemory(attachment.level, attachment.slice);
+    uint8_t* to = target->imageMemory(attachment.resolveLevel, attachment.resolveSlice);
+    const uint32_t bytes = MTLGetPixelFormatLayout(source->pixelFormat()).blockBytes;
+    if (from == nullptr || to == nullptr || bytes == 0)
+        return;
+    const uint64_t samples = source->sampleCount();
+    const uint64_t width = std::min(source->levelWidth(attachment.level), target->levelWidth(attachment.resolveLevel));
+    const uint64_t height = std::min(source->levelHeight(attachment.level), target->levelHeight(attachment.resolveLevel));
+    const bool average = bytes <= 4 && !MTLIsDepthStencilPixelFormat(source->pixelFormat());
+    for (uint64_t y = 0; y < height; ++y)
+    {
+        const uint8_t* sourceRow = from + y * source->rowPitch(attachment.level);
+        uint8_t* targetRow = to + y * target->rowPitch(attachment.resolveLevel);
+        for (uint64_t x = 0; x < width; ++x)
+        {
+            const uint8_t* texel = sourceRow + x * samples * bytes;
+            for (uint32_t b = 0; b < bytes; ++b)
+            {
+                if (!average)
+                {
+                    targetRow[x * bytes + b] = texel[b];
+                    continue;
+                }
+                uint32_t sum = 0;
+                for (uint64_t s = 0; s < samples; ++s)
+                    sum += texel[s * bytes + b];
+                targetRow[x * bytes + b] = static_cast<uint8_t>((sum + samples / 2) / samples);
+            }
+        }
+    }
+}
+
+bool FitsBuffer(const MTLBuffer* buffer, uint64_t offset, uint64_t size)
+{
+    return buffer != nullptr && offset <= buffer->length() && size <= buffer->length() - offset;
+}
+
+// Rows of blocks and bytes per row of a region of a format.
+void RegionRows(MTLPixelFormat format, const MTLSize& size, uint64_t& rows, uint64_t& rowBytes)
+{
+    const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(format);
+    rows = (size.height + layout.blockHeight - 1) / layout.blockHeight;
+    rowBytes = (size.width + layout.blockWidth - 1) / layout.blockWidth * layout.blockBytes;
+}
+
+uint8_t* TexelAddress(MTLTexture* texture, uint64_t slice, uint64_t level, const MTLOrigin& origin, uint64_t z, uint64_t row)
+{
+    const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(texture->pixelFormat());
+    uint8_t* image = texture->imageMemory(level, slice);
+    if (image == nullptr)
+        return nullptr;
+    return image + (origin.z + z) * texture->imagePitch(level) + (origin.y / layout.blockHeight + row) * texture->rowPitch(level) +
+           origin.x / layout.blockWidth * layout.blockBytes;
+}
+} // namespace
+
+MTLDevice* MTLCommandEncoder::device() const
+{
+    return m_Buffer->device();
+}
+
+bool MTLCommandEncoder::Log(const char* selector, const char* format, ...)
+{
+    if (m_Ended)
+    {
+        TEVRA_LOG_ERROR("%s %s: the encoder has ended", className(), selector);
+        return false;
+    }
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    m_Calls.Add(className(), selector, format, args);
+    device()->Journal(className(), selector, format, copy);
+    va_end(copy);
+    va_end(args);
+    return true;
+}
+
+void MTLCommandEncoder::AddWork(std::function<void()> work)
+{
+    m_Buffer->AddWork(std::move(work));
+}
+
+void MTLCommandEncoder::endEncoding()
+{
+    if (!Log("endEncoding"))
+        return;
+    WARN_IF(m_DebugDepth != 0, "%s endEncoding: %d debug groups still pushed", className(), m_DebugDepth);
+    m_Ended = true;
+    m_Buffer->EncoderEnded(this);
+}
+
+void MTLCommandEncoder::pushDebugGroup(const char* name)
+{
+    if (Log("pushDebugGroup:", "%s", name != nullptr ? name : ""))
+        ++m_DebugDepth;
+}
+
+void MTLCommandEncoder::popDebugGroup()
+{
+    if (m_DebugDepth == 0)
+    {
+        TEVRA_LOG_ERROR("%s popDebugGroup: no group is pushed", className());
+        return;
+    }
+    if (Log("popDebugGroup"))
+        --m_DebugDepth;
+}
+
+void MTLCommandEncoder::insertDebugSignpost(const char* name)
+{
+    Log("insertDebugSignpost:", "%s", name != nullptr ? name : "");
+}
+
+MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer* buffer, const MTLRenderPassDescriptor& descriptor)
+    : MTLCommandEncoder(buffer), m_Pass(descriptor.copy())
+{
+    // The work keeps the pass (and its textures) until it has run or its buffer is gone.
+    MTLRenderPassDescriptor* pass = m_Pass;
+    AddWork([pass, keep = RetainedResource(pass)] {
+        for (const MTLRenderPassAttachment& attachment : pass->colorAttachments)
+            ClearAttachment(attachment, 0);
+        ClearAttachment(pass->depthAttachment, 1);
+        ClearAttachment(pass->stencilAttachment, 2);
+    });
+}
+
+MTLRenderCommandEncoder::~MTLRenderCommandEncoder()
+{
+    m_Pass->release();
+}
+
+void MTLRenderCommandEncoder::setRenderPipelineState(MTLRenderPipelineState* state)
+{
+    Log("setRenderPipelineState:", "%p", static_cast<void*>(state));
+}
+
+void MTLRenderCommandEncoder::setDepthStencilState(MTLDepthStencilState* state)
+{
+    Log("setDepthStencilState:", "%p", static_cast<void*>(state));
+}
+
+void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)
+{
+    Log("setStencilReferenceValue:", "%u", value);
+}
+
+void MTLRenderCommandEncoder::setStencilFrontReferenceValue(uint32_t front, uint32_t back)
+{
+    Log("setStencilFrontReferenceValue:backReferenceValue:", "%u %u", front, back);
+}
+
+void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode)
+{
+    Log("setCullMode:", "%u", static_cast<unsigned>(mode));
+}
+
+void MTLRenderCommandEncoder::setFrontFacingWinding(MTLWinding winding)
+{
+    Log("setFrontFacingWinding:", "%u", static_cast<unsigned>(winding));
+}
+
+void MTLRenderCommandEncoder::setTriangleFillMode(MTLTriangleFillMode mode)
+{
+    Log("setTriangleFillMode:", "%u", static_cast<unsigned>(mode));
+}
+
+void MTLRenderCommandEncoder::setDepthBias(float bias, float slopeScale, float clamp)
+{
+    Log("setDepthBias:slopeScale:clamp:", "%g %g %g", bias, slopeScale, clamp);
+}
+
+void MTLRenderCommandEncoder::setDepthClipMode(MTLDepthClipMode mode)
+{
+    FAIL_IF(!respondsToSelector("setDepthClipMode:"), "MTLRenderCommandEncoder setDepthClipMode: not on this system");
+    Log("setDepthClipMode:", "%u", static_cast<unsigned>(mode));
+}
+
+void MTLRenderCommandEncoder::setViewport(const MTLViewport& v)
+{
+    Log("setViewport:", "%g %g %g %g %g %g", v.originX, v.originY, v.width, v.height, v.znear, v.zfar);
+}
+
+void MTLRenderCommandEncoder::setScissorRect(const MTLScissorRect& r)
+{
+    Log("setScissorRect:", "%llu %llu %llu %llu", static_cast<unsigned long long>(r.x), static_cast<unsigned long long>(r.y),
+        static_cast<unsigned long long>(r.width), static_cast<unsigned long long>(r.height));
+}
+
+void MTLRenderCommandEncoder::setBlendColor(float red, float green, float blue, float alpha)
+{
+    Log("setBlendColorRed:green:blue:alpha:", "%g %g %g %g", red, green, blue, alpha);
+}
+
+void MTLRenderCommandEncoder::setVisibilityResultMode(MTLVisibilityResultMode mode, uint64_t offset)
+{
+    Log("setVisibilityResultMode:offset:", "%u %llu", static_cast<unsigned>(mode), static_cast<unsigned long long>(offset));
+}
+
+void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index)
+{
+    Log("setVertexBuffer:offset:atIndex:", "%p %llu %llu", static_cast<void*>(buffer), static_cast<unsigned long long>(offset),
+        static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setVertexBufferOffset(uint64_t offset, uint64_t index)
+{
+    Log("setVertexBufferOffset:atIndex:", "%llu %llu", static_cast<unsigned long long>(offset), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setVertexBytes(const void* bytes, uint64_t length, uint64_t index)
+{
+    FAIL_IF(bytes == nullptr || length > 4096, "MTLRenderCommandEncoder setVertexBytes: %llu bytes (4096 at most)",
+            static_cast<unsigned long long>(length));
+    Log("setVertexBytes:length:atIndex:", "%llu %llu", static_cast<unsigned long long>(length), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setFragmentBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index)
+{
+    Log("setFragmentBuffer:offset:atIndex:", "%p %llu %llu", static_cast<void*>(buffer), static_cast<unsigned long long>(offset),
+        static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setFragmentBufferOffset(uint64_t offset, uint64_t index)
+{
+    Log("setFragmentBufferOffset:atIndex:", "%llu %llu", static_cast<unsigned long long>(offset), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setFragmentBytes(const void* bytes, uint64_t length, uint64_t index)
+{
+    FAIL_IF(bytes == nullptr || length > 4096, "MTLRenderCommandEncoder setFragmentBytes: %llu bytes (4096 at most)",
+            static_cast<unsigned long long>(length));
+    Log("setFragmentBytes:length:atIndex:", "%llu %llu", static_cast<unsigned long long>(length), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setVertexTexture(MTLTexture* texture, uint64_t index)
+{
+    Log("setVertexTexture:atIndex:", "%p %llu", static_cast<void*>(texture), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setFragmentTexture(MTLTexture* texture, uint64_t index)
+{
+    Log("setFragmentTexture:atIndex:", "%p %llu", static_cast<void*>(texture), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setVertexSamplerState(MTLSamplerState* sampler, uint64_t index)
+{
+    Log("setVertexSamplerState:atIndex:", "%p %llu", static_cast<void*>(sampler), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setFragmentSamplerState(MTLSamplerState* sampler, uint64_t index)
+{
+    Log("setFragmentSamplerState:atIndex:", "%p %llu", static_cast<void*>(sampler), static_cast<unsigned long long>(index));
+}
+
+void MTLRenderCommandEncoder::setTessellationFactorBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t instanceStride)
+{
+    Log("setTessellationFactorBuffer:offset:instanceStride:", "%p %llu %llu", static_cast<void*>(buffer),
+        static_cast<unsigned long long>(offset), static_cast<unsigned long long>(instanceStride));
+}
+
+void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t vertexStart, uint64_t vertexCount,
+                                             uint64_t instanceCount, uint64_t baseInstance)
+{
+    if (Log("drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:", "%u %llu %llu %llu %llu",
+            static_cast<unsigned>(type), static_cast<unsigned long long>(vertexStart),
+            static_cast<unsigned long long>(vertexCount), static_cast<unsigned long long>(instanceCount),
+            static_cast<unsigned long long>(baseInstance)))
+        ++m_Draws;
+}
+
+void MTLRenderCommandEncoder::drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, uint64_t indirectOffset)
+{
+    FAIL_IF(!FitsBuffer(indirectBuffer, indirectOffset, 16), "MTLRenderCommandEncoder drawPrimitives: the arguments pass the buffer");
+    if (Log("drawPrimitives:indirectBuffer:indirectBufferOffset:", "%u %p %llu", static_cast<unsigned>(type),
+            static_cast<void*>(indirectBuffer), static_cast<unsigned long long>(indirectOffset)))
+        ++m_Draws;
+}
+
+void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint64_t indexCount, MTLIndexType indexType,
+                                                    MTLBuffer* indexBuffer, uint64_t indexBufferOffset,
+                                                    uint64_t instanceCount, int64_t baseVertex, uint64_t baseInstance)
+{
+    const uint64_t indexBytes = indexType == MTLIndexTypeUInt32 ? 4 : 2;
+    FAIL_IF(!FitsBuffer(indexBuffer, indexBufferOffset, indexCount * indexBytes),
+            "MTLRenderCommandEncoder drawIndexedPrimitives: %llu indices pass the index buffer",
+            static_cast<unsigned long long>(indexCount));
+    FAIL_IF(indexBufferOffset % indexBytes != 0, "MTLRenderCommandEncoder drawIndexedPrimitives: misaligned index offset");
+    if (Log("drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:baseVertex:baseInstance:",
+            "%u %llu %u %p %llu %llu %lld %llu", static_cast<unsigned>(type), static_cast<unsigned long long>(indexCount),
+            static_cast<unsigned>(indexType), static_cast<void*>(indexBuffer),
+            static_cast<unsigned long long>(indexBufferOffset), static_cast<unsigned long long>(instanceCount),
+            static_cast<long long>(baseVertex), static_cast<unsigned long long>(baseInstance)))
+        ++m_Draws;
+}
+
+void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType type, MTLIndexType indexType,
+                                                            MTLBuffer* indexBuffer, uint64_t indexBufferOffset,
+                                                            MTLBuffer* indirectBuffer, uint64_t indirectOffset)
+{
+    FAIL_IF(indexBuffer == nullptr || !FitsBuffer(indirectBuffer, indirectOffset, 20),
+            "MTLRenderCommandEncoder drawIndexedPrimitives: the arguments pass the buffer");
+    if (Log("drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:",
+            "%u %u %p %llu %p %llu", static_cast<unsigned>(type), static_cast<unsigned>(indexType),
+            static_cast<void*>(indexBuffer), static_cast<unsigned long long>(indexBufferOffset),
+            static_cast<void*>(indirectBuffer), static_cast<unsigned long long>(indirectOffset)))
+        ++m_Draws;
+}
+
+void MTLRenderCommandEncoder::drawPatches(uint64_t controlPoints, uint64_t patchStart, uint64_t patchCount,
+                                          MTLBuffer* patchIndexBuffer, uint64_t patchIndexBufferOffset,
+                                          uint64_t instanceCount, uint64_t baseInstance)
+{
+    if (Log("drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:",
+            "%llu %llu %llu %p %llu %llu %llu", static_cast<unsigned long long>(controlPoints),
+            static_cast<unsigned long long>(patchStart), static_cast<unsigned long long>(patchCount),
+            static_cast<void*>(patchIndexBuffer), static_cast<unsigned long long>(patchIndexBufferOffset),
+            static_cast<unsigned long long>(instanceCount), static_cast<unsigned long long>(baseInstance)))
+        ++m_Draws;
+}
+
+void MTLRenderCommandEncoder::waitForFence(MTLFence* fence, uint32_t stages)
+{
+    FAIL_IF(fence == nullptr, "MTLRenderCommandEncoder waitForFence: no fence");
+    Log("waitForFence:beforeStages:", "%p %u", static_cast<void*>(fence), stages);
+}
+
+void MTLRenderCommandEncoder::updateFence(MTLFence* fence, uint32_t stages)
+{
+    FAIL_IF(fence == nullptr, "MTLRenderCommandEncoder updateFence: no fence");
+    if (Log("updateFence:afterStages:", "%p %u", static_cast<void*>(fence), stages))
+        fence->RecordUpdate();
+}
+
+void MTLRenderCommandEncoder::setColorStoreAction(MTLStoreAction action, uint64_t index)
+{
+    FAIL_IF(index >= kMTLMaxColorAttachments, "MTLRenderCommandEncoder setColorStoreAction: index %llu",
+            static_cast<unsigned long long>(index));
+    FAIL_IF(m_Pass->colorAttachments[index].storeAction != MTLStoreActionUnknown,
+            "MTLRenderCommandEncoder setColorStoreAction: attachment %llu was begun with a store action",
+            static_cast<unsigned long long>(index));
+    if (Log("setColorStoreAction:atIndex:", "%u %llu", static_cast<unsigned>(action), static_cast<unsigned long long>(index)))
+        m_Pass->colorAttachments[index].storeAction = action;
+}
+
+void MTLRenderCommandEncoder::setDepthStoreAction(MTLStoreAction action)
+{
+    FAIL_IF(m_Pass->depthAttachment.storeAction != MTLStoreActionUnknown,
+            "MTLRenderCommandEncoder setDepthStoreAction: the pass was begun with a store action");
+    if (Log("setDepthStoreAction:", "%u", static_cast<unsigned>(action)))
+        m_Pass->depthAttachment.storeAction = action;
+}
+
+void MTLRenderCommandEncoder::setStencilStoreAction(MTLStoreAction action)
+{
+    FAIL_IF(m_Pass->stencilAttachment.storeAction != MTLStoreActionUnknown,
+            "MTLRenderCommandEncoder setStencilStoreAction: the pass was begun with a store action");
+    if (Log("setStencilStoreAction:", "%u", static_cast<unsigned>(action)))
+        m_Pass->stencilAttachment.storeAction = action;
+}
+
+void MTLRenderCommandEncoder::endEncoding()
+{
+    if (isEnded())
+    {
+        MTLCommandEncoder::endEncoding(); // logs the misuse
+        return;
+    }
+    MTLRenderPassDescriptor* pass = m_Pass;
+    AddWork([pass, keep = RetainedResource(pass)] {
+        for (const MTLRenderPassAttachment& attachment : pass->colorAttachments)
+            ResolveAttachment(attachment);
+        ResolveAttachment(pass->depthAttachment);
+        ResolveAttachment(pass->stencilAttachment);
+    });
+    MTLCommandEncoder::endEncoding();
+}
+
+void MTLComputeCommandEncoder::setComputePipelineState(MTLComputePipelineState* state)
+{
+    Log("setComputePipelineState:", "%p", static_cast<void*>(state));
+}
+
+void MTLComputeCommandEncoder::setBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index)
+{
+    Log("setBuffer:offset:atIndex:", "%p %llu %llu", static_cast<void*>(buffer), static_cast<unsigned long long>(offset),
+        static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setBufferOffset(uint64_t offset, uint64_t index)
+{
+    Log("setBufferOffset:atIndex:", "%llu %llu", static_cast<unsigned long long>(offset), static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setBytes(const void* bytes, uint64_t length, uint64_t index)
+{
+    FAIL_IF(bytes == nullptr || length > 4096, "MTLComputeCommandEncoder setBytes: %llu bytes (4096 at most)",
+            static_cast<unsigned long long>(length));
+    Log("setBytes:length:atIndex:", "%llu %llu", static_cast<unsigned long long>(length), static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setTexture(MTLTexture* texture, uint64_t index)
+{
+    Log("setTexture:atIndex:", "%p %llu", static_cast<void*>(texture), static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setSamplerState(MTLSamplerState* sampler, uint64_t index)
+{
+    Log("setSamplerState:atIndex:", "%p %llu", static_cast<void*>(sampler), static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setThreadgroupMemoryLength(uint64_t length, uint64_t index)
+{
+    Log("setThreadgroupMemoryLength:atIndex:", "%llu %llu", static_cast<unsigned long long>(length),
+        static_cast<unsigned long long>(index));
+}
+
+void MTLComputeCommandEncoder::setStageInRegion(const MTLRegion& r)
+{
+    Log("setStageInRegion:", "%llu %llu %llu %llu %llu %llu", static_cast<unsigned long long>(r.origin.x),
+        static_cast<unsigned long long>(r.origin.y), static_cast<unsigned long long>(r.origin.z),
+        static_cast<unsigned long long>(r.size.width), static_cast<unsigned long long>(r.size.height),
+        static_cast<unsigned long long>(r.size.depth));
+}
+
+void MTLComputeCommandEncoder::dispatchThreadgroups(const MTLSize& groups, const MTLSize& threads)
+{
+    Log("dispatchThreadgroups:threadsPerThreadgroup:", "%llu %llu %llu %llu %llu %llu",
+        static_cast<unsigned long long>(groups.width), static_cast<unsigned long long>(groups.height),
+        static_cast<unsigned long long>(groups.depth), static_cast<unsigned long long>(threads.width),
+        static_cast<unsigned long long>(threads.height), static_cast<unsigned long long>(threads.depth));
+}
+
+void MTLComputeCommandEncoder::dispatchThreadgroupsWithIndirectBuffer(MTLBuffer* indirectBuffer, uint64_t offset,
+                                                                      const MTLSize& threads)
+{
+    FAIL_IF(!FitsBuffer(indirectBuffer, offset, 12), "MTLComputeCommandEncoder dispatchThreadgroups: the arguments pass the buffer");
+    Log("dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:", "%p %llu %llu %llu %llu",
+        static_cast<void*>(indirectBuffer), static_cast<unsigned long long>(offset),
+        static_cast<unsigned long long>(threads.width), static_cast<unsigned long long>(threads.height),
+        static_cast<unsigned long long>(threads.depth));
+}
+
+void MTLComputeCommandEncoder::waitForFence(MTLFence* fence)
+{
+    FAIL_IF(fence == nullptr, "MTLComputeCommandEncoder waitForFence: no fence");
+    Log("waitForFence:", "%p", static_cast<void*>(fence));
+}
+
+void MTLComputeCommandEncoder::updateFence(MTLFence* fence)
+{
+    FAIL_IF(fence == nullptr, "MTLComputeCommandEncoder updateFence: no fence");
+    if (Log("updateFence:", "%p", static_cast<void*>(fence)))
+        fence->RecordUpdate();
+}
+
+void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, uint64_t sourceOffset, MTLBuffer* destination,
+                                           uint64_t destinationOffset, uint64_t size)
+{
+    FAIL_IF(!FitsBuffer(source, sourceOffset, size) || !FitsBuffer(destination, destinationOffset, size),
+            "MTLBlitCommandEncoder copyFromBuffer: %llu bytes pass a buffer", static_cast<unsigned long long>(size));
+    if (!Log("copyFromBuffer:sourceOffset:toBuffer:destinationOffset:size:", "%p %llu %p %llu %llu", static_cast<void*>(source),
+             static_cast<unsigned long long>(sourceOffset), static_cast<void*>(destination),
+             static_cast<unsigned long long>(destinationOffset), static_cast<unsigned long long>(size)))
+        return;
+    AddWork([source, sourceOffset, destination, destinationOffset, size, keepSource = RetainedResource(source),
+             keepDestination = RetainedResource(destination)] {
+        uint8_t* from = source->gpuMemory();
+        uint8_t* to = destination->gpuMemory();
+        if (from != nullptr && to != nullptr)
+            std::memmove(to + destinationOffset, from + sourceOffset, size);
+    });
+}
+
+void MTLBlitCommandEncoder::copyFromBuffer(MTLBuffer* source, uint64_t sourceOffset, uint64_t sourceBytesPerRow,
+                                           uint64_t sourceBytesPerImage, const MTLSize& size, MTLTexture* destination,
+                                           uint64_t destinationSlice, uint64_t destinationLevel, const MTLOrigin& origin)
+{
+    FAIL_IF(destination == nullptr || source == nullptr, "MTLBlitCommandEncoder copyFromBuffer: no buffer or texture");
+    FAIL_IF(destinationSlice >= destination->sliceCount() ||
+                !destination->regionFits(MTLRegion{origin, size}, destinationLevel),
+            "MTLBlitCommandEncoder copyFromBuffer: the region passes the texture");
+    uint64_t rows = 0, rowBytes = 0;
+    RegionRows(destination->pixelFormat(), size, rows, rowBytes);
+    if (sourceBytesPerImage == 0)
+        sourceBytesPerImage = sourceBytesPerRow * rows;
+    FAIL_IF(sourceBytesPerRow < rowBytes, "MTLBlitCommandEncoder copyFromBuffer: %llu bytes per row, %llu needed",
+            static_cast<unsigned long long>(sourceBytesPerRow), static_cast<unsigned long long>(rowBytes));
+    const uint64_t span = size.depth == 0 || rows == 0 ? 0 : (size.depth - 1) * sourceBytesPerImage + (rows - 1) * sourceBytesPerRow + rowBytes;
+    FAIL_IF(!FitsBuffer(source, sourceOffset, span), "MTLBlitCommandEncoder copyFromBuffer: the rows pass the buffer");
+    if (!Log("copyFromBuffer:sourceOffset:sourceBytesPerRow:sourceBytesPerImage:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:",
+             "%p %llu %llu %llu %p %llu %llu", static_cast<void*>(source), static_cast<unsigned long long>(sourceOffset),
+             static_cast<unsigned long long>(sourceBytesPerRow), static_cast<unsigned long long>(sourceBytesPerImage),
+             static_cast<void*>(destination), static_cast<unsigned long long>(destinationSlice),
+             static_cast<unsigned long long>(destinationLevel)))
+        return;
+    AddWork([=, keepSource = RetainedResource(source), keepDestination = RetainedResource(destination)] {
+        const uint8_t* from = source->gpuMemory();
+        if (from == nullptr)
+            return;
+        for (uint64_t z = 0; z < size.depth; ++z)
+            for (uint64_t row = 0; row < rows; ++row)
+                if (uint8_t* to = TexelAddress(destination, destinationSlice, destinationLevel, origin, z, row))
+                    std::memcpy(to, from + sourceOffset + z * sourceBytesPerImage + row * sourceBytesPerRow, rowBytes);
+    });
+}
+
+void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel,
+                                            const MTLOrigin& origin, const MTLSize& size, MTLBuffer* destination,
+                                            uint64_t destinationOffset, uint64_t destinationBytesPerRow,
+                                            uint64_t destinationBytesPerImage)
+{
+    FAIL_IF(destination == nullptr || source == nullptr, "MTLBlitCommandEncoder copyFromTexture: no buffer or texture");
+    FAIL_IF(source->sampleCount() > 1, "MTLBlitCommandEncoder copyFromTexture: multisampled textures are resolved, not copied");
+    FAIL_IF(sourceSlice >= source->sliceCount() || !source->regionFits(MTLRegion{origin, size}, sourceLevel),
+            "MTLBlitCommandEncoder copyFromTexture: the region passes the texture");
+    uint64_t rows = 0, rowBytes = 0;
+    RegionRows(source->pixelFormat(), size, rows, rowBytes);
+    if (destinationBytesPerImage == 0)
+        destinationBytesPerImage = destinationBytesPerRow * rows;
+    FAIL_IF(destinationBytesPerRow < rowBytes, "MTLBlitCommandEncoder copyFromTexture: %llu bytes per row, %llu needed",
+            static_cast<unsigned long long>(destinationBytesPerRow), static_cast<unsigned long long>(rowBytes));
+    const uint64_t span = size.depth == 0 || rows == 0 ? 0 : (size.depth - 1) * destinationBytesPerImage + (rows - 1) * destinationBytesPerRow + rowBytes;
+    FAIL_IF(!FitsBuffer(destination, destinationOffset, span), "MTLBlitCommandEncoder copyFromTexture: the rows pass the buffer");
+    if (!Log("copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toBuffer:destinationOffset:destinationBytesPerRow:destinationBytesPerImage:",
+             "%p %llu %llu %p %llu %llu", static_cast<void*>(source), static_cast<unsigned long long>(sourceSlice),
+             static_cast<unsigned long long>(sourceLevel), static_cast<void*>(destination),
+             static_cast<unsigned long long>(destinationOffset), static_cast<unsigned long long>(destinationBytesPerRow)))
+        return;
+    AddWork([=, keepSource = RetainedResource(source), keepDestination = RetainedResource(destination)] {
+        uint8_t* to = destination->gpuMemory();
+        if (to == nullptr)
+            return;
+        for (uint64_t z = 0; z < size.depth; ++z)
+            for (uint64_t row = 0; row < rows; ++row)
+                if (const uint8_t* from = TexelAddress(source, sourceSlice, sourceLevel, origin, z, row))
+                    std::memcpy(to + destinationOffset + z * destinationBytesPerImage + row * destinationBytesPerRow, from, rowBytes);
+    });
+}
+
+void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint64_t sourceSlice, uint64_t sourceLevel,
+                                            const MTLOrigin& sourceOrigin, const MTLSize& size, MTLTexture* destination,
+                                            uint64_t destinationSlice, uint64_t destinationLevel,
+                                            const MTLOrigin& destinationOrigin)
+{
+    FAIL_IF(destination == nullptr || source == nullptr, "MTLBlitCommandEncoder copyFromTexture: no texture");
+    const MTLPixelFormatLayout from = MTLGetPixelFormatLayout(source->pixelFormat());
+    const MTLPixelFormatLayout to = MTLGetPixelFormatLayout(destination->pixelFormat());
+    FAIL_IF(from.blockBytes != to.blockBytes || from.blockWidth != to.blockWidth || from.blockHeight != to.blockHeight,
+            "MTLBlitCommandEncoder copyFromTexture: formats %u and %u differ in texel size",
+            static_cast<unsigned>(source->pixelFormat()), static_cast<unsigned>(destination->pixelFormat()));
+    FAIL_IF(source->sampleCount() != destination->sampleCount(), "MTLBlitCommandEncoder copyFromTexture: sample counts differ");
+    FAIL_IF(sourceSlice >= source->sliceCount() || !source->regionFits(MTLRegion{sourceOrigin, size}, sourceLevel) ||
+                destinationSlice >= destination->sliceCount() ||
+                !destination->regionFits(MTLRegion{destinationOrigin, size}, destinationLevel),
+            "MTLBlitCommandEncoder copyFromTexture: the region passes a texture");
+    if (!Log("copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:",
+             "%p %llu %llu %p %llu %llu", static_cast<void*>(source), static_cast<unsigned long long>(sourceSlice),
+             static_cast<unsigned long long>(sourceLevel), static_cast<void*>(destination),
+             static_cast<unsigned long long>(destinationSlice), static_cast<unsigned long long>(destinationLevel)))
+        return;
+    uint64_t rows = 0, rowBytes = 0;
+    RegionRows(source->pixelFormat(), size, rows, rowBytes);
+    rowBytes *= source->sampleCount();
+    AddWork([=, keepSource = RetainedResource(source), keepDestination = RetainedResource(destination)] {
+        for (uint64_t z = 0; z < size.depth; ++z)
+            for (uint64_t row = 0; row < rows; ++row)
+            {
+                const uint8_t* a = TexelAddress(source, sourceSlice, sourceLevel, sourceOrigin, z, row);
+                uint8_t* b = TexelAddress(destination, destinationSlice, destinationLevel, destinationOrigin, z, row);
+                if (a != nullptr && b != nullptr)
+                    std::memmove(b, a, rowBytes);
+            }
+    });
+}
+
+void MTLBlitCommandEncoder::fillBuffer(MTLBuffer* buffer, uint64_t location, uint64_t length, uint8_t value)
+{
+    FAIL_IF(!FitsBuffer(buffer, location, length), "MTLBlitCommandEncoder fillBuffer: the range passes the buffer");
+    if (!Log("fillBuffer:range:value:", "%p %llu %llu %u", static_cast<void*>(buffer), static_cast<unsigned long long>(location),
+             static_cast<unsigned long long>(length), value))
+        return;
+    AddWork([=, keep = RetainedResource(buffer)] {
+        if (uint8_t* bytes = buffer->gpuMemory())
+            std::memset(bytes + location, value, length);
+    });
+}
+
+void MTLBlitCommandEncoder::generateMipmapsForTexture(MTLTexture* texture)
+{
+    FAIL_IF(texture == nullptr, "MTLBlitCommandEncoder generateMipmapsForTexture: no texture");
+    if (!Log("generateMipmapsForTexture:", "%p", static_cast<void*>(texture)))
+        return;
+    const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(texture->pixelFormat());
+    if (layout.blockWidth != 1 || layout.blockBytes > 4 || texture->sampleCount() != 1 ||
+        MTLIsDepthStencilPixelFormat(texture->pixelFormat()) || texture->textureType() == MTLTextureType3D)
+        return;
+    AddWork([texture, bytes = layout.blockBytes, keep = RetainedResource(texture)] {
+        for (uint64_t slice = 0; slice < texture->sliceCount(); ++slice)
+            for (uint64_t level = 1; level < texture->mipmapLevelCount(); ++level)
+            {
+                const uint8_t* above = texture->imageMemory(level - 1, slice);
+                uint8_t* below = texture->imageMemory(level, slice);
+                if (above == nullptr || below == nullptr)
+                    return;
+                const uint64_t aboveWidth = texture->levelWidth(level - 1), aboveHeight = texture->levelHeight(level - 1);
+                for (uint64_t y = 0; y < texture->levelHeight(level); ++y)
+                    for (uint64_t x = 0; x < texture->levelWidth(level); ++x)
+                        for (uint32_t b = 0; b < bytes; ++b)
+                        {
+                            uint32_t sum = 0;
+                            for (uint64_t dy = 0; dy < 2; ++dy)
+                                for (uint64_t dx = 0; dx < 2; ++dx)
+                                {
+                                    const uint64_t sx = std::min(x * 2 + dx, aboveWidth - 1);
+                                    const uint64_t sy = std::min(y * 2 + dy, aboveHeight - 1);
+                                    sum += above[sy * texture->rowPitch(level - 1) + sx * bytes + b];
+                                }
+                            below[y * texture->rowPitch(level) + x * bytes + b] = static_cast<uint8_t>((sum + 2) / 4);
+                        }
+            }
+    });
+}
+
+void MTLBlitCommandEncoder::synchronizeResource(MTLResource* resource)
+{
+    Log("synchronizeResource:", "%p", static_cast<void*>(resource));
+}
+
+void MTLBlitCommandEncoder::optimizeContentsForGPUAccess(MTLTexture* texture)
+{
+    FAIL_IF(!respondsToSelector("optimizeContentsForGPUAccess:"),
+            "MTLBlitCommandEncoder optimizeContentsForGPUAccess: not on this system");
+    Log("optimizeContentsForGPUAccess:", "%p", static_cast<void*>(texture));
+}
+
+void MTLBlitCommandEncoder::waitForFence(MTLFence* fence)
+{
+    FAIL_IF(fence == nullptr, "MTLBlitCommandEncoder waitForFence: no fence");
+    Log("waitForFence:", "%p", static_cast<void*>(fence));
+}
+
+void MTLBlitCommandEncoder::updateFence(MTLFence* fence)
+{
+    FAIL_IF(fence == nullptr, "MTLBlitCommandEncoder updateFence: no fence");
+    if (Log("updateFence:", "%p", static_cast<void*>(fence)))
+        fence->RecordUpdate();
+}

@@ -1,0 +1,147 @@
+#include "Platform/Metal/MTLLibrary.h"
+#include <cctype>
+#include <cstring>
+#include "Platform/Foundation/NSError.h"
+
+namespace
+{
+const char* kCompilerDomain = "MTLLibraryErrorDomain";
+const long kCompileFailure = 3;
+const long kCompileWarning = 4;
+
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The rest of the line after a directive, trimmed.
+std::string DirectiveText(const std::string& source, size_t start)
+{
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos)
+        end = source.size();
+    while (start < end && std::isspace(static_cast<unsigned char>(source[start])))
+        ++start;
+    while (end > start && std::isspace(static_cast<unsigned char>(source[end - 1])))
+        --end;
+    return source.substr(start, end - start);
+}
+
+// Finds "<keyword> <return type...> <name> (" at a word boundary; answers the name.
+bool ReadEntryName(const std::string& source, size_t keywordEnd, std::string& name)
+{
+    const size_t paren = source.find('(', keywordEnd);
+    if (paren == std::string::npos)
+        return false;
+    // The identifier right before the parenthesis; nothing but a type may lie between.
+    size_t end = paren;
+    while (end > keywordEnd && std::isspace(static_cast<unsigned char>(source[end - 1])))
+        --end;
+    size_t start = end;
+    while (start > keywordEnd && IsIdentifierChar(source[start - 1]))
+        --start;
+    if (start == end || start == keywordEnd)
+        return false;
+    for (size_t i = keywordEnd; i < start; ++i)
+        if (source[i] == ';' || source[i] == '{' || source[i] == '}')
+            return false;
+    name = source.substr(start, end - start);
+    return true;
+}
+} // namespace
+
+MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCompileOptions* /*options*/,
+                                NSError** error)
+{
+    if (error != nullptr)
+        *error = nullptr;
+    const std::string source = text != nullptr ? text : "";
+    std::vector<std::pair<std::string, std::pair<MTLPatchType, int64_t>>> patches;
+    std::string warning;
+    for (size_t at = source.find("// mtl-"); at != std::string::npos; at = source.find("// mtl-", at + 1))
+    {
+        const size_t directive = at + 7;
+        if (source.compare(directive, 6, "error:") == 0)
+        {
+            if (error != nullptr)
+                *error = NSError::errorWithDomain(kCompilerDomain, kCompileFailure,
+                                                  DirectiveText(source, directive + 6).c_str());
+            return nullptr;
+        }
+        if (source.compare(directive, 8, "warning:") == 0)
+            warning = DirectiveText(source, directive + 8);
+        else if (source.compare(directive, 6, "patch:") == 0)
+        {
+            char name[128] = {}, kind[16] = {};
+            long long points = 0;
+            if (std::sscanf(DirectiveText(source, directive + 6).c_str(), "%127s %15s %lld", name, kind, &points) == 3)
+                patches.push_back({name, {std::strcmp(kind, "quad") == 0 ? MTLPatchTypeQuad : MTLPatchTypeTriangle, points}});
+        }
+    }
+
+    MTLLibrary* library = new MTLLibrary(device);
+    const struct
+    {
+        const char* keyword;
+        MTLFunctionType type;
+    } kKinds[] = {{"vertex", MTLFunctionTypeVertex}, {"fragment", MTLFunctionTypeFragment}, {"kernel", MTLFunctionTypeKernel}};
+    for (const auto& kind : kKinds)
+    {
+        const size_t length = std::strlen(kind.keyword);
+        for (size_t at = source.find(kind.keyword); at != std::string::npos; at = source.find(kind.keyword, at + length))
+        {
+            const bool boundaryBefore = at == 0 || !IsIdentifierChar(source[at - 1]);
+            const bool boundaryAfter = at + length < source.size() && std::isspace(static_cast<unsigned char>(source[at + length]));
+            // Skip words inside comments: the line before the keyword must not hold "//".
+            const size_t lineStart = source.rfind('\n', at);
+            const size_t comment = source.find("//", lineStart == std::string::npos ? 0 : lineStart);
+            if (!boundaryBefore || !boundaryAfter || (comment != std::string::npos && comment < at))
+                continue;
+            std::string name;
+            if (!ReadEntryName(source, at + length, name))
+                continue;
+            EntryPoint entry{name, kind.type, MTLPatchTypeNone, -1};
+            // A [[patch(kind, n)]] attribute just before a vertex function.
+            const size_t attribute = source.rfind("[[patch(", at);
+            if (kind.type == MTLFunctionTypeVertex && attribute != std::string::npos &&
+                source.find_first_of(";}", attribute) > at)
+            {
+                char patchKind[16] = {};
+                long long points = 0;
+                if (std::sscanf(source.c_str() + attribute + 8, "%15[a-z] , %lld", patchKind, &points) == 2)
+                {
+                    entry.patchType = std::strcmp(patchKind, "quad") == 0 ? MTLPatchTypeQuad : MTLPatchTypeTriangle;
+                    entry.patchControlPointCount = points;
+                }
+            }
+            for (const auto& patch : patches)
+                if (patch.first == name)
+                {
+                    entry.patchType = patch.second.first;
+                    entry.patchControlPointCount = patch.second.second;
+                }
+            library->m_EntryPoints.push_back(entry);
+        }
+    }
+    if (!warning.empty() && error != nullptr)
+        *error = NSError::errorWithDomain(kCompilerDomain, kCompileWarning, warning.c_str());
+    return library;
+}
+
+MTLFunction* MTLLibrary::newFunctionWithName(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const EntryPoint& entry : m_EntryPoints)
+        if (entry.name == name)
+            return new MTLFunction(m_Device, entry.name, entry.type, entry.patchType, entry.patchControlPointCount);
+    return nullptr;
+}
+
+std::vector<std::string> MTLLibrary::functionNames() const
+{
+    std::vector<std::string> names;
+    for (const EntryPoint& entry : m_EntryPoints)
+        names.push_back(entry.name);
+    return names;
+}

@@ -1,0 +1,496 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include <cstring>
+#include <ctime>
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
+#include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
+#include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/Plugins.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+GfxDeviceMetal* s_CurrentDevice = nullptr;
+
+// A device buffer over one shared MTLBuffer: the CPU writes its contents in place.
+class BufferMetal : public GfxBuffer
+{
+public:
+    BufferMetal(ComputeBufferID id, const GfxBufferDesc& desc, MTLBuffer* buffer) : GfxBuffer(id, desc), m_Buffer(buffer) {}
+    ~BufferMetal() override { MTLRelease(m_Buffer); }
+    MTLBuffer* GetMTLBuffer() const { return m_Buffer; }
+    uint8_t* Bytes() const { return m_Buffer != nullptr ? static_cast<uint8_t*>(m_Buffer->contents()) : nullptr; }
+    uint32_t writeOffset = 0;
+    uint32_t writeSize = 0;
+
+private:
+    MTLBuffer* m_Buffer;
+};
+
+std::atomic<uint32_t> s_BufferIDs{0};
+
+// 100-nanosecond ticks since 1970.
+uint64_t FrameTimingClock()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 10000000ull + static_cast<uint64_t>(now.tv_nsec) / 100ull;
+}
+
+void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
+{
+    if (proxy == nullptr || source == nullptr)
+        return;
+    proxy->textureID = source->textureID;
+    proxy->width = source->width;
+    proxy->height = source->height;
+    proxy->scaledWidth = source->scaledWidth;
+    proxy->scaledHeight = source->scaledHeight;
+    proxy->samples = source->samples;
+    proxy->flags = source->flags;
+}
+} // namespace
+
+GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(kGfxRendererMetal, label)
+{
+    m_Context.SetDevice(this);
+    m_MTLDevice = GetMetalShellServices().getMetalDevice();
+    if (m_MTLDevice != nullptr)
+        m_MTLDevice->retain();
+    InvalidateState();
+    ResetFrameStats();
+    m_Frame.depthBias = 0.0f;
+    m_Frame.slopeDepthBias = 0.0f;
+    m_Frame.stateDirty = true;
+    m_ReadbackPool = TEVRA_NEW(MemoryPool, label)(label, false, "AsyncDataPool", 16, 4096);
+}
+
+GfxDeviceMetalBase::~GfxDeviceMetalBase()
+{
+    TEVRA_DELETE(m_ReadbackPool, m_MemoryLabel);
+    MTLRelease(m_MTLDevice);
+}
+
+int GfxDeviceMetalBase::GetOSVersion() const
+{
+    return m_MTLDevice != nullptr ? m_MTLDevice->profile().osVersion : 0;
+}
+
+void GfxDeviceMetalBase::InvalidateState()
+{
+    DefaultInvalidateState();
+    m_Context.StencilReference() = -1;
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil)
+{
+    // Recorded while no pass is open; the next render pass clears by its load actions.
+    MetalPendingClear& clear = m_Context.PendingClear();
+    clear.flags = clearFlags;
+    if (color != nullptr)
+    {
+        clear.color[0] = color->r;
+        clear.color[1] = color->g;
+        clear.color[2] = color->b;
+        clear.color[3] = color->a;
+    }
+    clear.depth = depth;
+    clear.stencil = stencil;
+    m_Context.PendingRenderPass() = true;
+}
+
+const DeviceBlendState* GfxDeviceMetalBase::CreateBlendState(const GfxBlendState& state)
+{
+    return m_StateCaches->blend.Get(state);
+}
+
+const DeviceDepthState* GfxDeviceMetalBase::CreateDepthState(const GfxDepthState& state)
+{
+    return m_StateCaches->depth.Get(state);
+}
+
+const DeviceStencilState* GfxDeviceMetalBase::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StateCaches->stencil.Get(state);
+}
+
+const DeviceRasterState* GfxDeviceMetalBase::CreateRasterState(const GfxRasterState& state)
+{
+    return m_StateCaches->raster.Get(state);
+}
+
+void GfxDeviceMetalBase::SetBlendState(const DeviceBlendState* state)
+{
+    m_BlendState = state;
+}
+
+void GfxDeviceMetalBase::SetRasterState(const DeviceRasterState* state)
+{
+    if (state != m_RasterState)
+        m_RasterDirty = true;
+    m_RasterState = state;
+}
+
+void GfxDeviceMetalBase::SetDepthState(const DeviceDepthState* state)
+{
+    if (state != m_DepthState)
+        m_DepthStencilDirty = true;
+    m_DepthState = state;
+}
+
+void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state != m_StencilState || stencilRef != m_Context.StencilReference())
+        m_DepthStencilDirty = true;
+    m_StencilState = state;
+    m_Context.StencilReference() = stencilRef;
+}
+
+void GfxDeviceMetalBase::SetUserBackfaceMode(bool invert)
+{
+    m_Frame.userBackfaceMode = invert;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetForceCullMode(int cullMode)
+{
+    m_Frame.forceCullMode = cullMode;
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::SetScissorRect(const Rectf& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+}
+
+RenderSurfaceBase* GfxDeviceMetalBase::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && static_cast<uint32_t>(index) < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index] : nullptr;
+}
+
+int GfxDeviceMetalBase::GetDisplayWidth() const
+{
+    const RenderSurfaceBase* color = GetMetalShellServices().mainDisplayColorSurface();
+    return color != nullptr ? color->width : 0;
+}
+
+int GfxDeviceMetalBase::GetDisplayHeight() const
+{
+    const RenderSurfaceBase* color = GetMetalShellServices().mainDisplayColorSurface();
+    return color != nullptr ? color->height : 0;
+}
+
+void GfxDeviceMetalBase::BeginProfileEvent(const ProfilerMarker* marker)
+{
+    m_Context.PushDebugGroup(marker != nullptr ? marker->GetName() : "");
+}
+
+void GfxDeviceMetalBase::EndProfileEvent(const ProfilerMarker* /*marker*/)
+{
+    m_Context.PopDebugGroup();
+}
+
+void GfxDeviceMetalBase::SplitCommandBuffer()
+{
+    if (GetGraphicsCaps().metalCaps.splitCommandBufferCommits)
+        m_Context.RequestCommit();
+}
+
+void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+{
+    SplitCommandBuffer();
+    // A target change ends the pass of the previous targets.
+    m_Context.EndRenderEncoding();
+    m_ActiveTargets = setup;
+    m_BackBufferNeedsPass = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer != 0 &&
+                            setup.colorLoadAction[0] == kLoadActionClear;
+}
+
+MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
+{
+    if (MTLRenderCommandEncoder* open = m_Context.GetRenderEncoder())
+        return open;
+    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+    const MetalPendingClear& clear = m_Context.PendingClear();
+    const bool pendingClear = m_Context.PendingRenderPass();
+    for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < static_cast<uint32_t>(kMTLMaxColorAttachments); ++i)
+    {
+        RenderSurfaceBase* surface = m_ActiveTargets.color[i];
+        if (surface == nullptr)
+            continue;
+        MTLRenderPassAttachment& attachment = pass->colorAttachments[i];
+        if (surface->backBuffer != 0)
+            attachment.setTexture(GetMetalShellServices().acquireMainDrawableTexture());
+        const bool clears = (pendingClear && (clear.flags & 1) != 0) || m_ActiveTargets.colorLoadAction[i] == kLoadActionClear;
+        attachment.loadAction = clears ? MTLLoadActionClear : m_ActiveTargets.colorLoadAction[i] == kLoadActionDontCare ? MTLLoadActionDontCare : MTLLoadActionLoad;
+        if (pendingClear && (clear.flags & 1) != 0)
+            attachment.clearColor = MTLClearColorMake(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
+        attachment.storeAction = GetGraphicsCaps().metalCaps.hasDeferredStoreActions ? MTLStoreActionUnknown : MTLStoreActionStore;
+    }
+    if (pendingClear)
+    {
+        pass->depthAttachment.clearDepth = clear.depth;
+        pass->stencilAttachment.clearStencil = clear.stencil;
+    }
+    m_BackBufferNeedsPass = false;
+    MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+    return encoder;
+}
+
+void GfxDeviceMetalBase::BeforeDrawCall()
+{
+    EnsureRenderEncoder();
+}
+
+void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
+{
+    if (m_Context.GetRenderEncoder() == nullptr && (m_BackBufferNeedsPass || m_Context.PendingRenderPass()) &&
+        m_ActiveTargets.colorCount > 0)
+        EnsureRenderEncoder();
+    m_Context.EndRenderEncoding();
+    if (!keepTargets)
+    {
+        GfxRenderTargetSetup backBuffer;
+        backBuffer.color[0] = GetBackBufferColorSurface();
+        backBuffer.depth = GetBackBufferDepthSurface();
+        backBuffer.colorCount = 1;
+        backBuffer.cubeFace = -1;
+        m_ActiveTargets = backBuffer;
+    }
+}
+
+GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
+{
+    m_DepthStencilStates = TEVRA_NEW(DepthStencilStateCacheMetal, label)(m_MTLDevice);
+    m_VertexDeclarations = TEVRA_NEW(VertexDeclarationCacheMetal, label)(GetGfxThreadingMode());
+    s_CurrentDevice = this;
+    m_StateCaches = TEVRA_NEW(GfxDeviceStateCaches, label)();
+    MetalCommandContext::CreateFrameSemaphore();
+    // The back-buffer proxies: 2D, one sample, one level, marked as the back buffer.
+    DefaultSetBackBufferColorDepthSurface(nullptr, nullptr);
+    for (RenderSurfaceBase* proxy : {GetBackBufferColorSurface(), GetBackBufferDepthSurface()})
+    {
+        proxy->samples = 1;
+        proxy->mipCount = 1;
+        proxy->dimension = 2;
+        proxy->backBuffer = 1;
+    }
+    GetBackBufferColorSurface()->colorSurface = 1;
+    GetBackBufferDepthSurface()->colorSurface = 0;
+    m_RenderTargetFormats.reserve(16);
+    m_FrameTimingManager = TEVRA_NEW(FrameTimingManagerMetal, label)();
+    SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
+    // The inherited built-in buffers are this device's to delete.
+    ReleaseDeviceBuffers();
+    DestroyDynamicVBO();
+    // Nothing the GPU still runs may outlive the device's frame semaphore.
+    m_Context.EndRenderEncoding();
+    m_Context.EndBlitEncoder();
+    m_Context.Commit(0);
+    if (m_MTLDevice != nullptr)
+        m_MTLDevice->waitUntilIdle();
+    TEVRA_DELETE(m_VertexDeclarations, m_MemoryLabel);
+    TEVRA_DELETE(m_DepthStencilStates, m_MemoryLabel);
+    m_StateCaches->Clear();
+    TEVRA_DELETE(m_StateCaches, m_MemoryLabel);
+    s_CurrentDevice = nullptr;
+}
+
+void* GfxDeviceMetal::GetNativeGfxDevice()
+{
+    return m_MTLDevice;
+}
+
+GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
+{
+    FAIL_IF_V(m_MTLDevice == nullptr, nullptr, "CreateBuffer: no Metal device");
+    MTLBuffer* buffer = desc.size > 0 ? m_MTLDevice->newBufferWithLength(desc.size, MTLResourceStorageModeShared) : nullptr;
+    const ComputeBufferID id = s_BufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
+    return TEVRA_NEW(BufferMetal, kMemGfxDevice)(id, desc, buffer);
+}
+
+void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t /*flags*/)
+{
+    FAIL_IF(buffer == nullptr, "UpdateBuffer without a buffer");
+    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
+    if (data != nullptr && target.Bytes() != nullptr)
+        memcpy(target.Bytes(), data, target.GetSize());
+}
+
+void GfxDeviceMetal::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    UpdateBuffer(buffer, data, flags);
+}
+
+void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    FAIL_IF_V(buffer == nullptr, nullptr, "BeginBufferWrite without a buffer");
+    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
+    if (offset == 0 && size == 0)
+        size = static_cast<uint32_t>(target.GetSize());
+    FAIL_IF_V(uint64_t(offset) + size > target.GetSize() || target.Bytes() == nullptr, nullptr,
+              "BeginBufferWrite: %u bytes at %u do not fit a buffer of %llu bytes", size, offset,
+              static_cast<unsigned long long>(target.GetSize()));
+    target.writeOffset = offset;
+    target.writeSize = size;
+    return target.Bytes() + offset;
+}
+
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, uint32_t /*bytesWritten*/)
+{
+    FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");
+    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
+    target.writeOffset = target.writeSize = 0;
+}
+
+void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
+{
+    TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
+}
+
+MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)
+{
+    return m_DepthStencilStates->GetDepthStencilState(key);
+}
+
+VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& layout)
+{
+    return m_VertexDeclarations->GetVertexDeclaration(layout);
+}
+
+void GfxDeviceMetal::BeginFrame()
+{
+    SetInsideFrame(true);
+    m_Frame.stateDirty = true;
+    const uint32_t frame = GetMetalCurrentFrame();
+    if (frame == m_LastBegunFrame)
+        return;
+    m_LastBegunFrame = frame;
+    const MetalShellServices& shell = GetMetalShellServices();
+    shell.startDisplayFrameRendering();
+    // The back buffer: the proxies describe the main display's surfaces, cleared at first use.
+    RenderSurfaceBase* color = GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = GetBackBufferDepthSurface();
+    CopyProxyDescription(color, shell.mainDisplayColorSurface());
+    CopyProxyDescription(depth, shell.mainDisplayDepthSurface());
+    color->loadAction = kLoadActionClear;
+    depth->loadAction = kLoadActionClear;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.mipLevel = 0;
+    setup.cubeFace = -1;
+    setup.depthSlice = 0;
+    setup.colorLoadAction[0] = kLoadActionClear;
+    setup.depthLoadAction = kLoadActionClear;
+    SetRenderTargets(setup);
+}
+
+void GfxDeviceMetal::EndFrame()
+{
+    SetInsideFrame(false);
+    m_Frame.stateDirty = true;
+}
+
+FrameTimingManagerMetal* GfxDeviceMetal::GetFrameTiming() const
+{
+    return static_cast<FrameTimingManagerMetal*>(m_FrameTimingManager);
+}
+
+bool GfxDeviceMetal::WantsFrameTimingStats()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->enableFrameTimingStats;
+}
+
+void GfxDeviceMetal::PresentFrame()
+{
+    EndCurrentPass(false);
+    const uint64_t start = FrameTimingClock();
+    ++m_PresentCount;
+    if (ShellPresentFunction present = GetShellPresentCallback())
+    {
+        TevraFrameStats stats = {};
+        stats.deviceFrameCount = m_PresentCount;
+        stats.devicePresentCount = m_PresentCount;
+        present(&stats);
+    }
+    m_Context.SubmitFrame();
+    const uint64_t end = FrameTimingClock();
+    if (WantsFrameTimingStats() && GetFrameTiming() != nullptr)
+    {
+        GetFrameTiming()->SetFrameTimes(start, end);
+        GetFrameTiming()->RecordFrame();
+    }
+    GetMetalShellServices().endDisplayFrameRendering();
+}
+
+void GfxDeviceMetal::FinishRendering()
+{
+    EndCurrentPass(false);
+    m_Context.SubmitFrame();
+    UpdatePerFrameResources();
+}
+
+void GfxDeviceMetal::CommitAndWait(int mode)
+{
+    EndCurrentPass(true);
+    m_Context.Commit(mode);
+}
+
+void GfxDeviceMetal::FlushCommands()
+{
+    EndCurrentPass(true);
+    m_Context.Commit(0);
+}
+
+GfxDevice* CreateGfxDeviceMetal()
+{
+    LookUpMetalClasses();
+    const MetalShellServices& shell = GetMetalShellServices();
+    shell.initDisplayRendering();
+    MTLDevice* device = shell.getMetalDevice();
+    if (device == nullptr)
+        return nullptr;
+    shell.ensureHeapDescriptorSetters();
+    InitializeGraphicsCapsMetal(GetGraphicsCaps(), device);
+    return TEVRA_NEW_ALIGNED(GfxDeviceMetal, kMemGfxDevice, 64)(kMemGfxDevice);
+}
+
+GfxDeviceMetal* GetCurrentGfxDeviceMetal()
+{
+    return s_CurrentDevice;
+}
+
+MTLCommandBuffer* TevraCurrentMTLCommandBuffer()
+{
+    return s_CurrentDevice != nullptr ? s_CurrentDevice->GetCommandContext().GetCommandBuffer(true) : nullptr;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// The graphics device that draws through Metal (renderer 16). GfxDeviceMetalBase holds the
+// command context and the state that does not depend on the drawable; GfxDeviceMetal adds the
+// long-lived members (state caches, vertex declarations, buffers, frame timing) and the frame:
+// BeginFrame, PresentFrame and submission with at most four frames in flight. Only
+// GfxDeviceMetal is ever made, by CreateGfxDeviceMetal, on the thread that will own it. Render
+// state setters only record; the render encoder is opened lazily (BeforeDrawCall) and ended by
+// whatever needs another encoder, a target change or the present.
+#include <cstdint>
+#include <vector>
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include "Runtime/Math/Rect.h"
+
+class DepthStencilStateCacheMetal;
+class FrameTimingManagerMetal;
+class MTLDepthStencilState;
+struct DepthStencilKeyMetal;
+class MemoryPool;
+class MTLDevice;
+class MTLTexture;
+class VertexDeclarationCacheMetal;
+struct GfxDeviceStateCaches;
+
+// Members later parts of the back end fill; empty records until then.
+struct MetalFinalBlitState
+{
+};
+struct MetalTextureState
+{
+};
+
+class GfxDeviceMetalBase : public GfxThreadableDevice
+{
+public:
+    explicit GfxDeviceMetalBase(MemLabelId label);
+    ~GfxDeviceMetalBase() override;
+
+    MetalCommandContext& GetCommandContext() { return m_Context; }
+    MTLDevice* GetMTLDevice() const { return m_MTLDevice; }
+    // The running iOS version (major x 10000 + minor x 100 + patch).
+    int GetOSVersion() const;
+    // The per-frame resource update of frame submission (scratch buffers, heaps, bindings).
+    virtual void UpdatePerFrameResources() {}
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() const override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetBackfaceMode(bool oddNegativeScale) override { m_OddNegativeScale = oddNegativeScale; }
+    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
+    const Rectf& GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const Rectf& rect) override;
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    const Rectf& GetScissorRect() const override { return m_Scissor; }
+    void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroySubProgram(void*) override {}
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
+    uint32_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceBase); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat, uint32_t) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    bool PresentsAtFrameEnd() const override { return true; }
+    bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
+    bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+    // Opens the render encoder of the current targets when none is open.
+    void BeforeDrawCall() override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void* SaveStateForPlugin() override { return nullptr; }
+    void RestoreStateFromPlugin(void*) override {}
+    int GetDisplayWidth() const override;
+    int GetDisplayHeight() const override;
+    void BeginProfileEvent(const ProfilerMarker* marker) override;
+    void EndProfileEvent(const ProfilerMarker* marker) override;
+
+    // Ends the command buffer at a render-target change when splitting is on.
+    virtual void SplitCommandBuffer();
+    // Ends the open pass; without keepTargets the back buffer becomes the pending target. A
+    // back buffer still to be cleared this frame gets its clear pass first.
+    void EndCurrentPass(bool keepTargets);
+    // The render encoder of the current targets (the drawable is taken for the back buffer).
+    MTLRenderCommandEncoder* EnsureRenderEncoder();
+
+protected:
+    MetalCommandContext m_Context;
+    GfxDeviceStateCaches* m_StateCaches = nullptr;
+    MetalFinalBlitState m_FinalBlit;
+    MetalTextureState m_Textures;
+    MemoryPool* m_ReadbackPool = nullptr;
+    MTLDevice* m_MTLDevice = nullptr;
+
+    GfxRenderTargetSetup m_ActiveTargets;
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
+    Rectf m_Viewport;
+    Rectf m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_OddNegativeScale = false;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    // The back buffer still needs this frame's clear pass.
+    bool m_BackBufferNeedsPass = false;
+};
+
+class GfxDeviceMetal : public GfxDeviceMetalBase
+{
+public:
+    explicit GfxDeviceMetal(MemLabelId label);
+    ~GfxDeviceMetal() override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void FinishRendering() override;
+    void FlushCommands() override;
+    void FinishCommands() { FlushCommands(); }
+    int GetPresentMode() const { return 1; }
+    // Ends the pass keeping the targets and commits with the wait mode (0 none, 1 scheduled, 2
+    // completed); dynamic-resolution rescaling waits for completion.
+    void CommitAndWait(int mode);
+    FrameTimingManagerMetal* GetFrameTiming() const;
+    // The device's depth-stencil state of a key (interned; autoreleased for the caller).
+    MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
+    // Player setting "enableFrameTimingStats".
+    static bool WantsFrameTimingStats();
+    void* GetNativeGfxDevice() override;
+
+    // The frame number BeginFrame last began (0 before the first).
+    uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
+
+private:
+    // Attachment-format records of render-target sets, by index (filled by render passes).
+    std::vector<const void*> m_RenderTargetFormats;
+    DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
+    VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
+    uint32_t m_LastBegunFrame = 0;
+    uint64_t m_PresentCount = 0;
+};
+
+// The device for the shell's MTLDevice; null (nothing else done) when the shell has none.
+GfxDevice* CreateGfxDeviceMetal();
+// The Metal device that exists now, or null.
+GfxDeviceMetal* GetCurrentGfxDeviceMetal();
+// The frame's command buffer of the current device, made when there is none (the shell presents
+// the drawable on it); null without a Metal device.
+MTLCommandBuffer* TevraCurrentMTLCommandBuffer();

@@ -1,0 +1,29 @@
+#pragma once
+// Test fixture: a Metal shell for the Metal device. It makes an MTLDevice from the current
+// profile, a layer with its drawable, the two queues and the main display's colour and depth
+// surfaces, counts the frame steps and presents the drawable on the frame's command buffer.
+#include <cstdint>
+#include "Runtime/GfxDevice/RenderSurface.h"
+
+class CAMetalDrawable;
+class CAMetalLayer;
+class MTLCommandQueue;
+class MTLDevice;
+
+struct MetalDeviceTestShell
+{
+    MetalDeviceTestShell();
+    ~MetalDeviceTestShell();
+    MetalDeviceTestShell(const MetalDeviceTestShell&) = delete;
+    MetalDeviceTestShell& operator=(const MetalDeviceTestShell&) = delete;
+
+    MTLDevice* device = nullptr;
+    CAMetalLayer* layer = nullptr;
+    MTLCommandQueue* queues[2] = {nullptr, nullptr};
+    RenderSurfaceBase color = {};
+    RenderSurfaceBase depth = {};
+    CAMetalDrawable* drawable = nullptr;
+    int startFrames = 0;
+    int endFrames = 0;
+    int presents = 0;
+};
