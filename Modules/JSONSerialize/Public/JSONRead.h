@@ -180,9 +180,9 @@ private:
         // Elements added by growing start zeroed (value-initialised), so that members the
         // JSON leaves out never hold stale memory.
         if constexpr (requires { data.resize_initialized(count, Element{}); })
-            data.resize_initialized(count, Element{});
+            data.resize_initialized(count, JSONElementDefault<Element>::Make());
         else
-            data.resize(count);
+            data.resize(count, JSONElementDefault<Element>::Make());
         const char* arrayType = m_CurrentTypeName;
         m_CurrentTypeName = JSONTypeName<Element>();
         for (size_t i = 0; i < count; ++i)

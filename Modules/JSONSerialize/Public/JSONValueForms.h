@@ -158,6 +158,8 @@ struct JSONForm<PropertyName>
     }
 };
 
+#include "Modules/JSONSerialize/Public/JSONCurveForms.h"
+
 template <class T>
 inline constexpr bool kHasJSONForm = requires { JSONForm<T>::GetTypeString(); };
 
