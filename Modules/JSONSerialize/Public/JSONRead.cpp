@@ -6,9 +6,38 @@
 
 namespace
 {
-constexpr unsigned kJSONParseFlags = rapidjson::kParseNanAndInfFlag;
+constexpr unsigned kJSONParseFlags = rapidjson::kParseNanAndInfFlag | rapidjson::kParseIterativeFlag;
 constexpr size_t kJSONParseStackCapacity = 1024;
 constexpr size_t kJSONReserveFrames = 64;
+
+// The deepest nesting of arrays and objects found outside strings, or limit + 1 when it goes past
+// limit (the scan stops there).
+size_t JSONNestingDepth(const char* text, size_t limit)
+{
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        const char c = *p;
+        if (inString)
+        {
+            if (c == '\\' && p[1] != 0)
+                ++p;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > deepest && (deepest = depth) > limit)
+                return deepest;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
 
 // A double truncated toward zero into 0..4294967295 (NaN gives 0).
 uint32_t SaturateToUInt32(double value)
@@ -43,6 +72,15 @@ void JSONRead::Construct(char* text, const char* constText, bool inPlace)
     m_EnclosingNodes.reserve(kJSONReserveFrames);
     m_Frames.push_back(Frame{-1, 0});
     m_ArrayCursors.push_back(0);
+    // Documents are built, walked and freed recursively: a text nested deeper than any engine
+    // record is refused before it can exhaust the stack.
+    const char* scanned = inPlace ? text : constText;
+    if (scanned != nullptr && JSONNestingDepth(scanned, kJSONMaxNestingDepth) > kJSONMaxNestingDepth)
+    {
+        TEVRA_LOG_ERROR("JSON text nested deeper than %u levels; nothing is read", static_cast<unsigned>(kJSONMaxNestingDepth));
+        m_CurrentNode = &m_Document;
+        return;
+    }
     if (inPlace && text != nullptr)
         m_Document.ParseInsitu<kJSONParseFlags>(text);
     else if (constText != nullptr)

@@ -11,7 +11,8 @@
 //   settings.Transfer(reader);
 //
 // Values of another kind convert by fixed rules (numbers saturate or wrap, strings are parsed);
-// an array member holding neither an array nor null logs "Unexpected node type.".
+// an array member holding neither an array nor null logs "Unexpected node type.". A text nested
+// deeper than kJSONMaxNestingDepth is refused with an error, as if it did not parse.
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -24,6 +25,9 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTypeName.h"
 #include "Runtime/Serialize/TransferFlags.h"
+
+// Texts nested deeper than this (arrays and objects) are refused with an error.
+inline constexpr size_t kJSONMaxNestingDepth = 512;
 
 class JSONRead
 {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Runtime/Serialize/RenamedFields.h"
+#include <string>
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -199,4 +200,33 @@ TEST(JSONRead, NestedRecordThatIsNotAnObjectKeepsItsFieldsButCountsAsFound)
     EXPECT_EQ(x.b, 20);
     EXPECT_EQ(y.a, 5);
     EXPECT_EQ(y.b, 20);
+}
+
+TEST(JSONRead, TextsNestedTooDeeplyAreRefusedWithAnError)
+{
+    std::string deep = "{\"a\":1,\"x\":";
+    for (size_t i = 0; i < kJSONMaxNestingDepth; ++i)
+        deep += "[";
+    std::string closing(kJSONMaxNestingDepth, ']');
+    {
+        // At the limit (one object and the arrays below it) the text still reads.
+        std::string text = "{\"a\":1,\"x\":" + std::string(kJSONMaxNestingDepth - 1, '[') +
+                           std::string(kJSONMaxNestingDepth - 1, ']') + "}";
+        JSONRead reader(text.c_str());
+        int32_t a = 0;
+        reader.Transfer(a, "a");
+        EXPECT_EQ(a, 1);
+    }
+    LogCapture capture;
+    const std::string text = deep + closing + "}";
+    JSONRead reader(text.c_str());
+    int32_t a = 0;
+    reader.Transfer(a, "a");
+    EXPECT_EQ(a, 0);
+    EXPECT_TRUE(capture.Contains("nested deeper"));
+    // Brackets inside strings are text, not nesting.
+    const std::string quoted = "{\"a\":2,\"s\":\"" + std::string(2000, '[') + "\\\"" + "\"}";
+    JSONRead quotedReader(quoted.c_str());
+    quotedReader.Transfer(a, "a");
+    EXPECT_EQ(a, 2);
 }
