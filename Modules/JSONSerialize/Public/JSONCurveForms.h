@@ -21,7 +21,7 @@ struct JSONForm;
 template <class T>
 struct JSONElementDefault
 {
-    static T Make() { return T{}; }
+    static T Make() { return T(); }
 };
 
 template <>

@@ -110,6 +110,36 @@ public:
         Transfer(data, name, metaFlags, useOwnTypeName);
     }
 
+    // A member entered by hand (script-object transfers): EnterMember finds the named member
+    // and makes it the current node with typeName and a frame of metaFlags; false, with nothing
+    // changed, when there is nothing to read. LeaveMember restores the enclosing node and sets
+    // the found flag.
+    struct EnteredMember
+    {
+        const JSONValue* parent;
+        const char* parentType;
+    };
+    bool EnterMember(const char* name, uint32_t metaFlags, const char* typeName, EnteredMember& entered)
+    {
+        const JSONValue* member = BeginMember(name, metaFlags, m_CurrentTypeName);
+        if (member == nullptr)
+            return false;
+        entered = EnteredMember{m_CurrentNode, m_CurrentTypeName};
+        m_CurrentNode = member;
+        m_CurrentTypeName = typeName;
+        PushFrame(metaFlags);
+        return true;
+    }
+    void LeaveMember(const EnteredMember& entered)
+    {
+        PopFrame();
+        m_CurrentNode = entered.parent;
+        m_CurrentTypeName = entered.parentType;
+        m_DidReadLastProperty = true;
+    }
+    // Logs the error of an array member that holds neither an array nor null.
+    void LogUnexpectedNodeType();
+
     // The conversions of the current node, for readers that walk the document themselves.
     uint32_t ReadUnsignedValue();
     void ReadStringValue(core::string& out);
@@ -163,7 +193,6 @@ private:
     const JSONValue* BeginMember(const char* name, uint32_t metaFlags, const char* typeName);
     // 64-bit integers (hex flag, signed or unsigned rules); value points at 8 bytes.
     void Read64(void* value, bool isSigned);
-    void LogUnexpectedNodeType();
 
     template <class Container>
     void ReadArrayBody(Container& data)
@@ -183,7 +212,7 @@ private:
         const size_t count = node.Size();
         // Elements added by growing start zeroed (value-initialised), so that members the
         // JSON leaves out never hold stale memory.
-        if constexpr (requires { data.resize_initialized(count, Element{}); })
+        if constexpr (requires { data.resize_initialized(count, JSONElementDefault<Element>::Make()); })
             data.resize_initialized(count, JSONElementDefault<Element>::Make());
         else
             data.resize(count, JSONElementDefault<Element>::Make());

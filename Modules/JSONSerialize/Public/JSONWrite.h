@@ -66,6 +66,7 @@ public:
     void OutputToString(core::string& out, uint32_t flags = kOutputCompact) const;
 
     JSONValue& GetCurrentNode() { return *m_CurrentNode; }
+    void SetCurrentNode(JSONValue& node) { m_CurrentNode = &node; }
     JSONAllocator& GetAllocator() { return m_Allocator; }
     const JSONDocument& GetDocument() const { return m_Document; }
 
