@@ -1,8 +1,6 @@
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include <cmath>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
