@@ -47,7 +47,7 @@ struct BenchRecord
         for (int i = 0; i < kFloatMembers; ++i)
             floats[i] = static_cast<float>(i) * 0.37f + 0.1f;
         for (int i = 0; i < kStringMembers; ++i)
-            strings[i] = "value text number " + std::to_string(i);
+            strings[i] = ("value text number " + std::to_string(i)).c_str();
     }
 
     template <class TransferFunction>

@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Serialize/MathTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
@@ -191,6 +192,29 @@ struct JSONObjectReference
     }
 };
 
+// Under kTransferFileReferences the pair is the persistent manager's (file index, local ID) of
+// the object rather than its instance ID and 0.
+int32_t InstanceIDOf(const JSONObjectReference& reference, uint32_t options)
+{
+    if ((options & kTransferFileReferences) == 0)
+        return reference.m_FileID;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->FileAndLocalIDToInstanceID(reference.m_FileID, reference.m_PathID) : 0;
+}
+
+JSONObjectReference ReferenceOf(int32_t instanceID, uint32_t options)
+{
+    JSONObjectReference reference;
+    reference.m_FileID = instanceID;
+    if ((options & kTransferFileReferences) != 0)
+    {
+        reference.m_FileID = 0;
+        if (PersistentManager* manager = GetPersistentManagerPtr(); manager != nullptr && instanceID != 0)
+            manager->InstanceIDToFileAndLocalID(instanceID, reference.m_FileID, reference.m_PathID);
+    }
+    return reference;
+}
+
 // The script object for an instance ID, when it is of the field's class; another object is
 // refused with a warning and the field becomes null.
 ScriptingObjectPtr ReferencedObject(int32_t instanceID, ScriptingClassPtr klass, uint32_t options, const char* name)
@@ -214,7 +238,8 @@ void ReadObjectReference(const SerializationCommand& command, SerializationComma
     reader.Transfer(reference, command.name, command.metaFlags);
     if (reader.DidReadLastProperty())
         StoreObject(command, context,
-                    ReferencedObject(reference.m_FileID, command.elementClass, reader.GetFlags(), command.name));
+                    ReferencedObject(InstanceIDOf(reference, reader.GetFlags()), command.elementClass, reader.GetFlags(),
+                                     command.name));
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -227,7 +252,7 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(references.size()));
     for (int32_t i = 0; i < context.holder.length; ++i)
         Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         ReferencedObject(references[static_cast<size_t>(i)].m_FileID,
+                                         ReferencedObject(InstanceIDOf(references[static_cast<size_t>(i)], reader.GetFlags()),
                                                           command.elementClass, reader.GetFlags(), command.name));
 }
 
@@ -377,17 +402,19 @@ void WriteNativeValueArray(const SerializationCommand& command, SerializationCom
 
 void WriteObjectReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    JSONObjectReference reference;
-    reference.m_FileID = Scripting::GetInstanceIDFromScriptingWrapper(FieldSlot(command, context));
-    Writer(context).Transfer(reference, command.name, command.metaFlags);
+    JSONWrite& writer = Writer(context);
+    JSONObjectReference reference =
+        ReferenceOf(Scripting::GetInstanceIDFromScriptingWrapper(FieldSlot(command, context)), writer.GetFlags());
+    writer.Transfer(reference, command.name, command.metaFlags);
 }
 
 void WriteObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
     std::vector<JSONObjectReference> references(static_cast<size_t>(HolderCount(context)));
     for (int32_t i = 0; i < HolderCount(context); ++i)
-        references[static_cast<size_t>(i)].m_FileID =
-            Scripting::GetInstanceIDFromScriptingWrapper(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
+        references[static_cast<size_t>(i)] = ReferenceOf(
+            Scripting::GetInstanceIDFromScriptingWrapper(*Scripting::GetObjectArrayElementPtr(context.holder.array, i)),
+            Writer(context).GetFlags());
     Writer(context).TransferArray(references, command.name, command.metaFlags);
 }
 

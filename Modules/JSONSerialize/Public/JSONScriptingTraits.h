@@ -5,7 +5,8 @@
 //
 // In JSON a script object is an object of its serialized fields under their names; a nested
 // serializable struct or class is a nested object, an array or list a JSON array, an engine
-// object reference {"m_FileID": instance ID, "m_PathID": 0}, and a field held by reference
+// object reference {"m_FileID": instance ID, "m_PathID": 0} (under kTransferFileReferences the
+// object's file index and local ID), and a field held by reference
 // {"id": n}, n numbering the held objects of one write in order of first sight.
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"

@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -165,6 +166,15 @@ TEST_F(JSONScriptFieldTest, ReferencesToOneObjectShareAnId)
     EXPECT_NE(text.find("\"m_SameReference\":{\"id\":0}"), std::string::npos) << text;
     EXPECT_NE(text.find("\"m_References\":[{\"reference\":{\"id\":1}},{\"reference\":{\"id\":0}}]"), std::string::npos)
         << text;
+    // Without a registry of held objects the fields are left out, not written unguarded.
+    {
+        JSONWrite writer;
+        EXPECT_TRUE(RunScriptObjectCommands(kTransferKindJSONWrite, &writer, nullptr, holder, holder->klass));
+        core::string unguarded;
+        writer.OutputToString(unguarded);
+        EXPECT_EQ(std::string(unguarded.c_str()).find("m_Reference"), std::string::npos) << unguarded.c_str();
+        EXPECT_NE(std::string(unguarded.c_str()).find("m_Target"), std::string::npos) << unguarded.c_str();
+    }
     // Reading has no registry of held objects: the fields keep what they hold.
     HolderObject* read = New<HolderObject>("Holder");
     JSONScriptStore(&read->m_Reference, second);
