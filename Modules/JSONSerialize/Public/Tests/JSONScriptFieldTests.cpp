@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
@@ -42,6 +43,55 @@ std::vector<int32_t> JSONScriptInts(osk::Array* array)
     const int32_t* elements = osk::ArrayElements<int32_t>(array);
     return std::vector<int32_t>(elements, elements + array->length);
 }
+
+// TevraEngine.RectOffset (its engine-side value made by the constructor, from a fixed pool so
+// that objects the collector keeps past a test free nothing) and FieldTests.JSONOffsets holding
+// one, added to the field tests' images.
+struct JSONScriptOffsetObject : osk::Object
+{
+    RectOffsetValue* m_Ptr;
+};
+OSK_SCRIPT_CLASS(JSONScriptOffsetObject);
+
+struct JSONScriptOffsetsObject : osk::Object
+{
+    JSONScriptOffsetObject* m_Offset;
+};
+OSK_SCRIPT_CLASS(JSONScriptOffsetsObject);
+
+RectOffsetValue s_JSONScriptOffsetPool[256];
+size_t s_JSONScriptOffsetNext = 0;
+
+void JSONScriptOffset_ctor(JSONScriptOffsetObject* self)
+{
+    self->m_Ptr = &s_JSONScriptOffsetPool[s_JSONScriptOffsetNext++ % 256];
+    *self->m_Ptr = RectOffsetValue{};
+}
+
+void DefineJSONScriptCoreParts(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    if (osk::FindClass(&image, "TevraEngine", "RectOffset") == nullptr)
+    {
+        osk::ClassBuilder(image, "TevraEngine", "RectOffset", sizeof(JSONScriptOffsetObject))
+            .Sealed()
+            .Field("m_Ptr", osk::ByVal(c.intptr), osk::OffsetOf(&JSONScriptOffsetObject::m_Ptr), osk::kFieldAttributePrivate)
+            .Method(".ctor", &osk::InstanceInvoker<&JSONScriptOffset_ctor>::Invoke, osk::ByVal(c.voidClass), {})
+            .Done();
+    }
+}
+
+void DefineJSONScriptFieldTests(osk::Image& image)
+{
+    osk::Class* offset = osk::FindClass(osk::FindImage(kCoreModule), "TevraEngine", "RectOffset");
+    osk::ClassBuilder(image, kNamespace, "JSONOffsets", sizeof(JSONScriptOffsetsObject))
+        .Flags(osk::kTypeAttributePublic | osk::kTypeAttributeSerializable)
+        .Field("m_Offset", osk::ByVal(offset), osk::OffsetOf(&JSONScriptOffsetsObject::m_Offset))
+        .Done();
+}
+
+osk::ImageRegistration s_JSONScriptCoreParts(kCoreModule, &DefineJSONScriptCoreParts, 600);
+osk::ImageRegistration s_JSONScriptFieldTests(kImage, &DefineJSONScriptFieldTests, 100);
 
 class JSONScriptFieldTest : public ScriptFieldTest
 {
@@ -248,4 +298,26 @@ TEST_F(JSONScriptFieldTest, NestedValuesListsAndCurves)
     // A curve member that is present replaces the whole curve.
     ReadJSON(read, "{\"m_Curve\":3}");
     EXPECT_EQ(read->m_Curve->m_Ptr->GetArray().size(), 0u);
+}
+
+TEST_F(JSONScriptFieldTest, APresentOffsetReplacesTheWholeValue)
+{
+    JSONScriptOffsetsObject* holder = New<JSONScriptOffsetsObject>("JSONOffsets");
+    ASSERT_NE(holder, nullptr);
+    // A null field is written as the default value and stays null.
+    EXPECT_EQ(WriteJSON(holder), "{\"m_Offset\":{\"m_Left\":0,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0}}");
+    EXPECT_EQ(holder->m_Offset, nullptr);
+    // An absent member keeps the field null; a present one makes an object.
+    ReadJSON(holder, "{}");
+    EXPECT_EQ(holder->m_Offset, nullptr);
+    ReadJSON(holder, "{\"m_Offset\":{\"m_Left\":1,\"m_Right\":2,\"m_Top\":3,\"m_Bottom\":4}}");
+    ASSERT_NE(holder->m_Offset, nullptr);
+    JSONScriptOffsetObject* object = holder->m_Offset;
+    EXPECT_EQ(object->m_Ptr->bottom, 4);
+    ReadJSON(holder, "{\"m_Offset\":{\"m_Left\":5}}");
+    EXPECT_EQ(holder->m_Offset, object);
+    EXPECT_EQ(object->m_Ptr->left, 5);
+    EXPECT_EQ(object->m_Ptr->right, 0);
+    EXPECT_EQ(object->m_Ptr->top, 0);
+    EXPECT_EQ(object->m_Ptr->bottom, 0);
 }
