@@ -632,7 +632,13 @@ TransferFunctionScriptingTraits* CreateJSONWriteScriptingTraits()
 bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                     const SerializationCacheEntry** cacheSlot)
 {
-    return RunScriptObjectCommands(kTransferKindJSONRead, &transfer, nullptr, instance, klass, cacheSlot);
+    // Former names of the class's fields are looked up under its name.
+    const char* enclosingType = transfer.GetCurrentTypeName();
+    if (klass != nullptr)
+        transfer.SetCurrentTypeName(Scripting::GetClassName(klass));
+    const bool ran = RunScriptObjectCommands(kTransferKindJSONRead, &transfer, nullptr, instance, klass, cacheSlot);
+    transfer.SetCurrentTypeName(enclosingType);
+    return ran;
 }
 
 bool TransferScriptObjectFieldsJSON(JSONWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,

@@ -25,7 +25,8 @@ enum JSONTransferKind : uint16_t
 TransferFunctionScriptingTraits* CreateJSONReadScriptingTraits();
 TransferFunctionScriptingTraits* CreateJSONWriteScriptingTraits();
 
-// Reads the object's serialized fields from the reader's current object. Fields held by
+// Reads the object's serialized fields from the reader's current object (a field missing under
+// its name is looked for under the former names registered for the class). Fields held by
 // reference are left as they are (there is no registry of held objects in JSON text). False when
 // nothing could be transferred (no object or class, or the kind's routines are not registered).
 bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,

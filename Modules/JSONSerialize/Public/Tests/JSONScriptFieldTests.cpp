@@ -15,6 +15,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -146,6 +147,17 @@ TEST_F(JSONScriptFieldTest, ScriptObjectRoundTripsAsAnObjectOfItsFields)
     EXPECT_EQ(read->m_Flag, 1);
     EXPECT_EQ(osk::ToUtf8(read->m_Text), "h\xc3\xa9");
     EXPECT_EQ(JSONScriptInts(read->m_Ints), (std::vector<int32_t>{1, -2}));
+}
+
+TEST_F(JSONScriptFieldTest, FormerFieldNamesOfTheClass)
+{
+    RegisterRenamedField("Simple", "m_OldInt", "m_Int");
+    SimpleObject* simple = New<SimpleObject>("Simple");
+    ReadJSON(simple, "{\"m_OldInt\":12}");
+    EXPECT_EQ(simple->m_Int, 12);
+    ReadJSON(simple, "{\"m_OldInt\":13,\"m_Int\":14}");
+    EXPECT_EQ(simple->m_Int, 14);
+    ClearRenamedFields();
 }
 
 TEST_F(JSONScriptFieldTest, NullArrayFieldsAndMissingMembers)
