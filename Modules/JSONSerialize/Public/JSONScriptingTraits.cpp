@@ -484,6 +484,19 @@ void WriteNested(const SerializationCommand& command, SerializationCommandContex
     if ((command.metaFlags & kMetaSkipInFlaggedTransfers) != 0 && (writer.GetFlags() & kTransferSkipFlaggedFields) != 0)
         return;
     SerializationCommandContext child = MakeChildContext(context);
+    if (!command.isValueType && context.object && !FieldSlot(command, context))
+    {
+        // A null class-typed field is written as a new object's fields; the field stays null.
+        ScriptingObjectPtr temporary = NewConstructedScriptObject(command.fieldClass);
+        if (!temporary)
+            return;
+        child.klass = command.fieldClass;
+        child.heapObject = 1;
+        child.object = temporary;
+        child.embeddedOffset = -1;
+        WriteNestedObject(writer, command.name, command.metaFlags, children, child);
+        return;
+    }
     if (!ResolveNestedObject(command, context, child))
         return;
     WriteNestedObject(writer, command.name, command.metaFlags, children, child);

@@ -300,6 +300,14 @@ TEST_F(JSONScriptFieldTest, NestedValuesListsAndCurves)
     const std::string text = WriteJSON(holder);
     EXPECT_NE(text.find("\"m_Inner\":{\"weight\":0.25,\"count\":9}"), std::string::npos) << text;
 
+    // A null class-typed nested field is written as a new object's fields and stays null; reading
+    // gives it an object even when the JSON leaves it out.
+    EXPECT_NE(text.find("\"m_Child\":{\"m_Value\":0"), std::string::npos) << text;
+    EXPECT_EQ(holder->m_Child, nullptr);
+    HolderObject* absent = New<HolderObject>("Holder");
+    ReadJSON(absent, "{}");
+    EXPECT_NE(absent->m_Child, nullptr);
+
     HolderObject* read = New<HolderObject>("Holder");
     ReadJSON(read, text);
     EXPECT_EQ(read->m_Inner.weight, 0.25f);
