@@ -221,7 +221,10 @@ private:
         for (size_t i = 0; i < count; ++i)
         {
             m_CurrentNode = &node[static_cast<rapidjson::SizeType>(i)];
+            // Each element is a value of its own: its version is looked up in it.
+            PushFrame(0);
             ReadBody(data[i]);
+            PopFrame();
         }
         m_CurrentNode = &node;
         m_CurrentTypeName = arrayType;

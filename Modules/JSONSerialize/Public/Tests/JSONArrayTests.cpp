@@ -133,3 +133,19 @@ TEST(JSONArrays, NestedArraysOfRecords)
     ASSERT_EQ(back[2].size(), 1u);
     EXPECT_EQ(back[2][0], 3);
 }
+
+TEST(JSONArrays, EachElementHasItsOwnVersion)
+{
+    dynamic_array<LayerMask> masks;
+    JSONArrayRead("{\"v\":[{\"serializedVersion\":\"2\",\"m_Bits\":32},{\"m_Bits\":32},{\"serializedVersion\":\"2\",\"m_Bits\":32}]}",
+                  masks);
+    ASSERT_EQ(masks.size(), 3u);
+    EXPECT_EQ(masks[0].m_Bits, 32u);
+    EXPECT_EQ(masks[1].m_Bits, 0xFFFF0020u);
+    EXPECT_EQ(masks[2].m_Bits, 32u);
+    dynamic_array<Gradient> gradients;
+    JSONArrayRead("{\"v\":[{\"serializedVersion\":\"2\",\"key0\":{\"r\":0.5}},{\"key0\":{\"r\":255}}]}", gradients);
+    ASSERT_EQ(gradients.size(), 2u);
+    EXPECT_EQ(gradients[0].m_Keys[0].r, 0.5f);
+    EXPECT_EQ(gradients[1].m_Keys[0].r, 1.0f);
+}
