@@ -1,6 +1,7 @@
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include <cmath>
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -312,4 +313,21 @@ void JSONRead::ReadStringValue(core::string& out)
 void JSONRead::LogUnexpectedNodeType()
 {
     DebugStringToFile("Unexpected node type.", "Modules/JSONSerialize/Public/JSONRead", 322, kLogModeError);
+}
+
+void JSONRead::TransferObjectReference(int32_t& instanceID)
+{
+    if ((m_Options & kTransferFileReferences) == 0)
+    {
+        int64_t discarded = 0;
+        Transfer(instanceID, "m_FileID");
+        Transfer(discarded, "m_PathID");
+        return;
+    }
+    int32_t fileIndex = 0;
+    int64_t localID = 0;
+    Transfer(fileIndex, "m_FileID");
+    Transfer(localID, "m_PathID");
+    PersistentManager* manager = GetPersistentManagerPtr();
+    instanceID = manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
 }

@@ -75,6 +75,11 @@ public:
     bool IsOldVersion(int32_t version) { return GetDataVersion() == version; }
     bool IsVersionSmallerOrEqual(int32_t version) { return GetDataVersion() <= version; }
     void Align() {}
+    bool WritesBackReferences() const { return true; }
+    // The body of an object reference in the current node: "m_FileID" is the instance ID
+    // ("m_PathID" is read and dropped); under kTransferFileReferences the pair is a file index
+    // and local ID, turned into an instance ID by the persistent manager (0 without one).
+    void TransferObjectReference(int32_t& instanceID);
 
     const JSONValue* GetCurrentNode() const { return m_CurrentNode; }
     void SetCurrentNode(const JSONValue* node) { m_CurrentNode = node; }

@@ -27,7 +27,6 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Serialize/MathTransfer.h"
-#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
@@ -178,42 +177,17 @@ void ReadNativeValueArray(const SerializationCommand& command, SerializationComm
     }
 }
 
-// {"m_FileID": instance ID, "m_PathID": ignored}.
+// An engine-object reference in its JSON form (the reader's and writer's object reference).
 struct JSONObjectReference
 {
-    int32_t m_FileID = 0;
-    int64_t m_PathID = 0;
+    int32_t instanceID = 0;
     static const char* GetTypeString() { return "PPtr<$>"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(m_FileID, "m_FileID");
-        transfer.Transfer(m_PathID, "m_PathID");
+        transfer.TransferObjectReference(instanceID);
     }
 };
-
-// Under kTransferFileReferences the pair is the persistent manager's (file index, local ID) of
-// the object rather than its instance ID and 0.
-int32_t InstanceIDOf(const JSONObjectReference& reference, uint32_t options)
-{
-    if ((options & kTransferFileReferences) == 0)
-        return reference.m_FileID;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->FileAndLocalIDToInstanceID(reference.m_FileID, reference.m_PathID) : 0;
-}
-
-JSONObjectReference ReferenceOf(int32_t instanceID, uint32_t options)
-{
-    JSONObjectReference reference;
-    reference.m_FileID = instanceID;
-    if ((options & kTransferFileReferences) != 0)
-    {
-        reference.m_FileID = 0;
-        if (PersistentManager* manager = GetPersistentManagerPtr(); manager != nullptr && instanceID != 0)
-            manager->InstanceIDToFileAndLocalID(instanceID, reference.m_FileID, reference.m_PathID);
-    }
-    return reference;
-}
 
 // The script object for an instance ID, when it is of the field's class; another object is
 // refused with a warning and the field becomes null.
@@ -238,8 +212,7 @@ void ReadObjectReference(const SerializationCommand& command, SerializationComma
     reader.Transfer(reference, command.name, command.metaFlags);
     if (reader.DidReadLastProperty())
         StoreObject(command, context,
-                    ReferencedObject(InstanceIDOf(reference, reader.GetFlags()), command.elementClass, reader.GetFlags(),
-                                     command.name));
+                    ReferencedObject(reference.instanceID, command.elementClass, reader.GetFlags(), command.name));
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -252,7 +225,7 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(references.size()));
     for (int32_t i = 0; i < context.holder.length; ++i)
         Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         ReferencedObject(InstanceIDOf(references[static_cast<size_t>(i)], reader.GetFlags()),
+                                         ReferencedObject(references[static_cast<size_t>(i)].instanceID,
                                                           command.elementClass, reader.GetFlags(), command.name));
 }
 
@@ -402,19 +375,17 @@ void WriteNativeValueArray(const SerializationCommand& command, SerializationCom
 
 void WriteObjectReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    JSONWrite& writer = Writer(context);
-    JSONObjectReference reference =
-        ReferenceOf(Scripting::GetInstanceIDFromScriptingWrapper(FieldSlot(command, context)), writer.GetFlags());
-    writer.Transfer(reference, command.name, command.metaFlags);
+    JSONObjectReference reference;
+    reference.instanceID = Scripting::GetInstanceIDFromScriptingWrapper(FieldSlot(command, context));
+    Writer(context).Transfer(reference, command.name, command.metaFlags);
 }
 
 void WriteObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
     std::vector<JSONObjectReference> references(static_cast<size_t>(HolderCount(context)));
     for (int32_t i = 0; i < HolderCount(context); ++i)
-        references[static_cast<size_t>(i)] = ReferenceOf(
-            Scripting::GetInstanceIDFromScriptingWrapper(*Scripting::GetObjectArrayElementPtr(context.holder.array, i)),
-            Writer(context).GetFlags());
+        references[static_cast<size_t>(i)].instanceID =
+            Scripting::GetInstanceIDFromScriptingWrapper(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
     Writer(context).TransferArray(references, command.name, command.metaFlags);
 }
 

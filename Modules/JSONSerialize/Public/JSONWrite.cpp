@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -127,4 +128,19 @@ void JSONWrite::OutputToString(core::string& out, uint32_t flags) const
         m_Document.Accept(writer);
     }
     out.assign(buffer.GetString(), buffer.GetSize());
+}
+
+void JSONWrite::TransferObjectReference(int32_t& instanceID)
+{
+    int32_t fileIndex = instanceID;
+    int64_t localID = 0;
+    if ((m_Options & kTransferFileReferences) != 0)
+    {
+        fileIndex = 0;
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager != nullptr && instanceID != 0)
+            manager->InstanceIDToFileAndLocalID(instanceID, fileIndex, localID);
+    }
+    Transfer(fileIndex, "m_FileID");
+    Transfer(localID, "m_PathID");
 }

@@ -61,6 +61,11 @@ public:
     void BeginObject(const char* name);
     void EndObject();
     void Align() {}
+    bool WritesBackReferences() const { return false; }
+    // The body of an object reference: "m_FileID" the instance ID and "m_PathID" 0, or under
+    // kTransferFileReferences the persistent manager's file index and local ID ((0, 0) for 0 or
+    // an unknown object).
+    void TransferObjectReference(int32_t& instanceID);
 
     // The text of the whole document (flags: kOutputIndented for the indented form).
     void OutputToString(core::string& out, uint32_t flags = kOutputCompact) const;

@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/MathTransfer.h"
 
 namespace
@@ -246,4 +248,15 @@ TEST(JSONValueForms, EveryValueTypeRoundTrips)
               "{\"v\":{\"m_Position\":{\"x\":1,\"y\":2,\"z\":3},\"m_Size\":{\"x\":4,\"y\":5,\"z\":6}}}");
     EXPECT_EQ(JSONFormRoundTrip(PropertyName{-7}, PropertyName{}).id, -7);
     EXPECT_EQ(JSONFormWrite(PropertyName{-7}), "{\"v\":{\"id\":-7}}");
+}
+
+TEST(JSONValueForms, ObjectReferencesByInstanceID)
+{
+    PPtr<Object> reference = PPtr<Object>::FromInstanceID(1234);
+    EXPECT_EQ(JSONFormWrite(reference), "{\"v\":{\"m_FileID\":1234,\"m_PathID\":0}}");
+    const PPtr<Object> read = JSONFormRead("{\"v\":{\"m_FileID\":1234,\"m_PathID\":99}}", PPtr<Object>());
+    EXPECT_EQ(read.GetInstanceID(), 1234);
+    // An absent "m_FileID" leaves the reference as it was.
+    const PPtr<Object> kept = JSONFormRead("{\"v\":{\"m_PathID\":5}}", PPtr<Object>::FromInstanceID(7));
+    EXPECT_EQ(kept.GetInstanceID(), 7);
 }
