@@ -100,23 +100,24 @@ void RapidJSONRead(benchmark::State& state)
     {
         rapidjson::Document document;
         document.Parse<rapidjson::kParseNanAndInfFlag>(text.c_str());
+        const rapidjson::Document& parsed = document;
         int n = 0;
         for (int i = 0; i < kIntMembers; ++i)
         {
-            auto it = document.FindMember(names[n++].c_str());
-            if (it != document.MemberEnd() && it->value.IsInt())
+            auto it = parsed.FindMember(names[n++].c_str());
+            if (it != parsed.MemberEnd() && it->value.IsInt())
                 record.ints[i] = it->value.GetInt();
         }
         for (int i = 0; i < kFloatMembers; ++i)
         {
-            auto it = document.FindMember(names[n++].c_str());
-            if (it != document.MemberEnd() && it->value.IsNumber())
+            auto it = parsed.FindMember(names[n++].c_str());
+            if (it != parsed.MemberEnd() && it->value.IsNumber())
                 record.floats[i] = static_cast<float>(it->value.GetDouble());
         }
         for (int i = 0; i < kStringMembers; ++i)
         {
-            auto it = document.FindMember(names[n++].c_str());
-            if (it != document.MemberEnd() && it->value.IsString())
+            auto it = parsed.FindMember(names[n++].c_str());
+            if (it != parsed.MemberEnd() && it->value.IsString())
                 record.strings[i].assign(it->value.GetString(), it->value.GetStringLength());
         }
         benchmark::DoNotOptimize(record.ints[kIntMembers - 1]);
