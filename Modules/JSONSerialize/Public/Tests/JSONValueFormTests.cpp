@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -111,6 +112,10 @@ TEST(JSONValueForms, FloatsAndStrings)
     EXPECT_EQ(JSONFormRead<float>("{\"v\":1.5e3}", 0), 1500.0f);
     EXPECT_EQ(JSONFormRead<double>("{\"v\":0.1}", 0), 0.1);
     EXPECT_EQ(JSONFormRead<double>("{\"v\":[1]}", 4), 0.0);
+    // Doubles beyond the float range become infinities, not undefined values.
+    EXPECT_EQ(JSONFormRead<float>("{\"v\":1e300}", 0), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(JSONFormRead<float>("{\"v\":-1e300}", 0), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(JSONFormRead<uint32_t>("{\"v\":4294967295.5}", 0), 4294967295u);
     struct Case
     {
         const char* text;
