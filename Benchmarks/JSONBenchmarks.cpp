@@ -25,7 +25,7 @@ const std::vector<std::string>& MemberNames()
         std::vector<std::string> result;
         for (int i = 0; i < kMembers; ++i)
         {
-            char name[16];
+            char name[24];
             snprintf(name, sizeof(name), "m_Member%03d", i);
             result.push_back(name);
         }
