@@ -59,17 +59,13 @@ TEST_F(GfxDeviceSetupTest, UnsupportedRendererRestoresTheModeAndLeavesTheGlobals
 {
     SetGfxThreadingMode(kGfxThreadingModeDirectNativeJobs);
     LogCapture capture;
-    EXPECT_EQ(nullptr, CreateGfxDeviceWithMode(kGfxRendererMetal, 0));
-    EXPECT_TRUE(capture.Contains("No graphics device for renderer 16 (Metal)")) << capture.Text();
+    EXPECT_EQ(nullptr, CreateGfxDeviceWithMode(kGfxRendererVulkan, 0));
+    EXPECT_TRUE(capture.Contains("No graphics device for renderer 21 (Vulkan)")) << capture.Text();
     EXPECT_EQ(kGfxThreadingModeDirectNativeJobs, GetGfxThreadingMode());
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_FALSE(IsRealGfxDevice());
-
-    // Installing goes the same way (the OpenGL ES renderers' device is tested with its back end).
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    EXPECT_EQ(nullptr, InitializeGfxDevice(4)) << "Metal has no device in this build";
-    EXPECT_FALSE(IsGfxDevice());
-    EXPECT_FALSE(IsRealGfxDevice());
+    // Every rendering interface the player can ask for now has a device (the OpenGL ES and Metal
+    // devices are tested with their back ends), so installing has no unsupported case left.
 }
 
 TEST_F(GfxDeviceSetupTest, RenderingInterfacesMapToRenderers)
