@@ -2,6 +2,12 @@
 // callback nodes at their place in queue order, set-up skipped for entries whose state equals the
 // previous one, and the draws fed to a batcher.
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include <algorithm>
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/LODFadeState.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/ShadowMaskState.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
@@ -22,6 +28,7 @@ constexpr int kLODFadeCrossfadeKeyword = 24;
 constexpr int kLightmapOnKeyword = 11;
 constexpr int kDirLightmapCombinedKeyword = 12;
 constexpr int kDynamicLightmapOnKeyword = 13;
+constexpr int kShadowsShadowmaskKeyword = 15;
 
 // Node bits added to a pass word.
 constexpr uint32_t kStateNegativeScale = 1u << 15;
@@ -55,6 +62,7 @@ struct ForwardJobState
     }
     RenderNodeBatcher batcher;
     LightProbeSHState sh;
+    LODFadeState lodFade;
     LightmapPropertyCache lightmaps;
     ForwardDrawState previous;
     bool hasPrevious = false;
@@ -86,6 +94,46 @@ void DrawCustomNodesUpTo(ForwardJobState& job, RenderLoopContext& context, Shade
 }
 } // namespace
 
+namespace
+{
+// The light's screen rectangle (viewport-relative) in target pixels, within the camera's pixel
+// rectangle and the target.
+Rectf LightScissorRect(const ActiveLight& light, const Rectf& cameraPixels, int targetWidth, int targetHeight)
+{
+    const Rectf& r = light.screenRects[0];
+    float x0 = cameraPixels.x + r.x * cameraPixels.width;
+    float y0 = cameraPixels.y + r.y * cameraPixels.height;
+    float x1 = x0 + r.width * cameraPixels.width;
+    float y1 = y0 + r.height * cameraPixels.height;
+    x0 = std::max(x0, std::max(cameraPixels.x, 0.0f));
+    y0 = std::max(y0, std::max(cameraPixels.y, 0.0f));
+    x1 = std::min(x1, std::min(cameraPixels.x + cameraPixels.width, float(targetWidth)));
+    y1 = std::min(y1, std::min(cameraPixels.y + cameraPixels.height, float(targetHeight)));
+    return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+LightTextureRef CookieOf(const ActiveLight& light)
+{
+    LightTextureRef cookie;
+    if (light.hasCookie && light.cookieTextureID != 0)
+    {
+        cookie.id = TextureID(light.cookieTextureID);
+        cookie.dimension = light.type == kLightPoint ? kTexDimCube : kTexDim2D;
+    }
+    return cookie;
+}
+
+// Shadow masks need lightmap settings: no lightmaps exist, so lit objects bind white.
+void SetupShadowMaskOf(const ActiveLight* light, bool mixing, ShaderPassContext& pass, GfxDevice& device)
+{
+    if (light != nullptr && light->data != nullptr)
+        SetupShadowMaskForLight(mixing, *light->data, nullptr, 0, 0xFFFFu, pass.keywords,
+                                device.GetBuiltinParamValues());
+    else
+        pass.keywords.Disable(kShadowsShadowmaskKeyword);
+}
+} // namespace
+
 void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDeviceAsyncArg* arg)
 {
     ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(baseScratch);
@@ -101,6 +149,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
     ForwardJobState job(queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
                         (loop.flags & kForwardLoopInstancing) != 0);
     job.sh.Init(device, &job.batcher, pass);
+    job.lodFade.Init(device, &job.batcher, false);
+    const ForwardLightPass lightPass{pass.keywords, pass.properties, device.GetBuiltinParamValues()};
     job.nextCustomNode = scratch.firstCustomNode;
     job.queueReached = scratch.queueReached;
     // Custom nodes below the list's queue range belong to the other list.
@@ -158,15 +208,42 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
 
         // Per-object vectors.
         job.lightmaps.Set(device, job.batcher, node);
-        // SH: per-object light setups carry no SH yet, so every pass draws with the defaults.
-        job.sh.SetDefaults(pass);
+        job.lodFade.Set(node.lodFade, node.lodFadeMode);
+        // SH: the base pass draws with its object's, every other pass with the defaults.
+        if (mode == kPassForwardBase && setup.block != nullptr)
+            job.sh.Set(pass, setup.block->shConstants, setup.HasSH());
+        else
+            job.sh.SetDefaults(pass);
 
         if (mode == kPassForwardAdd)
         {
-            // One draw per additional pixel light of the setup (none without light lists).
-            for (int light = 0; light < setup.additionalPixelLightCount; ++light)
+            // One draw per additional pixel light, each scissored to its light's screen rectangle.
+            const int count = setup.AdditionalPixelLightCount();
+            const ActiveLight* const* lights = count != 0 ? setup.block->GetLights() : nullptr;
+            const float* weights = count != 0 ? setup.block->GetOcclusions() : nullptr;
+            for (int k = 0; k < count; ++k)
+            {
+                const ActiveLight& light = *lights[k];
+                if (light.data == nullptr)
+                    continue;
+                const float blend = k == count - 1 ? setup.block->lastPixelLightFade : 1.0f;
+                SetupForwardAddLight(*light.data, lightPass, CookieOf(light), loop.spotCookie, loop.attenuationTexture,
+                                     weights[k] * blend);
+                SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, pass, device);
+                const bool local = light.type != kLightDirectional;
+                if (local)
+                    device.SetScissorRect(LightScissorRect(light, context.pixelRect, scratch.targetWidth,
+                                                           scratch.targetHeight));
                 job.batcher.DrawSingle(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(), item.nodeIndex,
                                        item.subMeshIndex, slot, uint32_t(node.nodeFlags));
+                if (local)
+                {
+                    if (scissorWasOn)
+                        device.SetScissorRect(scissor);
+                    else
+                        device.DisableScissor();
+                }
+            }
             continue;
         }
         if (fullSetup)
@@ -176,6 +253,11 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 Matrix4x4f identity;
                 identity.SetIdentity();
                 device.SetWorldMatrix(identity);
+            }
+            else if (mode == kPassForwardBase && setup.block != nullptr)
+            {
+                SetupForwardBaseLights(*setup.block, lightPass, loop.spotCookie, loop.attenuationTexture);
+                SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, pass, device);
             }
             // Lightmaps are not bound yet: every node draws unlightmapped.
             pass.keywords.Disable(kLightmapOnKeyword);

@@ -9,6 +9,8 @@
 //   DoForwardShaderRenderLoop(context, context.opaqueItems, results, true, false, true);
 #include <atomic>
 #include <cstdint>
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -43,22 +45,23 @@ enum ForwardLightSetupFlags : uint8_t
     kForwardLightDirectionalOnly = 1u << 6,
 };
 
-// What lights one item is drawn with. Per-object light lists do not exist yet, so every setup
-// has no main light, no additional or vertex lights and no SH of its own.
+// What lights one item is drawn with: its flags and its forward light block (main light, additive
+// and vertex lights, SH) in the loop's light data. Items skipped before a sub-shader was chosen
+// have no block.
+constexpr uint32_t kNoForwardLightBlock = 0xFFFFFFFFu;
+
 struct ForwardLightSetup
 {
     uint8_t flags;
-    bool hasMainLight;
-    bool hasSH;
-    uint8_t additionalPixelLightCount;
-    uint8_t vertexLightCount;
+    uint32_t blockOffset;
+    // Resolved once every block is written (the light data grows while they are built).
+    const ForwardLightsBlock* block;
     float shadowFade;
 
-    bool SameLighting(const ForwardLightSetup& other) const
-    {
-        return hasMainLight == other.hasMainLight && additionalPixelLightCount == other.additionalPixelLightCount &&
-               vertexLightCount == other.vertexLightCount;
-    }
+    int AdditionalPixelLightCount() const { return block != nullptr ? int(block->pixelLightCount) : 0; }
+    bool HasSH() const { return block != nullptr && block->probeMode != 0; }
+    // By content: objects lit by the same lights share state.
+    bool SameLighting(const ForwardLightSetup& other) const;
 };
 
 // What the entry orders read of an item's node and shader, gathered while the node is at hand.
@@ -93,6 +96,13 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     // One per item, in item order.
     dynamic_array<ForwardItemSortData> sortData;
     dynamic_array<ForwardPassEntry> entries;
+    // The items' forward light blocks, packed; each starts at a multiple of 8 bytes.
+    dynamic_array<uint8_t> lightData;
+    // Light probes of this render (neutral until lightmap settings provide probes).
+    LightProbeContext probeContext;
+    // The default light textures of spot and point lights without cookies (ID 0 while none exist).
+    LightTextureRef spotCookie;
+    LightTextureRef attenuationTexture;
     uint8_t flags;
     bool vertexLit;
     int pixelLightCount;
