@@ -107,8 +107,13 @@ Rectf LightScissorRect(const ActiveLight& light, const Rectf& cameraPixels, int 
     float y1 = y0 + r.height * cameraPixels.height;
     x0 = std::max(x0, std::max(cameraPixels.x, 0.0f));
     y0 = std::max(y0, std::max(cameraPixels.y, 0.0f));
-    x1 = std::min(x1, std::min(cameraPixels.x + cameraPixels.width, float(targetWidth)));
-    y1 = std::min(y1, std::min(cameraPixels.y + cameraPixels.height, float(targetHeight)));
+    x1 = std::min(x1, cameraPixels.x + cameraPixels.width);
+    y1 = std::min(y1, cameraPixels.y + cameraPixels.height);
+    // A target of unknown size (0) bounds nothing.
+    if (targetWidth > 0)
+        x1 = std::min(x1, float(targetWidth));
+    if (targetHeight > 0)
+        y1 = std::min(y1, float(targetHeight));
     return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
 }
 

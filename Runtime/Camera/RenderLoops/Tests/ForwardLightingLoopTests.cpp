@@ -1,0 +1,246 @@
+// What the forward loop draws with the lights of each object: the main light in the base pass,
+// one scissored additive draw per extra pixel light, and the per-object fade state.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LODFadeState.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+class ForwardLightingLoopTest : public RenderLoopTestScene
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTestScene::SetUp();
+        m_Shared = TEVRA_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+        m_Context->sharedRenderData = m_Shared;
+        m_Context->pixelRect = Rectf(0, 0, 200, 100);
+    }
+    // A visible light of the camera; the shared data holds its reference.
+    void AddLight(int32_t type, int32_t renderMode, const ColorRGBAf& color, const Rectf& screenRect)
+    {
+        SharedLightData* data = TEVRA_NEW(SharedLightData, kMemDefault)(kMemDefault);
+        data->Reset();
+        data->m_Type = type;
+        data->m_RenderMode = renderMode;
+        data->m_Color = color;
+        data->m_Range = 10.0f;
+        data->SetTransform(Matrix4x4f::identity, Matrix4x4f::identity);
+        data->UpdateRenderData();
+        ActiveLight active;
+        active.data = data;
+        active.type = type;
+        active.renderMode = renderMode;
+        active.range = 10.0f;
+        active.screenRects[0] = screenRect;
+        m_Shared->activeLightArray.push_back(active);
+    }
+    // The views of the lights (a main directional light first) and every node's list: all lights.
+    void FinishLights(bool hasMainLight)
+    {
+        ActiveLights& view = m_Shared->activeLights;
+        view.lights = m_Shared->activeLightArray.data();
+        view.count = m_Shared->activeLightArray.size();
+        view.hasMainLight = hasMainLight;
+        PerObjectCullingResults& lists = m_Shared->perObjectResults;
+        lists.lightOffsets.push_back(0);
+        for (uint32_t node = 0; node < m_Queue.GetNodeCount(); ++node)
+        {
+            for (uint32_t light = 0; light < view.count; ++light)
+                lists.lightEntries.push_back(PerObjectLightEntry{light, float(view.count - light)});
+            lists.lightOffsets.push_back(uint32_t(lists.lightEntries.size()));
+        }
+    }
+    void DrawOpaque()
+    {
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        CullResults results;
+        results.sceneCullingParameters.renderingPath = kRenderPathForward;
+        DoForwardShaderRenderLoop(*m_Context, m_Context->opaqueItems, results, true, false, false);
+    }
+    SharedRenderData* m_Shared = nullptr;
+};
+
+TEST_F(ForwardLightingLoopTest, ThreeLightsGiveOneBaseDrawAndTwoScissoredAdditiveDraws)
+{
+    Shader* shader = MakeShader({{"ForwardBase", "ForwardAdd"}});
+    AddNode({MakeMaterial(shader, 1)}, Vector3f(0, 0, -4));
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    AddLight(kLightPoint, kLightRenderImportant, ColorRGBAf(1, 0, 0, 1), Rectf(0.25f, 0.5f, 0.25f, 0.25f));
+    AddLight(kLightPoint, kLightRenderImportant, ColorRGBAf(0, 1, 0, 1), Rectf(0.5f, 0, 0.5f, 0.5f));
+    FinishLights(true);
+    DrawOpaque();
+
+    ASSERT_EQ(3u, m_Drawn.size());
+    const RenderLoopTestDraw& base = m_Drawn[0];
+    EXPECT_FALSE(base.scissorOn) << "the base pass covers the whole view";
+    EXPECT_GT(base.lightColor.x, 0.0f);
+    EXPECT_FLOAT_EQ(base.lightColor.x, base.lightColor.y) << "the white main light";
+    struct Expected
+    {
+        Rectf scissor;
+        bool red;
+    } additive[] = {{Rectf(50, 50, 50, 25), true}, {Rectf(100, 0, 100, 50), false}};
+    for (int k = 0; k < 2; ++k)
+    {
+        const RenderLoopTestDraw& draw = m_Drawn[size_t(k) + 1];
+        EXPECT_EQ(0, draw.node);
+        EXPECT_TRUE(draw.scissorOn) << k;
+        EXPECT_FLOAT_EQ(additive[k].scissor.x, draw.scissor.x) << k;
+        EXPECT_FLOAT_EQ(additive[k].scissor.y, draw.scissor.y) << k;
+        EXPECT_FLOAT_EQ(additive[k].scissor.width, draw.scissor.width) << k;
+        EXPECT_FLOAT_EQ(additive[k].scissor.height, draw.scissor.height) << k;
+        EXPECT_EQ(additive[k].red, draw.lightColor.x > 0.0f) << k;
+        EXPECT_EQ(!additive[k].red, draw.lightColor.y > 0.0f) << k;
+    }
+    EXPECT_FALSE(GetGfxDevice().IsScissorEnabled()) << "the scissor is restored after each additive draw";
+}
+
+TEST_F(ForwardLightingLoopTest, ForwardAddEntriesFollowTheAdditionalPixelLights)
+{
+    Shader* shader = MakeShader({{"ForwardBase", "ForwardAdd"}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    AddNode({material}, Vector3f(0, 0, -4));
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> modes;
+        bool hasMainLight;
+        size_t draws;
+    } cases[] = {
+        {"main light only", {kLightRenderAuto}, true, 1},
+        // With no pixel-light budget the auto point light goes per vertex: no additive pass.
+        {"auto point light", {kLightRenderAuto, kLightRenderAuto}, true, 1},
+        {"important point light", {kLightRenderAuto, kLightRenderImportant}, true, 2},
+        {"not-important point light", {kLightRenderAuto, kLightRenderNotImportant}, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_Drawn.clear();
+        ReleaseActiveLightReferences(m_Shared->activeLightArray.data(), m_Shared->activeLightArray.size());
+        m_Shared->activeLightArray.clear();
+        m_Shared->perObjectResults.lightEntries.clear();
+        m_Shared->perObjectResults.lightOffsets.clear();
+        for (size_t i = 0; i < c.modes.size(); ++i)
+            AddLight(i == 0 ? kLightDirectional : kLightPoint, c.modes[i], ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+        FinishLights(c.hasMainLight);
+        DrawOpaque();
+        EXPECT_EQ(c.draws, m_Drawn.size()) << c.name;
+    }
+}
+
+// Objects lit by the same lights share one set-up: their base draws join one batch.
+TEST_F(ForwardLightingLoopTest, EqualLightSetupsBatchAndADifferentMainLightBreaksTheBatch)
+{
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+        Node(node).nodeFlags = int32_t(kRenderNodeBatchable);
+        Node(node).meshWord = 7;
+    }
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    FinishLights(true);
+    DrawOpaque();
+    ASSERT_EQ(1u, m_Drawn.size());
+    EXPECT_EQ(2, m_Drawn[0].batchSize);
+
+    // The second node's list names no light and the view has no main light: different setups.
+    m_Drawn.clear();
+    m_Shared->activeLights.hasMainLight = false;
+    m_Shared->perObjectResults.lightOffsets[2] = m_Shared->perObjectResults.lightOffsets[1];
+    DrawOpaque();
+    ASSERT_EQ(2u, m_Drawn.size());
+    EXPECT_GT(m_Drawn[0].lightColor.x + m_Drawn[1].lightColor.x, 0.0f);
+}
+
+// The fade is written only when it changes at the precision its mode uses.
+TEST_F(ForwardLightingLoopTest, LODFadeChangesFollowTheModesPrecision)
+{
+    int slot = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("tevra_LODFade", &slot));
+    GfxDevice& device = GetGfxDevice();
+    auto fadeX = [&]() { return device.GetBuiltinParamValues().vectors[slot][0]; };
+    auto fadeY = [&]() { return device.GetBuiltinParamValues().vectors[slot][1]; };
+    struct Case
+    {
+        uint16_t firstFade;
+        uint8_t firstMode;
+        uint16_t secondFade;
+        uint8_t secondMode;
+        bool written;
+    } cases[] = {
+        {0x1FFF, 2, 0x1234, 2, false},  // same top nibble
+        {0x1FFF, 2, 0x2000, 2, true},
+        {0x1FFF, 3, 0x1234, 3, false},
+        {0x1230, 1, 0x123F, 1, false},  // same fade >> 4
+        {0x1230, 1, 0x1240, 1, true},
+        {0x1000, 0, 0x9000, 0, false},  // mode 0 ignores fade changes
+        {0x1FFF, 2, 0x1FFF, 3, true},   // a mode change always counts
+    };
+    for (const Case& c : cases)
+    {
+        LODFadeState state;
+        state.Init(device, nullptr, false);
+        EXPECT_EQ(0.0f, fadeX());
+        state.Set(c.firstFade, c.firstMode);
+        state.Set(c.secondFade, c.secondMode);
+        // The state starts at mode 0 and fade 0: a first fade of mode 0 is not written either.
+        float expected = 0.0f;
+        if (c.written)
+            expected = c.secondFade / 65535.0f * (c.secondMode == 3 ? -1.0f : 1.0f);
+        else if (c.firstMode != 0)
+            expected = c.firstFade / 65535.0f * (c.firstMode == 3 ? -1.0f : 1.0f);
+        EXPECT_FLOAT_EQ(expected, fadeX()) << std::hex << c.secondFade << " after " << c.firstFade << " mode "
+                                           << int(c.secondMode);
+    }
+    // Mode 3 negates both values; y is the fade quantised to 16 steps.
+    LODFadeState state;
+    state.Init(device, nullptr, false);
+    state.Set(0x1FFF, 3);
+    EXPECT_FLOAT_EQ(-float(0x1FFF) / 65535.0f, fadeX());
+    EXPECT_FLOAT_EQ(-float(0x1000) / 65535.0f, fadeY());
+}
+
+// A fade change that counts flushes pending draws first; one that does not leaves them pending.
+TEST_F(ForwardLightingLoopTest, ALODFadeChangeFlushesPendingDrawsOnlyWhenItCounts)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+        Node(node).nodeFlags = int32_t(kRenderNodeBatchable);
+        Node(node).meshWord = 7;
+    }
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext context;
+    RenderNodeBatcher batcher(m_Queue, true, false, false);
+    LODFadeState state;
+    state.Init(device, &batcher, false);
+    state.Set(0x1FFF, 2);
+    batcher.ApplyPass(context, *material, shader, *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0), 0, 1, false);
+    batcher.Add(0, 0, 0);
+    state.Set(0x1234, 2);
+    EXPECT_EQ(1u, batcher.GetPendingCount());
+    state.Set(0x2000, 2);
+    EXPECT_EQ(0u, batcher.GetPendingCount());
+    batcher.Flush();
+}
+} // namespace
