@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/ShadowMaskState.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
@@ -33,6 +34,7 @@ constexpr int kShadowsShadowmaskKeyword = 15;
 // Node bits added to a pass word.
 constexpr uint32_t kStateNegativeScale = 1u << 15;
 constexpr uint32_t kStateLODCrossFade = 1u << 16;
+constexpr uint32_t kStateReceivesShadows = 1u << 17;
 
 struct ForwardDrawState
 {
@@ -188,8 +190,14 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
         state.pass = entry.pass;
         const bool negativeScale = (node.transformInfo.transformType & kTransformOddNegativeScale) != 0;
         const bool crossFade = node.lodFadeMode == 2 || node.lodFadeMode == 3;
+        // Shadow receivers of a list that draws shadows (the loop gathered them by the same test).
+        const bool receives =
+            (loop.flags & kForwardLoopShadows) != 0 && ((node.rendererData.rendererFlags >> 8) & 1u) != 0 &&
+            (loop.shadowCullData == nullptr ||
+             IntersectsShadowCullingRegion(*loop.shadowCullData, node.transformInfo.worldAABB));
         state.passWord = entry.passWord | (uint32_t(item.subShaderIndex) & 0x7FFFu) |
-                         (negativeScale ? kStateNegativeScale : 0u) | (crossFade ? kStateLODCrossFade : 0u);
+                         (negativeScale ? kStateNegativeScale : 0u) | (crossFade ? kStateLODCrossFade : 0u) |
+                         (receives ? kStateReceivesShadows : 0u);
         state.lightmapWord = uint32_t(node.rendererData.lightmapIndex) |
                              (uint32_t(node.rendererData.lightmapIndexDynamic) << 16);
         state.lightSetup = &setup;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -46,6 +47,11 @@ uint32_t DistanceTopByte(float distance)
     uint32_t bits;
     std::memcpy(&bits, &distance, sizeof(bits));
     return bits >> 24;
+}
+
+bool ReceivesShadows(const RenderNode& node)
+{
+    return ((node.rendererData.rendererFlags >> 8) & 1u) != 0;
 }
 
 bool IsStaticallyBatched(const RenderNode& node)
@@ -195,6 +201,12 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       sortData(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
       lightData(kMemTempJobAlloc),
+      collectShadows(false),
+      shadowDistance(0.0f),
+      shadowProjection(1),
+      shadowCullData(nullptr),
+      mainShadowedLight(nullptr),
+      additionalShadows(kMemTempJobAlloc),
       flags(0),
       vertexLit(false),
       pixelLightCount(0),
@@ -377,6 +389,10 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         const ForwardLightsBlock& block =
             *reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
         const bool additional = block.pixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
+        if (loop.collectShadows && !vertexLitItem && ReceivesShadows(node) &&
+            (loop.shadowCullData == nullptr ||
+             IntersectsShadowCullingRegion(*loop.shadowCullData, node.transformInfo.worldAABB)))
+            AddForwardShadowReceivers(loop, node.transformInfo.worldAABB, block, sub);
         const int slot = item.GetMaterialSlot();
         const SharedMaterialData* material =
             node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
@@ -550,20 +566,29 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     ForwardShaderRenderLoop* loop = TEVRA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(context);
     const QualitySettings* quality = GetQualitySettingsPtr();
     int shadowmaskMode = 0;
+    int shadows = 0;
     if (quality != nullptr)
     {
         loop->pixelLightCount = quality->GetCurrent().pixelLightCount;
         loop->softVegetation = quality->GetCurrent().softVegetation;
         shadowmaskMode = quality->GetCurrent().shadowmaskMode;
+        shadows = quality->GetCurrent().shadows;
+        loop->shadowDistance = quality->GetCurrent().shadowDistance;
+        loop->shadowProjection = quality->GetCurrent().shadowProjection;
     }
-    // Shadows are drawn by a later stage of the loop: none are collected here.
     loop->items.assign(items.begin(), items.end());
     loop->vertexLit = results.sceneCullingParameters.renderingPath == kRenderPathVertexLit;
+    loop->collectShadows = opaque && !loop->vertexLit && shadows != 0 && loop->shadowDistance > 0.0f;
+    loop->shadowCullData = results.shadowCullData;
     if (loop->vertexLit)
+    {
         loop->pixelLightCount = 0;
+        loop->shadowDistance = 0.0f;
+    }
     loop->queueStart = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     loop->queueEnd = opaque ? kLastOpaqueRenderQueue + 1 : kRenderQueueEnd;
     BuildForwardPassEntries(*loop);
+    StartForwardShadowJobs(*loop);
 
     // The sort runs as a job; the render command waits for it.
     SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
@@ -572,6 +597,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
 
     {
         RenderLoopMarkerScope marker(opaque ? s_OpaqueRenderMarker : s_AlphaRenderMarker);
+        // Shadow flags: shadows are drawn for this list when a shadowed light has receivers; soft
+        // shadows follow the quality level.
+        if (loop->mainShadowedLight != nullptr || !loop->additionalShadows.empty())
+            loop->flags |= kForwardLoopShadows;
+        if (shadows > 1 && loop->shadowDistance > 0.0f)
+            loop->flags |= kForwardLoopSoftShadows;
         device.SetViewMatrix(context.worldToCamera);
         if (clearCamera)
         {

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 class ShaderPass;
+struct ShadowCullData;
 
 // Bits of a pass entry's word above the pass index (bits 0-7) and light mode (bits 8-15).
 enum ForwardPassWordBits : uint32_t
@@ -81,6 +83,7 @@ enum ForwardLoopFlags : uint8_t
     kForwardLoopShadows = 1u << 0,
     kForwardLoopDynamicBatching = 1u << 1,
     kForwardLoopInstancing = 1u << 2,
+    kForwardLoopSoftShadows = 1u << 3,
     kForwardLoopGrabPass = 1u << 4,
 };
 
@@ -103,6 +106,15 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     // The default light textures of spot and point lights without cookies (ID 0 while none exist).
     LightTextureRef spotCookie;
     LightTextureRef attenuationTexture;
+    // Shadow receivers are gathered only for the opaque list with shadows on.
+    bool collectShadows;
+    float shadowDistance;
+    int shadowProjection;
+    // The main shadowed directional light (null when none) and its record, then the others.
+    const ShadowCullData* shadowCullData;
+    const ActiveLight* mainShadowedLight;
+    ForwardShadowedLight mainShadow;
+    dynamic_array<ForwardShadowedLight> additionalShadows;
     uint8_t flags;
     bool vertexLit;
     int pixelLightCount;

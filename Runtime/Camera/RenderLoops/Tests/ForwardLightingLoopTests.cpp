@@ -50,7 +50,8 @@ protected:
         active.screenRects[0] = screenRect;
         m_Shared->activeLightArray.push_back(active);
     }
-    // The views of the lights (a main directional light first) and every node's list: all lights.
+    // The views of the lights (a main directional light first) and every node's list: the lights
+    // whose culling mask holds the node's layer, as per-object culling lists them.
     void FinishLights(bool hasMainLight)
     {
         ActiveLights& view = m_Shared->activeLights;
@@ -61,8 +62,12 @@ protected:
         lists.lightOffsets.push_back(0);
         for (uint32_t node = 0; node < m_Queue.GetNodeCount(); ++node)
         {
+            const uint32_t layerBit = 1u << (uint32_t(Node(node).layer) & 31u);
             for (uint32_t light = 0; light < view.count; ++light)
-                lists.lightEntries.push_back(PerObjectLightEntry{light, float(view.count - light)});
+            {
+                if ((view.lights[light].cullingMask & layerBit) != 0)
+                    lists.lightEntries.push_back(PerObjectLightEntry{light, float(view.count - light)});
+            }
             lists.lightOffsets.push_back(uint32_t(lists.lightEntries.size()));
         }
     }
@@ -242,5 +247,103 @@ TEST_F(ForwardLightingLoopTest, ALODFadeChangeFlushesPendingDrawsOnlyWhenItCount
     state.Set(0x2000, 2);
     EXPECT_EQ(0u, batcher.GetPendingCount());
     batcher.Flush();
+}
+} // namespace
+
+namespace
+{
+class ForwardShadowReceiversTest : public ForwardLightingLoopTest
+{
+protected:
+    // Builds the entries of the opaque list with receivers gathered, as the loop does.
+    void Prepare(ForwardShaderRenderLoop& loop)
+    {
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        loop.items.assign(m_Context->opaqueItems.begin(), m_Context->opaqueItems.end());
+        loop.collectShadows = true;
+        loop.shadowDistance = 50.0f;
+        BuildForwardPassEntries(loop);
+    }
+    uint32_t AddReceiver(SharedMaterialData* material, const Vector3f& position, int32_t layer)
+    {
+        const uint32_t node = AddNode({material}, position);
+        Node(node).rendererData.rendererFlags |= 1u << 8;
+        Node(node).layer = layer;
+        return node;
+    }
+    void Shadowed(size_t light)
+    {
+        m_Shared->activeLightArray[light].data->m_Shadows.m_Type = 2;
+        m_Shared->activeLightArray[light].needsShadows = true;
+    }
+};
+
+TEST_F(ForwardShadowReceiversTest, ASecondShadowedDirectionalLightsReceiversGoToAnAdditionalRecord)
+{
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    AddReceiver(material, Vector3f(0, 0, -4), 0);
+    // The first light ignores layer 1: the second node's main light is the second light.
+    AddReceiver(material, Vector3f(3, 0, -6), 1);
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    m_Shared->activeLightArray[0].cullingMask = ~(1u << 1);
+    Shadowed(0);
+    Shadowed(1);
+    FinishLights(true);
+
+    ForwardShaderRenderLoop loop(*m_Context);
+    Prepare(loop);
+    ASSERT_EQ(&m_Shared->activeLightArray[0], loop.mainShadowedLight);
+    EXPECT_FLOAT_EQ(-0.5f, loop.mainShadow.receiverMin.x);
+    EXPECT_FLOAT_EQ(-3.5f, loop.mainShadow.receiverMax.z) << "only the first node's bounds";
+    ASSERT_EQ(1u, loop.additionalShadows.size());
+    EXPECT_EQ(&m_Shared->activeLightArray[1], loop.additionalShadows[0].light);
+    EXPECT_FLOAT_EQ(2.5f, loop.additionalShadows[0].receiverMin.x);
+    EXPECT_FLOAT_EQ(-6.5f, loop.additionalShadows[0].receiverMin.z);
+
+    // No shadow map can be made: the main light is dropped and every light draws unshadowed.
+    StartForwardShadowJobs(loop);
+    EXPECT_EQ(nullptr, loop.mainShadowedLight);
+    EXPECT_FLOAT_EQ(2.49f, loop.additionalShadows[0].receiverMin.x) << "receiver bounds padded";
+    EXPECT_EQ(nullptr, FindForwardShadow(loop, &m_Shared->activeLightArray[1]));
+}
+
+TEST_F(ForwardShadowReceiversTest, ALocalLightBeyondTheShadowDistanceGetsNoRecord)
+{
+    AddLight(kLightPoint, kLightRenderImportant, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    AddLight(kLightDirectional, kLightRenderImportant, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    ActiveLight& point = m_Shared->activeLightArray[0];
+    point.range = 10.0f;
+    Matrix4x4f worldToCamera;
+    worldToCamera.SetIdentity();
+    const AABB bounds(Vector3f(0, 0, -4), Vector3f(1, 1, 1));
+    struct Case
+    {
+        float lightZ;
+        size_t records;
+    } cases[] = {
+        {-59.0f, 1},  // view depth 59 <= 50 + 10
+        {-60.0f, 1},  // exactly at the edge
+        {-61.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        point.position = Vector3f(0, 0, c.lightZ);
+        dynamic_array<ForwardShadowedLight> records(kMemTempAlloc);
+        AddShadowReceiver(bounds, point, worldToCamera, records, 50.0f);
+        EXPECT_EQ(c.records, records.size()) << c.lightZ;
+        // A second receiver grows the same record.
+        AddShadowReceiver(AABB(Vector3f(5, 0, -4), Vector3f(1, 1, 1)), point, worldToCamera, records, 50.0f);
+        EXPECT_EQ(c.records, records.size()) << c.lightZ;
+        if (!records.empty())
+        {
+            EXPECT_FLOAT_EQ(6.0f, records[0].receiverMax.x);
+        }
+    }
+    // Directional lights have no distance test.
+    dynamic_array<ForwardShadowedLight> records(kMemTempAlloc);
+    AddShadowReceiver(bounds, m_Shared->activeLightArray[1], worldToCamera, records, 0.0f);
+    EXPECT_EQ(1u, records.size());
 }
 } // namespace
