@@ -130,6 +130,56 @@ LightTextureRef CookieOf(const ActiveLight& light)
     return cookie;
 }
 
+// The fixed-function vertex lights of a vertex-lit pass: the setup's vertex lights (at most 8),
+// each coloured by its weight and the last by the setup's fade, in view space.
+void SetupVertexLitLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToCamera, GfxDevice& device)
+{
+    static BuiltinVectorSlot s_Colors[] = {
+        BuiltinVectorSlot("tevra_LightColor0"), BuiltinVectorSlot("tevra_LightColor1"),
+        BuiltinVectorSlot("tevra_LightColor2"), BuiltinVectorSlot("tevra_LightColor3"),
+        BuiltinVectorSlot("tevra_LightColor4"), BuiltinVectorSlot("tevra_LightColor5"),
+        BuiltinVectorSlot("tevra_LightColor6"), BuiltinVectorSlot("tevra_LightColor7")};
+    static BuiltinVectorSlot s_Positions[] = {
+        BuiltinVectorSlot("tevra_LightPosition0"), BuiltinVectorSlot("tevra_LightPosition1"),
+        BuiltinVectorSlot("tevra_LightPosition2"), BuiltinVectorSlot("tevra_LightPosition3"),
+        BuiltinVectorSlot("tevra_LightPosition4"), BuiltinVectorSlot("tevra_LightPosition5"),
+        BuiltinVectorSlot("tevra_LightPosition6"), BuiltinVectorSlot("tevra_LightPosition7")};
+    static BuiltinVectorSlot s_SpotDirections[] = {
+        BuiltinVectorSlot("tevra_SpotDirection0"), BuiltinVectorSlot("tevra_SpotDirection1"),
+        BuiltinVectorSlot("tevra_SpotDirection2"), BuiltinVectorSlot("tevra_SpotDirection3"),
+        BuiltinVectorSlot("tevra_SpotDirection4"), BuiltinVectorSlot("tevra_SpotDirection5"),
+        BuiltinVectorSlot("tevra_SpotDirection6"), BuiltinVectorSlot("tevra_SpotDirection7")};
+    static BuiltinVectorSlot s_Attenuations[] = {
+        BuiltinVectorSlot("tevra_LightAtten0"), BuiltinVectorSlot("tevra_LightAtten1"),
+        BuiltinVectorSlot("tevra_LightAtten2"), BuiltinVectorSlot("tevra_LightAtten3"),
+        BuiltinVectorSlot("tevra_LightAtten4"), BuiltinVectorSlot("tevra_LightAtten5"),
+        BuiltinVectorSlot("tevra_LightAtten6"), BuiltinVectorSlot("tevra_LightAtten7")};
+    LightRenderParams records[VertexLightConstants::kMaxLights];
+    const int count = std::min<int>(block.vertexLightCount, VertexLightConstants::kMaxLights);
+    const ActiveLight* const* lights = block.GetLights() + block.pixelLightCount;
+    const float* weights = block.GetOcclusions() + block.pixelLightCount;
+    int used = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i] == nullptr || lights[i]->data == nullptr)
+            continue;
+        LightRenderParams record = lights[i]->data->GetRenderParams();
+        const float factor = weights[i] * (i == block.vertexLightCount - 1 ? block.lastVertexLightFade : 1.0f);
+        record.color = Vector4f(record.color.x * factor, record.color.y * factor, record.color.z * factor,
+                                record.color.w * factor);
+        records[used++] = record;
+    }
+    VertexLightConstants constants;
+    LightUtil::SetupVertexLights(used, records, worldToCamera, constants);
+    for (int i = 0; i < VertexLightConstants::kMaxLights; ++i)
+    {
+        s_Colors[i].Set(device, constants.color[i]);
+        s_Positions[i].Set(device, constants.position[i]);
+        s_SpotDirections[i].Set(device, constants.spotDirection[i]);
+        s_Attenuations[i].Set(device, constants.attenuation[i]);
+    }
+}
+
 // Shadow masks need lightmap settings: no lightmaps exist, so lit objects bind white.
 void SetupShadowMaskOf(const ActiveLight* light, bool mixing, ShaderPassContext& pass, GfxDevice& device)
 {
@@ -266,6 +316,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 Matrix4x4f identity;
                 identity.SetIdentity();
                 device.SetWorldMatrix(identity);
+                if (setup.block != nullptr)
+                    SetupVertexLitLights(*setup.block, context.worldToCamera, device);
             }
             else if (mode == kPassForwardBase && setup.block != nullptr)
             {

@@ -71,11 +71,11 @@ protected:
             lists.lightOffsets.push_back(uint32_t(lists.lightEntries.size()));
         }
     }
-    void DrawOpaque()
+    void DrawOpaque(int renderingPath = kRenderPathForward)
     {
         BuildRenderLoopItems(*m_Context, nullptr, 0);
         CullResults results;
-        results.sceneCullingParameters.renderingPath = kRenderPathForward;
+        results.sceneCullingParameters.renderingPath = renderingPath;
         DoForwardShaderRenderLoop(*m_Context, m_Context->opaqueItems, results, true, false, false);
     }
     SharedRenderData* m_Shared = nullptr;
@@ -147,6 +147,39 @@ TEST_F(ForwardLightingLoopTest, ForwardAddEntriesFollowTheAdditionalPixelLights)
         DrawOpaque();
         EXPECT_EQ(c.draws, m_Drawn.size()) << c.name;
     }
+}
+
+// A vertex-lit camera hands the object's lights to the fixed-function vertex lights, in view space;
+// the slots past them are black.
+TEST_F(ForwardLightingLoopTest, AVertexLitCameraWritesTheObjectsVertexLights)
+{
+    Shader* shader = MakeShader({{"Vertex"}});
+    AddNode({MakeMaterial(shader, 1)}, Vector3f(0, 0, -4));
+    AddLight(kLightPoint, kLightRenderAuto, ColorRGBAf(1, 0, 0, 1), Rectf(0, 0, 1, 1));
+    AddLight(kLightPoint, kLightRenderAuto, ColorRGBAf(0, 1, 0, 1), Rectf(0, 0, 1, 1));
+    Matrix4x4f at = Matrix4x4f::identity;
+    at.SetPosition(Vector3f(2, 0, -3));
+    m_Shared->activeLightArray[1].data->SetTransform(at, Matrix4x4f::identity);
+    m_Shared->activeLightArray[1].data->UpdateRenderData();
+    FinishLights(false);
+    GfxDevice& device = GetGfxDevice();
+    auto vector = [&](const char* name) {
+        int slot = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, &slot)) << name;
+        const float* v = device.GetBuiltinParamValues().vectors[slot];
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    DrawOpaque(kRenderPathVertexLit);
+    ASSERT_EQ(1u, m_Drawn.size());
+    EXPECT_GT(vector("tevra_LightColor0").x, 0.0f);
+    EXPECT_EQ(0.0f, vector("tevra_LightColor0").y);
+    EXPECT_GT(vector("tevra_LightColor1").y, 0.0f);
+    EXPECT_EQ(0.0f, vector("tevra_LightColor1").x);
+    const Vector4f position = vector("tevra_LightPosition1");
+    EXPECT_FLOAT_EQ(2.0f, position.x) << "the context's view is the identity";
+    EXPECT_FLOAT_EQ(-3.0f, position.z);
+    EXPECT_FLOAT_EQ(1.0f, position.w) << "a local light";
+    EXPECT_EQ(0.0f, vector("tevra_LightColor2").x + vector("tevra_LightColor2").y + vector("tevra_LightColor2").z);
 }
 
 // Objects lit by the same lights share one set-up: their base draws join one batch.
