@@ -113,14 +113,15 @@ protected:
     ScreenManager* m_SavedScreen = nullptr;
 };
 
-TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGoldenPicture)
+// The scene drawn once by a camera of the rendering path, compared with the golden picture.
+void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
     SetRenderingInterfaceGLES(3);
     SetGfxThreadingMode(0);
     GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
-    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    ASSERT_NE(nullptr, device) << capture.Text();
     InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
 
@@ -147,6 +148,7 @@ TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGo
         scene.AddObject(scene.box, lit, Vector3f(-0.9f, 0.1f, 0.5f), turn, 1.3f);
         scene.AddObject(scene.box, lit, Vector3f(0.9f, -0.2f, 1.5f), turn, 1.6f);
         scene.AddTransparentQuad(Vector3f(0.3f, -0.1f, -1.5f), 1.6f);
+        scene.camera->SetRenderingPath(renderingPath);
         std::vector<GameObject*> lights;
         AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.8f, Vector3f(0, 3, -3),
                      EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
@@ -175,8 +177,19 @@ TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGo
 
     std::lock_guard<std::mutex> lock(frames.mutex);
     ASSERT_EQ(1u, frames.frames.size());
-    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopLitBoxesAndQuad.png",
-                                   frames.frames[0].data(), frames.width, frames.height, 2));
-    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + golden, frames.frames[0].data(),
+                                   frames.width, frames.height, 2));
+    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+}
+
+TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGoldenPicture)
+{
+    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesAndQuad.png");
+}
+
+// A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.
+TEST_F(ForwardLitLoopGLESTest, AVertexLitCameraLightsTheBoxesPerVertex)
+{
+    RenderLitSceneGLES(m_Capture, 0, "ForwardLoopVertexLitBoxesAndQuad.png");
 }
 } // namespace
