@@ -9,7 +9,7 @@
 //   DoForwardShaderRenderLoop(context, context.opaqueItems, results, true, false, true);
 #include <atomic>
 #include <cstdint>
-#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightTextureRef.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
