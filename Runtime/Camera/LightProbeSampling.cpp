@@ -1,4 +1,5 @@
 #include "Runtime/Camera/LightProbeSampling.h"
+#include <cstddef>
 
 namespace
 {
