@@ -9,6 +9,7 @@
 //
 // Runs on the thread that records the forward passes, one pass at a time.
 #include <cstdint>
+#include "Runtime/Camera/LightTextureRef.h"
 #include "Runtime/Graphics/TextureSettings.h"
 
 class Matrix4x4f;
@@ -18,12 +19,6 @@ struct BuiltinShaderValues;
 struct ForwardLightsBlock;
 struct ShaderKeywordSet;
 
-// A texture by ID and dimension; ID 0 is none.
-struct LightTextureRef
-{
-    TextureID id = 0;
-    int32_t dimension = kTexDimNone;
-};
 
 // Where one pass's light state goes.
 struct ForwardLightPass

@@ -84,13 +84,14 @@ struct ForwardLoopSceneGLES
         return shader;
     }
 
-    // A unit box (edge `1`) with one colour per face, 24 corners.
+    // A unit box (edge `1`) with one colour and normal per face, 24 corners.
     static Mesh* MakeBoxMesh()
     {
         static const float n[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
         static const ColorRGBAf colors[6] = {{0.9f, 0.2f, 0.2f, 1}, {0.2f, 0.9f, 0.2f, 1}, {0.2f, 0.3f, 0.9f, 1},
                                              {0.9f, 0.9f, 0.2f, 1}, {0.9f, 0.2f, 0.9f, 1}, {0.2f, 0.9f, 0.9f, 1}};
         std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
         std::vector<ColorRGBAf> vertexColors;
         std::vector<uint32_t> indices;
         for (int f = 0; f < 6; ++f)
@@ -104,15 +105,18 @@ struct ForwardLoopSceneGLES
             for (const auto& c : corners)
             {
                 positions.push_back(normal * 0.5f + a * (0.5f * c[0]) + b * (0.5f * c[1]));
+                normals.push_back(normal);
                 vertexColors.push_back(colors[f]);
             }
-            const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+            // Clockwise seen from outside: the front faces of the device's winding.
+            const uint32_t quad[6] = {0, 2, 1, 0, 3, 2};
             for (uint32_t q : quad)
                 indices.push_back(base + q);
         }
         Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
         mesh->SetName("Box");
         mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
         mesh->SetColors(vertexColors.data(), uint32_t(vertexColors.size()));
         mesh->SetSubMeshCount(1, false);
         mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);

@@ -12,7 +12,7 @@
 namespace
 {
 const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                       "Internal-Colored.shader", "Unlit.shader", "Standard.shader"};
+                                       "Internal-Colored.shader", "Unlit.shader", "Standard.shader", "Lit.shader"};
 
 class SampleShaderProgramsGLESTest : public testing::TestWithParam<int>
 {

@@ -15,7 +15,7 @@
 namespace
 {
 const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                       "Internal-Colored.shader", "Unlit.shader", "Standard.shader"};
+                                       "Internal-Colored.shader", "Unlit.shader", "Standard.shader", "Lit.shader"};
 
 std::string ContentPath(const char* name)
 {

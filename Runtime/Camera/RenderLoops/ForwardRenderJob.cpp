@@ -2,6 +2,13 @@
 // callback nodes at their place in queue order, set-up skipped for entries whose state equals the
 // previous one, and the draws fed to a batcher.
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include <algorithm>
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/LODFadeState.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/ShadowMaskState.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
@@ -22,10 +29,12 @@ constexpr int kLODFadeCrossfadeKeyword = 24;
 constexpr int kLightmapOnKeyword = 11;
 constexpr int kDirLightmapCombinedKeyword = 12;
 constexpr int kDynamicLightmapOnKeyword = 13;
+constexpr int kShadowsShadowmaskKeyword = 15;
 
 // Node bits added to a pass word.
 constexpr uint32_t kStateNegativeScale = 1u << 15;
 constexpr uint32_t kStateLODCrossFade = 1u << 16;
+constexpr uint32_t kStateReceivesShadows = 1u << 17;
 
 struct ForwardDrawState
 {
@@ -55,6 +64,7 @@ struct ForwardJobState
     }
     RenderNodeBatcher batcher;
     LightProbeSHState sh;
+    LODFadeState lodFade;
     LightmapPropertyCache lightmaps;
     ForwardDrawState previous;
     bool hasPrevious = false;
@@ -86,6 +96,101 @@ void DrawCustomNodesUpTo(ForwardJobState& job, RenderLoopContext& context, Shade
 }
 } // namespace
 
+namespace
+{
+// The light's screen rectangle (viewport-relative) in target pixels, within the camera's pixel
+// rectangle and the target.
+Rectf LightScissorRect(const ActiveLight& light, const Rectf& cameraPixels, int targetWidth, int targetHeight)
+{
+    const Rectf& r = light.screenRects[0];
+    float x0 = cameraPixels.x + r.x * cameraPixels.width;
+    float y0 = cameraPixels.y + r.y * cameraPixels.height;
+    float x1 = x0 + r.width * cameraPixels.width;
+    float y1 = y0 + r.height * cameraPixels.height;
+    x0 = std::max(x0, std::max(cameraPixels.x, 0.0f));
+    y0 = std::max(y0, std::max(cameraPixels.y, 0.0f));
+    x1 = std::min(x1, cameraPixels.x + cameraPixels.width);
+    y1 = std::min(y1, cameraPixels.y + cameraPixels.height);
+    // A target of unknown size (0) bounds nothing.
+    if (targetWidth > 0)
+        x1 = std::min(x1, float(targetWidth));
+    if (targetHeight > 0)
+        y1 = std::min(y1, float(targetHeight));
+    return Rectf(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+LightTextureRef CookieOf(const ActiveLight& light)
+{
+    LightTextureRef cookie;
+    if (light.hasCookie && light.cookieTextureID != 0)
+    {
+        cookie.id = TextureID(light.cookieTextureID);
+        cookie.dimension = light.type == kLightPoint ? kTexDimCube : kTexDim2D;
+    }
+    return cookie;
+}
+
+// The fixed-function vertex lights of a vertex-lit pass: the setup's vertex lights (at most 8),
+// each coloured by its weight and the last by the setup's fade, in view space.
+void SetupVertexLitLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToCamera, GfxDevice& device)
+{
+    static BuiltinVectorSlot s_Colors[] = {
+        BuiltinVectorSlot("tevra_LightColor0"), BuiltinVectorSlot("tevra_LightColor1"),
+        BuiltinVectorSlot("tevra_LightColor2"), BuiltinVectorSlot("tevra_LightColor3"),
+        BuiltinVectorSlot("tevra_LightColor4"), BuiltinVectorSlot("tevra_LightColor5"),
+        BuiltinVectorSlot("tevra_LightColor6"), BuiltinVectorSlot("tevra_LightColor7")};
+    static BuiltinVectorSlot s_Positions[] = {
+        BuiltinVectorSlot("tevra_LightPosition0"), BuiltinVectorSlot("tevra_LightPosition1"),
+        BuiltinVectorSlot("tevra_LightPosition2"), BuiltinVectorSlot("tevra_LightPosition3"),
+        BuiltinVectorSlot("tevra_LightPosition4"), BuiltinVectorSlot("tevra_LightPosition5"),
+        BuiltinVectorSlot("tevra_LightPosition6"), BuiltinVectorSlot("tevra_LightPosition7")};
+    static BuiltinVectorSlot s_SpotDirections[] = {
+        BuiltinVectorSlot("tevra_SpotDirection0"), BuiltinVectorSlot("tevra_SpotDirection1"),
+        BuiltinVectorSlot("tevra_SpotDirection2"), BuiltinVectorSlot("tevra_SpotDirection3"),
+        BuiltinVectorSlot("tevra_SpotDirection4"), BuiltinVectorSlot("tevra_SpotDirection5"),
+        BuiltinVectorSlot("tevra_SpotDirection6"), BuiltinVectorSlot("tevra_SpotDirection7")};
+    static BuiltinVectorSlot s_Attenuations[] = {
+        BuiltinVectorSlot("tevra_LightAtten0"), BuiltinVectorSlot("tevra_LightAtten1"),
+        BuiltinVectorSlot("tevra_LightAtten2"), BuiltinVectorSlot("tevra_LightAtten3"),
+        BuiltinVectorSlot("tevra_LightAtten4"), BuiltinVectorSlot("tevra_LightAtten5"),
+        BuiltinVectorSlot("tevra_LightAtten6"), BuiltinVectorSlot("tevra_LightAtten7")};
+    LightRenderParams records[VertexLightConstants::kMaxLights];
+    const int count = std::min<int>(block.vertexLightCount, VertexLightConstants::kMaxLights);
+    const ActiveLight* const* lights = block.GetLights() + block.pixelLightCount;
+    const float* weights = block.GetOcclusions() + block.pixelLightCount;
+    int used = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i] == nullptr || lights[i]->data == nullptr)
+            continue;
+        LightRenderParams record = lights[i]->data->GetRenderParams();
+        const float factor = weights[i] * (i == block.vertexLightCount - 1 ? block.lastVertexLightFade : 1.0f);
+        record.color = Vector4f(record.color.x * factor, record.color.y * factor, record.color.z * factor,
+                                record.color.w * factor);
+        records[used++] = record;
+    }
+    VertexLightConstants constants;
+    LightUtil::SetupVertexLights(used, records, worldToCamera, constants);
+    for (int i = 0; i < VertexLightConstants::kMaxLights; ++i)
+    {
+        s_Colors[i].Set(device, constants.color[i]);
+        s_Positions[i].Set(device, constants.position[i]);
+        s_SpotDirections[i].Set(device, constants.spotDirection[i]);
+        s_Attenuations[i].Set(device, constants.attenuation[i]);
+    }
+}
+
+// Shadow masks need lightmap settings: no lightmaps exist, so lit objects bind white.
+void SetupShadowMaskOf(const ActiveLight* light, bool mixing, ShaderPassContext& pass, GfxDevice& device)
+{
+    if (light != nullptr && light->data != nullptr)
+        SetupShadowMaskForLight(mixing, *light->data, nullptr, 0, 0xFFFFu, pass.keywords,
+                                device.GetBuiltinParamValues());
+    else
+        pass.keywords.Disable(kShadowsShadowmaskKeyword);
+}
+} // namespace
+
 void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDeviceAsyncArg* arg)
 {
     ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(baseScratch);
@@ -101,6 +206,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
     ForwardJobState job(queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
                         (loop.flags & kForwardLoopInstancing) != 0);
     job.sh.Init(device, &job.batcher, pass);
+    job.lodFade.Init(device, &job.batcher, false);
+    const ForwardLightPass lightPass{pass.keywords, pass.properties, device.GetBuiltinParamValues()};
     job.nextCustomNode = scratch.firstCustomNode;
     job.queueReached = scratch.queueReached;
     // Custom nodes below the list's queue range belong to the other list.
@@ -133,8 +240,14 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
         state.pass = entry.pass;
         const bool negativeScale = (node.transformInfo.transformType & kTransformOddNegativeScale) != 0;
         const bool crossFade = node.lodFadeMode == 2 || node.lodFadeMode == 3;
+        // Shadow receivers of a list that draws shadows (the loop gathered them by the same test).
+        const bool receives =
+            (loop.flags & kForwardLoopShadows) != 0 && ((node.rendererData.rendererFlags >> 8) & 1u) != 0 &&
+            (loop.shadowCullData == nullptr ||
+             IntersectsShadowCullingRegion(*loop.shadowCullData, node.transformInfo.worldAABB));
         state.passWord = entry.passWord | (uint32_t(item.subShaderIndex) & 0x7FFFu) |
-                         (negativeScale ? kStateNegativeScale : 0u) | (crossFade ? kStateLODCrossFade : 0u);
+                         (negativeScale ? kStateNegativeScale : 0u) | (crossFade ? kStateLODCrossFade : 0u) |
+                         (receives ? kStateReceivesShadows : 0u);
         state.lightmapWord = uint32_t(node.rendererData.lightmapIndex) |
                              (uint32_t(node.rendererData.lightmapIndexDynamic) << 16);
         state.lightSetup = &setup;
@@ -158,15 +271,42 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
 
         // Per-object vectors.
         job.lightmaps.Set(device, job.batcher, node);
-        // SH: per-object light setups carry no SH yet, so every pass draws with the defaults.
-        job.sh.SetDefaults(pass);
+        job.lodFade.Set(node.lodFade, node.lodFadeMode);
+        // SH: the base pass draws with its object's, every other pass with the defaults.
+        if (mode == kPassForwardBase && setup.block != nullptr)
+            job.sh.Set(pass, setup.block->shConstants, setup.HasSH());
+        else
+            job.sh.SetDefaults(pass);
 
         if (mode == kPassForwardAdd)
         {
-            // One draw per additional pixel light of the setup (none without light lists).
-            for (int light = 0; light < setup.additionalPixelLightCount; ++light)
+            // One draw per additional pixel light, each scissored to its light's screen rectangle.
+            const int count = setup.AdditionalPixelLightCount();
+            const ActiveLight* const* lights = count != 0 ? setup.block->GetLights() : nullptr;
+            const float* weights = count != 0 ? setup.block->GetOcclusions() : nullptr;
+            for (int k = 0; k < count; ++k)
+            {
+                const ActiveLight& light = *lights[k];
+                if (light.data == nullptr)
+                    continue;
+                const float blend = k == count - 1 ? setup.block->lastPixelLightFade : 1.0f;
+                SetupForwardAddLight(*light.data, lightPass, CookieOf(light), loop.spotCookie, loop.attenuationTexture,
+                                     weights[k] * blend);
+                SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, pass, device);
+                const bool local = light.type != kLightDirectional;
+                if (local)
+                    device.SetScissorRect(LightScissorRect(light, context.pixelRect, scratch.targetWidth,
+                                                           scratch.targetHeight));
                 job.batcher.DrawSingle(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(), item.nodeIndex,
                                        item.subMeshIndex, slot, uint32_t(node.nodeFlags));
+                if (local)
+                {
+                    if (scissorWasOn)
+                        device.SetScissorRect(scissor);
+                    else
+                        device.DisableScissor();
+                }
+            }
             continue;
         }
         if (fullSetup)
@@ -176,6 +316,13 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 Matrix4x4f identity;
                 identity.SetIdentity();
                 device.SetWorldMatrix(identity);
+                if (setup.block != nullptr)
+                    SetupVertexLitLights(*setup.block, context.worldToCamera, device);
+            }
+            else if (mode == kPassForwardBase && setup.block != nullptr)
+            {
+                SetupForwardBaseLights(*setup.block, lightPass, loop.spotCookie, loop.attenuationTexture);
+                SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, pass, device);
             }
             // Lightmaps are not bound yet: every node draws unlightmapped.
             pass.keywords.Disable(kLightmapOnKeyword);

@@ -1,12 +1,15 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -45,6 +48,11 @@ uint32_t DistanceTopByte(float distance)
     uint32_t bits;
     std::memcpy(&bits, &distance, sizeof(bits));
     return bits >> 24;
+}
+
+bool ReceivesShadows(const RenderNode& node)
+{
+    return ((node.rendererData.rendererFlags >> 8) & 1u) != 0;
 }
 
 bool IsStaticallyBatched(const RenderNode& node)
@@ -193,6 +201,13 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       lightSetups(kMemTempJobAlloc),
       sortData(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
+      lightData(kMemTempJobAlloc),
+      collectShadows(false),
+      shadowDistance(0.0f),
+      shadowProjection(1),
+      shadowCullData(nullptr),
+      mainShadowedLight(nullptr),
+      additionalShadows(kMemTempJobAlloc),
       flags(0),
       vertexLit(false),
       pixelLightCount(0),
@@ -200,6 +215,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       queueStart(0),
       queueEnd(kLastOpaqueRenderQueue + 1)
 {
+    probeContext.ambientProbe.SetZero();
 }
 
 ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(RenderLoopContext& inContext)
@@ -222,6 +238,32 @@ ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(RenderLoopContext
 ForwardShaderRenderLoopScratch::~ForwardShaderRenderLoopScratch()
 {
     context->Release();
+}
+
+bool ForwardLightSetup::SameLighting(const ForwardLightSetup& other) const
+{
+    if (block == nullptr || other.block == nullptr)
+        return false;
+    const ForwardLightsBlock& a = *block;
+    const ForwardLightsBlock& b = *other.block;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+        a.vertexLightCount != b.vertexLightCount || (a.probeMode == 0) != (b.probeMode == 0))
+        return false;
+    constexpr float kEpsilon = 1e-6f;
+    if (std::abs(a.lastPixelLightFade - b.lastPixelLightFade) > kEpsilon ||
+        std::abs(a.lastVertexLightFade - b.lastVertexLightFade) > kEpsilon)
+        return false;
+    const int count = a.GetLightCount();
+    const ActiveLight* const* la = a.GetLights();
+    const ActiveLight* const* lb = b.GetLights();
+    const float* wa = a.GetOcclusions();
+    const float* wb = b.GetOcclusions();
+    for (int i = 0; i < count; ++i)
+    {
+        if (la[i] != lb[i] || std::abs(wa[i] - wb[i]) > kEpsilon)
+            return false;
+    }
+    return true;
 }
 
 bool AcceptForwardPass(const ShaderPass& pass, int lightMode, bool lightmapped, bool vertexLit,
@@ -253,9 +295,25 @@ bool AcceptForwardPass(const ShaderPass& pass, int lightMode, bool lightmapped, 
     return true;
 }
 
+namespace
+{
+const ActiveLights s_NoActiveLights;
+} // namespace
+
 void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
 {
     const RenderNodeQueue& queue = *loop.context->nodeQueue;
+    // The per-object lists are read only once their jobs are done.
+    SharedRenderData* shared = loop.context->sharedRenderData;
+    PerObjectCullingResults* perObject = shared != nullptr ? &shared->perObjectResults : nullptr;
+    if (perObject != nullptr)
+    {
+        SyncFence(perObject->lightFence);
+        SyncFence(perObject->probeFence);
+    }
+    const ActiveLights& lights = shared != nullptr ? shared->activeLights : s_NoActiveLights;
+    loop.lightData.resize_uninitialized(0);
+    loop.lightData.reserve(loop.items.size() * (sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
     loop.lightSetups.resize_uninitialized(loop.items.size());
     loop.sortData.resize_uninitialized(loop.items.size());
     loop.entries.resize_uninitialized(0);
@@ -265,7 +323,7 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         RenderLoopItem& item = loop.items[i];
         const RenderNode& node = queue.GetNode(item.nodeIndex);
         ForwardLightSetup& setup = loop.lightSetups[i];
-        setup = ForwardLightSetup{0, false, false, 0, 0, 0.0f};
+        setup = ForwardLightSetup{0, kNoForwardLightBlock, nullptr, 0.0f};
         loop.sortData[i] = ForwardItemSortData{LightmapIndexWord(node),
                                                item.shader != nullptr ? item.shader->GetInstanceID() : 0,
                                                node.meshWord,
@@ -306,8 +364,36 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
             if (sub.m_ForwardBaseOnlyDirectional)
                 setup.flags |= kForwardLightDirectionalOnly;
         }
-        // The light block: no per-object light lists exist yet, so no additional pixel lights.
-        const bool additional = setup.additionalPixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
+        // The light block: the node's list from per-object light culling (none without it).
+        ObjectProbeInputs probeInputs;
+        probeInputs.probeUsage = (node.rendererData.rendererFlags >> 15) & 7u;
+        probeInputs.realtimeLightmapIndex = node.rendererData.lightmapIndexDynamic;
+        probeInputs.staticLightmapIndex = node.rendererData.lightmapIndex;
+        probeInputs.lodMask = node.lodMask;
+        const int probeMode = LightUtil::GetObjectProbeMode(loop.probeContext.availability, probeInputs, false);
+        uint32_t listCount = 0;
+        bool offScreen = false;
+        const PerObjectLightEntry* list =
+            perObject != nullptr && lights.count != 0 ? perObject->GetNodeLights(item.nodeIndex, listCount, offScreen)
+                                                      : nullptr;
+        ForwardLightsObject object;
+        object.layer = uint32_t(node.layer);
+        object.boundsCenter = node.transformInfo.worldAABB.m_Center;
+        object.boundsExtent = node.transformInfo.worldAABB.m_Extent;
+        setup.flags |= uint8_t((probeMode & 7) << kForwardLightsProbeModeShift);
+        ForwardLightsSetup lightsSetup;
+        lightsSetup.flags = setup.flags;
+        lightsSetup.pixelLightLimit = loop.pixelLightCount;
+        lightsSetup.listMayHoldOffScreen = offScreen;
+        setup.blockOffset = uint32_t(LightUtil::SetupForwardLights(loop.lightData, list, listCount, lights, object,
+                                                                    lightsSetup, loop.probeContext, setup.shadowFade));
+        const ForwardLightsBlock& block =
+            *reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
+        const bool additional = block.pixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
+        if (loop.collectShadows && !vertexLitItem && ReceivesShadows(node) &&
+            (loop.shadowCullData == nullptr ||
+             IntersectsShadowCullingRegion(*loop.shadowCullData, node.transformInfo.worldAABB)))
+            AddForwardShadowReceivers(loop, node.transformInfo.worldAABB, block, sub);
         const int slot = item.GetMaterialSlot();
         const SharedMaterialData* material =
             node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
@@ -339,6 +425,11 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
             first = false;
             loop.entries.push_back(ForwardPassEntry{&pass, i, word});
         }
+    }
+    for (ForwardLightSetup& setup : loop.lightSetups)
+    {
+        if (setup.blockOffset != kNoForwardLightBlock)
+            setup.block = reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
     }
 }
 
@@ -476,20 +567,29 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     ForwardShaderRenderLoop* loop = TEVRA_NEW(ForwardShaderRenderLoop, kMemTempJobAlloc)(context);
     const QualitySettings* quality = GetQualitySettingsPtr();
     int shadowmaskMode = 0;
+    int shadows = 0;
     if (quality != nullptr)
     {
         loop->pixelLightCount = quality->GetCurrent().pixelLightCount;
         loop->softVegetation = quality->GetCurrent().softVegetation;
         shadowmaskMode = quality->GetCurrent().shadowmaskMode;
+        shadows = quality->GetCurrent().shadows;
+        loop->shadowDistance = quality->GetCurrent().shadowDistance;
+        loop->shadowProjection = quality->GetCurrent().shadowProjection;
     }
-    // Shadows are drawn by a later stage of the loop: none are collected here.
     loop->items.assign(items.begin(), items.end());
     loop->vertexLit = results.sceneCullingParameters.renderingPath == kRenderPathVertexLit;
+    loop->collectShadows = opaque && !loop->vertexLit && shadows != 0 && loop->shadowDistance > 0.0f;
+    loop->shadowCullData = results.shadowCullData;
     if (loop->vertexLit)
+    {
         loop->pixelLightCount = 0;
+        loop->shadowDistance = 0.0f;
+    }
     loop->queueStart = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     loop->queueEnd = opaque ? kLastOpaqueRenderQueue + 1 : kRenderQueueEnd;
     BuildForwardPassEntries(*loop);
+    StartForwardShadowJobs(*loop);
 
     // The sort runs as a job; the render command waits for it.
     SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
@@ -498,6 +598,12 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
 
     {
         RenderLoopMarkerScope marker(opaque ? s_OpaqueRenderMarker : s_AlphaRenderMarker);
+        // Shadow flags: shadows are drawn for this list when a shadowed light has receivers; soft
+        // shadows follow the quality level.
+        if (loop->mainShadowedLight != nullptr || !loop->additionalShadows.empty())
+            loop->flags |= kForwardLoopShadows;
+        if (shadows > 1 && loop->shadowDistance > 0.0f)
+            loop->flags |= kForwardLoopSoftShadows;
         device.SetViewMatrix(context.worldToCamera);
         // The camera's target is cleared after the shadow maps, which draw into targets of their own.
         if (clearCamera && camera != nullptr)

@@ -9,12 +9,16 @@
 //   DoForwardShaderRenderLoop(context, context.opaqueItems, results, true, false, true);
 #include <atomic>
 #include <cstdint>
+#include "Runtime/Camera/LightTextureRef.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 class ShaderPass;
+struct ShadowCullData;
 
 // Bits of a pass entry's word above the pass index (bits 0-7) and light mode (bits 8-15).
 enum ForwardPassWordBits : uint32_t
@@ -43,22 +47,23 @@ enum ForwardLightSetupFlags : uint8_t
     kForwardLightDirectionalOnly = 1u << 6,
 };
 
-// What lights one item is drawn with. Per-object light lists do not exist yet, so every setup
-// has no main light, no additional or vertex lights and no SH of its own.
+// What lights one item is drawn with: its flags and its forward light block (main light, additive
+// and vertex lights, SH) in the loop's light data. Items skipped before a sub-shader was chosen
+// have no block.
+constexpr uint32_t kNoForwardLightBlock = 0xFFFFFFFFu;
+
 struct ForwardLightSetup
 {
     uint8_t flags;
-    bool hasMainLight;
-    bool hasSH;
-    uint8_t additionalPixelLightCount;
-    uint8_t vertexLightCount;
+    uint32_t blockOffset;
+    // Resolved once every block is written (the light data grows while they are built).
+    const ForwardLightsBlock* block;
     float shadowFade;
 
-    bool SameLighting(const ForwardLightSetup& other) const
-    {
-        return hasMainLight == other.hasMainLight && additionalPixelLightCount == other.additionalPixelLightCount &&
-               vertexLightCount == other.vertexLightCount;
-    }
+    int AdditionalPixelLightCount() const { return block != nullptr ? int(block->pixelLightCount) : 0; }
+    bool HasSH() const { return block != nullptr && block->probeMode != 0; }
+    // By content: objects lit by the same lights share state.
+    bool SameLighting(const ForwardLightSetup& other) const;
 };
 
 // What the entry orders read of an item's node and shader, gathered while the node is at hand.
@@ -78,6 +83,7 @@ enum ForwardLoopFlags : uint8_t
     kForwardLoopShadows = 1u << 0,
     kForwardLoopDynamicBatching = 1u << 1,
     kForwardLoopInstancing = 1u << 2,
+    kForwardLoopSoftShadows = 1u << 3,
     kForwardLoopGrabPass = 1u << 4,
 };
 
@@ -93,6 +99,22 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     // One per item, in item order.
     dynamic_array<ForwardItemSortData> sortData;
     dynamic_array<ForwardPassEntry> entries;
+    // The items' forward light blocks, packed; each starts at a multiple of 8 bytes.
+    dynamic_array<uint8_t> lightData;
+    // Light probes of this render (neutral until lightmap settings provide probes).
+    LightProbeContext probeContext;
+    // The default light textures of spot and point lights without cookies (ID 0 while none exist).
+    LightTextureRef spotCookie;
+    LightTextureRef attenuationTexture;
+    // Shadow receivers are gathered only for the opaque list with shadows on.
+    bool collectShadows;
+    float shadowDistance;
+    int shadowProjection;
+    // The main shadowed directional light (null when none) and its record, then the others.
+    const ShadowCullData* shadowCullData;
+    const ActiveLight* mainShadowedLight;
+    ForwardShadowedLight mainShadow;
+    dynamic_array<ForwardShadowedLight> additionalShadows;
     uint8_t flags;
     bool vertexLit;
     int pixelLightCount;

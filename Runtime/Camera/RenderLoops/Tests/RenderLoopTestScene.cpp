@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
@@ -16,10 +17,25 @@ RenderLoopTestScene* RenderLoopTestScene::s_Current = nullptr;
 
 namespace
 {
+RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
+{
+    RenderLoopTestDraw draw{node, batchSize};
+    GfxDevice& device = GetGfxDevice();
+    draw.scissorOn = device.IsScissorEnabled();
+    draw.scissor = device.GetScissorRect();
+    int slot = -1;
+    if (FindBuiltinVectorParam("_LightColor0", &slot))
+    {
+        const auto& value = device.GetBuiltinParamValues().vectors[slot];
+        draw.lightColor = Vector4f(value[0], value[1], value[2], value[3]);
+    }
+    return draw;
+}
+
 void RenderLoopSceneDrawOne(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
 {
     if (RenderLoopTestScene* scene = RenderLoopTestScene::s_Current)
-        scene->m_Drawn.push_back(RenderLoopTestDraw{int(nodeIndex), 1});
+        scene->m_Drawn.push_back(RenderLoopSceneDrawRecord(int(nodeIndex), 1));
 }
 
 void RenderLoopSceneDrawBatch(RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
@@ -28,7 +44,7 @@ void RenderLoopSceneDrawBatch(RenderNodeQueue&, const RenderNodeBatch& batch, ui
     if (scene == nullptr || batch.slotCount == 0)
         return;
     const RenderBatchItem* items = static_cast<const RenderBatchItem*>(batch.slots);
-    scene->m_Drawn.push_back(RenderLoopTestDraw{int(items[0].nodeIndex), batch.slotCount});
+    scene->m_Drawn.push_back(RenderLoopSceneDrawRecord(int(items[0].nodeIndex), int(batch.slotCount)));
 }
 
 void GiveRenderLoopTestProgram(ShaderPass* pass, int stage)

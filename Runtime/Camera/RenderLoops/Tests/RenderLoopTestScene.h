@@ -8,7 +8,9 @@
 #include <vector>
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
 #include "Runtime/Testing/TestManagerSlot.h"
@@ -22,6 +24,10 @@ struct RenderLoopTestDraw
     // The node index, or -1 - custom index for a custom node.
     int node;
     int batchSize;
+    // The device's scissor and "_LightColor0" when the draw was made.
+    bool scissorOn = false;
+    Rectf scissor{0, 0, 0, 0};
+    Vector4f lightColor{0, 0, 0, 0};
 };
 
 class RenderLoopTestScene : public ShaderTestEngine

@@ -1,0 +1,169 @@
+#pragma tevra shader "Lit/Diffuse"
+// Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
+// up to four per-vertex lights and the ambient or probe SH to the albedo; the additive pass adds
+// one more light per draw (spot, point or directional), blended on top. A vertex-lit camera draws
+// the fallback.
+#pragma tevra property _Color color "Color" 1 1 1 1
+#pragma tevra property _MainTex texture "Albedo" 2D white
+#pragma tevra fallback "Standard"
+
+uniform mat4 tevra_ObjectToWorld;
+uniform mat4 tevra_MatrixVP;
+
+#pragma tevra subshader
+#pragma tevra tags RenderType=Opaque Queue=Geometry
+#pragma tevra lod 200
+
+#pragma tevra pass "FORWARDBASE"
+#pragma tevra tags LightMode=ForwardBase
+#pragma tevra keywords _ DIRECTIONAL
+#pragma tevra keywords _ VERTEXLIGHT_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+#ifdef VERTEXLIGHT_ON
+uniform vec4 tevra_4LightPosX0;
+uniform vec4 tevra_4LightPosY0;
+uniform vec4 tevra_4LightPosZ0;
+uniform vec4 tevra_4LightAtten0;
+uniform vec4 tevra_LightColor0;
+uniform vec4 tevra_LightColor1;
+uniform vec4 tevra_LightColor2;
+uniform vec4 tevra_LightColor3;
+#endif
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+out vec3 vs_COLOR0;
+
+#ifdef VERTEXLIGHT_ON
+// The four vertex lights in world space, each attenuated by 1 / (1 + d^2 * atten).
+vec3 VertexLights(vec3 world, vec3 normal)
+{
+    vec4 dx = tevra_4LightPosX0 - world.x;
+    vec4 dy = tevra_4LightPosY0 - world.y;
+    vec4 dz = tevra_4LightPosZ0 - world.z;
+    vec4 lengthSq = max(dx * dx + dy * dy + dz * dz, vec4(0.000001));
+    vec4 ndotl = max((dx * normal.x + dy * normal.y + dz * normal.z) * inversesqrt(lengthSq), vec4(0.0));
+    vec4 atten = ndotl / (1.0 + lengthSq * tevra_4LightAtten0);
+    return tevra_LightColor0.rgb * atten.x + tevra_LightColor1.rgb * atten.y + tevra_LightColor2.rgb * atten.z +
+           tevra_LightColor3.rgb * atten.w;
+}
+#endif
+
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vec3 normal = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_NORMAL0 = normal;
+    vs_COLOR0 = vec3(0.0);
+#ifdef VERTEXLIGHT_ON
+    vs_COLOR0 = VertexLights(world.xyz, normal);
+#endif
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+uniform vec4 tevra_SHBr;
+uniform vec4 tevra_SHBg;
+uniform vec4 tevra_SHBb;
+uniform vec4 tevra_SHC;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+in vec3 vs_COLOR0;
+layout(location = 0) out vec4 SV_Target0;
+
+// Second-order spherical harmonics at the normal: the ambient probe, or the object's probes.
+vec3 ShadeSH(vec3 n)
+{
+    vec4 n1 = vec4(n, 1.0);
+    vec3 result = vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1));
+    vec4 b = n.xyzz * n.yzzx;
+    result += vec3(dot(tevra_SHBr, b), dot(tevra_SHBg, b), dot(tevra_SHBb, b));
+    result += tevra_SHC.rgb * (n.x * n.x - n.y * n.y);
+    return max(result, vec3(0.0));
+}
+
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec3 light = ShadeSH(n) + vs_COLOR0;
+#ifdef DIRECTIONAL
+    light += _LightColor0.rgb * max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);
+#endif
+    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+
+#pragma tevra pass "FORWARDADD"
+#pragma tevra tags LightMode=ForwardAdd
+#pragma tevra state blend one one
+#pragma tevra state zwrite off
+#pragma tevra state ztest lequal
+#pragma tevra keywords POINT SPOT DIRECTIONAL
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+out vec3 vs_TEXCOORD1;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD1 = world.xyz;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform mat4 tevra_WorldToLight;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+in vec3 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+
+// The light's falloff over its squared normalised distance: 1 / (1 + 25 d^2), faded out over the
+// last fifth of the range so that the light ends at its range.
+float Falloff(float distanceSq)
+{
+    return distanceSq < 1.0 ? clamp((1.0 - distanceSq) * 5.0, 0.0, 1.0) / (1.0 + 25.0 * distanceSq) : 0.0;
+}
+
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec3 world = vs_TEXCOORD1;
+#ifdef DIRECTIONAL
+    vec3 toLight = _WorldSpaceLightPos0.xyz;
+    float atten = 1.0;
+#else
+    vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - world);
+    vec4 lightCoord = tevra_WorldToLight * vec4(world, 1.0);
+    float atten = Falloff(dot(lightCoord.xyz, lightCoord.xyz));
+#endif
+#ifdef SPOT
+    // Inside the cone the projected coordinates lie within half a unit of the axis.
+    vec2 cone = lightCoord.w > 0.0 ? lightCoord.xy / lightCoord.w : vec2(1.0);
+    atten *= lightCoord.z > 0.0 ? clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0) : 0.0;
+#endif
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);
+}
+#endif

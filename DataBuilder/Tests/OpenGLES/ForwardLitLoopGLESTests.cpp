@@ -1,0 +1,197 @@
+// The forward render loop's lighting on the OpenGL ES device: the boxes of the forward-loop scene
+// drawn with the content's lit shader, lit by a directional light (base pass) and a red point
+// light (a scissored additive pass), and the transparent quad in front, against one golden picture.
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+constexpr int kLitLoopWidth = 96;
+constexpr int kLitLoopHeight = 72;
+
+class LitLoopScreenGLES : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kLitLoopWidth; }
+    int GetHeight() const override { return kLitLoopHeight; }
+};
+
+// The content shaders as the player loads them: compiled, written, read back and linked.
+bool LoadContentShadersGLES(const std::vector<const char*>& files, std::vector<Shader*>& loaded, std::string& error)
+{
+    for (const char* file : files)
+    {
+        ShaderCompileResult compiled;
+        if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled))
+        {
+            error = std::string("compiling ") + file;
+            return false;
+        }
+        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
+        if (source == nullptr)
+            return false;
+        BinaryWrite writer;
+        source->VirtualTransfer(writer);
+        Shader* shader = NewObjectUnregistered<Shader>();
+        Object::AllocateInstanceIDAndRegister(shader);
+        BinaryRead reader(writer.GetData(), writer.GetSize());
+        shader->VirtualTransfer(reader);
+        DestroySingleObject(source);
+        loaded.push_back(shader);
+        if (reader.HasError())
+        {
+            error = std::string("reading ") + file;
+            return false;
+        }
+    }
+    if (!LinkShaderDependencies(loaded, error))
+        return false;
+    for (Shader* shader : loaded)
+        shader->AwakeOnLoadingThread();
+    for (Shader* shader : loaded)
+    {
+        if (shader->IsBuildPending())
+            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    }
+    return true;
+}
+
+Light* AddLightGLES(std::vector<GameObject*>& objects, int32_t type, const ColorRGBAf& color, float intensity,
+                    const Vector3f& position, const Quaternionf& rotation)
+{
+    GameObject* go = CreateGameObject("Light", "Transform", "Light", nullptr);
+    go->QueryComponent<Transform>()->SetPositionAndRotation(position, rotation);
+    Light* light = go->QueryComponent<Light>();
+    light->SetType(type);
+    light->SetColor(color);
+    light->SetIntensity(intensity);
+    objects.push_back(go);
+    return light;
+}
+
+class ForwardLitLoopGLESTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        m_SavedScreen = GetScreenManagerPtr();
+        SetScreenManager(&m_Screen);
+    }
+    void TearDown() override
+    {
+        SetScreenManager(m_SavedScreen);
+        SetRenderingInterfaceGLES(3);
+        SetGfxThreadingMode(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    LogCapture m_Capture;
+    GraphicsCaps m_SavedCaps;
+    LitLoopScreenGLES m_Screen;
+    ScreenManager* m_SavedScreen = nullptr;
+};
+
+// The scene drawn once by a camera of the rendering path, compared with the golden picture.
+void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        std::string error;
+        // The lit shader's fallback and the shader that one falls back to are loaded beside it.
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        // A white albedo: the colour alone shows the lighting.
+        Texture* white = MakeWhiteTextureGLES();
+        Material* lit = Material::CreateMaterial(shaders[0], 0);
+        lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1.0f));
+        lit->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        const Quaternionf turn = EulerToQuaternion(Vector3f(0.5f, 0.7f, 0.0f));
+        scene.AddObject(scene.box, lit, Vector3f(-0.9f, 0.1f, 0.5f), turn, 1.3f);
+        scene.AddObject(scene.box, lit, Vector3f(0.9f, -0.2f, 1.5f), turn, 1.6f);
+        scene.AddTransparentQuad(Vector3f(0.3f, -0.1f, -1.5f), 1.6f);
+        scene.camera->SetRenderingPath(renderingPath);
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.8f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
+        Light* point = AddLightGLES(lights, kLightPoint, ColorRGBAf(1.0f, 0.15f, 0.1f, 1), 1.5f,
+                                    Vector3f(0.2f, 0.9f, -0.8f), Quaternionf::identity());
+        point->SetRange(3.0f);
+        point->SetRenderMode(kLightRenderImportant);
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        // The forward loop clears the camera's target to its solid colour before the opaque items.
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+        device->BeginFrame();
+        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        scene.Release();
+        DestroySingleObject(lit);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    DestroyGfxDevice();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + golden, frames.frames[0].data(),
+                                   frames.width, frames.height, 2));
+    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+}
+
+TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGoldenPicture)
+{
+    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesAndQuad.png");
+}
+
+// A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.
+TEST_F(ForwardLitLoopGLESTest, AVertexLitCameraLightsTheBoxesPerVertex)
+{
+    RenderLitSceneGLES(m_Capture, 0, "ForwardLoopVertexLitBoxesAndQuad.png");
+}
+} // namespace
