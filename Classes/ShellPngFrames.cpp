@@ -208,6 +208,10 @@ void* ShellPngFrameWriter::WriteLoop(void* user)
         writer.m_Room.notify_one();
         lock.unlock();
         const std::string path = ShellPngFramePath(writer.m_Folder, frame.number);
+        // The view's layer is opaque: the screen shows the colour whatever alpha the frame holds
+        // (a camera's default background has alpha 0), so the file does too.
+        for (size_t i = 3; i < frame.pixels.size(); i += 4)
+            frame.pixels[i] = 255;
         const bool written =
             WritePngFileRGBA32(path.c_str(), frame.pixels.data(), frame.width, frame.height, size_t(frame.width) * 4);
         lock.lock();

@@ -1,7 +1,7 @@
 #pragma once
 // The player's PNG frames (--shell-png FOLDER, --shell-png-frames LIST): the presented frames of
-// the main display that the list picks are written as FOLDER/frame-000060.png (RGBA, top row
-// first, the view's pixel size). Frames count from 1. Encoding and writing run on a thread of
+// the main display that the list picks are written as FOLDER/frame-000060.png (RGBA, opaque as the
+// view's layer is, top row first, the view's pixel size). Frames count from 1. Encoding and writing run on a thread of
 // their own, so the render thread only hands the pixels over.
 //
 //   ShellFrameList frames;

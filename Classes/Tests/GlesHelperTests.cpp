@@ -605,7 +605,8 @@ TEST_F(GlesHelperTest, PngFramesOfAnOffscreenDisplayAreTheViewsPicture)
         {
             ShellPngFrameWriter writer(folder, every);
             SetPresentedFrameSink(&writer);
-            const ColorRGBAf blue(0.0f, 0.0f, 1.0f, 1.0f);
+            // Alpha 0, as a camera's default background has: the file is opaque all the same.
+            const ColorRGBAf blue(0.0f, 0.0f, 1.0f, 0.0f);
             device->BeginFrame();
             device->Clear(kGfxClearAll, &blue, 1.0f, 0);
             device->EndFrame();

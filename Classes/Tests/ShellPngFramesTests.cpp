@@ -89,6 +89,14 @@ std::vector<uint8_t> FramePixels(uint32_t width, uint32_t height, uint64_t frame
     return pixels;
 }
 
+// What the file holds of a frame: its colours, opaque (the view's layer is).
+std::vector<uint8_t> WrittenPixels(std::vector<uint8_t> pixels)
+{
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    return pixels;
+}
+
 std::vector<uint8_t> ReadPng(const std::string& path, uint32_t& width, uint32_t& height)
 {
     std::vector<uint8_t> file;
@@ -165,7 +173,7 @@ TEST_F(ShellPngFrameWriterTest, WritesTheFramesOfTheListAndNoOthers)
         const std::vector<uint8_t> pixels = ReadPng(path, width, height);
         EXPECT_EQ(24u, width);
         EXPECT_EQ(10u, height);
-        EXPECT_EQ(FramePixels(24, 10, frame), pixels) << "RGBA, top row first, unchanged: " << path;
+        EXPECT_EQ(WrittenPixels(FramePixels(24, 10, frame)), pixels) << "RGB unchanged, opaque, top row first: " << path;
         EXPECT_NE(0, access((path + ".part").c_str(), F_OK)) << "no temporary file is left";
     }
 }
@@ -203,7 +211,7 @@ TEST_F(ShellPngFrameWriterTest, MoreFramesThanTheQueueHoldsWaitAndAreAllWritten)
     for (uint64_t frame = 1; frame <= 12; ++frame)
     {
         uint32_t width = 0, height = 0;
-        EXPECT_EQ(FramePixels(64, 64, frame), ReadPng(ShellPngFramePath(m_Root, frame), width, height)) << frame;
+        EXPECT_EQ(WrittenPixels(FramePixels(64, 64, frame)), ReadPng(ShellPngFramePath(m_Root, frame), width, height)) << frame;
     }
 }
 
