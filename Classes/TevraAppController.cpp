@@ -28,6 +28,8 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Input/TargetFrameRate.h"
 
 namespace
@@ -439,6 +441,10 @@ void TevraAppController::RunForcedFrames(int count)
     m_ForcedFrame = true;
     for (int i = 0; i < count && !m_Engine.isPaused(); ++i)
         m_Engine.frame();
+    // A render thread presents a frame after the main thread has moved on: the forced frames are
+    // only over once it has drawn them, or their presents would come after the flag is cleared.
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
     m_ForcedFrame = false;
 }
 
