@@ -24,8 +24,6 @@ RenderNodeBatcher::RenderNodeBatcher(RenderNodeQueue& queue, bool dynamicBatchin
     : m_Queue(queue),
       m_Pending(kMemTempAlloc),
       m_DynamicBatching(dynamicBatching),
-      // The instancing batcher is not set up per pass yet: draws are never instanced here.
-      m_Instancing(false),
       m_SingleDrawsOnly(singleDrawsOnly),
       m_PassState(-1),
       m_PassFlags(0),
@@ -35,6 +33,7 @@ RenderNodeBatcher::RenderNodeBatcher(RenderNodeQueue& queue, bool dynamicBatchin
       m_FirstMeshKey(0),
       m_HasMeshKey(false)
 {
+    // The instancing batcher is not set up per pass yet: draws are never instanced here.
     (void)instancingAllowed;
     m_Pending.reserve(128);
 }

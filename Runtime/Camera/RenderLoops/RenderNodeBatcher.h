@@ -62,7 +62,6 @@ private:
     RenderNodeQueue& m_Queue;
     dynamic_array<RenderBatchItem> m_Pending;
     bool m_DynamicBatching;
-    bool m_Instancing;
     bool m_SingleDrawsOnly;
     int32_t m_PassState;
     // Bit 0 the pass batches, bit 1 the object has two or more passes, bits 2-3 the shader's
