@@ -89,7 +89,8 @@ const CubeFaceFrame kCubeFaceFrames[6] = {
 
 uint8_t ToByte(float v)
 {
-    const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    // A NaN colour from damaged data counts as black, like any value below 0.
+    const float clamped = !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v);
     return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 

@@ -2,6 +2,7 @@
 // values, the ambient probe of each mode, the values only the settings in force apply, and the
 // stored form (round trips, older versions, damaged bytes).
 #include <gtest/gtest.h>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -223,6 +224,13 @@ TEST_F(RenderSettingsTest, AmbientProbeOfEachMode)
     settings.SetAmbientMode(2);
     settings.UpdateAmbientProbe();
     EXPECT_EQ(trilight, settings.GetAmbientProbeInUse());
+    // A NaN colour (damaged data) quantises to black, never through an undefined conversion.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    settings.SetAmbientColors(ColorRGBAf(nan, nan, nan, 1.0f), equator, ground);
+    settings.UpdateAmbientProbe();
+    for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+        EXPECT_TRUE(std::isfinite(settings.GetAmbientProbeInUse().sh[i])) << i;
+    settings.SetAmbientColors(sky, equator, ground);
 
     // The analytic form lets colours above 1 through.
     settings.SetAmbientColors(ColorRGBAf(3.0f, 3.0f, 3.0f, 1.0f), equator, ground);
