@@ -298,7 +298,7 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
     }
     const float volume = channel.m_Mute ? 0.0f : channel.m_Volume;
     float gainLeft = volume * left, gainRight = volume * right;
-    // A stereo sound is balanced rather than placed: unity on both sides at the centre.
+    // A stereo sound is balanced rather than placed: full gain on both sides at the centre.
     if (sound.m_Channels >= 2)
     {
         gainLeft = volume * std::min(1.0f, kSqrt2 * left);

@@ -6,7 +6,7 @@
 
 class Object;
 class AudioCustomFilter;
-class MonoBehaviour;
+class ScriptBehaviour;
 class AudioSampleProvider;
 namespace FMOD
 {
@@ -34,7 +34,7 @@ public:
                                                int audioType) = 0;
     virtual bool IsSupportedAudioFile(const char* name) = 0;
     virtual FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) = 0;
-    virtual AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual AudioCustomFilter* CreateCustomFilter(ScriptBehaviour* behaviour) = 0;
     virtual void DestroyCustomFilter(AudioCustomFilter* filter) = 0;
     virtual FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) = 0;
     virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;

@@ -21,7 +21,7 @@ public:
     Object* CreateAudioClipForDownload(Object*, const char*, bool, bool, int) override { return nullptr; }
     bool IsSupportedAudioFile(const char*) override { return false; }
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
-    AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }
+    AudioCustomFilter* CreateCustomFilter(ScriptBehaviour*) override { return nullptr; }
     void DestroyCustomFilter(AudioCustomFilter*) override {}
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     void SetDSPBypass(FMOD::DSP*, bool) override {}

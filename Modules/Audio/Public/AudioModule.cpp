@@ -170,7 +170,7 @@ FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter*)
     return nullptr;
 }
 
-AudioCustomFilter* AudioModule::CreateCustomFilter(MonoBehaviour*)
+AudioCustomFilter* AudioModule::CreateCustomFilter(ScriptBehaviour*)
 {
     return nullptr;
 }

@@ -23,7 +23,7 @@ public:
                                        int audioType) override;
     bool IsSupportedAudioFile(const char* name) override;
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override;
-    AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) override;
+    AudioCustomFilter* CreateCustomFilter(ScriptBehaviour* behaviour) override;
     void DestroyCustomFilter(AudioCustomFilter* filter) override;
     FMOD::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override;
     void SetDSPBypass(FMOD::DSP* dsp, bool bypass) override;
