@@ -1,19 +1,14 @@
 // The audio settings' stored form from arbitrary bytes, read into an audio manager and kept in
-// range as loading does. The first byte picks the mode: bit 0 the other byte order; bit 1 a
-// stored tree read from the input (blob form) instead of the manager's own, and the rest of the
-// input read through it (older versions, missing and retyped fields); with both bits clear also
-// the plain reader. The kit is never started. Every refusal must be clean; nothing may crash,
-// hang or allocate by a bad count (the two plug-in names are strings of stored length).
+// range as loading does. The first byte picks the reader and byte order as every stored-form
+// target does (Fuzz/FuzzStoredForm.h): a stored tree read from the input (older versions, missing
+// and retyped fields), the plain reader, or the manager's own tree. The kit is never started.
+// Every refusal must be clean; nothing may crash, hang or allocate by a bad count (the two
+// plug-in names are strings of stored length).
 #include <cstddef>
 #include <cstdint>
 #include "Fuzz/FuzzSetup.h"
+#include "Fuzz/FuzzStoredForm.h"
 #include "Modules/Audio/Public/AudioManager.h"
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeBlob.h"
-#include "Runtime/Serialize/TypeTreeGenerate.h"
 
 namespace
 {
@@ -42,12 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!FuzzStartEngine())
         return 1;
-    s_Manager = NewObjectUnregistered<AudioManager>();
-    Object::AllocateInstanceIDAndRegister(s_Manager);
-    s_Manager->Reset();
-    s_Tree = new TypeTree();
-    TypeTreeGenerate generate(*s_Tree);
-    s_Manager->VirtualTransfer(generate);
+    s_Manager = FuzzNewResetObject<AudioManager>();
+    s_Tree = FuzzGenerateOwnTree<AudioManager>();
     return 0;
 }
 
@@ -55,29 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Manager == nullptr)
         return 0;
-    const uint8_t mode = data[0];
-    const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
+    const uint32_t options = (data[0] & 1) != 0 ? uint32_t(kTransferSwapEndian) : 0u;
     s_Manager->Reset();
-    if ((mode & 2) == 0)
-    {
-        if ((mode & 1) == 0)
-        {
-            BinaryRead plain(data + 1, size - 1);
-            s_Manager->VirtualTransfer(plain);
-            CheckRanges(*s_Manager);
-            s_Manager->Reset();
-        }
-        SafeBinaryRead reader(*s_Tree, data + 1, size - 1, options);
-        s_Manager->VirtualTransfer(reader);
-        CheckRanges(*s_Manager);
-        return 0;
-    }
-    const uint8_t* cursor = data + 1;
-    TypeTree stored;
-    if (!ReadTypeTree(stored, cursor, data + size, 22, false))
-        return 0;
-    SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
-    s_Manager->VirtualTransfer(reader);
+    FuzzReadStoredForm(*s_Manager, *s_Tree, data, size, options);
     CheckRanges(*s_Manager);
     return 0;
 }
