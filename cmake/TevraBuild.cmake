@@ -311,28 +311,44 @@ function(tevra_precompile_headers)
   endforeach()
 endfunction()
 
-# Test executables compile their sources in batches of TEVRA_TEST_BATCH_SIZE (0: one by one),
-# which parses the engine's headers once a batch instead of once a source: test sources are half
-# of the build. A batch is one translation unit, so a test source that defines a file-local name
-# (a fixture, a helper, a constant) that another test source of its executable defines too is
-# compiled alone: cmake/TestSourcesBuiltAlone.txt lists them. GCC's warning about a type of a
-# file-local namespace used in a "header" is off there, since batched sources are included ones.
-# tevra_batch_test_sources(): called once, after every test source is added.
-function(tevra_batch_test_sources)
-  if(NOT TEVRA_TESTS OR NOT TEVRA_TEST_BATCH_SIZE)
-    return()
+# Sources compile in batches: test executables TEVRA_TEST_BATCH_SIZE at a time, the engine's
+# libraries TEVRA_ENGINE_BATCH_SIZE at a time (0: one by one). A batch parses the engine's headers
+# once instead of once a source, and the headers are most of the build's time. A batch is one
+# translation unit, so a source that defines a file-local name (a fixture, a helper, a constant)
+# that another source of its target defines too is compiled alone: cmake/TestSourcesBuiltAlone.txt
+# and cmake/EngineSourcesBuiltAlone.txt list them. GCC's warning about a type of a file-local
+# namespace used in a "header" is off there, since batched sources are included ones.
+function(_tevra_batch_target target size alone)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    if(NOT IS_ABSOLUTE ${_source})
+      get_target_property(_dir ${target} SOURCE_DIR)
+      set(_source ${_dir}/${_source})
+    endif()
+    file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_source})
+    if(_relative IN_LIST alone)
+      set_source_files_properties(${_source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# tevra_batch_sources(): called once, after every source is added.
+function(tevra_batch_sources)
+  if(TEVRA_TESTS AND TEVRA_TEST_BATCH_SIZE)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/TestSourcesBuiltAlone.txt _alone REGEX "^[^#]")
+    get_property(_executables GLOBAL PROPERTY TEVRA_TEST_EXECUTABLES)
+    foreach(_target IN LISTS _executables)
+      _tevra_batch_target(${_target} ${TEVRA_TEST_BATCH_SIZE} "${_alone}")
+    endforeach()
   endif()
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/TestSourcesBuiltAlone.txt _alone REGEX "^[^#]")
-  get_property(_executables GLOBAL PROPERTY TEVRA_TEST_EXECUTABLES)
-  foreach(_target IN LISTS _executables)
-    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEVRA_TEST_BATCH_SIZE})
-    target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-    get_target_property(_sources ${_target} SOURCES)
-    foreach(_source IN LISTS _sources)
-      file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_source})
-      if(_relative IN_LIST _alone)
-        set_source_files_properties(${_source} TARGET_DIRECTORY ${_target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  if(TEVRA_ENGINE_BATCH_SIZE)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/EngineSourcesBuiltAlone.txt _alone REGEX "^[^#]")
+    foreach(_target IN LISTS TEVRA_ENGINE_LIBRARIES ITEMS DataBuilderLib TevraShell TevraPlayerRuntime TevraPlayerTestScripts)
+      if(TARGET ${_target})
+        _tevra_batch_target(${_target} ${TEVRA_ENGINE_BATCH_SIZE} "${_alone}")
       endif()
     endforeach()
-  endforeach()
+  endif()
 endfunction()

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/CameraCullFlags.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -44,25 +45,6 @@ enum CameraRenderFlags : uint32_t
     kCameraRenderStereoMultiView = 1u << 9,
 };
 
-
-// The camera's events, the index of each list of command buffers.
-enum CameraEvent
-{
-    kCameraEventBeforeDepthTexture = 0,
-    kCameraEventAfterDepthTexture = 1,
-    kCameraEventBeforeDepthNormalsTexture = 2,
-    kCameraEventAfterDepthNormalsTexture = 3,
-    kCameraEventBeforeForwardOpaque = 10,
-    kCameraEventAfterForwardOpaque = 11,
-    kCameraEventBeforeSkybox = 14,
-    kCameraEventAfterSkybox = 15,
-    kCameraEventBeforeForwardAlpha = 16,
-    kCameraEventAfterForwardAlpha = 17,
-    kCameraEventAfterEverything = 20,
-    kCameraEventBeforeHaloAndLensFlares = 23,
-    kCameraEventAfterHaloAndLensFlares = 24,
-    kCameraEventCount = 25,
-};
 
 class Camera : public Behaviour
 {

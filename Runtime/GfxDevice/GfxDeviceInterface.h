@@ -105,9 +105,6 @@ enum GfxFrameSyncPoint : int
     kFrameSyncForce = 4, // asks for a sync whatever the device's point
 };
 
-// Bit 2 of a transform type: an odd number of negative scale axes flips the winding.
-constexpr uint32_t kOddNegativeScaleTransform = 4;
-
 class GfxDevice
 {
 public:

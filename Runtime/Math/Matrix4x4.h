@@ -110,6 +110,7 @@ enum TransformType
     kNoScaleTransform = 0,
     kUniformScaleTransform = 1,
     kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4, // an odd number of negative scale axes: the winding flips
 };
 TransformType ComputeTransformType(const Matrix4x4f& m, float epsilon);
 

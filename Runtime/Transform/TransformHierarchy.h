@@ -30,13 +30,10 @@ struct alignas(16) TransformTRS
 static_assert(sizeof(TransformTRS) == 48, "slot record layout");
 
 // Classification of a local scale (bits): 1 uniform but not one, 2 non-uniform, 4 odd-negative
-// (always together with 2). The first three are the math library's TransformType values
-// (kNoScaleTransform, kUniformScaleTransform, kNonUniformScaleTransform, Matrix4x4.h).
+// (always together with 2): the math library's TransformType values
+// (kNoScaleTransform, kUniformScaleTransform, kNonUniformScaleTransform, kOddNegativeScaleTransform,
+// Matrix4x4.h).
 typedef uint8_t TransformScaleKind;
-enum : uint8_t
-{
-    kOddNegativeScaleTransform = 4,
-};
 
 // Options of TransformHierarchy::CopySubtree. Without filtering the masks are not used.
 struct TransformCopyOptions

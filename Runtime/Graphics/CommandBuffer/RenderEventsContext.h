@@ -9,53 +9,13 @@
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
 
 class ProfilerMarker;
 class RenderingCommandBuffer;
 class RenderTexture;
 struct CommandBufferBuiltinTargets;
 struct ShaderPassContext;
-
-enum CameraEvent : int
-{
-    kCameraEventBeforeDepthTexture = 0,
-    kCameraEventAfterDepthTexture,
-    kCameraEventBeforeDepthNormalsTexture,
-    kCameraEventAfterDepthNormalsTexture,
-    kCameraEventBeforeGBuffer,
-    kCameraEventAfterGBuffer,
-    kCameraEventBeforeLighting,
-    kCameraEventAfterLighting,
-    kCameraEventBeforeFinalPass,
-    kCameraEventAfterFinalPass,
-    kCameraEventBeforeForwardOpaque,
-    kCameraEventAfterForwardOpaque,
-    kCameraEventBeforeImageEffectsOpaque,
-    kCameraEventAfterImageEffectsOpaque,
-    kCameraEventBeforeSkybox,
-    kCameraEventAfterSkybox,
-    kCameraEventBeforeForwardAlpha,
-    kCameraEventAfterForwardAlpha,
-    kCameraEventBeforeImageEffects,
-    kCameraEventAfterImageEffects,
-    kCameraEventAfterEverything,
-    kCameraEventBeforeReflections,
-    kCameraEventAfterReflections,
-    kCameraEventBeforeHaloAndLensFlares,
-    kCameraEventAfterHaloAndLensFlares,
-    kCameraEventCount
-};
-
-enum LightEvent : int
-{
-    kLightEventBeforeShadowMap = 0,
-    kLightEventAfterShadowMap,
-    kLightEventBeforeScreenspaceMask,
-    kLightEventAfterScreenspaceMask,
-    kLightEventBeforeShadowMapPass,
-    kLightEventAfterShadowMapPass,
-    kLightEventCount
-};
 
 // The profile markers of the events ("CommandBuffer.<event>"), indexed by event.
 ProfilerMarker* const* GetCameraEventMarkers();
