@@ -324,6 +324,43 @@ TEST_F(ForwardRenderLoopTest, CallbackNodesDrawAtTheirPlaceInQueueOrder)
     EXPECT_EQ((std::vector<int>{-5}), order) << "an empty transparent list still draws its callback nodes";
 }
 
+// Jobs over consecutive ranges of the sorted entries each start at the custom node and queue where
+// one job walking all entries before theirs would be.
+TEST_F(ForwardRenderLoopTest, LaterJobsStartAtTheCustomNodeAndQueueTheEarlierOnesReached)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    for (int32_t queue : {1000, 2000, 2450, 2450})
+        AddNode({material}, Vector3f(0, 0, -4), {queue});
+    for (int32_t queue : {500, 2000, 2100, 2500})
+        m_Context->customNodes.push_back(
+            RenderLoopCustomNode{queue, kRenderLoopCallbackNode, &LogRenderLoopTestCustomNode, nullptr});
+    BuildRenderLoopItems(*m_Context, nullptr, 0);
+    ForwardShaderRenderLoop loop(*m_Context);
+    loop.items.assign(m_Context->opaqueItems.begin(), m_Context->opaqueItems.end());
+    BuildForwardPassEntries(loop);
+    SortForwardPassEntries(loop, true, true);
+    ASSERT_EQ(4u, loop.entries.size());
+    ForwardShaderRenderLoopScratch first(*m_Context), second(*m_Context), third(*m_Context);
+    ForwardShaderRenderLoopScratch* jobs[] = {&first, &second, &third};
+    const uint32_t ranges[][2] = {{0, 1}, {1, 3}, {3, 4}};
+    for (int j = 0; j < 3; ++j)
+    {
+        jobs[j]->firstEntry = ranges[j][0];
+        jobs[j]->endEntry = ranges[j][1];
+        jobs[j]->firstCustomNode = 99;
+    }
+    AssignForwardJobCustomNodes(loop, jobs, 3);
+    // Job 1 drew node 500 before queue 1000; job 2 drew 2000 and passed 2100 before 2450.
+    const uint32_t nodes[] = {0, 1, 3};
+    const int32_t queues[] = {0, 1000, 2450};
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ(nodes[j], jobs[j]->firstCustomNode) << "job " << j;
+        EXPECT_EQ(queues[j], jobs[j]->queueReached) << "job " << j;
+    }
+}
+
 TEST_F(ForwardRenderLoopTest, EqualStateAndMeshKeyMakeOneBatchDifferentMeshKeysTwoSetUps)
 {
     Shader* shader = MakeShader({{nullptr}});
