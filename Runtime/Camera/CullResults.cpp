@@ -14,7 +14,8 @@ SharedRenderData::SharedRenderData(MemLabelId label)
       referenceCount(1),
       visibleRenderers(label),
       activeLightArray(label),
-      visibleReflectionProbes(label)
+      visibleReflectionProbes(label),
+      sortingGroupRecords(label)
 {
 }
 
@@ -131,6 +132,8 @@ SharedRenderData& CullResults::GetOrCreateSharedRenderData()
     PrepareSharedRenderNodes(listCount, nodeLists);
     SyncFence(lightsReadyFence);
     SharedRenderData& shared = *sharedRenderData;
+    if (const SortingGroupManager* sorting = GetSortingGroupManager())
+        sorting->GetSortRecords(shared.sortingGroupRecords);
     shared.activeLightArray.assign(activeLightArray.begin(), activeLightArray.end());
     for (ActiveLight& light : shared.activeLightArray)
         if (light.data != nullptr)

@@ -15,6 +15,7 @@
 // waits for before reading.
 #include <atomic>
 #include <cstdint>
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Camera/CullingParameters.h"
@@ -51,6 +52,9 @@ struct SharedRenderData
     ActiveLights activeLights;
     dynamic_array<VisibleReflectionProbe> visibleReflectionProbes;
     PerObjectCullingResults perObjectResults;
+    // The top-level sorting groups' records (centre, extents, sort key), indexed by a node's
+    // sorting-group word >> 12.
+    dynamic_array<SortingGroupSortRecord> sortingGroupRecords;
     // The frame's render nodes of the visible entries, in list order (owned; null until made).
     RenderNodeQueue* nodeQueue = nullptr;
 

@@ -142,8 +142,12 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
     head.mainLightOcclusion = 1.0f;
     head.lastPixelLightFade = 1.0f;
     head.lastVertexLightFade = 1.0f;
+    // Lit objects of probe modes 0 and 1 start from the ambient probe, every other from zero.
     SphericalHarmonicsL2 sh;
-    sh.SetZero();
+    if (!vertexLit && (probeMode == 0 || probeMode == 1))
+        sh = context.ambientProbe;
+    else
+        sh.SetZero();
 
     // At most every listed light once, pixel and vertex lights together, plus one repeated light.
     dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
@@ -165,8 +169,6 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
         if (lights.hasMainLight && lights.count > 0 && (lights.lights[0].cullingMask & (1u << (object.layer & 31))) != 0 &&
             !lights.lights[0].hasCookie)
             head.mainLight = &lights.lights[0];
-        if (probeMode == 0 || probeMode == 1)
-            sh = context.ambientProbe;
         if ((flags & kForwardLightsNoLights) == 0)
         {
             const bool noPixelLights = (flags & kForwardLightsNoPixelLights) != 0;
@@ -257,8 +259,11 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
     const size_t lightCount = pixel.size() + vertex.size();
     const size_t tailBytes = lightCount * (sizeof(const ActiveLight*) + sizeof(float));
     const size_t blockBytes = (sizeof(ForwardLightsBlock) + tailBytes + 7) & ~size_t(7);
-    const size_t offset = (buffer.size() + 7) & ~size_t(7);
-    buffer.resize_initialized(offset + blockBytes, uint8_t(0));
+    const size_t before = buffer.size();
+    const size_t offset = (before + 7) & ~size_t(7);
+    // Zeroed with one fill: the element-wise zeroing of a byte array is not turned into one.
+    buffer.resize_uninitialized(offset + blockBytes);
+    std::memset(buffer.data() + before, 0, offset + blockBytes - before);
     uint8_t* out = buffer.data() + offset;
     std::memcpy(out, &head, sizeof(head));
     const ActiveLight** pointers = reinterpret_cast<const ActiveLight**>(out + sizeof(ForwardLightsBlock));

@@ -109,6 +109,8 @@ struct RenderNode
     int32_t materialCount;
     // A word of the mesh (mesh renderers: the mesh's instance ID, equal for nodes of one mesh).
     int32_t meshWord;
+    // Added to the node's distance when transparent items sort (the renderer's sorting offset).
+    float sortBias;
     uint16_t lodFade;
     // 3: the fade is negated.
     uint8_t lodFadeMode;

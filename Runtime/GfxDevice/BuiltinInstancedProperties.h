@@ -29,6 +29,11 @@ enum BuiltinInstancedPropertyIndex : int
     kBuiltinInstancedPropertyCount = 16,
 };
 
+// Masks of the lighting entries above, as bits of a built-in mask.
+inline constexpr uint32_t kInstancedSHBits = 0x7F0u; // SHAr .. SHC
+inline constexpr uint32_t kInstancedOcclusionBit = 1u << kInstancedProbesOcclusion;
+inline constexpr uint32_t kInstancedLightmapBits = (1u << kInstancedLightmapST) | (1u << kInstancedDynamicLightmapST);
+
 struct BuiltinInstancedProperty
 {
     int32_t nameID;

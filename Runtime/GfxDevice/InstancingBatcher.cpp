@@ -41,9 +41,9 @@ uint32_t RoundUp(uint32_t value, uint32_t step)
     return (value + step - 1) / step * step;
 }
 
-constexpr uint32_t kSHBuiltins = 0x7F0u; // entries 4 to 10
-constexpr uint32_t kOcclusionBuiltin = 1u << kInstancedProbesOcclusion;
-constexpr uint32_t kLightmapBuiltins = (1u << kInstancedLightmapST) | (1u << kInstancedDynamicLightmapST);
+constexpr uint32_t kSHBuiltins = kInstancedSHBits;
+constexpr uint32_t kOcclusionBuiltin = kInstancedOcclusionBit;
+constexpr uint32_t kLightmapBuiltins = kInstancedLightmapBits;
 // Slots of one instance's entry: the item, then the seven SH coefficients, the occlusion and the
 // two lightmap scale-offsets, each only when the program reads it.
 int SlotsPerInstance(uint32_t builtinMask)

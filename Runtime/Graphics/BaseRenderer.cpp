@@ -120,6 +120,8 @@ void BaseRenderer::SetSortingData(uint64_t data)
 void BaseRenderer::FillRenderNodeData(uint32_t lodValue, RenderNode& node) const
 {
     node.meshWord = 0;
+    // No renderer of this system carries a sorting offset of its own.
+    node.sortBias = 0.0f;
     node.reserved = 0;
     node.nodeFlags = 0;
     node.lodMask = 0;

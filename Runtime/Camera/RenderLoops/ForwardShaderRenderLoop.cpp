@@ -548,6 +548,30 @@ bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const Forw
     return TransparentEntryLess{EntryOrderContext{loop}}(a, b);
 }
 
+void AssignForwardJobCustomNodes(const ForwardShaderRenderLoop& loop, ForwardShaderRenderLoopScratch* const* scratches,
+                                 size_t scratchCount)
+{
+    const dynamic_array<RenderLoopCustomNode>& custom = loop.context->customNodes;
+    uint32_t next = 0;
+    int32_t reached = loop.queueStart;
+    for (size_t s = 0; s < scratchCount; ++s)
+    {
+        ForwardShaderRenderLoopScratch& scratch = *scratches[s];
+        scratch.firstCustomNode = next;
+        scratch.queueReached = reached;
+        const uint32_t end = std::min<uint32_t>(scratch.endEntry, uint32_t(loop.entries.size()));
+        for (uint32_t e = scratch.firstEntry; e < end; ++e)
+        {
+            const int32_t queue = loop.items[loop.entries[e].itemIndex].renderQueue;
+            if (queue <= reached)
+                continue;
+            while (next < custom.size() && custom[next].renderQueue <= queue)
+                ++next;
+            reached = queue;
+        }
+    }
+}
+
 bool UseFrontToBackSorting(int opaqueSortMode)
 {
     if (opaqueSortMode == 1)
@@ -646,8 +670,16 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             first = scratch->endEntry;
         } while (first < entryCount);
         static_cast<ForwardShaderRenderLoopScratch*>(scratches.back())->lastJob = true;
-        // With more than one job, each would first be given the custom node and queue it starts
-        // at; the devices of this build run one job, which starts at the first custom node.
+        // Jobs after the first start where the ones before them stopped, known once the entries
+        // are sorted (the devices of this build run one job, which starts at the first node).
+        if (scratches.size() >= 2 && entryCount != 0 && !context.customNodes.empty())
+        {
+            SyncFence(sortFence);
+            dynamic_array<ForwardShaderRenderLoopScratch*> jobs(kMemTempAlloc);
+            for (GfxDeviceAsyncScratch* scratch : scratches)
+                jobs.push_back(static_cast<ForwardShaderRenderLoopScratch*>(scratch));
+            AssignForwardJobCustomNodes(*loop, jobs.data(), jobs.size());
+        }
         device.ExecuteAsync(int(scratches.size()), &RenderForwardPassEntries, scratches.data(), loop, sortFence);
         SyncFence(sortFence);
         for (GfxDeviceAsyncScratch* scratch : scratches)

@@ -157,6 +157,10 @@ bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPa
                             bool frontToBack);
 bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
                                  const ForwardPassEntry& b);
+// With more than one job over the sorted entries, gives each job the custom node and the queue it
+// starts at: where a single job walking every entry before it would be.
+void AssignForwardJobCustomNodes(const ForwardShaderRenderLoop& loop, ForwardShaderRenderLoopScratch* const* scratches,
+                                 size_t scratchCount);
 // Front-to-back sorting of opaque work by the camera's opaque sort mode (0 default: unless the
 // device removes hidden surfaces; 1 on; 2 off).
 bool UseFrontToBackSorting(int opaqueSortMode);

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
@@ -40,7 +41,8 @@ void LightProbeSHState::Set(ShaderPassContext& context, const Vector4f coefficie
         same = SameVector(coefficients[i], m_Coefficients[i]);
     if (same)
         return;
-    if (m_Batcher != nullptr)
+    // Instanced batches copy each draw's coefficients: only the device values change.
+    if (m_Batcher != nullptr && !m_Batcher->CarriesPerInstance(kInstancedSHBits))
         m_Batcher->Flush();
     for (int i = 0; i < kLightProbeSHVectorCount; ++i)
         m_Coefficients[i] = coefficients[i];

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 
@@ -46,7 +47,9 @@ void LightmapPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, c
     const Vector4f realtime = lightmapped && !statically ? data.lightmapTilingOffsetDynamic : identity;
     if (m_Valid && SameVector(baked, m_Baked) && SameVector(realtime, m_Realtime))
         return;
-    batcher.Flush();
+    // Instanced batches keep each instance's own scale-offsets: only the device values change.
+    if (!batcher.CarriesPerInstance(kInstancedLightmapBits))
+        batcher.Flush();
     m_Baked = baked;
     m_Realtime = realtime;
     m_Valid = true;
@@ -62,6 +65,12 @@ void ProbeOcclusionPropertyCache::Init(GfxDevice& device)
 
 void ProbeOcclusionPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, const Vector4f& occlusion)
 {
+    if (batcher.CarriesPerInstance(kInstancedOcclusionBit))
+    {
+        m_Value = occlusion;
+        s_ProbesOcclusion.Set(device, occlusion);
+        return;
+    }
     const float dx = occlusion.x - m_Value.x, dy = occlusion.y - m_Value.y;
     const float dz = occlusion.z - m_Value.z, dw = occlusion.w - m_Value.w;
     if (dx * dx + dy * dy + dz * dz + dw * dw <= 1e-10f)
@@ -74,6 +83,7 @@ void ProbeOcclusionPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batc
 void LightColorPropertyCache::Set(GfxDevice& device, RenderNodeBatcher& batcher, const Vector4f& color, float fade,
                                   bool force)
 {
+    // The colour is one value for the whole batch, even an instanced one: a change flushes.
     if (!force && std::fabs(fade - m_Fade) <= 1e-6f)
         return;
     batcher.Flush();

@@ -177,6 +177,8 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
         return;
     const RenderNodeQueue& queue = *context.nodeQueue;
     const uint32_t nodeCount = queue.GetNodeCount();
+    const dynamic_array<SortingGroupSortRecord>* groups =
+        context.sharedRenderData != nullptr ? &context.sharedRenderData->sortingGroupRecords : nullptr;
     context.opaqueItems.reserve(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
@@ -184,11 +186,18 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
         // Shadow-casting mode 3: the node only casts shadows.
         if (((node.rendererData.rendererFlags >> 6) & 3u) == 3u)
             continue;
-        // No sorting-group records are kept for a render yet, so every node sorts by its own
-        // bounds; render nodes carry no sort bias of their own.
-        const Vector3f position = node.transformInfo.worldAABB.m_Center;
-        const float bias = 0.0f;
-        const uint32_t sortingKey = node.rendererData.sortingKey;
+        // A node in a sorting group sorts as its group: the group's centre and key, no bias.
+        Vector3f position = node.transformInfo.worldAABB.m_Center;
+        float bias = node.sortBias;
+        uint32_t sortingKey = node.rendererData.sortingKey;
+        const uint32_t group = node.rendererData.sortingGroupData >> 12;
+        if (group != 0xFFFFFu && groups != nullptr && group < groups->size())
+        {
+            const SortingGroupSortRecord& record = (*groups)[group];
+            position = record.position;
+            bias = 0.0f;
+            sortingKey = record.sortKey;
+        }
         float viewDepth = 0.0f;
         const float distance = ComputeItemSortDistance(context, position, bias, viewDepth);
         const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;

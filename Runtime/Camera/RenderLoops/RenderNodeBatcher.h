@@ -2,6 +2,9 @@
 // Draws render nodes for a render loop job: the loop applies a pass, then adds draws one after
 // another; consecutive draws that may share one submission are handed together to the node's
 // batch callback, others go one by one through its draw callback after its world matrix is set.
+// When the pass is applied with its instancing variant, every draw goes to the batch callback with
+// the pass's instancing batcher, each followed by the per-instance lighting vectors the batcher's
+// programs read (copies of the device's built-in values at the time of the draw).
 // One batcher per job; nothing is shared.
 //
 //   RenderNodeBatcher batcher(queue, dynamicBatching, instancing, false);
@@ -11,6 +14,12 @@
 #include <cstdint>
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/InstancedPropertyPacking.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+
+class GfxDevice;
+class GpuProgramParameters;
+struct ShaderSubProgram;
 
 class RenderNodeQueue;
 class Shader;
@@ -49,19 +58,36 @@ public:
                     uint32_t nodeFlags);
     // Whether a draw of that node can follow under the applied pass without a new set-up: the same
     // flags and callbacks, and the mesh of the pending batch (or of the last draw made alone).
+    // With instancing active, any mesh the instancing batcher takes fits as well.
     bool FitsPendingBatch(uint32_t nodeIndex) const;
+    // Whether the active instancing batcher packs any of these built-in per-instance values
+    // (bits of BuiltinInstancedProperties.h): their device values may then change between draws
+    // of one batch without a flush.
+    bool CarriesPerInstance(uint32_t builtinBits) const;
+    bool IsInstancingActive() const { return m_InstancingActive; }
 
     int32_t GetPassState() const { return m_PassState; }
-    uint32_t GetPendingCount() const { return uint32_t(m_Pending.size()); }
+    // Pending draws (not slots).
+    uint32_t GetPendingCount() const { return m_PendingDraws; }
     RenderNodeQueue& GetQueue() const { return m_Queue; }
 
 private:
     bool CanBatch(const RenderNode& node) const;
-    void Issue(const RenderBatchItem* items, uint32_t count);
+    // Whether the instancing batcher can pack the node's own property values per instance.
+    bool InstancingTakes(const RenderNode& node, int materialIndex) const;
+    // Appends the draw and, with instancing active, its per-instance lighting slots.
+    void AppendEntry(dynamic_array<InstanceEntrySlot>& slots, const RenderBatchItem& item) const;
+    void UpdateInstancing(const SharedMaterialData& material, ShaderSubProgram* const* variants);
+    void Issue(const InstanceEntrySlot* slots, uint32_t slotCount);
 
     RenderNodeQueue& m_Queue;
-    dynamic_array<RenderBatchItem> m_Pending;
+    GfxDevice& m_Device;
+    // Batch items, each followed by its lighting slots while instancing is active.
+    dynamic_array<InstanceEntrySlot> m_Pending;
+    uint32_t m_PendingDraws;
     bool m_DynamicBatching;
+    bool m_InstancingAvailable;
+    bool m_InstancingActive;
     bool m_SingleDrawsOnly;
     int32_t m_PassState;
     // Bit 0 the pass batches, bit 1 the object has two or more passes, bits 2-3 the shader's
@@ -72,4 +98,8 @@ private:
     const void* m_BatchCallback;
     int32_t m_FirstMeshKey;
     bool m_HasMeshKey;
+    // The variants' parameters and the material the instancing batcher was last built from.
+    const GpuProgramParameters* m_InstancingStages[InstancingBatcher::kProgramStageCount];
+    const SharedMaterialData* m_InstancingMaterial;
+    InstancingBatcher m_Instancing;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
@@ -182,12 +186,14 @@ private:
     // and calls draw with each successful pass's channel mask. kindName names the command in the
     // invalid-pass message.
     // extraKeyword (a keyword index, or -1) is on in the pass context for the applications.
+    // m_AppliedVariants holds the variants of the pass being drawn.
     template <class DrawFunc>
     void ForEachAppliedPass(int32_t materialIndex, int pass, const char* kindName, DrawFunc draw,
                             int extraKeyword = -1);
     bool RunDrawRenderer(const CommandReader& r);
     bool RunDrawMesh(const CommandReader& r);
     bool RunDrawProcedural(uint32_t kind, const CommandReader& r);
+    bool RunDrawMeshInstanced(const CommandReader& r);
     bool RunDrawMeshInstancedIndirect(const CommandReader& r);
     bool RunBlit(const CommandReader& r);
     bool RunCopyTexture(const CommandReader& r);
@@ -196,6 +202,7 @@ private:
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
     const RenderingCommandBuffer& m_Buffer;
+    ShaderSubProgram* m_AppliedVariants[kShaderStageSlotCount] = {};
     ShaderPassContext& m_Context;
     RenderingCommandBufferState& m_State;
     GfxDevice& m_Device;
@@ -268,12 +275,56 @@ void CommandExecutor::ForEachAppliedPass(int32_t materialIndex, int pass, const 
     const int first = pass == -1 ? 0 : pass, last = pass == -1 ? passCount : pass + 1;
     for (int p = first; p < last; ++p)
     {
-        const int32_t channels =
-            ApplyPassWithSharedDataKeywords(*data, m_Context, shader, *sub.GetPass(p), p, nullptr, nullptr, nullptr);
+        for (ShaderSubProgram*& variant : m_AppliedVariants)
+            variant = nullptr;
+        const int32_t channels = ApplyPassWithSharedDataKeywords(*data, m_Context, shader, *sub.GetPass(p), p, nullptr,
+                                                                 m_AppliedVariants, nullptr);
         if (channels != -1)
             draw(static_cast<uint32_t>(channels));
     }
     m_Context.keywords = savedKeywords;
+}
+
+bool CommandExecutor::RunDrawMeshInstanced(const CommandReader& r)
+{
+    uint32_t nodeIndex = 0;
+    RenderNodeQueue* queue = EntryNode(r.Get<int32_t>(12), nodeIndex);
+    if (queue == nullptr)
+        return true;
+    const MeshRenderingData* data = GetMeshRenderingData(queue->GetNode(nodeIndex));
+    if (data == nullptr)
+        return true;
+    // The block is the instance data: without one there is nothing to draw.
+    const ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(8));
+    if (block == nullptr)
+    {
+        LogOnce(kLogModeError, "RenderingCommandBuffer: DrawMeshInstanced without instance data is not drawn (in %s)",
+                m_Buffer.GetName().c_str());
+        return true;
+    }
+    const int32_t materialIndex = r.Get<int32_t>(0);
+    const SharedMaterialData* material =
+        materialIndex >= 0 && static_cast<size_t>(materialIndex) < m_State.m_MaterialData.size()
+            ? m_State.m_MaterialData[materialIndex]
+            : nullptr;
+    const int subMesh = r.Get<int16_t>(4);
+    ForEachAppliedPass(
+        materialIndex, r.Get<int16_t>(6), "DrawMeshInstanced",
+        [&](uint32_t channels) {
+            // Each pass gets a batcher of its own variants' instancing buffers; a pass without
+            // them draws nothing.
+            const GpuProgramParameters* stages[InstancingBatcher::kProgramStageCount] = {};
+            for (int i = 0; i < InstancingBatcher::kProgramStageCount && i < kShaderStageSlotCount; ++i)
+                stages[i] = m_AppliedVariants[i] != nullptr ? m_AppliedVariants[i]->parameters : nullptr;
+            InstancingBatcher batcher;
+            material->AddRef();
+            batcher.Init(stages, std::shared_ptr<const ShaderPropertySheet>(
+                                     &material->properties, [material](const ShaderPropertySheet*) { material->Release(); }));
+            if (batcher.GetMaxInstances() != InstancingBatcher::kNoInstancing)
+                batcher.RenderProcedural(m_Device, *block, false, *data, subMesh, channels, nullptr, -1);
+        },
+        kInstancingOnKeyword);
+    return true;
 }
 
 bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
@@ -290,7 +341,6 @@ bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
     const uint32_t offset = r.Get<uint32_t>(12);
     ShaderPropertySheet* block = PropertyBlock(r.Get<int32_t>(16));
     // The shader places the instances itself: its procedural-instancing variant is asked for.
-    constexpr int kProceduralInstancingKeyword = 26;
     ForEachAppliedPass(
         r.Get<int32_t>(0), r.Get<int16_t>(6), "DrawMeshInstancedIndirect",
         [&](uint32_t channels) {
@@ -301,7 +351,7 @@ bool CommandExecutor::RunDrawMeshInstancedIndirect(const CommandReader& r)
                 m_Device.DrawBuffersIndirect(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides,
                                              draw.streamCount, draw.declaration, arguments, offset);
         },
-        kProceduralInstancingKeyword);
+        kProceduralInstancingOnKeyword);
     return true;
 }
 
@@ -534,12 +584,7 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     case kRenderCommandDrawProceduralIndirect:
     case kRenderCommandDrawProceduralIndexedIndirect: return RunDrawProcedural(kind, r);
     case kRenderCommandDrawMeshInstancedIndirect: return RunDrawMeshInstancedIndirect(r);
-    case kRenderCommandDrawMeshInstanced:
-        // Instanced draws need the instancing batcher's per-pass set-up, which command buffers
-        // do not run yet: said once, then skipped.
-        LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
-                GetRenderCommandName(kind), m_Buffer.GetName().c_str());
-        return true;
+    case kRenderCommandDrawMeshInstanced: return RunDrawMeshInstanced(r);
     case kRenderCommandSetRenderTarget:
     {
         const RenderTargetRef ref = r.Get<RenderTargetRef>(0);

@@ -12,11 +12,15 @@
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -24,6 +28,42 @@
 
 namespace
 {
+// The null device's instancing support switched on for a test, put back afterwards.
+struct ForwardLoopInstancingScope
+{
+    explicit ForwardLoopInstancingScope(bool supported)
+    {
+        GraphicsCaps caps;
+        caps.hasInstancing = supported;
+        caps.maxConstantBufferSize = 65536;
+        UpdateInstancingSupport(caps, kGfxRendererNull);
+    }
+    ~ForwardLoopInstancingScope() { UpdateInstancingSupport(GetGraphicsCaps(), kGfxRendererNull); }
+};
+
+// Gives the shader's first pass an "INSTANCING_ON" vertex variant whose instancing buffer holds
+// 16 instances of the object matrix, plus the SH vector "tevra_SHAr" when withSH.
+void GiveForwardLoopInstancingVariant(Shader* shader, bool withSH)
+{
+    ShaderPass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    ShaderProgram* program = pass.m_State.GetProgram(kShaderStageVertex);
+    ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)();
+    variant->m_ChannelMask = 1;
+    variant->m_KeywordSet.Enable(kInstancingOnKeyword);
+    GpuProgramParameters& params = variant->m_Parameters;
+    ShaderPropertyNameSet names;
+    const int stride = withSH ? 80 : 64;
+    const int cb = params.AddConstantBuffer("TevraInstancingProps", stride * 16, 0, &names);
+    const int array = params.AddStructParam("TevraInstancingPropsArray", 0, stride, 16, cb, &names);
+    params.AddMatrixParam("tevra_ObjectToWorldArray", 0, 0, 0, 4, 4, cb, array, 0, &names);
+    if (withSH)
+        params.AddVectorParam("tevra_SHArArray", 64, 0, 0, 4, cb, array, &names);
+    params.MakeReady();
+    variant->parameters = &variant->m_Parameters;
+    program->AddVariant(variant);
+    pass.m_HasInstancingVariant = true;
+}
+
 class ForwardRenderLoopTest : public RenderLoopTestScene
 {
 protected:
@@ -284,6 +324,43 @@ TEST_F(ForwardRenderLoopTest, CallbackNodesDrawAtTheirPlaceInQueueOrder)
     EXPECT_EQ((std::vector<int>{-5}), order) << "an empty transparent list still draws its callback nodes";
 }
 
+// Jobs over consecutive ranges of the sorted entries each start at the custom node and queue where
+// one job walking all entries before theirs would be.
+TEST_F(ForwardRenderLoopTest, LaterJobsStartAtTheCustomNodeAndQueueTheEarlierOnesReached)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    for (int32_t queue : {1000, 2000, 2450, 2450})
+        AddNode({material}, Vector3f(0, 0, -4), {queue});
+    for (int32_t queue : {500, 2000, 2100, 2500})
+        m_Context->customNodes.push_back(
+            RenderLoopCustomNode{queue, kRenderLoopCallbackNode, &LogRenderLoopTestCustomNode, nullptr});
+    BuildRenderLoopItems(*m_Context, nullptr, 0);
+    ForwardShaderRenderLoop loop(*m_Context);
+    loop.items.assign(m_Context->opaqueItems.begin(), m_Context->opaqueItems.end());
+    BuildForwardPassEntries(loop);
+    SortForwardPassEntries(loop, true, true);
+    ASSERT_EQ(4u, loop.entries.size());
+    ForwardShaderRenderLoopScratch first(*m_Context), second(*m_Context), third(*m_Context);
+    ForwardShaderRenderLoopScratch* jobs[] = {&first, &second, &third};
+    const uint32_t ranges[][2] = {{0, 1}, {1, 3}, {3, 4}};
+    for (int j = 0; j < 3; ++j)
+    {
+        jobs[j]->firstEntry = ranges[j][0];
+        jobs[j]->endEntry = ranges[j][1];
+        jobs[j]->firstCustomNode = 99;
+    }
+    AssignForwardJobCustomNodes(loop, jobs, 3);
+    // Job 1 drew node 500 before queue 1000; job 2 drew 2000 and passed 2100 before 2450.
+    const uint32_t nodes[] = {0, 1, 3};
+    const int32_t queues[] = {0, 1000, 2450};
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ(nodes[j], jobs[j]->firstCustomNode) << "job " << j;
+        EXPECT_EQ(queues[j], jobs[j]->queueReached) << "job " << j;
+    }
+}
+
 TEST_F(ForwardRenderLoopTest, EqualStateAndMeshKeyMakeOneBatchDifferentMeshKeysTwoSetUps)
 {
     Shader* shader = MakeShader({{nullptr}});
@@ -459,5 +536,100 @@ TEST_F(ForwardRenderLoopTest, LightProbeSHStateWritesDefaultsThenOnlyChanges)
     sh.SetDefaults(context);
     EXPECT_FALSE(context.keywords.IsEnabled(kLightProbeSHKeyword));
     EXPECT_EQ(1.0f, device.GetBuiltinShaderValues().vectors[shc][3]);
+}
+
+// Equal-state nodes of an instancing material draw as one instanced batch, whatever their meshes;
+// each condition of the instancing mode missing gives one draw per mesh.
+TEST_F(ForwardRenderLoopTest, InstancingMaterialsDrawEqualStateNodesOfAnyMeshAsOneInstancedBatch)
+{
+    struct Case
+    {
+        const char* name;
+        bool supported;
+        bool materialEnables;
+        bool nodeAsks;
+        bool passHasVariant;
+        bool incompatibleMiddle;
+        std::vector<int> batchSizes; // in draw order
+        bool instanced;
+    } cases[] = {
+        {"all", true, true, true, true, false, {3}, true},
+        {"device without instancing", false, true, true, true, false, {1, 1, 1}, false},
+        {"material off", true, false, true, true, false, {1, 1, 1}, false},
+        {"node does not ask", true, true, false, true, false, {1, 1, 1}, false},
+        {"pass without variant", true, true, true, false, false, {1, 1, 1}, false},
+        // A node whose own values cannot be packed per instance is drawn alone.
+        {"unpackable values", true, true, true, true, true, {1, 1, 1}, true},
+    };
+    ShaderPropertySheet* unpackable = ShaderPropertySheet::Create(kMemShader);
+    unpackable->SetTextureByID(FastPropertyName::FromName("_MainTex").index, TextureID{1}, 2, 0);
+    for (const Case& c : cases)
+    {
+        ForwardLoopInstancingScope support(c.supported);
+        Shader* shader = MakeShader({{nullptr}});
+        if (c.passHasVariant)
+            GiveForwardLoopInstancingVariant(shader, false);
+        SharedMaterialData* material = MakeMaterial(shader, 1);
+        material->SetFlag(SharedMaterialData::kInstancingEnabled, c.materialEnables);
+        m_Queue.Clear(true);
+        m_Drawn.clear();
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+            Node(node).nodeFlags = int32_t(kRenderNodeBatchable | (c.nodeAsks ? kRenderNodeWantsInstancing : 0u));
+            Node(node).meshWord = 7 + i;
+            if (c.incompatibleMiddle && i == 1)
+                Node(node).customProperties.sheet = unpackable;
+        }
+        DrawOpaque();
+        ASSERT_EQ(c.batchSizes.size(), m_Drawn.size()) << c.name;
+        for (size_t i = 0; i < m_Drawn.size(); ++i)
+        {
+            EXPECT_EQ(c.batchSizes[i], m_Drawn[i].batchSize) << c.name << " " << i;
+            EXPECT_EQ(c.instanced, m_Drawn[i].instanced) << c.name << " " << i;
+        }
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+            Node(i).customProperties.sheet = nullptr;
+    }
+    unpackable->Release();
+}
+
+// With SH packed per instance, new coefficients do not flush: each instance keeps the values in
+// force when it was added.
+TEST_F(ForwardRenderLoopTest, PerInstanceSHKeepsEachDrawsCoefficientsWithoutAFlush)
+{
+    ForwardLoopInstancingScope support(true);
+    Shader* shader = MakeShader({{nullptr}});
+    GiveForwardLoopInstancingVariant(shader, true);
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    material->SetFlag(SharedMaterialData::kInstancingEnabled, true);
+    for (int i = 0; i < 3; ++i)
+    {
+        const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+        Node(node).nodeFlags = int32_t(kRenderNodeBatchable | kRenderNodeWantsInstancing);
+        Node(node).meshWord = 7;
+    }
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext context;
+    RenderNodeBatcher batcher(m_Queue, true, true, false);
+    LightProbeSHState sh;
+    sh.Init(device, &batcher, context);
+    ASSERT_NE(-1, batcher.ApplyPass(context, *material, shader, *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0),
+                                    0, uint32_t(Node(0).nodeFlags), false));
+    ASSERT_TRUE(batcher.IsInstancingActive());
+    EXPECT_TRUE(context.keywords.IsEnabled(kInstancingOnKeyword));
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        Vector4f lit[kLightProbeSHVectorCount] = {};
+        lit[0] = Vector4f(0.25f * float(i + 1), 0.0f, 0.0f, 0.0f);
+        sh.Set(context, lit, true);
+        batcher.Add(i, 0, 0);
+        EXPECT_EQ(i + 1, batcher.GetPendingCount()) << "no flush before draw " << i;
+    }
+    batcher.Flush();
+    ASSERT_EQ(1u, m_Drawn.size());
+    EXPECT_TRUE(m_Drawn[0].instanced);
+    EXPECT_EQ(3, m_Drawn[0].batchSize);
+    EXPECT_EQ((std::vector<float>{0.25f, 0.5f, 0.75f}), m_Drawn[0].instanceSHArX);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // lifetime across holders.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iterator>
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
@@ -115,6 +116,49 @@ TEST_F(RenderLoopItemsTest, SortDistanceByModeAndBias)
     EXPECT_EQ(-(0.1f * 0.1f + 0.7f * 0.7f + (10.3f - 10.0f) * (10.3f - 10.0f)),
               ComputeItemSortDistance(*m_Context, odd, 0.0f, depth));
     EXPECT_NEAR(-d2, ComputeItemSortDistance(*m_Context, odd, 0.0f, depth), 1e-5f);
+}
+
+// Items take the node's sort bias; a node in a sorting group sorts by the group's record (its
+// centre, bias 0, its key), and a group word naming no record leaves the node on its own.
+TEST_F(RenderLoopItemsTest, NodesSortWithTheirBiasOrAsTheirSortingGroup)
+{
+    m_Context->cameraPosition = Vector3f(0, 0, 10);
+    m_Context->transparencySortMode = kTransparencySortPerspective;
+    SharedRenderData shared(kMemTempJobAlloc);
+    SortingGroupSortRecord record{Vector3f(0, 0, 7), Vector3f(1, 1, 1), 77u};
+    shared.sortingGroupRecords.push_back(SortingGroupSortRecord{Vector3f(0, 0, 0), Vector3f(0, 0, 0), 5u});
+    shared.sortingGroupRecords.push_back(record);
+    m_Context->sharedRenderData = &shared;
+    Shader* shader = MakeShader({{nullptr}}, "Transparent");
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    struct Case
+    {
+        const char* name;
+        float bias;
+        uint32_t groupWord;
+        float distance;
+        uint32_t sortingKey;
+    } cases[] = {
+        {"own bounds", 0.0f, 0xFFFFF000u, -25.0f, 11u},
+        {"own bias", 1.0f, 0xFFFFF000u, -36.0f, 11u},
+        {"group 1", 1.0f, 1u << 12, -9.0f, 77u},
+        {"group beyond the records", 1.0f, 2u << 12, -36.0f, 11u},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t node = AddNode({material}, Vector3f(3, 4, 10));
+        Node(node).sortBias = c.bias;
+        Node(node).rendererData.sortingGroupData = c.groupWord;
+        Node(node).rendererData.sortingKey = 11u;
+    }
+    BuildRenderLoopItems(*m_Context, nullptr, 0);
+    m_Context->sharedRenderData = nullptr;
+    ASSERT_EQ(std::size(cases), m_Context->transparentItems.size());
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_FLOAT_EQ(cases[i].distance, m_Context->transparentItems[i].sortDistance) << cases[i].name;
+        EXPECT_EQ(cases[i].sortingKey, m_Context->transparentItems[i].sortingKey) << cases[i].name;
+    }
 }
 
 TEST_F(RenderLoopItemsTest, SlotsOfAStaticallyBatchedNodeDrawItsSubMeshesAndTheLastOneBeyondThem)

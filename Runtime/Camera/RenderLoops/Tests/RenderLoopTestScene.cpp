@@ -2,6 +2,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancedPropertyPacking.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
@@ -44,7 +46,21 @@ void RenderLoopSceneDrawBatch(RenderNodeQueue&, const RenderNodeBatch& batch, ui
     if (scene == nullptr || batch.slotCount == 0)
         return;
     const RenderBatchItem* items = static_cast<const RenderBatchItem*>(batch.slots);
-    scene->m_Drawn.push_back(RenderLoopSceneDrawRecord(int(items[0].nodeIndex), int(batch.slotCount)));
+    const InstancingBatcher* instancing = batch.settings != nullptr ? batch.settings->instancing : nullptr;
+    if (instancing == nullptr)
+    {
+        scene->m_Drawn.push_back(RenderLoopSceneDrawRecord(int(items[0].nodeIndex), int(batch.slotCount)));
+        return;
+    }
+    int shSlot = -1;
+    const int instances = instancing->GetLightingStride(batch.slotCount, &shSlot);
+    RenderLoopTestDraw draw = RenderLoopSceneDrawRecord(int(items[0].nodeIndex), instances);
+    draw.instanced = true;
+    const InstanceEntrySlot* slots = static_cast<const InstanceEntrySlot*>(batch.slots);
+    const int stride = instances > 0 ? batch.slotCount / instances : 1;
+    for (int i = 0; i < instances && shSlot >= 0; ++i)
+        draw.instanceSHArX.push_back(slots[i * stride + shSlot].values[0]);
+    scene->m_Drawn.push_back(draw);
 }
 
 void GiveRenderLoopTestProgram(ShaderPass* pass, int stage)

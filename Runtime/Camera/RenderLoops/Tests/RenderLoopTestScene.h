@@ -23,7 +23,11 @@ struct RenderLoopTestDraw
 {
     // The node index, or -1 - custom index for a custom node.
     int node;
+    // Draws in the batch; for an instanced batch, its instances.
     int batchSize;
+    bool instanced = false;
+    // An instanced batch's per-instance "tevra_SHAr" x values (when its entries carry SH).
+    std::vector<float> instanceSHArX{};
     // The device's scissor and "_LightColor0" when the draw was made.
     bool scissorOn = false;
     Rectf scissor{0, 0, 0, 0};

@@ -12,6 +12,8 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestFixture.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
@@ -83,7 +86,8 @@ public:
                      int rangeCount, VertexDeclaration*) override
     {
         for (int i = 0; i < rangeCount; ++i)
-            Note("buffers", ranges[i].topology, int(ranges[i].indexCount), 1, int(ranges[i].firstIndexByte));
+            Note("buffers", ranges[i].topology, int(ranges[i].indexCount),
+                 ranges[i].instanceCount != 0 ? int(ranges[i].instanceCount) : 1, int(ranges[i].firstIndexByte));
     }
     void DrawBuffersIndirect(GfxBuffer*, int, GfxBuffer* const*, const uint32_t*, int, VertexDeclaration*,
                              ComputeBufferID arguments, uint32_t offset) override
@@ -339,5 +343,50 @@ TEST_F(CommandBufferDrawTest, AnIndirectInstancedMeshDrawNeedsAnInstancingMateri
     EXPECT_EQ(m_Recorder.draws[0].instances, 12) << "and its offset";
     EXPECT_EQ(m_Recorder.draws[0].sheet, block);
     EXPECT_TRUE(m_Context.keywords.IsEmpty()) << "the procedural-instancing keyword is off again";
+    block->Release();
+}
+
+// An instanced mesh draw sets an instancing batcher up per applied pass and draws the block's
+// instances at once; passes whose variants have no instancing buffers, and draws without a
+// block, draw nothing.
+TEST_F(CommandBufferDrawTest, AnInstancedMeshDrawDrawsTheBlocksInstancesThroughEachPassesInstancingBuffers)
+{
+    GetGraphicsCaps().hasInstancing = true;
+    GetGraphicsCaps().maxConstantBufferSize = 65536;
+    UpdateInstancingSupport(GetGraphicsCaps(), kGfxRendererOpenGLES3x);
+    // Pass 0 gets an "INSTANCING_ON" vertex variant with a buffer of 8 object matrices.
+    ShaderPass& pass = *m_Shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const uint8_t code[2] = {uint8_t('S'), 0};
+    ShaderKeywordSet instancing;
+    instancing.Enable(kInstancingOnKeyword);
+    ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)("Test/Draws", 4, code, sizeof(code),
+                                                                       &pass.m_UsedProperties, instancing);
+    variant->m_ChannelMask = 0x5;
+    ShaderPropertyNameSet names;
+    const int cb = variant->m_Parameters.AddConstantBuffer("TevraInstancingProps", 64 * 8, 0, &names);
+    const int array = variant->m_Parameters.AddStructParam("TevraInstancingPropsArray", 0, 64, 8, cb, &names);
+    variant->m_Parameters.AddMatrixParam("tevra_ObjectToWorldArray", 0, 0, 0, 4, 4, cb, array, 0, &names);
+    variant->m_Parameters.MakeReady();
+    pass.m_State.GetProgram(kShaderStageVertex)->AddVariant(variant);
+    pass.m_HasInstancingVariant = true;
+    m_Material->SetEnableInstancingVariants(true);
+
+    Mesh* mesh = TwoSubMeshes();
+    ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemShader);
+    std::vector<Matrix4x4f> matrices(3);
+    for (size_t i = 0; i < matrices.size(); ++i)
+        matrices[i].SetTranslate(Vector3f(float(i), 0, 0));
+    block->SetArrayProperty(FastPropertyName::FromName("tevra_ObjectToWorldArray").index, kShaderPropMatrix,
+                            matrices.data(), int(matrices.size()));
+    m_Buffer->DrawMeshInstanced(mesh->GetInstanceID(), 1, m_Material->GetInstanceID(), -1, block);
+    m_Buffer->DrawMeshInstanced(mesh->GetInstanceID(), 1, m_Material->GetInstanceID(), 0, nullptr);
+    Run();
+    UpdateInstancingSupport(m_SavedCaps, kGfxRendererNull);
+    ASSERT_EQ(Kinds(), std::vector<std::string>{"buffers"}) << "pass 1 has no instancing buffers\n" << m_Log.Text();
+    EXPECT_EQ(m_Recorder.draws[0].count, 6) << "sub-mesh 1";
+    EXPECT_EQ(m_Recorder.draws[0].instances, 3);
+    EXPECT_TRUE(m_Log.Contains("RenderingCommandBuffer: DrawMeshInstanced without instance data is not drawn (in Draws)"));
+    EXPECT_FALSE(m_Log.Contains("is not executed on this device"));
+    EXPECT_TRUE(m_Context.keywords.IsEmpty()) << "the instancing keyword is off again";
     block->Release();
 }

@@ -271,9 +271,9 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     const int32_t to = m_Buffer->AddTexture(destination->GetInstanceID());
     const int countBefore = destination->GetUpdateCount();
     m_Buffer->CopyTexture(RenderingCommandBuffer::ListedTarget(from), RenderingCommandBuffer::ListedTarget(to));
-    // A kind this device does not run (an instanced draw) is stepped over by its size.
-    const uint8_t instanced[16] = {};
-    m_Buffer->AppendRecord(kRenderCommandDrawMeshInstanced, instanced, sizeof(instanced));
+    // A kind this device does not run (a texture conversion) is stepped over by its size.
+    const uint8_t conversion[16] = {};
+    m_Buffer->AppendRecord(kRenderCommandConvertTexture, conversion, sizeof(conversion));
     RenderTexture* mipped = CreateObjectFromCode<RenderTexture>();
     m_Made.push_back(mipped);
     mipped->SetWidth(16);
@@ -288,7 +288,7 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     EXPECT_EQ(destination->GetUpdateCount(), countBefore + 1);
     EXPECT_EQ(m_Device->CountCalls("GenerateMips"), 1u);
     EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 6, 6)) << "the walk went on past the skipped record";
-    EXPECT_TRUE(m_Log.Contains("command DrawMeshInstanced is not executed on this device (in Effects)"));
+    EXPECT_TRUE(m_Log.Contains("command ConvertTexture is not executed on this device (in Effects)"));
 }
 
 TEST_F(CommandBufferExecutionTest, ViewMatricesMoveTheBillboardCameraAndComeBack)

@@ -1,7 +1,8 @@
 // A command buffer run on the OpenGL ES device: it draws into a temporary render texture (a clear,
 // a scissored clear), blits that into a second temporary and from there into a listed render
 // texture, clears a corner of the copy through a viewport, and releases the temporaries. The copy's pixels match a golden picture,
-// and the device is back in the state it was in before the buffer ran.
+// and the device is back in the state it was in before the buffer ran. An instanced mesh draw
+// places and colours three quads from its block's per-instance arrays in one draw.
 #include <gtest/gtest.h>
 #include "Runtime/Graphics/CommandBuffer/Tests/CommandBufferTestTarget.h"
 #include <string>
@@ -9,15 +10,26 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -108,6 +120,137 @@ TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenI
     CleanupRenderBufferManager();
     if (hadPool)
         InitializeRenderBufferManager();
+    DestroyGfxDevice();
+    GetGraphicsCaps() = savedCaps;
+}
+
+// One pass whose "INSTANCING_ON" vertex program reads each instance's object matrix and "_Color"
+// from the instancing block; opaque, no depth test or write, both faces drawn.
+const char kCommandBufferInstancedText[] =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "#ifndef TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE\n#define TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE 2\n#endif\n"
+    "uniform mat4 tevra_MatrixVP;\nuniform float tevra_BaseInstanceID;\n"
+    "struct TevraInstanceData { mat4 tevra_ObjectToWorldArray; vec4 _Color; };\n"
+    "layout(std140) uniform TevraInstancingProps {\n"
+    "    TevraInstanceData TevraInstancingPropsArray[TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE];\n};\n"
+    "#ifdef VERTEX\nin vec4 in_POSITION0;\nout vec4 vs_COLOR0;\nvoid main()\n{\n"
+    "    int i = int(tevra_BaseInstanceID) + gl_InstanceID;\n"
+    "    vs_COLOR0 = TevraInstancingPropsArray[i]._Color;\n"
+    "    gl_Position = tevra_MatrixVP * (TevraInstancingPropsArray[i].tevra_ObjectToWorldArray *\n"
+    "                                    vec4(in_POSITION0.xyz, 1.0));\n}\n#endif\n"
+    "#ifdef FRAGMENT\nin vec4 vs_COLOR0;\nlayout(location = 0) out vec4 SV_Target0;\n"
+    "void main()\n{\n    SV_Target0 = vs_COLOR0;\n}\n#endif\n";
+
+// The program type of OpenGL ES 3 program texts.
+constexpr int kCommandBufferGLES3ProgramType = 4;
+
+Shader* MakeCommandBufferInstancedShader()
+{
+    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
+    ShaderKeywordSet keywords;
+    keywords.Enable(kInstancingOnKeyword);
+    for (int i = 0; i < 2; ++i)
+    {
+        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
+        const uint8_t* code = i == 0 ? reinterpret_cast<const uint8_t*>(kCommandBufferInstancedText) : nullptr;
+        ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
+            "Test/Instanced", kCommandBufferGLES3ProgramType, code, i == 0 ? sizeof(kCommandBufferInstancedText) - 1 : 0,
+            &pass->m_UsedProperties, keywords);
+        if (i == 0)
+            variant->m_ChannelMask = 1 << kShaderChannelVertex;
+        program->AddVariant(variant);
+        pass->m_State.SetProgram(kShaderStageVertex + i, program);
+        program->Release();
+    }
+    ShaderState& state = pass->m_State;
+    state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
+    state.rtBlend[0].destBlend = MakeShaderStateValue(0);
+    state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
+    state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
+    state.rtBlend[0].colMask = MakeShaderStateValue(15);
+    state.zTest = MakeShaderStateValue(8);
+    state.zWrite = MakeShaderStateValue(0);
+    state.culling = MakeShaderStateValue(0);
+    pass->m_HasInstancingVariant = true;
+    pass->ComputeTypeAndFlags();
+    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
+    sub->AddPass(pass);
+    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
+    runtime->AddSubShader(sub);
+    Shader* shader = NewObjectUnregistered<Shader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    shader->SetName("Test/Instanced");
+    shader->SetRuntimeShader(runtime);
+    return shader;
+}
+
+TEST(CommandBufferGLES, AnInstancedMeshDrawOfThreeQuadsMatchesItsGoldenImage)
+{
+    StartObjectModelForTests();
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    LogCapture capture;
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << capture.Text();
+    InstallGfxDevice(*device);
+    ASSERT_TRUE(IsInstancingSupported());
+    {
+        constexpr int kSize = 64;
+        Shader* shader = MakeCommandBufferInstancedShader();
+        Material* material = Material::CreateMaterial(shader, 0);
+        material->SetEnableInstancingVariants(true);
+        Mesh* quad = CreateObjectFromCode<Mesh>(kMemMesh);
+        const Vector3f corners[] = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}, {-0.2f, 0.2f, 0}};
+        quad->SetVertices(corners, 4);
+        quad->SetSubMeshCount(1, false);
+        const uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(quad->SetIndices(indices, 6, 0, kMeshTopologyTriangles, 0, 0));
+        RenderTexture* target = MakeCommandBufferTarget(kSize);
+
+        // Red bottom left, green in the middle, blue top right and smaller.
+        Matrix4x4f matrices[3];
+        const Vector4f colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        matrices[0].SetTranslate(Vector3f(-0.6f, -0.6f, 0.0f));
+        matrices[1].SetTranslate(Vector3f(0.0f, 0.0f, 0.0f));
+        matrices[2].SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+        matrices[2].SetPosition(Vector3f(0.6f, 0.6f, 0.0f));
+        ShaderPropertySheet* block = ShaderPropertySheet::Create(kMemShader);
+        block->SetArrayProperty(FastPropertyName::FromName("tevra_ObjectToWorldArray").index, kShaderPropMatrix,
+                                matrices, 3);
+        block->SetArrayProperty(FastPropertyName::FromName("_Color").index, kShaderPropVector, colors, 3);
+
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Instanced picture");
+        const int32_t targetIndex = buffer->AddRenderTexture(target->GetInstanceID());
+        buffer->SetRenderTarget(RenderingCommandBuffer::ListedTarget(targetIndex));
+        buffer->ClearRenderTarget(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        Matrix4x4f view, projection;
+        view.SetIdentity();
+        projection.SetOrtho(-1, 1, -1, 1, -1, 1);
+        buffer->SetViewProjectionMatrices(view, projection);
+        buffer->DrawMeshInstanced(quad->GetInstanceID(), 0, material->GetInstanceID(), 0, block);
+
+        device->BeginFrame();
+        ShaderPassContext context;
+        const uint32_t drawsBefore = device->GetFrameStats().draws.drawCalls;
+        ExecuteCommandBuffer(*buffer, context, 0, RenderingCommandBuffer::kGraphicsQueue);
+        EXPECT_EQ(1u, device->GetFrameStats().draws.drawCalls - drawsBefore) << "one instanced draw";
+        EXPECT_FALSE(capture.Contains("not executed")) << capture.Text();
+        EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+
+        RenderTexture::SetActive(target);
+        std::vector<uint8_t> pixels(kSize * kSize * 4, 0);
+        ASSERT_TRUE(device->ReadPixels(pixels.data(), 0, 0, kSize, kSize, 0, 0)) << capture.Text();
+        EXPECT_TRUE(MatchesGoldenImage(CommandBufferGoldenPath("CommandBufferInstancedQuads.png"), pixels.data(),
+                                       kSize, kSize, 2));
+        RenderTexture::SetActive(nullptr);
+        device->EndFrame();
+        buffer->Release();
+        block->Release();
+        DestroySingleObject(target);
+        DestroySingleObject(quad);
+        DestroySingleObject(material);
+        DestroySingleObject(shader);
+    }
     DestroyGfxDevice();
     GetGraphicsCaps() = savedCaps;
 }
