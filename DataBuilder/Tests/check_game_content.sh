@@ -339,6 +339,49 @@ refuse "a static batch past the material slots" 'MeshRenderer: the static batch 
 fresh; with_renderer '{"class": "MeshRenderer", "probeAnchor": "@Nobody"}'
 refuse "a probe anchor of no object" '"Match Rules": MeshRenderer: no object is named "Nobody"'
 
+# The content's look: a map object drawn with a generated mesh and a content material, both
+# objects of the scene, the material on its shader in the managers' assets by name.
+look='{"class": "MeshFilter", "mesh": "cube"}, {"class": "MeshRenderer", "materials": ["Wall", null]}'
+fresh; with_renderer "$look"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a drawn map object is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/look.txt" || fail "level1 with the drawn object does not open"
+grep -q "^    material 'Wall': shader (2, 4);" "$work/look.txt" || fail "the scene holds no material Wall on the lit shader"
+mesh=$(sed -n 's/^  object \([0-9]*\): Mesh (class 43).*/\1/p' "$work/look.txt" | head -1)
+[ -n "$mesh" ] || fail "the scene holds no mesh"
+id=$(sed -n 's/^  object \([0-9]*\): MeshFilter (class 33).*/\1/p' "$work/look.txt" | head -1)
+[ "$(object_block "$work/look.txt" "$id" | grep -A2 'm_Mesh (PPtr<Mesh>)' | first_path_id)" = "$mesh" ] ||
+  fail "the mesh filter does not show the scene's mesh $mesh"
+id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/look.txt" | head -1)
+material=$(sed -n 's/^  object \([0-9]*\): Material (class 21).*/\1/p' "$work/look.txt" | head -1)
+object_block "$work/look.txt" "$id" | grep -A12 'm_Materials (vector) \[2\]' | grep -q "m_PathID (SInt64) = $material" ||
+  fail "the renderer's first slot is not the material $material"
+grep -q "^  object [0-9]*: Material (class 21).*" "$work/look.txt" || fail "no material in the scene"
+# The battle map draws: ground, light with shadows, sky and ambient light in its render settings.
+"$builder" inspect "$data/level3" > "$work/botmatch.txt" || fail "the bot match does not open"
+grep -q "^    material 'Ground': shader (2, 4);" "$work/botmatch.txt" || fail "the bot match has no ground material"
+grep -q "^    material 'Sky': shader (2, 5);" "$work/botmatch.txt" || fail "the bot match has no sky material"
+grep -q '^    light: directional, .*, shadows 2 (strength 1)' "$work/botmatch.txt" || fail "the bot match has no directional light casting soft shadows"
+# Looks the content does not hold, each refused with its object and reason.
+for case in "{\"class\": \"MeshRenderer\", \"materials\": [\"Nothing\"]}|MeshRenderer: no material is named \"Nothing\"" \
+  "{\"class\": \"MeshFilter\", \"mesh\": \"teapot\"}|MeshFilter mesh: no mesh \"teapot\": there is no generated shape" \
+  "{\"class\": \"MeshFilter\", \"mesh\": \"Models/Nowhere.gltf\"}|MeshFilter mesh: no mesh \"Models/Nowhere.gltf\"" \
+  "{\"class\": \"MeshFilter\", \"mesh\": 3}|MeshFilter mesh: not a setting of that component"; do
+  fresh; with_renderer "${case%|*}"
+  refuse "a look of ${case%|*}" "${case#*|}"
+done
+fresh; with_renderer '{"class": "MeshRenderer", "materials": ["Wall"]}'; sed -i 's#"Lit/Diffuse"#"Lit/Nothing"#' "$work/bad/Materials/Wall.json"
+refuse "a material on a shader the bundle lacks" 'material "Wall": no shader is named "Lit/Nothing"'
+fresh; with_renderer '{"class": "MeshRenderer", "materials": ["Ground"]}'; sed -i 's#"textures/ground"#"textures/mud"#' "$work/bad/Materials/Ground.json"
+refuse "a material with a texture the content lacks" 'material "Ground": texture "_MainTex": no texture has the path "textures/mud"'
+fresh; with_renderer '{"class": "MeshRenderer", "materials": ["Wall"]}'; sed -i 's#"colors"#"colours"#' "$work/bad/Materials/Wall.json"
+refuse "a material with a field it does not have" 'material "Wall": a material has no field "colours"'
+fresh; printf '{"shader": ' > "$work/bad/Materials/Wall.json"
+refuse "a cut material" "Materials/Wall.json' is not a JSON object"
+fresh; sed -i 's/"renderSettings": {/"renderSettings": {"fog": true, /' "$work/bad/Maps/BotMatch.json"
+refuse "a render setting the maps do not take" '"renderSettings": "fog" is not a setting'
+fresh; sed -i 's/"sun": "@Sun"/"sun": "@Walls"/' "$work/bad/Maps/BotMatch.json"
+refuse "a sun without a light" '"sun": no object "Walls" with a Light'
+
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": "Lobby"/' "$work/bad/Project.json"
 refuse "a first scene the project does not list" '"firstScene" names none of the project'"'"'s "scenes"'
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": 4/' "$work/bad/Project.json"
