@@ -2,9 +2,11 @@
 # The game as a person sees it: fixed frames of the shipped bundle drawn by TevraPlayer through
 # OpenGL ES on llvmpipe, each compared with its golden PNG (every channel within the tolerance).
 # The battle: the bot match of seed 55 at 30 s of game time (frame 900 at the game's 30 frames a
-# second), both sides' structures, their first mechs and the ground, at 284 x 160 pixels. A
+# second), both sides' structures, their first mechs and the ground; the player's skirmish at 20 s,
+# seen from its battle camera above, under the interface; each at 284 x 160 pixels. A
 # mismatch writes the frame and the difference picture into the working folder (beside the test's
-# log) and fails; a player that cannot start EGL fails too, since it would draw nothing.
+# log) and fails; a player that cannot start EGL fails too, since it would draw nothing. After a
+# deliberate change of the game's look, the written .actual.png becomes the new golden file.
 #
 #   CheckGameFrames.sh <DataBuilder> <TevraPlayer> <golden folder> <compare script>
 set -u
@@ -40,4 +42,5 @@ frame() {
 }
 
 frame BotMatch-30s BotMatch 900
+frame Skirmish-20s Skirmish 600
 exit $failed
