@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include "DataBuilder/ComponentToWrite.h"
+#include "DataBuilder/ContentLook.h"
 #include "DataBuilder/GameContentChecks.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/RendererContent.h"
@@ -27,7 +28,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
@@ -154,7 +159,15 @@ struct GameContent::Data
     std::vector<std::pair<int32_t, std::string>> layers;
     // The further scene the game starts with; empty: the sample's own first scene.
     std::string firstScene;
+    // The content's materials, and where the files being built find their shaders and textures.
+    ContentMaterials materials;
+    ContentLookPlaces places;
 };
+
+void GameContent::SetLookPlaces(const ContentLookPlaces& places)
+{
+    m_Data->places = places;
+}
 
 std::string GetDefaultContentFolder()
 {
@@ -287,6 +300,8 @@ bool GameContent::Load(const std::string& folder, std::string& error, const std:
     Data& data = *m_Data;
     const std::string projectPath = folder + "/Project.json";
     if (!ReadJson(projectPath, data.project, error))
+        return false;
+    if (!data.materials.Load(folder, error))
         return false;
     if (const Json* tags = Member(data.project, "tags"))
     {
@@ -750,7 +765,9 @@ namespace
 //   {"class": "MeshRenderer", "castShadows": 1, "materials": [null], "probeAnchor": "@Name", ...}
 //    (every stored field, RendererContent.h; its references are set once every object exists)
 //   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
-//    "spotAngle": 40, "renderMode": 1, "drawHalo": false}
+//    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
+//   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
+//    ContentLook.h)
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -867,6 +884,8 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
     float number = 0.0f;
     if (name == "type" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 4)
         light.SetType(value.GetInt());
+    else if (name == "shadows" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2)
+        light.SetShadowType(value.GetInt());
     else if (name == "renderMode" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2)
         light.SetRenderMode(value.GetInt());
     else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
@@ -893,7 +912,8 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
 }
 
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
-                           std::vector<RendererReference>& rendererReferences, std::string& error)
+                           std::vector<RendererReference>& rendererReferences, ContentLookBuilder& look,
+                           std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
     const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
@@ -903,10 +923,12 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "Camera"         ? TypeOf<Camera>()
                              : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
                              : className == "Light"          ? TypeOf<Light>()
+                             : className == "MeshFilter"     ? TypeOf<MeshFilter>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
+                "MeshFilter or Light";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -952,6 +974,16 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
         {
         }
+        else if (type == TypeOf<MeshFilter>() && name == "mesh" && value.IsString())
+        {
+            Mesh* mesh = look.MeshNamed(value.GetString(), error);
+            if (mesh == nullptr)
+            {
+                error = where + error;
+                return nullptr;
+            }
+            static_cast<MeshFilter*>(component)->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
@@ -972,7 +1004,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
 class ObjectBuilder
 {
 public:
-    explicit ObjectBuilder(GameContent::Made& made) : m_Made(made) {}
+    ObjectBuilder(GameContent::Made& made, ContentLookBuilder& look) : m_Made(made), m_Look(look) {}
 
     MadeObject* Make(const std::string& name, std::string& error)
     {
@@ -995,6 +1027,11 @@ public:
         return &target;
     }
     MadeObject& Get(const std::string& name) { return m_Objects[name]; }
+    GameObject* Find(const std::string& name) const
+    {
+        const auto it = m_Objects.find(name);
+        return it != m_Objects.end() ? it->second.gameObject : nullptr;
+    }
 
     // The layer and native components of a prefab or a map object ("where" names it in errors).
     bool ApplyLayerAndComponents(MadeObject& target, const std::string& where, const Json& description,
@@ -1018,7 +1055,7 @@ public:
             }
             for (const Json& component : components->GetArray())
             {
-                Object* made = AddNativeComponent(*target.gameObject, component, m_RendererReferences, error);
+                Object* made = AddNativeComponent(*target.gameObject, component, m_RendererReferences, m_Look, error);
                 if (made == nullptr)
                 {
                     error = where + ": " + error;
@@ -1077,8 +1114,39 @@ public:
                 return false;
             }
             child->QueryTransform()->SetLocalPosition(position);
+            Vector3f angles, scale(1.0f, 1.0f, 1.0f);
+            const Json* scaleValue = Member(description, "scale");
+            if (!ReadPosition(Member(description, "rotation"), angles) ||
+                (scaleValue != nullptr && !ReadPosition(scaleValue, scale)))
+            {
+                error = where + ": the child \"" + name + "\" has a rotation or scale that is not three numbers";
+                return false;
+            }
+            constexpr float kChildRadiansPerDegree = 3.14159265358979f / 180.0f;
+            child->QueryTransform()->SetLocalRotation(EulerToQuaternion(angles * kChildRadiansPerDegree));
+            child->QueryTransform()->SetLocalScale(scale);
             m_Order.push_back(key);
-            m_Objects[key].gameObject = child;
+            MadeObject& made = m_Objects[key];
+            made.gameObject = child;
+            if (const Json* components = Member(description, "components"))
+            {
+                if (!components->IsArray())
+                {
+                    error = where + ": \"components\" of the child \"" + name + "\" is not a list";
+                    return false;
+                }
+                for (const Json& component : components->GetArray())
+                {
+                    Object* madeComponent =
+                        AddNativeComponent(*child, component, m_RendererReferences, m_Look, error);
+                    if (madeComponent == nullptr)
+                    {
+                        error = where + ": the child \"" + name + "\": " + error;
+                        return false;
+                    }
+                    made.components.push_back(madeComponent);
+                }
+            }
         }
         return true;
     }
@@ -1123,6 +1191,17 @@ public:
         // The renderers' references to other objects, now that every object exists.
         for (const RendererReference& reference : m_RendererReferences)
         {
+            if (reference.field == RendererReference::kMaterial)
+            {
+                Material* material = m_Look.MaterialNamed(reference.objectName, error);
+                if (material == nullptr)
+                {
+                    error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) + "\": MeshRenderer: " + error;
+                    return false;
+                }
+                static_cast<Renderer*>(reference.renderer)->SetMaterialID(material->GetInstanceID(), reference.slot);
+                continue;
+            }
             const auto it = m_Objects.find(reference.objectName);
             if (it == m_Objects.end())
             {
@@ -1191,7 +1270,8 @@ public:
                 }
             }
         }
-        return true;
+        // The materials and meshes the renderers show, far past the objects.
+        return m_Look.AddObjects(writer, kGameContentLookFirstLocalID, error);
     }
 
     // The local ID Finish gave the named game object.
@@ -1227,12 +1307,77 @@ private:
     std::vector<ScriptAsset*> m_Scripts;
     std::map<std::string, int64_t> m_LocalIDs;
     std::vector<RendererReference> m_RendererReferences;
+    ContentLookBuilder& m_Look;
 };
+} // namespace
+
+namespace
+{
+// A map's render settings:
+//   {"ambientMode": "flat" | "trilight" | "skybox", "ambientLight": [r, g, b],
+//    "ambientEquator": [r, g, b], "ambientGround": [r, g, b], "ambientIntensity": 1,
+//    "skybox": "<material name>", "sun": "@<object with a Light>"}
+// (ambientLight is the flat colour, or the sky's in the other modes). Anything else is refused.
+bool ApplyRenderSettings(const Json& description, ObjectBuilder& builder, ContentLookBuilder& look,
+                         RenderSettings& settings, std::string& error)
+{
+    if (!description.IsObject())
+    {
+        error = "not an object";
+        return false;
+    }
+    ColorRGBAf sky = settings.GetAmbientSkyColor(), equator = settings.GetAmbientEquatorColor(),
+               ground = settings.GetAmbientGroundColor();
+    for (const auto& member : description.GetObject())
+    {
+        const std::string name = member.name.GetString();
+        const Json& value = member.value;
+        float rgb[3] = {};
+        float number = 0.0f;
+        const std::string mode = value.IsString() ? value.GetString() : std::string();
+        if (name == "ambientMode" && (mode == "flat" || mode == "trilight" || mode == "skybox"))
+            settings.SetAmbientMode(mode == "flat"       ? RenderSettings::kAmbientFlat
+                                    : mode == "trilight" ? RenderSettings::kAmbientTrilight
+                                                         : RenderSettings::kAmbientSkybox);
+        else if ((name == "ambientLight" || name == "ambientEquator" || name == "ambientGround") &&
+                 ToFloats(value, rgb, 3) && rgb[0] >= 0.0f && rgb[1] >= 0.0f && rgb[2] >= 0.0f)
+            (name == "ambientLight" ? sky : name == "ambientEquator" ? equator : ground) =
+                ColorRGBAf(rgb[0], rgb[1], rgb[2], 1.0f);
+        else if (name == "ambientIntensity" && ToFloat(value, number) && number >= 0.0f && number <= 8.0f)
+            settings.SetAmbientIntensity(number);
+        else if (name == "skybox" && value.IsString())
+        {
+            Material* material = look.MaterialNamed(value.GetString(), error);
+            if (material == nullptr)
+                return false;
+            settings.SetSkyboxMaterial(material);
+        }
+        else if (name == "sun" && value.IsString() && value.GetStringLength() > 1 && value.GetString()[0] == '@')
+        {
+            const std::string objectName = value.GetString() + 1;
+            GameObject* sun = builder.Find(objectName);
+            Light* light = sun != nullptr ? sun->QueryComponent<Light>() : nullptr;
+            if (light == nullptr)
+            {
+                error = "\"sun\": no object \"" + objectName + "\" with a Light";
+                return false;
+            }
+            settings.SetSun(PPtr<Light>(light));
+        }
+        else
+        {
+            error = "\"" + name + "\" is not a setting, or not a value it takes";
+            return false;
+        }
+    }
+    settings.SetAmbientColors(sky, equator, ground);
+    return true;
+}
 } // namespace
 
 bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t firstLocalID,
                          const std::string& sharedAssets, int64_t firstAssetLocalID, Made& made,
-                         std::string& error) const
+                         std::string& error, RenderSettings* renderSettings) const
 {
     const Data& data = *m_Data;
     if (mapIndex >= data.maps.size())
@@ -1240,7 +1385,8 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
         error = "there is no map " + std::to_string(mapIndex);
         return false;
     }
-    ObjectBuilder builder(made);
+    ContentLookBuilder look(data.materials, data.places, scene, made.objects);
+    ObjectBuilder builder(made, look);
     for (const Json& description : Member(data.maps[mapIndex]->map, "objects")->GetArray())
     {
         const std::string name = Text(Member(description, "name"));
@@ -1291,6 +1437,15 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
         if (active != nullptr && !active->GetBool())
             gameObject->Deactivate();
     }
+    if (const Json* settings = Member(data.maps[mapIndex]->map, "renderSettings"))
+    {
+        if (renderSettings == nullptr || !ApplyRenderSettings(*settings, builder, look, *renderSettings, error))
+        {
+            error = "'" + data.maps[mapIndex]->path + "': \"renderSettings\": " +
+                    (renderSettings == nullptr ? std::string("this scene keeps no render settings") : error);
+            return false;
+        }
+    }
     if (!builder.Finish(scene, firstLocalID, sharedAssets, firstAssetLocalID, error))
     {
         error = "map object " + error;
@@ -1304,7 +1459,8 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
 {
     // Every prefab the map places, then every part the project lists, each in name order, under
     // "units/<name in lower case>"; then the project's further resources under their own paths.
-    ObjectBuilder builder(made);
+    ContentLookBuilder look(m_Data->materials, m_Data->places, assets, made.objects);
+    ObjectBuilder builder(made, look);
     const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab)
     {
         const std::string name = Text(Member(prefab, "name"));

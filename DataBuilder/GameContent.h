@@ -39,11 +39,15 @@
 #include <vector>
 
 class Object;
+class RenderSettings;
 class SerializedFileWriter;
+struct ContentLookPlaces;
 struct NavMeshDataContents;
 
 // The folder DataBuilder reads the content from unless told another.
 std::string GetDefaultContentFolder();
+
+constexpr int64_t kGameContentLookFirstLocalID = 800000;
 
 class GameContent
 {
@@ -85,8 +89,16 @@ public:
     // on the game's image must be up) and adds them to the scene from firstLocalID on; the script
     // assets are mapped to sharedAssets from firstAssetLocalID on. False with the reason for a
     // class, field or reference the game does not have.
+    // The map's "renderSettings" (ambient light, skybox material, sun) go into renderSettings,
+    // the scene's own; a map that has them is refused without it.
     bool AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
-                int64_t firstAssetLocalID, Made& made, std::string& error) const;
+                int64_t firstAssetLocalID, Made& made, std::string& error,
+                RenderSettings* renderSettings = nullptr) const;
+
+    // Where the files being built find the shaders and textures the content's materials name
+    // (ContentLook.h); set before AddMap and AddPrefabs. The materials and meshes a file's
+    // renderers show are objects of that file from kGameContentLookFirstLocalID on.
+    void SetLookPlaces(const ContentLookPlaces& places);
 
     // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game
     // object, its transform, its behaviours; their script assets 1000 further on) and names each

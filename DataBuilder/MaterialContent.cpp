@@ -108,8 +108,9 @@ bool RequireObject(const MaterialJson& value, const std::string& what, std::stri
 class MaterialDescriptionReader
 {
 public:
-    MaterialDescriptionReader(Material& material, SerializedFileWriter& writer, std::vector<Object*>& standIns)
-        : m_Material(material), m_Writer(writer), m_StandIns(standIns)
+    MaterialDescriptionReader(Material& material, SerializedFileWriter& writer, std::vector<Object*>& standIns,
+                              MaterialNameResolver* names = nullptr)
+        : m_Material(material), m_Writer(writer), m_StandIns(standIns), m_Names(names)
     {
     }
 
@@ -124,7 +125,18 @@ public:
             return false;
         }
         // The shader goes first: pointing a material at its shader resets its queue and tags.
-        if (const MaterialJson* shader = Find(root, "shader"); shader != nullptr && !shader->IsNull())
+        const MaterialJson* shader = Find(root, "shader");
+        if (shader != nullptr && shader->IsString() && m_Names != nullptr)
+        {
+            Shader* named = m_Names->FindShader(shader->GetString());
+            if (named == nullptr)
+            {
+                error = std::string("no shader is named \"") + shader->GetString() + "\"";
+                return false;
+            }
+            m_Material.SetShader(named);
+        }
+        else if (shader != nullptr && !shader->IsNull())
         {
             ExternalReference reference;
             if (!ReadReference(*shader, "\"shader\"", reference, error))
@@ -158,7 +170,7 @@ private:
 
     bool ReadField(const std::string& key, const MaterialJson& value, std::string& error)
     {
-        if (key == "name" || key == "shader")
+        if (key == "name" || key == "shader" || (key == "comment" && m_Names != nullptr))
             return true;
         if (key == "keywords")
         {
@@ -269,6 +281,17 @@ private:
                 {
                     if (field->value.IsNull())
                         continue;
+                    if (field->value.IsString() && m_Names != nullptr)
+                    {
+                        Texture* named = m_Names->FindTexture(field->value.GetString());
+                        if (named == nullptr)
+                        {
+                            error = what + ": no texture has the path \"" + field->value.GetString() + "\"";
+                            return false;
+                        }
+                        entry.m_Texture = PPtr<Texture>::FromInstanceID(named->GetInstanceID());
+                        continue;
+                    }
                     ExternalReference reference;
                     if (!ReadReference(field->value, what + " \"texture\"", reference, error))
                         return false;
@@ -326,8 +349,16 @@ private:
     Material& m_Material;
     SerializedFileWriter& m_Writer;
     std::vector<Object*>& m_StandIns;
+    MaterialNameResolver* m_Names;
 };
 } // namespace
+
+bool BuildMaterialFromDescription(const rapidjson::Value& description, Material& material, SerializedFileWriter& writer,
+                                  std::vector<Object*>& standIns, MaterialNameResolver* names, std::string& error)
+{
+    MaterialDescriptionReader reader(material, writer, standIns, names);
+    return reader.Read(description, error);
+}
 
 bool WriteMaterialAsset(const std::string& description, const MaterialAssetOptions& options, std::vector<uint8_t>& out,
                         std::string& error)

@@ -24,6 +24,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Platform/Foundation/RapidJson.h"
+
+class Material;
+class Object;
+class SerializedFileWriter;
+class Shader;
+class Texture;
 
 struct MaterialAssetOptions
 {
@@ -37,3 +44,22 @@ constexpr int64_t kMaterialAssetLocalID = 1;
 // the reason.
 bool WriteMaterialAsset(const std::string& description, const MaterialAssetOptions& options, std::vector<uint8_t>& out,
                         std::string& error);
+
+// Names a description may use in place of (file, local ID) references: "shader": "Lit/Diffuse"
+// and a texture's "texture": "textures/ground" (the content's own materials). The objects
+// returned are known to the writer (its own objects, or stand-ins mapped onto its externals).
+class MaterialNameResolver
+{
+public:
+    virtual ~MaterialNameResolver() = default;
+    // Null for a name it does not know.
+    virtual Shader* FindShader(const std::string& name) = 0;
+    virtual Texture* FindTexture(const std::string& path) = 0;
+};
+
+// The material a parsed description describes, built into material for the writer; references
+// become stand-ins (kept in standIns, destroyed by the caller) mapped onto the writer's
+// externals. With names, a "comment" is allowed and names are resolved through it. False with
+// the reason.
+bool BuildMaterialFromDescription(const rapidjson::Value& description, Material& material, SerializedFileWriter& writer,
+                                  std::vector<Object*>& standIns, MaterialNameResolver* names, std::string& error);

@@ -104,10 +104,16 @@ bool SetRendererValue(Renderer& renderer, const std::string& name, const Json& v
     {
         for (const Json& slot : value.GetArray())
         {
-            if (!slot.IsNull())
+            // A material by name; "@Name" is the form of an object reference, which a slot does not take.
+            if (!slot.IsNull() && !(slot.IsString() && slot.GetStringLength() > 0 && slot.GetString()[0] != '@'))
                 return false;
         }
         renderer.SetMaterialCount(static_cast<int>(value.Size()));
+        for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+        {
+            if (value[i].IsString())
+                references.push_back({&renderer, RendererReference::kMaterial, value[i].GetString(), int(i)});
+        }
     }
     else if (name == "staticBatchInfo" && value.IsArray() && value.Size() == 2)
     {
@@ -153,6 +159,8 @@ void ApplyRendererReference(const RendererReference& reference, GameObject& obje
         break;
     case RendererReference::kLightProbeVolumeOverride:
         renderer.m_LightProbeVolumeOverride = &object;
+        break;
+    case RendererReference::kMaterial:
         break;
     }
 }

@@ -5,8 +5,8 @@
 //   "motionVectors", "reflectionProbeUsage" 0..3; "lightProbeUsage" 0..4; "renderingLayerMask"
 //   (a 32-bit mask); "rendererPriority" (a whole number); "lightmapIndex",
 //   "lightmapIndexDynamic" 0..65535; "lightmapTilingOffset", "lightmapTilingOffsetDynamic"
-//   [x, y, z, w]; "materials" [null, ...] (its slots, left empty: the content holds no
-//   materials); "staticBatchInfo" [first sub-mesh, sub-mesh count] (no further than the slots);
+//   [x, y, z, w]; "materials" [null or "Name", ...] (its slots: empty, or the content's material
+//   of that name, set once the file's materials are made); "staticBatchInfo" [first sub-mesh, sub-mesh count] (no further than the slots);
 //   "sortingLayerID" (a whole number); "sortingLayer", "sortingOrder" -32768..32767;
 //   "probeAnchor", "staticBatchRoot" ("@Name": that object's transform) and
 //   "lightProbeVolumeOverride" ("@Name": that game object), set once every object is made.
@@ -29,10 +29,13 @@ struct RendererReference
         kProbeAnchor,
         kStaticBatchRoot,
         kLightProbeVolumeOverride,
+        // objectName is a material's name, slot the material slot it fills.
+        kMaterial,
     };
     Renderer* renderer;
     Field field;
     std::string objectName;
+    int slot = 0;
 };
 
 // One setting; false for a name the renderer does not have or a value it does not take. A
@@ -44,5 +47,6 @@ bool SetRendererValue(Renderer& renderer, const std::string& name, const rapidjs
 // (a static batch range past the material slots, which the reader would cut short).
 bool CheckRendererSettings(const Renderer& renderer, std::string& error);
 
-// Points the reference's field at the object (its transform for an anchor or a batch root).
+// Points the reference's field at the object (its transform for an anchor or a batch root); not
+// for a material reference.
 void ApplyRendererReference(const RendererReference& reference, GameObject& object);

@@ -9,6 +9,7 @@
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/ContentLook.h"
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
@@ -101,7 +102,7 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
-const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader"};
+const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;
@@ -395,9 +396,21 @@ std::vector<SceneSlot> SceneOrder(const GameContent* game)
 
 // "resources.assets" and the managers that reach its prefab by path.
 bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                   const GameContent* game, const BundleShaders& bundleShaders)
+                   GameContent* game, const BundleShaders& bundleShaders)
 {
     MadeObjects made;
+    // The game's shaders live in the managers' assets, which load with the managers.
+    std::vector<Shader*> gameShaders;
+    if (!CreateBundleShaders(made, bundleShaders.game, gameShaders, error))
+    {
+        error = "the game's shaders could not be built: " + error;
+        return false;
+    }
+    // Where the content's materials find them: by name, from any file.
+    ContentLookPlaces places;
+    places.shaderFile = kManagerAssetsFile;
+    for (size_t i = 0; i < gameShaders.size(); ++i)
+        places.shaders[gameShaders[i]->GetShaderName()] = kGameShaderFirstLocalID + static_cast<int64_t>(i);
     SerializedFileWriter resources{SerializedFileWriter::Settings{}};
     std::vector<GameObject*> prefab;
     if (!AddHierarchy(made, {{"Mech", ""}, {"Turret", "Mech"}}, resources, 1, &prefab))
@@ -422,21 +435,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
     }
-    // The game's unit prefabs, reached by path ("units/walker").
-    std::vector<GameContent::Prefab> gamePrefabs;
-    if (game != nullptr)
-    {
-        GameContent::Made gameMade;
-        std::string gameError;
-        const bool added = StartScriptingManager(made, options) &&
-                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
-        made.Adopt(gameMade.objects);
-        if (!added)
-        {
-            error = "the game's prefabs in 'resources.assets' could not be built: " + gameError;
-            return false;
-        }
-    }
+    // The game's textures come first, so that the prefabs' materials can show them.
+    std::vector<GameContent::Prefab> builtTextures;
     // The game's textures (map pictures, insignia), reached by path like its prefabs.
     if (game != nullptr)
     {
@@ -459,8 +459,33 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
         for (const BuiltTexture& texture : textures)
-            gamePrefabs.push_back(GameContent::Prefab{texture.path, texture.path, texture.instanceID, texture.localID});
+        {
+            builtTextures.push_back(GameContent::Prefab{texture.path, texture.path, texture.instanceID, texture.localID});
+            places.ownTextures[texture.path] = texture.instanceID;
+            places.textures[texture.path] = texture.localID;
+        }
     }
+    // The game's unit prefabs, reached by path ("units/walker"); their materials find the textures
+    // in their own file, the scenes' in this one.
+    std::vector<GameContent::Prefab> gamePrefabs;
+    if (game != nullptr)
+    {
+        places.textureFile = kResourcesFile;
+        game->SetLookPlaces(places);
+        GameContent::Made gameMade;
+        std::string gameError;
+        const bool added = StartScriptingManager(made, options) &&
+                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
+        made.Adopt(gameMade.objects);
+        if (!added)
+        {
+            error = "the game's prefabs in 'resources.assets' could not be built: " + gameError;
+            return false;
+        }
+        places.ownTextures.clear();
+        game->SetLookPlaces(places);
+    }
+    gamePrefabs.insert(gamePrefabs.end(), builtTextures.begin(), builtTextures.end());
     if (!Finish(resources, kResourcesFile, files, error))
         return false;
 
@@ -471,13 +496,6 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         managers.MapExternalObject(gamePrefab.instanceID, kResourcesFile, gamePrefab.localID);
     if (testText != nullptr)
         managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
-    // The game's shaders live in the managers' assets, which load with the managers.
-    std::vector<Shader*> gameShaders;
-    if (!CreateBundleShaders(made, bundleShaders.game, gameShaders, error))
-    {
-        error = "the game's shaders could not be built: " + error;
-        return false;
-    }
     for (size_t i = 0; i < gameShaders.size(); ++i)
         managers.MapExternalObject(gameShaders[i]->GetInstanceID(), kManagerAssetsFile,
                                    kGameShaderFirstLocalID + static_cast<int64_t>(i));
@@ -895,34 +913,34 @@ NavMeshData* AddSceneNavigation(MadeObjects& made, const NavMeshDataContents& co
 
 // The scene's render settings: their defaults, with no references (the player fills in the
 // built-in spot cookie when it applies them).
-bool AddSceneRenderSettings(MadeObjects& made, SerializedFileWriter& scene, const std::string& level,
-                            std::string& error)
+RenderSettings* AddSceneRenderSettings(MadeObjects& made, SerializedFileWriter& scene, const std::string& level,
+                                       std::string& error)
 {
     RenderSettings* settings = made.Create<RenderSettings>();
     if (settings == nullptr)
     {
         error = "the render settings of '" + level + "' could not be built";
-        return false;
+        return nullptr;
     }
     settings->SetSpotCookie(PPtr<Texture2D>());
     if (!scene.AddObject(*settings, kSampleBundleRenderSettingsLocalID))
     {
         error = "the render settings of '" + level + "' could not be added";
-        return false;
+        return nullptr;
     }
-    return true;
+    return settings;
 }
 
 // One of the game's maps in the scene, its behaviours stored with their fields (built on the
 // bundle's own scripting manager); what building it made is adopted.
 bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
                 SerializedFileWriter& scene, const std::string& shared, const std::string& level,
-                GameContent::Made& gameMade, std::string& error)
+                GameContent::Made& gameMade, std::string& error, RenderSettings* renderSettings)
 {
     std::string gameError;
     const bool added = StartScriptingManager(made, options) &&
                        game.AddMap(mapIndex, scene, kSampleBundleGameFirstLocalID, shared,
-                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError, renderSettings);
     made.Adopt(gameMade.objects);
     if (!added)
         error = "the game's map in '" + level + "' could not be built: " + gameError;
@@ -1014,11 +1032,13 @@ bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::strin
         if (navigation == nullptr)
             return false;
     }
-    if (!AddSceneRenderSettings(made, scene, level, error))
+    RenderSettings* renderSettings = AddSceneRenderSettings(made, scene, level, error);
+    if (renderSettings == nullptr)
         return false;
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
-    if (sampleIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
+    if (sampleIndex == 0 && game != nullptr &&
+        !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error, renderSettings))
         return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;
@@ -1058,10 +1078,11 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
         if (navigation == nullptr)
             return false;
     }
-    if (!AddSceneRenderSettings(made, scene, level, error))
+    RenderSettings* renderSettings = AddSceneRenderSettings(made, scene, level, error);
+    if (renderSettings == nullptr)
         return false;
     GameContent::Made gameMade;
-    if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error))
+    if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error, renderSettings))
         return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;

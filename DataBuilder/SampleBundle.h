@@ -21,8 +21,10 @@
 //                                and the other compiled images
 //   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing the game's
 //                                shaders compiled from the content's "Shaders" folder:
-//                                "Unlit/Texture" (2) and "Standard" (3, which falls back on
-//                                "Unlit/Texture" and has it among its dependency shaders)
+//                                "Unlit/Texture" (2), "Standard" (3, which falls back on
+//                                "Unlit/Texture" and has it among its dependency shaders),
+//                                "Lit/Diffuse" (4) and "Skybox/Procedural" (5); the content's
+//                                materials name them (ContentLook.h)
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
 //   "level0", "level1"           the scenes, in build order, each game object of

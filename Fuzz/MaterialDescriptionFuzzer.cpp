@@ -1,6 +1,8 @@
 // `DataBuilder material` descriptions from arbitrary text. A description is refused with the
 // reason, or its asset is inspected as `DataBuilder inspect` does and read back whole by the
-// engine's loader. An accepted description whose asset does not read is a finding.
+// engine's loader. An accepted description whose asset does not read is a finding. The same text
+// is also read as a content material, whose shader and textures are names ("Lit/Diffuse",
+// "textures/ground"): refused with the reason, or built.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -8,6 +10,10 @@
 #include <vector>
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/SerializedFileInspector.h"
+#include "DataBuilder/SerializedFileWriter.h"
+#include "Platform/Foundation/RapidJson.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Shaders/Material.h"
@@ -17,7 +23,51 @@
 namespace
 {
 const char kMaterialPath[] = "mem:/material.asset";
+
+// Knows one shader and one texture by name, as the content's look does.
+class MaterialFuzzNames : public MaterialNameResolver
+{
+public:
+    MaterialFuzzNames()
+    {
+        m_Shader = NewObjectUnregistered<Shader>();
+        Object::AllocateInstanceIDAndRegister(m_Shader);
+        m_Texture = NewObjectUnregistered<Texture2D>();
+        Object::AllocateInstanceIDAndRegister(m_Texture);
+    }
+    ~MaterialFuzzNames() override
+    {
+        DestroySingleObject(m_Shader);
+        DestroySingleObject(m_Texture);
+    }
+    Shader* FindShader(const std::string& name) override { return name == "Lit/Diffuse" ? m_Shader : nullptr; }
+    Texture* FindTexture(const std::string& path) override { return path == "textures/ground" ? m_Texture : nullptr; }
+
+private:
+    Shader* m_Shader;
+    Texture2D* m_Texture;
+};
+
+// The text as a content material: refused with a reason, or built.
+void ReadAsContentMaterial(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (document.HasParseError())
+        return;
+    MaterialFuzzNames names;
+    SerializedFileWriter writer{SerializedFileWriter::Settings{}};
+    Material* material = CreateObjectFromCode<Material>();
+    std::vector<Object*> standIns;
+    std::string error;
+    const bool built = BuildMaterialFromDescription(document, *material, writer, standIns, &names, error);
+    DestroySingleObject(material);
+    for (Object* standIn : standIns)
+        DestroySingleObject(standIn);
+    if (!built && error.empty())
+        __builtin_trap(); // a refusal always says why
 }
+} // namespace
 
 extern "C" const char* __asan_default_options()
 {
@@ -37,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (size > (1u << 16))
         return 0;
     const std::string text(reinterpret_cast<const char*>(bytes), size);
+    ReadAsContentMaterial(text);
     MaterialAssetOptions options;
     // The last byte's low bit picks the byte order, so both writers are reached.
     options.bigEndian = size > 0 && (bytes[size - 1] & 1) != 0;

@@ -7,7 +7,11 @@
 # end one result line ("Match over: Blue won after 253.9 s of game time; losses: ...") and status
 # 0. A match that no side has won within the match report's 600 s of game time ends the run with
 # status 1 and a line saying so; should the player still be running after 40000 frames, the run
-# stops there and fails with a message too.
+# stops there and fails with a message too. The match is drawn through the OpenGL ES back end on
+# Mesa (headless EGL, 1136 x 640 pixels) and one frame every 5 s of game time is written as PNG to
+# build/frames (frame-000150.png, ...; the game runs at 30 frames a second on the virtual clock);
+# the last line says where they are. Where EGL cannot start, the player says so in one line and
+# plays on with the null device, which draws nothing and writes no frame.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +41,12 @@ frames=40000
 home="$PWD/build/run-home"
 rm -rf "$home"
 mkdir -p "$home"
-set -- --shell-scene BotMatch --shell-home "$home" --shell-virtual-clock --shell-frames "$frames" -stackTraceLogType None
+frameDir="$PWD/build/frames"
+rm -rf "$frameDir"
+framesPerShot=150 # 5 s of game time at the game's 30 frames a second
+set -- --shell-scene BotMatch --shell-home "$home" --shell-virtual-clock --shell-frames "$frames" \
+  --shell-graphics opengles --shell-screen 568x320@2 --shell-png "$frameDir" \
+  --shell-png-frames "$framesPerShot/$framesPerShot" -stackTraceLogType None
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
 echo "== It launches the engine without graphics, loads the global managers and the bot match scene,"
 echo "== and plays one whole match on the virtual clock: each side's bot director sets its side up,"
@@ -52,5 +61,11 @@ set -e
 if [ "$status" -eq 0 ] && ! grep -q 'Match over: ' "$log"; then
   echo "== The match had not ended when the run stopped after $frames frames: no result"
   exit 1
+fi
+written=$(find "$frameDir" -name 'frame-*.png' 2>/dev/null | wc -l)
+if [ "$written" -gt 0 ]; then
+  echo "== $written frames of the match (one every 5 s of game time) are in $frameDir"
+else
+  echo "== No frames were written (the null device draws nothing)"
 fi
 exit "$status"

@@ -280,16 +280,23 @@ done
 # A mesh renderer with every stored field set from the content, read back by the engine's reader
 # (the account inspect gives) and its references pointing at the objects the content names.
 renderer='{"class": "MeshRenderer", "enabled": false, "castShadows": 2, "receiveShadows": false, "dynamicOccludee": false, "motionVectors": 3, "lightProbeUsage": 4, "reflectionProbeUsage": 2, "renderingLayerMask": 4026531841, "rendererPriority": -7, "lightmapIndex": 3, "lightmapIndexDynamic": 65534, "lightmapTilingOffset": [0.5, 0.25, 0.125, 0.75], "lightmapTilingOffsetDynamic": [2, 4, -1, -0.5], "materials": [null, null, null], "staticBatchInfo": [1, 2], "sortingLayerID": 123456, "sortingLayer": -3, "sortingOrder": 32000, "probeAnchor": "@Blue", "staticBatchRoot": "@Red Tasks", "lightProbeVolumeOverride": "@Red"}'
-with_renderer() { sed -i "s/{\"name\": \"Match Rules\", \"behaviours\"/{\"name\": \"Match Rules\", \"components\": [$1], \"behaviours\"/" "$work/bad/Maps/Arena.json"; }
+with_renderer() { sed -i "s#{\"name\": \"Match Rules\", \"behaviours\"#{\"name\": \"Match Rules\", \"components\": [$1], \"behaviours\"#" "$work/bad/Maps/Arena.json"; }
 # The fields of one object of an inspected file, and the name of a game object or of a
 # transform's game object (its first reference) by local ID.
 object_block() { awk -v id="$2" '$1 == "object" && $2 == id":" {on = 1; next} /^  object / {on = 0} on' "$1"; }
 first_path_id() { sed -n 's/.*m_PathID (SInt64) = //p' | head -1; }
 name_of() { object_block "$1" "$2" | sed -n 's/.*m_Name (string) = "\(.*\)"$/\1/p'; }
+# The local ID of the component of that class on the game object of that name (the battle maps'
+# own objects are drawn too, so a file holds many renderers).
+component_of() {
+  for candidate in $(sed -n "s/^  object \\([0-9]*\\): $2 (class .*/\\1/p" "$1"); do
+    [ "$(name_of "$1" "$(object_block "$1" "$candidate" | first_path_id)")" = "$3" ] && echo "$candidate"
+  done
+}
 fresh; with_renderer "$renderer"
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the renderer settings are refused: $(tail -3 "$work/err.txt")"
 "$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the renderer does not open"
-id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/renderer.txt")
+id=$(component_of "$work/renderer.txt" MeshRenderer "Match Rules")
 [ -n "$id" ] || fail "level1 holds no mesh renderer"
 object_block "$work/renderer.txt" "$id" > "$work/fields.txt"
 for line in 'renderer: disabled; cast shadows 2, no shadows, not a dynamic occludee, motion vectors 3,' \
@@ -314,7 +321,7 @@ fresh; with_renderer '{"class": "MeshRenderer"}'
 sed -i 's/{"class": "SpawnZone", "fields": {"radius": 1.5}}/{"class": "SpawnZone", "fields": {"radius": 1.5, "markerRenderer": "@Match Rules"}}/' "$work/bad/Maps/Arena.json"
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a renderer field naming a renderer is refused: $(tail -3 "$work/err.txt")"
 "$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the renderer field does not open"
-id=$(sed -n 's/^  object \([0-9]*\): MeshRenderer (class 23).*/\1/p' "$work/renderer.txt")
+id=$(component_of "$work/renderer.txt" MeshRenderer "Match Rules")
 marker=$(grep -A2 'markerRenderer (PPtr<\$Renderer>)' "$work/renderer.txt" | first_path_id)
 [ -n "$id" ] && [ "$marker" = "$id" ] || fail "the spawn zone's marker renderer ($marker) is not the mesh renderer ($id)"
 sed -i 's/"markerRenderer": "@Match Rules"/"markerRenderer": "@Blue"/' "$work/bad/Maps/Arena.json"
@@ -338,6 +345,43 @@ fresh; with_renderer '{"class": "MeshRenderer", "materials": [null, null], "stat
 refuse "a static batch past the material slots" 'MeshRenderer: the static batch range counts more sub-meshes (3) than the renderer has material slots (2)'
 fresh; with_renderer '{"class": "MeshRenderer", "probeAnchor": "@Nobody"}'
 refuse "a probe anchor of no object" '"Match Rules": MeshRenderer: no object is named "Nobody"'
+
+# The content's look: a map object drawn with a generated mesh and a content material, both
+# objects of the scene, the material on its shader in the managers' assets by name.
+look='{"class": "MeshFilter", "mesh": "cube"}, {"class": "MeshRenderer", "materials": ["Wall", null]}'
+fresh; with_renderer "$look"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "a drawn map object is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/look.txt" || fail "level1 with the drawn object does not open"
+grep -q "^    material 'Wall': shader (2, 4);" "$work/look.txt" || fail "the scene holds no material Wall on the lit shader"
+# Objects by class and name.
+named() { awk -v class="$1" -v name="$2" '$1 == "object" {id = ($3 == class) ? $2 : ""; sub(":", "", id)}
+  index($0, "m_Name (string) = \"" name "\"") && id != "" {print id; exit}' "$work/look.txt"; }
+mesh=$(named Mesh cube) material=$(named Material Wall)
+[ -n "$mesh" ] && [ -n "$material" ] || fail "the scene lacks the cube ($mesh) or the material Wall ($material)"
+filter=$(component_of "$work/look.txt" MeshFilter "Match Rules") renderer=$(component_of "$work/look.txt" MeshRenderer "Match Rules")
+[ "$(object_block "$work/look.txt" "$filter" | grep -A2 'm_Mesh (PPtr<Mesh>)' | first_path_id)" = "$mesh" ] ||
+  fail "the mesh filter ($filter) does not show the scene's cube $mesh"
+object_block "$work/look.txt" "$renderer" | grep -A6 'm_Materials (vector) \[2\]' | grep -q "m_PathID (SInt64) = $material$" ||
+  fail "the renderer's ($renderer) first slot is not the material $material"
+# The battle map draws: ground, light with shadows, sky and ambient light in its render settings.
+"$builder" inspect "$data/level3" > "$work/botmatch.txt" || fail "the bot match does not open"
+grep -q "^    material 'Ground': shader (2, 4);" "$work/botmatch.txt" || fail "the bot match has no ground material"
+grep -q "^    material 'Sky': shader (2, 5);" "$work/botmatch.txt" || fail "the bot match has no sky material"
+grep -q '^    light: directional, .*, shadows 2 (strength 1)' "$work/botmatch.txt" || fail "the bot match has no directional light casting soft shadows"
+# Looks the content does not hold, each refused with its object and reason.
+for case in "{\"class\": \"MeshRenderer\", \"materials\": [\"Nothing\"]}|MeshRenderer: no material is named \"Nothing\"" \
+  "{\"class\": \"MeshFilter\", \"mesh\": \"teapot\"}|MeshFilter mesh: no mesh \"teapot\": there is no generated shape"; do
+  fresh; with_renderer "${case%|*}"
+  refuse "a look of ${case%|*}" "${case#*|}"
+done
+fresh; with_renderer '{"class": "MeshRenderer", "materials": ["Wall"]}'; sed -i 's#"Lit/Diffuse"#"Lit/Nothing"#' "$work/bad/Materials/Wall.json"
+refuse "a material on a shader the bundle lacks" 'material "Wall": no shader is named "Lit/Nothing"'
+fresh; with_renderer '{"class": "MeshRenderer", "materials": ["Ground"]}'; sed -i 's#"textures/ground"#"textures/mud"#' "$work/bad/Materials/Ground.json"
+refuse "a material with a texture the content lacks" 'material "Ground": texture "_MainTex": no texture has the path "textures/mud"'
+fresh; printf '{"shader": ' > "$work/bad/Materials/Wall.json"
+refuse "a cut material" "Materials/Wall.json' is not a JSON object"
+fresh; sed -i 's/"sun": "@Sun"/"sun": "@Walls"/' "$work/bad/Maps/BotMatch.json"
+refuse "a sun without a light" '"sun": no object "Walls" with a Light'
 
 fresh; sed -i 's/"firstScene": "Menu"/"firstScene": "Lobby"/' "$work/bad/Project.json"
 refuse "a first scene the project does not list" '"firstScene" names none of the project'"'"'s "scenes"'
@@ -396,7 +440,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter or Light'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"

@@ -440,6 +440,15 @@ void Light::SetRenderMode(int32_t mode)
     UpdateDerivedData();
 }
 
+void Light::SetShadowType(int32_t type)
+{
+    UnshareLightData();
+    m_SharedData->m_Shadows.m_Type = type;
+    ValidateSettings();
+    Notify();
+    UpdateDerivedData();
+}
+
 template <class TransferFunction>
 void Light::Transfer(TransferFunction& transfer)
 {

@@ -60,6 +60,8 @@ class Light : public Behaviour
     void SetCookie(PPtr<Texture> cookie);
     void SetAreaSize(const Vector2f& size);
     void SetRenderMode(int32_t mode);
+    // 0 none, 1 hard, 2 soft.
+    void SetShadowType(int32_t type);
 
     int32_t GetLightType() const { return m_SharedData->m_Type; }
     const ColorRGBAf& GetColor() const { return m_SharedData->m_Color; }

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the game's models (Content/Models/*.gltf) from the boxes listed below.
+
+Each model is one glTF 2.0 mesh made of axis-aligned boxes (centre and size in metres, y up,
++z the unit's front), with normals and texture coordinates, its buffer inline, so that every
+model is one small readable file. Run it again after changing a box:
+    python3 tools/make_models.py
+"""
+import base64
+import json
+import os
+import struct
+import sys
+
+# name: [(centre x, y, z), (size x, y, z)], ...
+MODELS = {
+    # The body every mech is built on; its side's colour tints it.
+    "MechBody": [((0, 1.55, 0), (1.3, 0.8, 1.2)), ((0, 1.95, 0.35), (0.8, 0.3, 0.5))],
+    "MechWreck": [((0, 0.35, 0), (1.3, 0.6, 1.2)), ((0.2, 0.7, 0.3), (0.6, 0.25, 0.4))],
+    # Chassis parts under the body.
+    "SprinterLegs": [((-0.4, 0.6, 0), (0.3, 1.2, 0.45)), ((0.4, 0.6, 0), (0.3, 1.2, 0.45)),
+                     ((0, 1.1, 0), (1.1, 0.2, 0.6))],
+    "CrawlerTracks": [((-0.6, 0.4, 0), (0.4, 0.8, 1.7)), ((0.6, 0.4, 0), (0.4, 0.8, 1.7)),
+                      ((0, 0.95, 0), (1.0, 0.3, 1.1))],
+    "LegsWreck": [((-0.4, 0.15, 0.2), (0.3, 0.3, 1.1)), ((0.45, 0.15, -0.1), (0.3, 0.3, 1.0))],
+    # Weapon parts on top of the body.
+    "AutocannonGun": [((0, 2.25, 0), (0.6, 0.3, 0.6)), ((0, 2.25, 0.75), (0.16, 0.16, 1.0))],
+    "HowitzerGun": [((0, 2.3, 0), (0.8, 0.4, 0.8)), ((0, 2.35, 0.9), (0.3, 0.3, 1.3))],
+    "LauncherRack": [((0, 2.2, 0), (0.5, 0.2, 0.5)), ((-0.45, 2.45, 0.2), (0.35, 0.35, 1.0)),
+                     ((0.45, 2.45, 0.2), (0.35, 0.35, 1.0))],
+    "WeaponWreck": [((0, 0.12, 0), (0.6, 0.24, 0.9))],
+    # The harvester a collector keeps at work.
+    "Harvester": [((0, 0.55, -0.1), (1.4, 0.8, 2.0)), ((0, 1.15, -0.5), (1.2, 0.5, 1.0)),
+                  ((0, 0.8, 1.0), (0.9, 0.5, 0.4))],
+    # Structures, standing on their sites.
+    "Headquarters": [((0, 1.2, 0), (3.8, 2.4, 3.8)), ((0, 2.9, 0), (2.4, 1.0, 2.4)),
+                     ((1.2, 3.9, 1.2), (0.2, 1.8, 0.2))],
+    "Armoury": [((0, 1.0, 0), (3.8, 2.0, 3.8)), ((-0.9, 2.6, 0), (1.4, 1.2, 3.4)),
+                ((0.9, 2.4, 0), (1.4, 0.8, 3.4))],
+    "Collector": [((0, 0.8, 0), (3.6, 1.6, 3.6)), ((0, 2.2, 0), (1.4, 1.2, 1.4)),
+                  ((0, 2.95, 0), (0.5, 0.3, 0.5))],
+    "Outpost": [((0, 1.0, 0), (3.8, 2.0, 3.8)), ((0, 2.6, 0), (1.6, 1.2, 1.6)),
+                ((0, 3.6, 0), (0.3, 0.8, 0.3))],
+    "Bastion": [((0, 1.0, 0), (2.8, 2.0, 2.8)), ((0, 2.4, 0), (1.8, 0.8, 1.8))],
+    "ResearchLab": [((0, 0.9, 0), (3.8, 1.8, 3.8)), ((-0.8, 2.3, -0.8), (1.2, 1.0, 1.2)),
+                    ((0.9, 2.1, 0.9), (1.0, 0.6, 1.0))],
+    "Workshop": [((0, 0.7, 0), (3.8, 1.4, 3.8)), ((0, 2.0, -0.6), (3.0, 1.2, 2.0)),
+                 ((1.2, 1.8, 1.2), (0.3, 0.8, 0.3))],
+    "DefenceTurret": [((0, 0.8, 0), (2.3, 1.6, 2.3)), ((0, 2.0, 0), (1.2, 0.8, 1.2)),
+                      ((0, 2.2, 1.0), (0.25, 0.25, 1.0))],
+    "StructureWreck": [((0, 0.3, 0), (3.4, 0.6, 3.4)), ((0.6, 0.8, -0.5), (1.2, 0.6, 1.4))],
+    # A resource deposit: a cluster of crystals.
+    "Deposit": [((0, 0.5, 0), (1.4, 1.0, 1.4)), ((0.9, 0.35, 0.6), (0.8, 0.7, 0.8)),
+                ((-0.8, 0.3, -0.7), (0.9, 0.6, 0.7)), ((0.2, 1.2, -0.1), (0.6, 0.6, 0.6))],
+    # Projectiles.
+    "Tracer": [((0, 0, 0), (0.08, 0.08, 0.8))],
+    "Shell": [((0, 0, 0), (0.3, 0.3, 0.3))],
+    "Missile": [((0, 0, 0), (0.18, 0.18, 0.7))],
+    # A build site's pad, flush with the ground.
+    "SitePad": [((0, 0.02, 0), (4.2, 0.04, 4.2))],
+    # The ground of the battle maps: 48 x 32 with its top at 0 (texture repeats every 4 units),
+    # and the arena's two walls between the homes and the centre.
+    "Field": [((0, -0.25, 0), (48.0, 0.5, 32.0))],
+    "ArenaWalls": [((-4.5, 0.75, 0), (1.0, 1.5, 10.0)), ((4.5, 0.75, 0), (1.0, 1.5, 10.0))],
+}
+
+# Texture coordinates repeat once per this many metres on the big models, once per face otherwise.
+TILED = {"Field": 4.0}
+
+FACES = [  # normal, u axis, v axis
+    ((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
+    ((0, 1, 0), (1, 0, 0), (0, 0, -1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
+    ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0)),
+]
+
+
+def box_geometry(boxes, tile):
+    positions, normals, uvs, indices = [], [], [], []
+    for centre, size in boxes:
+        half = [s / 2.0 for s in size]
+        for n, u, v in FACES:
+            base = len(positions)
+            for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [centre[i] + n[i] * half[i] + su * u[i] * half[i] + sv * v[i] * half[i] for i in range(3)]
+                positions.append(p)
+                normals.append(list(n))
+                if tile:
+                    uvs.append([sum(p[i] * u[i] for i in range(3)) / tile, sum(p[i] * v[i] for i in range(3)) / tile])
+                else:
+                    uvs.append([(su + 1) / 2.0, (sv + 1) / 2.0])
+            indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+    return positions, normals, uvs, indices
+
+
+def gltf(name, boxes):
+    positions, normals, uvs, indices = box_geometry(boxes, TILED.get(name))
+    blob = b"".join(struct.pack("<3f", *p) for p in positions)
+    blob += b"".join(struct.pack("<3f", *n) for n in normals)
+    blob += b"".join(struct.pack("<2f", *t) for t in uvs)
+    index_bytes = b"".join(struct.pack("<H", i) for i in indices)
+    blob += index_bytes + b"\0" * ((4 - len(index_bytes) % 4) % 4)
+    count = len(positions)
+    views = [
+        {"buffer": 0, "byteOffset": 0, "byteLength": count * 12, "target": 34962},
+        {"buffer": 0, "byteOffset": count * 12, "byteLength": count * 12, "target": 34962},
+        {"buffer": 0, "byteOffset": count * 24, "byteLength": count * 8, "target": 34962},
+        {"buffer": 0, "byteOffset": count * 32, "byteLength": len(index_bytes), "target": 34963},
+    ]
+    low = [round(min(p[i] for p in positions), 4) for i in range(3)]
+    high = [round(max(p[i] for p in positions), 4) for i in range(3)]
+    return {
+        "asset": {"version": "2.0", "generator": "tools/make_models.py"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": [{"mesh": 0, "name": name}],
+        "meshes": [{"name": name, "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+                                                  "indices": 3}]}],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": count, "type": "VEC3", "min": low, "max": high},
+            {"bufferView": 1, "componentType": 5126, "count": count, "type": "VEC3"},
+            {"bufferView": 2, "componentType": 5126, "count": count, "type": "VEC2"},
+            {"bufferView": 3, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
+        ],
+        "bufferViews": views,
+        "buffers": [{"byteLength": len(blob),
+                     "uri": "data:application/octet-stream;base64," + base64.b64encode(blob).decode("ascii")}],
+    }
+
+
+def main():
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Content", "Models")
+    for name, boxes in sorted(MODELS.items()):
+        with open(os.path.join(folder, name + ".gltf"), "w") as out:
+            json.dump(gltf(name, boxes), out, separators=(",", ":"))
+            out.write("\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
