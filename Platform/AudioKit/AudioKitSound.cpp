@@ -494,6 +494,9 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
     }
 
     // Registered codecs first, each on a fresh memory reader; the first that opens the data wins.
+    // Sounds hold decoded PCM, so codecs are always asked for PCM. When none opens the data, the
+    // refusal of a codec that knew the container (anything but "not my format") is the answer.
+    FMOD_RESULT codecRefusal = FMOD_OK;
     for (const FMOD_CODEC_DESCRIPTION* codec : m.codecs)
     {
         MemoryFile file{bytes, size, 0};
@@ -502,10 +505,14 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
         state.filesize = size;
         state.fileread = &MemoryRead;
         state.fileseek = &MemorySeek;
-        if (codec->open(&state, mode, exinfo) != FMOD_OK)
+        state.maxinputchannels = m.maxInputChannels;
+        const FMOD_RESULT opened = codec->open(&state, mode & ~FMOD_CREATECOMPRESSEDSAMPLE, exinfo);
+        if (opened != FMOD_OK)
         {
             if (codec->close != nullptr)
                 codec->close(&state);
+            if (codecRefusal == FMOD_OK && opened != FMOD_ERR_FORMAT)
+                codecRefusal = opened;
             continue;
         }
         const int count = std::max(state.numsubsounds, 0);
@@ -530,6 +537,12 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
                 at += std::min(got, total - at);
                 if (result != FMOD_OK || got == 0)
                     break; // a short read leaves silence at the end
+            }
+            if (wave.format == FMOD_SOUND_FORMAT_PCM8)
+            {
+                // Codecs give signed 8-bit samples; sounds keep them unsigned, as WAV files do.
+                for (unsigned int i = 0; i < at; ++i)
+                    made->m_Data[i] = static_cast<uint8_t>(made->m_Data[i] ^ 0x80u);
             }
             if (wave.loopend > wave.loopstart && wave.loopend < made->m_LengthFrames)
             {
@@ -571,6 +584,8 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
 
     WavInfo wav;
     const FMOD_RESULT parsed = ParseWav(bytes, size, wav);
+    if (parsed != FMOD_OK && codecRefusal != FMOD_OK)
+        return codecRefusal;
     if (parsed != FMOD_OK)
         return parsed;
     Sound* made = nullptr;
