@@ -5,6 +5,7 @@
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Platform/AudioKit/SampleBankCodec.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -247,6 +248,8 @@ bool AudioManager::InitializeFMOD(int outputType)
         m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek,
                                     nullptr, nullptr, -1);
         m_FMODSystem->setClockSource(&EngineAudioClock, nullptr);
+        // Clips' data is stored in sample banks, which the kit reads through this codec.
+        m_FMODSystem->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0);
     }
     unsigned int version = 0;
     AUDIO_CHECK(m_FMODSystem->getVersion(&version), 330);
