@@ -5,8 +5,10 @@
 #include <lame/lame.h>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
+#include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/SampleBankWriter.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
@@ -581,4 +583,28 @@ TEST(SampleBankReader, ABankSampleTwiceTheMinimumDistanceAwayMixesAtHalfAmplitud
     }
     ASSERT_GT(peaks[0], 0.1f);
     EXPECT_NEAR(0.5f, peaks[1] / peaks[0], 0.01f);
+}
+
+TEST(SampleBankReader, InspectListsTheSamplesOrRefusesTheBank)
+{
+    SampleBankToWrite bank = SampleBankTestPcmBank();
+    bank.samples[1].loop = true;
+    bank.samples[1].loopStart = 5;
+    bank.samples[1].loopEnd = 45;
+    std::vector<uint8_t> bytes = WriteSampleBank(bank);
+    std::ostringstream text;
+    ASSERT_EQ(0, InspectSampleBankBytes(bytes.data(), bytes.size(), "bank.fsb", false, text));
+    EXPECT_EQ("sample bank 'bank.fsb': 2 samples, " + std::to_string(bytes.size()) +
+                  " bytes\n"
+                  "  sample 0 'first': PCM 16-bit, 1 channel, 44100 Hz, 100 samples in 224 bytes, loop 0..99\n"
+                  "  sample 1 'second': PCM 16-bit, 2 channels, 22050 Hz, 50 samples in 224 bytes, loop 5..45\n",
+              text.str());
+    std::ostringstream json;
+    ASSERT_EQ(0, InspectSampleBankBytes(bytes.data(), bytes.size(), "bank.fsb", true, json));
+    EXPECT_NE(std::string::npos, json.str().find("\"name\": \"second\""));
+    EXPECT_NE(std::string::npos, json.str().find("\"loopEnd\": 45"));
+    SampleBankPatch32(bytes, 4, 7);
+    std::ostringstream refused;
+    EXPECT_EQ(1, InspectSampleBankBytes(bytes.data(), bytes.size(), "bank.fsb", false, refused));
+    EXPECT_EQ("", refused.str());
 }
