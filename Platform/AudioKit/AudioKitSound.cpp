@@ -280,7 +280,7 @@ FMOD_RESULT Sound::getMode(FMOD_MODE* mode)
 FMOD_RESULT Sound::getOpenState(FMOD_OPENSTATE* state, unsigned int* percentbuffered, bool* starving, bool* diskbusy)
 {
     if (state != nullptr)
-        *state = FMOD_OPENSTATE_READY;
+        *state = m_OpenState;
     if (percentbuffered != nullptr)
         *percentbuffered = 100;
     if (starving != nullptr)
@@ -344,6 +344,27 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
     if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
         return FMOD_ERR_INVALID_PARAM;
     AudioKitMixer& m = *m_Mixer;
+    if ((mode & FMOD_NONBLOCKING) != 0)
+    {
+        // Opened at once, but ready only from the next update; a failed open is an empty sound
+        // whose open state tells the error.
+        const FMOD_RESULT opened = createSound(name_or_data, mode & ~FMOD_NONBLOCKING, exinfo, sound);
+        if (opened != FMOD_OK)
+        {
+            Sound* failed = new Sound();
+            failed->m_System = this;
+            failed->m_Mode = mode;
+            failed->m_OpenState = FMOD_OPENSTATE_ERROR;
+            m.sounds.push_back(failed);
+            *sound = failed;
+            return FMOD_OK;
+        }
+        (*sound)->m_Mode |= FMOD_NONBLOCKING;
+        (*sound)->m_OpenState = FMOD_OPENSTATE_LOADING;
+        for (int i = 0; i < (*sound)->m_SubSoundCount; ++i)
+            (*sound)->m_SubSounds[i]->m_OpenState = FMOD_OPENSTATE_LOADING;
+        return FMOD_OK;
+    }
     const FMOD_MODE placement = (mode & FMOD_3D) != 0 ? FMOD_3D : FMOD_2D;
     const FMOD_MODE loop = (mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) != 0 ? (mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI))
                                                                               : FMOD_LOOP_OFF;
@@ -468,6 +489,9 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
         return FMOD_ERR_FILE_EOF;
     bytes += offset;
     size -= offset;
+    // Inside a larger file (a bank in a resource file), the record's length ends the sound's data.
+    if ((mode & FMOD_OPENMEMORY) == 0 && exinfo != nullptr && exinfo->length > 0 && exinfo->length < size)
+        size = exinfo->length;
 
     auto fromPCM = [&](FMOD_SOUND_FORMAT format, int channels, float rate, const uint8_t* pcm, unsigned int pcmBytes,
                        Sound** out) -> FMOD_RESULT {

@@ -94,6 +94,13 @@ enum FMOD_SOUND_FORMAT
     FMOD_SOUND_FORMAT_VORBIS = 15,
 };
 
+// The reader a creation record suggests trying first.
+enum FMOD_SOUND_TYPE
+{
+    FMOD_SOUND_TYPE_UNKNOWN = 0,
+    FMOD_SOUND_TYPE_FSB = 7,
+};
+
 enum FMOD_DSP_RESAMPLER
 {
     FMOD_DSP_RESAMPLER_NOINTERP = 0,
@@ -504,6 +511,8 @@ public:
     int m_SubSoundCount = 0;
     int m_SyncPointCount = 0;
     int m_PlayingChannels = 0;
+    // A non-blocking open is loading until the next System::update, or failed (an empty sound).
+    FMOD_OPENSTATE m_OpenState = FMOD_OPENSTATE_READY;
 };
 
 class ChannelGroup

@@ -467,7 +467,11 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Closing ends every voice: their instances go with the kit's end reports.
+    // The sounds go before the kit that holds them; closing then ends every voice left, whose
+    // instances go with the kit's end reports.
+    if (m_SoundManager != nullptr)
+        TEVRA_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
     m_FMODSystem->close();
     ReleaseChannelGroups();
 }
