@@ -121,6 +121,7 @@ public:
     int GetDSPBufferSize() const;
     int GetOutputDriverCount() const;
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
