@@ -41,6 +41,11 @@ class AudioClip : public SampleClip
     void SetResource(const StreamedResource& resource, int subsoundIndex);
     void SetCompressionFormat(int format) { m_CompressionFormat = format; }
     void SetTrackerFormat(bool tracker) { m_IsTrackerFormat = tracker; }
+    void SetBitsPerSample(int bits) { m_BitsPerSample = bits; }
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    int GetCompressionFormat() const { return m_CompressionFormat; }
+    const StreamedResource& GetResource() const { return m_Resource; }
+    int GetSubsoundIndex() const { return m_SubsoundIndex; }
 
 private:
     void CreateSound();

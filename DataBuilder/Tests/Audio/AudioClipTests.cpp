@@ -6,7 +6,10 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "DataBuilder/AudioClipAsset.h"
 #include "DataBuilder/SampleBankWriter.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -133,4 +136,43 @@ TEST_F(AudioClipTest, ClipsOnOneResourceShareTheirSoundAndMakeChannels)
     background.UnloadAudioData();
     EXPECT_TRUE(capture.Contains("Dynamically unloading a sound that hasn't finished loading yet."));
     EXPECT_EQ(SoundHandleInstance::kNone, background.GetLoadState());
+}
+
+TEST_F(AudioClipTest, AWrittenClipAssetReadsBackAndPlaysItsBank)
+{
+    for (bool bigEndian : {false, true})
+    {
+        AudioClipToWrite written;
+        written.name = "Engine";
+        written.loadType = 1;
+        written.channels = 1;
+        written.frequency = 48000;
+        written.length = 0.1f;
+        written.compressionFormat = 2;
+        written.resourcePath = m_Resource.m_Source.c_str();
+        written.resourceSize = m_Resource.m_Size;
+        written.bigEndian = bigEndian;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(WriteAudioClipAsset(written, bytes, error)) << error;
+        const std::string path = (m_Folder / (bigEndian ? "big.asset" : "little.asset")).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+        ASSERT_EQ(SerializedFile::kOpenSucceeded, file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168,
+                                                                       false, 0, 0, SerializedFile::kWholeStream));
+        AudioClip* read = CreateObjectFromCode<AudioClip>();
+        m_Clips.push_back(read);
+        EXPECT_TRUE(file->ReadObject(kAudioClipLocalID, 1, true, nullptr, nullptr, *read));
+        file->Release();
+        EXPECT_STREQ("Engine", read->GetName());
+        EXPECT_EQ(1, read->GetLoadType());
+        EXPECT_EQ(48000, read->GetFrequency());
+        EXPECT_EQ(16, read->GetBitsPerSample());
+        EXPECT_EQ(2, read->GetCompressionFormat());
+        EXPECT_EQ(m_Resource, read->GetResource());
+        EXPECT_EQ(FMOD_MODE(0x52 | 0x200), read->CalculateMode());
+        SoundChannel channel = read->CreateChannel(true);
+        ASSERT_FALSE(channel.IsNull()) << "the clip opens its bank on first use";
+        EXPECT_EQ(SoundHandleInstance::kLoaded, read->GetLoadState());
+    }
 }
