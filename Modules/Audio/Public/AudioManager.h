@@ -129,6 +129,8 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     FMOD::ChannelGroup* GetMasterGroup() const { return m_ChannelGroup_FMODMaster; }
 
+    // The most recently enabled listener's node (its owner is the listener's entry), or null.
+    AudioListNode* GetLastListener() { return m_Listeners.Last(); }
     void AddListener(AudioListNode& node);
     void RemoveListener(AudioListNode& node);
     void SetListener3DAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
