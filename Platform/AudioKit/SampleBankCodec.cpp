@@ -259,7 +259,7 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     const uint32_t length = static_cast<uint32_t>(bits >> 34);
     uint32_t loopStart = 0, loopEnd = 0;
     uint32_t channelMask = channels == 6 ? 0x3Fu : channels == 4 ? 0x33u : 0u;
-    bool speakerChunk = false, vorbisChunk = false;
+    bool vorbisChunk = false;
     uint32_t vorbisSetupBytes = 0;
     // The chunks were checked when the table was built; here their values are taken.
     uint32_t at = table.sampleHeaders[static_cast<size_t>(index)] + 8;
@@ -283,7 +283,6 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
             loopEnd = SampleBankLoad32(payload + 4);
             break;
         case kSampleBankChunkSpeakers:
-            speakerChunk = true;
             channelMask = payload[0] <= 2 ? 1u << (28 + payload[0]) : 0u;
             break;
         case kSampleBankChunkVorbis:
@@ -304,7 +303,6 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
         }
         at += 4 + size;
     }
-    (void)speakerChunk;
     FAIL_IF_V(channels < 1 || rate < 1, FMOD_ERR_INVALID_HANDLE, "Sample bank: sample %d has %d channels at %d Hz", index,
               channels, rate);
     if (reader.codec == FMOD_SOUND_FORMAT_VORBIS)
@@ -312,8 +310,9 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
         FAIL_IF_V(!vorbisChunk, FMOD_ERR_FORMAT, "Sample bank: Vorbis sample %d has no set-up chunk", index);
         // Set-ups are named by identifier from the decoder's own table, which this kit has none
         // of; samples that bring their own set-up are not decoded by this kit either.
-        FAIL_IF_V(true, FMOD_ERR_INVALID_HANDLE, "Sample bank: the Vorbis decoder has no set-up for sample %d%s", index,
-                  vorbisSetupBytes != 0 ? " (embedded set-ups are not decoded)" : "");
+        TEVRA_LOG_ERROR("Sample bank: the Vorbis decoder has no set-up for sample %d%s", index,
+                        vorbisSetupBytes != 0 ? " (embedded set-ups are not decoded)" : "");
+        return FMOD_ERR_INVALID_HANDLE;
     }
     const uint32_t next = index + 1 < static_cast<int>(table.sampleHeaders.size())
                               ? 32u * static_cast<uint32_t>((SampleBankLoad64(block + table.sampleHeaders[static_cast<size_t>(index) + 1]) >> 7) & ((1ull << 27) - 1))
