@@ -1,4 +1,5 @@
 #include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSourceCache.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -89,10 +90,9 @@ void AudioListener::DoUpdate()
         return;
     const Vector3f position = transform->GetPosition();
     m_ListenerMatrix = transform->GetWorldToLocalMatrix();
-    // A time step of 0 (a paused world) leaves the listener still, not moving infinitely fast.
     const TimeManager* time = GetTimeManagerPtr();
     const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
-    m_Velocity = step > 0.0f ? (position - m_Position) * (1.0f / step) : Vector3f(0.0f, 0.0f, 0.0f);
+    m_Velocity = AudioVelocityFromStep(m_Position, position, step);
     const Quaternionf rotation = transform->GetRotation();
     const Vector3f up = AudioListenerUnitOrZero(RotateVectorByQuaternion(rotation, Vector3f(0.0f, 1.0f, 0.0f)));
     const Vector3f forward = AudioListenerUnitOrZero(RotateVectorByQuaternion(rotation, Vector3f(0.0f, 0.0f, 1.0f)));
