@@ -242,3 +242,36 @@ TEST_F(SoundManagerTest, UnloadingAClipDestroysEveryOneOfItsSounds)
     EXPECT_EQ(0u, Sounds().GetDisposedCount());
     EXPECT_EQ(0u, Sounds().GetLoadingCount());
 }
+
+TEST_F(SoundManagerTest, AWaitingChannelTheKitRefusesIsStartedByALaterUpdate)
+{
+    SoundHandle busy = Sounds().GetHandle(m_Resource, 0, FMOD_DEFAULT, 0, 11);
+    ASSERT_TRUE(busy.IsValid());
+    std::vector<FMOD::Channel*> taken;
+    for (;;)
+    {
+        FMOD::Channel* channel = nullptr;
+        if (m_Audio->GetFMODSystem()->playSound(busy.GetSound(), nullptr, true, &channel) != FMOD_OK)
+            break;
+        taken.push_back(channel);
+    }
+    ASSERT_FALSE(taken.empty()) << "every voice of the kit is taken";
+    SoundHandle loading = Sounds().GetHandle(m_Resource, 1, FMOD_NONBLOCKING, 0, 11);
+    SoundChannel waiting = loading.CreateChannel(true);
+    ASSERT_FALSE(waiting.IsNull());
+    {
+        LogCapture capture;
+        Frame();
+        EXPECT_TRUE(capture.Contains("Ran out of virtual channels. Sound will not be played."));
+    }
+    EXPECT_EQ(SoundHandle::Instance::kLoaded, loading.GetLoadState());
+    ASSERT_FALSE(waiting.IsNull());
+    EXPECT_TRUE(waiting->IsPending()) << "refused, it keeps waiting";
+    taken.back()->stop();
+    Sounds().Update();
+    ASSERT_FALSE(waiting.IsNull());
+    EXPECT_FALSE(waiting->IsPending());
+    EXPECT_NE(nullptr, waiting->GetFMODChannel()) << "started once a voice is free";
+    for (FMOD::Channel* channel : taken)
+        channel->stop();
+}
