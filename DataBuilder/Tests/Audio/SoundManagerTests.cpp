@@ -267,6 +267,12 @@ TEST_F(SoundManagerTest, AWaitingChannelTheKitRefusesIsStartedByALaterUpdate)
     EXPECT_EQ(SoundHandle::Instance::kLoaded, loading.GetLoadState());
     ASSERT_FALSE(waiting.IsNull());
     EXPECT_TRUE(waiting->IsPending()) << "refused, it keeps waiting";
+    {
+        LogCapture capture;
+        Sounds().Update();
+        EXPECT_TRUE(waiting->IsPending());
+        EXPECT_FALSE(capture.Contains("Ran out of virtual channels.")) << "retries are quiet";
+    }
     taken.back()->stop();
     Sounds().Update();
     ASSERT_FALSE(waiting.IsNull());

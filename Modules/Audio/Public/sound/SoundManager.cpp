@@ -261,7 +261,7 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandleInstance* instance, cons
     return SoundHandle::Of(instance);
 }
 
-void SoundManager::StartPendingChannels(SoundHandleInstance& instance)
+void SoundManager::StartPendingChannels(SoundHandleInstance& instance, bool report)
 {
     AudioManager* audio = GetAudioManagerPtr();
     FMOD::System* system = audio != nullptr ? audio->GetFMODSystem() : nullptr;
@@ -279,6 +279,10 @@ void SoundManager::StartPendingChannels(SoundHandleInstance& instance)
             channel->UpdateVolume();
             channel->UpdatePauseState();
             link->Unlink();
+        }
+        else if (!report)
+        {
+            // A retry: the refusal was reported when the sound had loaded.
         }
         else if (result == FMOD_ERR_NOTREADY)
             TEVRA_LOG_WARNING_OBJECT(instance.m_ClipInstanceID, "Streaming system overload -- deferring playback. FMOD Error: %s",
@@ -300,7 +304,7 @@ void SoundManager::Update()
     for (SoundInstanceLink* link = m_Loaded.next; link != &m_Loaded; link = link->next)
     {
         if (!link->owner->m_Pending.IsEmptyHead())
-            StartPendingChannels(*link->owner);
+            StartPendingChannels(*link->owner, false);
     }
     for (SoundInstanceLink* link = m_Loading.next; link != &m_Loading;)
     {
@@ -309,7 +313,7 @@ void SoundManager::Update()
         instance->UpdateLoadState();
         if (instance->m_LoadState == SoundHandleInstance::kLoaded)
         {
-            StartPendingChannels(*instance);
+            StartPendingChannels(*instance, true);
             m_Loaded.PushBack(instance->m_ManagerLink);
         }
         else if (instance->m_LoadState == SoundHandleInstance::kFailed)

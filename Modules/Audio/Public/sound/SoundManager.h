@@ -55,7 +55,8 @@ public:
 private:
     FMOD_RESULT LoadSound(SoundHandleInstance** out, const char* name, FMOD_MODE mode, int clipInstanceID, uint64_t size,
                           uint64_t offset, FMOD_CREATESOUNDEXINFO* info);
-    void StartPendingChannels(SoundHandleInstance& instance);
+    // Plays the channels waiting for a loaded sound; `report` logs the kit's refusals.
+    void StartPendingChannels(SoundHandleInstance& instance, bool report);
     static size_t CountInstances(const SoundInstanceLink& head);
     static void DestroyInstance(SoundHandleInstance* instance);
 
