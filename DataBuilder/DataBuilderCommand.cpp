@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/MeshInspector.h"
@@ -108,8 +109,8 @@ const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
     "\n"
     "Opens FILE with the engine's own readers and reports what it holds; an archive, a\n"
-    "serialized file, the scripting metadata of a bundle's Managed folder or a crunch stream, told\n"
-    "apart by their first bytes.\n"
+    "serialized file, the scripting metadata of a bundle's Managed folder, a crunch stream or a\n"
+    "sample bank, told apart by their first bytes.\n"
     "\n"
     "An archive: its header, blocks and directory, then every file in it read through the\n"
     "archive file system, with the bytes read, whether the read failed or came short, and the\n"
@@ -125,6 +126,9 @@ const char* const kInspectUsage =
     "\n"
     "A crunch stream (a crunched texture's data): its user-data words, format, size, levels and\n"
     "faces, where each level of each face lies and its sizes, after the engine unpacked it whole.\n"
+    "\n"
+    "A sample bank (\"FSB5\"): each sample as the audio kit's bank reader describes it: name,\n"
+    "stored format, channels, rate, length in samples and bytes, loop and channel mask.\n"
     "\n"
     "Meshes in a serialized file: their vertex count, channels with formats and streams, sub-meshes,\n"
     "index format, bounds, compression level, readable flag and where their vertex data lies.\n"
@@ -540,6 +544,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectScriptMetadata(path, json, out);
     else if (FileStartsWithCrunchSignature(path))
         result = InspectCrunchStream(path, json, out);
+    else if (FileStartsWithSampleBankSignature(path))
+        result = InspectSampleBank(path, json, out);
     else
         result = InspectSerializedFileAndNavigation(path, path, json, out, err);
     if (result != kExitOk)

@@ -280,7 +280,7 @@ FMOD_RESULT Sound::getMode(FMOD_MODE* mode)
 FMOD_RESULT Sound::getOpenState(FMOD_OPENSTATE* state, unsigned int* percentbuffered, bool* starving, bool* diskbusy)
 {
     if (state != nullptr)
-        *state = FMOD_OPENSTATE_READY;
+        *state = m_OpenState;
     if (percentbuffered != nullptr)
         *percentbuffered = 100;
     if (starving != nullptr)
@@ -344,6 +344,27 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
     if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
         return FMOD_ERR_INVALID_PARAM;
     AudioKitMixer& m = *m_Mixer;
+    if ((mode & FMOD_NONBLOCKING) != 0)
+    {
+        // Opened at once, but ready only from the next update; a failed open is an empty sound
+        // whose open state tells the error.
+        const FMOD_RESULT opened = createSound(name_or_data, mode & ~FMOD_NONBLOCKING, exinfo, sound);
+        if (opened != FMOD_OK)
+        {
+            Sound* failed = new Sound();
+            failed->m_System = this;
+            failed->m_Mode = mode;
+            failed->m_OpenState = FMOD_OPENSTATE_ERROR;
+            m.sounds.push_back(failed);
+            *sound = failed;
+            return FMOD_OK;
+        }
+        (*sound)->m_Mode |= FMOD_NONBLOCKING;
+        (*sound)->m_OpenState = FMOD_OPENSTATE_LOADING;
+        for (int i = 0; i < (*sound)->m_SubSoundCount; ++i)
+            (*sound)->m_SubSounds[i]->m_OpenState = FMOD_OPENSTATE_LOADING;
+        return FMOD_OK;
+    }
     const FMOD_MODE placement = (mode & FMOD_3D) != 0 ? FMOD_3D : FMOD_2D;
     const FMOD_MODE loop = (mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI)) != 0 ? (mode & (FMOD_LOOP_NORMAL | FMOD_LOOP_BIDI))
                                                                               : FMOD_LOOP_OFF;
@@ -468,6 +489,9 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
         return FMOD_ERR_FILE_EOF;
     bytes += offset;
     size -= offset;
+    // Inside a larger file (a bank in a resource file), the record's length ends the sound's data.
+    if ((mode & FMOD_OPENMEMORY) == 0 && exinfo != nullptr && exinfo->length > 0 && exinfo->length < size)
+        size = exinfo->length;
 
     auto fromPCM = [&](FMOD_SOUND_FORMAT format, int channels, float rate, const uint8_t* pcm, unsigned int pcmBytes,
                        Sound** out) -> FMOD_RESULT {
@@ -494,6 +518,9 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
     }
 
     // Registered codecs first, each on a fresh memory reader; the first that opens the data wins.
+    // Sounds hold decoded PCM, so codecs are always asked for PCM. When none opens the data, the
+    // refusal of a codec that knew the container (anything but "not my format") is the answer.
+    FMOD_RESULT codecRefusal = FMOD_OK;
     for (const FMOD_CODEC_DESCRIPTION* codec : m.codecs)
     {
         MemoryFile file{bytes, size, 0};
@@ -502,10 +529,14 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
         state.filesize = size;
         state.fileread = &MemoryRead;
         state.fileseek = &MemorySeek;
-        if (codec->open(&state, mode, exinfo) != FMOD_OK)
+        state.maxinputchannels = m.maxInputChannels;
+        const FMOD_RESULT opened = codec->open(&state, mode & ~FMOD_CREATECOMPRESSEDSAMPLE, exinfo);
+        if (opened != FMOD_OK)
         {
             if (codec->close != nullptr)
                 codec->close(&state);
+            if (codecRefusal == FMOD_OK && opened != FMOD_ERR_FORMAT)
+                codecRefusal = opened;
             continue;
         }
         const int count = std::max(state.numsubsounds, 0);
@@ -530,6 +561,12 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
                 at += std::min(got, total - at);
                 if (result != FMOD_OK || got == 0)
                     break; // a short read leaves silence at the end
+            }
+            if (wave.format == FMOD_SOUND_FORMAT_PCM8)
+            {
+                // Codecs give signed 8-bit samples; sounds keep them unsigned, as WAV files do.
+                for (unsigned int i = 0; i < at; ++i)
+                    made->m_Data[i] = static_cast<uint8_t>(made->m_Data[i] ^ 0x80u);
             }
             if (wave.loopend > wave.loopstart && wave.loopend < made->m_LengthFrames)
             {
@@ -571,6 +608,8 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
 
     WavInfo wav;
     const FMOD_RESULT parsed = ParseWav(bytes, size, wav);
+    if (parsed != FMOD_OK && codecRefusal != FMOD_OK)
+        return codecRefusal;
     if (parsed != FMOD_OK)
         return parsed;
     Sound* made = nullptr;

@@ -192,6 +192,14 @@ FMOD_RESULT System::update()
         return FMOD_ERR_UNINITIALIZED;
     m.CatchUp();
     m.ReportEndedChannels();
+    for (Sound* sound : m.sounds)
+    {
+        if (sound->m_OpenState != FMOD_OPENSTATE_LOADING)
+            continue;
+        sound->m_OpenState = FMOD_OPENSTATE_READY;
+        for (int i = 0; i < sound->m_SubSoundCount; ++i)
+            sound->m_SubSounds[i]->m_OpenState = FMOD_OPENSTATE_READY;
+    }
     return FMOD_OK;
 }
 
@@ -568,6 +576,8 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
         return FMOD_ERR_INVALID_PARAM;
     if (sound->m_SubSoundCount > 0)
         return FMOD_ERR_UNSUPPORTED; // a container plays through its sub-sounds
+    if (sound->m_OpenState != FMOD_OPENSTATE_READY)
+        return sound->m_OpenState == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
     Channel* free = nullptr;
     for (Channel* candidate : m.channels)
         if (!candidate->m_InUse)

@@ -39,7 +39,9 @@ enum : FMOD_RESULT
     FMOD_ERR_INITIALIZED = 30,
     FMOD_ERR_INVALID_HANDLE = 33,
     FMOD_ERR_INVALID_PARAM = 37,
+    FMOD_ERR_INVALID_SUBSOUND_SEEK = 38,
     FMOD_ERR_MEMORY = 43,
+    FMOD_ERR_MEMORY_CANTPOINT = 44,
     FMOD_ERR_NOTREADY = 54,
     FMOD_ERR_OUTPUT_INIT = 60,
     FMOD_ERR_OUTPUT_NODRIVERS = 62,
@@ -48,6 +50,7 @@ enum : FMOD_RESULT
     FMOD_ERR_CHANNEL_ALLOC = 10,
     FMOD_ERR_DSP_CONNECTION = 11,
     FMOD_ERR_TOOMANYCHANNELS = 75,
+    FMOD_ERR_TOOMANYINPUTCHANNELS = 77,
 };
 constexpr int kFMODErrorTextCount = 96;
 // The kit's text for a result code; "Unknown error." outside 0..95.
@@ -85,6 +88,17 @@ enum FMOD_SOUND_FORMAT
     FMOD_SOUND_FORMAT_PCM24 = 3,
     FMOD_SOUND_FORMAT_PCM32 = 4,
     FMOD_SOUND_FORMAT_PCMFLOAT = 5,
+    FMOD_SOUND_FORMAT_GCADPCM = 6,
+    FMOD_SOUND_FORMAT_IMAADPCM = 7,
+    FMOD_SOUND_FORMAT_MPEG = 11,
+    FMOD_SOUND_FORMAT_VORBIS = 15,
+};
+
+// The reader a creation record suggests trying first.
+enum FMOD_SOUND_TYPE
+{
+    FMOD_SOUND_TYPE_UNKNOWN = 0,
+    FMOD_SOUND_TYPE_FSB = 7,
 };
 
 enum FMOD_DSP_RESAMPLER
@@ -140,6 +154,8 @@ constexpr FMOD_MODE FMOD_OPENUSER = 0x400;
 constexpr FMOD_MODE FMOD_OPENMEMORY = 0x800;
 constexpr FMOD_MODE FMOD_OPENRAW = 0x1000;
 constexpr FMOD_MODE FMOD_NONBLOCKING = 0x10000;
+constexpr FMOD_MODE FMOD_LOWMEM = 0x08000000;
+constexpr FMOD_MODE FMOD_OPENMEMORY_POINT = 0x10000000;
 
 constexpr FMOD_TIMEUNIT FMOD_TIMEUNIT_MS = 0x1;
 constexpr FMOD_TIMEUNIT FMOD_TIMEUNIT_PCM = 0x2;
@@ -301,6 +317,8 @@ struct FMOD_CODEC_WAVEFORMAT
     unsigned int loopstart;
     unsigned int loopend;
     FMOD_MODE mode;
+    unsigned int channelmask;
+    int blockalign;
 };
 struct FMOD_CODEC_STATE
 {
@@ -311,6 +329,7 @@ struct FMOD_CODEC_STATE
     unsigned int filesize;
     FMOD_RESULT (*fileread)(void* handle, void* buffer, unsigned int size, unsigned int* read, void* userdata);
     FMOD_RESULT (*fileseek)(void* handle, unsigned int pos, void* userdata);
+    int maxinputchannels; // the kit's limit for software sounds
 };
 struct FMOD_CODEC_DESCRIPTION
 {
@@ -492,6 +511,8 @@ public:
     int m_SubSoundCount = 0;
     int m_SyncPointCount = 0;
     int m_PlayingChannels = 0;
+    // A non-blocking open is loading until the next System::update, or failed (an empty sound).
+    FMOD_OPENSTATE m_OpenState = FMOD_OPENSTATE_READY;
 };
 
 class ChannelGroup

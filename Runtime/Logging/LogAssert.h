@@ -64,6 +64,8 @@ void DebugStringToFileFormat(const char* file, int line, int32_t mode, int32_t i
 #define TEVRA_LOG_ERROR_OBJECT(instanceID, ...) \
     DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, (instanceID), __VA_ARGS__)
 #define TEVRA_LOG_WARNING(...) TEVRA_LOG_MODE(kLogModeWarning, __VA_ARGS__)
+#define TEVRA_LOG_WARNING_OBJECT(instanceID, ...) \
+    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, (instanceID), __VA_ARGS__)
 #define TEVRA_LOG(...) TEVRA_LOG_MODE(kLogModeLog, __VA_ARGS__)
 #define TEVRA_LOG_FATAL(...) TEVRA_LOG_MODE(kLogModeFatalError, __VA_ARGS__)
 

@@ -5,6 +5,7 @@
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Platform/AudioKit/SampleBankCodec.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -247,6 +248,8 @@ bool AudioManager::InitializeFMOD(int outputType)
         m_FMODSystem->setFileSystem(&AudioKitFileOpen, &AudioKitFileClose, &AudioKitFileRead, &AudioKitFileSeek,
                                     nullptr, nullptr, -1);
         m_FMODSystem->setClockSource(&EngineAudioClock, nullptr);
+        // Clips' data is stored in sample banks, which the kit reads through this codec.
+        m_FMODSystem->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0);
     }
     unsigned int version = 0;
     AUDIO_CHECK(m_FMODSystem->getVersion(&version), 330);
@@ -464,7 +467,11 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Closing ends every voice: their instances go with the kit's end reports.
+    // The sounds go before the kit that holds them; closing then ends every voice left, whose
+    // instances go with the kit's end reports.
+    if (m_SoundManager != nullptr)
+        TEVRA_DELETE(m_SoundManager, kMemAudio);
+    m_SoundManager = nullptr;
     m_FMODSystem->close();
     ReleaseChannelGroups();
 }

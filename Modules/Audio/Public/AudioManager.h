@@ -121,6 +121,7 @@ public:
     int GetDSPBufferSize() const;
     int GetOutputDriverCount() const;
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
@@ -128,6 +129,8 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     FMOD::ChannelGroup* GetMasterGroup() const { return m_ChannelGroup_FMODMaster; }
 
+    // The most recently enabled listener's node (its owner is the listener's entry), or null.
+    AudioListNode* GetLastListener() { return m_Listeners.Last(); }
     void AddListener(AudioListNode& node);
     void RemoveListener(AudioListNode& node);
     void SetListener3DAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,

@@ -151,7 +151,7 @@ TEST(AudioKitCodec, DataNoCodecTakesFallsToTheWavReaderOrIsRefused)
     truncated.resize(truncated.size() - 3);
     const Case cases[] = {
         {{'X', 'B', 'N', 'K', 1, 0, 0, 0}, FMOD_ERR_FORMAT}, // neither the codec's nor a WAV file
-        {truncated, FMOD_ERR_FORMAT},                        // the codec refuses; not a WAV file either
+        {truncated, FMOD_ERR_FILE_EOF}, // the codec knew the container and refused it: its reason is the answer
     };
     for (const Case& c : cases)
     {

@@ -113,6 +113,10 @@ public:
     const ParameterBuffer& GetParameters() const { return m_Parameters; }
     const SoundHandle& GetSoundHandle() const { return m_SoundHandle; }
     SoundChannelWeakData* GetWeakData() const { return m_Weak; }
+    // Its links in its sound's channel list and pending list.
+    SoundChannelLink& GetSoundLink() { return m_SoundLink; }
+    SoundChannelLink& GetPendingLink() { return m_PendingLink; }
+    bool IsPending() const { return m_PendingLink.IsLinked(); }
 
     static FMOD_RESULT FMODChannelCallback(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*);
 

@@ -1,0 +1,117 @@
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSourceCache.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+Vector3f AudioListenerUnitOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 0.00001f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+} // namespace
+
+AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Position(0.0f, 0.0f, 0.0f), m_Velocity(0.0f, 0.0f, 0.0f)
+{
+    m_ListenerMatrix.SetIdentity();
+    m_Entry.listener = this;
+    m_Node.owner = static_cast<AudioUpdatable*>(&m_Entry);
+}
+
+AudioListener::~AudioListener()
+{
+    AudioObjectList::Unlink(m_Node);
+}
+
+void AudioListener::Reset()
+{
+    Super::Reset();
+}
+
+void AudioListener::AddToManager()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr)
+        return;
+    if (Transform* transform = QueryTransform())
+        m_Position = transform->GetPosition();
+    AudioObjectList::Unlink(m_Node);
+    audio->AddListener(m_Node);
+    DoUpdate();
+}
+
+void AudioListener::RemoveFromManager()
+{
+    AudioObjectList::Unlink(m_Node);
+}
+
+int AudioListener::VelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode != 0)
+        return m_VelocityUpdateMode;
+    m_VelocityUpdateMode = 2;
+    const TypeRecord* rigidbody = TypeManager::Get().FindTypeByName("Rigidbody");
+    for (Transform* at = QueryTransform(); at != nullptr && rigidbody != nullptr; at = at->GetParent())
+    {
+        if (at->GetGameObjectPtr() != nullptr && at->GetGameObjectPtr()->QueryComponentByType(rigidbody) != nullptr)
+        {
+            m_VelocityUpdateMode = 1;
+            break;
+        }
+    }
+    return m_VelocityUpdateMode;
+}
+
+void AudioListener::AudioUpdate()
+{
+    if (VelocityUpdateMode() == 2)
+        DoUpdate();
+}
+
+void AudioListener::AudioFixedUpdate()
+{
+    if (VelocityUpdateMode() == 1)
+        DoUpdate();
+}
+
+void AudioListener::DoUpdate()
+{
+    Transform* transform = QueryTransform();
+    AudioManager* audio = GetAudioManagerPtr();
+    if (transform == nullptr || audio == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    m_ListenerMatrix = transform->GetWorldToLocalMatrix();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    m_Velocity = AudioVelocityFromStep(m_Position, position, step);
+    const Quaternionf rotation = transform->GetRotation();
+    const Vector3f up = AudioListenerUnitOrZero(RotateVectorByQuaternion(rotation, Vector3f(0.0f, 1.0f, 0.0f)));
+    const Vector3f forward = AudioListenerUnitOrZero(RotateVectorByQuaternion(rotation, Vector3f(0.0f, 0.0f, 1.0f)));
+    audio->SetListener3DAttributes(position, m_Velocity, forward, up, &m_ListenerMatrix);
+    m_Position = position;
+}
+
+AudioListener* AudioListener::GetCurrent()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    AudioListNode* node = audio != nullptr ? audio->GetLastListener() : nullptr;
+    return node != nullptr ? static_cast<Entry*>(static_cast<AudioUpdatable*>(node->owner))->listener : nullptr;
+}
+
+template <class TransferFunction>
+void AudioListener::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(AudioListener, kClassIDAudioListener, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
