@@ -5,10 +5,14 @@
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
+#include <strings.h>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include "Platform/Foundation/NSURLSession.h"
 #include "Runtime/Testing/LocalHTTPServer.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestCertificates.h"
 
 namespace
 {
@@ -257,4 +261,64 @@ TEST(NSURLSession, ACancelledTaskCompletesOnceWithTheCancelCode)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(recorder->completions, 1);
     EXPECT_EQ(recorder->responses, 0);
+}
+
+TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
+{
+    TestCertificateAuthority authority(20261229);
+    ASSERT_FALSE(authority.GetRoot().certificatePEM.empty());
+    char caPath[] = "/tmp/tevra-test-ca-XXXXXX";
+    const int caFile = mkstemp(caPath);
+    ASSERT_GE(caFile, 0);
+    const std::string& root = authority.GetRoot().certificatePEM;
+    ASSERT_EQ(write(caFile, root.data(), root.size()), static_cast<ssize_t>(root.size()));
+    close(caFile);
+
+    struct Case
+    {
+        const char* name;
+        TestCertificate certificate;
+        std::string caFile;
+        bool acceptAny;
+        int error;
+    };
+    const Case cases[] = {
+        {"issued by the test root", authority.IssueServer("known.test"), caPath, false, 0},
+        {"expired", authority.IssueServer("known.test", "20100101000000", "20110101000000"), caPath, false,
+         kNSURLErrorServerCertificateUntrusted},
+        {"another host", authority.IssueServer("other.test"), caPath, false, kNSURLErrorServerCertificateUntrusted},
+        {"self-signed", authority.IssueServer("known.test", "20200101000000", "20991231235959", true), caPath, false,
+         kNSURLErrorServerCertificateUntrusted},
+        {"unknown to the system bundle", authority.IssueServer("known.test"), "", false,
+         kNSURLErrorServerCertificateUntrusted},
+        {"no readable anchors", authority.IssueServer("known.test"), "/nonexistent/ca.pem", false,
+         kNSURLErrorServerCertificateUntrusted},
+        // The delegate may accept what the evaluation refused.
+        {"self-signed, accepted by the delegate", authority.IssueServer("known.test", "20200101000000", "20991231235959", true),
+         caPath, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "secret"); },
+                               c.certificate.certificatePEM, c.certificate.keyPEM);
+        NSURLSession session(&URLSessionTestResolver);
+        session.SetCAFile(c.caFile);
+        NSURLSessionRequest request;
+        request.url = URLSessionLocalURL(server.GetPort(), "/", "known.test", "https");
+        request.timeoutInterval = 5.0;
+        auto recorder = std::make_shared<URLSessionRecorder>();
+        recorder->acceptAnyCertificate = c.acceptAny;
+        session.StartTask(request, recorder);
+        ASSERT_TRUE(recorder->Wait());
+        EXPECT_EQ(recorder->error, c.error);
+        EXPECT_GT(recorder->leafSize, 0u);
+        EXPECT_EQ(recorder->body, c.error == 0 ? "secret" : "");
+        if (c.error != 0)
+        {
+            EXPECT_TRUE(log.Contains("is not trusted")) << log.Text();
+        }
+    }
+    unlink(caPath);
 }
