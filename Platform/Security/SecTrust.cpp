@@ -1,10 +1,30 @@
 #include "Platform/Security/SecTrust.h"
 #include <mbedtls/x509_crt.h>
+#include <mutex>
 #include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+std::mutex s_SecTrustMutex;
+std::string s_SecTrustAnchorFile;
+} // namespace
+
+void SecTrustSetAnchorFile(const std::string& caFile)
+{
+    std::lock_guard<std::mutex> lock(s_SecTrustMutex);
+    s_SecTrustAnchorFile = caFile;
+}
+
+std::string SecTrustGetAnchorFile()
+{
+    std::lock_guard<std::mutex> lock(s_SecTrustMutex);
+    return s_SecTrustAnchorFile;
+}
 
 bool SecTrustLoadAnchors(const std::string& caFile, mbedtls_x509_crt& anchors)
 {
-    const char* path = caFile.empty() ? kSecTrustSystemBundle : caFile.c_str();
+    const std::string configured = caFile.empty() ? SecTrustGetAnchorFile() : caFile;
+    const char* path = configured.empty() ? kSecTrustSystemBundle : configured.c_str();
     const int result = mbedtls_x509_crt_parse_file(&anchors, path);
     // A positive result counts certificates of the bundle that could not be read; the others
     // still serve.
