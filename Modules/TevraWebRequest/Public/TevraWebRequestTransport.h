@@ -47,3 +47,10 @@ public:
     virtual int64_t GetResponseStatus() const = 0;
     virtual bool IsSynchronous() const = 0;
 };
+
+// The URL-session transport comes from the application shell, which installs its factory at
+// start-up (the shell sits above the modules); without one, requests that are not local files
+// fail with 2.
+typedef TevraWebRequestTransport* (*URLSessionTransportFactory)();
+void SetURLSessionTransportFactory(URLSessionTransportFactory factory);
+TevraWebRequestTransport* CreateURLSessionTransport();
