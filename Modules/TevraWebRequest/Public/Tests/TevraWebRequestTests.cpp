@@ -175,6 +175,7 @@ protected:
         GetTevraWebRequestManager().Initialize();
         SetWebRequestRedirectResolver(&WebRequestTestResolver);
         WebRequestTestTransport::s_Sends.clear();
+        WebRequestTestTransport::s_Answers = {{200, {}, ""}};
         WebRequestTestTransport::s_Silent = false;
     }
     void TearDown() override { SetWebRequestRedirectResolver(nullptr); }
