@@ -1,6 +1,7 @@
 // The web request module's registration: its initialisation starts the request manager, its
 // cleanup aborts the requests still running and stops it.
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
+#include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -15,6 +16,7 @@ void WebRequestModuleInitialize()
     if (s_WebRequestModuleInitialized)
         return;
     s_WebRequestModuleInitialized = true;
+    SetWebRequestRedirectResolver(&ResolveWebRequestRedirect);
     GetTevraWebRequestManager().Initialize();
 }
 

@@ -3,6 +3,7 @@
 #include "Modules/TevraWebRequest/Public/HeaderHelper.h"
 #include "Modules/TevraWebRequest/Public/RedirectHelper.h"
 #include "Modules/TevraWebRequest/Public/StatusHelper.h"
+#include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
 
 TEST(HeaderHelper, RequestHeadersAreValidatedBeforeTheyAreStored)
 {
@@ -142,5 +143,35 @@ TEST(StatusHelper, RedirectClasses)
         EXPECT_EQ(response.IsFinal(), c.final);
         EXPECT_EQ(response.IsRedirectToFollow(), c.follow);
         EXPECT_EQ(response.IsError(), c.error);
+    }
+}
+
+TEST(WebRequestRedirect, LocationsResolveAgainstTheRequestURL)
+{
+    struct Case
+    {
+        const char* url;
+        const char* location;
+        bool resolved;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"http://known.test/a/b?x=1", "https://other.test/c", true, "https://other.test/c"},
+        {"http://known.test/a/b?x=1", "/next", true, "http://known.test/next"},
+        {"http://known.test:8080/a/b", "c?d=2", true, "http://known.test:8080/a/c?d=2"},
+        {"http://known.test/a/b", "//cdn.test/x", true, "http://cdn.test/x"},
+        // An empty location is a relative reference: the URL itself.
+        {"http://known.test/a/b?x=1#f", "", true, "http://known.test/a/b?x=1"},
+        {"not a url", "/next", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.url) + " + " + c.location);
+        core::string target;
+        EXPECT_EQ(ResolveWebRequestRedirect(c.url, c.location, target), c.resolved);
+        if (c.resolved)
+        {
+            EXPECT_STREQ(target.c_str(), c.target);
+        }
     }
 }
