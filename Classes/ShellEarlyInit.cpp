@@ -1,4 +1,5 @@
 #include "Classes/ShellEarlyInit.h"
+#include "Classes/WebRequestTransportShell.h"
 #include <cctype>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -160,6 +161,8 @@ void ShellEarlyInit()
         s_PreviousTerminate = previous;
     SetOSVersionFlags(UIDevice::currentDevice()->systemVersion());
     s_DebuggerAttached = ReadOwnTracerPid() != 0;
+    // Web requests reach the network through the shell's URL session.
+    InstallWebRequestTransportShell();
     // A debugger's console shows standard output already: through the system log as well, each
     // line would show twice.
     if (!s_DebuggerAttached)

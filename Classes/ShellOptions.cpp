@@ -15,6 +15,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include "Platform/Security/SecTrust.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -168,6 +169,17 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
     SetShellGraphicsInterface(options.openGLES ? kShellGraphicsOpenGLES
                               : options.metal  ? kShellGraphicsMetal
                                                : kShellGraphicsNull);
+    if (options.caFile != nullptr)
+    {
+        // Refused now rather than at the first secure request, which would then trust nothing.
+        FILE* ca = fopen(options.caFile, "rb");
+        if (ca == nullptr)
+            return Refuse(programName, "--shell-ca-file needs a readable file of PEM certificates, not", options.caFile);
+        fclose(ca);
+        SecTrustSetAnchorFile(options.caFile);
+    }
+    else
+        SecTrustSetAnchorFile(std::string());
     if (options.audioWavFile != nullptr)
     {
         // Made (empty) now, so that a path that cannot be written is refused before anything runs.
@@ -232,6 +244,8 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  after it (default 60/60)\n"
             "  --shell-audio-wav <file>        write the sound as a WAV file (16-bit PCM stereo),\n"
             "                                  exactly the run's time (default: no sound)\n"
+            "  --shell-ca-file <file>          trust the PEM certificate authorities of the file\n"
+            "                                  instead of the system's for https requests\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -295,6 +309,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-scene", &ShellOptions::sceneName},
         {"--shell-png", &ShellOptions::pngFolder},
         {"--shell-audio-wav", &ShellOptions::audioWavFile},
+        {"--shell-ca-file", &ShellOptions::caFile},
     };
     bool framesGiven = false;
 

@@ -78,6 +78,7 @@ struct ShellOptions
     const char* pngFolder = nullptr;  // --shell-png
     ShellFrameList pngFrames;         // --shell-png-frames, else kDefaultShellPngFrames
     const char* audioWavFile = nullptr; // --shell-audio-wav
+    const char* caFile = nullptr;       // --shell-ca-file
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

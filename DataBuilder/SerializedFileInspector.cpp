@@ -242,12 +242,12 @@ public:
             return stored;
         const uint64_t hash = GetScriptClassHash(assemblyName.c_str(), classNamespace.c_str(), className.c_str());
         // A class of this program: its tree as generated here, when it was.
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         triple.className = className.c_str();
         triple.namespaze = classNamespace.c_str();
         triple.assembly = assemblyName.c_str();
         bool endMarker = false;
-        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, endMarker);
+        ScriptingClassPtr klass = triple.ToClass(endMarker);
         if (klass == nullptr)
             return nullptr;
         std::unique_ptr<TypeTree>& generated = m_Generated[hash];

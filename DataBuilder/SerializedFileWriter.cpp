@@ -118,12 +118,12 @@ public:
         layout->hash = hash;
         // The cache knows the tree by the live class (the record names it without the assembly's
         // extension, and a nested class with its enclosing classes).
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         triple.className = className.c_str();
         triple.namespaze = classNamespace.c_str();
         triple.assembly = assemblyName.c_str();
         bool endMarker = false;
-        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, endMarker);
+        ScriptingClassPtr klass = triple.ToClass(endMarker);
         // A class met only in arrays of references has no tree there: it is described here.
         if (klass == nullptr ||
             (!FindReferenceTypeTree(GetScriptClassHash(klass), kGeneratedTreeOptions, layout->tree) &&

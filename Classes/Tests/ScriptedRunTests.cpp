@@ -62,7 +62,7 @@ bool No()
     return false;
 }
 
-const TevraEngineEntries kEngine = {
+const TevraEngineEntries kScriptedRunEngine = {
     &LaunchNoGraphics,     &Nothing,       &Nothing, &IsPaused, &TevraPause, &TevraPrepareToPause,
     &TevraPrepareToResume, &TevraSetFocus, &Nothing, &Nothing,  &RunFrame,   &No,
 };
@@ -132,7 +132,7 @@ protected:
         std::vector<ShellEvent> events;
         ShellEventsError error;
         ASSERT_TRUE(ParseShellEvents(script, events, error)) << error.line << ": " << error.message;
-        TevraAppController controller(kEngine);
+        TevraAppController controller(kScriptedRunEngine);
         ShellEventPlayer player(events, controller);
         m_Player = &player;
         controller.SetTickObserver(&OnTick, this);

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/GameKit/GKLocalPlayer.h"
 #include "Platform/GameKit/GameKitState.h"
+#include "Platform/Security/SecTrust.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -100,6 +101,24 @@ TEST_F(ShellOptionsTest, TheGraphicsInterfaceAndThePngFramesAreTakenOut)
     EXPECT_TRUE(defaults.pngFrames.Contains(120));
     EXPECT_TRUE(defaults.pngFrames.Contains(6000));
     EXPECT_EQ(0, system((std::string("rm -rf '") + folder + "'").c_str()));
+}
+
+TEST_F(ShellOptionsTest, TheCAFileBecomesTheTrustAnchorsOfSecureRequests)
+{
+    char path[] = "/tmp/tevra-ca-options-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    close(file);
+    Arguments arguments({"TevraPlayer", "--shell-ca-file", path});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ(std::string(path), SecTrustGetAnchorFile());
+    // Without the option the system bundle is trusted again.
+    Arguments none({"TevraPlayer"});
+    ShellOptions noneOptions;
+    EXPECT_EQ(kShellOptionsOk, ExtractShellOptions(none.argc, none.argv(), noneOptions));
+    EXPECT_EQ("", SecTrustGetAnchorFile());
+    unlink(path);
 }
 
 TEST_F(ShellOptionsTest, TheAudioWavFileBecomesTheAutomaticOutputsFile)
@@ -308,6 +327,8 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-audio-wav"},
         {"TevraPlayer", "--shell-audio-wav", ""},
         {"TevraPlayer", "--shell-audio-wav", "/dev/null/sound.wav"},
+        {"TevraPlayer", "--shell-ca-file"},
+        {"TevraPlayer", "--shell-ca-file", "/nonexistent/tevra/ca.pem"},
     };
     for (const auto& words : cases)
     {

@@ -136,6 +136,92 @@ bool ParseUri(std::string_view text, UriParts& parts)
     return true;
 }
 
+std::string RemoveDotSegments(std::string_view input)
+{
+    std::string output;
+    while (!input.empty())
+    {
+        if (input.starts_with("../"))
+            input.remove_prefix(3);
+        else if (input.starts_with("./"))
+            input.remove_prefix(2);
+        else if (input.starts_with("/./"))
+            input.remove_prefix(2);
+        else if (input == "/.")
+            input = "/";
+        else if (input.starts_with("/../") || input == "/..")
+        {
+            input = input.size() == 3 ? std::string_view("/") : input.substr(3);
+            const size_t last = output.rfind('/');
+            output.resize(last == std::string::npos ? 0 : last);
+        }
+        else if (input == "." || input == "..")
+            input = std::string_view();
+        else
+        {
+            // The first segment, with its leading slash, moves to the output.
+            const size_t next = input.find('/', input.front() == '/' ? 1 : 0);
+            const size_t length = next == std::string_view::npos ? input.size() : next;
+            output.append(input.substr(0, length));
+            input.remove_prefix(length);
+        }
+    }
+    return output;
+}
+
+bool ResolveUriReference(const UriParts& base, std::string_view reference, UriParts& target)
+{
+    // A reference with a scheme is absolute.
+    size_t schemeEnd = 0;
+    while (schemeEnd < reference.size() &&
+           (IsAlpha(reference[schemeEnd]) ||
+            (schemeEnd > 0 && (IsDigit(reference[schemeEnd]) || reference[schemeEnd] == '+' ||
+                               reference[schemeEnd] == '-' || reference[schemeEnd] == '.'))))
+        ++schemeEnd;
+    if (schemeEnd > 0 && schemeEnd < reference.size() && reference[schemeEnd] == ':')
+    {
+        if (!ParseUri(reference, target))
+            return false;
+        target.path = RemoveDotSegments(target.path);
+        if (target.path.empty() && !target.host.empty())
+            target.path = "/";
+        return true;
+    }
+    if (reference.starts_with("//"))
+        return ParseUri(base.scheme + ":" + std::string(reference), target);
+    target = base;
+    target.fragment.clear();
+    std::string_view rest = reference;
+    const size_t hash = rest.find('#');
+    if (hash != std::string_view::npos)
+    {
+        target.fragment = std::string(rest.substr(hash));
+        rest = rest.substr(0, hash);
+    }
+    const size_t question = rest.find('?');
+    std::string_view path = rest.substr(0, question);
+    if (question != std::string_view::npos)
+        target.query = std::string(rest.substr(question));
+    if (path.empty())
+        return true;
+    if (question == std::string_view::npos)
+        target.query.clear();
+    if (path.front() == '/')
+        target.path = RemoveDotSegments(path);
+    else
+    {
+        // Merged with the base path up to its last slash.
+        const size_t slash = base.path.rfind('/');
+        std::string merged = slash == std::string::npos ? (base.host.empty() ? std::string() : std::string("/"))
+                                                        : base.path.substr(0, slash + 1);
+        merged.append(path);
+        target.path = RemoveDotSegments(merged);
+    }
+    if (target.path.empty() && !target.host.empty())
+        target.path = "/";
+    return true;
+}
+
 std::string FormatUri(const UriParts& parts)
 {
     if (parts.host.empty() && parts.scheme != "file")

@@ -22,6 +22,12 @@ struct UriParts
 // False for text that is not an absolute URI (no scheme, bad characters, bad port).
 bool ParseUri(std::string_view text, UriParts& parts);
 std::string FormatUri(const UriParts& parts);
+// A URI reference (absolute, "//authority...", "/path", "path", "?query", "#fragment" or empty)
+// resolved against an absolute base as RFC 3986 section 5.2 says, dot segments removed. An empty
+// reference is the base itself without its fragment. False when the result is not a URI.
+bool ResolveUriReference(const UriParts& base, std::string_view reference, UriParts& target);
+// RFC 3986's remove_dot_segments.
+std::string RemoveDotSegments(std::string_view path);
 // Percent-encoding of everything but the unreserved characters (A-Z a-z 0-9 - . _ ~), and back;
 // a malformed escape is kept as it is.
 std::string EscapeDataString(std::string_view text);

@@ -1,55 +1,35 @@
 #include "Runtime/Serialize/RenamedFields.h"
-#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
-struct RenamedField
-{
-    core::string className;
-    core::string oldName;
-    core::string newName;
-};
-
-struct RenamedFieldTable
-{
-    explicit RenamedFieldTable(MemLabelId label) : fields(label) {}
-
-    Mutex mutex;
-    dynamic_array<RenamedField> fields;
-};
-
-RuntimeStatic<RenamedFieldTable> s_Table(kMemSerialization, alignof(RenamedFieldTable), "Serialize", "RenamedFields");
+RuntimeStatic<RenamedFieldTable> s_RenamedFieldsGlobal(kMemSerialization, alignof(RenamedFieldTable), "Serialize",
+                                                        "RenamedFields");
 } // namespace
 
-void RegisterRenamedField(const char* className, const char* oldName, const char* newName)
+void RenamedFieldTable::Register(const char* className, const char* oldName, const char* newName)
 {
     FAIL_IF(className == nullptr || oldName == nullptr || newName == nullptr,
             "RegisterRenamedField needs a class name, an old name and a new name");
-    RenamedFieldTable& table = *s_Table;
-    Mutex::AutoLock lock(table.mutex);
-    for (const RenamedField& field : table.fields)
+    Mutex::AutoLock lock(m_Mutex);
+    for (const Entry& field : m_Fields)
     {
         if (field.className == className && field.oldName == oldName && field.newName == newName)
             return;
     }
-    RenamedField& field = table.fields.emplace_back();
+    Entry& field = m_Fields.emplace_back();
     field.className.assign(className);
     field.oldName.assign(oldName);
     field.newName.assign(newName);
 }
 
-bool FindRenamedFieldOldName(const char* className, const char* newName, size_t n, core::string& oldName)
+bool RenamedFieldTable::FindOldName(const char* className, const char* newName, size_t n, core::string& oldName) const
 {
     if (className == nullptr || newName == nullptr)
         return false;
-    RenamedFieldTable* table = s_Table.GetIfCreated();
-    if (table == nullptr)
-        return false;
-    Mutex::AutoLock lock(table->mutex);
-    for (const RenamedField& field : table->fields)
+    Mutex::AutoLock lock(m_Mutex);
+    for (const Entry& field : m_Fields)
     {
         if (field.className == className && field.newName == newName)
         {
@@ -64,11 +44,25 @@ bool FindRenamedFieldOldName(const char* className, const char* newName, size_t 
     return false;
 }
 
+void RenamedFieldTable::Clear()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_Fields.clear_dealloc();
+}
+
+void RegisterRenamedField(const char* className, const char* oldName, const char* newName)
+{
+    s_RenamedFieldsGlobal->Register(className, oldName, newName);
+}
+
+bool FindRenamedFieldOldName(const char* className, const char* newName, size_t n, core::string& oldName)
+{
+    RenamedFieldTable* table = s_RenamedFieldsGlobal.GetIfCreated();
+    return table != nullptr && table->FindOldName(className, newName, n, oldName);
+}
+
 void ClearRenamedFields()
 {
-    RenamedFieldTable* table = s_Table.GetIfCreated();
-    if (table == nullptr)
-        return;
-    Mutex::AutoLock lock(table->mutex);
-    table->fields.clear_dealloc();
+    if (RenamedFieldTable* table = s_RenamedFieldsGlobal.GetIfCreated())
+        table->Clear();
 }

@@ -125,6 +125,15 @@ const JSONValue* JSONRead::FindMemberWithConversions(const char* typeName, const
     if (found != nullptr || typeName == nullptr || name == nullptr)
         return found;
     core::string oldName;
+    if (m_NameConversions != nullptr)
+    {
+        for (size_t n = 0; m_NameConversions->FindOldName(typeName, name, n, oldName); ++n)
+        {
+            found = FindMember(node, oldName.c_str());
+            if (found != nullptr)
+                return found;
+        }
+    }
     for (size_t n = 0; FindRenamedFieldOldName(typeName, name, n, oldName); ++n)
     {
         found = FindMember(node, oldName.c_str());

@@ -29,6 +29,9 @@
 // Texts nested deeper than this (arrays and objects) are refused with an error.
 inline constexpr size_t kJSONMaxNestingDepth = 512;
 
+class ManagedReferencesRegistry;
+class RenamedFieldTable;
+
 class JSONRead
 {
 public:
@@ -61,7 +64,8 @@ public:
     // The child of node for name: the first member of that name of an object; for an array the
     // element under the array cursor, which advances (none past the end); none otherwise.
     const JSONValue* FindMember(const JSONValue* node, const char* name);
-    // FindMember, then the former names registered for (typeName, name).
+    // FindMember, then the former names registered for (typeName, name): the reader's own table
+    // first, then the engine's.
     const JSONValue* FindMemberWithConversions(const char* typeName, const JSONValue* node, const char* name);
 
     void PushFrame(uint32_t metaFlags);
@@ -80,6 +84,21 @@ public:
     // ("m_PathID" is read and dropped); under kTransferFileReferences the pair is a file index
     // and local ID, turned into an instance ID by the persistent manager (0 without one).
     void TransferObjectReference(int32_t& instanceID);
+
+    // The registry of the objects that fields hold by reference, attached by the code that runs a
+    // script object's fields over the reader (none otherwise: such fields are then skipped), and
+    // the number of objects the text holds for it, which bounds the IDs the fields may name.
+    void SetManagedReferences(ManagedReferencesRegistry* registry, int32_t entryCount)
+    {
+        m_ManagedReferences = registry;
+        m_ManagedReferenceEntries = entryCount;
+    }
+    ManagedReferencesRegistry* GetManagedReferences() const { return m_ManagedReferences; }
+    int32_t GetManagedReferenceEntries() const { return m_ManagedReferenceEntries; }
+
+    // The reader's own former names, tried before the engine's table when a member is missing
+    // (none by default). The table must outlive the reader.
+    void SetNameConversions(const RenamedFieldTable* table) { m_NameConversions = table; }
 
     const JSONValue* GetCurrentNode() const { return m_CurrentNode; }
     void SetCurrentNode(const JSONValue* node) { m_CurrentNode = node; }
@@ -237,12 +256,15 @@ private:
 
     uint32_t m_Options;
     MemLabelId m_Label;
+    ManagedReferencesRegistry* m_ManagedReferences = nullptr;
+    int32_t m_ManagedReferenceEntries = 0;
     int32_t m_DeclaredVersion = 0;
     const char* m_CurrentTypeName = nullptr;
     bool m_DidReadLastProperty = false;
     const JSONValue* m_CurrentNode = nullptr;
     dynamic_array<Frame> m_Frames;
     dynamic_array<const JSONValue*> m_EnclosingNodes;
+    const RenamedFieldTable* m_NameConversions = nullptr;
     JSONDocument m_Document;
     dynamic_array<uint32_t> m_ArrayCursors;
 };

@@ -11,8 +11,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -229,11 +231,84 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
                                                           command.elementClass, reader.GetFlags(), command.name));
 }
 
-// Held objects are not part of JSON text: fields held by reference keep what they hold.
+// {"id": n}.
+struct JSONManagedReference
+{
+    int32_t id = 0;
+    // Reading: whether the object held a readable "id"; one without records no place.
+    bool hasId = false;
+    static const char* GetTypeString() { return "managedReference"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "id");
+        if constexpr (TransferFunction::IsReading())
+            hasId = transfer.DidReadLastProperty();
+    }
+};
+
+// {"reference": {"id": n}}.
+struct JSONManagedReferenceItem
+{
+    JSONManagedReference reference;
+    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(reference, "reference");
+    }
+};
+
+// The room that the reader's registry entries take at the least: the registry accepts the IDs
+// that this many entries can hold.
+uint64_t JSONReferenceRoom(const JSONRead& reader)
+{
+    const int32_t entries = reader.GetManagedReferenceEntries();
+    return entries > 0 ? static_cast<uint64_t>(entries) * ManagedReferencesRegistry::kSmallestEntrySize : 0;
+}
+
+// Without a registry of held objects (a reader that no script-object transfer set up) the field
+// is skipped and keeps what it holds. The object itself is stored once the registry is read.
 void ReadReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    (void)command;
-    (void)context;
+    JSONRead& reader = Reader(context);
+    ManagedReferencesRegistry* registry = reader.GetManagedReferences();
+    if (registry == nullptr)
+        return;
+    JSONManagedReference reference;
+    reader.Transfer(reference, command.name, command.metaFlags);
+    if (reader.DidReadLastProperty() && reference.hasId)
+        registry->AddFieldFixup(reference.id, command.fieldClass, JSONReferenceRoom(reader), context, command.offset);
+}
+
+void ReadReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    JSONRead& reader = Reader(context);
+    ManagedReferencesRegistry* registry = reader.GetManagedReferences();
+    if (registry == nullptr)
+        return;
+    JSONRead::EnteredMember entered;
+    if (!reader.EnterMember(command.name, command.metaFlags, "Array", entered))
+        return;
+    const JSONValue& node = *reader.GetCurrentNode();
+    if (node.IsNull())
+        EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), 0);
+    else if (!node.IsArray())
+        reader.LogUnexpectedNodeType();
+    else
+    {
+        // The elements themselves are set only when the registry is resolved.
+        std::vector<JSONManagedReferenceItem> items;
+        reader.ReadBody(items);
+        EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(items.size()));
+        for (int32_t i = 0; i < context.holder.length; ++i)
+        {
+            const JSONManagedReference& reference = items[static_cast<size_t>(i)].reference;
+            if (reference.hasId)
+                registry->AddArrayElementFixup(reference.id, JSONReferenceRoom(reader), context.holder.array, i);
+        }
+    }
+    reader.LeaveMember(entered);
 }
 
 const char* NestedTypeName(const SerializationCommand& command)
@@ -389,37 +464,13 @@ void WriteObjectReferenceArray(const SerializationCommand& command, Serializatio
     Writer(context).TransferArray(references, command.name, command.metaFlags);
 }
 
-// {"id": n}.
-struct JSONManagedReference
-{
-    int32_t id = 0;
-    static const char* GetTypeString() { return "managedReference"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-    }
-};
-
-// {"reference": {"id": n}}.
-struct JSONManagedReferenceItem
-{
-    JSONManagedReference reference;
-    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(reference, "reference");
-    }
-};
-
 // Without a registry of held objects there are no IDs to give: the field is left out.
 void WriteReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
     if (context.registry == nullptr)
         return;
     JSONManagedReference reference;
-    reference.id = context.registry->GetOrAddId(FieldSlot(command, context));
+    reference.id = context.registry->GetOrAddID(FieldSlot(command, context));
     Writer(context).Transfer(reference, command.name, command.metaFlags);
 }
 
@@ -430,7 +481,7 @@ void WriteReferenceArray(const SerializationCommand& command, SerializationComma
     std::vector<JSONManagedReferenceItem> items(static_cast<size_t>(HolderCount(context)));
     for (int32_t i = 0; i < HolderCount(context); ++i)
         items[static_cast<size_t>(i)].reference.id =
-            context.registry->GetOrAddId(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
+            context.registry->GetOrAddID(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
     Writer(context).TransferArray(items, command.name, command.metaFlags);
 }
 
@@ -592,7 +643,7 @@ TransferFunctionScriptingTraits* CreateJSONReadScriptingTraits()
     traits->nestedEntry.transferField = &ReadNested;
     traits->nestedEntry.transferArray = &ReadNestedArray;
     traits->referenceEntry.transferField = &ReadReference;
-    traits->referenceEntry.transferArray = &ReadReference;
+    traits->referenceEntry.transferArray = &ReadReferenceArray;
     traits->objectEntry.transferField = &ReadObjectReference;
     traits->objectEntry.transferArray = &ReadObjectReferenceArray;
     return traits;
@@ -613,6 +664,104 @@ TransferFunctionScriptingTraits* CreateJSONWriteScriptingTraits()
     return traits;
 }
 
+namespace
+{
+constexpr const char* kJSONReferencesMember = "references";
+
+// The type record of one held object: {"class": ..., "ns": ..., "asm": ...}.
+struct JSONReferencedType
+{
+    ReferencedManagedType record;
+    static const char* GetTypeString() { return "ReferencedManagedType"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(record.className, "class");
+        transfer.Transfer(record.namespaze, "ns");
+        transfer.Transfer(record.assembly, "asm");
+    }
+};
+
+// The held objects after the fields, in ID order: [{"type": record, "data": {fields}}, ...];
+// a null object is a record of three empty strings and no data. Objects written here may hold
+// references of their own: the count grows while writing.
+void WriteJSONReferences(JSONWrite& writer, ManagedReferencesRegistry& registry)
+{
+    JSONValue& parent = writer.GetCurrentNode();
+    JSONValue entries(rapidjson::kArrayType);
+    for (int32_t id = 0; id < registry.GetCount(); ++id)
+    {
+        ScriptingObjectPtr object = registry.GetObject(id);
+        ScriptingClassPtr klass = object ? Scripting::GetObjectClass(object) : nullptr;
+        JSONValue entry(rapidjson::kObjectType);
+        writer.SetCurrentNode(entry);
+        JSONReferencedType type;
+        ReferencedManagedType::FromClass(type.record, klass);
+        writer.Transfer(type, "type");
+        if (object)
+        {
+            JSONValue data(rapidjson::kObjectType);
+            writer.SetCurrentNode(data);
+            RunScriptObjectCommands(kTransferKindJSONWrite, &writer, &registry, object, klass);
+            writer.AppendToNode(entry, "data", data);
+        }
+        writer.AppendToNode(entries, nullptr, entry);
+    }
+    writer.SetCurrentNode(parent);
+    writer.AppendToNode(parent, kJSONReferencesMember, entries);
+}
+
+// The class of an entry's record, when objects of it may be held by reference (logged
+// otherwise, or when the class no longer exists); null for an empty record.
+ScriptingClassPtr JSONHeldClass(const ReferencedManagedType& record, int32_t id)
+{
+    bool isTerminator = false;
+    ScriptingClassPtr klass = record.ToClass(isTerminator);
+    if (klass != nullptr && CanBeHeldByReference(klass))
+        return klass;
+    if (klass != nullptr || (!isTerminator && !record.className.empty()))
+        TEVRA_LOG_ERROR("The object held by reference with ID %d names the type '%s' (namespace '%s', assembly '%s'), "
+                        "which does not exist or cannot be held by reference; it is read as null",
+                        id, record.className.c_str(), record.namespaze.c_str(), record.assembly.c_str());
+    return nullptr;
+}
+
+// Reads the held objects into the registry's slots, then stores them where the fields named
+// them. Entries that are not objects, or whose type names no class, stay null.
+void ReadJSONReferences(JSONRead& reader, ManagedReferencesRegistry& registry, const JSONValue* entries)
+{
+    if (entries != nullptr && entries->IsArray())
+    {
+        const JSONValue* fields = reader.GetCurrentNode();
+        const char* fieldsType = reader.GetCurrentTypeName();
+        const int32_t count = reader.GetManagedReferenceEntries();
+        for (int32_t id = 0; id < count && id < registry.GetCount(); ++id)
+        {
+            const JSONValue& entry = (*entries)[static_cast<rapidjson::SizeType>(id)];
+            if (!entry.IsObject())
+                continue;
+            reader.SetCurrentNode(&entry);
+            reader.SetCurrentTypeName(nullptr);
+            JSONReferencedType type;
+            reader.Transfer(type, "type");
+            ScriptingClassPtr klass = JSONHeldClass(type.record, id);
+            const JSONValue* data = reader.FindMember(&entry, "data");
+            if (klass == nullptr || data == nullptr || !data->IsObject())
+                continue;
+            ScriptingObjectPtr object = Scripting::NewObject(klass);
+            reader.SetCurrentNode(data);
+            reader.SetCurrentTypeName(Scripting::GetClassName(klass));
+            registry.BeginReadingEntry(id);
+            RunScriptObjectCommands(kTransferKindJSONRead, &reader, &registry, object, klass);
+            registry.SetObject(id, object);
+        }
+        reader.SetCurrentNode(fields);
+        reader.SetCurrentTypeName(fieldsType);
+    }
+    registry.ResolvePendingAssignments();
+}
+} // namespace
+
 bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                     const SerializationCacheEntry** cacheSlot)
 {
@@ -620,7 +769,19 @@ bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr insta
     const char* enclosingType = transfer.GetCurrentTypeName();
     if (klass != nullptr)
         transfer.SetCurrentTypeName(Scripting::GetClassName(klass));
-    const bool ran = RunScriptObjectCommands(kTransferKindJSONRead, &transfer, nullptr, instance, klass, cacheSlot);
+    // The held objects follow the fields; their count bounds the IDs the fields may name.
+    const JSONValue* node = transfer.GetCurrentNode();
+    const JSONValue* entries =
+        node != nullptr && node->IsObject() ? transfer.FindMember(node, kJSONReferencesMember) : nullptr;
+    const int32_t entryCount = entries != nullptr && entries->IsArray() ? static_cast<int32_t>(entries->Size()) : 0;
+    ManagedReferencesRegistry registry;
+    ManagedReferencesRegistry* enclosingRegistry = transfer.GetManagedReferences();
+    const int32_t enclosingCount = transfer.GetManagedReferenceEntries();
+    transfer.SetManagedReferences(&registry, entryCount);
+    const bool ran = RunScriptObjectCommands(kTransferKindJSONRead, &transfer, &registry, instance, klass, cacheSlot);
+    if (ran && registry.HasPendingAssignments())
+        ReadJSONReferences(transfer, registry, entries);
+    transfer.SetManagedReferences(enclosingRegistry, enclosingCount);
     transfer.SetCurrentTypeName(enclosingType);
     return ran;
 }
@@ -628,6 +789,10 @@ bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr insta
 bool TransferScriptObjectFieldsJSON(JSONWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                     const SerializationCacheEntry** cacheSlot)
 {
-    ReferenceRegistry registry;
-    return RunScriptObjectCommands(kTransferKindJSONWrite, &transfer, &registry, instance, klass, cacheSlot);
+    ManagedReferencesRegistry registry;
+    if (!RunScriptObjectCommands(kTransferKindJSONWrite, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0)
+        WriteJSONReferences(transfer, registry);
+    return true;
 }

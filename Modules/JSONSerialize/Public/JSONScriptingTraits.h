@@ -7,7 +7,10 @@
 // serializable struct or class is a nested object, an array or list a JSON array, an engine
 // object reference {"m_FileID": instance ID, "m_PathID": 0} (under kTransferFileReferences the
 // object's file index and local ID), and a field held by reference
-// {"id": n}, n numbering the held objects of one write in order of first sight.
+// {"id": n}, n numbering the held objects of one write in order of first sight. The held objects
+// follow the fields as the member "references": an array, in ID order, of
+// {"type": {"class", "ns", "asm"}, "data": {the object's fields}} (a null object has an empty type
+// record and no data).
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -27,7 +30,8 @@ TransferFunctionScriptingTraits* CreateJSONWriteScriptingTraits();
 
 // Reads the object's serialized fields from the reader's current object (a field missing under
 // its name is looked for under the former names registered for the class). Fields held by
-// reference are left as they are (there is no registry of held objects in JSON text). False when
+// reference receive the objects of "references" once those are read; an ID that names no entry
+// gives null. False when
 // nothing could be transferred (no object or class, or the kind's routines are not registered).
 bool TransferScriptObjectFieldsJSON(JSONRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                     const SerializationCacheEntry** cacheSlot = nullptr);

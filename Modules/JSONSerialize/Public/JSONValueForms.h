@@ -159,6 +159,7 @@ struct JSONForm<PropertyName>
 };
 
 #include "Modules/JSONSerialize/Public/JSONCurveForms.h"
+#include "Modules/JSONSerialize/Public/JSONGUIStyleForm.h"
 
 template <class T>
 inline constexpr bool kHasJSONForm = requires { JSONForm<T>::GetTypeString(); };

@@ -10,7 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/PlainStreamRoutineTable.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -209,7 +209,7 @@ void ReadReference(const SerializationCommand& command, SerializationCommandCont
     reader.TransferBasicData(id);
     // An ID the rest of the stream cannot hold an entry for marks the stream corrupt.
     if (context.registry != nullptr &&
-        !context.registry->AddPendingField(id, command.fieldClass, reader.GetRemaining(), context, command.offset))
+        !context.registry->AddFieldFixup(id, command.fieldClass, reader.GetRemaining(), context, command.offset))
         reader.MarkFailed();
 }
 
@@ -223,7 +223,7 @@ void ReadReferenceArray(const SerializationCommand& command, SerializationComman
         int32_t id = 0;
         reader.TransferBasicData(id);
         if (context.registry != nullptr && i < context.holder.length &&
-            !context.registry->AddPendingArrayElement(id, reader.GetRemaining(), context.holder.array, i))
+            !context.registry->AddArrayElementFixup(id, reader.GetRemaining(), context.holder.array, i))
             reader.MarkFailed();
     }
 }

@@ -8,7 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/PlainStreamRoutineTable.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -178,7 +178,7 @@ void WriteObjectReferenceArray(const SerializationCommand& command, Serializatio
 
 void WriteReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    int32_t id = context.registry != nullptr ? context.registry->GetOrAddId(FieldObject(command, context)) : -1;
+    int32_t id = context.registry != nullptr ? context.registry->GetOrAddID(FieldObject(command, context)) : -1;
     Writer(context).TransferBasicData(id);
 }
 
@@ -191,7 +191,7 @@ void WriteReferenceArray(const SerializationCommand& command, SerializationComma
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingObjectPtr element = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-        int32_t id = context.registry != nullptr ? context.registry->GetOrAddId(element) : -1;
+        int32_t id = context.registry != nullptr ? context.registry->GetOrAddID(element) : -1;
         writer.TransferBasicData(id);
     }
 }

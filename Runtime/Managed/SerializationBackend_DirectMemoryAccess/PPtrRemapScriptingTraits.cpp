@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -82,14 +82,14 @@ void RegisterReference(const SerializationCommand& command, SerializationCommand
 {
     MetaFlagScope flags(Remapper(context), command.metaFlags);
     if (context.registry != nullptr)
-        context.registry->GetOrAddId(*reinterpret_cast<osk::Object**>(GetFieldAddress(command, context)));
+        context.registry->GetOrAddID(*reinterpret_cast<osk::Object**>(GetFieldAddress(command, context)));
 }
 
 void RegisterReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
     MetaFlagScope flags(Remapper(context), command.metaFlags);
     for (int32_t i = 0; i < context.holder.length && context.registry != nullptr; ++i)
-        context.registry->GetOrAddId(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
+        context.registry->GetOrAddID(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
 }
 
 void RemapNested(const SerializationCommand& command, SerializationCommandContext& context)

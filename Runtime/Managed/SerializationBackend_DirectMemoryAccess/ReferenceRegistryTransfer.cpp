@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
@@ -20,7 +20,7 @@ namespace
 constexpr const char* kAssemblyExtension = ".dll";
 
 template <class TransferFunction>
-void TransferTriple(TransferFunction& transfer, ScriptTypeNameTriple& triple)
+void TransferTriple(TransferFunction& transfer, ReferencedManagedType& triple)
 {
     transfer.Transfer(triple.className, "class");
     transfer.Transfer(triple.namespaze, "ns");
@@ -30,10 +30,10 @@ void TransferTriple(TransferFunction& transfer, ScriptTypeNameTriple& triple)
 // The class of an entry's type record, when objects of it may be held by reference: a record
 // naming an interface, an abstract class, a string, an array or an engine object names nothing
 // that a field could hold, and nothing of it is created (logged).
-ScriptingClassPtr FindHeldClass(const ScriptTypeNameTriple& triple, bool& isTerminator, bool& refused)
+ScriptingClassPtr FindHeldClass(const ReferencedManagedType& triple, bool& isTerminator, bool& refused)
 {
     refused = false;
-    ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, isTerminator);
+    ScriptingClassPtr klass = triple.ToClass(isTerminator);
     if (klass == nullptr || CanBeHeldByReference(klass))
         return klass;
     TEVRA_LOG_ERROR("The type '%s' (namespace '%s', assembly '%s') cannot be held by reference; no object of it is "
@@ -43,9 +43,9 @@ ScriptingClassPtr FindHeldClass(const ScriptTypeNameTriple& triple, bool& isTerm
     return nullptr;
 }
 
-ScriptTypeNameTriple TerminatorTriple()
+ReferencedManagedType TerminatorTriple()
 {
-    ScriptTypeNameTriple triple;
+    ReferencedManagedType triple;
     triple.className = kReferenceTerminatorClass;
     triple.namespaze = kReferenceTerminatorNamespace;
     triple.assembly = kReferenceTerminatorAssembly;
@@ -53,9 +53,9 @@ ScriptTypeNameTriple TerminatorTriple()
 }
 } // namespace
 
-void GetTypeNameTriple(ScriptingClassPtr klass, ScriptTypeNameTriple& triple)
+void ReferencedManagedType::FromClass(ReferencedManagedType& triple, ScriptingClassPtr klass)
 {
-    triple = ScriptTypeNameTriple();
+    triple = ReferencedManagedType();
     if (klass == nullptr)
         return;
     ScriptingClassPtr outermost = klass;
@@ -74,8 +74,9 @@ void GetTypeNameTriple(ScriptingClassPtr klass, ScriptTypeNameTriple& triple)
         triple.assembly.resize(length - 4);
 }
 
-ScriptingClassPtr FindClassFromTypeNameTriple(const ScriptTypeNameTriple& triple, bool& isTerminator)
+ScriptingClassPtr ReferencedManagedType::ToClass(bool& isTerminator) const
 {
+    const ReferencedManagedType& triple = *this;
     isTerminator = triple.className == kReferenceTerminatorClass && triple.namespaze == kReferenceTerminatorNamespace &&
                    triple.assembly == kReferenceTerminatorAssembly;
     if (isTerminator || triple.className.empty() || triple.assembly.empty())
@@ -84,30 +85,30 @@ ScriptingClassPtr FindClassFromTypeNameTriple(const ScriptTypeNameTriple& triple
     return Scripting::GetOptionalClass(file.c_str(), triple.namespaze.c_str(), triple.className.c_str());
 }
 
-void WriteReferenceRegistry(BinaryWrite& transfer, ReferenceRegistry& registry)
+void WriteReferenceRegistry(BinaryWrite& transfer, ManagedReferencesRegistry& registry)
 {
     // Objects written here may hold references of their own: the count grows while writing.
     for (int32_t id = 0; id < registry.GetCount(); ++id)
     {
         ScriptingObjectPtr object = registry.GetObject(id);
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         ScriptingClassPtr klass = object ? Scripting::GetObjectClass(object) : nullptr;
-        GetTypeNameTriple(klass, triple);
+        ReferencedManagedType::FromClass(triple, klass);
         TransferTriple(transfer, triple);
         if (object)
             RunScriptObjectCommands(kTransferKindBinaryWrite, &transfer, &registry, object, klass);
     }
-    ScriptTypeNameTriple terminator = TerminatorTriple();
+    ReferencedManagedType terminator = TerminatorTriple();
     TransferTriple(transfer, terminator);
 }
 
-void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry)
+void ReadReferenceRegistry(BinaryRead& transfer, ManagedReferencesRegistry& registry)
 {
     if (!registry.HasPendingAssignments())
         return;
     for (int32_t id = 0; id < registry.GetCount() && !transfer.HasError(); ++id)
     {
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         TransferTriple(transfer, triple);
         bool isTerminator = false;
         bool refused = false;
@@ -130,7 +131,7 @@ void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry)
         RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &registry, object, klass);
         registry.SetObject(id, object);
     }
-    ScriptTypeNameTriple terminator;
+    ReferencedManagedType terminator;
     TransferTriple(transfer, terminator);
     bool isTerminator = false;
     bool refused = false;
@@ -138,7 +139,7 @@ void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry)
     {
         // A terminator naming a real class: its data is consumed and dropped.
         ScriptingObjectPtr dropped = Scripting::NewObject(klass);
-        ReferenceRegistry unused;
+        ManagedReferencesRegistry unused;
         RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &unused, dropped, klass);
     }
     registry.ResolvePendingAssignments();
@@ -159,7 +160,7 @@ bool HasStoredChild(SafeBinaryRead& transfer, const char* name)
 }
 
 // A string of the type record, read whatever string type it was stored under.
-void ReadTripleThroughTree(SafeBinaryRead& transfer, ScriptTypeNameTriple& triple)
+void ReadTripleThroughTree(SafeBinaryRead& transfer, ReferencedManagedType& triple)
 {
     transfer.Transfer(triple.className, "class");
     transfer.Transfer(triple.namespaze, "ns");
@@ -185,7 +186,7 @@ bool ReadRecordString(CachedReader& cache, bool swap, core::string& text)
     return cache.Align();
 }
 
-bool ReadRecord(CachedReader& cache, bool swap, ScriptTypeNameTriple& triple)
+bool ReadRecord(CachedReader& cache, bool swap, ReferencedManagedType& triple)
 {
     return ReadRecordString(cache, swap, triple.className) && ReadRecordString(cache, swap, triple.namespaze) &&
            ReadRecordString(cache, swap, triple.assembly);
@@ -197,7 +198,7 @@ bool ReadRecord(CachedReader& cache, bool swap, ScriptTypeNameTriple& triple)
 // gives, also when the class no longer exists (klass null: the data is passed over) and no
 // object is made. False (logged) when the stored data does not fit the layout.
 bool ReadEntryThroughLayout(SafeBinaryRead& transfer, CachedReader& cache, const TypeTree& layout,
-                            ScriptingClassPtr klass, ReferenceRegistry& registry, ScriptingObjectPtr& object)
+                            ScriptingClassPtr klass, ManagedReferencesRegistry& registry, ScriptingObjectPtr& object)
 {
     const uint64_t start = cache.GetPosition();
     const uint64_t size = cache.GetEnd() - start;
@@ -241,7 +242,7 @@ void RefuseRegistry(SafeBinaryRead& transfer, int32_t id)
 // entry: per entry its type record, then its data, through the layout that the source stored for
 // its class when there is one; otherwise, in this machine's byte order only, through the class's
 // current layout, as the plain stream is read.
-void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry)
+void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ManagedReferencesRegistry& registry)
 {
     CachedReader& cache = transfer.GetCachedReader();
     const bool swap = transfer.ConvertEndianess();
@@ -253,7 +254,7 @@ void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& regis
     // after them, the end marker, is read too: a registry cut inside it is cut short.
     for (int32_t id = 0;; ++id)
     {
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         if (!ReadRecord(cache, swap, triple))
             return RefuseRegistry(transfer, id);
         bool isTerminator = false;
@@ -307,7 +308,7 @@ void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& regis
 }
 } // namespace
 
-void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry)
+void ReadReferenceRegistry(SafeBinaryRead& transfer, ManagedReferencesRegistry& registry)
 {
     if (!registry.HasPendingAssignments())
         return;
@@ -320,7 +321,7 @@ void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry
         snprintf(name, sizeof(name), "%08X", static_cast<unsigned>(id));
         if (transfer.BeginTransfer(name, "ReferencedObject", nullptr, true) == SafeBinaryRead::kFieldMissing)
             continue;
-        ScriptTypeNameTriple triple;
+        ReferencedManagedType triple;
         bool hasType = false;
         if (transfer.BeginTransfer("type", "ReferencedManagedType", nullptr, true) != SafeBinaryRead::kFieldMissing)
         {

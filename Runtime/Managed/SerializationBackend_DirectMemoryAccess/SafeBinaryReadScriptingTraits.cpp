@@ -11,7 +11,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -361,7 +361,7 @@ void ReadManagedReference(const SerializationCommand& command, SerializationComm
     SafeBinaryRead& reader = Reader(context);
     // An ID the rest of the stream cannot hold an entry for marks the stream corrupt.
     if (ReadManagedReferenceID(reader, command.name, id) && context.registry != nullptr &&
-        !context.registry->AddPendingField(id, command.fieldClass, reader.GetBytesLeft(), context, command.offset))
+        !context.registry->AddFieldFixup(id, command.fieldClass, reader.GetBytesLeft(), context, command.offset))
         reader.MarkFailed();
 }
 
@@ -379,7 +379,7 @@ void ReadManagedReferenceArray(const SerializationCommand& command, Serializatio
         int32_t id = 0;
         if (ReadManagedReferenceID(reader, "reference", id) && context.registry != nullptr &&
             i < context.holder.length &&
-            !context.registry->AddPendingArrayElement(id, reader.GetBytesLeft(), context.holder.array, i))
+            !context.registry->AddArrayElementFixup(id, reader.GetBytesLeft(), context.holder.array, i))
             reader.MarkFailed();
         reader.EndTransfer();
     }

@@ -2,7 +2,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 
-bool RunScriptObjectCommands(uint16_t kind, void* visitor, ReferenceRegistry* registry, ScriptingObjectPtr object,
+bool RunScriptObjectCommands(uint16_t kind, void* visitor, ManagedReferencesRegistry* registry, ScriptingObjectPtr object,
                              ScriptingClassPtr klass, const SerializationCacheEntry** cacheSlot)
 {
     if (!object || klass == nullptr)

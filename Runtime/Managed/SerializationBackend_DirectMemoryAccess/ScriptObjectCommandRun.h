@@ -5,8 +5,8 @@
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-class ReferenceRegistry;
+class ManagedReferencesRegistry;
 struct SerializationCacheEntry;
 
-bool RunScriptObjectCommands(uint16_t kind, void* visitor, ReferenceRegistry* registry, ScriptingObjectPtr object,
+bool RunScriptObjectCommands(uint16_t kind, void* visitor, ManagedReferencesRegistry* registry, ScriptingObjectPtr object,
                              ScriptingClassPtr klass, const SerializationCacheEntry** cacheSlot = nullptr);

@@ -10,7 +10,7 @@
 
 struct SerializationCommand;
 struct SerializationCommandContext;
-class ReferenceRegistry;
+class ManagedReferencesRegistry;
 
 typedef void (*SerializationCommandRoutine)(const SerializationCommand& command, SerializationCommandContext& context);
 
@@ -92,7 +92,7 @@ struct SerializationCommandContext
     void* visitor = nullptr;
     ScriptingArrayHolder holder;
     // The referenced-object registry of the object being transferred.
-    ReferenceRegistry* registry = nullptr;
+    ManagedReferencesRegistry* registry = nullptr;
 };
 
 // Where a command's field lives in the context's object.

@@ -1,5 +1,5 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
@@ -18,7 +18,7 @@
 bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
 {
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     if (!RunScriptObjectCommands(kTransferKindBinaryWrite, &transfer, &registry, instance, klass, cacheSlot))
         return false;
     if (registry.GetCount() != 0)
@@ -29,7 +29,7 @@ bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instan
 bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
 {
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     if (!RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &registry, instance, klass, cacheSlot))
         return false;
     if (registry.GetCount() != 0)
@@ -42,7 +42,7 @@ bool TransferScriptObjectFields(PPtrRemapTransfer& transfer, ScriptingObjectPtr 
 {
     const uint16_t kind =
         (transfer.GetFlags() & kTransferFileReferences) != 0 ? kTransferKindRemapAll : kTransferKindRemapReferencesOnly;
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     if (!RunScriptObjectCommands(kind, &transfer, &registry, instance, klass, cacheSlot))
         return false;
     if (registry.GetCount() == 0)
@@ -96,7 +96,7 @@ void DescribeReferenceRegistry(TypeTreeGenerate& generate)
 bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
 {
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     if (!RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &transfer, &registry, instance, klass, cacheSlot))
         return false;
     if (registry.GetCount() == 0)
@@ -137,7 +137,7 @@ bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree
     if (!object)
         return false;
     // The objects a new object holds are null: the registry it fills is not described.
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     TypeTreeGenerate generate(tree, options);
     generate.BeginTransfer("Base", Scripting::GetClassName(klass), kMetaNone);
     const bool described = RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &registry, object, klass);
@@ -148,7 +148,7 @@ bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree
 bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
 {
-    ReferenceRegistry registry;
+    ManagedReferencesRegistry registry;
     if (!RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, instance, klass, cacheSlot))
         return false;
     if (registry.GetCount() != 0 && transfer.BeginTransfer("references", "ManagedReferencesRegistry", nullptr, true) !=

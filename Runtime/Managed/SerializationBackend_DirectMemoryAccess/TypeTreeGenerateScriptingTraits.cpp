@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingTraitsBuilders.h"
@@ -267,14 +267,14 @@ void EmitManagedReference(const SerializationCommand& command, SerializationComm
     const void* address = FieldAddressOrNull(command, context);
     // The held object is registered so that the tree gets the registry node.
     if (context.registry != nullptr)
-        context.registry->GetOrAddId(address != nullptr ? *static_cast<osk::Object* const*>(address) : nullptr);
+        context.registry->GetOrAddID(address != nullptr ? *static_cast<osk::Object* const*>(address) : nullptr);
     ManagedReferenceNode(Generator(context), command.name, address, command.metaFlags);
 }
 
 void EmitManagedReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
     if (context.registry != nullptr && context.registry->GetCount() == 0)
-        context.registry->GetOrAddId(SCRIPTING_NULL);
+        context.registry->GetOrAddID(SCRIPTING_NULL);
     TypeTreeGenerate& generate = Generator(context);
     generate.BeginTransfer(command.name, "vector", FieldAddressOrNull(command, context), command.metaFlags);
     generate.AddTypeFlags(TypeTreeNode::kFlagIsArrayOfRefs);

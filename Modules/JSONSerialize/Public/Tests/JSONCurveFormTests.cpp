@@ -150,3 +150,68 @@ TEST(JSONCurveForms, RectOffsetMembers)
     EXPECT_EQ(back.right, 0);
     EXPECT_EQ(back.bottom, -1);
 }
+
+TEST(JSONCurveForms, GUIStyleWithOnlyANameKeepsTheStyleDefaults)
+{
+    GUIStyle style;
+    JSONCurveRead(R"({"v":{"m_Name":"button"}})", style);
+    EXPECT_STREQ(style.m_Name.c_str(), "button");
+    EXPECT_TRUE(style.m_RichText);
+    EXPECT_TRUE(style.m_StretchWidth);
+    EXPECT_FALSE(style.m_StretchHeight);
+    EXPECT_FALSE(style.m_WordWrap);
+    for (const GUIStyleState* state : {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                                       &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused})
+    {
+        EXPECT_EQ(state->m_Background, 0);
+        EXPECT_TRUE(state->m_TextColor == ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+}
+
+TEST(JSONCurveForms, GUIStyleRoundTripsAndReferencesCarryTheirInstanceID)
+{
+    GUIStyle style;
+    style.m_Name = "label";
+    style.m_Hover.m_Background = 41;
+    style.m_OnFocused.m_TextColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    style.m_Padding = RectOffsetValue{1, 2, 3, 4};
+    style.m_Font = 77;
+    style.m_FontSize = 14;
+    style.m_Alignment = 4;
+    style.m_WordWrap = true;
+    style.m_ContentOffset = Vector2f(1.5f, -2.0f);
+    style.m_ClipOffset = Vector2f(9.0f, 9.0f);
+    style.m_FixedHeight = 20.0f;
+    style.m_StretchHeight = true;
+    const core::string text = JSONCurveWrite(style);
+    EXPECT_EQ(text.find(R"({"v":{"m_Name":"label","m_Normal":{"m_Background":{"instanceID":0},"m_TextColor":{)"), 0u)
+        << text.c_str();
+    EXPECT_NE(text.find(R"("m_Font":{"instanceID":77},"m_FontSize":14,"m_FontStyle":0,"m_Alignment":4,)"
+                        R"("m_WordWrap":true,"m_RichText":true,)"),
+              core::string::npos)
+        << text.c_str();
+    // The clip offset is never stored.
+    EXPECT_EQ(text.find("9.0"), core::string::npos) << text.c_str();
+    GUIStyle back;
+    JSONCurveRead(text.c_str(), back);
+    EXPECT_STREQ(back.m_Name.c_str(), "label");
+    EXPECT_EQ(back.m_Hover.m_Background, 41);
+    EXPECT_TRUE(back.m_OnFocused.m_TextColor == style.m_OnFocused.m_TextColor);
+    EXPECT_EQ(back.m_Padding.bottom, 4);
+    EXPECT_EQ(back.m_Font, 77);
+    EXPECT_EQ(back.m_FontSize, 14);
+    EXPECT_EQ(back.m_Alignment, 4);
+    EXPECT_TRUE(back.m_WordWrap);
+    EXPECT_TRUE(back.m_ContentOffset == style.m_ContentOffset);
+    EXPECT_TRUE(back.m_ClipOffset == Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(back.m_FixedHeight, 20.0f);
+    EXPECT_TRUE(back.m_StretchHeight);
+
+    // A reference object without "instanceID" reads as none; an absent one keeps the value.
+    GUIStyle references;
+    references.m_Font = 5;
+    references.m_Normal.m_Background = 6;
+    JSONCurveRead(R"({"v":{"m_Font":{},"m_Normal":{"m_TextColor":{"r":1}}}})", references);
+    EXPECT_EQ(references.m_Font, 0);
+    EXPECT_EQ(references.m_Normal.m_Background, 6);
+}

@@ -109,6 +109,42 @@ TEST(JSONRead, FormerNameIsFoundOnlyWhenThePresentOneIsAbsent)
     ClearRenamedFields();
 }
 
+TEST(JSONRead, OwnNameConversionsComeBeforeTheEnginesAndStayWithTheReader)
+{
+    RegisterRenamedField("JSONReadPair", "engineA", "a");
+    RenamedFieldTable own;
+    own.Register("JSONReadPair", "ownA", "a");
+    own.Register("JSONReadPair", "ownB", "b");
+    struct Case
+    {
+        const char* text;
+        bool withOwnTable;
+        int32_t a;
+        int32_t b;
+    };
+    const Case cases[] = {
+        // The reader's table is tried first, then the engine's.
+        {R"({"x":{"ownA":1,"engineA":2,"ownB":3}})", true, 1, 3},
+        {R"({"x":{"engineA":2,"ownB":3}})", true, 2, 3},
+        // The present name still wins over both.
+        {R"({"x":{"ownA":1,"engineA":2,"a":5}})", true, 5, 20},
+        // A reader without its own table knows only the engine's names.
+        {R"({"x":{"ownA":1,"engineA":2,"ownB":3}})", false, 2, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + (c.withOwnTable ? " with own table" : " without"));
+        JSONRead reader(c.text);
+        if (c.withOwnTable)
+            reader.SetNameConversions(&own);
+        JSONReadPair pair;
+        reader.Transfer(pair, "x");
+        EXPECT_EQ(pair.a, c.a);
+        EXPECT_EQ(pair.b, c.b);
+    }
+    ClearRenamedFields();
+}
+
 TEST(JSONRead, ArrayMemberOfAnotherKindLogsOnceAndKeepsTheArray)
 {
     LogCapture capture;

@@ -237,11 +237,103 @@ TEST_F(JSONScriptFieldTest, ReferencesToOneObjectShareAnId)
         EXPECT_EQ(std::string(unguarded.c_str()).find("m_Reference"), std::string::npos) << unguarded.c_str();
         EXPECT_NE(std::string(unguarded.c_str()).find("m_Target"), std::string::npos) << unguarded.c_str();
     }
-    // Reading has no registry of held objects: the fields keep what they hold.
+    // A reader without a registry (one no script-object transfer set up) skips such fields.
+    {
+        HolderObject* read = New<HolderObject>("Holder");
+        JSONScriptStore(&read->m_Reference, second);
+        JSONRead reader(text.c_str());
+        EXPECT_TRUE(RunScriptObjectCommands(kTransferKindJSONRead, &reader, nullptr, read, read->klass));
+        EXPECT_EQ(read->m_Reference, second);
+    }
+}
+
+TEST_F(JSONScriptFieldTest, HeldObjectsRoundTripThroughTheRegistry)
+{
+    HolderObject* holder = New<HolderObject>("Holder");
+    PayloadObject* shared = New<PayloadObject>("Payload");
+    PayloadObject* other = New<PayloadObject>("Payload");
+    shared->m_Value = 7;
+    JSONScriptStore(&shared->m_Label, osk::NewString("shared"));
+    other->m_Value = 8;
+    // The shared object holds the other one by reference in turn: the registry grows while its
+    // own objects are written.
+    JSONScriptStore(&shared->m_Next, other);
+    JSONScriptStore(&holder->m_Reference, shared);
+    JSONScriptStore(&holder->m_SameReference, shared);
+    osk::Array* references = osk::NewArray(shared->klass, 2);
+    osk::StoreReference(&osk::ArrayElements<osk::Object*>(references)[0], other);
+    osk::StoreReference(&osk::ArrayElements<osk::Object*>(references)[1], shared);
+    JSONScriptStore(&holder->m_References, references);
+    const std::string text = WriteJSON(holder);
+    EXPECT_NE(text.find("\"references\":[{\"type\":{\"class\":\"Payload\",\"ns\":\"FieldTests\""), std::string::npos)
+        << text;
+
     HolderObject* read = New<HolderObject>("Holder");
-    JSONScriptStore(&read->m_Reference, second);
+    LogCapture log;
     ReadJSON(read, text);
-    EXPECT_EQ(read->m_Reference, second);
+    EXPECT_TRUE(log.Prints().empty()) << log.Text();
+    ASSERT_NE(read->m_Reference, nullptr) << text;
+    EXPECT_EQ(read->m_Reference, read->m_SameReference);
+    EXPECT_NE(read->m_Reference, shared);
+    PayloadObject* readShared = static_cast<PayloadObject*>(read->m_Reference);
+    EXPECT_EQ(readShared->m_Value, 7);
+    EXPECT_EQ(osk::ToUtf8(readShared->m_Label), "shared");
+    ASSERT_NE(readShared->m_Next, nullptr);
+    EXPECT_EQ(static_cast<PayloadObject*>(readShared->m_Next)->m_Value, 8);
+    ASSERT_NE(read->m_References, nullptr);
+    ASSERT_EQ(read->m_References->length, 2);
+    EXPECT_EQ(osk::ArrayElements<osk::Object*>(read->m_References)[0], readShared->m_Next);
+    EXPECT_EQ(osk::ArrayElements<osk::Object*>(read->m_References)[1], readShared);
+}
+
+TEST_F(JSONScriptFieldTest, HeldObjectIDsTheTextCannotHoldGiveNull)
+{
+    struct Case
+    {
+        const char* text;
+        bool referenceSet;
+        const char* logged; // nullptr: nothing
+    };
+    const Case cases[] = {
+        // An ID beyond the entries of "references" is refused, the field becomes null.
+        {"{\"m_Reference\":{\"id\":2000000000},\"references\":[]}", false, "Invalid serialized reference ID"},
+        {"{\"m_Reference\":{\"id\":-1}}", false, "Invalid serialized reference ID"},
+        // An object without a readable "id" records nothing: the field keeps what it holds.
+        {"{\"m_Reference\":{\"ID\":0}}", true, nullptr},
+        // An entry whose type names no class is null.
+        {"{\"m_Reference\":{\"id\":0},\"references\":[{\"type\":{\"class\":\"Gone\",\"ns\":\"N\","
+         "\"asm\":\"X\"},\"data\":{}}]}",
+         false, "does not exist or cannot be held by reference"},
+        // An entry that is not an object is null; no entry at all is null.
+        {"{\"m_Reference\":{\"id\":0},\"references\":[5]}", false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        HolderObject* read = New<HolderObject>("Holder");
+        JSONScriptStore(&read->m_Reference, New<PayloadObject>("Payload"));
+        LogCapture log;
+        ReadJSON(read, c.text);
+        EXPECT_EQ(read->m_Reference != nullptr, c.referenceSet);
+        if (c.logged == nullptr)
+            EXPECT_TRUE(log.Prints().empty());
+        else
+            EXPECT_TRUE(log.Contains(c.logged));
+    }
+    // A managed-reference array: non-object elements record nothing, so only indices 0 and 2
+    // receive objects.
+    HolderObject* read = New<HolderObject>("Holder");
+    ReadJSON(read, "{\"m_References\":[{\"reference\":{\"id\":0}},5,{\"reference\":{\"id\":1}}],"
+                   "\"references\":[{\"type\":{\"class\":\"Payload\",\"ns\":\"FieldTests\",\"asm\":\"FieldTests\"},\"data\":{\"m_Value\":1}},{\"type\":{\"class\":\"Payload\",\"ns\":\"FieldTests\","
+                       "\"asm\":\"FieldTests\"},\"data\":{\"m_Value\":2}}]}");
+    ASSERT_NE(read->m_References, nullptr);
+    ASSERT_EQ(read->m_References->length, 3);
+    osk::Object** elements = osk::ArrayElements<osk::Object*>(read->m_References);
+    ASSERT_NE(elements[0], nullptr);
+    EXPECT_EQ(static_cast<PayloadObject*>(elements[0])->m_Value, 1);
+    EXPECT_EQ(elements[1], nullptr);
+    ASSERT_NE(elements[2], nullptr);
+    EXPECT_EQ(static_cast<PayloadObject*>(elements[2])->m_Value, 2);
 }
 
 TEST_F(JSONScriptFieldTest, EngineObjectReferencesByInstanceID)

@@ -12,7 +12,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
@@ -373,12 +373,12 @@ TEST_F(HeldObjectCheckTest, TheRegistryGrowsToTheHighestIDTheStreamCanHold)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(testing::Message() << "ID " << test.id << ", " << test.bytesLeft << " bytes left");
-        ReferenceRegistry registry;
+        ManagedReferencesRegistry registry;
         LogCapture log;
         Store(&owner->m_Next, NewPayload("Payload", 9, "before"));
         for (int twice = 0; twice < 2; ++twice)
         {
-            EXPECT_EQ(registry.AddPendingField(test.id, payloadInterface, test.bytesLeft, context, nextOffset),
+            EXPECT_EQ(registry.AddFieldFixup(test.id, payloadInterface, test.bytesLeft, context, nextOffset),
                       test.stored);
         }
         EXPECT_EQ(registry.GetCount(), test.count);
@@ -392,21 +392,21 @@ TEST_F(HeldObjectCheckTest, TheRegistryGrowsToTheHighestIDTheStreamCanHold)
 
     // Entries behind the reader need no room: an object read late may name any of them, and the
     // ones after it as far as the bytes left reach.
-    ReferenceRegistry registry;
-    registry.AddPendingField(3, payloadInterface, 48, context, nextOffset);
+    ManagedReferencesRegistry registry;
+    registry.AddFieldFixup(3, payloadInterface, 48, context, nextOffset);
     ASSERT_EQ(registry.GetCount(), 4);
     registry.BeginReadingEntry(3);
     LogCapture log;
-    registry.AddPendingField(1, payloadInterface, 0, context, nextOffset);
-    registry.AddPendingField(5, payloadInterface, 24, context, nextOffset);
+    registry.AddFieldFixup(1, payloadInterface, 0, context, nextOffset);
+    registry.AddFieldFixup(5, payloadInterface, 24, context, nextOffset);
     EXPECT_EQ(registry.GetCount(), 6);
-    registry.AddPendingField(7, payloadInterface, 24, context, nextOffset);
+    registry.AddFieldFixup(7, payloadInterface, 24, context, nextOffset);
     EXPECT_EQ(registry.GetCount(), 6);
     EXPECT_TRUE(log.Contains("Invalid serialized reference ID 7")) << log.Text();
 
     // An object of another class than the declared one is not stored.
-    ReferenceRegistry checked;
-    checked.AddPendingField(0, payloadInterface, 12, context, nextOffset);
+    ManagedReferencesRegistry checked;
+    checked.AddFieldFixup(0, payloadInterface, 12, context, nextOffset);
     ForeignObject* foreign = static_cast<ForeignObject*>(Scripting::NewObject(GetClass("Foreign")).Get());
     checked.SetObject(0, foreign);
     Store(&owner->m_Next, NewPayload("Payload", 9, "before"));

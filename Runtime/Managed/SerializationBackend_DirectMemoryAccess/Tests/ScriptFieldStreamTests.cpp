@@ -383,13 +383,13 @@ TEST_F(ScriptFieldStreamTest, NestedClassesAreNamedAfterTheirOuterClassInTypeRec
     for (osk::Class* nested : fieldtests::GetClass("Payload")->nestedClasses)
         extra = nested;
     ASSERT_NE(extra, nullptr);
-    ScriptTypeNameTriple triple;
-    GetTypeNameTriple(extra, triple);
+    ReferencedManagedType triple;
+    ReferencedManagedType::FromClass(triple, extra);
     EXPECT_EQ(std::string(triple.className.c_str()), "Payload/Extra");
     EXPECT_EQ(std::string(triple.namespaze.c_str()), "FieldTests");
     EXPECT_EQ(std::string(triple.assembly.c_str()), "FieldTests");
     bool terminator = true;
-    EXPECT_EQ(FindClassFromTypeNameTriple(triple, terminator), extra);
+    EXPECT_EQ(triple.ToClass(terminator), extra);
     EXPECT_FALSE(terminator);
 
     // Held by reference, it comes back as an object of its class.

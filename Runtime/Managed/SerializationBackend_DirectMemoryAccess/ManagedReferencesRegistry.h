@@ -13,14 +13,14 @@
 
 struct SerializationCommandContext;
 
-class ReferenceRegistry
+class ManagedReferencesRegistry
 {
 public:
-    ReferenceRegistry();
-    ReferenceRegistry(const ReferenceRegistry&) = delete;
-    ReferenceRegistry& operator=(const ReferenceRegistry&) = delete;
+    ManagedReferencesRegistry();
+    ManagedReferencesRegistry(const ManagedReferencesRegistry&) = delete;
+    ManagedReferencesRegistry& operator=(const ManagedReferencesRegistry&) = delete;
 
-    int32_t GetOrAddId(ScriptingObjectPtr object);
+    int32_t GetOrAddID(ScriptingObjectPtr object);
 
     // The fewest bytes an entry takes in a stream: a type record of three empty strings.
     static constexpr uint64_t kSmallestEntrySize = 12;
@@ -29,9 +29,9 @@ public:
     // count grows to id + 1, as far as bytesLeft (what the stream holds after the ID) can still
     // hold entries; a negative ID or one beyond that is refused (logged, once per registry): its
     // place receives null at once, and the answer is false (the stream is corrupt).
-    bool AddPendingField(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
+    bool AddFieldFixup(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
                          const SerializationCommandContext& context, int32_t fieldOffset);
-    bool AddPendingArrayElement(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index);
+    bool AddArrayElementFixup(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index);
     // The reading loops name the entry whose data is read next: the entries up to it lie behind
     // the reader, so only IDs above it need room in the stream.
     void BeginReadingEntry(int32_t id) { m_EntriesBehind = static_cast<int64_t>(id) + 1; }
@@ -46,7 +46,7 @@ public:
     void SetObject(int32_t id, ScriptingObjectPtr object);
 
 private:
-    struct PendingAssignment
+    struct ManagedReferenceFixup
     {
         int32_t id;                      // -1: the place receives null
         int32_t target;                  // index of the target in m_Targets
@@ -61,8 +61,8 @@ private:
     // The ID to record for id: id itself once the count covers it, else -1 (logged).
     int32_t AcceptId(int32_t id, uint64_t bytesLeft);
     // Records the assignment, or stores null at once into its place for a refused ID.
-    bool Record(const PendingAssignment& pending, ScriptingObjectPtr target);
-    static void Store(const PendingAssignment& pending, ScriptingObjectPtr target, ScriptingObjectPtr value);
+    bool Record(const ManagedReferenceFixup& pending, ScriptingObjectPtr target);
+    static void Store(const ManagedReferenceFixup& pending, ScriptingObjectPtr target, ScriptingObjectPtr value);
 
     ScriptingArrayPtr m_Objects; // System.Object[], the first m_Count used
     int32_t m_Count = 0;
@@ -70,7 +70,7 @@ private:
     int32_t m_TargetCount = 0;
     // Keys only: the objects are kept alive by m_Objects.
     std::map<const void*, int32_t> m_Ids;
-    dynamic_array<PendingAssignment> m_Pending;
+    dynamic_array<ManagedReferenceFixup> m_Pending;
     int64_t m_EntriesBehind = 0;
     bool m_ReportedId = false;
     bool m_ReportedClass = false;

@@ -1,4 +1,4 @@
-#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -14,9 +14,9 @@ ScriptingClassPtr GetSystemObjectClass()
 }
 } // namespace
 
-ReferenceRegistry::ReferenceRegistry() : m_Pending(kMemTempAlloc) {}
+ManagedReferencesRegistry::ManagedReferencesRegistry() : m_Pending(kMemTempAlloc) {}
 
-int32_t ReferenceRegistry::Append(ScriptingArrayPtr& array, int32_t& count, ScriptingObjectPtr object)
+int32_t ManagedReferencesRegistry::Append(ScriptingArrayPtr& array, int32_t& count, ScriptingObjectPtr object)
 {
     const int32_t capacity = array ? static_cast<int32_t>(Scripting::GetArrayLength(array)) : 0;
     if (count == capacity)
@@ -30,7 +30,7 @@ int32_t ReferenceRegistry::Append(ScriptingArrayPtr& array, int32_t& count, Scri
     return count++;
 }
 
-int32_t ReferenceRegistry::GetOrAddId(ScriptingObjectPtr object)
+int32_t ManagedReferencesRegistry::GetOrAddID(ScriptingObjectPtr object)
 {
     std::map<const void*, int32_t>::const_iterator it = m_Ids.find(object.Get());
     if (it != m_Ids.end())
@@ -40,20 +40,20 @@ int32_t ReferenceRegistry::GetOrAddId(ScriptingObjectPtr object)
     return id;
 }
 
-ScriptingObjectPtr ReferenceRegistry::GetObject(int32_t id) const
+ScriptingObjectPtr ManagedReferencesRegistry::GetObject(int32_t id) const
 {
     if (id < 0 || id >= m_Count)
         return SCRIPTING_NULL;
     return *Scripting::GetObjectArrayElementPtr(m_Objects, id);
 }
 
-void ReferenceRegistry::SetObject(int32_t id, ScriptingObjectPtr object)
+void ManagedReferencesRegistry::SetObject(int32_t id, ScriptingObjectPtr object)
 {
     FAIL_IF(id < 0 || id >= m_Count, "Reference ID %d is out of range (%d entries)", id, m_Count);
     Scripting::SetArrayObjectElement(m_Objects, id, object);
 }
 
-int32_t ReferenceRegistry::AcceptId(int32_t id, uint64_t bytesLeft)
+int32_t ManagedReferencesRegistry::AcceptId(int32_t id, uint64_t bytesLeft)
 {
     if (id >= 0 && id < m_Count)
         return id;
@@ -73,25 +73,25 @@ int32_t ReferenceRegistry::AcceptId(int32_t id, uint64_t bytesLeft)
     return id;
 }
 
-bool ReferenceRegistry::Record(const PendingAssignment& pending, ScriptingObjectPtr target)
+bool ManagedReferencesRegistry::Record(const ManagedReferenceFixup& pending, ScriptingObjectPtr target)
 {
     if (pending.id < 0)
     {
         Store(pending, target, SCRIPTING_NULL);
         return false;
     }
-    PendingAssignment recorded = pending;
+    ManagedReferenceFixup recorded = pending;
     recorded.target = Append(m_Targets, m_TargetCount, target);
     m_Pending.push_back(recorded);
     return true;
 }
 
-bool ReferenceRegistry::AddPendingField(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
+bool ManagedReferencesRegistry::AddFieldFixup(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
                                         const SerializationCommandContext& context, int32_t fieldOffset)
 {
     if (!context.object)
         return true;
-    PendingAssignment pending;
+    ManagedReferenceFixup pending;
     pending.id = AcceptId(id, bytesLeft);
     pending.target = -1;
     pending.declaredClass = fieldClass;
@@ -102,11 +102,11 @@ bool ReferenceRegistry::AddPendingField(int32_t id, ScriptingClassPtr fieldClass
     return Record(pending, context.object);
 }
 
-bool ReferenceRegistry::AddPendingArrayElement(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index)
+bool ManagedReferencesRegistry::AddArrayElementFixup(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index)
 {
     if (!array || index < 0 || static_cast<uint32_t>(index) >= Scripting::GetArrayLength(array))
         return true;
-    PendingAssignment pending;
+    ManagedReferenceFixup pending;
     pending.id = AcceptId(id, bytesLeft);
     pending.target = -1;
     // The array itself, not the field's element class: a field may hold an array of a derived
@@ -119,7 +119,7 @@ bool ReferenceRegistry::AddPendingArrayElement(int32_t id, uint64_t bytesLeft, S
     return Record(pending, ScriptingObjectPtr(array.Get()));
 }
 
-void ReferenceRegistry::Store(const PendingAssignment& pending, ScriptingObjectPtr target, ScriptingObjectPtr value)
+void ManagedReferencesRegistry::Store(const ManagedReferenceFixup& pending, ScriptingObjectPtr target, ScriptingObjectPtr value)
 {
     if (pending.fieldOffset < 0)
     {
@@ -133,9 +133,9 @@ void ReferenceRegistry::Store(const PendingAssignment& pending, ScriptingObjectP
     osk::StoreReference(reinterpret_cast<osk::Object**>(address), value.Get());
 }
 
-void ReferenceRegistry::ResolvePendingAssignments()
+void ManagedReferencesRegistry::ResolvePendingAssignments()
 {
-    for (const PendingAssignment& pending : m_Pending)
+    for (const ManagedReferenceFixup& pending : m_Pending)
     {
         ScriptingObjectPtr value = GetObject(pending.id);
         if (value && !osk::IsSubclassOf(value.Get()->klass, pending.declaredClass, true))

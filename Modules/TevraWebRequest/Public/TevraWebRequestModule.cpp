@@ -1,0 +1,43 @@
+// The web request module's registration: its initialisation starts the request manager, its
+// cleanup aborts the requests still running and stops it.
+#include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
+#include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
+#include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+const ModuleRegistrationInfo s_WebRequestModuleRecord = {nullptr, 0};
+bool s_WebRequestModuleRegistered = false;
+bool s_WebRequestModuleInitialized = false;
+
+void WebRequestModuleInitialize()
+{
+    if (s_WebRequestModuleInitialized)
+        return;
+    s_WebRequestModuleInitialized = true;
+    SetWebRequestRedirectResolver(&ResolveWebRequestRedirect);
+    GetTevraWebRequestManager().Initialize();
+}
+
+void WebRequestModuleCleanup()
+{
+    if (!s_WebRequestModuleInitialized)
+        return;
+    s_WebRequestModuleInitialized = false;
+    GetTevraWebRequestManager().Shutdown();
+}
+
+void RegisterWebRequestModule(void*)
+{
+    if (s_WebRequestModuleRegistered)
+        return;
+    s_WebRequestModuleRegistered = true;
+    ModuleRegistry& registry = GetModuleRegistry();
+    registry.AddModuleRecord(&s_WebRequestModuleRecord);
+    registry.GetInitializePhase().Register(&WebRequestModuleInitialize);
+    registry.GetCleanupPhase().Register(&WebRequestModuleCleanup);
+}
+
+StaticCallbackNode s_WebRequestModuleNode(&RegisterWebRequestModule, nullptr, kStaticCallbackOrderDefault);
+} // namespace
