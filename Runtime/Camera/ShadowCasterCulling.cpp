@@ -171,16 +171,18 @@ float CombineShadowLayerCullDistance(float cameraDistance, float lightDistance)
     return cameraDistance < lightDistance ? cameraDistance : lightDistance;
 }
 
-bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input)
+namespace
+{
+inline bool ShadowCasterNodeTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input)
 {
     if (GetShadowCastingMode(node) == 0 || node.renderer == nullptr)
-        return false;
-    if (input.excludeLightmapped && node.renderer->GetLightmapIndex() < 0xFFFE)
         return false;
     if (node.layer < 0 || node.layer >= kCullingLayerCount)
         return false;
     const uint32_t layerBit = 1u << node.layer;
     if ((input.lightCullingMask & layerBit) == 0 || (input.cameraCullingMask & layerBit) == 0)
+        return false;
+    if (input.excludeLightmapped && node.renderer->GetLightmapIndex() < 0xFFFE)
         return false;
     const float d = input.layerCullDistances[node.layer];
     if (d <= 0.0f)
@@ -189,6 +191,13 @@ bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const Sha
         return SqrMagnitude(bounds.m_Center - input.cameraPosition) <= d * d;
     const Plane limit(-input.viewDirection, Dot(input.viewDirection, input.cameraPosition) + d);
     return IntersectAABBPlanes(bounds, &limit, 1);
+}
+
+} // namespace
+
+bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input)
+{
+    return ShadowCasterNodeTest(node, bounds, input);
 }
 
 ShadowCasterCullJob::~ShadowCasterCullJob()
@@ -285,6 +294,11 @@ void ShadowCasterCullJob::CullBlock(void* userData, unsigned int block)
     GroupState& state = *static_cast<GroupState*>(userData);
     const ShadowCasterCullInput& input = state.owner->m_Input;
     const ShadowCasterCullGroup& group = input.groups[state.group];
+    // Local copies: the index stores below could otherwise alias the input for the compiler.
+    Plane planes[kMaxShadowCasterPlanes];
+    const int planeCount = input.planeCount;
+    for (int p = 0; p < planeCount; ++p)
+        planes[p] = input.planes[p];
     const uint64_t first = state.ranges[block].startIndex;
     const uint64_t end = first + state.ranges[block].rangeSize;
     uint32_t written = 0;
@@ -294,9 +308,9 @@ void ShadowCasterCullJob::CullBlock(void* userData, unsigned int block)
     for (uint64_t i = first; i < end; ++i)
     {
         const AABB& box = group.bounds[i];
-        if (input.planeCount > 0 && !IntersectAABBPlanes(box, input.planes, input.planeCount))
-            continue;
-        if (!PassesShadowCasterTest(group.nodes[i], box, input))
+        // The planes first: they read only the boxes, and most nodes of a scene lie outside them.
+        if (!IntersectAABBPlanes(box, planes, planeCount) ||
+            !ShadowCasterNodeTest(group.nodes[i], box, input))
             continue;
         out[written++] = int32_t(i);
         if (input.wantBounds)
