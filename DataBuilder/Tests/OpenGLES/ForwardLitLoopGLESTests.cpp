@@ -1,6 +1,7 @@
 // The forward render loop's lighting on the OpenGL ES device: the boxes of the forward-loop scene
 // drawn with the content's lit shader, lit by a directional light (base pass) and a red point
-// light (a scissored additive pass), and the transparent quad in front, against one golden picture.
+// light (a scissored additive pass) with a halo, and the transparent quad in front, against one
+// golden picture.
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -11,19 +12,24 @@
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -114,8 +120,9 @@ protected:
     ScreenManager* m_SavedScreen = nullptr;
 };
 
-// The scene drawn once by a camera of the rendering path, compared with the golden picture.
-void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden)
+// The scene drawn once by a camera of the rendering path, compared with the golden picture; with
+// `halo` the point light also glows (the content's halo shader drawn after the opaque world).
+void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden, bool halo = false)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
@@ -128,10 +135,15 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
+    bool ownPassContext = false;
     {
         std::string error;
         // The lit shader's fallback and the shader that one falls back to are loaded beside it.
-        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader", "Internal-Halo.shader"},
+                                                   shaders, error);
+        TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
+        if (halo && loaded)
+            graphicsSettings.Install().GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader = shaders[3];
         ForwardLoopSceneGLES scene;
         if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
         {
@@ -157,6 +169,17 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
                                     Vector3f(0.2f, 0.9f, -0.8f), Quaternionf::identity());
         point->SetRange(3.0f);
         point->SetRenderMode(kLightRenderImportant);
+        if (halo)
+        {
+            EXPECT_NE(GetHaloManager(), nullptr);
+            point->SetDrawHalo(true);
+            // Halos draw with the global pass context, and their falloff texture comes with the
+            // render settings (none here): a white one.
+            if (GetGlobalShaderPassContextPtr() == nullptr)
+                ownPassContext = CreateGlobalShaderPassContext();
+            GetGlobalShaderPassContextPtr()->properties.SetTextureByID(FastPropertyName::FromName("_HaloFalloff").index,
+                                                                        TextureIDOfGLES(white), 2, 0);
+        }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
         // The forward loop clears the camera's target to its solid colour before the opaque items.
@@ -175,6 +198,8 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
     }
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
+    if (ownPassContext)
+        DeleteGlobalShaderPassContext();
     DestroyGfxDevice();
 
     std::lock_guard<std::mutex> lock(frames.mutex);
@@ -184,9 +209,9 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
     EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
 }
 
-TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGoldenPicture)
+TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightWithAHaloMatchTheGoldenPicture)
 {
-    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesAndQuad.png");
+    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesQuadAndHalo.png", true);
 }
 
 // A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.

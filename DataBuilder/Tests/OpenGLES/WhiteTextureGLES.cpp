@@ -18,3 +18,8 @@ void DestroyWhiteTextureGLES(Texture* texture)
 {
     DestroySingleObject(texture);
 }
+
+uint32_t TextureIDOfGLES(const Texture* texture)
+{
+    return texture != nullptr ? texture->GetTextureID() : 0;
+}
