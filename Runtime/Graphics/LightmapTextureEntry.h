@@ -1,7 +1,10 @@
 #pragma once
 // One lightmap of the lightmap settings as rendering binds it: colour, direction and shadow-mask
 // texture (0: none). Real-time entries use the first two as lightmap and directionality.
-#include "Runtime/Graphics/TextureSettings.h"
+#include <cstdint>
+
+// As the texture settings name it; kept here so that rendering headers need not see them.
+typedef uint32_t TextureID;
 
 struct LightmapTextureEntry
 {

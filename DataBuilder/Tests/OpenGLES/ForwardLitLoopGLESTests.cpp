@@ -20,6 +20,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -120,6 +122,24 @@ protected:
     ScreenManager* m_SavedScreen = nullptr;
 };
 
+// A plane facing the camera with two texture coordinate sets: the second spans the plane once.
+Mesh* MakeLightmappedPlaneGLES()
+{
+    const Vector3f positions[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float uvs[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    mesh->SetName("LightmappedPlane");
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetUV(0, uvs, 2, 4);
+    mesh->SetUV(1, uvs, 2, 4);
+    mesh->SetSubMeshCount(1, false);
+    const uint32_t indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, 0, 0);
+    return mesh;
+}
+
 // The scene drawn once by a camera of the rendering path, compared with the golden picture; with
 // `halo` the point light also glows (the content's halo shader drawn after the opaque world).
 void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden, bool halo = false)
@@ -212,6 +232,80 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
 TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightWithAHaloMatchTheGoldenPicture)
 {
     RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesQuadAndHalo.png", true);
+}
+
+// A plane whose renderer is lightmapped: the lit shader's lightmap variant samples the active
+// lightmap settings' lightmap in the renderer's tile (the left half of a gradient lightmap), under
+// a dim directional light.
+TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        Texture* white = MakeWhiteTextureGLES();
+        Texture* lightmap = MakeGradientLightmapGLES();
+        TestManagerSlot<LightmapSettings> lightmapSlot{ManagerContext::kLightmapSettings};
+        LightmapSettings& settings = lightmapSlot.Install();
+        LightmapData set;
+        set.m_Lightmap = PPtr<Texture2D>::FromInstanceID(InstanceIDOfGLES(lightmap));
+        settings.SetLightmaps(&set, 1);
+
+        Material* lit = Material::CreateMaterial(shaders[0], 0);
+        lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(1, 1, 1, 1));
+        lit->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Mesh* plane = MakeLightmappedPlaneGLES();
+        GameObject* planeObject = scene.AddObject(plane, lit, Vector3f(0, 0, 0), Quaternionf::identity(), 3.0f);
+        MeshRenderer* renderer = planeObject->QueryComponent<MeshRenderer>();
+        renderer->SetLightmapIndex(0);
+        renderer->SetLightmapTilingOffset(Vector4f(0.5f, 1.0f, 0.0f, 0.0f));
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.2f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.3f, 0.0f, 0.0f)));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+        device->BeginFrame();
+        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        scene.Release();
+        DestroySingleObject(lit);
+        DestroySingleObject(plane);
+        DestroyWhiteTextureGLES(lightmap);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    DestroyGfxDevice();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopLightmappedPlane.png",
+                                   frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
 }
 
 // A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.
