@@ -24,6 +24,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -913,6 +914,24 @@ bool AddSceneRenderSettings(MadeObjects& made, SerializedFileWriter& scene, cons
     return true;
 }
 
+// The scene's lightmap settings: their defaults, without lightmaps (nothing is baked).
+bool AddSceneLightmapSettings(MadeObjects& made, SerializedFileWriter& scene, const std::string& level,
+                              std::string& error)
+{
+    LightmapSettings* settings = made.Create<LightmapSettings>();
+    if (settings == nullptr)
+    {
+        error = "the lightmap settings of '" + level + "' could not be built";
+        return false;
+    }
+    if (!scene.AddObject(*settings, kSampleBundleLightmapSettingsLocalID))
+    {
+        error = "the lightmap settings of '" + level + "' could not be added";
+        return false;
+    }
+    return true;
+}
+
 // One of the game's maps in the scene, its behaviours stored with their fields (built on the
 // bundle's own scripting manager); what building it made is adopted.
 bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
@@ -1014,7 +1033,7 @@ bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::strin
         if (navigation == nullptr)
             return false;
     }
-    if (!AddSceneRenderSettings(made, scene, level, error))
+    if (!AddSceneRenderSettings(made, scene, level, error) || !AddSceneLightmapSettings(made, scene, level, error))
         return false;
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
@@ -1058,7 +1077,7 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
         if (navigation == nullptr)
             return false;
     }
-    if (!AddSceneRenderSettings(made, scene, level, error))
+    if (!AddSceneRenderSettings(made, scene, level, error) || !AddSceneLightmapSettings(made, scene, level, error))
         return false;
     GameContent::Made gameMade;
     if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error))
