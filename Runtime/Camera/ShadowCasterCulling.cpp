@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -198,6 +199,36 @@ inline bool ShadowCasterNodeTest(const SceneNode& node, const AABB& bounds, cons
 bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input)
 {
     return ShadowCasterNodeTest(node, bounds, input);
+}
+
+void CullPointLightFaces(const AABB* casterBounds, size_t casterCount, const Matrix4x4f faceViewProjections[6],
+                         uint8_t* masksOut)
+{
+    Plane facePlanes[6][6];
+    for (int face = 0; face < 6; ++face)
+        ExtractProjectionPlanes(faceViewProjections[face], facePlanes[face]);
+    for (size_t i = 0; i < casterCount; ++i)
+    {
+        uint8_t mask = 0;
+        for (int face = 0; face < 6; ++face)
+            if (IntersectAABBPlanes(casterBounds[i], facePlanes[face], 4))
+                mask |= uint8_t(1u << face);
+        masksOut[i] = mask;
+    }
+}
+
+void BuildSplitCasterLists(const uint8_t* masks, const int32_t* casterIndices, size_t casterCount, int splitCount,
+                           dynamic_array<int32_t>* lists)
+{
+    for (int split = 0; split < splitCount; ++split)
+    {
+        lists[split].clear();
+        if (split > 7)
+            continue;
+        for (size_t i = 0; i < casterCount; ++i)
+            if ((masks[i] & (1u << split)) != 0)
+                lists[split].push_back(casterIndices[i]);
+    }
 }
 
 ShadowCasterCullJob::~ShadowCasterCullJob()

@@ -87,6 +87,15 @@ struct ShadowCasterCullInput
 // The caster test of one node that lies inside the light's planes.
 bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input);
 
+// Point lights: one six-bit mask per caster, bit n when its box meets the side planes of cube
+// face n (the faces' view-projection matrices, +X, -X, +Y, -Y, +Z, -Z).
+void CullPointLightFaces(const AABB* casterBounds, size_t casterCount, const Matrix4x4f faceViewProjections[6],
+                         uint8_t* masksOut);
+
+// For split i, the casters whose mask has bit i, in caster order; `lists` gets splitCount lists.
+void BuildSplitCasterLists(const uint8_t* masks, const int32_t* casterIndices, size_t casterCount, int splitCount,
+                           dynamic_array<int32_t>* lists);
+
 class ShadowCasterCullJob
 {
 public:

@@ -359,3 +359,44 @@ TEST(ShadowCasterCullJobs, LightWithOnlyEmptyGroupsGetsEmptyLists)
     job.GetCasters(5, count);
     EXPECT_EQ(count, 0u) << "a group index out of range reads as empty";
 }
+
+TEST(ShadowCasterSplits, PointLightFacesAndSplitLists)
+{
+    // A point light at the origin; boxes on the +X axis, the -Y axis, and one straddling +Z and
+    // +X.
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 20.0f);
+    const Vector3f axes[6][3] = {
+        {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)}, {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
+        {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},   {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
+        {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},  {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
+    };
+    Matrix4x4f faces[6];
+    for (int f = 0; f < 6; ++f)
+    {
+        Matrix4x4f view;
+        view.SetBasisTransposed(axes[f][0], axes[f][1], axes[f][2]);
+        faces[f] = projection * view;
+    }
+    const AABB boxes[3] = {AABB(Vector3f(5, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                           AABB(Vector3f(0, -5, 0), Vector3f(0.5f, 0.5f, 0.5f)),
+                           AABB(Vector3f(4, 0, 4), Vector3f(0.5f, 0.5f, 0.5f))};
+    uint8_t masks[3];
+    CullPointLightFaces(boxes, 3, faces, masks);
+    EXPECT_EQ(masks[0], 0x01) << "+X only";
+    EXPECT_EQ(masks[1], 0x08) << "-Y only";
+    EXPECT_EQ(masks[2], 0x11) << "on the edge of +X and +Z";
+
+    const int32_t casters[3] = {10, 20, 30};
+    dynamic_array<int32_t> lists[6] = {
+        dynamic_array<int32_t>(kMemTempAlloc), dynamic_array<int32_t>(kMemTempAlloc), dynamic_array<int32_t>(kMemTempAlloc),
+        dynamic_array<int32_t>(kMemTempAlloc), dynamic_array<int32_t>(kMemTempAlloc), dynamic_array<int32_t>(kMemTempAlloc)};
+    BuildSplitCasterLists(masks, casters, 3, 6, lists);
+    ASSERT_EQ(lists[0].size(), 2u);
+    EXPECT_EQ(lists[0][0], 10);
+    EXPECT_EQ(lists[0][1], 30);
+    ASSERT_EQ(lists[3].size(), 1u);
+    EXPECT_EQ(lists[3][0], 20);
+    EXPECT_EQ(lists[4].size(), 1u);
+    EXPECT_TRUE(lists[1].empty());
+}
