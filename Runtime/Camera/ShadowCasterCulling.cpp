@@ -1,4 +1,5 @@
 #include "Runtime/Camera/ShadowCasterCulling.h"
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -213,6 +214,76 @@ void CullPointLightFaces(const AABB* casterBounds, size_t casterCount, const Mat
         for (int face = 0; face < 6; ++face)
             if (IntersectAABBPlanes(casterBounds[i], facePlanes[face], 4))
                 mask |= uint8_t(1u << face);
+        masksOut[i] = mask;
+    }
+}
+
+float CalculateCasterExtrusion(const Vector3f& centre, float radius, const Vector3f& lightDirection,
+                               const Plane* planes, int planeCount)
+{
+    float nearest = -1.0f;
+    float nearestDistance = 0.0f;
+    for (int p = 0; p < planeCount; ++p)
+    {
+        const float facing = Dot(planes[p].normal, lightDirection);
+        if (facing >= -1e-6f)
+            continue; // travelling along the light never leaves this plane
+        const float distance = planes[p].GetDistanceToPoint(centre);
+        const float along = distance / -facing;
+        if (along >= 0.0f && (nearest < 0.0f || along < nearest))
+        {
+            nearest = along;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest < 0.0f)
+        return 0.0f;
+    const float s = nearest;
+    const float t = std::min(std::fabs(nearestDistance) / (s + 0.0001f), 0.9999f);
+    return s + radius / (t / std::sqrt(1.0f - t * t) + 0.0001f);
+}
+
+void CullDirectionalCascades(const AABB* casterBounds, size_t casterCount, int cascadeCount,
+                             const Vector4f splitSpheres[4], const Vector3f& lightDirection, const Plane* lightPlanes,
+                             int lightPlaneCount, int projectionMode, uint8_t* masksOut)
+{
+    cascadeCount = std::clamp(cascadeCount, 1, 4);
+    const uint8_t all = uint8_t((1u << cascadeCount) - 1u);
+    if (projectionMode != 1)
+    {
+        for (size_t i = 0; i < casterCount; ++i)
+            masksOut[i] = all;
+        return;
+    }
+    // Light space: two axes across the light and the light direction itself.
+    const Vector3f forward = Normalize(lightDirection);
+    const Vector3f helper = std::fabs(forward.y) < 0.99f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0);
+    const Vector3f right = Normalize(Cross(helper, forward));
+    const Vector3f up = Cross(forward, right);
+    for (size_t i = 0; i < casterCount; ++i)
+    {
+        const Vector3f centre = casterBounds[i].m_Center;
+        const float r = Magnitude(casterBounds[i].m_Extent);
+        const float sweep = CalculateCasterExtrusion(centre, r, forward, lightPlanes, lightPlaneCount);
+        const Vector3f end = centre + forward * sweep;
+        uint8_t mask = 0;
+        for (int k = 0; k < cascadeCount; ++k)
+        {
+            const Vector3f sphereCentre(splitSpheres[k].x, splitSpheres[k].y, splitSpheres[k].z);
+            const float reach = r + splitSpheres[k].w;
+            const Vector3f offset = centre - sphereCentre;
+            const float x = Dot(offset, right);
+            const float y = Dot(offset, up);
+            const float across = x * x + y * y;
+            if (across > reach * reach)
+                continue;
+            // Depth along the light: the caster must not lie wholly beyond the sphere.
+            if (Dot(offset, forward) > std::sqrt(reach * reach - across))
+                continue;
+            mask |= uint8_t(1u << k);
+            if (IsSweptSphereInsideSphere(centre, end, r, Sphere{sphereCentre, splitSpheres[k].w}))
+                break;
+        }
         masksOut[i] = mask;
     }
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Plane.h"
+#include "Runtime/Math/Vector4.h"
 
 class SharedLightData;
 
@@ -91,6 +92,20 @@ bool PassesShadowCasterTest(const SceneNode& node, const AABB& bounds, const Sha
 // face n (the faces' view-projection matrices, +X, -X, +Y, -Y, +Z, -Z).
 void CullPointLightFaces(const AABB* casterBounds, size_t casterCount, const Matrix4x4f faceViewProjections[6],
                          uint8_t* masksOut);
+
+// Directional lights: one cascade mask per caster. With one cascade and close fit (projection
+// 0) every caster is in cascade 0; close fit with more cascades puts each in every cascade. With
+// stable fit (1) a caster's sphere, swept along the light until it leaves the light's planes, is
+// tested against each cascade's split sphere (centre, radius); once a split sphere holds the
+// whole swept caster the later cascades are not tested.
+void CullDirectionalCascades(const AABB* casterBounds, size_t casterCount, int cascadeCount,
+                             const Vector4f splitSpheres[4], const Vector3f& lightDirection, const Plane* lightPlanes,
+                             int lightPlaneCount, int projectionMode, uint8_t* masksOut);
+
+// How far a caster's sphere (centre, radius) reaches along the light direction before it leaves
+// the nearest plane it travels towards; 0 when it travels towards none.
+float CalculateCasterExtrusion(const Vector3f& centre, float radius, const Vector3f& lightDirection,
+                               const Plane* planes, int planeCount);
 
 // For split i, the casters whose mask has bit i, in caster order; `lists` gets splitCount lists.
 void BuildSplitCasterLists(const uint8_t* masks, const int32_t* casterIndices, size_t casterCount, int splitCount,

@@ -400,3 +400,36 @@ TEST(ShadowCasterSplits, PointLightFacesAndSplitLists)
     EXPECT_EQ(lists[4].size(), 1u);
     EXPECT_TRUE(lists[1].empty());
 }
+
+TEST(ShadowCasterSplits, DirectionalCascadeMasks)
+{
+    const Vector3f down(0, -1, 0);
+    // The light leaves the shadowed volume through the ground at y = -1 (inside above it).
+    const Plane ground(Vector3f(0, 1, 0), 1.0f);
+    // Cascade 1 overlaps cascade 0.
+    const Vector4f spheres[4] = {Vector4f(0, 0, 5, 4), Vector4f(0, 0, 8, 9), Vector4f(0, 0, 35, 20),
+                                 Vector4f(0, 0, 70, 40)};
+    const AABB boxes[4] = {
+        AABB(Vector3f(0, 2, 5), Vector3f(0.5f, 0.5f, 0.5f)),   // in cascade 0, its swept shadow too
+        AABB(Vector3f(0, 30, 5), Vector3f(0.5f, 0.5f, 0.5f)),  // high above cascade 0: shadows into it
+        AABB(Vector3f(0, -15, 5), Vector3f(0.5f, 0.5f, 0.5f)), // below every sphere: its shadow falls away
+        AABB(Vector3f(300, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), // far to the side
+    };
+    uint8_t masks[4];
+    // Close fit: a single cascade takes every caster, and more cascades take them all.
+    CullDirectionalCascades(boxes, 4, 1, spheres, down, &ground, 1, 0, masks);
+    EXPECT_EQ(masks[0], 1);
+    EXPECT_EQ(masks[3], 1);
+    CullDirectionalCascades(boxes, 4, 4, spheres, down, &ground, 1, 0, masks);
+    EXPECT_EQ(masks[2], 0xF);
+
+    CullDirectionalCascades(boxes, 4, 4, spheres, down, &ground, 1, 1, masks);
+    EXPECT_EQ(masks[0], 1) << "contained in cascade 0 once swept: cascade 1 is not tested";
+    EXPECT_EQ(masks[1] & 3, 3) << "a caster high above both spheres shadows into both";
+    EXPECT_EQ(masks[2], 0);
+    EXPECT_EQ(masks[3], 0);
+
+    EXPECT_FLOAT_EQ(CalculateCasterExtrusion(Vector3f(0, 0, 0), 0.0f, down, &ground, 1), 1.0f);
+    EXPECT_EQ(CalculateCasterExtrusion(Vector3f(0, 0, 0), 1.0f, Vector3f(0, 1, 0), &ground, 1), 0.0f)
+        << "travelling away from every plane";
+}
