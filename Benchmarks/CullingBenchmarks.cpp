@@ -6,6 +6,10 @@
 // Per-object light culling of 5,000 render nodes and 8 point lights through the per-object jobs,
 // with 0 and 4 workers, against a plain loop that tests and scores the same node-light pairs and
 // sorts each node's list. Aim: at most 1.5 times the plain loop without workers.
+//
+// Shadow caster culling of 10,000 nodes for one directional light through the caster culling
+// jobs, with 0 and 4 workers, against a plain loop over the same bounds and the light's planes
+// with the same caster test. Aim: at most 1.5 times the plain loop without workers.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
@@ -18,6 +22,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -191,8 +197,92 @@ void BM_PerObjectLightCulling(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
     UseWorkers(0);
 }
+
+// One directional light's caster culling input over a generated scene: the planes of a
+// 60-degree camera cut at 60 units, the light slanting down.
+ShadowCasterCullInput ShadowBenchInput(const CullingTestScene& scene, ShadowCasterCullGroup& group)
+{
+    ShadowCasterPlaneInput planes;
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.5f, 0.3f, 150.0f);
+    ExtractProjectionPlanes(projection, planes.frustum);
+    planes.frustum[5] = Plane(Vector3f(0, 0, 1), 60.0f);
+    projection.Invert_Full(planes.clipToWorld);
+    planes.farScale = 60.0f / 150.0f;
+    planes.light = Normalize(Vector3f(0.3f, -1.0f, -0.2f));
+    ShadowCasterCullInput input;
+    input.planeCount = CalculateShadowCasterCullingPlanes(planes, input.planes);
+    input.lightCullingMask = 0x7FFFFFFFu;
+    input.viewDirection = Vector3f(0, 0, -1);
+    group = ShadowCasterCullGroup{scene.nodes.data(), scene.boxes.data(), uint32_t(scene.nodes.size())};
+    input.groups = &group;
+    input.groupCount = 1;
+    return input;
+}
+
+void BM_ShadowCastersPlainLoop(benchmark::State& state)
+{
+    const CullingTestScene scene(11, uint32_t(state.range(0)));
+    ShadowCasterCullGroup group;
+    const ShadowCasterCullInput input = ShadowBenchInput(scene, group);
+    std::vector<int32_t> casters(scene.nodes.size());
+    for (auto _ : state)
+    {
+        uint32_t count = 0;
+        MinMaxAABB bounds = MinMaxAABB::Empty();
+        for (uint32_t i = 0; i < scene.nodes.size(); ++i)
+        {
+            const AABB& box = scene.boxes[i];
+            bool inside = true;
+            for (int p = 0; p < input.planeCount; ++p)
+            {
+                const Vector3f& n = input.planes[p].normal;
+                const float reach = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y +
+                                    std::fabs(n.z) * box.m_Extent.z;
+                if (Dot(n, box.m_Center) + input.planes[p].distance + reach < 0.0f)
+                {
+                    inside = false;
+                    break;
+                }
+            }
+            const SceneNode& node = scene.nodes[i];
+            if (!inside || GetShadowCastingMode(node) == 0 || node.renderer == nullptr)
+                continue;
+            const uint32_t layerBit = 1u << uint32_t(node.layer);
+            if ((input.lightCullingMask & layerBit) == 0 || (input.cameraCullingMask & layerBit) == 0)
+                continue;
+            casters[count++] = int32_t(i);
+            bounds.Encapsulate(box.m_Center - box.m_Extent);
+            bounds.Encapsulate(box.m_Center + box.m_Extent);
+        }
+        benchmark::DoNotOptimize(casters.data());
+        benchmark::DoNotOptimize(bounds);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_ShadowCasterCulling(benchmark::State& state)
+{
+    UseWorkers(int(state.range(1)));
+    const CullingTestScene scene(11, uint32_t(state.range(0)));
+    ShadowCasterCullGroup group;
+    const ShadowCasterCullInput input = ShadowBenchInput(scene, group);
+    ShadowCasterCullJob job;
+    for (auto _ : state)
+    {
+        job.Schedule(input);
+        job.Complete();
+        uint32_t count = 0;
+        benchmark::DoNotOptimize(job.GetCasters(0, count));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    UseWorkers(0);
+}
 } // namespace
 
+BENCHMARK(BM_ShadowCastersPlainLoop)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShadowCasterCulling)->Args({10000, 0})->Args({10000, 4})->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PerObjectLightsPlainLoop)->Args({5000, 8})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerObjectLightCulling)
     ->Args({5000, 8, 0})

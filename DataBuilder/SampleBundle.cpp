@@ -25,6 +25,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -931,6 +932,24 @@ RenderSettings* AddSceneRenderSettings(MadeObjects& made, SerializedFileWriter& 
     return settings;
 }
 
+// The scene's lightmap settings: their defaults, without lightmaps (nothing is baked).
+bool AddSceneLightmapSettings(MadeObjects& made, SerializedFileWriter& scene, const std::string& level,
+                              std::string& error)
+{
+    LightmapSettings* settings = made.Create<LightmapSettings>();
+    if (settings == nullptr)
+    {
+        error = "the lightmap settings of '" + level + "' could not be built";
+        return false;
+    }
+    if (!scene.AddObject(*settings, kSampleBundleLightmapSettingsLocalID))
+    {
+        error = "the lightmap settings of '" + level + "' could not be added";
+        return false;
+    }
+    return true;
+}
+
 // One of the game's maps in the scene, its behaviours stored with their fields (built on the
 // bundle's own scripting manager); what building it made is adopted.
 bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
@@ -1033,7 +1052,7 @@ bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::strin
             return false;
     }
     RenderSettings* renderSettings = AddSceneRenderSettings(made, scene, level, error);
-    if (renderSettings == nullptr)
+    if (renderSettings == nullptr || !AddSceneLightmapSettings(made, scene, level, error))
         return false;
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
@@ -1079,7 +1098,7 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
             return false;
     }
     RenderSettings* renderSettings = AddSceneRenderSettings(made, scene, level, error);
-    if (renderSettings == nullptr)
+    if (renderSettings == nullptr || !AddSceneLightmapSettings(made, scene, level, error))
         return false;
     GameContent::Made gameMade;
     if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error, renderSettings))

@@ -89,6 +89,8 @@ constexpr const char* kSampleBundleArenaNavigation = "grid 1 8\n"
 constexpr int64_t kSampleBundleNavMeshLocalID = 50; // past the physics objects (40..45)
 // Every scene's render settings (the defaults, fog off, no skybox material).
 constexpr int64_t kSampleBundleRenderSettingsLocalID = 52;
+// Every scene's lightmap settings (no lightmaps are baked: no sets, directional, GI defaults).
+constexpr int64_t kSampleBundleLightmapSettingsLocalID = 53;
 // The test-scripts bundle's three navigation agents (game object, transform, agent each: 60..68)
 // and its carving obstacle under a holder (holder and its transform, then the obstacle's game
 // object, transform and obstacle: 70..74).

@@ -1,6 +1,7 @@
 #pragma tevra shader "Lit/Diffuse"
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
-// up to four per-vertex lights and the ambient or probe SH to the albedo; the additive pass adds
+// up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
+// to the albedo; the additive pass adds
 // one more light per draw (spot, point or directional), blended on top. A vertex-lit camera draws
 // the fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
@@ -18,8 +19,14 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra tags LightMode=ForwardBase
 #pragma tevra keywords _ DIRECTIONAL
 #pragma tevra keywords _ VERTEXLIGHT_ON
+#pragma tevra keywords _ LIGHTMAP_ON
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
+#ifdef LIGHTMAP_ON
+uniform vec4 tevra_LightmapST;
+in vec2 in_TEXCOORD1;
+out vec2 vs_TEXCOORD1;
+#endif
 #ifdef VERTEXLIGHT_ON
 uniform vec4 tevra_4LightPosX0;
 uniform vec4 tevra_4LightPosY0;
@@ -62,12 +69,20 @@ void main()
     vs_COLOR0 = VertexLights(world.xyz, normal);
 #endif
     vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+#ifdef LIGHTMAP_ON
+    vs_TEXCOORD1 = in_TEXCOORD1 * tevra_LightmapST.xy + tevra_LightmapST.zw;
+#endif
     gl_Position = tevra_MatrixVP * world;
 }
 #endif
 #ifdef FRAGMENT
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
+#ifdef LIGHTMAP_ON
+// The renderer's baked light, from its tile of the lightmap.
+uniform sampler2D tevra_Lightmap;
+in vec2 vs_TEXCOORD1;
+#endif
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform vec4 tevra_SHAr;
@@ -97,7 +112,12 @@ void main()
 {
     vec3 n = normalize(vs_NORMAL0);
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+#ifdef LIGHTMAP_ON
+    // A lightmapped object takes its ambient from the lightmap instead of the probes.
+    vec3 light = texture(tevra_Lightmap, vs_TEXCOORD1).rgb + vs_COLOR0;
+#else
     vec3 light = ShadeSH(n) + vs_COLOR0;
+#endif
 #ifdef DIRECTIONAL
     light += _LightColor0.rgb * max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);
 #endif

@@ -54,6 +54,13 @@ for file in level0 level2; do
     fail "$file has no render settings at 52"
 done
 
+# Every scene carries its lightmap settings, without lightmaps.
+for file in level0 level1 level2 level3 level4; do
+  grep -A1 "^  object 53: LightmapSettings (class 157)" "$work/$file.txt" |
+    grep -q "lightmap settings: 0 lightmaps (0 colour, 0 directional, 0 shadow masks), Directional, shadow masks on; " ||
+    fail "$file has no lightmap settings at 53"
+done
+
 # The script mapper lists the game's shaders by name, read back by the engine: all four in the
 # managers' assets (external 2), "Unlit/Texture" at 2, "Standard" at 3, "Lit/Diffuse" at 4 and
 # "Skybox/Procedural" at 5.

@@ -11,6 +11,7 @@
 // Main thread (the render loops' per-object set-up).
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Graphics/LightmapTextureEntry.h"
 #include "Runtime/Graphics/TextureSettings.h"
 
 class Matrix4x4f;
@@ -25,13 +26,6 @@ struct LightBakeMode
     int32_t mixedLightingMode;
 };
 
-// One lightmap of the lightmap settings: colour, direction and shadow-mask texture (0: none).
-struct LightmapTextureEntry
-{
-    TextureID color = 0;
-    TextureID direction = 0;
-    TextureID shadowMask = 0;
-};
 
 LightBakeMode GetLightBakeMode(const SharedLightData& light);
 // The occlusion selector and the two keywords for one light.

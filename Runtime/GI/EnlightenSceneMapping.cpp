@@ -2,7 +2,8 @@
 #include <algorithm>
 
 EnlightenSceneMapping::EnlightenSceneMapping()
-    : m_Renderers(kMemGI), m_Systems(kMemGI), m_RendererIdMap(kMemGI)
+    : m_Renderers(kMemGI), m_Systems(kMemGI), m_Probesets(kMemGI), m_SceneRanges(kMemGI), m_SystemAtlases(kMemGI),
+      m_TerrainChunks(kMemGI), m_RendererIdMap(kMemGI)
 {
 }
 

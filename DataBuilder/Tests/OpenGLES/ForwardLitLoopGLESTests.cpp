@@ -1,6 +1,7 @@
 // The forward render loop's lighting on the OpenGL ES device: the boxes of the forward-loop scene
 // drawn with the content's lit shader, lit by a directional light (base pass) and a red point
-// light (a scissored additive pass), and the transparent quad in front, against one golden picture.
+// light (a scissored additive pass) with a halo, and the transparent quad in front, against one
+// golden picture.
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -11,19 +12,26 @@
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -114,8 +122,27 @@ protected:
     ScreenManager* m_SavedScreen = nullptr;
 };
 
-// The scene drawn once by a camera of the rendering path, compared with the golden picture.
-void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden)
+// A plane facing the camera with two texture coordinate sets: the second spans the plane once.
+Mesh* MakeLightmappedPlaneGLES()
+{
+    const Vector3f positions[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    const float uvs[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    mesh->SetName("LightmappedPlane");
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetUV(0, uvs, 2, 4);
+    mesh->SetUV(1, uvs, 2, 4);
+    mesh->SetSubMeshCount(1, false);
+    const uint32_t indices[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(indices, 6, 0, kMeshTopologyTriangles, 0, 0);
+    return mesh;
+}
+
+// The scene drawn once by a camera of the rendering path, compared with the golden picture; with
+// `halo` the point light also glows (the content's halo shader drawn after the opaque world).
+void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden, bool halo = false)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
@@ -128,10 +155,15 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
+    bool ownPassContext = false;
     {
         std::string error;
         // The lit shader's fallback and the shader that one falls back to are loaded beside it.
-        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader", "Internal-Halo.shader"},
+                                                   shaders, error);
+        TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
+        if (halo && loaded)
+            graphicsSettings.Install().GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader = shaders[3];
         ForwardLoopSceneGLES scene;
         if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
         {
@@ -157,6 +189,17 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
                                     Vector3f(0.2f, 0.9f, -0.8f), Quaternionf::identity());
         point->SetRange(3.0f);
         point->SetRenderMode(kLightRenderImportant);
+        if (halo)
+        {
+            EXPECT_NE(GetHaloManager(), nullptr);
+            point->SetDrawHalo(true);
+            // Halos draw with the global pass context, and their falloff texture comes with the
+            // render settings (none here): a white one.
+            if (GetGlobalShaderPassContextPtr() == nullptr)
+                ownPassContext = CreateGlobalShaderPassContext();
+            GetGlobalShaderPassContextPtr()->properties.SetTextureByID(FastPropertyName::FromName("_HaloFalloff").index,
+                                                                        TextureIDOfGLES(white), 2, 0);
+        }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
         // The forward loop clears the camera's target to its solid colour before the opaque items.
@@ -175,6 +218,8 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
     }
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
+    if (ownPassContext)
+        DeleteGlobalShaderPassContext();
     DestroyGfxDevice();
 
     std::lock_guard<std::mutex> lock(frames.mutex);
@@ -184,9 +229,83 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
     EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
 }
 
-TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightMatchTheGoldenPicture)
+TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightWithAHaloMatchTheGoldenPicture)
 {
-    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesAndQuad.png");
+    RenderLitSceneGLES(m_Capture, 1, "ForwardLoopLitBoxesQuadAndHalo.png", true);
+}
+
+// A plane whose renderer is lightmapped: the lit shader's lightmap variant samples the active
+// lightmap settings' lightmap in the renderer's tile (the left half of a gradient lightmap), under
+// a dim directional light.
+TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        Texture* white = MakeWhiteTextureGLES();
+        Texture* lightmap = MakeGradientLightmapGLES();
+        TestManagerSlot<LightmapSettings> lightmapSlot{ManagerContext::kLightmapSettings};
+        LightmapSettings& settings = lightmapSlot.Install();
+        LightmapData set;
+        set.m_Lightmap = PPtr<Texture2D>::FromInstanceID(InstanceIDOfGLES(lightmap));
+        settings.SetLightmaps(&set, 1);
+
+        Material* lit = Material::CreateMaterial(shaders[0], 0);
+        lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(1, 1, 1, 1));
+        lit->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Mesh* plane = MakeLightmappedPlaneGLES();
+        GameObject* planeObject = scene.AddObject(plane, lit, Vector3f(0, 0, 0), Quaternionf::identity(), 3.0f);
+        MeshRenderer* renderer = planeObject->QueryComponent<MeshRenderer>();
+        renderer->SetLightmapIndex(0);
+        renderer->SetLightmapTilingOffset(Vector4f(0.5f, 1.0f, 0.0f, 0.0f));
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.2f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.3f, 0.0f, 0.0f)));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+        device->BeginFrame();
+        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        device->EndFrame();
+        device->PresentFrame();
+        device->FinishRendering();
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        scene.Release();
+        DestroySingleObject(lit);
+        DestroySingleObject(plane);
+        DestroyWhiteTextureGLES(lightmap);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    DestroyGfxDevice();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopLightmappedPlane.png",
+                                   frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
 }
 
 // A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.

@@ -1,7 +1,15 @@
 #pragma once
+#include <cstdint>
 // Test support: a 1 x 1 white texture object for materials whose albedo should not show.
 class Texture;
 
 // Uploaded to the current device; DestroyWhiteTextureGLES frees it.
 Texture* MakeWhiteTextureGLES();
 void DestroyWhiteTextureGLES(Texture* texture);
+// A 4 x 4 lightmap whose texels run from dark blue (left) to warm orange (right), brighter to the
+// top; DestroyWhiteTextureGLES frees it.
+Texture* MakeGradientLightmapGLES();
+// The texture's device ID (0 for none), for tests whose sources cannot see the texture classes.
+uint32_t TextureIDOfGLES(const Texture* texture);
+// Its object instance ID (0 for none).
+int32_t InstanceIDOfGLES(const Texture* texture);

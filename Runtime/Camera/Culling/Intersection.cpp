@@ -249,20 +249,6 @@ bool IntersectAABBSphere(const AABB& box, const Sphere& sphere)
     return sphere.radius * sphere.radius > SqrDistancePointAABB(sphere.center, box);
 }
 
-bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
-{
-    const Vector3f& c = box.m_Center;
-    const Vector3f& e = box.m_Extent;
-    for (int i = 0; i < count; ++i)
-    {
-        const Vector3f& n = planes[i].normal;
-        const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-        if (planes[i].distance + Dot(n, c) + reach < 0.0f)
-            return false;
-    }
-    return true;
-}
-
 bool IntersectAABBFrustum(const AABB& box, const Plane planes[6])
 {
     return IntersectAABBPlanes(box, planes, 6);

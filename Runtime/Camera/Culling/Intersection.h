@@ -9,6 +9,7 @@
 // Dot(n, p) + d >= 0 inside; touching counts as inside unless a function says otherwise.
 // Frustum corners run near face first, each face counter-clockwise from the lower left:
 // (-1,-1,-1) (+1,-1,-1) (+1,+1,-1) (-1,+1,-1), then the same with z = +1.
+#include <cmath>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
@@ -68,7 +69,20 @@ bool GetGameObjectRendererLocalSpaceBounds(GameObject& gameObject, AABB& out);
 // Spheres, planes and plane groups.
 bool IntersectAABBSphere(const AABB& box, const Sphere& sphere); // strict
 // False when the box lies wholly on the negative side of some plane; true for count <= 0.
-bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count);
+// Inline: culling loops call it per node, and a loop over constant planes gains from seeing it.
+inline bool IntersectAABBPlanes(const AABB& box, const Plane* planes, int count)
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& n = planes[i].normal;
+        const float reach = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+        if (planes[i].distance + Dot(n, c) + reach < 0.0f)
+            return false;
+    }
+    return true;
+}
 bool IntersectAABBFrustum(const AABB& box, const Plane planes[6]);
 // Plane i is tested only when bit i of the mask is set.
 bool IntersectAABBPlanesMasked(const AABB& box, const Plane* planes, uint32_t mask);

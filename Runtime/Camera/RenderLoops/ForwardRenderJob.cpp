@@ -8,7 +8,9 @@
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/ShadowCullData.h"
+#include "Runtime/Camera/LightmapShaderBindings.h"
 #include "Runtime/Camera/ShadowMaskState.h"
+#include "Runtime/Graphics/SharedLightmapSettingsData.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
@@ -180,11 +182,13 @@ void SetupVertexLitLights(const ForwardLightsBlock& block, const Matrix4x4f& wor
     }
 }
 
-// Shadow masks need lightmap settings: no lightmaps exist, so lit objects bind white.
-void SetupShadowMaskOf(const ActiveLight* light, bool mixing, ShaderPassContext& pass, GfxDevice& device)
+// The node's shadow mask comes from the frame's lightmap snapshot (white without one).
+void SetupShadowMaskOf(const ActiveLight* light, bool mixing, const SharedLightmapSettingsData* lightmaps,
+                       uint16_t lightmapIndex, ShaderPassContext& pass, GfxDevice& device)
 {
     if (light != nullptr && light->data != nullptr)
-        SetupShadowMaskForLight(mixing, *light->data, nullptr, 0, 0xFFFFu, pass.keywords,
+        SetupShadowMaskForLight(mixing, *light->data, lightmaps != nullptr ? lightmaps->m_Baked.data() : nullptr,
+                                lightmaps != nullptr ? lightmaps->m_Baked.size() : 0, lightmapIndex, pass.keywords,
                                 device.GetBuiltinParamValues());
     else
         pass.keywords.Disable(kShadowsShadowmaskKeyword);
@@ -292,7 +296,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 const float blend = k == count - 1 ? setup.block->lastPixelLightFade : 1.0f;
                 SetupForwardAddLight(*light.data, lightPass, CookieOf(light), loop.spotCookie, loop.attenuationTexture,
                                      weights[k] * blend);
-                SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, pass, device);
+                SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, loop.lightmaps, node.rendererData.lightmapIndex,
+                                  pass, device);
                 const bool local = light.type != kLightDirectional;
                 if (local)
                     device.SetScissorRect(LightScissorRect(light, context.pixelRect, scratch.targetWidth,
@@ -322,12 +327,21 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
             else if (mode == kPassForwardBase && setup.block != nullptr)
             {
                 SetupForwardBaseLights(*setup.block, lightPass, loop.spotCookie, loop.attenuationTexture);
-                SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, pass, device);
+                SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, loop.lightmaps,
+                                  node.rendererData.lightmapIndex, pass, device);
             }
-            // Lightmaps are not bound yet: every node draws unlightmapped.
-            pass.keywords.Disable(kLightmapOnKeyword);
-            pass.keywords.Disable(kDirLightmapCombinedKeyword);
-            pass.keywords.Disable(kDynamicLightmapOnKeyword);
+            // Lightmapped nodes bind their lightmaps; without lightmap settings every node draws
+            // unlightmapped.
+            if (loop.lightmaps != nullptr)
+                SetRendererLightmaps(*loop.lightmaps, node.rendererData.lightmapIndex,
+                                     node.rendererData.lightmapIndexDynamic, pass.keywords,
+                                     &device.GetBuiltinParamValues());
+            else
+            {
+                pass.keywords.Disable(kLightmapOnKeyword);
+                pass.keywords.Disable(kDirLightmapCombinedKeyword);
+                pass.keywords.Disable(kDynamicLightmapOnKeyword);
+            }
             job.batcher.ApplyPass(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(),
                                   uint32_t(node.nodeFlags), (entry.passWord & kForwardPassItemHasTwo) != 0);
         }

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -202,6 +203,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       sortData(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
       lightData(kMemTempJobAlloc),
+      lightmaps(nullptr),
       collectShadows(false),
       shadowDistance(0.0f),
       shadowProjection(1),
@@ -643,6 +645,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (context.cameraKind != kCameraKindWithoutInstancing)
             loop->flags |= kForwardLoopInstancing;
 
+        if (const LightmapSettings* lightmapSettings = GetLightmapSettings())
+            loop->lightmaps = lightmapSettings->AcquireSharedData();
+
         // The sort keeps the number of entries: the jobs are cut now and run once it is done.
         const uint32_t entryCount = uint32_t(loop->entries.size());
         const int jobs = (loop->flags & kForwardLoopGrabPass) != 0 ? 1 : kForwardRenderJobCount;
@@ -689,5 +694,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (camera != nullptr)
             camera->ExecuteCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     }
+    if (loop->lightmaps != nullptr)
+        loop->lightmaps->Release();
     TEVRA_DELETE(loop, kMemTempJobAlloc);
 }

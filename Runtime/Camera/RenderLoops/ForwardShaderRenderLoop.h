@@ -87,6 +87,8 @@ enum ForwardLoopFlags : uint8_t
     kForwardLoopGrabPass = 1u << 4,
 };
 
+class SharedLightmapSettingsData;
+
 struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
 {
     explicit ForwardShaderRenderLoop(RenderLoopContext& context);
@@ -103,6 +105,9 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     dynamic_array<uint8_t> lightData;
     // Light probes of this render (neutral until lightmap settings provide probes).
     LightProbeContext probeContext;
+    // The active lightmap settings' snapshot for this render (a reference held; null without
+    // lightmap settings).
+    SharedLightmapSettingsData* lightmaps;
     // The default light textures of spot and point lights without cookies (ID 0 while none exist).
     LightTextureRef spotCookie;
     LightTextureRef attenuationTexture;

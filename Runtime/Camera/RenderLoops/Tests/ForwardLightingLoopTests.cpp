@@ -11,6 +11,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -180,6 +182,35 @@ TEST_F(ForwardLightingLoopTest, AVertexLitCameraWritesTheObjectsVertexLights)
     EXPECT_FLOAT_EQ(-3.0f, position.z);
     EXPECT_FLOAT_EQ(1.0f, position.w) << "a local light";
     EXPECT_EQ(0.0f, vector("tevra_LightColor2").x + vector("tevra_LightColor2").y + vector("tevra_LightColor2").z);
+}
+
+// A lightmapped node binds its lightmap from the active lightmap settings; an unlightmapped
+// neighbour does not, and the two never share a batch.
+TEST_F(ForwardLightingLoopTest, ALightmappedNodeBindsItsLightmap)
+{
+    TestManagerSlot<LightmapSettings> lightmaps{ManagerContext::kLightmapSettings};
+    LightmapSettings& settings = lightmaps.Install();
+    const LightmapTextureEntry realtime[2] = {{301, 302, 0}, {401, 402, 0}};
+    settings.SetRealtimeLightmaps(realtime, 2);
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    AddNode({material}, Vector3f(0, 0, -4));
+    AddNode({material}, Vector3f(0.5f, 0, -4));
+    Node(0).rendererData.lightmapIndexDynamic = 1;
+    Node(1).rendererData.lightmapIndexDynamic = 0xFFFF;
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    FinishLights(true);
+    DrawOpaque();
+    ASSERT_EQ(2u, m_Drawn.size());
+    for (const RenderLoopTestDraw& draw : m_Drawn)
+    {
+        EXPECT_EQ(1, draw.batchSize);
+        if (draw.node == 0)
+        {
+            EXPECT_EQ(401u, draw.dynamicLightmap);
+        }
+    }
+    EXPECT_EQ(1, settings.GetSharedData().GetRefCount()) << "the loop gave its snapshot back";
 }
 
 // Objects lit by the same lights share one set-up: their base draws join one batch.

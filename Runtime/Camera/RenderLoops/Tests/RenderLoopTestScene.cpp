@@ -31,6 +31,7 @@ RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
         const auto& value = device.GetBuiltinParamValues().vectors[slot];
         draw.lightColor = Vector4f(value[0], value[1], value[2], value[3]);
     }
+    draw.dynamicLightmap = device.GetBuiltinParamValues().textures[15][0];
     return draw;
 }
 

@@ -32,6 +32,8 @@ struct RenderLoopTestDraw
     bool scissorOn = false;
     Rectf scissor{0, 0, 0, 0};
     Vector4f lightColor{0, 0, 0, 0};
+    // The built-in real-time lightmap texture ("tevra_DynamicLightmap") when the draw was made.
+    uint32_t dynamicLightmap = 0;
 };
 
 class RenderLoopTestScene : public ShaderTestEngine

@@ -1,0 +1,249 @@
+#pragma tevra shader "Hidden/Internal-ScreenSpaceShadows"
+// Resolves a directional light's cascaded shadow map into a screen-sized mask once per camera: a
+// full-screen quad whose corners carry their screen position and the camera-space ray to the far
+// plane; each pixel's world position from the camera depth texture picks its cascade (split
+// spheres for stable fit, split distances otherwise), and the map is compared there. Passes are
+// chosen by their "ShadowmapFilter" tag: soft (3 x 3 comparisons) or hard, and variants that
+// rebuild the position with the inverse projection for cameras with an explicit projection.
+#pragma tevra property _ShadowMapTexture texture "Shadow map" 2D white
+
+uniform mat4 tevra_MatrixVP;
+uniform mat4 tevra_WorldToShadow0;
+uniform mat4 tevra_WorldToShadow1;
+uniform mat4 tevra_WorldToShadow2;
+uniform mat4 tevra_WorldToShadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 tevra_ShadowSplitSpheres0;
+uniform vec4 tevra_ShadowSplitSpheres1;
+uniform vec4 tevra_ShadowSplitSpheres2;
+uniform vec4 tevra_ShadowSplitSpheres3;
+uniform vec4 tevra_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+uniform vec4 _ZBufferParams;
+uniform mat4 tevra_CameraToWorld;
+uniform mat4 tevra_CameraInvProjection;
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2DShadow _ShadowMapTexture;
+uniform vec4 _ShadowMapTexture_TexelSize;
+
+// The cascade a point falls in: by the split spheres (stable fit) or the view depth (close fit).
+vec4 CascadeWeights(vec3 world, float viewDepth)
+{
+#ifdef SHADOWS_SPLIT_SPHERES
+    vec3 d0 = world - tevra_ShadowSplitSpheres0.xyz;
+    vec3 d1 = world - tevra_ShadowSplitSpheres1.xyz;
+    vec3 d2 = world - tevra_ShadowSplitSpheres2.xyz;
+    vec3 d3 = world - tevra_ShadowSplitSpheres3.xyz;
+    vec4 distances = vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3));
+    vec4 inside = vec4(lessThan(distances, tevra_ShadowSplitSqRadii));
+    inside.yzw = clamp(inside.yzw - inside.xyz, 0.0, 1.0);
+    return inside;
+#else
+    vec4 nearOk = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear));
+    vec4 farOk = vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
+    return nearOk * farOk;
+#endif
+}
+
+vec3 ShadowCoord(vec3 world, vec4 weights)
+{
+#ifdef SHADOWS_SINGLE_CASCADE
+    return (tevra_WorldToShadow0 * vec4(world, 1.0)).xyz;
+#else
+    vec3 c0 = (tevra_WorldToShadow0 * vec4(world, 1.0)).xyz;
+    vec3 c1 = (tevra_WorldToShadow1 * vec4(world, 1.0)).xyz;
+    vec3 c2 = (tevra_WorldToShadow2 * vec4(world, 1.0)).xyz;
+    vec3 c3 = (tevra_WorldToShadow3 * vec4(world, 1.0)).xyz;
+    return c0 * weights.x + c1 * weights.y + c2 * weights.z + c3 * weights.w;
+#endif
+}
+
+
+#pragma tevra subshader
+#pragma tevra tags RenderType=Opaque
+
+#pragma tevra pass "HARD"
+#pragma tevra state zwrite off
+#pragma tevra state ztest always
+#pragma tevra state cull off
+#pragma tevra keywords _ SHADOWS_SPLIT_SPHERES
+#pragma tevra keywords _ SHADOWS_SINGLE_CASCADE
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+in vec3 in_TEXCOORD1;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_TEXCOORD1;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_TEXCOORD1 = in_TEXCOORD1;
+    gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 vs_TEXCOORD0;
+in vec3 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+
+void main()
+{
+    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
+    // The corner ray through the pixel, scaled to the pixel's view depth.
+    float viewDepth = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+    vec4 view = vec4(vs_TEXCOORD1 * (viewDepth / abs(vs_TEXCOORD1.z)), 1.0);
+    view.z = -viewDepth;
+    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec4 weights = CascadeWeights(world, viewDepth);
+    vec3 coord = ShadowCoord(world, weights);
+    float lit = texture(_ShadowMapTexture, coord);
+    // Shadow strength, and nothing beyond the last cascade.
+    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
+    SV_Target0 = vec4(shadow);
+}
+#endif
+
+#pragma tevra pass "SOFT"
+#pragma tevra tags ShadowmapFilter=PCF_SOFT
+#pragma tevra state zwrite off
+#pragma tevra state ztest always
+#pragma tevra state cull off
+#pragma tevra keywords _ SHADOWS_SPLIT_SPHERES
+#pragma tevra keywords _ SHADOWS_SINGLE_CASCADE
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+in vec3 in_TEXCOORD1;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_TEXCOORD1;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_TEXCOORD1 = in_TEXCOORD1;
+    gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 vs_TEXCOORD0;
+in vec3 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+
+void main()
+{
+    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
+    // The corner ray through the pixel, scaled to the pixel's view depth.
+    float viewDepth = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+    vec4 view = vec4(vs_TEXCOORD1 * (viewDepth / abs(vs_TEXCOORD1.z)), 1.0);
+    view.z = -viewDepth;
+    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec4 weights = CascadeWeights(world, viewDepth);
+    vec3 coord = ShadowCoord(world, weights);
+    // 3 x 3 comparisons around the point, averaged.
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
+    lit /= 9.0;
+    // Shadow strength, and nothing beyond the last cascade.
+    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
+    SV_Target0 = vec4(shadow);
+}
+#endif
+
+#pragma tevra pass "HARD_INVERSE"
+#pragma tevra tags ShadowmapFilter=HardShadow_FORCE_INV_PROJECTION_IN_PS
+#pragma tevra state zwrite off
+#pragma tevra state ztest always
+#pragma tevra state cull off
+#pragma tevra keywords _ SHADOWS_SPLIT_SPHERES
+#pragma tevra keywords _ SHADOWS_SINGLE_CASCADE
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+in vec3 in_TEXCOORD1;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_TEXCOORD1;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_TEXCOORD1 = in_TEXCOORD1;
+    gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 vs_TEXCOORD0;
+in vec3 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+
+void main()
+{
+    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
+    // The camera's projection is not the device's: the view position comes from the inverse
+    // projection of the pixel and its depth.
+    vec4 clip = vec4(vs_TEXCOORD0 * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    vec4 view = tevra_CameraInvProjection * clip;
+    view.xyz /= view.w;
+    float viewDepth = -view.z;
+    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec4 weights = CascadeWeights(world, viewDepth);
+    vec3 coord = ShadowCoord(world, weights);
+    float lit = texture(_ShadowMapTexture, coord);
+    // Shadow strength, and nothing beyond the last cascade.
+    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
+    SV_Target0 = vec4(shadow);
+}
+#endif
+
+#pragma tevra pass "SOFT_INVERSE"
+#pragma tevra tags ShadowmapFilter=PCF_SOFT_FORCE_INV_PROJECTION_IN_PS
+#pragma tevra state zwrite off
+#pragma tevra state ztest always
+#pragma tevra state cull off
+#pragma tevra keywords _ SHADOWS_SPLIT_SPHERES
+#pragma tevra keywords _ SHADOWS_SINGLE_CASCADE
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+in vec3 in_TEXCOORD1;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_TEXCOORD1;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    vs_TEXCOORD1 = in_TEXCOORD1;
+    gl_Position = tevra_MatrixVP * vec4(in_POSITION0.xyz, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 vs_TEXCOORD0;
+in vec3 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+
+void main()
+{
+    float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
+    // The camera's projection is not the device's: the view position comes from the inverse
+    // projection of the pixel and its depth.
+    vec4 clip = vec4(vs_TEXCOORD0 * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    vec4 view = tevra_CameraInvProjection * clip;
+    view.xyz /= view.w;
+    float viewDepth = -view.z;
+    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec4 weights = CascadeWeights(world, viewDepth);
+    vec3 coord = ShadowCoord(world, weights);
+    // 3 x 3 comparisons around the point, averaged.
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
+    lit /= 9.0;
+    // Shadow strength, and nothing beyond the last cascade.
+    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
+    SV_Target0 = vec4(shadow);
+}
+#endif

@@ -1,0 +1,55 @@
+#pragma once
+// Keeps the active scene's lightmap settings in step with the loaded scenes: an additively
+// loaded scene's lightmaps and GI scene mapping are appended and its renderers' lightmap indices
+// shifted onto them; an unloaded scene's part is cut out again and the indices behind it are
+// shifted back. Also remembers each scene's own lightmap and render settings.
+//
+//   LightmapSettingsManager::Get().Register(scene, lightmapSettings, renderSettings);
+//   IntegrateAdditiveSceneLightmaps(*GetLightmapSettings(), *loaded, scene, renderers, count);
+//   RemoveUnloadedSceneLightmaps(*GetLightmapSettings(), scene, renderers, count);
+//
+// Main thread only.
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include "Runtime/GI/EnlightenSceneMapping.h"
+
+class BaseRenderer;
+class LightmapSettings;
+class RenderSettings;
+
+class LightmapSettingsManager
+{
+public:
+    static LightmapSettingsManager& Get();
+
+    // Stores each object that is given under the scene.
+    void Register(int32_t scene, LightmapSettings* lightmapSettings, RenderSettings* renderSettings);
+    void Unregister(int32_t scene);
+    void Clear();
+    LightmapSettings* FindLightmapSettings(int32_t scene) const;
+    RenderSettings* FindRenderSettings(int32_t scene) const;
+
+private:
+    std::unordered_map<int32_t, LightmapSettings*> m_LightmapSettings;
+    std::unordered_map<int32_t, RenderSettings*> m_RenderSettings;
+};
+
+// Both halves of every renderer's index word: the static index by the first remap, the
+// real-time index by the second; nothing happens when neither shifts.
+void RemapLightmapIndices(BaseRenderer* const* renderers, size_t count, const LightmapIndexRemap& staticRemap,
+                          const LightmapIndexRemap& realtimeRemap);
+
+// Appends the loaded scene's settings to the active ones and moves its renderers' indices onto
+// the appended sets. When the lightmaps would pass the limit nothing is appended and the scene's
+// renderers are left unlightmapped (static index 0xFFFF), never pointing past the sets.
+void IntegrateAdditiveSceneLightmaps(LightmapSettings& active, LightmapSettings& loaded, int32_t scene,
+                                     BaseRenderer* const* renderers, size_t count);
+
+// Cuts the unloaded scene's lightmaps and mapping part out of the active settings and shifts the
+// indices of the given renderers (those of the scenes still loaded) behind the hole.
+void RemoveUnloadedSceneLightmaps(LightmapSettings& active, int32_t scene, BaseRenderer* const* renderers,
+                                  size_t count);
+
+// The mode's name in messages: "Non-Directional" (0) or "Directional".
+const char* GetLightmapsModeName(int32_t mode);
