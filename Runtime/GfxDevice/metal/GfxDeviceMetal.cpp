@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/GfxDevice/FrameStatsRecord.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -301,7 +303,26 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     GetBackBufferDepthSurface()->colorSurface = 0;
     m_RenderTargetFormats.reserve(16);
     m_FrameTimingManager = TEVRA_NEW(FrameTimingManagerMetal, label)();
+    m_ScratchShared = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 0, 4u << 20, 16, 4, 0, &m_RetiredChunks);
+    m_ScratchPrivate = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 3, 4u << 20, 1, 1,
+                                                           MTLResourceStorageModePrivate, &m_RetiredChunks);
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    bindings.SetScratch(m_ScratchShared);
+    bindings.ResetForNewFrame();
     SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
+}
+
+MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const
+{
+    return index == 0 ? m_ScratchShared : index == 3 ? m_ScratchPrivate : nullptr;
+}
+
+void GfxDeviceMetal::UpdatePerFrameResources()
+{
+    m_ScratchShared->UpdateFrameStatistics();
+    m_ScratchPrivate->UpdateFrameStatistics();
+    FreeRetiredChunks(m_RetiredChunks, false);
+    m_Context.Bindings().ResetForNewFrame();
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -316,6 +337,12 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Context.Commit(0);
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
+    m_Context.Bindings().ClearConstantBuffers();
+    m_Context.Bindings().AbandonAllocations();
+    m_Context.Bindings().SetScratch(nullptr);
+    TEVRA_DELETE(m_ScratchShared, m_MemoryLabel);
+    TEVRA_DELETE(m_ScratchPrivate, m_MemoryLabel);
+    FreeRetiredChunks(m_RetiredChunks, true);
     TEVRA_DELETE(m_VertexDeclarations, m_MemoryLabel);
     TEVRA_DELETE(m_DepthStencilStates, m_MemoryLabel);
     m_StateCaches->Clear();
@@ -342,6 +369,22 @@ void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t 
     BufferMetal& target = static_cast<BufferMetal&>(*buffer);
     if (data != nullptr && target.Bytes() != nullptr)
         memcpy(target.Bytes(), data, target.GetSize());
+    if (data == nullptr)
+        return;
+    GfxDeviceStats::TrafficCounters& traffic = m_Stats.traffic;
+    const uint64_t size = target.GetSize();
+    ++traffic.bufferUploads;
+    traffic.bufferUploadBytes += size;
+    if (target.GetDesc().target & kGfxBufferTargetVertex)
+    {
+        ++traffic.vertexBufferUploads;
+        traffic.vertexBufferUploadBytes += size;
+    }
+    if (target.GetDesc().target & kGfxBufferTargetIndex)
+    {
+        ++traffic.indexBufferUploads;
+        traffic.indexBufferUploadBytes += size;
+    }
 }
 
 void GfxDeviceMetal::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
@@ -436,15 +479,25 @@ void GfxDeviceMetal::PresentFrame()
     EndCurrentPass(false);
     const uint64_t start = FrameTimingClock();
     ++m_PresentCount;
+    FrameTimeRecord& frameTime = GetFrameTimeRecord();
+    frameTime.frameCount = m_PresentCount;
+    frameTime.presentCount = m_PresentCount;
+    frameTime.previousFrameStartTime = frameTime.frameStartTime;
+    frameTime.frameStartTime = start;
+    if (frameTime.firstFrameTime == 0 || m_PresentCount == 1)
+        frameTime.firstFrameTime = start;
+    frameTime.previousFrameEndTime = m_LastPresentEnd;
+    frameTime.previousCpuFrameTime = m_LastPresentEnd != 0 && m_PreviousPresentEnd != 0 ? m_LastPresentEnd - m_PreviousPresentEnd : 0;
+    frameTime.syncInterval = 1;
     if (ShellPresentFunction present = GetShellPresentCallback())
     {
-        TevraFrameStats stats = {};
-        stats.deviceFrameCount = m_PresentCount;
-        stats.devicePresentCount = m_PresentCount;
+        const TevraFrameStats stats = MakeFrameStatsRecord(frameTime, m_Stats);
         present(&stats);
     }
     m_Context.SubmitFrame();
     const uint64_t end = FrameTimingClock();
+    m_PreviousPresentEnd = m_LastPresentEnd;
+    m_LastPresentEnd = end;
     if (WantsFrameTimingStats() && GetFrameTiming() != nullptr)
     {
         GetFrameTiming()->SetFrameTimes(start, end);

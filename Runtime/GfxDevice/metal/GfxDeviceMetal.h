@@ -8,6 +8,7 @@
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
 #include <vector>
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
@@ -18,6 +19,8 @@ class FrameTimingManagerMetal;
 class MTLDepthStencilState;
 struct DepthStencilKeyMetal;
 class MemoryPool;
+class MetalScratchBuffer;
+struct MetalScratchChunk;
 class MTLDevice;
 class MTLTexture;
 class VertexDeclarationCacheMetal;
@@ -164,6 +167,11 @@ public:
     static bool WantsFrameTimingStats();
     void* GetNativeGfxDevice() override;
 
+    // Scratch buffer 0 (shared, 4 MiB chunks) or 3 (private); null for other indices.
+    MetalScratchBuffer* GetScratchBuffer(int index) const;
+    // Scratch statistics, retired chunks and the bindings' new frame.
+    void UpdatePerFrameResources() override;
+
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
@@ -173,7 +181,13 @@ private:
     DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
+    MetalScratchBuffer* m_ScratchShared = nullptr;
+    MetalScratchBuffer* m_ScratchPrivate = nullptr;
+    MetalRetiredChunks m_RetiredChunks;
     uint64_t m_PresentCount = 0;
+    // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
+    uint64_t m_LastPresentEnd = 0;
+    uint64_t m_PreviousPresentEnd = 0;
 };
 
 // The device for the shell's MTLDevice; null (nothing else done) when the shell has none.
