@@ -319,7 +319,8 @@ bool BufferBindingsMetal::WriteConstants(int entryIndex, uint32_t offsetInEntry,
     if (a.state == kArenaNeedsLayout)
         LayoutArena(arena);
     uint8_t* block = BlockAddress(arena);
-    if (block == nullptr || uint64_t(a.cursor) + a.blockSize > a.allocation.size)
+    // A layout whose allocation failed has no block to write to.
+    if (block == nullptr)
         return false;
     uint8_t* dst = block + entry.offset + offsetInEntry;
     if (a.state == kArenaBound || a.state == kArenaNeedsRebind)
