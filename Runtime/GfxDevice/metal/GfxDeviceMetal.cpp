@@ -73,6 +73,7 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(kGfxRendererMetal, label)
 {
     m_Context.SetDevice(this);
+    m_Stereo.Initialize(this, this);
     m_MTLDevice = GetMetalShellServices().getMetalDevice();
     if (m_MTLDevice != nullptr)
         m_MTLDevice->retain();
@@ -264,6 +265,36 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
     EnsureRenderEncoder();
+    // The stereo update binds the programs' constant buffers; the draw's stages get them now.
+    m_Stereo.OnBeforeDrawCall();
+    m_Context.Bindings().Flush(false, 1, 3);
+}
+
+void GfxDeviceMetalBase::SetStereoScissorRect(const Rectf& rect)
+{
+    SetScissorRect(rect);
+}
+
+void GfxDeviceMetalBase::SetStereoConstants(int eye, uint32_t flags)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int32_t eyeIndex[4] = {eye == kStereoEyeBoth ? 0 : eye, 0, 0, 0};
+    const int eyeEntry = bindings.GetStereoEyeIndexEntry();
+    if (eyeEntry >= 0)
+        bindings.WriteConstants(eyeEntry, 0, eyeIndex, sizeof(eyeIndex));
+    if ((flags & kStereoConstantsEyeIndexOnly) != 0)
+    {
+        bindings.BindBuiltinPerDrawBuffers();
+        return;
+    }
+    const int globalsEntry = bindings.GetStereoGlobalsEntry();
+    if (globalsEntry >= 0)
+    {
+        StereoGlobalsBlock block;
+        m_Stereo.FillStereoGlobals(block);
+        bindings.WriteConstants(globalsEntry, 0, &block, sizeof(block));
+    }
+    bindings.BindConstantBuffers();
 }
 
 void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)

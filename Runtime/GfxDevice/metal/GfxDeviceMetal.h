@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
 
@@ -34,7 +35,7 @@ struct MetalTextureState
 {
 };
 
-class GfxDeviceMetalBase : public GfxThreadableDevice
+class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     explicit GfxDeviceMetalBase(MemLabelId label);
@@ -102,6 +103,16 @@ public:
     int GetDisplayHeight() const override;
     void BeginProfileEvent(const ProfilerMarker* marker) override;
     void EndProfileEvent(const ProfilerMarker* marker) override;
+
+    // Single-pass stereo entries (also reached through the stereo interface).
+    using GfxDevice::SetStereoViewport;
+    void SetStereoViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void EnableStereoScissor() override { m_ScissorEnabled = true; }
+    void SetStereoScissorRect(const Rectf& rect) override;
+    // Writes the eye index (0 for both eyes) and, unless flags asks for the index alone, the
+    // per-eye block into the programs' stereo constant buffers, then binds the constant buffers
+    // (with the index alone, only the built-in per-draw ones).
+    void SetStereoConstants(int eye, uint32_t flags) override;
 
     // Ends the command buffer at a render-target change when splitting is on.
     virtual void SplitCommandBuffer();
