@@ -343,6 +343,27 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
 }
 
+bool MetalAttachmentFormats::operator==(const MetalAttachmentFormats& other) const
+{
+    return memcmp(color, other.color, sizeof(color)) == 0 && depth == other.depth && sampleCount == other.sampleCount &&
+           colorCount == other.colorCount;
+}
+
+uint16_t GfxDeviceMetal::InternAttachmentFormats(const MetalAttachmentFormats& formats)
+{
+    for (size_t i = 0; i < m_RenderTargetFormats.size(); ++i)
+        if (m_RenderTargetFormats[i] == formats)
+            return static_cast<uint16_t>(i);
+    FAIL_IF_V(m_RenderTargetFormats.size() >= 0xFFFF, 0, "Metal: too many distinct render-target format sets");
+    m_RenderTargetFormats.push_back(formats);
+    return static_cast<uint16_t>(m_RenderTargetFormats.size() - 1);
+}
+
+MetalAttachmentFormats GfxDeviceMetal::GetAttachmentFormats(uint16_t index) const
+{
+    return index < m_RenderTargetFormats.size() ? m_RenderTargetFormats[index] : MetalAttachmentFormats();
+}
+
 MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const
 {
     return index == 0 ? m_ScratchShared : index == 3 ? m_ScratchPrivate : nullptr;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/SinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/metal/MetalAttachmentFormats.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
 
@@ -178,6 +179,10 @@ public:
     static bool WantsFrameTimingStats();
     void* GetNativeGfxDevice() override;
 
+    // The index of an attachment-format record, interned on first sight; the record of an index
+    // (an unknown index gives a record without attachments).
+    uint16_t InternAttachmentFormats(const MetalAttachmentFormats& formats);
+    MetalAttachmentFormats GetAttachmentFormats(uint16_t index) const;
     // Scratch buffer 0 (shared, 4 MiB chunks) or 3 (private); null for other indices.
     MetalScratchBuffer* GetScratchBuffer(int index) const;
     // Scratch statistics, retired chunks and the bindings' new frame.
@@ -187,8 +192,8 @@ public:
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
 private:
-    // Attachment-format records of render-target sets, by index (filled by render passes).
-    std::vector<const void*> m_RenderTargetFormats;
+    // Attachment-format records of render-target sets, by index.
+    std::vector<MetalAttachmentFormats> m_RenderTargetFormats;
     DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;

@@ -7,6 +7,8 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Platform/Metal/MTLStates.h"
+#include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -38,13 +40,22 @@ int MetalRemapEntry(uint64_t key, bool output, int k)
     return static_cast<int>((half >> (28 - 4 * k)) & 0xF);
 }
 
-GpuProgramMetal::GpuProgramMetal() : m_Source(kMemString), m_EntryName(kMemString), m_Functions(kMemHashMap)
+GpuProgramMetal::GpuProgramMetal()
+    : m_Source(kMemString), m_EntryName(kMemString), m_Functions(kMemHashMap), m_Name(kMemString),
+      m_Pipelines(TEVRA_NEW(MetalPipelineCache, kMemGfxDevice)())
 {
     m_State = 2;
 }
 
 GpuProgramMetal::~GpuProgramMetal()
 {
+    m_Pipelines->Flush(
+        [](MTLRenderPipelineState*& state)
+        {
+            if (state != nullptr)
+                state->release();
+        });
+    TEVRA_DELETE(m_Pipelines, kMemGfxDevice);
     for (auto& entry : m_Functions)
         entry.second->release();
     m_Functions.clear();

@@ -15,6 +15,7 @@
 class MTLDevice;
 class MTLFunction;
 class MTLLibrary;
+class MetalPipelineCache;
 
 // Remap key: the low half's nibbles are the input remap, the high half's the output remap,
 // entry 0 in the most significant nibble of each half; this value remaps nothing.
@@ -66,6 +67,11 @@ public:
     int64_t GetPatchControlPointCount() const { return m_ControlPoints; }
     uint64_t GetTessellationFactorStepFunction() const { return m_TessellationFactorStep; }
     size_t GetCachedFunctionCount() const { return m_Functions.size(); }
+    // The name given by the device (labels pipeline descriptors and their error messages).
+    void SetName(const char* name) { m_Name.assign(name != nullptr ? name : ""); }
+    const core::string& GetName() const { return m_Name; }
+    // The render pipeline states made with this program as the vertex stage.
+    MetalPipelineCache& GetPipelineCache() { return *m_Pipelines; }
 
 private:
     MetalProgramHeader m_Header;
@@ -76,6 +82,8 @@ private:
     core::string m_EntryName;
     core::hash_map<uint64_t, MTLFunction*> m_Functions;
     MTLFunction* m_PatchKernel = nullptr;
+    core::string m_Name;
+    MetalPipelineCache* m_Pipelines;
 };
 
 // A program from a stored Metal blob of the given type (23 vertex, 24 fragment). Always an
