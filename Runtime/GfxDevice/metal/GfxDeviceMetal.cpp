@@ -270,6 +270,13 @@ void GfxDeviceMetalBase::BeforeDrawCall()
     m_Context.Bindings().Flush(false, 1, 3);
 }
 
+void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                              const uint8_t* const values[kShaderTypeCount])
+{
+    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
+}
+
 void GfxDeviceMetalBase::SetStereoScissorRect(const Rectf& rect)
 {
     SetScissorRect(rect);

@@ -115,6 +115,11 @@ public:
     // (with the index alone, only the built-in per-draw ones).
     void SetStereoConstants(int eye, uint32_t flags) override;
 
+    // A pass's programs with their parameters and prepared values (SetGpuProgramsAndParams).
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+
     // Ends the command buffer at a render-target change when splitting is on.
     virtual void SplitCommandBuffer();
     // Ends the open pass; without keepTargets the back buffer becomes the pending target. A

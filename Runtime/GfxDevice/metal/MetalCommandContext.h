@@ -10,6 +10,7 @@
 #include <vector>
 #include "Platform/Metal/MTLRenderPassTypes.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
+#include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
 
 class GfxDeviceMetalBase;
 class MTLBlitCommandEncoder;
@@ -105,6 +106,8 @@ public:
     uint8_t* AttachmentStored() { return m_AttachmentStored; }
     // Every buffer binding and the programs' constant buffers.
     BufferBindingsMetal& Bindings() { return m_Bindings; }
+    // The current programs, their parameters and the built-in matrix rows.
+    MetalProgramState& Programs() { return m_Programs; }
     // The stencil reference last sent (-1: none, so the next one counts as a change).
     int& StencilReference() { return m_StencilReference; }
 
@@ -145,4 +148,5 @@ private:
     void* m_EndRenderEncoderArgument = nullptr;
     std::vector<const char*> m_DebugGroups;
     BufferBindingsMetal m_Bindings;
+    MetalProgramState m_Programs;
 };
