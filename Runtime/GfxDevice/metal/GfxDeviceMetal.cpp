@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
+#include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
@@ -344,6 +345,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_ScratchShared = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 0, 4u << 20, 16, 4, 0, &m_RetiredChunks);
     m_ScratchPrivate = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 3, 4u << 20, 1, 1,
                                                            MTLResourceStorageModePrivate, &m_RetiredChunks);
+    m_Heaps = TEVRA_NEW(MetalHeapAllocator, label)(m_MTLDevice);
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.SetScratch(m_ScratchShared);
     bindings.ResetForNewFrame();
@@ -380,6 +382,13 @@ void GfxDeviceMetal::UpdatePerFrameResources()
 {
     m_ScratchShared->UpdateFrameStatistics();
     m_ScratchPrivate->UpdateFrameStatistics();
+    if (GetOSVersion() >= 100000)
+    {
+        // The frame's command buffer is being handed over: its transient resources may alias.
+        m_Heaps->MakeTransientsAliasable();
+        if (GetGraphicsCaps().metalCaps.hasHeaps)
+            m_Heaps->CollectHeaps();
+    }
     FreeRetiredChunks(m_RetiredChunks, false);
     m_Context.Bindings().ResetForNewFrame();
 }
@@ -402,6 +411,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     TEVRA_DELETE(m_ScratchShared, m_MemoryLabel);
     TEVRA_DELETE(m_ScratchPrivate, m_MemoryLabel);
     FreeRetiredChunks(m_RetiredChunks, true);
+    TEVRA_DELETE(m_Heaps, m_MemoryLabel);
     TEVRA_DELETE(m_VertexDeclarations, m_MemoryLabel);
     TEVRA_DELETE(m_DepthStencilStates, m_MemoryLabel);
     m_StateCaches->Clear();

@@ -22,6 +22,7 @@ class MTLDepthStencilState;
 struct DepthStencilKeyMetal;
 class MemoryPool;
 class MetalScratchBuffer;
+class MetalHeapAllocator;
 struct MetalScratchChunk;
 class MTLDevice;
 class MTLTexture;
@@ -190,6 +191,7 @@ public:
     MetalAttachmentFormats GetAttachmentFormats(uint16_t index) const;
     // Scratch buffer 0 (shared, 4 MiB chunks) or 3 (private); null for other indices.
     MetalScratchBuffer* GetScratchBuffer(int index) const;
+    MetalHeapAllocator& GetHeapAllocator() const { return *m_Heaps; }
     // Scratch statistics, retired chunks and the bindings' new frame.
     void UpdatePerFrameResources() override;
 
@@ -205,6 +207,7 @@ private:
     MetalScratchBuffer* m_ScratchShared = nullptr;
     MetalScratchBuffer* m_ScratchPrivate = nullptr;
     MetalRetiredChunks m_RetiredChunks;
+    MetalHeapAllocator* m_Heaps = nullptr;
     uint64_t m_PresentCount = 0;
     // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
     uint64_t m_LastPresentEnd = 0;
