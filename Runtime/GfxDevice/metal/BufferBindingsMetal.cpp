@@ -69,7 +69,7 @@ BufferBindingsMetal::~BufferBindingsMetal()
     ResetBindings();
 }
 
-void BufferBindingsMetal::SetBuffer(int stage, int slot, MTLBuffer* buffer, int32_t offset, uint32_t flushNow)
+void BufferBindingsMetal::SetBufferChanged(int stage, int slot, MTLBuffer* buffer, int32_t offset, uint32_t flushNow)
 {
     FAIL_IF(!BindingsSlotValid(stage, slot), "Metal: buffer binding at stage %d, slot %d is out of range (31 slots)",
             stage, slot);

@@ -83,7 +83,15 @@ public:
     void SetScratch(MetalScratchBuffer* scratch) { m_Scratch = scratch; }
 
     // Binding table. A slot of 31 or more, or a stage outside 0 to 2, is refused with an error.
-    void SetBuffer(int stage, int slot, MTLBuffer* buffer, int32_t offset, uint32_t flushNow);
+    void SetBuffer(int stage, int slot, MTLBuffer* buffer, int32_t offset, uint32_t flushNow)
+    {
+        // A redundant binding costs two comparisons and sends nothing.
+        if (flushNow == 0 && static_cast<unsigned>(stage) < kMetalBindingStageCount &&
+            static_cast<unsigned>(slot) < kMetalBufferSlotCount && buffer == m_BoundBuffers[stage][slot] &&
+            offset == m_BoundOffsets[stage][slot])
+            return;
+        SetBufferChanged(stage, slot, buffer, offset, flushNow);
+    }
     void Flush(bool sinceReset, int firstStage, int lastStage);
     void ResetBindings();
 
@@ -126,6 +134,7 @@ public:
     int64_t GetBoundOffset(int stage, int slot) const { return m_BoundOffsets[stage][slot]; }
 
 private:
+    void SetBufferChanged(int stage, int slot, MTLBuffer* buffer, int32_t offset, uint32_t flushNow);
     void LayoutArena(int arena);
     bool EnsureSpace(int arena);
     bool TakeAllocation(int arena, uint32_t minimum);
