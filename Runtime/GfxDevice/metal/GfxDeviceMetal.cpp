@@ -278,6 +278,11 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
     SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
 }
 
+bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
+{
+    return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;
+}
+
 void GfxDeviceMetalBase::SetStereoScissorRect(const Rectf& rect)
 {
     SetScissorRect(rect);

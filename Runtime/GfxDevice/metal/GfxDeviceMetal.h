@@ -76,7 +76,8 @@ public:
     void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
     void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    bool IsShaderActive(ShaderType) const override { return false; }
+    // Whether the last applied pass made a program current for the stage.
+    bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase*&) override {}

@@ -108,6 +108,7 @@ public:
     BufferBindingsMetal& Bindings() { return m_Bindings; }
     // The current programs, their parameters and the built-in matrix rows.
     MetalProgramState& Programs() { return m_Programs; }
+    const MetalProgramState& Programs() const { return m_Programs; }
     // The stencil reference last sent (-1: none, so the next one counts as a change).
     int& StencilReference() { return m_StencilReference; }
 

@@ -162,6 +162,8 @@ TEST_F(MetalProgramBindingTest, ProgramValuesReachTheirBufferAndGlobalsNever)
     }
     const MetalProgramState& state = m_Device->GetCommandContext().Programs();
     EXPECT_EQ(state.programs[kShaderVertex], &vertex);
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderFragment));
     for (const MetalBuiltinMatrixRow& row : state.matrices)
         EXPECT_EQ(row.stageMask, 0) << "no built-in matrix is read";
 }
