@@ -6,6 +6,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
@@ -16,11 +17,15 @@
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
+#include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
-#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -258,6 +263,8 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
     }
     m_BackBufferNeedsPass = false;
     MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
+    if (encoder != nullptr)
+        OnRenderEncoderBegun(pass);
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
     return encoder;
@@ -266,6 +273,7 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
     EnsureRenderEncoder();
+    ApplyPipelineState(nullptr, nullptr, 0);
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
     m_Stereo.OnBeforeDrawCall();
     m_Context.Bindings().Flush(false, 1, 3);
@@ -376,6 +384,146 @@ uint16_t GfxDeviceMetal::InternAttachmentFormats(const MetalAttachmentFormats& f
 MetalAttachmentFormats GfxDeviceMetal::GetAttachmentFormats(uint16_t index) const
 {
     return index < m_RenderTargetFormats.size() ? m_RenderTargetFormats[index] : MetalAttachmentFormats();
+}
+
+void GfxDeviceMetal::OnRenderEncoderBegun(const MTLRenderPassDescriptor* pass)
+{
+    MetalAttachmentFormats formats;
+    for (int i = 0; i < kMTLMaxColorAttachments; ++i)
+    {
+        const MTLTexture* texture = pass->colorAttachments[i].texture();
+        if (texture == nullptr)
+            continue;
+        formats.color[i] = static_cast<uint16_t>(texture->pixelFormat());
+        formats.colorCount = static_cast<uint8_t>(i + 1);
+        formats.sampleCount = static_cast<uint8_t>(texture->sampleCount());
+    }
+    if (const MTLTexture* depth = pass->depthAttachment.texture())
+    {
+        formats.depth = static_cast<uint16_t>(depth->pixelFormat());
+        formats.sampleCount = static_cast<uint8_t>(depth->sampleCount());
+    }
+    m_PassFormats = InternAttachmentFormats(formats);
+    m_EncoderPipeline = nullptr;
+}
+
+namespace
+{
+// The buffer index of vertex stream 0: after the vertex program's buffers and constant buffers.
+uint16_t MetalFirstVertexBufferIndex(const GpuProgramParameters* parameters)
+{
+    if (parameters == nullptr)
+        return 0;
+    return static_cast<uint16_t>(parameters->GetBufferParams().size() + parameters->GetConstantBuffers().size());
+}
+
+uint64_t MetalPrimitiveCount(int topology, uint64_t elements)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: return elements / 3;
+        case kPrimitiveTriangleStrip: return elements < 2 ? 0 : elements - 2;
+        case kPrimitiveQuads: return 2 * (elements / 4);
+        case kPrimitiveLines: return elements / 2;
+        case kPrimitiveLineStrip: return elements == 0 ? 0 : elements - 1;
+        default: return elements;
+    }
+}
+
+bool MetalPrimitiveTypeOf(int topology, MTLPrimitiveType& out)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: out = MTLPrimitiveTypeTriangle; return true;
+        case kPrimitiveTriangleStrip: out = MTLPrimitiveTypeTriangleStrip; return true;
+        case kPrimitiveLines: out = MTLPrimitiveTypeLine; return true;
+        case kPrimitiveLineStrip: out = MTLPrimitiveTypeLineStrip; return true;
+        case kPrimitivePoints: out = MTLPrimitiveTypePoint; return true;
+        default: return false; // quads have no Metal primitive
+    }
+}
+} // namespace
+
+bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount)
+{
+    const MetalProgramState& programs = m_Context.Programs();
+    GpuProgramMetal* vertex = dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(programs.programs[kShaderVertex]));
+    GpuProgramMetal* fragment =
+        dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(programs.programs[kShaderFragment]));
+    MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder();
+    if (vertex == nullptr || fragment == nullptr || encoder == nullptr || !vertex->IsSupported() ||
+        !fragment->IsSupported())
+        return false;
+    metal::PipeKey key = metal::MakePipeKey();
+    key.vertexProgram = vertex;
+    key.fragmentProgram = fragment;
+    key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
+    key.blendState = m_BlendState;
+    key.attachmentFormatIndex = m_PassFormats;
+    key.firstVertexBufferIndex = MetalFirstVertexBufferIndex(programs.parameters[kShaderVertex]);
+    if (vertex->GetPatchType() != 0)
+        key.flags |= metal::kPipeKeyTessellation;
+    if (streamCount > 0)
+        metal::SetPipeKeyStrides(key, strides, streamCount);
+    MTLRenderPipelineState* state = GetPipelineState(vertex, key);
+    if (state == nullptr)
+        return false;
+    if (state != m_EncoderPipeline)
+    {
+        encoder->setRenderPipelineState(state);
+        m_EncoderPipeline = state;
+    }
+    return true;
+}
+
+void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                 const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
+                                 int rangeCount, VertexDeclaration* declaration)
+{
+    if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    FAIL_IF(streamCount > 8 || streamCount < 0, "Metal: a draw of %d vertex streams (8 at most)", streamCount);
+    uint32_t streamStrides[8] = {};
+    for (int i = 0; i < streamCount; ++i)
+        streamStrides[i] = strides != nullptr ? strides[i]
+                           : vertexBuffers != nullptr && vertexBuffers[i] != nullptr ? vertexBuffers[i]->GetDesc().stride
+                                                                                    : 0;
+    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
+    if (encoder == nullptr || !ApplyPipelineState(declaration, streamStrides, streamCount))
+    {
+        AfterDrawCall();
+        return;
+    }
+    m_Stereo.OnBeforeDrawCall();
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+        if (vertexBuffers[i] != nullptr)
+            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(vertexBuffers[i])->GetMTLBuffer(), 0, 0);
+    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    const MTLIndexType indexType = indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        MTLPrimitiveType type;
+        if (!MetalPrimitiveTypeOf(range.topology, type))
+            continue;
+        const uint64_t instances = range.instanceCount > 0 ? range.instanceCount : 1;
+        const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
+        if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
+            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
+                                           instances, range.baseVertex, range.baseInstance);
+        else
+            encoder->drawPrimitives(type, range.firstVertex, range.vertexCount, instances, range.baseInstance);
+        ++stats.drawCalls;
+        if (r == 0)
+            ++stats.batches;
+        stats.triangles += instances * MetalPrimitiveCount(range.topology, elements);
+        stats.vertices += instances * range.vertexCount;
+    }
+    AfterDrawCall();
 }
 
 MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const

@@ -19,6 +19,8 @@
 class DepthStencilStateCacheMetal;
 class FrameTimingManagerMetal;
 class MTLDepthStencilState;
+class MTLRenderPassDescriptor;
+class MTLRenderPipelineState;
 struct DepthStencilKeyMetal;
 class MemoryPool;
 class MetalScratchBuffer;
@@ -49,6 +51,16 @@ public:
     int GetOSVersion() const;
     // The per-frame resource update of frame submission (scratch buffers, heaps, bindings).
     virtual void UpdatePerFrameResources() {}
+    // A render encoder began with the pass; the next draw sets the pipeline state of its
+    // attachments and the current programs.
+    virtual void OnRenderEncoderBegun(const MTLRenderPassDescriptor* /*pass*/) {}
+    // Sets the pipeline state of the draw on the render encoder; false when there is none (the
+    // draw is skipped). Without a declaration the programs' own vertex inputs are used.
+    virtual bool ApplyPipelineState(const VertexDeclaration* /*declaration*/, const uint32_t* /*strides*/,
+                                    int /*streamCount*/)
+    {
+        return false;
+    }
 
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
@@ -195,6 +207,15 @@ public:
     MetalHeapAllocator& GetHeapAllocator() const { return *m_Heaps; }
     // Scratch statistics, retired chunks and the bindings' new frame.
     void UpdatePerFrameResources() override;
+    void OnRenderEncoderBegun(const MTLRenderPassDescriptor* pass) override;
+    // The pipeline state of the current Metal programs, blend state, vertex layout and pass
+    // attachments, set on the render encoder when it differs from the last one set there.
+    bool ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount) override;
+    // Draws the ranges through the current programs' pipeline state: the streams are bound after
+    // the vertex program's buffers, and a draw without a pipeline state is skipped.
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
@@ -205,6 +226,8 @@ private:
     DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
+    uint16_t m_PassFormats = 0;
+    MTLRenderPipelineState* m_EncoderPipeline = nullptr;
     MetalScratchBuffer* m_ScratchShared = nullptr;
     MetalScratchBuffer* m_ScratchPrivate = nullptr;
     MetalRetiredChunks m_RetiredChunks;

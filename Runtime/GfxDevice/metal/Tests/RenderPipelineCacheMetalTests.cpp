@@ -5,6 +5,9 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -223,5 +226,74 @@ TEST_F(RenderPipelineCacheTest, AFailedCreationIsReportedOnceAndNotRetried)
         << log.Text();
     key.fragmentProgram = nullptr;
     EXPECT_EQ(CreatePipelineState(key), nullptr) << "no fragment program, no state";
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, DrawsSetThePipelineOfTheCurrentProgramsOncePerEncoder)
+{
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->BeforeDrawCall();
+    m_Device->BeforeDrawCall();
+    size_t sets = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+        sets += call.selector == "setRenderPipelineState:" ? 1 : 0;
+    EXPECT_EQ(sets, 1u) << MTLFormatCalls(m_Shell.device->journal());
+    EXPECT_EQ(m_Vertex->GetPipelineCache().GetCount(), 1u);
+    m_Device->PresentFrame();
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, BufferDrawsGoThroughThePipelineOrAreSkipped)
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
+    GfxBufferDesc desc;
+    desc.size = 36;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    m_Device->BeginFrame();
+    m_Device->ResetFrameStats();
+
+    // No programs yet: nothing drawn, nothing counted.
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 0u);
+
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    size_t pipelines = 0, streams = 0, draws = 0;
+    for (const MTLCall& call : journal)
+    {
+        pipelines += call.selector == "setRenderPipelineState:" ? 1 : 0;
+        streams += call.selector == "setVertexBuffer:offset:atIndex:" ? 1 : 0;
+        draws += call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:" ||
+                         call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:"
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(pipelines, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(streams, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(draws, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 1u);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.triangles, 1u);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
 }
 } // namespace
