@@ -286,6 +286,16 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
     SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
 }
 
+void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int entry = data != nullptr ? bindings.FindConstantBuffer(key) : -1;
+    if (entry < 0)
+        return;
+    FAIL_IF(size > 0xFFFFFFFFull, "Metal: constant buffer update of %llu bytes", static_cast<unsigned long long>(size));
+    bindings.WriteConstants(entry, 0, data, static_cast<uint32_t>(size));
+}
+
 bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
 {
     return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;

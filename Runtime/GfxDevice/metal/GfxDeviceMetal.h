@@ -129,6 +129,9 @@ public:
     // (with the index alone, only the built-in per-draw ones).
     void SetStereoConstants(int eye, uint32_t flags) override;
 
+    // Copies data into the bound program's constant buffer of that key from its start (nothing
+    // without data or such a buffer; more bytes than the buffer holds are refused).
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
     // A pass's programs with their parameters and prepared values (SetGpuProgramsAndParams).
     void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
                               const GpuProgramParameters* const parameters[kShaderTypeCount],

@@ -168,3 +168,22 @@ TEST_F(MetalProgramBindingTest, ProgramValuesReachTheirBufferAndGlobalsNever)
         EXPECT_EQ(row.stageMask, 0) << "no built-in matrix is read";
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalProgramBindingTest, ConstantBufferUpdatesWriteTheBufferOfTheirKey)
+{
+    const int entry = OneBuffer();
+    const uint64_t key = MakeConstantBufferKey(8101, 64);
+    const float values[4] = {1, 2, 3, 4};
+    m_Device->UpdateConstantBuffer(key, values, sizeof(values));
+    EXPECT_EQ(memcmp(Bindings().GetEntryBytes(entry), values, sizeof(values)), 0);
+    m_Device->UpdateConstantBuffer(MakeConstantBufferKey(8102, 64), values, sizeof(values)); // no such buffer
+    m_Device->UpdateConstantBuffer(key, nullptr, 16);                                      // no data
+    const float big[32] = {};
+    LogCapture log;
+    m_Device->UpdateConstantBuffer(key, big, sizeof(big));
+    EXPECT_TRUE(log.Contains("passes the end"));
+    EXPECT_EQ(memcmp(Bindings().GetEntryBytes(entry), values, sizeof(values)), 0);
+}
+} // namespace
