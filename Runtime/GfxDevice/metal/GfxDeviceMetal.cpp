@@ -5,6 +5,7 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -284,6 +285,16 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
                                               const uint8_t* const values[kShaderTypeCount])
 {
     SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
+}
+
+void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program);
+    if (metal == nullptr)
+        return;
+    metal->SetName(name);
+    if (GetGraphicsCaps().metalCaps.hasFunctionLabels && metal->GetPatchKernel() != nullptr)
+        metal->GetPatchKernel()->setLabel(name);
 }
 
 void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)

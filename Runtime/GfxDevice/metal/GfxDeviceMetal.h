@@ -129,6 +129,9 @@ public:
     // (with the index alone, only the built-in per-draw ones).
     void SetStereoConstants(int eye, uint32_t flags) override;
 
+    // Names a Metal program (its pipeline labels and messages; its patch kernel's label when
+    // functions take labels).
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Copies data into the bound program's constant buffer of that key from its start (nothing
     // without data or such a buffer; more bytes than the buffer holds are refused).
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;

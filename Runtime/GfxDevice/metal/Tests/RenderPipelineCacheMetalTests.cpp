@@ -216,7 +216,7 @@ TEST_F(RenderPipelineCacheTest, AFailedCreationIsReportedOnceAndNotRetried)
 {
     // A "vertex" program whose entry is a fragment function: the layer refuses the pipeline.
     GpuProgramMetal* wrong = MakeProgram(kGpuProgramMetalVertex, "fmain", kPipelineTestFragment);
-    wrong->SetName("Broken/Shader");
+    m_Device->SetGpuProgramName(wrong, "Broken/Shader");
     metal::PipeKey key = Key(m_Formats);
     key.vertexProgram = wrong;
     LogCapture log;
