@@ -509,29 +509,43 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuf
         streamStrides[i] = strides != nullptr ? strides[i]
                            : vertexBuffers != nullptr && vertexBuffers[i] != nullptr ? vertexBuffers[i]->GetDesc().stride
                                                                                     : 0;
-    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
-    if (encoder == nullptr || !ApplyPipelineState(declaration, streamStrides, streamCount))
-    {
-        AfterDrawCall();
+    StereoDrawArgs args;
+    args.indexBuffer = indexBuffer;
+    args.indexStride = indexStride;
+    args.vertexBuffers = vertexBuffers;
+    args.strides = streamStrides;
+    args.streamCount = streamCount;
+    args.ranges = ranges;
+    args.rangeCount = rangeCount;
+    args.declaration = declaration;
+    // Once, once per active eye, or once with instanced eyes, as the stereo mode asks.
+    m_Stereo.DispatchDraw(args);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
+{
+    MTLRenderCommandEncoder* encoder = args.declaration != nullptr ? EnsureRenderEncoder() : nullptr;
+    if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
         return;
-    }
     m_Stereo.OnBeforeDrawCall();
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
-    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
-        if (vertexBuffers[i] != nullptr)
-            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(vertexBuffers[i])->GetMTLBuffer(), 0, 0);
+    for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+        if (args.vertexBuffers[i] != nullptr)
+            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
+                               0, 0);
     bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
-    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
-    const MTLIndexType indexType = indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
+    const MTLIndexType indexType = args.indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
-    for (int r = 0; r < rangeCount; ++r)
+    for (int r = 0; r < args.rangeCount; ++r)
     {
-        const DrawBuffersRange& range = ranges[r];
+        const DrawBuffersRange& range = args.ranges[r];
         MTLPrimitiveType type;
         if (!MetalPrimitiveTypeOf(range.topology, type))
             continue;
-        const uint64_t instances = range.instanceCount > 0 ? range.instanceCount : 1;
+        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
         const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
             encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
@@ -544,7 +558,6 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuf
         stats.triangles += instances * MetalPrimitiveCount(range.topology, elements);
         stats.vertices += instances * range.vertexCount;
     }
-    AfterDrawCall();
 }
 
 MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const

@@ -222,6 +222,9 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
+    // The body of a buffer draw, reached through the stereo support (per eye in side-by-side
+    // stereo, with doubled instances in instanced stereo).
+    void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }

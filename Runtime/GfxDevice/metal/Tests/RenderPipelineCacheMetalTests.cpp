@@ -297,3 +297,54 @@ TEST_F(RenderPipelineCacheTest, BufferDrawsGoThroughThePipelineOrAreSkipped)
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, StereoModesShapeTheBufferDraws)
+{
+    struct Case
+    {
+        int mode;
+        size_t draws;
+        const char* arguments; // type, first vertex, count, instances, base instance
+    };
+    const Case cases[] = {
+        {kSinglePassStereoNone, 1, "3 0 3 1 0"},
+        {kSinglePassStereoInstancing, 1, "3 0 3 2 0"},
+        {kSinglePassStereoSideBySide, 2, "3 0 3 1 0"},
+        {kSinglePassStereoMultiview, 1, "3 0 3 1 0"},
+    };
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
+    GfxBufferDesc desc;
+    desc.size = 36;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Shell.device->setJournalEnabled(true);
+    for (const Case& c : cases)
+    {
+        m_Device->SetSinglePassStereo(c.mode);
+        m_Shell.device->clearJournal();
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        std::vector<std::string> draws;
+        for (const MTLCall& call : m_Shell.device->journal())
+            if (call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:")
+                draws.push_back(call.arguments);
+        ASSERT_EQ(draws.size(), c.draws) << "mode " << c.mode;
+        for (const std::string& arguments : draws)
+            EXPECT_EQ(arguments, c.arguments) << "mode " << c.mode;
+    }
+    m_Device->SetSinglePassStereo(kSinglePassStereoNone);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
