@@ -476,6 +476,15 @@ void BufferBindingsMetal::AbandonAllocations()
         arena.allocation.size = 0;
 }
 
+void BufferBindingsMetal::ReleaseAllocations()
+{
+    for (ConstantBufferArena& arena : m_Arenas)
+    {
+        arena.allocation.Release();
+        arena = ConstantBufferArena();
+    }
+}
+
 const uint8_t* BufferBindingsMetal::GetEntryBytes(int entry) const
 {
     if (entry < 0 || entry >= static_cast<int>(m_Entries.size()))

@@ -114,6 +114,8 @@ public:
 
     void ResetForNewFrame();
     void AbandonAllocations();
+    // Drops every arena's allocation (the device's teardown, before its scratch buffers go).
+    void ReleaseAllocations();
 
     // The built-in keys and the entries that carry them.
     uint64_t GetDrawCallInfoKey() const { return m_DrawCallInfoKey; }

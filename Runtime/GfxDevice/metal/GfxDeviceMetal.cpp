@@ -593,7 +593,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
     m_Context.Bindings().ClearConstantBuffers();
-    m_Context.Bindings().AbandonAllocations();
+    m_Context.Bindings().ReleaseAllocations();
     m_Context.Bindings().SetScratch(nullptr);
     TEVRA_DELETE(m_ScratchShared, m_MemoryLabel);
     TEVRA_DELETE(m_ScratchPrivate, m_MemoryLabel);
