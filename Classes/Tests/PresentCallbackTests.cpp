@@ -122,6 +122,6 @@ TEST(PresentWithStats, TheShellReceivesTheDevicesCounters)
     SetShellPresentCallback(nullptr);
     PresentWithStats(8, 6); // no shell: nothing to call
     EXPECT_EQ(1, s_Calls);
-    EXPECT_EQ(7u, s_Received.deviceFrameCount);
-    EXPECT_EQ(5u, s_Received.devicePresentCount);
+    EXPECT_EQ(7u, s_Received.frameCount);
+    EXPECT_EQ(5u, s_Received.presentCount);
 }

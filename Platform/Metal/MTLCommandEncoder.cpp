@@ -1,4 +1,6 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
+#include <cstdio>
+#include <string>
 #include <algorithm>
 #include <cstring>
 #include "Platform/Metal/MTLBuffer.h"
@@ -720,4 +722,37 @@ void MTLBlitCommandEncoder::updateFence(MTLFence* fence)
     FAIL_IF(fence == nullptr, "MTLBlitCommandEncoder updateFence: no fence");
     if (Log("updateFence:", "%p", static_cast<void*>(fence)))
         fence->RecordUpdate();
+}
+
+namespace
+{
+// "buffer@offset" for every slot of a ranged binding, then the range.
+std::string MTLEncoderRangeText(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
+{
+    std::string text;
+    char item[64];
+    for (uint64_t i = 0; i < range.length; ++i)
+    {
+        snprintf(item, sizeof(item), "%p@%llu ", static_cast<void*>(buffers[i]), static_cast<unsigned long long>(offsets[i]));
+        text += item;
+    }
+    snprintf(item, sizeof(item), "(%llu, %llu)", static_cast<unsigned long long>(range.location),
+             static_cast<unsigned long long>(range.length));
+    return text + item;
+}
+} // namespace
+
+void MTLRenderCommandEncoder::setVertexBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
+{
+    Log("setVertexBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setFragmentBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
+{
+    Log("setFragmentBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
+}
+
+void MTLComputeCommandEncoder::setBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
+{
+    Log("setBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
 }

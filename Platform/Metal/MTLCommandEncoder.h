@@ -78,9 +78,11 @@ public:
     void setVisibilityResultMode(MTLVisibilityResultMode mode, uint64_t offset);
     void setVertexBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void setVertexBufferOffset(uint64_t offset, uint64_t index);
+    void setVertexBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range);
     void setVertexBytes(const void* bytes, uint64_t length, uint64_t index);
     void setFragmentBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void setFragmentBufferOffset(uint64_t offset, uint64_t index);
+    void setFragmentBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range);
     void setFragmentBytes(const void* bytes, uint64_t length, uint64_t index);
     void setVertexTexture(MTLTexture* texture, uint64_t index);
     void setFragmentTexture(MTLTexture* texture, uint64_t index);
@@ -123,6 +125,7 @@ public:
     void setComputePipelineState(MTLComputePipelineState* state);
     void setBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index);
     void setBufferOffset(uint64_t offset, uint64_t index);
+    void setBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range);
     void setBytes(const void* bytes, uint64_t length, uint64_t index);
     void setTexture(MTLTexture* texture, uint64_t index);
     void setSamplerState(MTLSamplerState* sampler, uint64_t index);

@@ -229,7 +229,31 @@ MTLFence* MTLDevice::newFence()
 
 MTLLibrary* MTLDevice::newLibraryWithSource(const char* source, const MTLCompileOptions* options, NSError** error)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_JournalMutex);
+        ++m_LibrariesCompiled;
+        m_LastLibrarySource = source != nullptr ? source : "";
+        m_LastLibraryFastMath = options == nullptr || options->fastMathEnabled;
+    }
     return MTLLibrary::Compile(this, source, options, error);
+}
+
+uint64_t MTLDevice::librariesCompiled() const
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    return m_LibrariesCompiled;
+}
+
+std::string MTLDevice::lastLibrarySource() const
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    return m_LastLibrarySource;
+}
+
+bool MTLDevice::lastLibraryFastMath() const
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    return m_LastLibraryFastMath;
 }
 
 MTLDepthStencilState* MTLDevice::newDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* descriptor)

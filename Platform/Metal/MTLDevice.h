@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 #include "Platform/Metal/MTLCallLog.h"
@@ -81,6 +82,10 @@ public:
     MTLSizeAndAlign heapBufferSizeAndAlignWithLength(uint64_t length, uint32_t options);
     MTLFence* newFence();
     MTLLibrary* newLibraryWithSource(const char* source, const MTLCompileOptions* options, NSError** error);
+    // What tests check of the compiles: how many ran, the last text and its fast-math option.
+    uint64_t librariesCompiled() const;
+    std::string lastLibrarySource() const;
+    bool lastLibraryFastMath() const;
     MTLDepthStencilState* newDepthStencilStateWithDescriptor(const MTLDepthStencilDescriptor* descriptor);
     MTLSamplerState* newSamplerStateWithDescriptor(const MTLSamplerDescriptor* descriptor);
     // Null with an error when the descriptor has no vertex function or a function of the wrong
@@ -120,6 +125,9 @@ private:
     std::thread m_Worker;
 
     mutable std::mutex m_JournalMutex;
+    uint64_t m_LibrariesCompiled = 0;
+    std::string m_LastLibrarySource;
+    bool m_LastLibraryFastMath = true;
     bool m_JournalEnabled = false;
     MTLCallLog m_Journal;
 };

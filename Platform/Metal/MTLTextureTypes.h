@@ -33,6 +33,13 @@ struct MTLOrigin
     uint64_t z = 0;
 };
 
+// A run of consecutive indices (buffer slots of a ranged binding).
+struct MTLRange
+{
+    uint64_t location = 0;
+    uint64_t length = 0;
+};
+
 struct MTLSize
 {
     uint64_t width = 0;

@@ -506,10 +506,12 @@ void GfxDevice::DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, cons
 
 void GfxDevice::DefaultSetSinglePassStereo(int mode)
 {
+    FAIL_IF(mode < kSinglePassStereoNone || mode > kSinglePassStereoMultiview, "Invalid single-pass stereo mode %d", mode);
     if (m_Frame.singlePassStereo == mode)
         return;
     m_Frame.singlePassStereo = mode;
     m_Frame.stateDirty = true;
+    m_Stereo.SetSinglePassStereo(mode);
 }
 
 void GfxDevice::DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const

@@ -45,6 +45,11 @@ struct GfxDeviceStats
     {
         uint64_t bufferUploadBytes = 0;
         uint32_t bufferUploads = 0;
+        // The uploads above that went to vertex and to index buffers.
+        uint32_t vertexBufferUploads = 0;
+        uint64_t vertexBufferUploadBytes = 0;
+        uint32_t indexBufferUploads = 0;
+        uint64_t indexBufferUploadBytes = 0;
         uint64_t textureUploadBytes = 0;
         uint32_t textureUploads = 0;
     };

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -99,7 +100,8 @@ GpuProgram* GfxDevice::DefaultCreateGpuProgram(int programType, const dynamic_ar
         GpuProgram* program = nullptr;
         if (programType == kGpuProgramMetalVertex && source.empty())
             program = TEVRA_NEW(GpuProgramDummyMetal, kMemGfxDevice)();
-        // Programs with code come from the Metal back end, which this build does not have.
+        else
+            program = CreateGpuProgramMetal(programType, source.data(), source.size());
         if (program != nullptr)
             program->SetVertexInputs(output.vertexInputSourceMask, output.vertexInputs);
         return program;

@@ -36,10 +36,19 @@
 uint32_t GfxGenericHashBytes(const void* bytes, size_t size);
 
 // xxHash32 over the key's bytes.
+// The same hash over 56 bytes, the size of the per-draw keys (render pipeline keys and vertex
+// layouts): with the size fixed the hash is unrolled, which a lookup on every draw notices.
+uint32_t GfxGenericHashBytes56(const void* bytes);
 template <class Key>
 struct GfxGenericHash
 {
-    size_t operator()(const Key& key) const { return GfxGenericHashBytes(&key, sizeof(Key)); }
+    size_t operator()(const Key& key) const
+    {
+        if constexpr (sizeof(Key) == 56)
+            return GfxGenericHashBytes56(&key);
+        else
+            return GfxGenericHashBytes(&key, sizeof(Key));
+    }
 };
 
 // Byte-wise equality, for keys without an operator== or with padding that is always zeroed.

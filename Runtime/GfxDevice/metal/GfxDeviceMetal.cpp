@@ -5,19 +5,28 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/GfxDevice/FrameStatsRecord.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
-#include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
-#include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
+#include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
+#include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -71,6 +80,7 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(kGfxRendererMetal, label)
 {
     m_Context.SetDevice(this);
+    m_Stereo.Initialize(this, this);
     m_MTLDevice = GetMetalShellServices().getMetalDevice();
     if (m_MTLDevice != nullptr)
         m_MTLDevice->retain();
@@ -254,6 +264,8 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
     }
     m_BackBufferNeedsPass = false;
     MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
+    if (encoder != nullptr)
+        OnRenderEncoderBegun(pass);
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
     return encoder;
@@ -262,6 +274,69 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
     EnsureRenderEncoder();
+    ApplyPipelineState(nullptr, nullptr, 0);
+    // The stereo update binds the programs' constant buffers; the draw's stages get them now.
+    m_Stereo.OnBeforeDrawCall();
+    m_Context.Bindings().Flush(false, 1, 3);
+}
+
+void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                              const uint8_t* const values[kShaderTypeCount])
+{
+    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
+}
+
+void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program);
+    if (metal == nullptr)
+        return;
+    metal->SetName(name);
+    if (GetGraphicsCaps().metalCaps.hasFunctionLabels && metal->GetPatchKernel() != nullptr)
+        metal->GetPatchKernel()->setLabel(name);
+}
+
+void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int entry = data != nullptr ? bindings.FindConstantBuffer(key) : -1;
+    if (entry < 0)
+        return;
+    FAIL_IF(size > 0xFFFFFFFFull, "Metal: constant buffer update of %llu bytes", static_cast<unsigned long long>(size));
+    bindings.WriteConstants(entry, 0, data, static_cast<uint32_t>(size));
+}
+
+bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
+{
+    return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;
+}
+
+void GfxDeviceMetalBase::SetStereoScissorRect(const Rectf& rect)
+{
+    SetScissorRect(rect);
+}
+
+void GfxDeviceMetalBase::SetStereoConstants(int eye, uint32_t flags)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int32_t eyeIndex[4] = {eye == kStereoEyeBoth ? 0 : eye, 0, 0, 0};
+    const int eyeEntry = bindings.GetStereoEyeIndexEntry();
+    if (eyeEntry >= 0)
+        bindings.WriteConstants(eyeEntry, 0, eyeIndex, sizeof(eyeIndex));
+    if ((flags & kStereoConstantsEyeIndexOnly) != 0)
+    {
+        bindings.BindBuiltinPerDrawBuffers();
+        return;
+    }
+    const int globalsEntry = bindings.GetStereoGlobalsEntry();
+    if (globalsEntry >= 0)
+    {
+        StereoGlobalsBlock block;
+        m_Stereo.FillStereoGlobals(block);
+        bindings.WriteConstants(globalsEntry, 0, &block, sizeof(block));
+    }
+    bindings.BindConstantBuffers();
 }
 
 void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
@@ -301,7 +376,208 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     GetBackBufferDepthSurface()->colorSurface = 0;
     m_RenderTargetFormats.reserve(16);
     m_FrameTimingManager = TEVRA_NEW(FrameTimingManagerMetal, label)();
+    m_ScratchShared = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 0, 4u << 20, 16, 4, 0, &m_RetiredChunks);
+    m_ScratchPrivate = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 3, 4u << 20, 1, 1,
+                                                           MTLResourceStorageModePrivate, &m_RetiredChunks);
+    m_Heaps = TEVRA_NEW(MetalHeapAllocator, label)(m_MTLDevice);
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    bindings.SetScratch(m_ScratchShared);
+    bindings.ResetForNewFrame();
     SendGfxDeviceEventToPlugins(m_MTLDevice, kGfxRendererMetal, 0);
+}
+
+bool MetalAttachmentFormats::operator==(const MetalAttachmentFormats& other) const
+{
+    return memcmp(color, other.color, sizeof(color)) == 0 && depth == other.depth && sampleCount == other.sampleCount &&
+           colorCount == other.colorCount;
+}
+
+uint16_t GfxDeviceMetal::InternAttachmentFormats(const MetalAttachmentFormats& formats)
+{
+    for (size_t i = 0; i < m_RenderTargetFormats.size(); ++i)
+        if (m_RenderTargetFormats[i] == formats)
+            return static_cast<uint16_t>(i);
+    FAIL_IF_V(m_RenderTargetFormats.size() >= 0xFFFF, 0, "Metal: too many distinct render-target format sets");
+    m_RenderTargetFormats.push_back(formats);
+    return static_cast<uint16_t>(m_RenderTargetFormats.size() - 1);
+}
+
+MetalAttachmentFormats GfxDeviceMetal::GetAttachmentFormats(uint16_t index) const
+{
+    return index < m_RenderTargetFormats.size() ? m_RenderTargetFormats[index] : MetalAttachmentFormats();
+}
+
+void GfxDeviceMetal::OnRenderEncoderBegun(const MTLRenderPassDescriptor* pass)
+{
+    MetalAttachmentFormats formats;
+    for (int i = 0; i < kMTLMaxColorAttachments; ++i)
+    {
+        const MTLTexture* texture = pass->colorAttachments[i].texture();
+        if (texture == nullptr)
+            continue;
+        formats.color[i] = static_cast<uint16_t>(texture->pixelFormat());
+        formats.colorCount = static_cast<uint8_t>(i + 1);
+        formats.sampleCount = static_cast<uint8_t>(texture->sampleCount());
+    }
+    if (const MTLTexture* depth = pass->depthAttachment.texture())
+    {
+        formats.depth = static_cast<uint16_t>(depth->pixelFormat());
+        formats.sampleCount = static_cast<uint8_t>(depth->sampleCount());
+    }
+    m_PassFormats = InternAttachmentFormats(formats);
+    m_EncoderPipeline = nullptr;
+}
+
+namespace
+{
+// The buffer index of vertex stream 0: after the vertex program's buffers and constant buffers.
+uint16_t MetalFirstVertexBufferIndex(const GpuProgramParameters* parameters)
+{
+    if (parameters == nullptr)
+        return 0;
+    return static_cast<uint16_t>(parameters->GetBufferParams().size() + parameters->GetConstantBuffers().size());
+}
+
+uint64_t MetalPrimitiveCount(int topology, uint64_t elements)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: return elements / 3;
+        case kPrimitiveTriangleStrip: return elements < 2 ? 0 : elements - 2;
+        case kPrimitiveQuads: return 2 * (elements / 4);
+        case kPrimitiveLines: return elements / 2;
+        case kPrimitiveLineStrip: return elements == 0 ? 0 : elements - 1;
+        default: return elements;
+    }
+}
+
+bool MetalPrimitiveTypeOf(int topology, MTLPrimitiveType& out)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: out = MTLPrimitiveTypeTriangle; return true;
+        case kPrimitiveTriangleStrip: out = MTLPrimitiveTypeTriangleStrip; return true;
+        case kPrimitiveLines: out = MTLPrimitiveTypeLine; return true;
+        case kPrimitiveLineStrip: out = MTLPrimitiveTypeLineStrip; return true;
+        case kPrimitivePoints: out = MTLPrimitiveTypePoint; return true;
+        default: return false; // quads have no Metal primitive
+    }
+}
+} // namespace
+
+bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount)
+{
+    const MetalProgramState& programs = m_Context.Programs();
+    GpuProgramMetal* vertex = dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(programs.programs[kShaderVertex]));
+    GpuProgramMetal* fragment =
+        dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(programs.programs[kShaderFragment]));
+    MTLRenderCommandEncoder* encoder = m_Context.GetRenderEncoder();
+    if (vertex == nullptr || fragment == nullptr || encoder == nullptr || !vertex->IsSupported() ||
+        !fragment->IsSupported())
+        return false;
+    metal::PipeKey key = metal::MakePipeKey();
+    key.vertexProgram = vertex;
+    key.fragmentProgram = fragment;
+    key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
+    key.blendState = m_BlendState;
+    key.attachmentFormatIndex = m_PassFormats;
+    key.firstVertexBufferIndex = MetalFirstVertexBufferIndex(programs.parameters[kShaderVertex]);
+    if (vertex->GetPatchType() != 0)
+        key.flags |= metal::kPipeKeyTessellation;
+    if (streamCount > 0)
+        metal::SetPipeKeyStrides(key, strides, streamCount);
+    MTLRenderPipelineState* state = GetPipelineState(vertex, key);
+    if (state == nullptr)
+        return false;
+    if (state != m_EncoderPipeline)
+    {
+        encoder->setRenderPipelineState(state);
+        m_EncoderPipeline = state;
+    }
+    return true;
+}
+
+void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                 const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
+                                 int rangeCount, VertexDeclaration* declaration)
+{
+    if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    FAIL_IF(streamCount > 8 || streamCount < 0, "Metal: a draw of %d vertex streams (8 at most)", streamCount);
+    uint32_t streamStrides[8] = {};
+    for (int i = 0; i < streamCount; ++i)
+        streamStrides[i] = strides != nullptr ? strides[i]
+                           : vertexBuffers != nullptr && vertexBuffers[i] != nullptr ? vertexBuffers[i]->GetDesc().stride
+                                                                                    : 0;
+    StereoDrawArgs args;
+    args.indexBuffer = indexBuffer;
+    args.indexStride = indexStride;
+    args.vertexBuffers = vertexBuffers;
+    args.strides = streamStrides;
+    args.streamCount = streamCount;
+    args.ranges = ranges;
+    args.rangeCount = rangeCount;
+    args.declaration = declaration;
+    // Once, once per active eye, or once with instanced eyes, as the stereo mode asks.
+    m_Stereo.DispatchDraw(args);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
+{
+    MTLRenderCommandEncoder* encoder = args.declaration != nullptr ? EnsureRenderEncoder() : nullptr;
+    if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
+        return;
+    m_Stereo.OnBeforeDrawCall();
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+        if (args.vertexBuffers[i] != nullptr)
+            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
+                               0, 0);
+    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
+    const MTLIndexType indexType = args.indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    for (int r = 0; r < args.rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = args.ranges[r];
+        MTLPrimitiveType type;
+        if (!MetalPrimitiveTypeOf(range.topology, type))
+            continue;
+        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
+        const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
+        if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
+            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
+                                           instances, range.baseVertex, range.baseInstance);
+        else
+            encoder->drawPrimitives(type, range.firstVertex, range.vertexCount, instances, range.baseInstance);
+        ++stats.drawCalls;
+        if (r == 0)
+            ++stats.batches;
+        stats.triangles += instances * MetalPrimitiveCount(range.topology, elements);
+        stats.vertices += instances * range.vertexCount;
+    }
+}
+
+MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const
+{
+    return index == 0 ? m_ScratchShared : index == 3 ? m_ScratchPrivate : nullptr;
+}
+
+void GfxDeviceMetal::UpdatePerFrameResources()
+{
+    m_ScratchShared->UpdateFrameStatistics();
+    m_ScratchPrivate->UpdateFrameStatistics();
+    if (GetOSVersion() >= 100000)
+    {
+        // The frame's command buffer is being handed over: its transient resources may alias.
+        m_Heaps->MakeTransientsAliasable();
+        if (GetGraphicsCaps().metalCaps.hasHeaps)
+            m_Heaps->CollectHeaps();
+    }
+    FreeRetiredChunks(m_RetiredChunks, false);
+    m_Context.Bindings().ResetForNewFrame();
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
@@ -316,6 +592,13 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Context.Commit(0);
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
+    m_Context.Bindings().ClearConstantBuffers();
+    m_Context.Bindings().ReleaseAllocations();
+    m_Context.Bindings().SetScratch(nullptr);
+    TEVRA_DELETE(m_ScratchShared, m_MemoryLabel);
+    TEVRA_DELETE(m_ScratchPrivate, m_MemoryLabel);
+    FreeRetiredChunks(m_RetiredChunks, true);
+    TEVRA_DELETE(m_Heaps, m_MemoryLabel);
     TEVRA_DELETE(m_VertexDeclarations, m_MemoryLabel);
     TEVRA_DELETE(m_DepthStencilStates, m_MemoryLabel);
     m_StateCaches->Clear();
@@ -342,6 +625,22 @@ void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t 
     BufferMetal& target = static_cast<BufferMetal&>(*buffer);
     if (data != nullptr && target.Bytes() != nullptr)
         memcpy(target.Bytes(), data, target.GetSize());
+    if (data == nullptr)
+        return;
+    GfxDeviceStats::TrafficCounters& traffic = m_Stats.traffic;
+    const uint64_t size = target.GetSize();
+    ++traffic.bufferUploads;
+    traffic.bufferUploadBytes += size;
+    if (target.GetDesc().target & kGfxBufferTargetVertex)
+    {
+        ++traffic.vertexBufferUploads;
+        traffic.vertexBufferUploadBytes += size;
+    }
+    if (target.GetDesc().target & kGfxBufferTargetIndex)
+    {
+        ++traffic.indexBufferUploads;
+        traffic.indexBufferUploadBytes += size;
+    }
 }
 
 void GfxDeviceMetal::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
@@ -436,15 +735,25 @@ void GfxDeviceMetal::PresentFrame()
     EndCurrentPass(false);
     const uint64_t start = FrameTimingClock();
     ++m_PresentCount;
+    FrameTimeRecord& frameTime = GetFrameTimeRecord();
+    frameTime.frameCount = m_PresentCount;
+    frameTime.presentCount = m_PresentCount;
+    frameTime.previousFrameStartTime = frameTime.frameStartTime;
+    frameTime.frameStartTime = start;
+    if (frameTime.firstFrameTime == 0 || m_PresentCount == 1)
+        frameTime.firstFrameTime = start;
+    frameTime.previousFrameEndTime = m_LastPresentEnd;
+    frameTime.previousCpuFrameTime = m_LastPresentEnd != 0 && m_PreviousPresentEnd != 0 ? m_LastPresentEnd - m_PreviousPresentEnd : 0;
+    frameTime.syncInterval = 1;
     if (ShellPresentFunction present = GetShellPresentCallback())
     {
-        TevraFrameStats stats = {};
-        stats.deviceFrameCount = m_PresentCount;
-        stats.devicePresentCount = m_PresentCount;
+        const TevraFrameStats stats = MakeFrameStatsRecord(frameTime, m_Stats);
         present(&stats);
     }
     m_Context.SubmitFrame();
     const uint64_t end = FrameTimingClock();
+    m_PreviousPresentEnd = m_LastPresentEnd;
+    m_LastPresentEnd = end;
     if (WantsFrameTimingStats() && GetFrameTiming() != nullptr)
     {
         GetFrameTiming()->SetFrameTimes(start, end);

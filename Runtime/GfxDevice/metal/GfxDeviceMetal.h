@@ -8,16 +8,24 @@
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
 #include <vector>
+#include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/SinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/metal/MetalAttachmentFormats.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
 
 class DepthStencilStateCacheMetal;
 class FrameTimingManagerMetal;
 class MTLDepthStencilState;
+class MTLRenderPassDescriptor;
+class MTLRenderPipelineState;
 struct DepthStencilKeyMetal;
 class MemoryPool;
+class MetalScratchBuffer;
+class MetalHeapAllocator;
+struct MetalScratchChunk;
 class MTLDevice;
 class MTLTexture;
 class VertexDeclarationCacheMetal;
@@ -31,7 +39,7 @@ struct MetalTextureState
 {
 };
 
-class GfxDeviceMetalBase : public GfxThreadableDevice
+class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     explicit GfxDeviceMetalBase(MemLabelId label);
@@ -43,6 +51,16 @@ public:
     int GetOSVersion() const;
     // The per-frame resource update of frame submission (scratch buffers, heaps, bindings).
     virtual void UpdatePerFrameResources() {}
+    // A render encoder began with the pass; the next draw sets the pipeline state of its
+    // attachments and the current programs.
+    virtual void OnRenderEncoderBegun(const MTLRenderPassDescriptor* /*pass*/) {}
+    // Sets the pipeline state of the draw on the render encoder; false when there is none (the
+    // draw is skipped). Without a declaration the programs' own vertex inputs are used.
+    virtual bool ApplyPipelineState(const VertexDeclaration* /*declaration*/, const uint32_t* /*strides*/,
+                                    int /*streamCount*/)
+    {
+        return false;
+    }
 
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
@@ -70,7 +88,8 @@ public:
     void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
     void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    bool IsShaderActive(ShaderType) const override { return false; }
+    // Whether the last applied pass made a program current for the stage.
+    bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase*&) override {}
@@ -99,6 +118,27 @@ public:
     int GetDisplayHeight() const override;
     void BeginProfileEvent(const ProfilerMarker* marker) override;
     void EndProfileEvent(const ProfilerMarker* marker) override;
+
+    // Single-pass stereo entries (also reached through the stereo interface).
+    using GfxDevice::SetStereoViewport;
+    void SetStereoViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void EnableStereoScissor() override { m_ScissorEnabled = true; }
+    void SetStereoScissorRect(const Rectf& rect) override;
+    // Writes the eye index (0 for both eyes) and, unless flags asks for the index alone, the
+    // per-eye block into the programs' stereo constant buffers, then binds the constant buffers
+    // (with the index alone, only the built-in per-draw ones).
+    void SetStereoConstants(int eye, uint32_t flags) override;
+
+    // Names a Metal program (its pipeline labels and messages; its patch kernel's label when
+    // functions take labels).
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Copies data into the bound program's constant buffer of that key from its start (nothing
+    // without data or such a buffer; more bytes than the buffer holds are refused).
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
+    // A pass's programs with their parameters and prepared values (SetGpuProgramsAndParams).
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
 
     // Ends the command buffer at a render-target change when splitting is on.
     virtual void SplitCommandBuffer();
@@ -164,16 +204,47 @@ public:
     static bool WantsFrameTimingStats();
     void* GetNativeGfxDevice() override;
 
+    // The index of an attachment-format record, interned on first sight; the record of an index
+    // (an unknown index gives a record without attachments).
+    uint16_t InternAttachmentFormats(const MetalAttachmentFormats& formats);
+    MetalAttachmentFormats GetAttachmentFormats(uint16_t index) const;
+    // Scratch buffer 0 (shared, 4 MiB chunks) or 3 (private); null for other indices.
+    MetalScratchBuffer* GetScratchBuffer(int index) const;
+    MetalHeapAllocator& GetHeapAllocator() const { return *m_Heaps; }
+    // Scratch statistics, retired chunks and the bindings' new frame.
+    void UpdatePerFrameResources() override;
+    void OnRenderEncoderBegun(const MTLRenderPassDescriptor* pass) override;
+    // The pipeline state of the current Metal programs, blend state, vertex layout and pass
+    // attachments, set on the render encoder when it differs from the last one set there.
+    bool ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount) override;
+    // Draws the ranges through the current programs' pipeline state: the streams are bound after
+    // the vertex program's buffers, and a draw without a pipeline state is skipped.
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
+    // The body of a buffer draw, reached through the stereo support (per eye in side-by-side
+    // stereo, with doubled instances in instanced stereo).
+    void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
+
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
 private:
-    // Attachment-format records of render-target sets, by index (filled by render passes).
-    std::vector<const void*> m_RenderTargetFormats;
+    // Attachment-format records of render-target sets, by index.
+    std::vector<MetalAttachmentFormats> m_RenderTargetFormats;
     DepthStencilStateCacheMetal* m_DepthStencilStates = nullptr;
     VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
     uint32_t m_LastBegunFrame = 0;
+    uint16_t m_PassFormats = 0;
+    MTLRenderPipelineState* m_EncoderPipeline = nullptr;
+    MetalScratchBuffer* m_ScratchShared = nullptr;
+    MetalScratchBuffer* m_ScratchPrivate = nullptr;
+    MetalRetiredChunks m_RetiredChunks;
+    MetalHeapAllocator* m_Heaps = nullptr;
     uint64_t m_PresentCount = 0;
+    // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
+    uint64_t m_LastPresentEnd = 0;
+    uint64_t m_PreviousPresentEnd = 0;
 };
 
 // The device for the shell's MTLDevice; null (nothing else done) when the shell has none.

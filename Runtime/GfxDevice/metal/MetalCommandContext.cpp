@@ -46,7 +46,10 @@ CappedSemaphore* MetalCommandContext::GetFrameSemaphore()
     return s_FrameSemaphore;
 }
 
-MetalCommandContext::MetalCommandContext() = default;
+MetalCommandContext::MetalCommandContext()
+{
+    m_Bindings.SetContext(this);
+}
 
 MetalCommandContext::~MetalCommandContext()
 {
@@ -109,6 +112,7 @@ MTLCommandBuffer* MetalCommandContext::GetCommandBuffer(bool create)
 void MetalCommandContext::Commit(int wait)
 {
     EndComputeEncoder();
+    m_Bindings.AbandonAllocations();
     if (m_ComputeCommandBuffer != nullptr)
     {
         m_ComputeCommandBuffer->commit();
@@ -212,6 +216,8 @@ MTLRenderCommandEncoder* MetalCommandContext::BeginRenderEncoder(MTLRenderPassDe
             m_RenderEncoder->waitForFence(m_FrameFences.previous, MTLRenderStageVertex | MTLRenderStageFragment);
     }
     PushDebugGroups(m_RenderEncoder);
+    // The new encoder has no bindings: everything set since the last reset goes out.
+    m_Bindings.Flush(true, 1, 3);
     return m_RenderEncoder;
 }
 
@@ -254,6 +260,7 @@ void MetalCommandContext::EndRenderEncoding()
     m_RenderEncoder->endEncoding();
     PopDebugGroups(m_RenderEncoder);
     MTLRelease(m_RenderEncoder);
+    m_Bindings.ResetBindings();
     if (m_CommitAfterRenderEncoder)
     {
         m_CommitAfterRenderEncoder = false;
@@ -338,6 +345,7 @@ void MetalCommandContext::EndComputeEncoder()
     m_ComputeEncoder->endEncoding();
     PopDebugGroups(m_ComputeEncoder);
     MTLRelease(m_ComputeEncoder);
+    m_Bindings.ResetBindings();
 }
 
 MTLBlitCommandEncoder* MetalCommandContext::GetBlitEncoder()

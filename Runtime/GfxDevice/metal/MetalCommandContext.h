@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 #include "Platform/Metal/MTLRenderPassTypes.h"
+#include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
+#include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
 
 class GfxDeviceMetalBase;
 class MTLBlitCommandEncoder;
@@ -102,6 +104,11 @@ public:
     MetalPendingClear& PendingClear() { return m_PendingClear; }
     bool& PendingRenderPass() { return m_PendingRenderPass; }
     uint8_t* AttachmentStored() { return m_AttachmentStored; }
+    // Every buffer binding and the programs' constant buffers.
+    BufferBindingsMetal& Bindings() { return m_Bindings; }
+    // The current programs, their parameters and the built-in matrix rows.
+    MetalProgramState& Programs() { return m_Programs; }
+    const MetalProgramState& Programs() const { return m_Programs; }
     // The stencil reference last sent (-1: none, so the next one counts as a change).
     int& StencilReference() { return m_StencilReference; }
 
@@ -141,4 +148,6 @@ private:
     void (*m_EndRenderEncoderHook)(void*) = nullptr;
     void* m_EndRenderEncoderArgument = nullptr;
     std::vector<const char*> m_DebugGroups;
+    BufferBindingsMetal m_Bindings;
+    MetalProgramState m_Programs;
 };

@@ -37,9 +37,10 @@ const MetalShellServices kTestShellServices = {
         MTLRelease(s_TestShell->drawable);
     },
 };
-void PresentTestShellDrawable(const TevraFrameStats*)
+void PresentTestShellDrawable(const TevraFrameStats* stats)
 {
     ++s_TestShell->presents;
+    s_TestShell->lastStats = *stats;
     if (s_TestShell->drawable != nullptr)
         if (MTLCommandBuffer* buffer = TevraCurrentMTLCommandBuffer())
             buffer->presentDrawable(s_TestShell->drawable);

@@ -3,6 +3,7 @@
 // profile, a layer with its drawable, the two queues and the main display's colour and depth
 // surfaces, counts the frame steps and presents the drawable on the frame's command buffer.
 #include <cstdint>
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
 class CAMetalDrawable;
@@ -26,4 +27,6 @@ struct MetalDeviceTestShell
     int startFrames = 0;
     int endFrames = 0;
     int presents = 0;
+    // The statistics record of the last present.
+    TevraFrameStats lastStats = {};
 };

@@ -10,6 +10,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
@@ -364,5 +365,65 @@ TEST_F(MetalFrameTest, LastCompletedFrameIsReadSafelyWhileHandlersWriteIt)
     reader.join();
     EXPECT_TRUE(seen.load());
     EXPECT_GE(GetMetalLastCompletedFrame(), target + 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalFrameTest, PresentHandsTheShellTheFrameTimeRecordAndTheDevicesCounters)
+{
+    GfxBufferDesc desc;
+    desc.size = 96;
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    desc.size = 24;
+    desc.target = kGfxBufferTargetIndex;
+    GfxBuffer* indices = m_Device->CreateBuffer(desc);
+    const uint8_t bytes[96] = {};
+    m_Device->BeginFrame();
+    m_Device->ResetFrameStats();
+    m_Device->UpdateBuffer(vertices, bytes, 0);
+    m_Device->UpdateBuffer(indices, bytes, 0);
+    m_Device->UpdateBuffer(indices, nullptr, 0); // no data: no upload
+    GfxDeviceStats& counters = m_Device->GetFrameStats();
+    counters.draws.drawCalls = 3;
+    counters.draws.batches = 2;
+    counters.draws.triangles = 0x100000002ull;
+    counters.draws.vertices = 77;
+    counters.state.renderTargetChanges = 4;
+    counters.state.setPassCalls = 5;
+    counters.traffic.textureUploadBytes = 0x200000000ull; // too big for its 32-bit field
+    m_Device->EndFrame();
+    m_Device->PresentFrame();
+
+    const TevraFrameStats stats = m_Shell.lastStats;
+    const FrameTimeRecord& record = GetFrameTimeRecord();
+    EXPECT_EQ(stats.frameCount, record.frameCount);
+    EXPECT_EQ(stats.presentCount, record.presentCount);
+    EXPECT_EQ(stats.frameStartTime, record.frameStartTime);
+    EXPECT_NE(stats.frameStartTime, 0u);
+    EXPECT_EQ(stats.syncInterval, record.syncInterval);
+    EXPECT_EQ(stats.drawCalls, 3);
+    EXPECT_EQ(stats.batches, 2);
+    EXPECT_EQ(stats.triangles, 0x100000002ull);
+    EXPECT_EQ(stats.primitives, 0x100000002ull);
+    EXPECT_EQ(stats.vertices, 77u);
+    EXPECT_EQ(stats.renderTargetChanges, 4);
+    EXPECT_EQ(stats.setPassCalls, 5);
+    EXPECT_EQ(stats.vertexBufferUploads, 1);
+    EXPECT_EQ(stats.vertexBufferUploadBytes, 96);
+    EXPECT_EQ(stats.indexBufferUploads, 1);
+    EXPECT_EQ(stats.indexBufferUploadBytes, 24);
+    EXPECT_EQ(stats.bufferUploads, 2);
+    EXPECT_EQ(stats.bufferUploadBytes, 120u);
+    EXPECT_EQ(stats.textureUploadBytes, 0x7fffffff) << "narrowed counters saturate";
+
+    m_Device->BeginFrame();
+    m_Device->PresentFrame();
+    EXPECT_EQ(m_Shell.lastStats.frameCount, stats.frameCount + 1);
+    EXPECT_EQ(m_Shell.lastStats.previousFrameStartTime, stats.frameStartTime);
+    EXPECT_NE(m_Shell.lastStats.previousFrameEndTime, 0u);
+    m_Device->DeleteBuffer(vertices);
+    m_Device->DeleteBuffer(indices);
 }
 } // namespace

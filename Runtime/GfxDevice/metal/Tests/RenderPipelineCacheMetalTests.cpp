@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/Foundation/NSAutoreleasePool.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLStates.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
+#include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+const char kPipelineTestVertex[] = "vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n";
+const char kPipelineTestFragment[] = "fragment half4 fmain(float4 p [[position]]) { return half4(1.0h); }\n";
+
+size_t PipelineTestOccurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+class RenderPipelineCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+        ASSERT_NE(m_Device, nullptr);
+        m_Vertex = MakeProgram(kGpuProgramMetalVertex, "vmain", kPipelineTestVertex);
+        m_Fragment = MakeProgram(kGpuProgramMetalFragment, "fmain", kPipelineTestFragment);
+        ASSERT_TRUE(m_Vertex->IsSupported());
+        ASSERT_TRUE(m_Fragment->IsSupported());
+        MetalAttachmentFormats formats;
+        formats.color[0] = 80; // BGRA8Unorm
+        formats.colorCount = 1;
+        formats.depth = 252;
+        m_Formats = m_Device->InternAttachmentFormats(formats);
+    }
+    void TearDown() override
+    {
+        for (GpuProgramMetal* program : m_Programs)
+            TEVRA_DELETE(program, kMemGfxDevice);
+        TEVRA_DELETE(m_Device, kMemGfxDevice);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    GpuProgramMetal* MakeProgram(int type, const char* entry, const char* source)
+    {
+        GpuProgramMetal* program = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
+        program->CreateFromShaderLabSource(type, entry, source, strlen(source));
+        m_Programs.push_back(program);
+        return program;
+    }
+    metal::PipeKey Key(uint16_t formats) const
+    {
+        metal::PipeKey key = metal::MakePipeKey();
+        key.vertexProgram = m_Vertex;
+        key.fragmentProgram = m_Fragment;
+        key.attachmentFormatIndex = formats;
+        key.blendState = &m_Blend;
+        return key;
+    }
+    const MTLRenderPipelineValues* Values(const metal::PipeKey& key)
+    {
+        MTLRenderPipelineState* state = GetPipelineState(key.vertexProgram, key);
+        return state != nullptr ? &state->descriptor() : nullptr;
+    }
+
+    NSAutoreleasePool m_Pool;
+    MetalDeviceTestShell m_Shell;
+    GraphicsCaps m_SavedCaps;
+    GfxDeviceMetal* m_Device = nullptr;
+    std::vector<GpuProgramMetal*> m_Programs;
+    GpuProgramMetal* m_Vertex = nullptr;
+    GpuProgramMetal* m_Fragment = nullptr;
+    DeviceBlendState m_Blend;
+    uint16_t m_Formats = 0;
+};
+
+TEST_F(RenderPipelineCacheTest, KeysDifferingInOneStrideByteGiveTwoStates)
+{
+    metal::PipeKey a = Key(m_Formats);
+    const uint32_t strides[2] = {24, 12};
+    metal::SetPipeKeyStrides(a, strides, 2);
+    metal::PipeKey b = a;
+    b.strides[1] = 16;
+    MTLRenderPipelineState* first = GetPipelineState(m_Vertex, a);
+    MTLRenderPipelineState* second = GetPipelineState(m_Vertex, b);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(GetPipelineState(m_Vertex, a), first) << "a hit returns the cached state";
+    EXPECT_EQ(m_Vertex->GetPipelineCache().GetCount(), 2u);
+    EXPECT_EQ(a.strides[2], metal::kPipeKeyUnusedStream);
+}
+
+TEST_F(RenderPipelineCacheTest, DepthFormatsThatCarryStencilSetTheStencilFormat)
+{
+    struct Case
+    {
+        uint16_t depth;
+        uint32_t stencil;
+    };
+    const Case cases[] = {{260, 260}, {252, 0}, {253, 253}, {261, 261}, {0, 0}};
+    for (const Case& c : cases)
+    {
+        MetalAttachmentFormats formats;
+        formats.depth = c.depth;
+        const MTLRenderPipelineValues* values = Values(Key(m_Device->InternAttachmentFormats(formats)));
+        ASSERT_NE(values, nullptr) << c.depth;
+        EXPECT_EQ(static_cast<uint32_t>(values->depthAttachmentPixelFormat), c.depth);
+        EXPECT_EQ(static_cast<uint32_t>(values->stencilAttachmentPixelFormat), c.stencil) << c.depth;
+    }
+}
+
+TEST_F(RenderPipelineCacheTest, BlendRecordsSetTheAttachmentAsTheyAsk)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t format;
+        uint8_t writeMask, src, dst, op;
+        bool blending;
+        uint32_t mask, srcFactor, dstFactor, operation;
+        bool message;
+    };
+    const Case cases[] = {
+        {"pass-through", 80, 15, 1, 0, 0, false, 15, 1, 0, 0, false},
+        {"mask 7, pass-through factors", 80, 7, 1, 0, 0, true, 7, 1, 0, 0, false},
+        {"alpha blending", 80, 15, 5, 10, 0, true, 15, 4, 5, 0, false},
+        {"reverse subtract", 80, 15, 1, 1, 2, true, 15, 1, 1, 2, false},
+        {"operation out of table", 80, 15, 1, 1, 30, true, 15, 1, 1, 0, false},
+        {"integer target, alpha blending", 73, 15, 5, 10, 0, false, 15, 1, 0, 0, true},
+        {"integer target, colour mask 0", 73, 0, 5, 10, 0, false, 0, 1, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        MetalAttachmentFormats formats;
+        formats.color[0] = c.format;
+        formats.colorCount = 1;
+        m_Blend = DeviceBlendState();
+        m_Blend.sourceState.writeMask = c.writeMask;
+        m_Blend.sourceState.srcBlend = m_Blend.sourceState.srcBlendAlpha = c.src;
+        m_Blend.sourceState.dstBlend = m_Blend.sourceState.dstBlendAlpha = c.dst;
+        m_Blend.sourceState.blendOp = c.op;
+        LogCapture log;
+        const MTLRenderPipelineValues* values = Values(Key(m_Device->InternAttachmentFormats(formats)));
+        ASSERT_NE(values, nullptr) << c.what;
+        const MTLRenderPipelineColorAttachmentValues& attachment = values->colorAttachments[0];
+        EXPECT_EQ(attachment.blendingEnabled, c.blending) << c.what;
+        EXPECT_EQ(attachment.writeMask, c.mask) << c.what;
+        EXPECT_EQ(static_cast<uint32_t>(attachment.sourceRGBBlendFactor), c.srcFactor) << c.what;
+        EXPECT_EQ(static_cast<uint32_t>(attachment.destinationAlphaBlendFactor), c.dstFactor) << c.what;
+        EXPECT_EQ(static_cast<uint32_t>(attachment.rgbBlendOperation), c.operation) << c.what;
+        EXPECT_EQ(log.Contains("Metal: Blending not supported for format 73"), c.message) << c.what;
+        m_Vertex->GetPipelineCache().Flush([](MTLRenderPipelineState*& state) { MTLRelease(state); });
+    }
+}
+
+TEST_F(RenderPipelineCacheTest, AlphaToCoverageNeedsMultisampling)
+{
+    m_Blend.sourceState.alphaToMask = 1;
+    MetalAttachmentFormats formats;
+    formats.colorCount = 1;
+    formats.color[0] = 80;
+    EXPECT_FALSE(Values(Key(m_Device->InternAttachmentFormats(formats)))->alphaToCoverageEnabled);
+    formats.sampleCount = 4;
+    const MTLRenderPipelineValues* values = Values(Key(m_Device->InternAttachmentFormats(formats)));
+    EXPECT_TRUE(values->alphaToCoverageEnabled);
+    EXPECT_EQ(values->sampleCount, 4u);
+}
+
+TEST_F(RenderPipelineCacheTest, DeclarationsGiveAttributesAndStreamLayouts)
+{
+    // Position (3 floats) in stream 0, colour (4 bytes) in stream 1, which the key marks constant.
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    layout.channels[2] = {1, 4, 2, 4};
+    VertexDeclarationMetal declaration(layout);
+    int32_t inputs[kShaderChannelCount];
+    for (int32_t& input : inputs)
+        input = -1;
+    inputs[0] = 0;
+    inputs[2] = 3;
+    m_Vertex->SetVertexInputs((1 << 0) | (1 << 2), inputs);
+    metal::PipeKey key = Key(m_Formats);
+    key.declaration = &declaration;
+    key.firstVertexBufferIndex = 2;
+    const uint32_t strides[2] = {12, 0};
+    metal::SetPipeKeyStrides(key, strides, 2);
+    const MTLRenderPipelineValues* values = Values(key);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->vertexDescriptor.attributes[0].bufferIndex, 2u);
+    EXPECT_EQ(values->vertexDescriptor.attributes[3].bufferIndex, 3u);
+    EXPECT_EQ(values->vertexDescriptor.attributes[3].offset, 4u);
+    EXPECT_EQ(values->vertexDescriptor.layouts[2].stride, 12u);
+    EXPECT_EQ(values->vertexDescriptor.layouts[2].stepFunction, MTLVertexStepFunctionPerVertex);
+    EXPECT_EQ(values->vertexDescriptor.layouts[3].stride, 8u) << "the largest channel end of the constant stream";
+    EXPECT_EQ(values->vertexDescriptor.layouts[3].stepFunction, MTLVertexStepFunctionConstant);
+    EXPECT_EQ(values->vertexDescriptor.layouts[3].stepRate, 0u);
+}
+
+TEST_F(RenderPipelineCacheTest, AFailedCreationIsReportedOnceAndNotRetried)
+{
+    // A "vertex" program whose entry is a fragment function: the layer refuses the pipeline.
+    GpuProgramMetal* wrong = MakeProgram(kGpuProgramMetalVertex, "fmain", kPipelineTestFragment);
+    m_Device->SetGpuProgramName(wrong, "Broken/Shader");
+    metal::PipeKey key = Key(m_Formats);
+    key.vertexProgram = wrong;
+    LogCapture log;
+    EXPECT_EQ(GetPipelineState(wrong, key), nullptr);
+    EXPECT_EQ(GetPipelineState(wrong, key), nullptr);
+    EXPECT_EQ(PipelineTestOccurrences(log.Text(), "Metal: Error creating pipeline state (Broken/Shader): "), 1u)
+        << log.Text();
+    key.fragmentProgram = nullptr;
+    EXPECT_EQ(CreatePipelineState(key), nullptr) << "no fragment program, no state";
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, DrawsSetThePipelineOfTheCurrentProgramsOncePerEncoder)
+{
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->BeforeDrawCall();
+    m_Device->BeforeDrawCall();
+    size_t sets = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+        sets += call.selector == "setRenderPipelineState:" ? 1 : 0;
+    EXPECT_EQ(sets, 1u) << MTLFormatCalls(m_Shell.device->journal());
+    EXPECT_EQ(m_Vertex->GetPipelineCache().GetCount(), 1u);
+    m_Device->PresentFrame();
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, BufferDrawsGoThroughThePipelineOrAreSkipped)
+{
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
+    GfxBufferDesc desc;
+    desc.size = 36;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    m_Device->BeginFrame();
+    m_Device->ResetFrameStats();
+
+    // No programs yet: nothing drawn, nothing counted.
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 0u);
+
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    size_t pipelines = 0, streams = 0, draws = 0;
+    for (const MTLCall& call : journal)
+    {
+        pipelines += call.selector == "setRenderPipelineState:" ? 1 : 0;
+        streams += call.selector == "setVertexBuffer:offset:atIndex:" ? 1 : 0;
+        draws += call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:" ||
+                         call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:"
+                     ? 1
+                     : 0;
+    }
+    EXPECT_EQ(pipelines, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(streams, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(draws, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 1u);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.triangles, 1u);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, StereoModesShapeTheBufferDraws)
+{
+    struct Case
+    {
+        int mode;
+        size_t draws;
+        const char* arguments; // type, first vertex, count, instances, base instance
+    };
+    const Case cases[] = {
+        {kSinglePassStereoNone, 1, "3 0 3 1 0"},
+        {kSinglePassStereoInstancing, 1, "3 0 3 2 0"},
+        {kSinglePassStereoSideBySide, 2, "3 0 3 1 0"},
+        {kSinglePassStereoMultiview, 1, "3 0 3 1 0"},
+    };
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = {0, 0, 0, 3};
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
+    GfxBufferDesc desc;
+    desc.size = 36;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangles;
+    range.vertexCount = 3;
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Shell.device->setJournalEnabled(true);
+    for (const Case& c : cases)
+    {
+        m_Device->SetSinglePassStereo(c.mode);
+        m_Shell.device->clearJournal();
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        std::vector<std::string> draws;
+        for (const MTLCall& call : m_Shell.device->journal())
+            if (call.selector == "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:")
+                draws.push_back(call.arguments);
+        ASSERT_EQ(draws.size(), c.draws) << "mode " << c.mode;
+        for (const std::string& arguments : draws)
+            EXPECT_EQ(arguments, c.arguments) << "mode " << c.mode;
+    }
+    m_Device->SetSinglePassStereo(kSinglePassStereoNone);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
