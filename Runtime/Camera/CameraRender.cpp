@@ -6,12 +6,16 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEvents.h"
+#include "Runtime/Camera/CameraProfilerMarkers.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/RendererUpdates.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -24,6 +28,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -37,6 +43,47 @@ enum CameraMessage
 };
 
 CameraEventExecutor s_EventExecutor = nullptr;
+
+// Scripts run before a camera draws may have moved renderers and lights: their bounds, scene
+// entries and light data are brought up to date before anything reads them.
+void CameraRenderRunRendererUpdatePass()
+{
+    UpdateAllRenderers();
+    if (LightManager* lights = GetLightManager())
+        lights->HandleTransformChanges();
+}
+
+// The camera textures that an explicit render publishes for itself and that the enclosing
+// render must get back unchanged: whole property entries, companions included.
+class CameraRenderSavedGlobalTextures
+{
+public:
+    void Save(const ShaderPropertySheet& globals)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Names[i] = FastPropertyName::FromName(i == 0 ? "_CameraDepthTexture" : "_CameraDepthNormalsTexture").index;
+            m_Present[i] = globals.FindPropertyIndex(m_Names[i], kShaderPropTexture) >= 0;
+            if (m_Present[i])
+                m_Saved.CopyTexturePropertyFrom(globals, m_Names[i]);
+        }
+    }
+    void Restore(ShaderPropertySheet& globals) const
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (m_Present[i])
+                globals.CopyTexturePropertyFrom(m_Saved, m_Names[i]);
+            else if (globals.FindPropertyIndex(m_Names[i], kShaderPropTexture) >= 0)
+                globals.SetTextureFromBinding(m_Names[i], nullptr);
+        }
+    }
+
+private:
+    ShaderPropertySheet m_Saved{kMemTempAlloc};
+    int32_t m_Names[2] = {-1, -1};
+    bool m_Present[2] = {false, false};
+};
 } // namespace
 
 void SetCameraEventExecutor(CameraEventExecutor executor)
@@ -175,7 +222,10 @@ void Camera::CustomCull(uint32_t requestFlags, CullResults& results, bool sendPr
         inputs.replacementTag = results.replacementTag;
     }
     m_IsCulling = true;
-    RunCameraCull(inputs, requestFlags, GetActualRenderingPath(), results);
+    {
+        CameraProfilerScope sample(g_CameraMarkerCulling);
+        RunCameraCull(inputs, requestFlags, GetActualRenderingPath(), results);
+    }
     m_IsCulling = false;
 }
 
@@ -283,6 +333,7 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
         FillListenerViewParameters(view, inputs, inputs.worldToCamera);
         InvokeRendererTypeListeners(results.visibleRenderersByType, view);
     }
+    CameraRenderRunRendererUpdatePass();
 
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
@@ -297,11 +348,14 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     }
     SetupRender(*snapshot, renderFlags);
 
-    perform(*this, results.sceneCullingParameters.renderingPath, results);
-    if (!replacement)
-        SendCameraMessage(kMessagePostRender);
-    if (IsGfxDevice())
-        GetGfxDevice().SetInvertProjectionMatrix(false);
+    {
+        CameraProfilerScope sample(g_CameraMarkerDrawing);
+        perform(*this, results.sceneCullingParameters.renderingPath, results);
+        if (!replacement)
+            SendCameraMessage(kMessagePostRender);
+        if (IsGfxDevice())
+            GetGfxDevice().SetInvertProjectionMatrix(false);
+    }
 
     const bool renders = (renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled();
     if (renders)
@@ -359,7 +413,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
 {
     if (m_IsRenderingExplicitly)
         return;
+    CameraProfilerScope sample(g_CameraMarkerCustomRender);
     m_IsRenderingExplicitly = true;
+    CameraRenderRunRendererUpdatePass();
     RenderManager& manager = GetRenderManager();
     const bool saveState = (renderFlags & kCameraRenderKeepDeviceState) == 0 && IsGfxDevice();
     Rectf viewport;
@@ -371,6 +427,10 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     Matrix4x4f projection;
     Matrix4x4f world;
     const int32_t savedCamera = manager.GetCurrentCameraInstanceID();
+    ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+    CameraRenderSavedGlobalTextures savedTextures;
+    if (saveState && passContext != nullptr)
+        savedTextures.Save(passContext->properties);
     if (saveState)
     {
         GfxDevice& device = GetGfxDevice();
@@ -402,6 +462,10 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     CullResults results;
     CullWithReplacement(replacementShader, replacementTag, results);
     Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    if (HasIntermediateRendererManager())
+        GetIntermediateRendererManager().Clear(GetInstanceID(), 0);
+    if (saveState && passContext != nullptr && passContext == GetGlobalShaderPassContextPtr())
+        savedTextures.Restore(passContext->properties);
     if (saveState)
     {
         GfxDevice& device = GetGfxDevice();

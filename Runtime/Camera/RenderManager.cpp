@@ -5,9 +5,12 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
@@ -121,19 +124,28 @@ void RenderManager::RenderList(const dynamic_array<int32_t>& list, bool onScreen
             continue;
         if (onScreen && (displayIndex != 0 || !TevraIsDisplayActive(0)))
             continue;
+        CameraProfilerScope sample(g_CameraMarkerRender);
+        RendererScene& scene = GetRendererScene();
+        scene.BeginCameraRender();
         SetCurrentCamera(camera);
-        CullResults results;
-        camera = Resolve(id);
-        if (camera != nullptr && IsActiveAndEnabled(*camera))
-            camera->Cull(results);
-        camera = Resolve(id);
-        if (camera != nullptr && IsActiveAndEnabled(*camera))
         {
-            camera->UpdateVelocity();
-            camera->Render(results, nullptr, kCameraRenderApplyViewport,
-                           Camera::DefaultPerformRenderFunction::Instance(), onScreen ? pre : nullptr,
-                           onScreen ? post : nullptr);
+            CullResults results;
+            camera = Resolve(id);
+            if (camera != nullptr && IsActiveAndEnabled(*camera))
+                camera->Cull(results);
+            camera = Resolve(id);
+            if (camera != nullptr && IsActiveAndEnabled(*camera))
+            {
+                camera->UpdateVelocity();
+                camera->Render(results, nullptr, kCameraRenderApplyViewport,
+                               Camera::DefaultPerformRenderFunction::Instance(), onScreen ? pre : nullptr,
+                               onScreen ? post : nullptr);
+            }
+            // What was drawn for this camera alone is done with.
+            if (HasIntermediateRendererManager())
+                GetIntermediateRendererManager().Clear(id, 0);
         }
+        scene.EndCameraRender();
     }
 }
 
