@@ -28,6 +28,7 @@ class Shader;
 class Texture;
 class CullResults;
 class Material;
+class ImageFilters;
 struct CameraCullingInputs;
 struct RenderLoop;
 struct ShaderPassContext;
@@ -58,6 +59,8 @@ enum CameraEvent
     kCameraEventAfterSkybox = 15,
     kCameraEventBeforeForwardAlpha = 16,
     kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
     kCameraEventAfterEverything = 20,
     kCameraEventBeforeHaloAndLensFlares = 23,
     kCameraEventAfterHaloAndLensFlares = 24,
@@ -348,6 +351,13 @@ class Camera : public Behaviour
     void ExecuteCameraEvent(int event);
     // The camera's render loop, made at first use and kept until the camera goes.
     RenderLoop& GetRenderLoop();
+    // The image filters of the camera's game object, made at first use.
+    ImageFilters& GetImageFilters();
+    bool HasImageFilters() const;
+    bool ImageFiltersUseCommandBuffers() const;
+    // Whether command buffers are attached to any of the camera's events. Command buffers reach
+    // a camera only through the event executor, which keeps no per-camera lists: always false.
+    bool HasAnyCommandBuffers() const { return false; }
     bool IsCulling() const { return m_IsCulling; }
     bool IsRenderingExplicitly() const { return m_IsRenderingExplicitly; }
 
@@ -367,6 +377,7 @@ private:
     bool GetEyeMatrices(int eye, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const;
     void ReAddToRenderManager();
     void SendCameraMessage(int message);
+    void CopyTargetIntoIntermediate();
     bool IsActiveAndEnabled() const;
 
     uint32_t m_ClearFlags;
@@ -419,6 +430,7 @@ private:
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
     RenderLoop* m_RenderLoop = nullptr;
+    ImageFilters* m_ImageFilters = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_CurrentTargetTexture = 0;

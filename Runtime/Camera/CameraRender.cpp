@@ -7,6 +7,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
@@ -340,6 +343,15 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
     PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
 
+    // The stack decides where this camera draws: its intermediate, or the final target.
+    CameraStackRenderingState* stack = manager.GetCurrentCameraStack();
+    if (stack != nullptr)
+    {
+        RenderTexture* stackTarget = stack->GetOrCreateTarget();
+        m_CurrentTargetTexture = stackTarget != nullptr ? stackTarget->GetInstanceID() : 0;
+        manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+    }
+
     MatricesSnapshot fresh;
     if (snapshot == nullptr)
     {
@@ -350,6 +362,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
 
     {
         CameraProfilerScope sample(g_CameraMarkerDrawing);
+        if (stack != nullptr && stack->NeedsIntermediateClear())
+            CopyTargetIntoIntermediate();
         perform(*this, results.sceneCullingParameters.renderingPath, results);
         if (!replacement)
             SendCameraMessage(kMessagePostRender);
@@ -370,6 +384,18 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
             ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
             manager.InvokeOnRenderObject();
         }
+        if (stack != nullptr)
+        {
+            // Also without filters: the last camera of a stack drawn through an intermediate
+            // resolves it into the final target here.
+            static const dynamic_array<ImageFilter> s_NoFilters(kMemCamera);
+            ExecuteCameraEvent(kCameraEventBeforeImageEffects);
+            RenderTexture* next =
+                ImageFilters::RenderImageFilters(m_ImageFilters != nullptr ? m_ImageFilters->GetAfterFilters() : s_NoFilters);
+            m_CurrentTargetTexture = next != nullptr ? next->GetInstanceID() : 0;
+            manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+            ExecuteCameraEvent(kCameraEventAfterImageEffects);
+        }
         if (post != nullptr)
             post(*this);
     }
@@ -384,9 +410,35 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     m_CurrentTargetTexture = 0;
 }
 
+// The first camera of a stack that keeps what is already there (depth-only or no clear) starts
+// from a copy of its final target's contents in the stack's intermediate.
+void Camera::CopyTargetIntoIntermediate()
+{
+    RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    RenderTexture* current = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    if (current == nullptr || current == target || context == nullptr || !IsGfxDevice())
+        return;
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    if (target != nullptr)
+        ImageFilters::Blit(*context, target, current);
+    else
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const RectInt pixels = RoundRectToPixels(GetPixelRect());
+        current->GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
+    }
+    if (m_ClearFlags == kDontClear)
+    {
+        RenderTexture::SetActive(current, 0, -1, 0);
+        GetGfxDevice().Clear(2u | 4u, nullptr, 1.0f, 0);
+    }
+    RenderTexture::SetActive(previous, 0, -1, 0);
+}
+
 void Camera::SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags)
 {
-    const RenderTexture* target = dynamic_cast<const RenderTexture*>(GetTargetTexture());
+    const RenderTexture* target = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
     if (target != nullptr)
     {
         const GraphicsFormat format = target->GetActualColorFormat();
@@ -458,10 +510,13 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
         }
     }
     UpdateVelocity();
-    manager.SetCurrentCamera(this);
-    CullResults results;
-    CullWithReplacement(replacementShader, replacementTag, results);
-    Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    {
+        CameraStackScope stackScope(*this);
+        manager.SetCurrentCamera(this);
+        CullResults results;
+        CullWithReplacement(replacementShader, replacementTag, results);
+        Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    }
     if (HasIntermediateRendererManager())
         GetIntermediateRendererManager().Clear(GetInstanceID(), 0);
     if (saveState && passContext != nullptr && passContext == GetGlobalShaderPassContextPtr())

@@ -234,7 +234,7 @@ TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
     SetCameraEventExecutor(&RecordCameraEvent);
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     EXPECT_EQ(TakeLog(), (Log{"Eye.OnPreCull", "Eye.OnPreRender", "Eye.OnPostRender", "Eye.Event23", "Eye.Event24",
-                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event20"}));
+                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event18", "Eye.Event19", "Eye.Event20"}));
     // A replacement-shader render sends no messages; its events still run.
     Camera& camera = MakeCamera("Replace");
     camera.SetDepth(10.0f);
@@ -284,9 +284,11 @@ TEST_F(CameraRenderTest, AnExplicitRenderPutsTheDeviceAndTheCurrentCameraBack)
     // The matrices are those from before the render, not the probe's.
     EXPECT_FLOAT_EQ(7.0f, device.GetViewMatrix().Get(0, 3));
 
-    // Without saving the state, the probe's own set-up stays.
+    // Without saving the state, the probe's own set-up stays; its stack scope still gives the
+    // enclosing camera back.
     probe.StandaloneRenderDefault(kCameraRenderKeepDeviceState);
-    EXPECT_EQ(&probe, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    EXPECT_FLOAT_EQ(0.0f, device.GetViewMatrix().Get(0, 3)) << "the probe's view";
     GetRenderManager().SetCurrentCamera(nullptr);
     DestroyGfxDevice();
 }
