@@ -1,4 +1,5 @@
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/ImageFilterTextureConversion.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
@@ -128,6 +130,18 @@ void ImageFiltersDrawQuad(GfxDevice& device, const Rectf& uv, bool flip)
     device.ImmediateVertex(1.0f, 0.0f, 0.1f);
     device.ImmediateEnd();
 }
+
+void ImageFiltersInstallConversion(void*)
+{
+    InstallImageFilterTextureConversion(true);
+}
+
+void ImageFiltersRemoveConversion(void*)
+{
+    InstallImageFilterTextureConversion(false);
+}
+
+StaticCallbackNode s_ImageFiltersConversionNode(&ImageFiltersInstallConversion, &ImageFiltersRemoveConversion);
 
 const FastPropertyName& ImageFiltersMainTex()
 {

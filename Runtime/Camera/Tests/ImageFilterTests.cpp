@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -251,5 +253,29 @@ TEST_F(ImageFilterTest, TheScriptingHostAddsAndRemovesOnRenderImageFilters)
     EXPECT_FALSE(camera.HasImageFilters());
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     EXPECT_TRUE(TakeMessages("OnRenderImage").empty());
+}
+// Texture conversion draws through the blit: the converting material into a pool temporary,
+// which goes back to the pool once the conversion has copied it.
+TEST_F(ImageFilterTest, TextureConversionDrawsThroughTheBlitIntoAPoolTemporary)
+{
+    MakeShader("Hidden/ConvertTexture", 1);
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (uint32_t& usage : caps.formatUsage)
+        usage = ~0u;
+    caps.copyTextureSupport = 31;
+    caps.maxRenderTextureSize = 4096;
+    Texture2D* source = CreateObjectFromCode<Texture2D>(kMemTexture);
+    Texture2D* destination = CreateObjectFromCode<Texture2D>(kMemTexture);
+    m_Made.push_back(source);
+    m_Made.push_back(destination);
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    ASSERT_TRUE(destination->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    Device().BeginFrame();
+    LogCapture capture;
+    EXPECT_TRUE(ConvertTexture(*source, 0, *destination, 0)) << capture.Text();
+    EXPECT_EQ(Draws(), 1u);
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeTextureCount(), 1) << "the temporary is back in the pool";
+    GetGraphicsCaps() = savedCaps;
 }
 } // namespace
