@@ -30,8 +30,16 @@ class CullResults;
 class Material;
 class ImageFilters;
 struct CameraCullingInputs;
+struct AABB;
+struct IndexList;
+struct RendererSceneEntry;
+// A culling filter of the scene's nodes (CullingParameters.h).
+typedef void SceneNodeFilterFunc(const AABB* bounds, const RendererSceneEntry* nodes, IndexList& slice, void* userData);
 struct RenderLoop;
 struct ShaderPassContext;
+
+// The view matrix of cube face i (+x, -x, +y, -y, +z, -z) seen from the position.
+Matrix4x4f GetCubemapFaceViewMatrix(int face, const Vector3f& position);
 
 // Render flags of the render entries.
 enum CameraRenderFlags : uint32_t
@@ -327,6 +335,11 @@ class Camera : public Behaviour
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
                           const PerformRenderFunction& perform);
     void StandaloneRenderDefault(uint32_t renderFlags = 0);
+    // The faces of the mask (bit i for face i: +x, -x, +y, -y, +z, -z) rendered from the camera's
+    // position into a cube render texture or a readable cube map; kind 0 and 1 are the eyes of
+    // an omni-directional stereo cube, 2 a plain cube. False (logged) for an unusable target.
+    bool RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc* nodeFilter = nullptr,
+                         void* filterData = nullptr, float sizeMultiplier = 1.0f, int kind = 2);
     void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
 
     // The scene's skybox material (the render settings'); null when there is none.
