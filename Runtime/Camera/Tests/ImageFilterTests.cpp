@@ -1,13 +1,16 @@
 // Image filters: their order on the camera, the chain between source and destination, the blit
 // with its pass checks and vertical flip, and the scripting host's registration of behaviours
-// with "OnRenderImage".
+// with "OnRenderImage"; and the cube-map blend and convolution drawn with the same kind of
+// full-target quads.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CubemapFiltering.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureCopy.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -277,5 +281,54 @@ TEST_F(ImageFilterTest, TextureConversionDrawsThroughTheBlitIntoAPoolTemporary)
     EXPECT_EQ(Draws(), 1u);
     EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeTextureCount(), 1) << "the temporary is back in the pool";
     GetGraphicsCaps() = savedCaps;
+}
+class CubemapFilteringTest : public ImageFilterTest
+{
+protected:
+    RenderTexture* MakeCube(int size, bool mips)
+    {
+        RenderTexture* cube = MakeTexture(size, size);
+        cube->SetDimension(4);
+        cube->SetMipMap(mips);
+        cube->SetAutoGenerateMips(false);
+        return cube;
+    }
+};
+
+TEST_F(CubemapFilteringTest, TheBlendClampsItsFactorAndDrawsSixFacesPerMip)
+{
+    RenderTexture* destination = MakeCube(8, false);
+    EXPECT_FALSE(BlendCubemaps(nullptr, nullptr, destination, 0.5f)) << "no blend shader";
+    MakeShader("Hidden/CubeBlend", 1);
+    Device().BeginFrame();
+    for (const float t : {1.5f, -2.0f, 0.25f})
+    {
+        ASSERT_TRUE(BlendCubemaps(nullptr, nullptr, destination, t));
+        EXPECT_FLOAT_EQ(GetCubemapFilteringMaterial(kCubemapBlendMaterial)->GetFloat(FastPropertyName::FromName("_value")),
+                        std::clamp(t, 0.0f, 1.0f));
+    }
+    EXPECT_EQ(Draws(), 18u) << "one mip, six faces, three blends";
+    RenderTexture* chain = MakeCube(8, true);
+    const size_t before = Draws();
+    ASSERT_TRUE(BlendCubemaps(nullptr, nullptr, chain, 0.5f));
+    EXPECT_EQ(Draws() - before, 24u) << "mips 8, 4, 2 and 1";
+}
+
+TEST_F(CubemapFilteringTest, TheConvolutionReportsWhenTheChainIsComplete)
+{
+    RenderTexture* tiny = MakeCube(1, false);
+    RenderTexture* target = MakeCube(8, true);
+    RenderTexture* scratch = MakeCube(8, true);
+    EXPECT_EQ(ConvolveCubemap(target, scratch, 1, 63, 1, -1, true), -1) << "no shaders";
+    MakeShader("Hidden/CubeBlur", 1);
+    MakeShader("Hidden/CubeCopy", 1);
+    EXPECT_EQ(ConvolveCubemap(nullptr, scratch, 1, 63, 1, -1, true), -1);
+    EXPECT_EQ(ConvolveCubemap(tiny, tiny, 1, 63, 1, -1, true), 0) << "1 x 1: nothing to blur";
+    // A time slice that stops before the 1 x 1 mip is not complete.
+    EXPECT_EQ(ConvolveCubemap(target, scratch, 1, 63, 1, 1, false), 0);
+    // The finishing call over every face completes the chain and filters it trilinearly.
+    EXPECT_EQ(ConvolveCubemap(target, scratch, 1, 63, 1, -1, true), 1);
+    EXPECT_EQ(target->GetSettings().m_FilterMode, int(kTexFilterTrilinear));
+    EXPECT_EQ(ConvolveCubemap(target, scratch, 1, 31, 1, -1, true), 0) << "face 5 not done yet";
 }
 } // namespace
