@@ -101,7 +101,9 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
-const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader"};
+// The blit copy resolves a camera stack's intermediate into the back buffer (HDR cameras draw
+// through one).
+const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "BlitCopy.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;
