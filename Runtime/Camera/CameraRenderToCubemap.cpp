@@ -1,6 +1,7 @@
 // A camera renders the scene around it into the six faces of a cube: each face is drawn with a
 // 90-degree square view into a temporary, then blitted into a cube render texture or read back
 // into a readable cube-map texture's pixels.
+#include <algorithm>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
