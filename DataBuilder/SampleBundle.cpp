@@ -103,7 +103,10 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
-const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader"};
+// The blit copy resolves a camera stack's intermediate into the back buffer (HDR cameras draw
+// through one).
+const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader",
+                                        "BlitCopy.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;

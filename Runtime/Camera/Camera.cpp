@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
@@ -123,6 +125,25 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     DestroyRenderLoop(m_RenderLoop);
+    if (m_ImageFilters != nullptr)
+        TEVRA_DELETE(m_ImageFilters, kMemCamera);
+}
+
+ImageFilters& Camera::GetImageFilters()
+{
+    if (m_ImageFilters == nullptr)
+        m_ImageFilters = TEVRA_NEW(ImageFilters, kMemCamera)();
+    return *m_ImageFilters;
+}
+
+bool Camera::HasImageFilters() const
+{
+    return m_ImageFilters != nullptr && m_ImageFilters->HasImageFilters();
+}
+
+bool Camera::ImageFiltersUseCommandBuffers() const
+{
+    return m_ImageFilters != nullptr && m_ImageFilters->UsesCommandBuffers();
 }
 
 RenderLoop& Camera::GetRenderLoop()

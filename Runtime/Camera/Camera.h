@@ -29,9 +29,18 @@ class Shader;
 class Texture;
 class CullResults;
 class Material;
+class ImageFilters;
 struct CameraCullingInputs;
+struct AABB;
+struct IndexList;
+struct RendererSceneEntry;
+// A culling filter of the scene's nodes (CullingParameters.h).
+typedef void SceneNodeFilterFunc(const AABB* bounds, const RendererSceneEntry* nodes, IndexList& slice, void* userData);
 struct RenderLoop;
 struct ShaderPassContext;
+
+// The view matrix of cube face i (+x, -x, +y, -y, +z, -z) seen from the position.
+Matrix4x4f GetCubemapFaceViewMatrix(int face, const Vector3f& position);
 
 // Render flags of the render entries.
 enum CameraRenderFlags : uint32_t
@@ -306,6 +315,11 @@ class Camera : public Behaviour
     void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
                           const PerformRenderFunction& perform);
     void StandaloneRenderDefault(uint32_t renderFlags = 0);
+    // The faces of the mask (bit i for face i: +x, -x, +y, -y, +z, -z) rendered from the camera's
+    // position into a cube render texture or a readable cube map; kind 0 and 1 are the eyes of
+    // an omni-directional stereo cube, 2 a plain cube. False (logged) for an unusable target.
+    bool RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc* nodeFilter = nullptr,
+                         void* filterData = nullptr, float sizeMultiplier = 1.0f, int kind = 2);
     void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
 
     // The scene's skybox material (the render settings'); null when there is none.
@@ -330,6 +344,13 @@ class Camera : public Behaviour
     void ExecuteCameraEvent(int event);
     // The camera's render loop, made at first use and kept until the camera goes.
     RenderLoop& GetRenderLoop();
+    // The image filters of the camera's game object, made at first use.
+    ImageFilters& GetImageFilters();
+    bool HasImageFilters() const;
+    bool ImageFiltersUseCommandBuffers() const;
+    // Whether command buffers are attached to any of the camera's events. Command buffers reach
+    // a camera only through the event executor, which keeps no per-camera lists: always false.
+    bool HasAnyCommandBuffers() const { return false; }
     bool IsCulling() const { return m_IsCulling; }
     bool IsRenderingExplicitly() const { return m_IsRenderingExplicitly; }
 
@@ -349,6 +370,7 @@ private:
     bool GetEyeMatrices(int eye, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const;
     void ReAddToRenderManager();
     void SendCameraMessage(int message);
+    void CopyTargetIntoIntermediate();
     bool IsActiveAndEnabled() const;
 
     uint32_t m_ClearFlags;
@@ -401,6 +423,7 @@ private:
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
     RenderLoop* m_RenderLoop = nullptr;
+    ImageFilters* m_ImageFilters = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_CurrentTargetTexture = 0;

@@ -2,20 +2,18 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Math/ColorUtility.h"
-#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
 {
-ProfilerMarker s_ClearMarker(kProfilerCategoryRender, "Clear");
-
 constexpr uint32_t kClearBitColor = 1;
 constexpr uint32_t kClearBitDepth = 2;
 constexpr uint32_t kClearBitStencil = 4;
@@ -72,7 +70,7 @@ void Camera::ClearWithFlags(uint32_t kind, const ColorRGBAf& color, bool skyboxP
         bits &= kClearBitColor;
 
     GfxDevice& device = GetGfxDevice();
-    ProfilerMarkerScope sample(s_ClearMarker);
+    CameraProfilerScope sample(g_CameraMarkerClear);
     const double start = GetTimeSinceStartup();
     const int stereo = device.GetSinglePassStereo();
     if (stereo == 0)

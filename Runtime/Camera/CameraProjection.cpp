@@ -6,6 +6,9 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -366,6 +369,15 @@ Rectf Camera::GetPixelRect(bool applyDynamicScale) const
 
 Rectf Camera::GetRenderRectangle() const
 {
+    // While rendering into its stack's intermediate, the camera fills the whole intermediate.
+    if (m_IsRendering && m_CurrentTargetTexture != 0 && m_CurrentTargetTexture != m_TargetTexture.GetInstanceID())
+    {
+        const RenderTexture* current = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
+        const RenderTexture* explicitTarget =
+            m_ExplicitTargetBuffers ? RenderTextureMap::Query(m_TargetColorBuffers[0]) : nullptr;
+        if (current != nullptr && current != explicitTarget)
+            return Rectf(0.0f, 0.0f, float(current->GetScaledWidth()), float(current->GetScaledHeight()));
+    }
     return GetScreenViewportRect(true);
 }
 
@@ -373,7 +385,22 @@ void Camera::ApplyViewport() const
 {
     if (!IsGfxDevice())
         return;
-    GetGfxDevice().SetViewport(ToRectf(RoundRectToPixels(GetRenderRectangle())));
+    bool backBuffer = false;
+    if (RenderTexture* current = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture))
+        RenderTexture::SetActive(current, 0, -1, 0);
+    else if (m_ExplicitTargetBuffers)
+    {
+        RenderTexture::SetActive(m_TargetColorBufferCount, m_TargetColorBuffers, m_TargetDepthBuffer, nullptr, 0, -1, 0,
+                                 0);
+        backBuffer = m_TargetColorBuffers[0] == nullptr || m_TargetColorBuffers[0]->backBuffer != 0;
+    }
+    else
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        backBuffer = true;
+    }
+    const Rectf rect = backBuffer ? GetScreenViewportRect(true) : GetRenderRectangle();
+    GetGfxDevice().SetViewport(ToRectf(RoundRectToPixels(rect)));
 }
 
 void Camera::SetupShaderGlobals(const MatricesSnapshot& snapshot) const

@@ -6,12 +6,19 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEvents.h"
+#include "Runtime/Camera/CameraProfilerMarkers.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/RendererUpdates.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -24,6 +31,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -37,6 +46,47 @@ enum CameraMessage
 };
 
 CameraEventExecutor s_EventExecutor = nullptr;
+
+// Scripts run before a camera draws may have moved renderers and lights: their bounds, scene
+// entries and light data are brought up to date before anything reads them.
+void CameraRenderRunRendererUpdatePass()
+{
+    UpdateAllRenderers();
+    if (LightManager* lights = GetLightManager())
+        lights->HandleTransformChanges();
+}
+
+// The camera textures that an explicit render publishes for itself and that the enclosing
+// render must get back unchanged: whole property entries, companions included.
+class CameraRenderSavedGlobalTextures
+{
+public:
+    void Save(const ShaderPropertySheet& globals)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Names[i] = FastPropertyName::FromName(i == 0 ? "_CameraDepthTexture" : "_CameraDepthNormalsTexture").index;
+            m_Present[i] = globals.FindPropertyIndex(m_Names[i], kShaderPropTexture) >= 0;
+            if (m_Present[i])
+                m_Saved.CopyTexturePropertyFrom(globals, m_Names[i]);
+        }
+    }
+    void Restore(ShaderPropertySheet& globals) const
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            if (m_Present[i])
+                globals.CopyTexturePropertyFrom(m_Saved, m_Names[i]);
+            else if (globals.FindPropertyIndex(m_Names[i], kShaderPropTexture) >= 0)
+                globals.SetTextureFromBinding(m_Names[i], nullptr);
+        }
+    }
+
+private:
+    ShaderPropertySheet m_Saved{kMemTempAlloc};
+    int32_t m_Names[2] = {-1, -1};
+    bool m_Present[2] = {false, false};
+};
 } // namespace
 
 void SetCameraEventExecutor(CameraEventExecutor executor)
@@ -175,7 +225,10 @@ void Camera::CustomCull(uint32_t requestFlags, CullResults& results, bool sendPr
         inputs.replacementTag = results.replacementTag;
     }
     m_IsCulling = true;
-    RunCameraCull(inputs, requestFlags, GetActualRenderingPath(), results);
+    {
+        CameraProfilerScope sample(g_CameraMarkerCulling);
+        RunCameraCull(inputs, requestFlags, GetActualRenderingPath(), results);
+    }
     m_IsCulling = false;
 }
 
@@ -283,11 +336,21 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
         FillListenerViewParameters(view, inputs, inputs.worldToCamera);
         InvokeRendererTypeListeners(results.visibleRenderersByType, view);
     }
+    CameraRenderRunRendererUpdatePass();
 
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
     PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
+
+    // The stack decides where this camera draws: its intermediate, or the final target.
+    CameraStackRenderingState* stack = manager.GetCurrentCameraStack();
+    if (stack != nullptr)
+    {
+        RenderTexture* stackTarget = stack->GetOrCreateTarget();
+        m_CurrentTargetTexture = stackTarget != nullptr ? stackTarget->GetInstanceID() : 0;
+        manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+    }
 
     MatricesSnapshot fresh;
     if (snapshot == nullptr)
@@ -297,11 +360,16 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     }
     SetupRender(*snapshot, renderFlags);
 
-    perform(*this, results.sceneCullingParameters.renderingPath, results);
-    if (!replacement)
-        SendCameraMessage(kMessagePostRender);
-    if (IsGfxDevice())
-        GetGfxDevice().SetInvertProjectionMatrix(false);
+    {
+        CameraProfilerScope sample(g_CameraMarkerDrawing);
+        if (stack != nullptr && stack->NeedsIntermediateClear())
+            CopyTargetIntoIntermediate();
+        perform(*this, results.sceneCullingParameters.renderingPath, results);
+        if (!replacement)
+            SendCameraMessage(kMessagePostRender);
+        if (IsGfxDevice())
+            GetGfxDevice().SetInvertProjectionMatrix(false);
+    }
 
     const bool renders = (renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled();
     if (renders)
@@ -315,6 +383,18 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
                 pre(*this);
             ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
             manager.InvokeOnRenderObject();
+        }
+        if (stack != nullptr)
+        {
+            // Also without filters: the last camera of a stack drawn through an intermediate
+            // resolves it into the final target here.
+            static const dynamic_array<ImageFilter> s_NoFilters(kMemCamera);
+            ExecuteCameraEvent(kCameraEventBeforeImageEffects);
+            RenderTexture* next =
+                ImageFilters::RenderImageFilters(m_ImageFilters != nullptr ? m_ImageFilters->GetAfterFilters() : s_NoFilters);
+            m_CurrentTargetTexture = next != nullptr ? next->GetInstanceID() : 0;
+            manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+            ExecuteCameraEvent(kCameraEventAfterImageEffects);
         }
         if (post != nullptr)
             post(*this);
@@ -330,9 +410,35 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     m_CurrentTargetTexture = 0;
 }
 
+// The first camera of a stack that keeps what is already there (depth-only or no clear) starts
+// from a copy of its final target's contents in the stack's intermediate.
+void Camera::CopyTargetIntoIntermediate()
+{
+    RenderTexture* target = dynamic_cast<RenderTexture*>(GetTargetTexture());
+    RenderTexture* current = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    if (current == nullptr || current == target || context == nullptr || !IsGfxDevice())
+        return;
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    if (target != nullptr)
+        ImageFilters::Blit(*context, target, current);
+    else
+    {
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const RectInt pixels = RoundRectToPixels(GetPixelRect());
+        current->GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
+    }
+    if (m_ClearFlags == kDontClear)
+    {
+        RenderTexture::SetActive(current, 0, -1, 0);
+        GetGfxDevice().Clear(2u | 4u, nullptr, 1.0f, 0);
+    }
+    RenderTexture::SetActive(previous, 0, -1, 0);
+}
+
 void Camera::SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags)
 {
-    const RenderTexture* target = dynamic_cast<const RenderTexture*>(GetTargetTexture());
+    const RenderTexture* target = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
     if (target != nullptr)
     {
         const GraphicsFormat format = target->GetActualColorFormat();
@@ -359,7 +465,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
 {
     if (m_IsRenderingExplicitly)
         return;
+    CameraProfilerScope sample(g_CameraMarkerCustomRender);
     m_IsRenderingExplicitly = true;
+    CameraRenderRunRendererUpdatePass();
     RenderManager& manager = GetRenderManager();
     const bool saveState = (renderFlags & kCameraRenderKeepDeviceState) == 0 && IsGfxDevice();
     Rectf viewport;
@@ -371,6 +479,10 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     Matrix4x4f projection;
     Matrix4x4f world;
     const int32_t savedCamera = manager.GetCurrentCameraInstanceID();
+    ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+    CameraRenderSavedGlobalTextures savedTextures;
+    if (saveState && passContext != nullptr)
+        savedTextures.Save(passContext->properties);
     if (saveState)
     {
         GfxDevice& device = GetGfxDevice();
@@ -398,10 +510,17 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
         }
     }
     UpdateVelocity();
-    manager.SetCurrentCamera(this);
-    CullResults results;
-    CullWithReplacement(replacementShader, replacementTag, results);
-    Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    {
+        CameraStackScope stackScope(*this);
+        manager.SetCurrentCamera(this);
+        CullResults results;
+        CullWithReplacement(replacementShader, replacementTag, results);
+        Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+    }
+    if (HasIntermediateRendererManager())
+        GetIntermediateRendererManager().Clear(GetInstanceID(), 0);
+    if (saveState && passContext != nullptr && passContext == GetGlobalShaderPassContextPtr())
+        savedTextures.Restore(passContext->properties);
     if (saveState)
     {
         GfxDevice& device = GetGfxDevice();

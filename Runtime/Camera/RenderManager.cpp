@@ -5,9 +5,13 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraProfilerMarkers.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
@@ -107,33 +111,56 @@ void RenderManager::AddRemoveCamerasDelayed()
         AddCamera(Resolve(id));
 }
 
-// One camera per stack until camera stacks come: each camera renders alone into its target.
+// The list's stacks in order; each camera of a stack culls and renders into the targets its
+// stack chose.
 void RenderManager::RenderList(const dynamic_array<int32_t>& list, bool onScreen, int displayIndex,
                                ImageEffectCallback pre, ImageEffectCallback post)
 {
-    // A copy: the list stays as it is during the walk, but a camera render may re-sort it when
-    // it is not deferred (an explicit render inside a message).
-    dynamic_array<int32_t> order(list, kMemTempAlloc);
-    for (int32_t id : order)
+    dynamic_array<CameraStack> stacks(kMemTempAlloc);
+    BuildCameraStacks(list, stacks);
+    CameraStackRenderingState* enclosing = m_CurrentCameraStack;
+    CameraStackRenderingState state;
+    for (size_t s = 0; s < stacks.size(); ++s)
     {
-        Camera* camera = Resolve(id);
-        if (camera == nullptr || !IsActiveAndEnabled(*camera))
-            continue;
-        if (onScreen && (displayIndex != 0 || !TevraIsDisplayActive(0)))
-            continue;
-        SetCurrentCamera(camera);
-        CullResults results;
-        camera = Resolve(id);
-        if (camera != nullptr && IsActiveAndEnabled(*camera))
-            camera->Cull(results);
-        camera = Resolve(id);
-        if (camera != nullptr && IsActiveAndEnabled(*camera))
+        state.Reset();
+        m_CurrentCameraStack = &state;
+        state.BeginStack(stacks[s], s == 0);
+        for (int32_t id : stacks[s].cameras)
         {
-            camera->UpdateVelocity();
-            camera->Render(results, nullptr, kCameraRenderApplyViewport,
-                           Camera::DefaultPerformRenderFunction::Instance(), onScreen ? pre : nullptr,
-                           onScreen ? post : nullptr);
+            Camera* camera = Resolve(id);
+            if (camera == nullptr)
+                continue;
+            state.SetCurrentCamera(camera);
+            if (!IsActiveAndEnabled(*camera))
+                continue;
+            if (onScreen && (displayIndex != 0 || !TevraIsDisplayActive(0)))
+                continue;
+            CameraProfilerScope sample(g_CameraMarkerRender);
+            RendererScene& scene = GetRendererScene();
+            scene.BeginCameraRender();
+            SetCurrentCamera(camera);
+            {
+                CullResults results;
+                camera = Resolve(id);
+                if (camera != nullptr && IsActiveAndEnabled(*camera))
+                    camera->Cull(results);
+                camera = Resolve(id);
+                if (camera != nullptr && IsActiveAndEnabled(*camera))
+                {
+                    camera->UpdateVelocity();
+                    camera->Render(results, nullptr, kCameraRenderApplyViewport,
+                                   Camera::DefaultPerformRenderFunction::Instance(), onScreen ? pre : nullptr,
+                                   onScreen ? post : nullptr);
+                }
+                // What was drawn for this camera alone is done with.
+                if (HasIntermediateRendererManager())
+                    GetIntermediateRendererManager().Clear(id, 0);
+            }
+            scene.EndCameraRender();
         }
+        state.EndStack();
+        state.ReleaseTemporaries();
+        m_CurrentCameraStack = enclosing;
     }
 }
 

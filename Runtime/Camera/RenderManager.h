@@ -15,6 +15,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 class Camera;
+class CameraStackRenderingState;
 
 class RenderManager
 {
@@ -69,6 +70,10 @@ public:
     // A render texture is cleaned up: the current camera state stops drawing into it.
     void OnRenderTextureReleased(int32_t instanceID);
 
+    // The render state of the camera stack being rendered; null between stacks.
+    CameraStackRenderingState* GetCurrentCameraStack() const { return m_CurrentCameraStack; }
+    void SetCurrentCameraStack(CameraStackRenderingState* stack) { m_CurrentCameraStack = stack; }
+
     // The player loop's batch-mode step: nothing draws in batch mode.
     void UpdateBatchMode();
 
@@ -78,6 +83,7 @@ private:
                     ImageEffectCallback post);
 
     int32_t m_CurrentCamera = 0;
+    CameraStackRenderingState* m_CurrentCameraStack = nullptr;
     int32_t m_CurrentTargetTexture = 0;
     bool m_CurrentCameraRendering = false;
     bool m_InsideRender = false;

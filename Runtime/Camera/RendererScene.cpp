@@ -199,6 +199,18 @@ void RendererScene::ApplyPendingChanges()
     }
 }
 
+void RendererScene::BeginCameraRender()
+{
+    if (!IsInPendingMode())
+        ApplyPendingChangesAndOcclusionData();
+}
+
+void RendererScene::EndCameraRender()
+{
+    if (!IsInPendingMode())
+        ApplyPendingChanges();
+}
+
 void RendererScene::ApplyPendingChangesAndOcclusionData()
 {
     ApplyPendingChanges();

@@ -40,6 +40,11 @@ public:
     void CancelPendingAdd(Renderer& renderer);
     void ApplyPendingChanges();
     void ApplyPendingChangesAndOcclusionData();
+    // Around each camera of a frame: what was queued outside a render (and the next occlusion
+    // data) lands before the camera culls; what its render queued lands once it has finished.
+    // Both leave the queues alone while the scene is in pending mode.
+    void BeginCameraRender();
+    void EndCameraRender();
     // Nests: each true needs a false. The intermediate renderer list is locked meanwhile.
     void SetPendingMode(bool on);
     bool IsInPendingMode() const { return m_PendingModeDepth > 0; }

@@ -20,6 +20,7 @@
 #include "Runtime/Managed/LazyScriptCache.h"
 #include "Runtime/Managed/ScriptBehaviourAnimationBinding.h"
 #include "Runtime/Managed/ScriptBehaviourObjectHost.h"
+#include "Runtime/Managed/ScriptBehaviourImageFilters.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -427,8 +428,7 @@ void ScriptBehaviour::AddToManager()
                 return;
         }
     }
-    // Image effects register with the camera of the game object; this build has no camera with
-    // an image-effect list, so there is nothing to join.
+    AddScriptImageFilter(*this);
     SetAudioFilterBypass(false);
 }
 
@@ -463,6 +463,8 @@ void ScriptBehaviour::RemoveFromUpdateLists()
 void ScriptBehaviour::RemoveFromManager()
 {
     RemoveFromUpdateLists();
+    // First: the camera must not call a behaviour that its disable message destroys.
+    RemoveScriptImageFilter(*this);
     ScriptingObjectPtr instance = GetInstance();
     if (instance == SCRIPTING_NULL || m_ScriptRef.IsStateMachineScript())
         return;

@@ -122,6 +122,9 @@ class ScriptBehaviour : public Behaviour
     static constexpr int32_t kLateUpdateIndex = 1;
     static constexpr int32_t kFixedUpdateIndex = 2;
 
+    // The script's method of a fixed message (ScriptBehaviourMessages.h); null without one.
+    ScriptingMethodPtr GetMessageMethod(int32_t index) const { return Method(index); }
+
 private:
     void AddToUpdateLists();
     void RemoveFromUpdateLists();

@@ -22,6 +22,14 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/MarkerEventRecorder.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -226,7 +234,7 @@ TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
     SetCameraEventExecutor(&RecordCameraEvent);
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     EXPECT_EQ(TakeLog(), (Log{"Eye.OnPreCull", "Eye.OnPreRender", "Eye.OnPostRender", "Eye.Event23", "Eye.Event24",
-                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event20"}));
+                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event18", "Eye.Event19", "Eye.Event20"}));
     // A replacement-shader render sends no messages; its events still run.
     Camera& camera = MakeCamera("Replace");
     camera.SetDepth(10.0f);
@@ -276,10 +284,192 @@ TEST_F(CameraRenderTest, AnExplicitRenderPutsTheDeviceAndTheCurrentCameraBack)
     // The matrices are those from before the render, not the probe's.
     EXPECT_FLOAT_EQ(7.0f, device.GetViewMatrix().Get(0, 3));
 
-    // Without saving the state, the probe's own set-up stays.
+    // Without saving the state, the probe's own set-up stays; its stack scope still gives the
+    // enclosing camera back.
     probe.StandaloneRenderDefault(kCameraRenderKeepDeviceState);
-    EXPECT_EQ(&probe, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    EXPECT_FLOAT_EQ(0.0f, device.GetViewMatrix().Get(0, 3)) << "the probe's view";
     GetRenderManager().SetCurrentCamera(nullptr);
     DestroyGfxDevice();
+}
+
+// Which camera markers open and close, in order, while attached.
+struct CameraMarkerTrace
+{
+    explicit CameraMarkerTrace(std::vector<const char*> names)
+    {
+        hooks.resize(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            hooks[i].function = &Record;
+            hooks[i].userData = this;
+            hooks[i].next = nullptr;
+            markers.push_back(FindStaticMarker(names[i]));
+            EXPECT_NE(nullptr, markers.back()) << names[i];
+            if (markers.back() != nullptr)
+                GetProfilerManager()->AddMarkerCallback(&hooks[i], markers.back());
+        }
+    }
+    ~CameraMarkerTrace()
+    {
+        for (size_t i = 0; i < hooks.size(); ++i)
+        {
+            if (markers[i] != nullptr)
+                GetProfilerManager()->RemoveMarkerCallback(&hooks[i], markers[i]);
+        }
+    }
+    static void Record(const ProfilerMarker* marker, uint32_t eventType, uint32_t, const void*, void* self)
+    {
+        static_cast<CameraMarkerTrace*>(self)->events.push_back(
+            std::string(eventType == kProfilerMarkerEventBegin ? "+" : "-") + marker->GetName());
+    }
+    std::vector<ProfilerMarkerCallback> hooks;
+    std::vector<ProfilerMarker*> markers;
+    Log events;
+};
+
+// Each camera of a frame is one "Camera.Render" sample holding its cull and its drawing, and the
+// device sees the same brackets as profile events; an explicit render is a "Camera.CustomRender".
+TEST_F(CameraRenderTest, CameraRendersAreBracketedByProfilerSamplesAndDeviceEvents)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    MakeCamera("Eye", 0.0f, false);
+    Camera& probe = MakeCamera("Probe", 0.0f, false);
+    probe.SetEnabled(false);
+    {
+        CameraMarkerTrace trace({"Camera.Render", "Culling", "Drawing", "Camera.CustomRender"});
+        GetGfxDevice().BeginFrame();
+        GetRenderManager().RenderCameras(0, nullptr, nullptr);
+        probe.StandaloneRenderDefault();
+        EXPECT_EQ(trace.events, (Log{"+Camera.Render", "+Culling", "-Culling", "+Drawing", "-Drawing",
+                                     "-Camera.Render", "+Camera.CustomRender", "+Culling", "-Culling", "+Drawing",
+                                     "-Drawing", "-Camera.CustomRender"}));
+        Log deviceEvents;
+        for (const NullGfxDevice::ProfileEvent& event : static_cast<NullGfxDevice&>(GetGfxDevice()).GetProfileEvents())
+        {
+            if (std::find(trace.markers.begin(), trace.markers.end(), event.marker) != trace.markers.end())
+                deviceEvents.push_back(std::string(event.begin ? "+" : "-") + event.marker->GetName());
+        }
+        EXPECT_EQ(deviceEvents, trace.events);
+    }
+    DestroyGfxDevice();
+}
+
+// An explicit render inside another camera's render publishes its own camera textures; the
+// enclosing render gets its own back, and one it did not have stays unbound.
+TEST_F(CameraRenderTest, AnExplicitRenderGivesTheCameraTexturesOfTheEnclosingRenderBack)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
+    if (ownContext)
+    {
+        ASSERT_TRUE(CreateGlobalShaderPassContext());
+    }
+    ShaderPropertySheet& globals = GetGlobalShaderPassContextPtr()->properties;
+    const int32_t depth = FastPropertyName::FromName("_CameraDepthTexture").index;
+    const int32_t depthNormals = FastPropertyName::FromName("_CameraDepthNormalsTexture").index;
+    globals.SetTextureWithSize(depth, 77, 64, 32, 1.0f / 64.0f, 1.0f / 32.0f);
+    const auto bound = [&](int32_t name) {
+        const int index = globals.FindPropertyIndex(name, kShaderPropTexture);
+        return index < 0 ? TextureID(0) : globals.GetTextureAt(index)->textureID;
+    };
+
+    Camera& probe = MakeCamera("Probe");
+    probe.SetEnabled(false);
+    OnMessage("Probe", "OnPreRender", [&] {
+        globals.SetTextureWithSize(depth, 99, 8, 8, 0.125f, 0.125f);
+        globals.SetTextureWithSize(depthNormals, 98, 8, 8, 0.125f, 0.125f);
+    });
+    probe.StandaloneRenderDefault();
+    EXPECT_EQ(TakeMessages("OnPreRender").size(), 1u);
+    EXPECT_EQ(bound(depth), TextureID(77));
+    EXPECT_EQ(bound(depthNormals), TextureID(0)) << "absent before: left unbound";
+    float texel[4] = {};
+    globals.GetVectorAt(globals.FindPropertyIndex(FastPropertyName::FromName("_CameraDepthTexture_TexelSize").index,
+                                                  kShaderPropVector),
+                        texel);
+    EXPECT_FLOAT_EQ(texel[2], 64.0f) << "the companions come back too";
+
+    // Keeping the device state keeps what the render published.
+    probe.StandaloneRenderDefault(kCameraRenderKeepDeviceState);
+    EXPECT_EQ(bound(depth), TextureID(99));
+    GetRenderManager().SetCurrentCamera(nullptr);
+    if (ownContext)
+        DeleteGlobalShaderPassContext();
+    DestroyGfxDevice();
+}
+
+// Reads, as the render loop would, the scene's bounds of one renderer.
+class CameraRenderBoundsProbe : public Camera::PerformRenderFunction
+{
+public:
+    explicit CameraRenderBoundsProbe(Renderer& renderer) : m_Renderer(renderer) {}
+    void operator()(Camera&, int, CullResults&) const override
+    {
+        centres.push_back(GetRendererScene().GetBounds()[m_Renderer.GetSceneHandle()].m_Center.x);
+    }
+    mutable std::vector<float> centres;
+
+private:
+    Renderer& m_Renderer;
+};
+
+// A renderer moved by a script before the camera draws is drawn where it now is, in the frame's
+// render and in an explicit one.
+TEST_F(CameraRenderTest, RenderersMovedBeforeTheDrawingAreUpToDateWhenItRuns)
+{
+    Camera& camera = MakeCamera("Eye");
+    GameObject& box = MakeGameObject("Box");
+    box.QueryTransform()->SetPosition(Vector3f(0, 0, 10));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(box, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    float x = 3.0f;
+    OnMessage("Eye", "OnPreRender", [&] { box.QueryTransform()->SetPosition(Vector3f(x, 0, 10)); });
+    CameraRenderBoundsProbe probe(*renderer);
+    CullResults results;
+    camera.Cull(results);
+    camera.Render(results, nullptr, kCameraRenderApplyViewport, probe);
+    x = -2.0f;
+    camera.StandaloneRender(0, nullptr, "", probe);
+    EXPECT_EQ(probe.centres, (std::vector<float>{3.0f, -2.0f}));
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+// Each camera's render is bracketed by the renderer scene: what was queued while the scene was
+// held lands before the camera, even one that then does not cull; and what was queued for one
+// camera alone is gone once it has rendered, while another camera's stays.
+TEST_F(CameraRenderTest, EachCameraRenderLandsQueuedRenderersAndClearsItsOwnRequests)
+{
+    Material::MakeDefaultMaterialForEmptySlots();
+    Camera& camera = MakeCamera("Shy");
+    Camera& other = MakeCamera("Other", 0.0f, false);
+    other.SetEnabled(false);
+    OnMessage("Shy", "OnPreCull", [&] { camera.SetEnabled(false); });
+    RendererScene& scene = GetRendererScene();
+    const uint32_t entries = scene.GetEntryCount();
+    scene.SetPendingMode(true);
+    GameObject& box = MakeGameObject("Box");
+    AddComponent(box, TypeOf<MeshRenderer>(), nullptr, nullptr);
+    scene.SetPendingMode(false);
+    ASSERT_EQ(scene.GetEntryCount(), entries) << "queued";
+
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
+    const auto request = [&] {
+        return MeshIntermediateRenderer::Create(Matrix4x4f::identity, 11, AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)),
+                                                0, 0, 0, sheet);
+    };
+    IntermediateRendererManager& requests = GetIntermediateRendererManager();
+    ASSERT_TRUE(requests.GetOrCreate(camera.GetInstanceID()).Add(request()));
+    ASSERT_TRUE(requests.GetOrCreate(other.GetInstanceID()).Add(request()));
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"Shy.OnPreCull"}));
+    EXPECT_EQ(scene.GetEntryCount(), entries + 1);
+    EXPECT_EQ(requests.Find(camera.GetInstanceID())->GetRendererCount(), 0u);
+    EXPECT_EQ(requests.Find(other.GetInstanceID())->GetRendererCount(), 1u);
+    other.StandaloneRenderDefault();
+    EXPECT_EQ(requests.Find(other.GetInstanceID())->GetRendererCount(), 0u) << "an explicit render clears its own";
+    GetRenderManager().SetCurrentCamera(nullptr);
+    requests.ClearAll();
+    sheet->Release();
 }
 } // namespace

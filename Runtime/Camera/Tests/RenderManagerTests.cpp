@@ -78,6 +78,8 @@ TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersOnlyWithTheOffscreenCa
     // The player's frame: the off-screen camera first, whatever the depths.
     ASSERT_TRUE(CreateNullGfxDevice());
     PlayerRenderOnlyFrame(false);
+    // The camera drew into its target, which now holds device surfaces.
+    RenderTexture::ReleaseAll();
     DestroyGfxDevice();
     EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"Texture.OnPreRender", "Screen.OnPreRender"}));
 

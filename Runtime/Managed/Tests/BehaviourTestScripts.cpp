@@ -75,6 +75,10 @@ void Ask(EngineObject* self, int32_t, int32_t)
 {
     Record(self, "Ask");
 }
+void OnRenderImage(EngineObject* self, osk::Object*, osk::Object*)
+{
+    Record(self, "OnRenderImage");
+}
 
 template <const char* Name>
 osk::ClassBuilder& AddMessage(osk::ClassBuilder& builder)
@@ -152,6 +156,12 @@ void DefineBehaviourTestClasses(osk::Image& image)
     AddMessage<kOnPreRender>(listener);
     AddMessage<kOnPostRender>(listener);
     listener.Done();
+
+    osk::ClassBuilder(image, kNamespace, "Filter", size)
+        .Parent(behaviour)
+        .Method("OnRenderImage", &osk::InstanceInvoker<&OnRenderImage>::Invoke, osk::ByVal(c.voidClass),
+                {{"source", osk::ByVal(c.object)}, {"destination", osk::ByVal(c.object)}})
+        .Done();
 
     osk::ClassBuilder(image, "TevraEngine", "SetupCoroutine", sizeof(osk::Object))
         .Method("InvokeMember", &osk::StaticInvoker<&InvokeMember>::Invoke, osk::ByVal(c.object),

@@ -14,6 +14,7 @@
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
 //   ScriptableObject with Awake, OnEnable, OnDisable, OnDestroy): scripts components cannot use
 //   Drawn       Start OnRenderObject OnGUI
+//   Filter      OnRenderImage(object source, object destination)
 // and TevraEngine.SetupCoroutine.InvokeMember (target, name, argument), which logs
 // "<name>.InvokeMember(<method>, <argument class>)".
 #include <functional>

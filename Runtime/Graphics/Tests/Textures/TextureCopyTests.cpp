@@ -30,9 +30,11 @@ protected:
     }
     void TearDown() override
     {
-        SetConvertTextureBlit(ConvertTextureBlit());
+        SetConvertTextureBlit(m_SavedBlit);
         TextureDeviceTest::TearDown();
     }
+    // The blit the engine installed at start-up, given back after each test.
+    ConvertTextureBlit m_SavedBlit = GetConvertTextureBlit();
     Texture2D* Make2D(int width, int height, TextureFormat format, int mips, uint8_t fill)
     {
         Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
@@ -331,6 +333,7 @@ TEST_F(TextureCopyTest, ConversionCopiesTheDrawnTemporaryIntoTheElement)
     Texture2D* source = Make2D(8, 8, kTexFormatRGBA32, 1, 0);
     GetGraphicsCaps().copyTextureSupport = 31;
     LogCapture log;
+    SetConvertTextureBlit(ConvertTextureBlit());
     EXPECT_FALSE(ConvertTexture(*source, 0, *array, 2)) << "nothing draws without the blit";
     EXPECT_TRUE(log.Contains("cannot draw without the image-effect blit")) << log.Text();
 

@@ -1,0 +1,35 @@
+#pragma tevra shader "Hidden/BlitToDepth_MSAA"
+// The first sample of a multisampled depth texture written into the depth buffer of the target.
+#pragma tevra property _MainTex texture "Texture" Any white
+
+uniform mat4 tevra_ObjectToWorld;
+uniform mat4 tevra_MatrixVP;
+
+#pragma tevra subshader
+#pragma tevra pass "TODEPTHMSAA"
+#pragma tevra state ztest always
+#pragma tevra state zwrite on
+#pragma tevra state colmask 0
+#pragma tevra state cull off
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2DMS _MainTex;
+in vec2 vs_TEXCOORD0;
+layout(location = 0) out vec4 SV_Target0;
+void main()
+{
+    ivec2 size = textureSize(_MainTex);
+    gl_FragDepth = texelFetch(_MainTex, ivec2(vs_TEXCOORD0 * vec2(size)), 0).r;
+    SV_Target0 = vec4(0.0);
+}
+#endif
