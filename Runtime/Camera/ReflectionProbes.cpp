@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -56,12 +57,14 @@ void ReflectionProbes::Initialize()
 {
     if (g_ReflectionProbesManager == nullptr)
         g_ReflectionProbesManager = TEVRA_NEW(ReflectionProbes, kMemRenderer)();
+    InitializeReflectionProbeAnchorManager();
 }
 
 void ReflectionProbes::Cleanup()
 {
     TEVRA_DELETE(g_ReflectionProbesManager, kMemRenderer);
     g_ReflectionProbesManager = nullptr;
+    CleanupReflectionProbeAnchorManager();
 }
 
 ReflectionProbes::ReflectionProbes()
@@ -374,7 +377,7 @@ void ReflectionProbes::FillRecords(ReflectionProbe& probe, ReflectionProbeBounds
     data.importance = probe.GetImportance();
     data.textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
     data.boxProjection = probe.GetBoxProjection() ? 1 : 0;
-    data.hasAnchor = 0;
+    data.hasAnchor = transform != nullptr && HasProbeAnchor(*transform) ? 1 : 0;
     data.probeInstanceID = probe.GetInstanceID();
     const GameObject* gameObject = probe.GetGameObjectPtr();
     data.sceneHandle = gameObject != nullptr ? int64_t(gameObject->GetSceneCullingMask()) : -1;
