@@ -5,6 +5,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/CullingSetup.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbeCulling.h"
@@ -219,5 +221,16 @@ TEST_F(ReflectionProbeAnchorTest, CameraCullingListsCandidatesWithTheirVisibilit
     const uint64_t probeScenes = uint64_t(GetReflectionProbes()->GetProbeData()[0].sceneHandle);
     CullReflectionProbesForCamera(planes, 1, ~probeScenes, *GetReflectionProbes(), culled);
     EXPECT_TRUE(culled.empty() || probeScenes == ~0ull);
+
+    // The camera's culling hands the visible ones to per-object probe culling.
+    CullResults results;
+    results.sceneCullingParameters.cullingPlanes[0] = planes[0];
+    results.sceneCullingParameters.cullingPlaneCount = 1;
+    results.sceneCullingParameters.sceneCullingMask = ~0ull;
+    CollectVisibleReflectionProbes(results);
+    ASSERT_EQ(results.visibleReflectionProbes.size(), 1u);
+    EXPECT_EQ(results.visibleReflectionProbes[0].bounds.m_Center, Vector3f(0, 0, 10));
+    const ReflectionProbe* seenProbe = seen.QueryComponent<ReflectionProbe>();
+    EXPECT_EQ(results.visibleReflectionProbes[0].sceneIndex, seenProbe->GetDataIndex());
 }
 } // namespace
