@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/ReflectionProbes.h"
@@ -341,6 +342,9 @@ void ScheduleCullingJobs(CullResults& results)
 
 void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath, CullResults& results)
 {
+    // Proxy volumes follow their renderers before anything is culled against them.
+    if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->UpdateAll();
     PrepareCullResults(camera, requestFlags, renderingPath, results);
     CameraCullingData cullingData;
     const bool hasCullingData = FillCameraCullingData(camera, false, cullingData);
