@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -751,6 +752,9 @@ namespace
 //    (every stored field, RendererContent.h; its references are set once every object exists)
 //   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
 //    "spotAngle": 40, "renderMode": 1, "drawHalo": false}
+//   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
+//    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
+//    "intensity": 1}
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -892,6 +896,38 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
     return true;
 }
 
+// One setting of a reflection probe; false for a name it does not have or a value it does not take.
+bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    Vector3f vector;
+    const bool small = value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2;
+    if (name == "type" && value.IsInt() && (value.GetInt() == 0 || value.GetInt() == 1))
+        probe.SetProbeType(value.GetInt());
+    else if (name == "mode" && small)
+        probe.SetMode(value.GetInt());
+    else if (name == "refreshMode" && small)
+        probe.SetRefreshMode(value.GetInt());
+    else if (name == "timeSlicingMode" && small)
+        probe.SetTimeSlicingMode(value.GetInt());
+    else if (name == "resolution" && value.IsInt() && value.GetInt() >= 16 && value.GetInt() <= 2048)
+        probe.SetResolution(value.GetInt());
+    else if (name == "importance" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 32767)
+        probe.SetImportance(int16_t(value.GetInt()));
+    else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
+        probe.SetIntensityMultiplier(number);
+    else if (name == "boxProjection" && value.IsBool())
+        probe.SetBoxProjection(value.GetBool());
+    else if (name == "boxSize" && ReadPosition(&value, vector) && vector.x >= 0.0f && vector.y >= 0.0f &&
+             vector.z >= 0.0f)
+        probe.SetBoxSize(vector);
+    else if (name == "boxOffset" && ReadPosition(&value, vector))
+        probe.SetBoxOffset(vector);
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, std::string& error)
 {
@@ -903,10 +939,12 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "Camera"         ? TypeOf<Camera>()
                              : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
                              : className == "Light"          ? TypeOf<Light>()
-                                                             : nullptr;
+                             : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
+                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer or Light";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, Light "
+                "or ReflectionProbe";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -950,6 +988,10 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         {
         }
         else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
+        {
+        }
+        else if (type == TypeOf<ReflectionProbe>() &&
+                 SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
         {
         }
         else

@@ -5,6 +5,7 @@
 #include "DataBuilder/ScriptMapperInspector.h"
 #include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/LightInspector.h"
+#include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
 #include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
@@ -47,6 +48,7 @@ const int32_t kMeshRendererClassID = 23;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
+const int32_t kReflectionProbeClassID = 215;
 const int32_t kRenderSettingsClassID = 104;
 const int32_t kGraphicsSettingsClassID = 30;
 const int32_t kQualitySettingsClassID = 47;
@@ -684,6 +686,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kLightClassID)
             out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kReflectionProbeClassID)
+            out << "    " << DescribeStoredReflectionProbe(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
         if (classID == kRenderSettingsClassID)
             out << "    " << DescribeStoredRenderSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
