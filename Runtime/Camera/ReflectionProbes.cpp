@@ -14,11 +14,13 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
 ReflectionProbes* g_ReflectionProbesManager = nullptr;
+ProfilerMarker s_ReflectionProbesUpdateMarker(kProfilerCategoryRender, "ReflectionProbes.Update");
 
 int32_t ReflectionProbesFrameCount()
 {
@@ -188,6 +190,7 @@ void ReflectionProbes::ScheduleRefresh(int32_t kind, ReflectionProbe& probe, int
 
 bool ReflectionProbes::Update()
 {
+    ProfilerMarkerScope scope(s_ReflectionProbesUpdateMarker);
     for (ReflectionProbe* probe : m_Enabled)
     {
         if (probe->GetMode() == kReflectionProbeRealtime && probe->GetRefreshMode() == kReflectionProbeRefreshEveryFrame)
