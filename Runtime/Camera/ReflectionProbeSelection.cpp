@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ReflectionProbeSelection.h"
 #include <algorithm>
+#include <mutex>
 #include "Runtime/Camera/Culling/PerObjectReflectionProbeCulling.h"
 #include "Runtime/Containers/DynamicArray.h"
 
@@ -40,6 +41,31 @@ void ReflectionProbeSelectionGrow(ReflectionProbeDefaultRecord& slot, const AABB
     slot.extents = (hi - lo) * 0.5f;
 }
 } // namespace
+
+void GatherVisibleReflectionProbes(const VisibleReflectionProbe* visible, uint32_t count,
+                                   dynamic_array<CulledReflectionProbe>& out, ReflectionProbeBlendInfo& defaults)
+{
+    out.clear();
+    const ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr)
+    {
+        ReflectionProbeDefaultRecord sky[2];
+        defaults = MakeDefaultReflectionProbeBlend(sky);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(probes->GetDataMutex());
+    defaults = MakeDefaultReflectionProbeBlend(probes->GetDefaultData());
+    const dynamic_array<ReflectionProbeDataRecord>& data = probes->GetProbeData();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        CulledReflectionProbe& record = out.emplace_back();
+        record.bounds = visible[i].bounds;
+        record.probeIndex = int32_t(visible[i].sceneIndex);
+        record.visible = true;
+        if (visible[i].sceneIndex >= 0 && uint64_t(visible[i].sceneIndex) < data.size())
+            record.data = data[size_t(visible[i].sceneIndex)];
+    }
+}
 
 ReflectionProbeBlendInfo MakeDefaultReflectionProbeBlend(const ReflectionProbeDefaultRecord defaults[2])
 {

@@ -10,6 +10,7 @@
 // Pure; any thread.
 #include <cstdint>
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/AABB.h"
 
 struct ReflectionProbeBlendInfo
@@ -37,6 +38,13 @@ enum ReflectionProbeUsage
 
 // The sky records as a blend: both slots the defaults, blend 1.
 ReflectionProbeBlendInfo MakeDefaultReflectionProbeBlend(const ReflectionProbeDefaultRecord defaults[2]);
+
+struct VisibleReflectionProbe;
+
+// The records of a camera's visible probes (probeIndex = the manager's data index) and the sky
+// defaults, read from the manager under its data mutex; the sky alone without a manager.
+void GatherVisibleReflectionProbes(const VisibleReflectionProbe* visible, uint32_t count,
+                                   dynamic_array<CulledReflectionProbe>& out, ReflectionProbeBlendInfo& defaults);
 
 // probeList indexes culled. forcedProbe is a probe index (as culled[i].probeIndex) of a
 // renderer anchored to a probe, -1 when none.

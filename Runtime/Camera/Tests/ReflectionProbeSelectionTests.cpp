@@ -2,6 +2,7 @@
 // transform exists, the sampling bounds of anchored renderers, and camera probe culling by
 // scene mask and view.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -232,5 +233,20 @@ TEST_F(ReflectionProbeAnchorTest, CameraCullingListsCandidatesWithTheirVisibilit
     EXPECT_EQ(results.visibleReflectionProbes[0].bounds.m_Center, Vector3f(0, 0, 10));
     const ReflectionProbe* seenProbe = seen.QueryComponent<ReflectionProbe>();
     EXPECT_EQ(results.visibleReflectionProbes[0].sceneIndex, seenProbe->GetDataIndex());
+
+    // What the forward loop reads for a renderer inside the seen probe: that probe at full weight.
+    dynamic_array<CulledReflectionProbe> gathered(kMemTempAlloc);
+    ReflectionProbeBlendInfo sky;
+    GatherVisibleReflectionProbes(results.visibleReflectionProbes.data(), 1, gathered, sky);
+    ASSERT_EQ(gathered.size(), 1u);
+    EXPECT_EQ(gathered[0].data.probeInstanceID, seenProbe->GetInstanceID());
+    EXPECT_TRUE(std::isinf(sky.probes[0].extents.x));
+    const int32_t list[] = {0};
+    ReflectionProbeBlendInfo chosen;
+    GetRendererReflectionProbes(sky, gathered.data(), 1, list, 1, AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)),
+                                kReflectionProbeUsageBlendProbes, -1, -1, chosen);
+    EXPECT_EQ(chosen.probes[0].center, Vector3f(0, 0, 10));
+    EXPECT_EQ(chosen.probes[1].textureID, sky.probes[1].textureID);
+    EXPECT_FLOAT_EQ(chosen.blend, 1.0f);
 }
 } // namespace
