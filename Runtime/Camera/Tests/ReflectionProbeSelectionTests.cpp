@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -167,6 +168,25 @@ TEST_F(ReflectionProbeAnchorTest, AnchorSetBeforeItsObjectLoadsResolvesOnTheNext
     EXPECT_EQ(FindProbeAnchor(kLaterID), nullptr);
     AddProbeAnchorReference(0);
     EXPECT_EQ(FindProbeAnchor(0), nullptr);
+}
+
+TEST_F(ReflectionProbeAnchorTest, RenderersInTheSceneReferenceTheirAnchor)
+{
+    GameObject& anchor = MakeGameObject("Anchor");
+    GameObject& drawn = MakeGameObject("Drawn");
+    auto* renderer = static_cast<MeshRenderer*>(AddComponent(drawn, TypeOf<MeshRenderer>()));
+    ASSERT_NE(renderer, nullptr);
+    if (!renderer->IsInScene())
+        GTEST_SKIP() << "no renderer scene in this test program";
+    const int32_t anchorID = anchor.QueryTransform()->GetInstanceID();
+    renderer->m_ProbeAnchor = anchor.QueryTransform();
+    renderer->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_NE(FindProbeAnchor(anchorID), nullptr);
+    EXPECT_EQ(FindProbeAnchor(anchorID)->referenceCount, 1);
+    renderer->SetEnabled(false);
+    EXPECT_EQ(FindProbeAnchor(anchorID), nullptr);
+    renderer->SetEnabled(true);
+    EXPECT_EQ(FindProbeAnchor(anchorID)->referenceCount, 1);
 }
 
 TEST_F(ReflectionProbeAnchorTest, SamplingBoundsOfAnchoredRenderers)
