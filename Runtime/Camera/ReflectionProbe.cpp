@@ -73,7 +73,13 @@ ReflectionProbe::ReflectionProbe(MemLabelId label, ObjectCreationMode mode) : Be
     Reset();
 }
 
-ReflectionProbe::~ReflectionProbe() = default;
+ReflectionProbe::~ReflectionProbe()
+{
+    // A probe destroyed without being deactivated first must not stay in the manager's list.
+    ReflectionProbes* manager = GetReflectionProbes();
+    if (manager != nullptr && manager->IsEnabled(*this))
+        manager->RemoveProbe(*this);
+}
 
 void ReflectionProbe::Reset()
 {

@@ -210,6 +210,18 @@ TEST_F(ReflectionProbeRefreshTest, DisabledProbeRefreshIsIgnoredWithAWarning)
     EXPECT_TRUE(Probes().GetSlicedSteps().empty());
 }
 
+TEST_F(ReflectionProbeRefreshTest, DestroyedProbeLeavesTheManager)
+{
+    ReflectionProbe* probe = Make<ReflectionProbe>(false);
+    probe->Reset();
+    Probes().AddProbe(*probe);
+    Probes().RenderProbe(*probe, 1, nullptr, false);
+    DestroySingleObject(probe);
+    EXPECT_TRUE(Probes().GetEnabledProbes().empty());
+    EXPECT_TRUE(Probes().GetSlicedSteps().empty());
+    EXPECT_FALSE(Probes().Update());
+}
+
 TEST_F(ReflectionProbeRefreshTest, CaptureRecordsArePooledByKey)
 {
     ReflectionProbe& a = AddRealtimeProbe("A", kReflectionProbeRefreshViaScripting, 2);
