@@ -34,6 +34,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -768,6 +769,9 @@ namespace
 //    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
 //   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
 //    ContentLook.h)
+//   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
+//    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
+//    "intensity": 1}
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -911,6 +915,38 @@ bool SetLightValue(Light& light, const std::string& name, const Json& value)
     return true;
 }
 
+// One setting of a reflection probe; false for a name it does not have or a value it does not take.
+bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    Vector3f vector;
+    const bool small = value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 2;
+    if (name == "type" && value.IsInt() && (value.GetInt() == 0 || value.GetInt() == 1))
+        probe.SetProbeType(value.GetInt());
+    else if (name == "mode" && small)
+        probe.SetMode(value.GetInt());
+    else if (name == "refreshMode" && small)
+        probe.SetRefreshMode(value.GetInt());
+    else if (name == "timeSlicingMode" && small)
+        probe.SetTimeSlicingMode(value.GetInt());
+    else if (name == "resolution" && value.IsInt() && value.GetInt() >= 16 && value.GetInt() <= 2048)
+        probe.SetResolution(value.GetInt());
+    else if (name == "importance" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 32767)
+        probe.SetImportance(int16_t(value.GetInt()));
+    else if (name == "intensity" && ToFloat(value, number) && number >= 0.0f)
+        probe.SetIntensityMultiplier(number);
+    else if (name == "boxProjection" && value.IsBool())
+        probe.SetBoxProjection(value.GetBool());
+    else if (name == "boxSize" && ReadPosition(&value, vector) && vector.x >= 0.0f && vector.y >= 0.0f &&
+             vector.z >= 0.0f)
+        probe.SetBoxSize(vector);
+    else if (name == "boxOffset" && ReadPosition(&value, vector))
+        probe.SetBoxOffset(vector);
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, ContentLookBuilder& look,
                            std::string& error)
@@ -924,11 +960,12 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
                              : className == "Light"          ? TypeOf<Light>()
                              : className == "MeshFilter"     ? TypeOf<MeshFilter>()
-                                                             : nullptr;
+                             : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
+                                                              : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "MeshFilter or Light";
+                "MeshFilter, Light or ReflectionProbe";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -983,6 +1020,10 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                 return nullptr;
             }
             static_cast<MeshFilter*>(component)->SetSharedMesh(PPtr<Mesh>(mesh));
+        }
+        else if (type == TypeOf<ReflectionProbe>() &&
+                 SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
+        {
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/LightInspector.h"
 #include "DataBuilder/LightmapSettingsInspector.h"
+#include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
 #include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
@@ -49,6 +50,7 @@ const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
 const int32_t kLightmapSettingsClassID = 157;
+const int32_t kReflectionProbeClassID = 215;
 const int32_t kRenderSettingsClassID = 104;
 const int32_t kGraphicsSettingsClassID = 30;
 const int32_t kQualitySettingsClassID = 47;
@@ -688,6 +690,9 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    " << DescribeStoredLight(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kLightmapSettingsClassID)
             out << "    " << DescribeStoredLightmapSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kReflectionProbeClassID)
+            out << "    " << DescribeStoredReflectionProbe(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
         if (classID == kRenderSettingsClassID)
             out << "    " << DescribeStoredRenderSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())

@@ -10,6 +10,10 @@
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingVisibleLists.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbeCulling.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -281,15 +285,36 @@ void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& res
     parameters.lodSelection = results.lodSelection.data();
 }
 
+void CollectVisibleReflectionProbes(CullResults& results)
+{
+    results.visibleReflectionProbes.clear();
+    const ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr)
+        return;
+    UpdateProbeAnchors();
+    const SceneCullingParameters& parameters = results.sceneCullingParameters;
+    dynamic_array<CulledReflectionProbe> culled(kMemTempAlloc);
+    CullReflectionProbesForCamera(parameters.cullingPlanes, parameters.cullingPlaneCount, parameters.sceneCullingMask,
+                                  *probes, culled);
+    for (const CulledReflectionProbe& probe : culled)
+    {
+        if (probe.visible)
+            results.visibleReflectionProbes.push_back(VisibleReflectionProbe{probe.bounds, probe.probeIndex});
+    }
+}
+
 void ScheduleCullingJobs(CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
     CullScene(results.sceneCullingFence, results.occlusionFence, parameters, results.visibilityOutput);
     CollectVisibleRenderersByType(results);
-    // The lights-ready fence is left running for the render; no reflection-probe manager exists,
-    // so no probes are culled and their fences stay empty.
+    // The lights-ready fence is left running for the render. Probe culling is a short pass on
+    // the main thread over the manager's records (taken under its data mutex), so the probe
+    // fences stay empty.
     if (parameters.cullLights != 0)
         CullLights(results);
+    if (parameters.cullReflectionProbes != 0)
+        CollectVisibleReflectionProbes(results);
     SyncFence(results.sceneCullingFence);
     // The scene-culled listeners change renderers and run scripts ("OnBecameVisible"), so the
     // collection, which reads the renderers, finishes first; from here on a renderer may be
@@ -317,6 +342,9 @@ void ScheduleCullingJobs(CullResults& results)
 
 void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath, CullResults& results)
 {
+    // Proxy volumes follow their renderers before anything is culled against them.
+    if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+        volumes->UpdateAll();
     PrepareCullResults(camera, requestFlags, renderingPath, results);
     CameraCullingData cullingData;
     const bool hasCullingData = FillCameraCullingData(camera, false, cullingData);

@@ -119,6 +119,9 @@ bool FillCameraCullingData(const CameraCullingInputs& camera, bool stereoCulling
 void PrepareCullResults(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath,
                         CullResults& results);
 void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& results);
+// The registered probes the camera sees (anchors brought up to date first), for per-object
+// probe culling.
+void CollectVisibleReflectionProbes(CullResults& results);
 void ScheduleCullingJobs(CullResults& results);
 void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath, CullResults& results);
 

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapFaceProjection.h"
@@ -126,6 +127,7 @@ void InitializeRenderSettingsClass()
     RegisterRenamedField("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterRenamedField("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     GlobalCallbacks::Get().activeSceneChanged.Register(&OnActiveSceneChangedApplyRenderSettings);
+    ReflectionProbes::Initialize();
 }
 
 // The device is made after the class initialisation, so the built-in textures wait for the
@@ -138,6 +140,7 @@ void InitializeRenderSettingsGraphics()
 void CleanupRenderSettingsClass()
 {
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&OnActiveSceneChangedApplyRenderSettings);
+    ReflectionProbes::Cleanup();
     ClearBuiltinTextures();
 }
 } // namespace

@@ -1,7 +1,8 @@
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
-#include "Runtime/Camera/BuiltinReflectionSystem.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 
 ScriptingBool BuiltinRuntimeReflectionSystem_BuiltinUpdate()
 {
-    return GetBuiltinReflectionSystem().Update() ? 1 : 0;
+    ReflectionProbes* probes = GetReflectionProbes();
+    return probes != nullptr && probes->Update() ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include <cstring>
@@ -190,11 +191,13 @@ void BaseRenderer::FillProbeData(int32_t probeAnchorID, int32_t& cachedLightProb
 {
     Object* anchorObject = probeAnchorID != 0 ? Object::IDToPointer(probeAnchorID) : nullptr;
     const Transform* anchor = dynamic_cast<const Transform*>(anchorObject);
-    // No reflection-probe anchor manager exists in this build: an anchor's probes are chosen as for
-    // the renderer's own bounds.
-    node.reflectionProbeBounds = node.transformInfo.worldAABB;
-    node.reflectionProbeIndices[0] = -1;
-    node.reflectionProbeIndices[1] = -1;
+    // An anchor moves the bounds probes are chosen with, or names the probe on its game object.
+    AABB probeBounds;
+    int32_t forcedProbe = -1, forcedImportance = -1;
+    CalculateProbeSamplingBounds(anchor, node.transformInfo.worldAABB, probeBounds, forcedProbe, forcedImportance);
+    node.reflectionProbeBounds = probeBounds;
+    node.reflectionProbeIndices[0] = int16_t(forcedProbe);
+    node.reflectionProbeIndices[1] = int16_t(forcedImportance);
     node.probeIndex = int32_t((uint32_t(node.probeIndex) & 0xFFFF0000u) | uint16_t(proxyVolumeIndex));
 
     uint32_t usage = (node.rendererData.rendererFlags >> 15) & 7u;

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/2D/Sorting/SortingGroupManager.h"
@@ -161,7 +162,17 @@ void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     RefreshSceneState((mode & kAwakeFromLoadActivation) != 0);
     if (IsInScene())
+    {
         m_PreviousProbeAnchor = 0;
+        // A read may have named another anchor: move the reference to it.
+        const int32_t anchor = m_ProbeAnchor.GetInstanceID();
+        if (anchor != m_ReferencedProbeAnchor)
+        {
+            RemoveProbeAnchorReference(m_ReferencedProbeAnchor);
+            AddProbeAnchorReference(anchor);
+            m_ReferencedProbeAnchor = anchor;
+        }
+    }
 }
 
 void Renderer::CheckConsistency()
@@ -257,6 +268,8 @@ void Renderer::AddToScene()
     entry.occludee = GetDynamicOccludee();
     UpdateLODInScene();
     m_LastTransformFrame = -1;
+    m_ReferencedProbeAnchor = m_ProbeAnchor.GetInstanceID();
+    AddProbeAnchorReference(m_ReferencedProbeAnchor);
     if (HasRendererUpdateManager())
         GetRendererUpdateManager().RegisterRenderer(*this);
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
@@ -282,6 +295,8 @@ void Renderer::RemoveFromScene()
         GetRendererUpdateManager().UnregisterRenderer(*this);
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
         streaming->RemoveRenderer(*this);
+    RemoveProbeAnchorReference(m_ReferencedProbeAnchor);
+    m_ReferencedProbeAnchor = 0;
     const SceneHandle handle = m_SceneHandle;
     const bool wasVisible = IsVisibleInSceneFlag();
     GetRendererScene().RemoveRenderer(handle);

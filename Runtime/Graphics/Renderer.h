@@ -178,6 +178,8 @@ protected:
     LODGroupDescription* m_LODGroup;
     int32_t m_CachedLightProbeIndex;
     int32_t m_PreviousProbeAnchor;
+    // The anchor this renderer holds a reference on while it is in the scene.
+    int32_t m_ReferencedProbeAnchor = 0;
     int32_t m_TextureStreamingIndex;
     bool m_Enabled;
     bool m_RenderingAllowed;

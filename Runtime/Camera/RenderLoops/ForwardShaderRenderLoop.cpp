@@ -201,6 +201,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       items(kMemTempJobAlloc),
       lightSetups(kMemTempJobAlloc),
       sortData(kMemTempJobAlloc),
+      reflectionProbes(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
       lightData(kMemTempJobAlloc),
       lightmaps(nullptr),
@@ -318,6 +319,12 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     loop.lightData.reserve(loop.items.size() * (sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
     loop.lightSetups.resize_uninitialized(loop.items.size());
     loop.sortData.resize_uninitialized(loop.items.size());
+    loop.reflectionProbes.resize_initialized(loop.items.size());
+    dynamic_array<CulledReflectionProbe> culledProbes(kMemTempAlloc);
+    ReflectionProbeBlendInfo skyProbes;
+    GatherVisibleReflectionProbes(shared != nullptr ? shared->visibleReflectionProbes.data() : nullptr,
+                                  shared != nullptr ? uint32_t(shared->visibleReflectionProbes.size()) : 0u,
+                                  culledProbes, skyProbes);
     loop.entries.resize_uninitialized(0);
     loop.entries.reserve(loop.items.size());
     for (uint32_t i = 0; i < loop.items.size(); ++i)
@@ -326,6 +333,17 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         const RenderNode& node = queue.GetNode(item.nodeIndex);
         ForwardLightSetup& setup = loop.lightSetups[i];
         setup = ForwardLightSetup{0, kNoForwardLightBlock, nullptr, 0.0f};
+        {
+            uint32_t probeCount = 0;
+            const int32_t* probeList = perObject != nullptr && !culledProbes.empty()
+                                           ? perObject->GetNodeProbes(item.nodeIndex, probeCount)
+                                           : nullptr;
+            GetRendererReflectionProbes(skyProbes, culledProbes.data(), uint32_t(culledProbes.size()), probeList,
+                                        probeCount, node.reflectionProbeBounds,
+                                        uint8_t((node.rendererData.rendererFlags >> 13) & 3u),
+                                        node.reflectionProbeIndices[0], node.reflectionProbeIndices[1],
+                                        loop.reflectionProbes[i]);
+        }
         loop.sortData[i] = ForwardItemSortData{LightmapIndexWord(node),
                                                item.shader != nullptr ? item.shader->GetInstanceID() : 0,
                                                node.meshWord,

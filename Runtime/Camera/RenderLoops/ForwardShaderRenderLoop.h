@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LightTextureRef.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
+#include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
@@ -100,6 +101,8 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     dynamic_array<ForwardLightSetup> lightSetups;
     // One per item, in item order.
     dynamic_array<ForwardItemSortData> sortData;
+    // The reflection probes each item blends, in item order (the sky where none applies).
+    dynamic_array<ReflectionProbeBlendInfo> reflectionProbes;
     dynamic_array<ForwardPassEntry> entries;
     // The items' forward light blocks, packed; each starts at a multiple of 8 bytes.
     dynamic_array<uint8_t> lightData;

@@ -91,7 +91,7 @@ TEST_F(RenderingStateBindingsTest, DirtyingMarksTheScriptedReflectionSystemUntil
 
 TEST_F(RenderingStateBindingsTest, BuiltinUpdateAnswersNothingChangedInsideItsProfilerSample)
 {
-    ProfilerMarker* marker = FindStaticMarker("BuiltinReflectionSystem.Update");
+    ProfilerMarker* marker = FindStaticMarker("ReflectionProbes.Update");
     ASSERT_NE(nullptr, marker);
     EXPECT_EQ(kProfilerCategoryRender, marker->GetCategory());
     ProfilerManager* profiler = GetProfilerManager();
@@ -104,7 +104,7 @@ TEST_F(RenderingStateBindingsTest, BuiltinUpdateAnswersNothingChangedInsideItsPr
     const ScriptingBool afterMark = BuiltinUpdate();
     profiler->RemoveMarkerCallback(&record, marker);
 
-    EXPECT_EQ(0, clean) << "no reflection probe exists, so none changed";
+    EXPECT_EQ(0, clean) << "no reflection probe is enabled, so none changed";
     EXPECT_EQ(0, afterMark);
     EXPECT_EQ((std::vector<uint32_t>{kProfilerMarkerEventBegin, kProfilerMarkerEventEnd, kProfilerMarkerEventBegin,
                                      kProfilerMarkerEventEnd}),

@@ -1,0 +1,325 @@
+#include "Runtime/Camera/FlareManager.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+// Viewport x and y (0..1 across the view) and the depth in front of the camera.
+Vector3f FlareWorldToViewport(const FlareCameraView& view, const Vector3f& p)
+{
+    const Matrix4x4f& m = view.worldToClip;
+    float clip[4];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3);
+    const float depth = -view.worldToCamera.MultiplyPoint3(p).z;
+    if (!(std::fabs(clip[3]) > 1e-12f))
+        return Vector3f(-1.0f, -1.0f, depth);
+    return Vector3f((clip[0] / clip[3] + 1.0f) * 0.5f, (clip[1] / clip[3] + 1.0f) * 0.5f, depth);
+}
+
+bool FlareRayBlocked(const FlareCameraView& view, const Vector3f& direction, float length, int32_t ignoreLayers)
+{
+    IRaycast* raycast = GetRaycastInterface();
+    if (raycast == nullptr || !(length > 0.0f))
+        return false;
+    RaycastHit hit;
+    return raycast->Raycast(view.physicsScene, view.position, direction, ~uint32_t(ignoreLayers), 0, hit, length);
+}
+
+uint8_t FlareToByte(float value)
+{
+    const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+    return uint8_t(clamped * 255.0f + 0.5f);
+}
+} // namespace
+
+float FlareFadeStep(float current, float target, float step)
+{
+    if (target > current)
+        return std::min(current + step, 1.0f);
+    if (target < current)
+        return std::max(current - 0.5f * step, 0.0f);
+    return current;
+}
+
+Rectf GetFlareImageRect(int32_t layout, int32_t image, float hx, float hy)
+{
+    float x0, x1, y0, y1;
+    const int32_t u = image >= 0 ? image : 0;
+    if (layout == 0)
+    {
+        if (u == 0)
+            x0 = hx, x1 = 1.0f - hx, y0 = hy, y1 = 0.5f - hy;
+        else
+        {
+            const float column = float((u - 1) % 2) * 0.5f;
+            const float row = 0.25f * float((u - 1) / 2);
+            x0 = column + hx, x1 = column + 0.5f - hx;
+            y0 = 0.5f + row + hy, y1 = 0.75f + row;
+        }
+    }
+    else if (layout == 1)
+    {
+        if (u == 0)
+            x0 = 0.0f, x1 = 1.0f - hx, y0 = 0.0f, y1 = 0.5f - hy;
+        else if (u == 1)
+            x0 = 0.0f, x1 = 0.5f - hx, y0 = 0.5f, y1 = 0.75f - hy;
+        else if (u == 2)
+            x0 = 0.0f, x1 = 0.5f - hx, y0 = 0.75f, y1 = 1.0f - hy;
+        else
+        {
+            const float column = 0.5f + float((u - 3) % 2) * 0.25f;
+            const float row = 0.125f * float((u - 3) / 2);
+            x0 = column + hx, x1 = column + 0.25f - hx;
+            y0 = 0.5f + row + hy, y1 = 0.625f + row;
+        }
+    }
+    else
+    {
+        const int32_t cells = std::max(layout - 1, 1);
+        const float g = float(cells);
+        const float column = float(u % cells), row = float(u / cells);
+        x0 = column / g + hx, x1 = (column + 1.0f) / g - hx;
+        y0 = row / g + hy, y1 = (row + 1.0f) / g - hy;
+    }
+    return Rectf(x0, y0, x1 - x0, y1 - y0);
+}
+
+int32_t FlareManager::AddFlare(int32_t hierarchySystem)
+{
+    for (size_t i = 0; i < m_Flares.size(); ++i)
+    {
+        if (!m_Flares[i].used)
+        {
+            m_Flares[i].used = true;
+            for (auto& [camera, visibility] : m_Visibility)
+                visibility[i] = 0.0f;
+            return int32_t(i);
+        }
+    }
+    FlareRecord& record = m_Flares.emplace_back();
+    record.hierarchySystem = hierarchySystem;
+    for (auto& [camera, visibility] : m_Visibility)
+        visibility.push_back(0.0f);
+    return int32_t(m_Flares.size() - 1);
+}
+
+void FlareManager::UpdateFlare(int32_t slot, const FlareAsset* asset, Transform* transform, bool directional,
+                               const ColorRGBAf& color, int32_t layerMask, int32_t ignoreLayers, float brightness,
+                               float fadeSpeed)
+{
+    if (slot < 0 || size_t(slot) >= m_Flares.size())
+        return;
+    FlareRecord& record = m_Flares[slot];
+    record.used = true;
+    record.transform = transform;
+    record.asset = asset;
+    record.directional = directional;
+    record.brightness = brightness;
+    record.color = color;
+    record.fadeSpeed = fadeSpeed;
+    record.layerMask = layerMask;
+    record.ignoreLayers = ignoreLayers;
+}
+
+void FlareManager::FreeFlare(int32_t slot)
+{
+    if (slot < 0 || size_t(slot) >= m_Flares.size())
+        return;
+    m_Flares[slot].transform = nullptr;
+    m_Flares[slot].used = false;
+}
+
+const FlareRecord* FlareManager::GetFlare(int32_t slot) const
+{
+    return slot >= 0 && size_t(slot) < m_Flares.size() ? &m_Flares[slot] : nullptr;
+}
+
+void FlareManager::AddCamera(int32_t cameraInstanceID)
+{
+    auto it = m_Visibility.find(cameraInstanceID);
+    if (it == m_Visibility.end())
+    {
+        dynamic_array<float> visibility(kMemRenderer);
+        visibility.resize_initialized(m_Flares.size(), 0.0f);
+        m_Visibility.emplace(cameraInstanceID, std::move(visibility));
+    }
+}
+
+void FlareManager::RemoveCamera(int32_t cameraInstanceID)
+{
+    m_Visibility.erase(cameraInstanceID);
+}
+
+const dynamic_array<float>* FlareManager::GetVisibility(int32_t cameraInstanceID) const
+{
+    auto it = m_Visibility.find(cameraInstanceID);
+    return it != m_Visibility.end() ? &it->second : nullptr;
+}
+
+float* FlareManager::GetVisibilityForWrite(int32_t cameraInstanceID, int32_t slot)
+{
+    auto it = m_Visibility.find(cameraInstanceID);
+    if (it == m_Visibility.end() || slot < 0 || size_t(slot) >= it->second.size())
+        return nullptr;
+    return &it->second[slot];
+}
+
+void FlareManager::UpdateVisibility(const FlareCameraView& view, float frameDelta)
+{
+    auto it = m_Visibility.find(view.cameraInstanceID);
+    if (it == m_Visibility.end())
+        return;
+    dynamic_array<float>& visibility = it->second;
+    IPhysics* physics = GetPhysicsInterface();
+    bool autoSync = false;
+    if (physics != nullptr)
+    {
+        // The ray tests see the transforms as they are now, and no test syncs them again.
+        physics->SyncTransformsIfAutoSync();
+        autoSync = physics->GetAutoSyncTransforms();
+        physics->SetAutoSyncTransforms(false);
+    }
+    const float delta = IsSimulationActive() ? frameDelta : 1.0f;
+    for (size_t i = 0; i < m_Flares.size() && i < visibility.size(); ++i)
+    {
+        FlareRecord& flare = m_Flares[i];
+        if (!flare.used)
+            continue;
+        if (flare.transform != nullptr)
+        {
+            if (flare.directional)
+                flare.worldPosition = flare.transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+            else
+                flare.worldPosition = flare.transform->GetPosition();
+        }
+        float target = 0.0f;
+        if (flare.directional)
+        {
+            const Vector3f v = FlareWorldToViewport(view, view.position + flare.worldPosition);
+            if (v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f && v.z > 0.0f)
+                target = FlareRayBlocked(view, -flare.worldPosition, 10000.0f, flare.ignoreLayers) ? 0.0f : 1.0f;
+        }
+        else
+        {
+            const Vector3f v = FlareWorldToViewport(view, flare.worldPosition);
+            if (v.z < view.farClip && v.z > 0.0f && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f)
+            {
+                const Vector3f toFlare = flare.worldPosition - view.position;
+                const float length = Magnitude(toFlare);
+                const Vector3f direction = length > 0.0f ? toFlare / length : Vector3f(0.0f, 0.0f, 1.0f);
+                target = FlareRayBlocked(view, direction, length, flare.ignoreLayers) ? 0.0f : 1.0f;
+            }
+        }
+        visibility[i] = FlareFadeStep(visibility[i], target, flare.fadeSpeed * delta);
+    }
+    if (physics != nullptr)
+        physics->SetAutoSyncTransforms(autoSync);
+}
+
+void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry& out) const
+{
+    out.vertices.clear();
+    out.indices.clear();
+    out.runs.clear();
+    const dynamic_array<float>* visibility = GetVisibility(view.cameraInstanceID);
+    if (visibility == nullptr)
+        return;
+    const float n = 2.0f * view.nearClip;
+    for (size_t i = 0; i < m_Flares.size() && i < visibility->size(); ++i)
+    {
+        const FlareRecord& flare = m_Flares[i];
+        const float seen = (*visibility)[i];
+        if (!flare.used || !(seen > 0.0f) || flare.asset == nullptr || flare.asset->textureInstanceID == 0)
+            continue;
+        const FlareAsset& asset = *flare.asset;
+        Vector3f p;
+        if (flare.directional)
+            p = -view.worldToCamera.MultiplyVector3(flare.worldPosition * n);
+        else
+            p = view.worldToCamera.MultiplyPoint3(flare.worldPosition);
+        const float z = p.z;
+        const float planar = std::sqrt(p.x * p.x + p.y * p.y);
+        const Vector2f d = planar > 1e-5f ? Vector2f(p.x / planar, p.y / planar) : Vector2f(1.0f, 0.0f);
+        float b = flare.brightness * seen;
+        if (asset.useFog)
+            b *= std::exp(-(view.fogDensity * z) * (view.fogDensity * z));
+        const float g = LightLinearToGamma(b);
+        const float hx = 0.5f / float(std::max(asset.textureWidth, 1));
+        const float hy = 0.5f / float(std::max(asset.textureHeight, 1));
+
+        if (out.runs.empty() || out.runs.back().textureInstanceID != asset.textureInstanceID)
+            out.runs.push_back(FlareDrawRun{asset.textureInstanceID, uint32_t(out.vertices.size() / 4), 0});
+        for (const FlareElement& element : asset.elements)
+        {
+            const float h = z * element.size * (element.zoom ? b * 0.01f : 0.01f);
+            const Vector2f axis = element.rotate ? Vector2f(d.x * h * 1.4f, d.y * h * 1.4f) : Vector2f(h, h);
+            ColorRGBAf c = element.color;
+            if (element.useLightColor)
+            {
+                c = ColorRGBAf(c.r * flare.color.r, c.g * flare.color.g, c.b * flare.color.b, c.a * flare.color.a);
+                if (element.fade)
+                    c = ColorRGBAf(c.r * g, c.g * g, c.b * g, c.a * g);
+            }
+            else
+                c = ColorRGBAf(c.r * g, c.g * g, c.b * g, c.a * g);
+            uint8_t bytes[4] = {FlareToByte(c.r), FlareToByte(c.g), FlareToByte(c.b), FlareToByte(c.a)};
+            if (view.linearColorSpace)
+            {
+                for (int k = 0; k < 3; ++k)
+                    bytes[k] = FlareToByte(LightGammaToLinear(float(bytes[k]) / 255.0f));
+            }
+            const Vector2f centre(p.x * (1.0f - element.position), p.y * (1.0f - element.position));
+            const Rectf rect = GetFlareImageRect(asset.textureLayout, element.imageIndex, hx, hy);
+            const float x0 = rect.x, x1 = rect.GetXMax();
+            const float y0 = 1.0f - rect.y, y1 = 1.0f - rect.GetYMax();
+            const uint16_t base = uint16_t(out.vertices.size());
+            const Vector2f offsets[4] = {Vector2f(-axis.x, -axis.y), Vector2f(axis.y, -axis.x), Vector2f(axis.x, axis.y),
+                                         Vector2f(-axis.y, axis.x)};
+            const Vector2f uvs[4] = {Vector2f(x1, y0), Vector2f(x0, y0), Vector2f(x0, y1), Vector2f(x1, y1)};
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                FlareVertex& vertex = out.vertices.emplace_back();
+                vertex.position = Vector3f(centre.x + offsets[corner].x, centre.y + offsets[corner].y, z);
+                for (int k = 0; k < 4; ++k)
+                    vertex.color[k] = bytes[k];
+                vertex.uv = uvs[corner];
+            }
+            for (uint16_t index : {0, 1, 2, 0, 2, 3})
+                out.indices.push_back(uint16_t(base + index));
+            ++out.runs.back().quadCount;
+        }
+    }
+}
+
+namespace
+{
+FlareManager* s_FlareManager = nullptr;
+
+void CreateFlareManager(void*)
+{
+    s_FlareManager = TEVRA_NEW(FlareManager, kMemRenderer)();
+}
+
+void DestroyFlareManager(void*)
+{
+    TEVRA_DELETE(s_FlareManager, kMemRenderer);
+    s_FlareManager = nullptr;
+}
+
+StaticCallbackNode s_FlareManagerNode(&CreateFlareManager, &DestroyFlareManager, kStaticCallbackOrderEarly);
+} // namespace
+
+FlareManager* GetFlareManager()
+{
+    return s_FlareManager;
+}
