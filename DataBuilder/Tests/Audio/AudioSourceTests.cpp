@@ -1,0 +1,198 @@
+// Audio sources over a clip whose sound lies in a small bank written by DataBuilder: settings
+// repair, the refusal of a disabled source, play-on-awake before any listener, delayed starts on
+// the DSP clock (moved by a world pause) and the per-update values reaching the channel.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "DataBuilder/SampleBankWriter.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/Tests/AudioTestFixture.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class AudioSourcePlayTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        m_Audio = &StartManualManager();
+        m_Folder = std::filesystem::temp_directory_path() /
+                   ("audio-source-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_Folder);
+        SampleBankToWrite bank;
+        bank.codec = FMOD_SOUND_FORMAT_PCM16;
+        SampleBankSampleToWrite sample;
+        sample.rate = 48000;
+        sample.frames = 48000; // one second
+        sample.data = SampleBankPcm16Bytes(std::vector<int16_t>(48000, 8192));
+        bank.samples.push_back(sample);
+        const std::vector<uint8_t> bytes = WriteSampleBank(bank);
+        const std::string path = (m_Folder / "sources.resource").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        m_Clip = CreateObjectFromCode<AudioClip>();
+        StreamedResource resource;
+        resource.m_Source = path.c_str();
+        resource.m_Size = bytes.size();
+        m_Clip->SetSettings(0, 1, 48000, 1.0f, true, false);
+        m_Clip->SetResource(resource, 0);
+        m_Clip->LoadAudioData();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        DestroySingleObject(m_Clip);
+        AudioManagerTest::TearDown();
+        std::error_code error;
+        std::filesystem::remove_all(m_Folder, error);
+    }
+    GameObject& MakeObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+        m_Made.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+    // A source added while its game object is inactive, so that play-on-awake waits for the test.
+    AudioSource& MakeSource(const char* name, bool playOnAwake = false)
+    {
+        GameObject& gameObject = MakeObject(name);
+        gameObject.Deactivate();
+        AudioSource& source = *static_cast<AudioSource*>(AddComponent(gameObject, AudioSource::GetTypeStatic()));
+        source.SetClip(PPtr<AudioClip>(m_Clip));
+        if (!playOnAwake)
+            source.SetPlayOnAwake(false);
+        return source;
+    }
+    void Mix(unsigned frames) { ASSERT_EQ(FMOD_OK, m_Audio->GetFMODSystem()->mixManual(nullptr, frames)); }
+    uint64_t StartClock(const AudioSource& source)
+    {
+        unsigned int high = 0, low = 0;
+        EXPECT_EQ(FMOD_OK, source.GetChannel()->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &high, &low));
+        return (static_cast<uint64_t>(high) << 32) | low;
+    }
+
+    AudioManager* m_Audio = nullptr;
+    std::filesystem::path m_Folder;
+    AudioClip* m_Clip = nullptr;
+    std::vector<int32_t> m_Made;
+};
+} // namespace
+
+TEST_F(AudioSourcePlayTest, ConsistencyKeepsSettingsInRange)
+{
+    AudioSource& source = MakeSource("repair");
+    source.SetPriority(300);
+    source.SetMinDistance(5.0f);
+    source.SetMaxDistance(2.0f);
+    source.GetRolloffCustomCurve() = AnimationCurve();
+    source.CheckConsistency();
+    EXPECT_EQ(256, source.GetPriority()) << "257 priorities, 0..256";
+    EXPECT_FLOAT_EQ(5.000001f, source.GetMaxDistance());
+    EXPECT_EQ(2, source.GetRolloffCustomCurve().GetKeyCount()) << "an empty roll-off curve gets its two keys";
+    source.SetPriority(-4);
+    source.CheckConsistency();
+    EXPECT_EQ(0, source.GetPriority());
+}
+
+TEST_F(AudioSourcePlayTest, ADisabledSourceRefusesToPlayWithAWarning)
+{
+    AudioSource& source = MakeSource("off");
+    LogCapture capture;
+    source.Play(0.0);
+    EXPECT_TRUE(capture.Contains("Can not play a disabled audio source"));
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(0u, m_Audio->GetPendingSourceCount());
+
+    source.GetGameObject().Activate();
+    source.SetClip(PPtr<AudioClip>());
+    LogCapture quiet;
+    source.Play(0.0);
+    EXPECT_FALSE(source.IsPlaying()) << "no clip and no script filter: nothing plays";
+    EXPECT_FALSE(quiet.Contains("Can not play"));
+}
+
+TEST_F(AudioSourcePlayTest, PlayStartsTheClipAtTheNextUpdateAndStopEndsIt)
+{
+    AudioSource& source = MakeSource("shot");
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    ASSERT_FALSE(source.GetChannel().IsNull());
+    EXPECT_TRUE(source.IsPlaying()) << "queued";
+    EXPECT_TRUE(source.GetChannel()->m_Paused) << "created paused until the manager starts it";
+    m_Audio->Update();
+    EXPECT_FALSE(source.GetChannel()->m_Paused);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(1u, m_Audio->GetPlayingSourceCount());
+    FMOD::ChannelGroup* parent = nullptr;
+    source.GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(source.GetWetGroup(), parent) << "effects on: dry under wet";
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), parent);
+
+    source.Stop(false);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(0u, m_Audio->GetPlayingSourceCount());
+}
+
+TEST_F(AudioSourcePlayTest, PlayOnAwakeBeforeAnyListenerStartsAtTheNextUpdate)
+{
+    AudioSource& source = MakeSource("awake", true);
+    source.GetGameObject().Activate();
+    EXPECT_TRUE(source.GetChannel().IsNull()) << "no listener yet";
+    EXPECT_TRUE(source.IsPlaying()) << "it counts as playing while it waits";
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    m_Audio->Update();
+    ASSERT_FALSE(source.GetChannel().IsNull());
+    EXPECT_TRUE(source.IsPlaying());
+    m_Audio->Update();
+    EXPECT_FALSE(source.GetChannel()->m_Paused) << "started by the update after its play";
+}
+
+TEST_F(AudioSourcePlayTest, ADelayedStartIsMovedLaterByAWorldPause)
+{
+    AudioSource& source = MakeSource("late");
+    source.GetGameObject().Activate();
+    source.Play(-2.0);
+    Mix(4800);
+    m_Audio->Update();
+    const uint64_t rate = static_cast<uint64_t>(m_Audio->GetOutputSampleRate());
+    ASSERT_TRUE(source.GetChannel()->GetFMODChannel() != nullptr);
+    EXPECT_EQ(4800 + 2 * rate, StartClock(source)) << "two seconds after the update that started it";
+
+    m_Audio->SetPause(true);
+    Mix(static_cast<unsigned>(3 * rate));
+    m_Audio->SetPause(false);
+    EXPECT_EQ(4800 + 5 * rate, StartClock(source)) << "three paused seconds later";
+    EXPECT_FALSE(source.GetChannel()->m_Paused);
+}
+
+TEST_F(AudioSourcePlayTest, TheUpdateHandsTheChannelItsDistanceGain)
+{
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    AudioSource& source = MakeSource("far");
+    source.GetPanLevelCustomCurve() = AnimationCurve();
+    source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f)); // fully 3D
+    source.GetGameObject().QueryTransform()->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    m_Audio->Update();
+    m_Audio->Update();
+    EXPECT_FLOAT_EQ(2.0f, source.GetCache().distance);
+    EXPECT_FLOAT_EQ(0.5f, source.GetCache().distanceAttenuation) << "logarithmic, min 1";
+    EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_DistanceVolume);
+    EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_SpatialBlend);
+}
