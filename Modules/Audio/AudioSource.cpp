@@ -105,10 +105,21 @@ AudioSource::~AudioSource()
     if (!m_Channel.IsNull())
         m_Channel->Stop();
     m_Channel.Invalidate();
-    if (m_DryGroup != nullptr)
-        m_DryGroup->release();
-    if (m_WetGroup != nullptr)
-        m_WetGroup->release();
+    ReleaseGroups();
+}
+
+void AudioSource::ReleaseGroups()
+{
+    const AudioManager* audio = GetAudioManagerPtr();
+    if (audio != nullptr && audio->GetFMODSystem() == m_GroupsKit && m_GroupsKit != nullptr)
+    {
+        if (m_DryGroup != nullptr)
+            AUDIO_SOURCE_CHECK(m_DryGroup->release());
+        if (m_WetGroup != nullptr)
+            AUDIO_SOURCE_CHECK(m_WetGroup->release());
+    }
+    m_DryGroup = m_WetGroup = nullptr;
+    m_GroupsKit = nullptr;
 }
 
 void AudioSource::Reset()
@@ -203,11 +214,7 @@ void AudioSource::AddToManager()
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
-    if (m_DryGroup != nullptr)
-        AUDIO_SOURCE_CHECK(m_DryGroup->release());
-    if (m_WetGroup != nullptr)
-        AUDIO_SOURCE_CHECK(m_WetGroup->release());
-    m_DryGroup = m_WetGroup = nullptr;
+    ReleaseGroups();
     m_Queued = false;
     AudioObjectList::Unlink(m_Node);
 }
@@ -218,6 +225,11 @@ void AudioSource::EnsureGroups()
     FMOD::System* kit = audio != nullptr ? audio->GetFMODSystem() : nullptr;
     if (kit == nullptr)
         return;
+    if (m_GroupsKit != kit)
+    {
+        m_DryGroup = m_WetGroup = nullptr;
+        m_GroupsKit = kit;
+    }
     if (m_DryGroup == nullptr)
         AUDIO_SOURCE_CHECK(kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
     if (m_WetGroup == nullptr)

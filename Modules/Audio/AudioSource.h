@@ -128,6 +128,7 @@ private:
     void ApplySettings();
     void EnsureGroups();
     void RouteGroups();
+    void ReleaseGroups();
     void ApplyPauseState(bool applicationPaused, bool worldPaused);
     void DoUpdate(float timeStep);
     void IdleCheck();
@@ -162,6 +163,8 @@ private:
     SoundChannel m_Channel;
     FMOD::ChannelGroup* m_DryGroup = nullptr;
     FMOD::ChannelGroup* m_WetGroup = nullptr;
+    // The kit that made the groups: a kit that has shut down has freed them itself.
+    FMOD::System* m_GroupsKit = nullptr;
     bool m_Paused = true;
     bool m_PendingPlayOnAwake = false;
     bool m_HasScheduledStart = false;

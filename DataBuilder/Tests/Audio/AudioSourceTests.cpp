@@ -140,7 +140,16 @@ TEST_F(AudioSourcePlayTest, PlayStartsTheClipAtTheNextUpdateAndStopEndsIt)
     EXPECT_EQ(source.GetWetGroup(), parent) << "effects on: dry under wet";
     source.GetWetGroup()->getParentGroup(&parent);
     EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), parent);
+    Mix(static_cast<unsigned>(m_Audio->GetOutputSampleRate() * 9 / 10));
+    m_Audio->Update();
+    EXPECT_TRUE(source.IsPlaying()) << "0.9 s of a 1 s clip";
+    Mix(static_cast<unsigned>(m_Audio->GetOutputSampleRate() * 2 / 10));
+    m_Audio->Update();
+    EXPECT_FALSE(source.IsPlaying()) << "past its end";
 
+    source.Play(0.0);
+    m_Audio->Update();
+    EXPECT_TRUE(source.IsPlaying());
     source.Stop(false);
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(0u, m_Audio->GetPlayingSourceCount());
