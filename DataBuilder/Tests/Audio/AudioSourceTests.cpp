@@ -1,6 +1,7 @@
 // Audio sources over a clip whose sound lies in a small bank written by DataBuilder: settings
 // repair, the refusal of a disabled source, play-on-awake before any listener, delayed starts on
-// the DSP clock (moved by a world pause) and the per-update values reaching the channel.
+// the DSP clock (moved by a world pause), the per-update values reaching the channel and the
+// upgrade of older stored forms.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,13 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
+#include "Modules/Audio/AudioSourceCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/CurveTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
@@ -204,4 +211,91 @@ TEST_F(AudioSourcePlayTest, TheUpdateHandsTheChannelItsDistanceGain)
     EXPECT_FLOAT_EQ(0.5f, source.GetCache().distanceAttenuation) << "logarithmic, min 1";
     EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_DistanceVolume);
     EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_SpatialBlend);
+}
+
+namespace
+{
+// An older stored form of a source: the fields each version had, read through its type tree.
+struct OldAudioSourceForm
+{
+    int16_t version = 4;
+    bool playOnAwake = false;
+    float volume = 1.0f, pitch = 1.0f;
+    float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 1.0f; // version 1 only
+    float maxDistance = 10.0f;                                      // from version 2
+    AnimationCurve rolloff;                                         // from version 2
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        if (version == 1)
+        {
+            transfer.Transfer(minVolume, "m_MinVolume");
+            transfer.Transfer(maxVolume, "m_MaxVolume");
+            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+            return;
+        }
+        transfer.Transfer(maxDistance, "MaxDistance");
+        transfer.Transfer(rolloff, "rolloffCustomCurve");
+    }
+    bool ReadInto(AudioSource& source)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.BeginTransfer("Base", "AudioSource", kMetaNone);
+        generate.SetVersion(version);
+        Transfer(generate);
+        generate.EndTransfer();
+        BinaryWrite writer;
+        Transfer(writer);
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kTransferNoOptions);
+        source.VirtualTransfer(reader);
+        return !reader.HasError();
+    }
+};
+} // namespace
+
+TEST_F(AudioSourcePlayTest, OlderStoredFormsAreUpgradedWhenRead)
+{
+    // Version 1: a volume roll-off factor becomes a custom curve in distance units, 1 / d here.
+    {
+        AudioSource& source = MakeSource("v1");
+        OldAudioSourceForm form;
+        form.version = 1;
+        form.playOnAwake = true;
+        form.volume = 0.5f;
+        ASSERT_TRUE(form.ReadInto(source));
+        EXPECT_EQ(kAudioRolloffCustom, source.GetRolloffMode());
+        const AnimationCurve& curve = source.GetRolloffCustomCurve();
+        // 0, then 0.1 doubling while below the maximum distance (500), then 500 itself.
+        ASSERT_EQ(15u, curve.GetKeyCount());
+        EXPECT_FLOAT_EQ(0.5f, curve.GetKey(0).value) << "V alone where 1 - r <= 0";
+        EXPECT_FLOAT_EQ(1.0f, curve.GetKey(1).value) << "0.5 / 0.1, capped by the highest volume";
+        EXPECT_NEAR(0.5f / 409.6f, curve.GetKey(13).value, 1e-6f);
+        EXPECT_FLOAT_EQ(500.0f, curve.GetKey(14).time);
+        EXPECT_FLOAT_EQ(0.5f / 500.0f, curve.GetKey(14).value);
+        EXPECT_FLOAT_EQ(0.5f, source.GetVolume());
+    }
+    // Version 2: curve times were distances; now they are fractions of the maximum distance.
+    // Version 4 (the current one) keeps them.
+    for (int16_t version : {int16_t(2), int16_t(4)})
+    {
+        AudioSource& source = MakeSource(version == 2 ? "v2" : "v4");
+        OldAudioSourceForm form;
+        form.version = version;
+        form.rolloff.AddKey(Keyframe(0.0f, 1.0f));
+        Keyframe last(10.0f, 0.0f);
+        last.inSlope = -0.1f;
+        form.rolloff.AddKey(last);
+        ASSERT_TRUE(form.ReadInto(source));
+        const AnimationCurve& curve = source.GetRolloffCustomCurve();
+        ASSERT_EQ(2u, curve.GetKeyCount());
+        EXPECT_FLOAT_EQ(version == 2 ? 1.0f : 10.0f, curve.GetKey(1).time) << version;
+        EXPECT_FLOAT_EQ(version == 2 ? -1.0f : -0.1f, curve.GetKey(1).inSlope) << version;
+        EXPECT_FLOAT_EQ(10.0f, source.GetMaxDistance());
+    }
 }
