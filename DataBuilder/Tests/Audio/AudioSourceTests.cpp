@@ -3,6 +3,8 @@
 // the DSP clock (moved by a world pause), the per-update values reaching the channel and the
 // upgrade of older stored forms.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -298,4 +300,34 @@ TEST_F(AudioSourcePlayTest, OlderStoredFormsAreUpgradedWhenRead)
         EXPECT_FLOAT_EQ(version == 2 ? -1.0f : -0.1f, curve.GetKey(1).inSlope) << version;
         EXPECT_FLOAT_EQ(10.0f, source.GetMaxDistance());
     }
+}
+
+TEST_F(AudioSourcePlayTest, AnOfflineMixAtTwiceTheMinimumDistanceHasHalfTheAmplitude)
+{
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    AudioSource& source = MakeSource("voice");
+    source.GetPanLevelCustomCurve() = AnimationCurve();
+    source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f));
+    source.SetLoop(true);
+    Transform& transform = *source.GetGameObject().QueryTransform();
+    // Straight ahead of the listener, so that the pan is the same at both distances.
+    transform.SetPosition(Vector3f(0.0f, 0.0f, 1.0f));
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    m_Audio->Update();
+    m_Audio->Update();
+    auto peak = [&]() {
+        std::vector<float> out(256 * 2, 0.0f);
+        EXPECT_EQ(FMOD_OK, m_Audio->GetFMODSystem()->mixManual(out.data(), 256));
+        float largest = 0.0f;
+        for (float value : out)
+            largest = std::max(largest, std::fabs(value));
+        return largest;
+    };
+    const float atMinimum = peak();
+    ASSERT_GT(atMinimum, 0.0f);
+    transform.SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    m_Audio->Update();
+    EXPECT_NEAR(0.5f, peak() / atMinimum, 1e-3f);
 }
