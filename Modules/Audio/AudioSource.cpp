@@ -147,6 +147,8 @@ void AudioSource::Reset()
     AudioSourceSetKeys(m_SpreadCustomCurve, {{0.0f, 0.0f}});
     AudioSourceSetKeys(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}});
     m_Cache = AudioSourceParameters();
+    m_Cache.sourceMatrix.SetIdentity();
+    m_Cache.listenerMatrix.SetIdentity();
 }
 
 void AudioSource::CheckConsistency()

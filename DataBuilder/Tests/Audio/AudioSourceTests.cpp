@@ -331,3 +331,24 @@ TEST_F(AudioSourcePlayTest, AnOfflineMixAtTwiceTheMinimumDistanceHasHalfTheAmpli
     m_Audio->Update();
     EXPECT_NEAR(0.5f, peak() / atMinimum, 1e-3f);
 }
+
+TEST_F(AudioSourcePlayTest, NegativePitchNeedsAClipHeldDecoded)
+{
+    struct Case
+    {
+        int compression, loadType;
+        bool stored;
+    };
+    const Case cases[] = {{0, 1, true}, {2, 0, true}, {2, 1, false}};
+    AudioSource& source = MakeSource("reverse");
+    for (const Case& c : cases)
+    {
+        source.SetPitch(1.0f);
+        m_Clip->SetCompressionFormat(c.compression);
+        m_Clip->SetSettings(c.loadType, 1, 48000, 1.0f, true, false);
+        LogCapture capture;
+        source.SetPitch(-1.0f);
+        EXPECT_EQ(c.stored ? -1.0f : 1.0f, source.GetPitch()) << c.compression << " " << c.loadType;
+        EXPECT_EQ(!c.stored, capture.Contains("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored!"));
+    }
+}
