@@ -19,7 +19,7 @@
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/SupplyScreen.h"
 #include "Game/Tests/ScreenFixture.h"
-#include "Modules/Audio/AudioListenerVolume.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -183,11 +183,11 @@ TEST_F(BattleHudTest, TheSoundButtonSwitchesTheStoredSettingAndItsCaptionFollows
     EXPECT_EQ(TextOf(soundCaption->label), PauseScreen::kSoundOnText) << "the stored state at start";
     Click(pause->soundButton);
     EXPECT_FALSE(GameFlow::IsSoundOn());
-    EXPECT_EQ(GetAudioListenerVolume(), 0.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 0.0f);
     EXPECT_EQ(TextOf(soundCaption->label), PauseScreen::kSoundOffText);
     Click(pause->soundButton);
     EXPECT_TRUE(GameFlow::IsSoundOn());
-    EXPECT_EQ(GetAudioListenerVolume(), 1.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 1.0f);
     EXPECT_EQ(TextOf(soundCaption->label), PauseScreen::kSoundOnText);
 
     // A look of another kind is left alone.

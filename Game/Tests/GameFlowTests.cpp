@@ -5,7 +5,7 @@
 #include "Game/Tests/StoredProgressFixture.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Modules/Audio/AudioBindings.h"
-#include "Modules/Audio/AudioListenerVolume.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptApi/AudioModule/AudioModuleImage.h"
@@ -26,11 +26,7 @@ protected:
     {
         StoredProgressTest::SetUp();
         RegisterAudioBindings();
-    }
-    void TearDown() override
-    {
-        SetAudioListenerVolume(1.0f);
-        StoredProgressTest::TearDown();
+        StartSounds();
     }
 };
 
@@ -38,12 +34,12 @@ TEST_F(GameFlowTest, SoundIsOnUntilSwitchedOffAndStaysSoOverARestart)
 {
     EXPECT_TRUE(GameFlow::IsSoundOn());
     GameFlow::SetSoundOn(false);
-    EXPECT_EQ(GetAudioListenerVolume(), 0.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 0.0f);
     RestartStore();
     EXPECT_FALSE(GameFlow::IsSoundOn());
     GameFlow::SetSoundOn(true);
     EXPECT_TRUE(GameFlow::IsSoundOn());
-    EXPECT_EQ(GetAudioListenerVolume(), 1.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 1.0f);
 }
 
 TEST_F(GameFlowTest, BootFlagsAreTrueOnlyWhenStoredAboveNothing)

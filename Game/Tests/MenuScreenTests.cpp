@@ -14,7 +14,7 @@
 #include "Game/Screens/RatingPrompt.h"
 #include "Game/Screens/RatingScreen.h"
 #include "Game/Tests/ScreenFixture.h"
-#include "Modules/Audio/AudioListenerVolume.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -102,14 +102,14 @@ TEST_F(MenuScreenTest, TheMenuShowsTheRatingAndSwitchingSoundTwiceRestoresEveryt
     MakeMenu();
     EXPECT_EQ(TextOf(menu->rankCard->numberLabel), "140");
     EXPECT_EQ(speaker->GetSelected(), 0) << "the stored setting applied at start";
-    EXPECT_EQ(GetAudioListenerVolume(), 0.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 0.0f);
     Click(menu->slot5);
     EXPECT_TRUE(GameFlow::IsSoundOn());
-    EXPECT_EQ(GetAudioListenerVolume(), 1.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 1.0f);
     EXPECT_EQ(speaker->GetSelected(), 1);
     Click(menu->slot5);
     EXPECT_FALSE(GameFlow::IsSoundOn());
-    EXPECT_EQ(GetAudioListenerVolume(), 0.0f);
+    EXPECT_EQ(GetAudioManager().GetListenerVolume(), 0.0f);
     EXPECT_EQ(speaker->GetSelected(), 0);
 }
 

@@ -32,13 +32,11 @@ protected:
     {
         InterfaceTest::SetUp();
         RegisterAudioBindings();
+        StartSounds();
     }
     te::AudioClip* MakeClip(float seconds)
     {
-        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
-        clip->SetLength(seconds);
-        m_Created.push_back(clip->GetInstanceID());
-        return Wrap<te::AudioClip>(clip);
+        return Wrap<te::AudioClip>(StartSounds().MakeClip(seconds));
     }
     ::AudioSource& MakeSource()
     {
@@ -116,8 +114,9 @@ TEST_F(MusicTest, TheGapAfterATrackRunsOnRealTimeWhileTheGameIsPaused)
 {
     Time().SetTimeScale(0.0f);
     ::AudioSource& source = MakeSource();
-    // A 0.1 s track, then more than 0.2 s of silence, at 0.02 s of real time a frame.
-    Game::MusicPlayer* player = MakePlayer(source, {MakeClip(0.1f), MakeClip(0.1f)}, 0.2f);
+    // A 0.1 s track, then more than 0.2 s of silence, at 0.02 s of real time a frame; the second
+    // track is longer so that it is still heard when the test looks.
+    Game::MusicPlayer* player = MakePlayer(source, {MakeClip(0.1f), MakeClip(0.5f)}, 0.2f);
     RunFrames(12);
     EXPECT_EQ(player->playCount, 1);
     EXPECT_FALSE(source.IsPlaying());
@@ -133,7 +132,7 @@ TEST_F(MusicTest, AFaderRisesOnGameTimeAndFallsOnRealTimeWhilePaused)
 {
     ::AudioSource& source = MakeSource();
     te::AudioSource* script = Wrap<te::AudioSource>(&source);
-    te::AudioSource::set_clip(script, MakeClip(600.0f));
+    te::AudioSource::set_clip(script, MakeClip(60.0f));
     te::AudioSource::Play(script);
     auto* fader = AddGame<Game::MusicFader>(*MakeGameObject("Fader"), "MusicFader");
     fader->audioSource = script;

@@ -2,7 +2,7 @@
 #include "Game/Interface/Text/TextMeshBuilder.h"
 #include "Game/Interface/Meshes/UiQuad.h"
 #include "Modules/Audio/AudioBindings.h"
-#include "Modules/Audio/AudioListenerVolume.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Graphics/Renderer.h"
@@ -34,11 +34,11 @@ void ScreenTest::SetUp()
 {
     StoredProgressTest::SetUp();
     RegisterAudioBindings();
+    StartSounds();
 }
 
 void ScreenTest::TearDown()
 {
-    SetAudioListenerVolume(1.0f);
     StoredProgressTest::TearDown();
 }
 

@@ -68,9 +68,7 @@ protected:
     // A playable looping source.
     ::AudioSource& MakeSource()
     {
-        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
-        clip->SetLength(60.0f);
-        m_Created.push_back(clip->GetInstanceID());
+        ::AudioClip* clip = StartSounds().MakeClip(60.0f);
         auto& source = *static_cast<::AudioSource*>(AddComponent(*MakeGameObject("Speaker"), "AudioSource"));
         source.SetClip(PPtr<::AudioClip>(clip));
         return source;

@@ -320,9 +320,7 @@ TEST_F(WeaponKindTest, ABeamHitShowsEverySegmentForItsDurationWithOneLoopingSoun
     }
     auto* source = static_cast<::AudioSource*>(AddComponent(*MakeGameObject("Hum"), "AudioSource"));
     // A short clip that does not loop shows whether a playing sound was started again.
-    ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
-    clip->SetLength(0.1f);
-    m_Created.push_back(clip->GetInstanceID());
+    ::AudioClip* clip = StartSounds().MakeClip(0.1f);
     source->SetClip(clip);
     beam->sound = Wrap<te::AudioSource>(source);
     Target* target = MakeTarget(Vector3{0.0f, 0.0f, 6.0f});

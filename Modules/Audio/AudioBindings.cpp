@@ -1,6 +1,8 @@
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
-#include "Modules/Audio/AudioListenerVolume.h"
+#include <algorithm>
+#include <cmath>
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -20,7 +22,13 @@ AudioSource& Self(osk::Object* self)
 
 void AudioListener_CUSTOM_set_volume(float volume)
 {
-    SetAudioListenerVolume(volume);
+    if (std::isnan(volume))
+    {
+        TEVRA_LOG_ERROR("AudioListener.volume: the volume is not a number; the listener volume is unchanged.");
+        return;
+    }
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->SetListenerVolume(std::clamp(volume, 0.0f, 1.0f));
 }
 
 void AudioSource_CUSTOM_PlayHelper(osk::Object* source, uint64_t delay)

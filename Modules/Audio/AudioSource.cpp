@@ -2,21 +2,28 @@
 #include <algorithm>
 #include <cmath>
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSourceCache.h"
+#include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/Transform.h"
+
+#define AUDIO_SOURCE_CHECK(call) FMOD_ASSERT_AT(call, __LINE__, "./Modules/Audio/Public/AudioSource.cpp")
 
 namespace
 {
-constexpr int16_t kStoredVersion = 4;
+constexpr int16_t kAudioSourceStoredVersion = 4;
 
-void SetKeys(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> keys)
+void AudioSourceSetKeys(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> keys)
 {
     curve = AnimationCurve();
     for (const auto& [time, value] : keys)
@@ -24,27 +31,96 @@ void SetKeys(AnimationCurve& curve, std::initializer_list<std::pair<float, float
 }
 
 // A curve left without keys gets its default ones; a single key's value is kept in range.
-void RepairCurve(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> defaults, float maxValue)
+void AudioSourceRepairCurve(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> defaults,
+                            float maxValue)
 {
     if (curve.GetKeyCount() == 0)
-        SetKeys(curve, defaults);
+        AudioSourceSetKeys(curve, defaults);
     else if (curve.GetKeyCount() == 1)
         curve.GetKey(0).value = std::clamp(curve.GetKey(0).value, 0.0f, maxValue);
 }
+
+// Old curves were in distance units; now their times are fractions of the maximum distance.
+void AudioSourceScaleCurveTimes(AnimationCurve& curve, float maxDistance)
+{
+    if (!(maxDistance > 0.0f))
+        return;
+    for (size_t i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        Keyframe& key = curve.GetKey(i);
+        key.time *= 1.0f / maxDistance;
+        key.inSlope /= 1.0f / maxDistance;
+        key.outSlope /= 1.0f / maxDistance;
+    }
+}
+
+FMOD_VECTOR AudioSourceKitVector(const Vector3f& v)
+{
+    return FMOD_VECTOR{v.x, v.y, v.z};
+}
+
+int AudioSourceOutputChannels(const AudioManager& audio)
+{
+    static const int kChannelsBySpeakerMode[] = {1, 2, 4, 5, 6, 8};
+    const int mode = audio.GetActiveConfig().speakerMode;
+    if (audio.GetFMODSystem() == nullptr || mode < 1 || mode > 6)
+        return 2;
+    return kChannelsBySpeakerMode[mode - 1];
+}
 } // namespace
+
+FMOD::Channel* AudioSource::Entry::GetPendingChannel()
+{
+    source->m_Queued = false;
+    return source->m_Channel.IsNull() ? nullptr : source->m_Channel->GetFMODChannel();
+}
+
+void AudioSource::Entry::SetScheduledStart(uint64_t start)
+{
+    // Kept on the channel too, so that a pause can move the start later.
+    if (!source->m_Channel.IsNull())
+        AUDIO_SOURCE_CHECK(source->m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned int>(start >> 32),
+                                                       static_cast<unsigned int>(start)));
+    source->m_HasScheduledStart = true;
+}
 
 AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_PlayOnAwake(true), m_Volume(1.0f), m_Pitch(1.0f), m_Loop(false), m_Mute(false),
       m_Spatialize(false), m_SpatializePostEffects(false), m_Priority(128), m_DopplerLevel(1.0f), m_MinDistance(1.0f),
       m_MaxDistance(500.0f), m_Pan2D(0.0f), m_RolloffMode(0), m_BypassEffects(false), m_BypassListenerEffects(false),
-      m_BypassReverbZones(false), m_Playing(false), m_StartTime(0.0)
+      m_BypassReverbZones(false)
 {
-    SetKeys(m_PanLevelCustomCurve, {{0.0f, 1.0f}});
-    SetKeys(m_SpreadCustomCurve, {{0.0f, 0.0f}});
-    SetKeys(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}});
+    AudioSourceSetKeys(m_PanLevelCustomCurve, {{0.0f, 1.0f}});
+    AudioSourceSetKeys(m_SpreadCustomCurve, {{0.0f, 0.0f}});
+    AudioSourceSetKeys(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}});
+    m_Cache.sourceMatrix.SetIdentity();
+    m_Cache.listenerMatrix.SetIdentity();
+    m_Entry.source = this;
+    m_Node.owner = static_cast<AudioUpdatable*>(&m_Entry);
 }
 
-AudioSource::~AudioSource() = default;
+AudioSource::~AudioSource()
+{
+    AudioObjectList::Unlink(m_Node);
+    if (!m_Channel.IsNull())
+        m_Channel->Stop();
+    m_Channel.Invalidate();
+    ReleaseGroups();
+}
+
+void AudioSource::ReleaseGroups()
+{
+    const AudioManager* audio = GetAudioManagerPtr();
+    if (audio != nullptr && audio->GetFMODSystem() == m_GroupsKit && m_GroupsKit != nullptr)
+    {
+        if (m_DryGroup != nullptr)
+            AUDIO_SOURCE_CHECK(m_DryGroup->release());
+        if (m_WetGroup != nullptr)
+            AUDIO_SOURCE_CHECK(m_WetGroup->release());
+    }
+    m_DryGroup = m_WetGroup = nullptr;
+    m_GroupsKit = nullptr;
+}
 
 void AudioSource::Reset()
 {
@@ -66,10 +142,13 @@ void AudioSource::Reset()
     m_BypassEffects = false;
     m_BypassListenerEffects = false;
     m_BypassReverbZones = false;
-    SetKeys(m_RolloffCustomCurve, {{0.0f, 1.0f}, {1.0f, 0.0f}});
-    SetKeys(m_PanLevelCustomCurve, {{0.0f, 0.0f}});
-    SetKeys(m_SpreadCustomCurve, {{0.0f, 0.0f}});
-    SetKeys(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}});
+    AudioSourceSetKeys(m_RolloffCustomCurve, {{0.0f, 1.0f}, {1.0f, 0.0f}});
+    AudioSourceSetKeys(m_PanLevelCustomCurve, {{0.0f, 0.0f}});
+    AudioSourceSetKeys(m_SpreadCustomCurve, {{0.0f, 0.0f}});
+    AudioSourceSetKeys(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}});
+    m_Cache = AudioSourceParameters();
+    m_Cache.sourceMatrix.SetIdentity();
+    m_Cache.listenerMatrix.SetIdentity();
 }
 
 void AudioSource::CheckConsistency()
@@ -82,62 +161,231 @@ void AudioSource::CheckConsistency()
     m_MinDistance = std::isnan(m_MinDistance) ? 1.0f : std::max(m_MinDistance, 0.0f);
     if (!(m_MaxDistance >= m_MinDistance + 0.000001f))
         m_MaxDistance = m_MinDistance + 0.000001f;
-    RepairCurve(m_RolloffCustomCurve, {{0.0f, 1.0f}, {1.0f, 0.0f}}, 1.0f);
-    RepairCurve(m_PanLevelCustomCurve, {{0.0f, 0.0f}}, 1.0f);
-    RepairCurve(m_SpreadCustomCurve, {{0.0f, 0.0f}}, 1.0f);
-    RepairCurve(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}}, 1.1f);
+    AudioSourceRepairCurve(m_RolloffCustomCurve, {{0.0f, 1.0f}, {1.0f, 0.0f}}, 1.0f);
+    AudioSourceRepairCurve(m_PanLevelCustomCurve, {{0.0f, 0.0f}}, 1.0f);
+    AudioSourceRepairCurve(m_SpreadCustomCurve, {{0.0f, 0.0f}}, 1.0f);
+    AudioSourceRepairCurve(m_ReverbZoneMixCustomCurve, {{0.0f, 1.0f}}, 1.1f);
+    // Sources saved before 2D clips existed were fully 3D whatever their clip said.
+    const AudioClip* clip = GetClip();
+    if (m_NeedsUpgrade && clip != nullptr && m_PanLevelCustomCurve.GetKeyCount() == 1 && !clip->GetLegacy3D())
+    {
+        m_PanLevelCustomCurve.GetKey(0).value = 0.0f;
+        if (m_ReverbZoneMixCustomCurve.GetKeyCount() > 0)
+            m_ReverbZoneMixCustomCurve.GetKey(0).value = 0.0f;
+    }
+}
+
+bool AudioSource::IsActiveAndEnabled() const
+{
+    return GetEnabled() && GetGameObjectPtr() != nullptr && GetGameObject().IsActive();
+}
+
+void AudioSource::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (IsActiveAndEnabled())
+    {
+        if ((mode & (0x1 | 0x4 | 0x8)) != 0)
+            if (Transform* transform = QueryTransform())
+                m_Cache.position = transform->GetPosition();
+        ApplySettings();
+    }
+    else if (QueryTransform() != nullptr && AudioListener::GetCurrent() != nullptr)
+        ComputeCache(0.0f);
+    Super::AwakeFromLoad(mode);
 }
 
 void AudioSource::AddToManager()
 {
-    if (m_PlayOnAwake && IsWorldPlayingThisFrame())
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || !m_PlayOnAwake || !IsWorldPlayingThisFrame())
+        return;
+    if (audio->GetLastListener() != nullptr)
+    {
+        m_PendingPlayOnAwake = false;
         Play(0.0);
+        return;
+    }
+    // No listener yet: the next per-frame update starts the source.
+    m_PendingPlayOnAwake = true;
+    if (AudioClip* clip = GetClip())
+        clip->LoadAudioData();
+    m_Queued = false;
+    audio->AddSource(m_Node);
 }
 
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
+    ReleaseGroups();
+    m_Queued = false;
+    AudioObjectList::Unlink(m_Node);
 }
 
-double AudioSource::Now() const
+void AudioSource::EnsureGroups()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    return time != nullptr ? time->GetRealtimeSinceStartup() : 0.0;
+    AudioManager* audio = GetAudioManagerPtr();
+    FMOD::System* kit = audio != nullptr ? audio->GetFMODSystem() : nullptr;
+    if (kit == nullptr)
+        return;
+    if (m_GroupsKit != kit)
+    {
+        m_DryGroup = m_WetGroup = nullptr;
+        m_GroupsKit = kit;
+    }
+    if (m_DryGroup == nullptr)
+        AUDIO_SOURCE_CHECK(kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
+    if (m_WetGroup == nullptr)
+        AUDIO_SOURCE_CHECK(kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
+    if (m_Spatialize && !audio->m_SpatializerPlugin.empty())
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "Audio source failed to initialize audio spatializer. An audio spatializer is specified "
+                                "in the audio project settings, but the associated plugin was not found or initialized "
+                                "properly. Please make sure that the selected spatializer is compatible with the target.");
+    RouteGroups();
+}
+
+void AudioSource::RouteGroups()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || m_DryGroup == nullptr || m_WetGroup == nullptr)
+        return;
+    FMOD::ChannelGroup* output =
+        m_BypassListenerEffects ? audio->GetChannelGroup_NoFX_UseVolume() : audio->GetChannelGroup_FX_UseVolume();
+    if (output == nullptr)
+        return;
+    FMOD::ChannelGroup* dryParent = m_BypassEffects ? output : m_WetGroup;
+    FMOD::ChannelGroup* parent = nullptr;
+    m_DryGroup->getParentGroup(&parent);
+    if (parent != dryParent)
+        AUDIO_SOURCE_CHECK(dryParent->addGroup(m_DryGroup));
+    parent = nullptr;
+    m_WetGroup->getParentGroup(&parent);
+    if (parent != output)
+        AUDIO_SOURCE_CHECK(output->addGroup(m_WetGroup));
+}
+
+void AudioSource::ApplySettings()
+{
+    RouteGroups();
+    m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0f, 5.0f);
+    SetPitch(m_Pitch);
+    m_Priority = std::clamp(m_Priority, 0, 256);
+    m_MinDistance = m_MinDistance < 0.0f ? 0.0f : std::min(m_MinDistance, m_MaxDistance);
+    m_MaxDistance = std::max(m_MinDistance, m_MaxDistance);
+    m_Pan2D = std::clamp(m_Pan2D, -1.0f, 1.0f);
+    m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
+    SetLoop(m_Loop);
+    SetSpatialize(m_Spatialize);
+    ComputeCache(0.0f);
 }
 
 void AudioSource::Play(double time)
 {
-    if (!GetEnabled() || GetGameObjectPtr() == nullptr || !GetGameObject().IsActive())
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || audio->IsAudioDisabled())
+        return;
+    if (!IsActiveAndEnabled())
     {
         DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(), "Can not play a disabled audio source");
         return;
     }
-    // Without a sound system a source has nothing to play but its clip.
-    if (GetClip() == nullptr)
+    EnsureGroups();
+    AudioClip* clip = GetClip();
+    if (clip != nullptr && clip->GetLoadState() == SoundHandleInstance::kNone)
+        clip->LoadAudioData();
+    if (!m_Channel.IsNull())
     {
-        m_Playing = false;
-        return;
+        AUDIO_SOURCE_CHECK(m_Channel->setChannelGroup(m_DryGroup));
+        if (m_Channel->m_Paused)
+        {
+            // A paused channel resumes where it stopped.
+            ApplySettings();
+            ApplyCache(m_Channel);
+            m_Paused = false;
+            ApplyPauseState(false, audio->GetPause());
+            return;
+        }
+        Stop(false);
     }
-    m_Playing = true;
-    m_StartTime = Now() + (time < 0.0 ? -time : 0.0);
+    // Without a clip a source would play a script filter's unit; there are no script filters here.
+    if (clip == nullptr)
+        return;
+    m_Channel = clip->CreateChannel(true);
+    if (m_Channel.IsNull())
+        return;
+    AUDIO_SOURCE_CHECK(m_Channel->setChannelGroup(m_DryGroup));
+    ApplySettings();
+    ApplyCache(m_Channel);
+    m_Paused = false;
+    m_PlayTime = time;
+    m_Queued = true;
+    audio->AddPendingSource(m_Node);
 }
 
 void AudioSource::Stop(bool)
 {
-    m_Playing = false;
+    m_PendingPlayOnAwake = false;
+    m_HasScheduledStart = false;
+    if (!m_Channel.IsNull())
+        m_Channel->Stop();
+    m_Channel.Invalidate();
+    m_Channel = SoundChannel();
+    IdleCheck();
+}
+
+void AudioSource::IdleCheck()
+{
+    if (!m_Channel.IsNull())
+        return;
+    m_Queued = false;
+    AudioObjectList::Unlink(m_Node);
 }
 
 bool AudioSource::IsPlaying() const
 {
-    if (!m_Playing)
-        return false;
-    const AudioClip* clip = GetClip();
-    if (clip == nullptr)
-        return false;
-    if (m_Loop || m_Pitch == 0.0f)
+    if (m_Queued && m_Node.IsLinked() && !m_Paused)
         return true;
-    const double duration = static_cast<double>(clip->GetLength()) / std::fabs(static_cast<double>(m_Pitch));
-    return Now() - m_StartTime < duration;
+    if (m_Channel.IsNull())
+        return m_PendingPlayOnAwake;
+    if (m_Channel->m_Paused)
+        return false;
+    bool playing = false;
+    if (m_Channel->isPlaying(&playing) == FMOD_OK && playing)
+        return true;
+    return m_Channel->IsPending();
+}
+
+void AudioSource::ApplyPauseState(bool applicationPaused, bool worldPaused)
+{
+    if (m_Channel.IsNull())
+        return;
+    const AudioManager* audio = GetAudioManagerPtr();
+    const uint64_t now = audio != nullptr ? audio->GetDSPClock() : 0;
+    if (applicationPaused || worldPaused)
+    {
+        m_Channel->m_Paused = true;
+        if (m_PauseClock == 0)
+            m_PauseClock = now;
+    }
+    else
+    {
+        if (m_PauseClock != 0 && m_HasScheduledStart)
+        {
+            // A start still ahead moves later by the time the world stood still.
+            unsigned int high = 0, low = 0;
+            if (m_Channel->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &high, &low) == FMOD_OK)
+            {
+                const uint64_t moved = ((static_cast<uint64_t>(high) << 32) | low) + (now - m_PauseClock);
+                if (moved > now)
+                    AUDIO_SOURCE_CHECK(m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START,
+                                                           static_cast<unsigned int>(moved >> 32),
+                                                           static_cast<unsigned int>(moved)));
+            }
+        }
+        m_PauseClock = 0;
+        m_Channel->m_Paused = m_Paused;
+    }
+    m_Channel->UpdatePauseState();
 }
 
 void AudioSource::SetVolume(float volume)
@@ -159,7 +407,34 @@ void AudioSource::SetPitch(float pitch)
         DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
         return;
     }
+    const AudioClip* clip = GetClip();
+    if (pitch < 0.0f && clip != nullptr && clip->GetCompressionFormat() != 0 && clip->GetLoadType() != 0)
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
+                                "supported for AudioClips which are stored in an uncompressed format or will be "
+                                "decompressed at load time.");
+        return;
+    }
     m_Pitch = pitch;
+    if (!m_Channel.IsNull())
+    {
+        m_Channel->m_Pitch = pitch;
+        m_Channel->UpdatePitch();
+    }
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    m_Loop = loop;
+    if (!m_Channel.IsNull())
+        AUDIO_SOURCE_CHECK(m_Channel->SetLoop(loop));
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    // No spatializer plug-in can be loaded here, so a source never holds a spatializer unit.
+    m_Spatialize = spatialize;
 }
 
 AudioClip* AudioSource::GetClip() const
@@ -175,11 +450,183 @@ void AudioSource::SetClip(PPtr<AudioClip> clip)
     m_AudioClip = clip;
 }
 
+int AudioSource::VelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode != 0)
+        return m_VelocityUpdateMode;
+    m_VelocityUpdateMode = 2;
+    const TypeRecord* rigidbody = TypeManager::Get().FindTypeByName("Rigidbody");
+    for (Transform* at = QueryTransform(); at != nullptr && rigidbody != nullptr; at = at->GetParent())
+        if (at->GetGameObjectPtr() != nullptr && at->GetGameObjectPtr()->QueryComponentByType(rigidbody) != nullptr)
+        {
+            m_VelocityUpdateMode = 1;
+            break;
+        }
+    return m_VelocityUpdateMode;
+}
+
+void AudioSource::AudioUpdate()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float step = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (m_PendingPlayOnAwake)
+    {
+        m_PendingPlayOnAwake = false;
+        ComputeCache(step);
+        Play(0.0);
+    }
+    if (!IsPlaying() && m_Channel.IsNull())
+    {
+        IdleCheck();
+        return;
+    }
+    if (VelocityUpdateMode() == 2)
+        DoUpdate(step);
+}
+
+void AudioSource::AudioFixedUpdate()
+{
+    if (VelocityUpdateMode() != 1)
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    DoUpdate(time != nullptr ? time->GetFixedDeltaTime() : 0.0f);
+}
+
+void AudioSource::DoUpdate(float timeStep)
+{
+    if (!IsActiveAndEnabled())
+        return;
+    if (m_Channel.IsNull())
+    {
+        m_HasScheduledStart = false;
+        if (m_Queued)
+        {
+            m_Queued = false;
+            AudioObjectList::Unlink(m_Node);
+        }
+        IdleCheck();
+        return;
+    }
+    ComputeCache(timeStep);
+    ApplyCache(m_Channel);
+}
+
+void AudioSource::ComputeCache(float timeStep)
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    Transform* transform = QueryTransform();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : m_Cache.position;
+    const Vector3f velocity = AudioVelocityFromStep(m_Cache.position, position, timeStep);
+    const AudioListener* listener = AudioListener::GetCurrent();
+    if (listener != nullptr)
+    {
+        m_Cache.direction = position - listener->GetPosition();
+        m_Cache.distance = Magnitude(m_Cache.direction);
+        m_Cache.relativeVelocity = velocity - listener->GetVelocity();
+    }
+    else
+    {
+        m_Cache.direction = Vector3f(0.0f, 0.0f, 0.0f);
+        m_Cache.distance = 0.0f;
+        m_Cache.relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    m_Cache.position = position;
+    m_Cache.velocity = velocity;
+
+    const float distance = m_Cache.distance;
+    m_Cache.spatialBlend = std::clamp(AudioSourceCurveValue(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    m_Cache.spread = std::clamp(AudioSourceCurveValue(m_SpreadCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f) * 360.0f;
+    m_Cache.stereoPan = std::clamp(m_Pan2D, -1.0f, 1.0f);
+    m_Cache.minDistance = m_MinDistance;
+    m_Cache.maxDistance = m_MaxDistance;
+    const float reverbCurve =
+        m_BypassReverbZones ? -1.0f : AudioSourceCurveValue(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance);
+    AudioReverbZoneMix(m_BypassReverbZones, reverbCurve, m_Cache.reverbZoneMix, m_Cache.reverbRoom);
+    const float dopplerFactor = audio != nullptr ? audio->m_DopplerFactor : 1.0f;
+    // The level held from the previous computation: a source's first update hears no Doppler shift.
+    m_Cache.dopplerPitch = AudioDopplerPitch(m_DopplerLevel > 0.0f ? m_Cache.dopplerLevel : 0.0f, m_Cache.spatialBlend,
+                                             dopplerFactor, m_Cache.direction, m_Cache.relativeVelocity);
+    m_Cache.dopplerLevel = m_DopplerLevel;
+    if (transform != nullptr)
+        m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
+    m_Cache.listenerMatrix = listener != nullptr ? listener->GetListenerMatrix() : m_Cache.sourceMatrix;
+    m_Cache.outputChannelCount = audio != nullptr ? AudioSourceOutputChannels(*audio) : 2;
+    const float rolloffScale = audio != nullptr ? audio->m_RolloffScale : 1.0f;
+    m_Cache.distanceAttenuation =
+        AudioRolloffGain(m_RolloffMode, distance, m_MinDistance, m_MaxDistance, rolloffScale, m_RolloffCustomCurve);
+    if (m_DryGroup != nullptr)
+        AUDIO_SOURCE_CHECK(m_DryGroup->setAudibilityFactor(1.0f));
+    m_Cache.volume = m_Volume;
+    m_Cache.mute = m_Mute;
+    m_Cache.priority = m_Priority;
+}
+
+bool AudioSource::ApplyCache(const SoundChannel& handle)
+{
+    if (handle.IsNull())
+        return true;
+    SoundChannelInstance& channel = *handle.Get();
+    const float blend = std::clamp(channel.m_SpatialBlend, 0.0f, 1.0f);
+    channel.m_DistanceVolume = m_Cache.distanceAttenuation * blend + (1.0f - blend);
+    channel.UpdateVolume();
+    const FMOD_VECTOR position = AudioSourceKitVector(m_Cache.position);
+    const FMOD_VECTOR velocity = AudioSourceKitVector(m_Cache.velocity);
+    AUDIO_SOURCE_CHECK(channel.set3DAttributes(&position, &velocity));
+    channel.m_SpatialBlend = m_Cache.spatialBlend;
+    channel.Update3DPanLevel();
+    AUDIO_SOURCE_CHECK(channel.set3DSpread(m_Cache.spread));
+    channel.m_StereoPan = m_Cache.stereoPan;
+    channel.UpdateStereoPan();
+    AUDIO_SOURCE_CHECK(channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
+    FMOD_REVERB_CHANNELPROPERTIES props{};
+    AUDIO_SOURCE_CHECK(channel.getReverbProperties(&props));
+    props.Room = m_Cache.reverbRoom;
+    AUDIO_SOURCE_CHECK(channel.setReverbProperties(&props));
+    channel.m_DopplerPitch = m_Cache.dopplerPitch;
+    channel.UpdatePitch();
+    channel.m_Volume = m_Cache.volume;
+    channel.UpdateVolume();
+    AUDIO_SOURCE_CHECK(channel.setMute(m_Cache.mute));
+    AUDIO_SOURCE_CHECK(channel.setPriority(m_Cache.priority));
+    bool isVirtual = true;
+    if (AUDIO_SOURCE_CHECK(channel.isVirtual(&isVirtual)) != FMOD_OK)
+        return true;
+    return isVirtual;
+}
+
+template <class TransferFunction>
+void AudioSource::TransferLegacyRolloff(TransferFunction& transfer)
+{
+    float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 0.1f;
+    transfer.Transfer(minVolume, "m_MinVolume");
+    transfer.Transfer(maxVolume, "m_MaxVolume");
+    transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+    const float volume = m_Volume;
+    auto height = [&](float d) {
+        const float denominator = (d - 1.0f) * rolloffFactor + 1.0f;
+        const float value = denominator <= 0.0f ? volume : std::min(maxVolume, volume / denominator);
+        return std::max(minVolume, value);
+    };
+    m_RolloffCustomCurve = AnimationCurve();
+    const float first = 1.0f - rolloffFactor <= 0.0f ? volume : std::min(maxVolume, volume / (1.0f - rolloffFactor));
+    m_RolloffCustomCurve.AddKey(Keyframe(0.0f, std::max(minVolume, first)));
+    for (float t = 0.1f; t < m_MaxDistance; t *= 2.0f)
+    {
+        Keyframe key(t, height(t));
+        const float step = t / 10.0f;
+        key.inSlope = (height(t) - height(t - step)) / step;
+        key.outSlope = (height(t + step) - height(t)) / step;
+        m_RolloffCustomCurve.AddKey(key);
+    }
+    m_RolloffCustomCurve.AddKey(Keyframe(m_MaxDistance, height(m_MaxDistance)));
+    m_RolloffMode = kAudioRolloffCustom;
+}
+
 template <class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    settings_transfer::SetStoredVersion(transfer, kStoredVersion);
+    settings_transfer::SetStoredVersion(transfer, kAudioSourceStoredVersion);
     transfer.Transfer(m_OutputAudioMixerGroup, "OutputAudioMixerGroup");
     transfer.Transfer(m_AudioClip, "m_audioClip");
     if constexpr (!TransferFunction::IsRemapping())
@@ -207,6 +654,19 @@ void AudioSource::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
         transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
         transfer.Transfer(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        {
+            if (transfer.IsOldVersion(1))
+                TransferLegacyRolloff(transfer);
+            if (transfer.IsOldVersion(2))
+            {
+                AudioSourceScaleCurveTimes(m_RolloffCustomCurve, m_MaxDistance);
+                AudioSourceScaleCurveTimes(m_PanLevelCustomCurve, m_MaxDistance);
+                AudioSourceScaleCurveTimes(m_SpreadCustomCurve, m_MaxDistance);
+            }
+            if (transfer.IsOldVersion(1) || transfer.IsOldVersion(2) || transfer.IsOldVersion(3))
+                m_NeedsUpgrade = true;
+        }
     }
 }
 

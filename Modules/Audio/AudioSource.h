@@ -1,20 +1,53 @@
 #pragma once
-// An audio source: plays its clip at its game object's position with its volume, pitch, loop and
-// 3D settings. There is no mixer yet, so nothing is heard: a source keeps its stored settings and
-// its play state, which lasts from Play until Stop, or until the clip's length (divided by the
-// pitch) has passed on the real-time clock for a clip that does not loop.
+// An audio source: plays its clip at its game object's position. Play makes a paused channel of
+// the clip's sound and queues the source with the audio manager, whose next update starts it
+// (with its delay, on the DSP clock); every audio update the source recomputes its parameter
+// cache (roll-off, spatial blend, spread, pan, reverb-zone mix, Doppler pitch, volume) from its
+// settings, its transform and the current listener, and pushes it into its channel. The sound is
+// routed through two kit groups of its own ("ASrcDryGroup" under "ASrcWetGroup") into one of the
+// manager's output groups.
 //
 //   source->SetClip(PPtr<AudioClip>(clip));
-//   source->Play(0.0);
+//   source->Play(0.0);          // starts at the next audio update
 //   bool playing = source->IsPlaying();
 //
 // Main thread only.
 #include <cstdint>
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Modules/Audio/AudioBehaviour.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
 
 class AudioClip;
+
+// The values computed once per update and pushed into every channel of the source.
+struct AudioSourceParameters
+{
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Vector3f velocity{0.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    Vector3f relativeVelocity{0.0f, 0.0f, 0.0f};
+    Vector3f direction{0.0f, 0.0f, 0.0f};
+    float spatialBlend = 0.0f;
+    float spread = 0.0f;
+    float stereoPan = 0.0f;
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    float reverbZoneMix = 0.0f;
+    int reverbRoom = 0;
+    float dopplerPitch = 0.0f;
+    float dopplerLevel = 0.0f;
+    Matrix4x4f sourceMatrix;
+    Matrix4x4f listenerMatrix;
+    int outputChannelCount = 0;
+    float distanceAttenuation = 0.0f;
+    float volume = 0.0f;
+    bool mute = false;
+    int priority = 0;
+};
 
 class AudioSource : public AudioBehaviour
 {
@@ -25,28 +58,84 @@ class AudioSource : public AudioBehaviour
 
     void Reset() override;
     void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
-    // time 0 plays now; a negative time delays the start by -time seconds. A source that is not
+    // time 0 starts at the next audio update; a negative time delays that start by -time
+    // seconds; a positive time is an absolute start on the DSP time line. A source that is not
     // active and enabled is refused with a warning.
     void Play(double time);
-    void Stop(bool stopOneShots);
+    // The flag comes from the script side and changes nothing here.
+    void Stop(bool stopAll);
     bool IsPlaying() const;
 
     float GetVolume() const { return m_Volume; }
-    // Clamped to 0..1.
+    // Clamped to 0..1; the channel takes it at the next update.
     void SetVolume(float volume);
     float GetPitch() const { return m_Pitch; }
     void SetPitch(float pitch);
     bool GetLoop() const { return m_Loop; }
-    void SetLoop(bool loop) { m_Loop = loop; }
+    void SetLoop(bool loop);
+    bool GetSpatialize() const { return m_Spatialize; }
+    void SetSpatialize(bool spatialize);
+    int GetPriority() const { return m_Priority; }
+    void SetPriority(int priority) { m_Priority = priority; }
+    float GetMinDistance() const { return m_MinDistance; }
+    float GetMaxDistance() const { return m_MaxDistance; }
+    void SetMinDistance(float distance) { m_MinDistance = distance; }
+    void SetMaxDistance(float distance) { m_MaxDistance = distance; }
+    int GetRolloffMode() const { return m_RolloffMode; }
+    void SetRolloffMode(int mode) { m_RolloffMode = mode; }
+    void SetDopplerLevel(float level) { m_DopplerLevel = level; }
+    AnimationCurve& GetRolloffCustomCurve() { return m_RolloffCustomCurve; }
+    AnimationCurve& GetPanLevelCustomCurve() { return m_PanLevelCustomCurve; }
+    AnimationCurve& GetSpreadCustomCurve() { return m_SpreadCustomCurve; }
+    AnimationCurve& GetReverbZoneMixCustomCurve() { return m_ReverbZoneMixCustomCurve; }
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
     AudioClip* GetClip() const;
     // Another clip stops the source first.
     void SetClip(PPtr<AudioClip> clip);
 
+    // The per-frame and fixed-step audio updates (the manager runs them); the per-frame one also
+    // starts a play-on-awake that waited for a listener.
+    void AudioUpdate();
+    void AudioFixedUpdate();
+    // Recomputes the parameter cache; ApplyCache pushes it into one channel and answers whether
+    // that channel is virtual (a channel that is not live counts as virtual).
+    void ComputeCache(float timeStep);
+    bool ApplyCache(const SoundChannel& channel);
+    const AudioSourceParameters& GetCache() const { return m_Cache; }
+    const SoundChannel& GetChannel() const { return m_Channel; }
+    FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+
 private:
-    double Now() const;
+    struct Entry : AudioUpdatable
+    {
+        AudioSource* source = nullptr;
+        void AudioUpdate() override { source->AudioUpdate(); }
+        void AudioFixedUpdate() override { source->AudioFixedUpdate(); }
+        FMOD::Channel* GetPendingChannel() override;
+        double GetRequestedStart() const override { return source->m_PlayTime; }
+        void SetScheduledStart(uint64_t start) override;
+        void ApplyPauseState(bool applicationPaused, bool worldPaused) override
+        {
+            source->ApplyPauseState(applicationPaused, worldPaused);
+        }
+    };
+
+    void ApplySettings();
+    void EnsureGroups();
+    void RouteGroups();
+    void ReleaseGroups();
+    void ApplyPauseState(bool applicationPaused, bool worldPaused);
+    void DoUpdate(float timeStep);
+    void IdleCheck();
+    bool IsActiveAndEnabled() const;
+    int VelocityUpdateMode();
+    template <class TransferFunction>
+    void TransferLegacyRolloff(TransferFunction& transfer);
 
     PPtr<Object> m_OutputAudioMixerGroup;
     PPtr<AudioClip> m_AudioClip;
@@ -71,7 +160,22 @@ private:
     AnimationCurve m_SpreadCustomCurve;
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
-    bool m_Playing;
-    // When the current play started, on the real-time clock.
-    double m_StartTime;
+    SoundChannel m_Channel;
+    FMOD::ChannelGroup* m_DryGroup = nullptr;
+    FMOD::ChannelGroup* m_WetGroup = nullptr;
+    // The kit that made the groups: a kit that has shut down has freed them itself.
+    FMOD::System* m_GroupsKit = nullptr;
+    bool m_Paused = true;
+    bool m_PendingPlayOnAwake = false;
+    bool m_HasScheduledStart = false;
+    // Whether the node is in the manager's start queue (else in its active list, when linked).
+    bool m_Queued = false;
+    // Read from a stored form older than the current one (checked once the clip resolves).
+    bool m_NeedsUpgrade = false;
+    double m_PlayTime = 0.0;
+    uint64_t m_PauseClock = 0;
+    int m_VelocityUpdateMode = 0;
+    AudioSourceParameters m_Cache;
+    Entry m_Entry;
+    AudioListNode m_Node;
 };

@@ -1,10 +1,12 @@
-// Audio sources from script code: the play state across Play, Stop and the clip's length on the
-// real-time clock, clip changes, volume, the deprecated delay, and the source's stored form.
+// Audio sources from script code over clips of small sample banks: the play state across Play,
+// Stop and the clip's length as the kit mixes it, clip changes, volume, the deprecated delay, the
+// listener volume and the source's stored form.
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
+#include "DataBuilder/Tests/SampleBankClipsForTests.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
-#include "Modules/Audio/AudioListenerVolume.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -40,25 +42,33 @@ protected:
         m_SavedClock = TimeManager::GetRealClock();
         TimeManager::SetRealClock(&TestClock);
         m_Time.Install().ResetTime(true);
+        m_Sounds = std::make_unique<SampleBankClipsForTests>();
+        ASSERT_TRUE(m_Sounds->Started());
     }
     void TearDown() override
     {
+        m_Sounds.reset();
         m_Time.Remove();
         TimeManager::SetRealClock(m_SavedClock);
         EngineObjectsTest::TearDown();
     }
     ::AudioClip* MakeClip(float seconds)
     {
-        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
-        clip->SetLength(seconds);
-        m_Created.push_back(clip->GetInstanceID());
-        return clip;
+        return m_Sounds->MakeClip(seconds);
     }
     ::AudioSource& MakeSource()
     {
         return *static_cast<::AudioSource*>(AddComponent(*MakeGameObject("Speaker"), "AudioSource"));
     }
 
+    // Real time and the kit's mixing go on together.
+    void Advance(double seconds)
+    {
+        s_Now += seconds;
+        m_Sounds->Advance(seconds);
+    }
+
+    std::unique_ptr<SampleBankClipsForTests> m_Sounds;
     TimeManager::RealClock m_SavedClock = nullptr;
     TestManagerSlot<TimeManager> m_Time{ManagerContext::kTimeManager};
 };
@@ -90,7 +100,7 @@ TEST_F(AudioScriptTest, APlayingClipEndsAfterItsLengthUnlessItLoopsOrIsStopped)
         te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(c.length)));
         EXPECT_FALSE(te::AudioSource::get_isPlaying(script)) << c.what;
         te::AudioSource::Play(script);
-        s_Now += c.after;
+        Advance(c.after);
         EXPECT_EQ(te::AudioSource::get_isPlaying(script), c.playing) << c.what;
         te::AudioSource::Stop(script);
         EXPECT_FALSE(te::AudioSource::get_isPlaying(script)) << c.what;
@@ -101,16 +111,17 @@ TEST_F(AudioScriptTest, PlayRestartsAndANewClipStopsTheSource)
 {
     ::AudioSource& source = MakeSource();
     te::AudioSource* script = Wrap<te::AudioSource>(&source);
-    // Nothing to play without a clip.
+    // Nothing to play without a clip (once the play-on-awake of a source without a listener has had its update).
     te::AudioSource::Play(script);
+    Advance(0.02);
     EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
 
     te::AudioClip* clip = Wrap<te::AudioClip>(MakeClip(1.0f));
     te::AudioSource::set_clip(script, clip);
     te::AudioSource::Play(script);
-    s_Now += 0.8;
+    Advance(0.8);
     te::AudioSource::Play(script); // from the beginning again
-    s_Now += 0.8;
+    Advance(0.8);
     EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
     // The same clip changes nothing; another one stops the source.
     te::AudioSource::set_clip(script, clip);
@@ -127,7 +138,7 @@ TEST_F(AudioScriptTest, TheListenerVolumeIsGlobalClampedAndRefusesNotANumber)
     for (const auto& [given, kept] : volumes)
     {
         te::AudioListener::set_volume(given);
-        EXPECT_EQ(GetAudioListenerVolume(), kept) << given;
+        EXPECT_EQ(m_Sounds->Audio().GetListenerVolume(), kept) << given;
     }
     te::AudioListener::set_volume(0.5f);
     {
@@ -135,7 +146,7 @@ TEST_F(AudioScriptTest, TheListenerVolumeIsGlobalClampedAndRefusesNotANumber)
         te::AudioListener::set_volume(std::nanf(""));
         EXPECT_TRUE(capture.Contains("the volume is not a number"));
     }
-    EXPECT_EQ(GetAudioListenerVolume(), 0.5f);
+    EXPECT_EQ(m_Sounds->Audio().GetListenerVolume(), 0.5f);
     te::AudioListener::set_volume(1.0f);
 }
 
@@ -157,7 +168,7 @@ TEST_F(AudioScriptTest, VolumeDelaysAndDisabledSources)
         EXPECT_TRUE(capture.Contains("Delayed playback via the optional argument of Play is deprecated"));
     }
     // One second late: still playing after 1.5 seconds.
-    s_Now += 1.5;
+    Advance(1.5);
     EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
     {
         LogCapture capture;

@@ -60,6 +60,7 @@ void CoroutineSceneTest::SetUp()
 
 void CoroutineSceneTest::TearDown()
 {
+    m_Sounds.reset();
     for (int32_t id : m_Created)
     {
         if (::Object* object = ::Object::IDToPointer(id))
@@ -99,6 +100,18 @@ void CoroutineSceneTest::RunFrame()
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     NotifyRenderersInvisible();
     PlayerLoop();
+    if (m_Sounds != nullptr)
+        m_Sounds->Advance(kFrameStep);
+}
+
+SampleBankClipsForTests& CoroutineSceneTest::StartSounds()
+{
+    if (m_Sounds == nullptr)
+    {
+        m_Sounds = std::make_unique<SampleBankClipsForTests>();
+        EXPECT_TRUE(m_Sounds->Started());
+    }
+    return *m_Sounds;
 }
 
 void CoroutineSceneTest::RunFrames(int count)

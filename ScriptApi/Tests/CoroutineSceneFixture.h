@@ -7,8 +7,10 @@
 //   ScriptBehaviour& runner = AddRunner(MakeGameObject("A"), "Runner");
 //   TevraEngine::ScriptBehaviour::StartCoroutine(Script(runner), NewRoutine(walk, Script(runner)));
 //   RunFrame();
+#include <memory>
 #include <string>
 #include <vector>
+#include "DataBuilder/Tests/SampleBankClipsForTests.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/Tests/ScriptExceptionsFatalScope.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
@@ -25,6 +27,9 @@ protected:
     // One frame of the player loop; the log gets "frame <n>" first.
     void RunFrame();
     void RunFrames(int count);
+    // A manually mixed kit and clips of sample banks: from now on each frame also runs the audio
+    // update and mixes the frame's time.
+    SampleBankClipsForTests& StartSounds();
     // Frames run so far.
     int FrameCount() const { return m_Frame; }
     // A script behaviour of the class (namespace CoroutineTests) on the game object, enabled.
@@ -48,4 +53,5 @@ private:
     double (*m_SavedClock)() = nullptr;
     bool m_WasPlaying = false;
     int m_Frame = 0;
+    std::unique_ptr<SampleBankClipsForTests> m_Sounds;
 };

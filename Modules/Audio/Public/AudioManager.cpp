@@ -515,9 +515,10 @@ void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void AudioManager::SetListenerVolume(float volume)
 {
+    // Kept without a kit too, so that the value set reads back.
+    m_ListenerVolume = volume;
     if (m_FMODSystem == nullptr)
         return;
-    m_ListenerVolume = volume;
     if (m_ChannelGroup_FX_UseVolume != nullptr)
         AUDIO_CHECK(m_ChannelGroup_FX_UseVolume->setVolume(volume), 632);
     if (m_ChannelGroup_NoFX_UseVolume != nullptr)

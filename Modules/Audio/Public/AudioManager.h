@@ -137,6 +137,7 @@ public:
                                  const Vector3f& up, const Matrix4x4f* listenerMatrix);
     // A source asks to start this frame / is playing / stopped.
     void AddPendingSource(AudioListNode& node);
+    void AddSource(AudioListNode& node) { m_Sources.PushBack(node); }
     void RemoveSource(AudioListNode& node);
     void AddReverbZone(AudioListNode& node);
     void RemoveReverbZone(AudioListNode& node);

@@ -1,0 +1,354 @@
+// Audio sources over a clip whose sound lies in a small bank written by DataBuilder: settings
+// repair, the refusal of a disabled source, play-on-awake before any listener, delayed starts on
+// the DSP clock (moved by a world pause), the per-update values reaching the channel and the
+// upgrade of older stored forms.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "DataBuilder/SampleBankWriter.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/Tests/AudioTestFixture.h"
+#include "Modules/Audio/AudioSourceCache.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/CurveTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class AudioSourcePlayTest : public AudioManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerTest::SetUp();
+        m_Audio = &StartManualManager();
+        m_Folder = std::filesystem::temp_directory_path() /
+                   ("audio-source-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_Folder);
+        SampleBankToWrite bank;
+        bank.codec = FMOD_SOUND_FORMAT_PCM16;
+        SampleBankSampleToWrite sample;
+        sample.rate = 48000;
+        sample.frames = 48000; // one second
+        sample.data = SampleBankPcm16Bytes(std::vector<int16_t>(48000, 8192));
+        bank.samples.push_back(sample);
+        const std::vector<uint8_t> bytes = WriteSampleBank(bank);
+        const std::string path = (m_Folder / "sources.resource").string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        m_Clip = CreateObjectFromCode<AudioClip>();
+        StreamedResource resource;
+        resource.m_Source = path.c_str();
+        resource.m_Size = bytes.size();
+        m_Clip->SetSettings(0, 1, 48000, 1.0f, true, false);
+        m_Clip->SetResource(resource, 0);
+        m_Clip->LoadAudioData();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        DestroySingleObject(m_Clip);
+        AudioManagerTest::TearDown();
+        std::error_code error;
+        std::filesystem::remove_all(m_Folder, error);
+    }
+    GameObject& MakeObject(const char* name)
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "Transform", nullptr);
+        m_Made.push_back(gameObject->GetInstanceID());
+        return *gameObject;
+    }
+    // A source added while its game object is inactive, so that play-on-awake waits for the test.
+    AudioSource& MakeSource(const char* name, bool playOnAwake = false)
+    {
+        GameObject& gameObject = MakeObject(name);
+        gameObject.Deactivate();
+        AudioSource& source = *static_cast<AudioSource*>(AddComponent(gameObject, AudioSource::GetTypeStatic()));
+        source.SetClip(PPtr<AudioClip>(m_Clip));
+        if (!playOnAwake)
+            source.SetPlayOnAwake(false);
+        return source;
+    }
+    void Mix(unsigned frames) { ASSERT_EQ(FMOD_OK, m_Audio->GetFMODSystem()->mixManual(nullptr, frames)); }
+    uint64_t StartClock(const AudioSource& source)
+    {
+        unsigned int high = 0, low = 0;
+        EXPECT_EQ(FMOD_OK, source.GetChannel()->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &high, &low));
+        return (static_cast<uint64_t>(high) << 32) | low;
+    }
+
+    AudioManager* m_Audio = nullptr;
+    std::filesystem::path m_Folder;
+    AudioClip* m_Clip = nullptr;
+    std::vector<int32_t> m_Made;
+};
+} // namespace
+
+TEST_F(AudioSourcePlayTest, ConsistencyKeepsSettingsInRange)
+{
+    AudioSource& source = MakeSource("repair");
+    source.SetPriority(300);
+    source.SetMinDistance(5.0f);
+    source.SetMaxDistance(2.0f);
+    source.GetRolloffCustomCurve() = AnimationCurve();
+    source.CheckConsistency();
+    EXPECT_EQ(256, source.GetPriority()) << "257 priorities, 0..256";
+    EXPECT_FLOAT_EQ(5.000001f, source.GetMaxDistance());
+    EXPECT_EQ(2, source.GetRolloffCustomCurve().GetKeyCount()) << "an empty roll-off curve gets its two keys";
+    source.SetPriority(-4);
+    source.CheckConsistency();
+    EXPECT_EQ(0, source.GetPriority());
+}
+
+TEST_F(AudioSourcePlayTest, ADisabledSourceRefusesToPlayWithAWarning)
+{
+    AudioSource& source = MakeSource("off");
+    LogCapture capture;
+    source.Play(0.0);
+    EXPECT_TRUE(capture.Contains("Can not play a disabled audio source"));
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(0u, m_Audio->GetPendingSourceCount());
+
+    source.GetGameObject().Activate();
+    source.SetClip(PPtr<AudioClip>());
+    LogCapture quiet;
+    source.Play(0.0);
+    EXPECT_FALSE(source.IsPlaying()) << "no clip and no script filter: nothing plays";
+    EXPECT_FALSE(quiet.Contains("Can not play"));
+}
+
+TEST_F(AudioSourcePlayTest, PlayStartsTheClipAtTheNextUpdateAndStopEndsIt)
+{
+    AudioSource& source = MakeSource("shot");
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    ASSERT_FALSE(source.GetChannel().IsNull());
+    EXPECT_TRUE(source.IsPlaying()) << "queued";
+    EXPECT_TRUE(source.GetChannel()->m_Paused) << "created paused until the manager starts it";
+    m_Audio->Update();
+    EXPECT_FALSE(source.GetChannel()->m_Paused);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(1u, m_Audio->GetPlayingSourceCount());
+    FMOD::ChannelGroup* parent = nullptr;
+    source.GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(source.GetWetGroup(), parent) << "effects on: dry under wet";
+    source.GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), parent);
+    Mix(static_cast<unsigned>(m_Audio->GetOutputSampleRate() * 9 / 10));
+    m_Audio->Update();
+    EXPECT_TRUE(source.IsPlaying()) << "0.9 s of a 1 s clip";
+    Mix(static_cast<unsigned>(m_Audio->GetOutputSampleRate() * 2 / 10));
+    m_Audio->Update();
+    EXPECT_FALSE(source.IsPlaying()) << "past its end";
+
+    source.Play(0.0);
+    m_Audio->Update();
+    EXPECT_TRUE(source.IsPlaying());
+    source.Stop(false);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(0u, m_Audio->GetPlayingSourceCount());
+}
+
+TEST_F(AudioSourcePlayTest, PlayOnAwakeBeforeAnyListenerStartsAtTheNextUpdate)
+{
+    AudioSource& source = MakeSource("awake", true);
+    source.GetGameObject().Activate();
+    EXPECT_TRUE(source.GetChannel().IsNull()) << "no listener yet";
+    EXPECT_TRUE(source.IsPlaying()) << "it counts as playing while it waits";
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    m_Audio->Update();
+    ASSERT_FALSE(source.GetChannel().IsNull());
+    EXPECT_TRUE(source.IsPlaying());
+    m_Audio->Update();
+    EXPECT_FALSE(source.GetChannel()->m_Paused) << "started by the update after its play";
+}
+
+TEST_F(AudioSourcePlayTest, ADelayedStartIsMovedLaterByAWorldPause)
+{
+    AudioSource& source = MakeSource("late");
+    source.GetGameObject().Activate();
+    source.Play(-2.0);
+    Mix(4800);
+    m_Audio->Update();
+    const uint64_t rate = static_cast<uint64_t>(m_Audio->GetOutputSampleRate());
+    ASSERT_TRUE(source.GetChannel()->GetFMODChannel() != nullptr);
+    EXPECT_EQ(4800 + 2 * rate, StartClock(source)) << "two seconds after the update that started it";
+
+    m_Audio->SetPause(true);
+    Mix(static_cast<unsigned>(3 * rate));
+    m_Audio->SetPause(false);
+    EXPECT_EQ(4800 + 5 * rate, StartClock(source)) << "three paused seconds later";
+    EXPECT_FALSE(source.GetChannel()->m_Paused);
+}
+
+TEST_F(AudioSourcePlayTest, TheUpdateHandsTheChannelItsDistanceGain)
+{
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    AudioSource& source = MakeSource("far");
+    source.GetPanLevelCustomCurve() = AnimationCurve();
+    source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f)); // fully 3D
+    source.GetGameObject().QueryTransform()->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    m_Audio->Update();
+    m_Audio->Update();
+    EXPECT_FLOAT_EQ(2.0f, source.GetCache().distance);
+    EXPECT_FLOAT_EQ(0.5f, source.GetCache().distanceAttenuation) << "logarithmic, min 1";
+    EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_DistanceVolume);
+    EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_SpatialBlend);
+}
+
+namespace
+{
+// An older stored form of a source: the fields each version had, read through its type tree.
+struct OldAudioSourceForm
+{
+    int16_t version = 4;
+    bool playOnAwake = false;
+    float volume = 1.0f, pitch = 1.0f;
+    float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 1.0f; // version 1 only
+    float maxDistance = 10.0f;                                      // from version 2
+    AnimationCurve rolloff;                                         // from version 2
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(playOnAwake, "m_PlayOnAwake");
+        transfer.Align();
+        transfer.Transfer(volume, "m_Volume");
+        transfer.Transfer(pitch, "m_Pitch");
+        if (version == 1)
+        {
+            transfer.Transfer(minVolume, "m_MinVolume");
+            transfer.Transfer(maxVolume, "m_MaxVolume");
+            transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+            return;
+        }
+        transfer.Transfer(maxDistance, "MaxDistance");
+        transfer.Transfer(rolloff, "rolloffCustomCurve");
+    }
+    bool ReadInto(AudioSource& source)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.BeginTransfer("Base", "AudioSource", kMetaNone);
+        generate.SetVersion(version);
+        Transfer(generate);
+        generate.EndTransfer();
+        BinaryWrite writer;
+        Transfer(writer);
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kTransferNoOptions);
+        source.VirtualTransfer(reader);
+        return !reader.HasError();
+    }
+};
+} // namespace
+
+TEST_F(AudioSourcePlayTest, OlderStoredFormsAreUpgradedWhenRead)
+{
+    // Version 1: a volume roll-off factor becomes a custom curve in distance units, 1 / d here.
+    {
+        AudioSource& source = MakeSource("v1");
+        OldAudioSourceForm form;
+        form.version = 1;
+        form.playOnAwake = true;
+        form.volume = 0.5f;
+        ASSERT_TRUE(form.ReadInto(source));
+        EXPECT_EQ(kAudioRolloffCustom, source.GetRolloffMode());
+        const AnimationCurve& curve = source.GetRolloffCustomCurve();
+        // 0, then 0.1 doubling while below the maximum distance (500), then 500 itself.
+        ASSERT_EQ(15u, curve.GetKeyCount());
+        EXPECT_FLOAT_EQ(0.5f, curve.GetKey(0).value) << "V alone where 1 - r <= 0";
+        EXPECT_FLOAT_EQ(1.0f, curve.GetKey(1).value) << "0.5 / 0.1, capped by the highest volume";
+        EXPECT_NEAR(0.5f / 409.6f, curve.GetKey(13).value, 1e-6f);
+        EXPECT_FLOAT_EQ(500.0f, curve.GetKey(14).time);
+        EXPECT_FLOAT_EQ(0.5f / 500.0f, curve.GetKey(14).value);
+        EXPECT_FLOAT_EQ(0.5f, source.GetVolume());
+    }
+    // Version 2: curve times were distances; now they are fractions of the maximum distance.
+    // Version 4 (the current one) keeps them.
+    for (int16_t version : {int16_t(2), int16_t(4)})
+    {
+        AudioSource& source = MakeSource(version == 2 ? "v2" : "v4");
+        OldAudioSourceForm form;
+        form.version = version;
+        form.rolloff.AddKey(Keyframe(0.0f, 1.0f));
+        Keyframe last(10.0f, 0.0f);
+        last.inSlope = -0.1f;
+        form.rolloff.AddKey(last);
+        ASSERT_TRUE(form.ReadInto(source));
+        const AnimationCurve& curve = source.GetRolloffCustomCurve();
+        ASSERT_EQ(2u, curve.GetKeyCount());
+        EXPECT_FLOAT_EQ(version == 2 ? 1.0f : 10.0f, curve.GetKey(1).time) << version;
+        EXPECT_FLOAT_EQ(version == 2 ? -1.0f : -0.1f, curve.GetKey(1).inSlope) << version;
+        EXPECT_FLOAT_EQ(10.0f, source.GetMaxDistance());
+    }
+}
+
+TEST_F(AudioSourcePlayTest, AnOfflineMixAtTwiceTheMinimumDistanceHasHalfTheAmplitude)
+{
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    AudioSource& source = MakeSource("voice");
+    source.GetPanLevelCustomCurve() = AnimationCurve();
+    source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f));
+    source.SetLoop(true);
+    Transform& transform = *source.GetGameObject().QueryTransform();
+    // Straight ahead of the listener, so that the pan is the same at both distances.
+    transform.SetPosition(Vector3f(0.0f, 0.0f, 1.0f));
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    m_Audio->Update();
+    m_Audio->Update();
+    auto peak = [&]() {
+        std::vector<float> out(256 * 2, 0.0f);
+        EXPECT_EQ(FMOD_OK, m_Audio->GetFMODSystem()->mixManual(out.data(), 256));
+        float largest = 0.0f;
+        for (float value : out)
+            largest = std::max(largest, std::fabs(value));
+        return largest;
+    };
+    const float atMinimum = peak();
+    ASSERT_GT(atMinimum, 0.0f);
+    transform.SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    m_Audio->Update();
+    EXPECT_NEAR(0.5f, peak() / atMinimum, 1e-3f);
+}
+
+TEST_F(AudioSourcePlayTest, NegativePitchNeedsAClipHeldDecoded)
+{
+    struct Case
+    {
+        int compression, loadType;
+        bool stored;
+    };
+    const Case cases[] = {{0, 1, true}, {2, 0, true}, {2, 1, false}};
+    AudioSource& source = MakeSource("reverse");
+    for (const Case& c : cases)
+    {
+        source.SetPitch(1.0f);
+        m_Clip->SetCompressionFormat(c.compression);
+        m_Clip->SetSettings(c.loadType, 1, 48000, 1.0f, true, false);
+        LogCapture capture;
+        source.SetPitch(-1.0f);
+        EXPECT_EQ(c.stored ? -1.0f : 1.0f, source.GetPitch()) << c.compression << " " << c.loadType;
+        EXPECT_EQ(!c.stored, capture.Contains("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored!"));
+    }
+}
