@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -76,7 +77,12 @@ CullResults::~CullResults()
         sceneCullingParameters.nodeLists = nullptr;
     }
     for (ShadowedLight& shadowed : shadowedLights)
+    {
         FreeVisibilityOutput(shadowed.visibilityOutput);
+        if (shadowed.casterCulling != nullptr)
+            TEVRA_DELETE(shadowed.casterCulling, kMemTempJobAlloc);
+        shadowed.casterCulling = nullptr;
+    }
     FreeVisibilityOutput(visibilityOutput);
     if (shadowCullData != nullptr)
     {
@@ -105,7 +111,11 @@ void CullResults::SyncAllFences()
     SyncFence(probesReadyFence);
     SyncFence(collectionFence);
     for (ShadowedLight& shadowed : shadowedLights)
+    {
         SyncFence(shadowed.fence);
+        if (shadowed.casterCulling != nullptr)
+            shadowed.casterCulling->Complete();
+    }
 }
 
 SharedRenderData& CullResults::GetOrCreateSharedRenderData()
