@@ -10,7 +10,6 @@ bool CollectShadowCasterDraws(ShadowCasterDrawList& list, const RenderNode& node
     if (node.materials == nullptr || node.materialCount <= 0)
         return false;
     const int32_t firstDraw = int32_t(list.draws.size());
-    const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
     for (int slot = 0; slot < node.materialCount; ++slot)
     {
         const SharedMaterialData* material = node.materials[slot].sharedMaterialData;
@@ -28,9 +27,7 @@ bool CollectShadowCasterDraws(ShadowCasterDrawList& list, const RenderNode& node
         uint32_t passIndex = 0;
         if (drawing->GetShadowCasterPassToUse(subShader, passIndex) == nullptr)
             continue;
-        const int within =
-            batch.subMeshCount == 0 || slot < int(batch.subMeshCount) ? slot : int(batch.subMeshCount) - 1;
-        list.draws.push_back(ShadowCasterDraw{int32_t(batch.firstSubMesh + within), int32_t(passIndex),
+        list.draws.push_back(ShadowCasterDraw{int32_t(GetRenderNodeSlotSubMesh(node, slot)), int32_t(passIndex),
                                               uint32_t(material->materialID)});
         list.shaders.push_back(drawing);
         list.materials.push_back(material);
