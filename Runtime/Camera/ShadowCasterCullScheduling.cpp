@@ -89,4 +89,13 @@ void ScheduleShadowCasterCulling(CullResults& results)
         shadowed.casterCulling->Schedule(input);
         shadowed.fence = shadowed.casterCulling->GetFence();
     }
+    // The lights' jobs run side by side, but all end before the cull returns: the camera's
+    // scripts that follow may destroy renderers that the lightmapped-caster test reads, and mark
+    // the table entries the jobs read.
+    for (ShadowedLight& shadowed : results.shadowedLights)
+    {
+        if (shadowed.casterCulling != nullptr)
+            shadowed.casterCulling->Complete();
+        SyncFence(shadowed.fence);
+    }
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The camera cull's shadow caster culling: once the cull's scripts have run (no renderer can be
-// destroyed under the jobs any more) and the shadowed-light records are complete, one caster
-// culling job per shadowed light over the scene's node lists. The cull results own the jobs;
-// their fences are waited for with the results' other fences.
+// The camera cull's shadow caster culling: once the cull's scripts have run and the
+// shadowed-light records are complete, one caster culling job per shadowed light over the scene's
+// static and dynamic node lists. The jobs run side by side and are complete when the call
+// returns, before any later script can destroy a renderer they read. The cull results own them.
 //
 //   ScheduleShadowCasterCulling(results);       // end of the cull, main thread
-//   ... results.shadowedLights[i].casterCulling->Complete(); read GetCasters(list) ...
+//   ... results.shadowedLights[i].casterCulling->GetCasters(list, count) ...
 #include "Runtime/Camera/ShadowCasterCulling.h"
 
 class CullResults;
@@ -19,5 +19,5 @@ struct SceneCullingParameters;
 bool FillShadowCasterCullInput(const ShadowCullData& camera, const SceneCullingParameters& scene,
                                const ActiveLight& light, bool excludeLightmapped, ShadowCasterCullInput& input);
 
-// Waits for the active lights, then schedules caster culling for every shadowed light.
+// Waits for the active lights, then culls the casters of every shadowed light.
 void ScheduleShadowCasterCulling(CullResults& results);

@@ -252,9 +252,10 @@ TEST_F(CullingMessagesTest, ACameraCullFindsTheShadowCastersOfItsShadowedLight)
     ASSERT_EQ(victimObject, nullptr);
 
     ASSERT_EQ(results.shadowedLights.size(), 1u);
+    // Complete when the cull returns: the camera's later scripts may destroy renderers.
     ShadowCasterCullJob* job = results.shadowedLights[0].casterCulling;
     ASSERT_NE(job, nullptr);
-    job->Complete();
+    EXPECT_FALSE(job->GetFence().HasGroup());
     std::vector<const BaseRenderer*> casters;
     for (int group = 0; group < job->GetGroupCount(); ++group)
     {
