@@ -2,8 +2,10 @@
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
 // to the albedo; the additive pass adds
-// one more light per draw (spot, point or directional), blended on top. A vertex-lit camera draws
-// the fallback.
+// one more light per draw (spot, point or directional), blended on top. With the main light's shadows
+// collected into a screen-space mask the base pass darkens that light by the mask; the caster pass
+// writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
+// fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
 #pragma tevra fallback "Standard"
@@ -20,6 +22,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra keywords _ DIRECTIONAL
 #pragma tevra keywords _ VERTEXLIGHT_ON
 #pragma tevra keywords _ LIGHTMAP_ON
+#pragma tevra keywords _ SHADOWS_SCREEN
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 #ifdef LIGHTMAP_ON
@@ -83,6 +86,10 @@ uniform sampler2D _MainTex;
 uniform sampler2D tevra_Lightmap;
 in vec2 vs_TEXCOORD1;
 #endif
+#ifdef SHADOWS_SCREEN
+// The main light's shadows resolved for the camera: 1 lit, 0 in shadow, one texel per pixel.
+uniform sampler2D _ShadowMapTexture;
+#endif
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform vec4 tevra_SHAr;
@@ -119,7 +126,11 @@ void main()
     vec3 light = ShadeSH(n) + vs_COLOR0;
 #endif
 #ifdef DIRECTIONAL
-    light += _LightColor0.rgb * max(dot(n, _WorldSpaceLightPos0.xyz), 0.0);
+    float attenuation = 1.0;
+#ifdef SHADOWS_SCREEN
+    attenuation = texture(_ShadowMapTexture, gl_FragCoord.xy / vec2(textureSize(_ShadowMapTexture, 0))).r;
+#endif
+    light += _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * attenuation);
 #endif
     SV_Target0 = vec4(albedo.rgb * light, albedo.a);
 }
@@ -185,5 +196,43 @@ void main()
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);
+}
+#endif
+
+#pragma tevra pass "SHADOWCASTER"
+#pragma tevra tags LightMode=ShadowCaster
+#pragma tevra state zwrite on
+#pragma tevra state ztest lequal
+#ifdef VERTEX
+// The light's bias of this split: x depth bias in clip space, y set to keep casters in front of
+// the near plane on it (directional lights), z normal bias in world units.
+uniform vec4 tevra_LightShadowBias;
+uniform vec4 _WorldSpaceLightPos0;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    if (tevra_LightShadowBias.z != 0.0)
+    {
+        // Moved in along the normal, more where the surface turns away from the light.
+        vec3 normal = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+        vec3 toLight = normalize(_WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w);
+        float cosine = dot(normal, toLight);
+        float sine = sqrt(max(1.0 - cosine * cosine, 0.0));
+        world.xyz -= normal * (tevra_LightShadowBias.z * sine);
+    }
+    vec4 clip = tevra_MatrixVP * world;
+    clip.z += tevra_LightShadowBias.x;
+    if (tevra_LightShadowBias.y > 0.0)
+        clip.z = max(clip.z, -clip.w);
+    gl_Position = clip;
+}
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 SV_Target0;
+void main()
+{
+    SV_Target0 = vec4(0.0);
 }
 #endif

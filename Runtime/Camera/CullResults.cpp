@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -77,7 +78,12 @@ CullResults::~CullResults()
         sceneCullingParameters.nodeLists = nullptr;
     }
     for (ShadowedLight& shadowed : shadowedLights)
+    {
         FreeVisibilityOutput(shadowed.visibilityOutput);
+        if (shadowed.casterCulling != nullptr)
+            TEVRA_DELETE(shadowed.casterCulling, kMemTempJobAlloc);
+        shadowed.casterCulling = nullptr;
+    }
     FreeVisibilityOutput(visibilityOutput);
     if (shadowCullData != nullptr)
     {
@@ -106,7 +112,11 @@ void CullResults::SyncAllFences()
     SyncFence(probesReadyFence);
     SyncFence(collectionFence);
     for (ShadowedLight& shadowed : shadowedLights)
+    {
         SyncFence(shadowed.fence);
+        if (shadowed.casterCulling != nullptr)
+            shadowed.casterCulling->Complete();
+    }
 }
 
 SharedRenderData& CullResults::GetOrCreateSharedRenderData()

@@ -29,15 +29,18 @@ class RenderNodeQueue;
 class Shader;
 struct RenderNode;
 struct ShadowCullData;
+class ShadowCasterCullJob;
 
 // A light whose shadows are rendered this frame: its shadow casters' visibility and the fence of
-// their culling.
+// their culling. The caster culling job (owned by the cull results; null until scheduled) holds
+// the casters per scene node list.
 struct ShadowedLight
 {
     int32_t activeLightIndex = -1;
     VisibilityOutput visibilityOutput{nullptr, 0, 0, nullptr};
     JobFence fence;
     void* occlusionVisibility = nullptr;
+    ShadowCasterCullJob* casterCulling = nullptr;
 };
 
 struct SharedRenderData

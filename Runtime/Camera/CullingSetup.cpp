@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCasterCullScheduling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -338,6 +339,9 @@ void ScheduleCullingJobs(CullResults& results)
     RemoveDestroyedRenderers(results.willRenderRenderers, willRenderIDs);
     RemoveDestroyedVisibleRenderersByType(results);
     RunRendererUpdatePass();
+    // The scripts are done: caster culling reads the renderers of the scene's nodes.
+    if (parameters.cullLights != 0)
+        ScheduleShadowCasterCulling(results);
 }
 
 void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int renderingPath, CullResults& results)

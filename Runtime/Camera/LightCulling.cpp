@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
@@ -557,6 +558,11 @@ void CullLights(CullResults& results)
             stale.data->Release();
     results.activeLightArray.clear();
     results.activeLightArray.reserve(total, true);
+    for (ShadowedLight& stale : results.shadowedLights)
+    {
+        if (stale.casterCulling != nullptr)
+            TEVRA_DELETE(stale.casterCulling, kMemTempJobAlloc);
+    }
     results.shadowedLights.clear();
     results.shadowedLights.reserve(total, true);
     results.lightIndexList.resize_uninitialized(total);

@@ -134,6 +134,15 @@ struct RenderNode
     BaseRenderer* sourceRenderer;
 };
 
+// The sub-mesh a node's material slot draws: the slot, clamped to the last of a statically batched
+// node's sub-meshes, offset by its first sub-mesh.
+inline int GetRenderNodeSlotSubMesh(const RenderNode& node, int slot)
+{
+    const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
+    const int within = batch.subMeshCount == 0 || slot < int(batch.subMeshCount) ? slot : int(batch.subMeshCount) - 1;
+    return int(batch.firstSubMesh) + within;
+}
+
 // The property entry a node's material is drawn with; null when it has none.
 inline const RenderNodePropertyEntry* GetRenderNodeProperties(const RenderNode& node, int materialIndex)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RendererSceneEntry.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -177,7 +178,8 @@ namespace
 {
 inline bool ShadowCasterNodeTest(const SceneNode& node, const AABB& bounds, const ShadowCasterCullInput& input)
 {
-    if (GetShadowCastingMode(node) == 0 || node.renderer == nullptr)
+    // A renderer removed since the cull waits in the table and may be gone already.
+    if (GetShadowCastingMode(node) == 0 || node.renderer == nullptr || (node.packed & kSceneRemovalPending) != 0)
         return false;
     if (node.layer < 0 || node.layer >= kCullingLayerCount)
         return false;

@@ -85,3 +85,29 @@ int ShadowCasterBatchBreakReason(uint64_t previousKey, uint64_t key, bool first)
         return 5;
     return 1;
 }
+
+int DealShadowCasterJobSlices(uint32_t sharedCount, uint32_t extraCount, int suggestedJobs,
+                              dynamic_array<ShadowCasterJobSlice>& out)
+{
+    out.clear();
+    const uint64_t total = uint64_t(sharedCount) + uint64_t(extraCount);
+    if (total == 0)
+        return 0;
+    constexpr uint64_t kShadowCasterRangesPerJob = 128;
+    const uint64_t needed = (total + kShadowCasterRangesPerJob - 1) / kShadowCasterRangesPerJob;
+    const uint64_t jobs = std::min<uint64_t>(needed, uint64_t(std::max(suggestedJobs, 1)));
+    const uint64_t each = total / jobs;
+    uint64_t first = 0;
+    for (uint64_t j = 0; j < jobs; ++j)
+    {
+        const uint64_t end = j + 1 == jobs ? total : first + each;
+        ShadowCasterJobSlice slice;
+        slice.sharedFirst = uint32_t(std::min<uint64_t>(first, sharedCount));
+        slice.sharedEnd = uint32_t(std::min<uint64_t>(end, sharedCount));
+        slice.extraFirst = uint32_t(first > sharedCount ? first - sharedCount : 0);
+        slice.extraEnd = uint32_t(end > sharedCount ? end - sharedCount : 0);
+        out.push_back(slice);
+        first = end;
+    }
+    return int(jobs);
+}

@@ -2,7 +2,7 @@
 // The draw order of one shadow-map split: one 64-bit key per caster draw (depth, sub-mesh, group,
 // transform sign, material, two-sidedness), the split's records collected from the light's caster
 // ranges whose split mask has the split's bit, sorted by key, and the batch break a key change
-// forces.
+// forces, and how a split's ranges are dealt out to its render jobs.
 //
 //   dynamic_array<ShadowCasterSortRecord> records(kMemTempAlloc);
 //   CollectShadowCasterSplitRecords(split, casters, records, statistics);   // sorted; none: no draw
@@ -83,3 +83,19 @@ size_t CollectShadowCasterSplitRecords(int split, const ShadowCasterSplitInput& 
 // 40-61), 5 transform sign (bit 39), 1 the first draw; 0 when bits 39-63 are the same (the
 // draws' states then decide).
 int ShadowCasterBatchBreakReason(uint64_t previousKey, uint64_t key, bool first);
+
+// One render job's share of a split's ranges: [sharedFirst, sharedEnd) of the light's caster
+// ranges, then [extraFirst, extraEnd) of the split's extra ranges.
+struct ShadowCasterJobSlice
+{
+    uint32_t sharedFirst;
+    uint32_t sharedEnd;
+    uint32_t extraFirst;
+    uint32_t extraEnd;
+};
+
+// At most 128 ranges a job: min(suggested jobs, ceil(G / 128)) jobs for G ranges (the light's
+// then the split's extra ones), each G / jobs of them in order, the last also the remainder.
+// Returns the job count (0 without ranges); `out` gets one slice per job.
+int DealShadowCasterJobSlices(uint32_t sharedCount, uint32_t extraCount, int suggestedJobs,
+                              dynamic_array<ShadowCasterJobSlice>& out);

@@ -200,7 +200,6 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
         }
         float viewDepth = 0.0f;
         const float distance = ComputeItemSortDistance(context, position, bias, viewDepth);
-        const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
         for (int slot = 0; slot < node.materialCount; ++slot)
         {
             const SharedMaterialData* material = node.materials != nullptr ? node.materials[slot].sharedMaterialData : nullptr;
@@ -223,8 +222,7 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
                 ((uint32_t(material->materialID) & 0xFFFu) << 20) | (instancing ? 0u : (meshKey & 0xFFFFFu));
             item.nodeIndex = n;
             item.renderQueue = int16_t(queueValue);
-            const int within = batch.subMeshCount == 0 || slot < int(batch.subMeshCount) ? slot : int(batch.subMeshCount) - 1;
-            item.subMeshIndex = uint16_t(batch.firstSubMesh + within);
+            item.subMeshIndex = uint16_t(GetRenderNodeSlotSubMesh(node, slot));
             item.subShaderIndex = int16_t(subShader);
             item.nodeFlags = uint32_t(node.nodeFlags);
             item.materialSlot = uint16_t(slot << 1);

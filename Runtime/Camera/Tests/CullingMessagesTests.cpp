@@ -1,6 +1,7 @@
 // Culling with real renderers: "OnWillRenderObject" sent in list order to each renderer's game
 // object, a renderer that a receiver destroys meanwhile neither getting the message nor leaving
-// the renderer scene until the messages are over, and a whole camera cull over the scene.
+// the renderer scene until the messages are over, a whole camera cull over the scene, and the
+// shadow casters a cull finds for its shadowed light.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
@@ -11,7 +12,11 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -199,4 +204,68 @@ TEST_F(CullingMessagesTest, ARendererDestroyedDuringTheCullLeavesTheRenderedList
     }
     EXPECT_FALSE(scene.IsInPendingMode());
     EXPECT_EQ(scene.GetEntryCount(), before - 1) << "the removal applies when the render is over";
+}
+
+// The cull schedules caster culling for its shadowed directional light once the scripts are done:
+// casters in front of the camera within the shadow distance count, a renderer that casts no
+// shadows, one beyond the shadow distance and one a script destroyed during the cull do not.
+TEST_F(CullingMessagesTest, ACameraCullFindsTheShadowCastersOfItsShadowedLight)
+{
+    GameObject& lightObject = MakeGameObject("sun");
+    Light* light = static_cast<Light*>(AddComponent(lightObject, TypeOf<Light>()));
+    ASSERT_NE(light, nullptr);
+    light->SetType(kLightDirectional);
+    light->UnshareLightData();
+    light->GetSharedLightData()->m_Shadows.m_Type = 1;
+    // Down and away from the camera, so the cut far plane faces the light.
+    lightObject.QueryTransform()->SetRotation(EulerToQuaternion(Vector3f(2.356f, 0.0f, 0.0f)));
+
+    MeshRenderer& caster = AddRenderer("caster");
+    MeshRenderer& noShadows = AddRenderer("no shadows");
+    MeshRenderer& beyond = AddRenderer("beyond the shadow distance");
+    MeshRenderer& victim = AddRenderer("destroyed in the cull");
+    caster.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    noShadows.GetGameObject().QueryTransform()->SetPosition(Vector3f(1, 0, -10));
+    beyond.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -90));
+    victim.GetGameObject().QueryTransform()->SetPosition(Vector3f(-1, 0, -10));
+    for (MeshRenderer* renderer : {&caster, &beyond, &victim})
+        renderer->SetCastShadows(1);
+    noShadows.SetCastShadows(0);
+    // The scene entry takes the renderer's cast-shadows mode when its state is refreshed.
+    for (MeshRenderer* renderer : {&caster, &noShadows, &beyond, &victim})
+        renderer->RefreshSceneState(false);
+    const BaseRenderer* victimAddress = &victim;
+    GameObject* victimObject = &victim.GetGameObject();
+    GlobalCallbacks::Get().afterSceneCulled.Register(&DestroyWhenSceneCulledForCullingTest, &victimObject);
+
+    CameraCullingInputs camera;
+    camera.cameraToWorld.SetIdentity();
+    camera.worldToCamera.SetIdentity();
+    camera.nearClip = camera.projectionNear = 0.5f;
+    camera.farClip = camera.projectionFar = 100.0f;
+    camera.projection.SetPerspective(60.0f, 1.0f, 0.5f, 100.0f);
+    camera.worldToClip = camera.cullingMatrix = camera.projection;
+    camera.qualityShadowDistance = 50.0f;
+    CullResults results;
+    RunCameraCull(camera, kCullFlagNeedsLighting, 1, results);
+    GlobalCallbacks::Get().afterSceneCulled.Unregister(&DestroyWhenSceneCulledForCullingTest, &victimObject);
+    ASSERT_EQ(victimObject, nullptr);
+
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    // Complete when the cull returns: the camera's later scripts may destroy renderers.
+    ShadowCasterCullJob* job = results.shadowedLights[0].casterCulling;
+    ASSERT_NE(job, nullptr);
+    EXPECT_FALSE(job->GetFence().HasGroup());
+    std::vector<const BaseRenderer*> casters;
+    for (int group = 0; group < job->GetGroupCount(); ++group)
+    {
+        uint32_t count = 0;
+        const int32_t* indices = job->GetCasters(group, count);
+        for (uint32_t i = 0; i < count; ++i)
+            casters.push_back(results.sceneCullingParameters.nodeLists[group].nodes[indices[i]].renderer);
+    }
+    EXPECT_EQ(casters, (std::vector<const BaseRenderer*>{&caster}));
+    EXPECT_EQ(std::find(casters.begin(), casters.end(), victimAddress), casters.end()) << "destroyed";
+    EXPECT_EQ(std::find(casters.begin(), casters.end(), &beyond), casters.end()) << "beyond";
+    EXPECT_NEAR(light->GetSharedLightData()->GetWorldMatrix().GetAxisZ().z, -0.707f, 0.01f);
 }

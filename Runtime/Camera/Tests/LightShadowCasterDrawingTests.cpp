@@ -1,7 +1,8 @@
 // The draw order of a shadow-map split: the sort key's fields, the records of the casters whose
 // split mask selects the split (none: no draw and no statistics), two-sided casters last, and the
-// batch breaks that key changes force.
+// batch breaks that key changes force, and how a split's ranges are dealt to its render jobs.
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/Camera/ShadowCasterDrawing.h"
 
 namespace
@@ -109,4 +110,37 @@ TEST(ShadowCasterSplitRecords, BatchBreakReasons)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShadowCasterBatchBreakReason(base, c.next, false), c.reason) << std::hex << c.next;
+}
+
+// Render jobs of a split: at most 128 ranges a job, never more than the device suggests, dealt in
+// order from the light's ranges into the split's extra ones, the last job taking the remainder.
+TEST(ShadowCasterJobSlices, RangesAreDealtEvenlyAndTheLastJobTakesTheRest)
+{
+    struct Case
+    {
+        uint32_t shared;
+        uint32_t extra;
+        int suggested;
+        std::vector<std::vector<uint32_t>> slices; // {sharedFirst, sharedEnd, extraFirst, extraEnd}
+    };
+    const Case cases[] = {
+        {0, 0, 4, {}},
+        {5, 0, 4, {{0, 5, 0, 0}}},
+        {0, 3, 4, {{0, 0, 0, 3}}},
+        {128, 1, 8, {{0, 64, 0, 0}, {64, 128, 0, 1}}},
+        {200, 100, 8, {{0, 100, 0, 0}, {100, 200, 0, 0}, {200, 200, 0, 100}}},
+        {300, 0, 2, {{0, 150, 0, 0}, {150, 300, 0, 0}}},
+        {10, 0, 0, {{0, 10, 0, 0}}}, // no suggestion: one job
+        {250, 7, 3, {{0, 85, 0, 0}, {85, 170, 0, 0}, {170, 250, 0, 7}}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<ShadowCasterJobSlice> slices(kMemTempAlloc);
+        const int jobs = DealShadowCasterJobSlices(c.shared, c.extra, c.suggested, slices);
+        std::vector<std::vector<uint32_t>> got;
+        for (const ShadowCasterJobSlice& s : slices)
+            got.push_back({s.sharedFirst, s.sharedEnd, s.extraFirst, s.extraEnd});
+        EXPECT_EQ(jobs, int(c.slices.size())) << c.shared << " + " << c.extra;
+        EXPECT_EQ(got, c.slices) << c.shared << " + " << c.extra;
+    }
 }
