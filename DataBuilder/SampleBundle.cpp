@@ -102,7 +102,8 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
-const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader"};
+const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader",
+                                        "Interface.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;

@@ -3,7 +3,8 @@
 # OpenGL ES on llvmpipe, each compared with its golden PNG (every channel within the tolerance).
 # The battle: the bot match of seed 55 at 30 s of game time (frame 900 at the game's 30 frames a
 # second), both sides' structures, their first mechs and the ground; the player's skirmish at 20 s,
-# seen from its battle camera above, under the interface; each at 284 x 160 pixels. A
+# seen from its battle camera above, under the interface; the menu's main page at 1 s (its dark
+# panel, title and labelled buttons in the interface font); each at 284 x 160 pixels. A
 # mismatch writes the frame and the difference picture into the working folder (beside the test's
 # log) and fails; a player that cannot start EGL fails too, since it would draw nothing. After a
 # deliberate change of the game's look, the written .actual.png becomes the new golden file.
@@ -43,4 +44,5 @@ frame() {
 
 frame BotMatch-30s BotMatch 900
 frame Skirmish-20s Skirmish 600
+frame Menu-1s Menu 30
 exit $failed
