@@ -23,7 +23,8 @@
 //                                shaders compiled from the content's "Shaders" folder:
 //                                "Unlit/Texture" (2), "Standard" (3, which falls back on
 //                                "Unlit/Texture" and has it among its dependency shaders),
-//                                "Lit/Diffuse" (4) and "Skybox/Procedural" (5); the content's
+//                                "Lit/Diffuse" (4), "Skybox/Procedural" (5) and
+//                                "Interface/Transparent" (6); the content's
 //                                materials name them (ContentLook.h)
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
