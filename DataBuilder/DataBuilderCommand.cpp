@@ -79,7 +79,7 @@ const char* const kBundleUsage =
     "                             and the scripting manager naming the assemblies to load\n"
     "  globalgamemanagers.assets  the managers' preload data, listing the game's shaders\n"
     "                             \"Unlit/Texture\", \"Standard\", \"Lit/Diffuse\",\n"
-    "                             \"Skybox/Procedural\" and \"Hidden/BlitCopy\"\n"
+    "                             \"Skybox/Procedural\", \"Interface/Transparent\" and \"Hidden/BlitCopy\"\n"
     "  resources.assets           the prefab \"Mech\" with a child \"Turret\"\n"
     "  level0, level1             the scenes: game objects with transforms in a hierarchy\n"
     "  sharedassets0.assets,      each scene's preload data (local ID 1) naming its shared\n"

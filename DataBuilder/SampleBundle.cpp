@@ -105,8 +105,8 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
 // The blit copy resolves a camera stack's intermediate into the back buffer (HDR cameras draw
 // through one).
-const char* const kGameShaderFiles[] = {"Unlit.shader", "Standard.shader", "Lit.shader", "Skybox-Procedural.shader",
-                                        "BlitCopy.shader"};
+const char* const kGameShaderFiles[] = {"Unlit.shader",      "Standard.shader",  "Lit.shader", "Skybox-Procedural.shader",
+                                        "Interface.shader", "BlitCopy.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;

@@ -24,8 +24,9 @@
 //                                "Unlit/Texture" (2), "Standard" (3, which falls back on
 //                                "Unlit/Texture" and has it among its dependency shaders),
 //                                "Lit/Diffuse" (4), "Skybox/Procedural" (5) and
-//                                "Hidden/BlitCopy" (6, which resolves camera stacks'
-//                                intermediates); the content's materials name them (ContentLook.h)
+//                                "Interface/Transparent" (6) and "Hidden/BlitCopy" (7, which
+//                                resolves camera stacks' intermediates); the content's
+//                                materials name them (ContentLook.h)
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
 //   "level0", "level1"           the scenes, in build order, each game object of

@@ -61,15 +61,16 @@ for file in level0 level1 level2 level3 level4; do
     fail "$file has no lightmap settings at 53"
 done
 
-# The script mapper lists the game's shaders by name, read back by the engine: all five in the
+# The script mapper lists the game's shaders by name, read back by the engine: all six in the
 # managers' assets (external 2), "Unlit/Texture" at 2, "Standard" at 3, "Lit/Diffuse" at 4,
-# "Skybox/Procedural" at 5 and "Hidden/BlitCopy" at 6.
-grep -q '^    script mapper: 5 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of five shaders"
+# "Skybox/Procedural" at 5, "Interface/Transparent" at 6 and "Hidden/BlitCopy" at 7.
+grep -q '^    script mapper: 6 shaders, not preloaded$' "$work/globalgamemanagers.txt" || fail "no script mapper of six shaders"
 grep -q '^      "Standard" (2, 3)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Standard\""
 grep -q '^      "Unlit/Texture" (2, 2)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Unlit/Texture\""
 grep -q '^      "Lit/Diffuse" (2, 4)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Lit/Diffuse\""
 grep -q '^      "Skybox/Procedural" (2, 5)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Skybox/Procedural\""
-grep -q '^      "Hidden/BlitCopy" (2, 6)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Hidden/BlitCopy\""
+grep -q '^      "Interface/Transparent" (2, 6)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Interface/Transparent\""
+grep -q '^      "Hidden/BlitCopy" (2, 7)$' "$work/globalgamemanagers.txt" || fail "the script mapper does not find \"Hidden/BlitCopy\""
 grep -q '^  external 2: globalgamemanagers.assets,' "$work/globalgamemanagers.txt" || fail "the managers' assets are not external 2"
 
 # The game's streamed textures tell where their pixels lie.
@@ -116,11 +117,11 @@ grep -q "^  name 'Standard', baked, 1 dependency shaders" "$work/globalgamemanag
 grep -q "^Shader 70 of '.*tevra default resources':" "$work/builtin.txt" || fail "no halo shader at local ID 70 of the built-in resources"
 grep -q '^  external 3: Library/tevra default resources,' "$work/globalgamemanagers.txt" || fail "the built-in resources are not external 3"
 grep -A3 'm_LightHalo (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | grep -q 'm_FileID (int) = 3' || fail "the halo shader is not referenced in the built-in resources"
-grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 5 always-included shaders, .*tier 3: path 1, .*1 define sets' \
+grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 6 always-included shaders, .*tier 3: path 1, .*1 define sets' \
   "$work/globalgamemanagers.txt" || fail "no account of the graphics settings"
 grep -q '^    quality settings: 6 levels "Very Low" .*"Ultra" (4 pixel lights, shadows 2 at 150, anti-aliasing 2, vsync 1, LOD bias 2); current 3 "High", stripped maximum LOD 0$' \
   "$work/globalgamemanagers.txt" || fail "no account of the quality settings"
-grep -A1 'm_AlwaysIncludedShaders (vector) \[5\]' "$work/globalgamemanagers.txt" | grep -q '(PPtr<Shader>)' || fail "the game's shaders are not always included"
+grep -A1 'm_AlwaysIncludedShaders (vector) \[6\]' "$work/globalgamemanagers.txt" | grep -q '(PPtr<Shader>)' || fail "the game's shaders are not always included"
 
 # What the files are for: the scene list, the path of the resource, the scenes' objects and the
 # shared assets' preload data.
