@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -31,14 +31,14 @@ size_t PipelineTestOccurrences(const std::string& text, const std::string& what)
     return count;
 }
 
-class RenderPipelineCacheTest : public ::testing::Test
+class RenderPipelineCacheTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Vertex = MakeProgram(kGpuProgramMetalVertex, "vmain", kPipelineTestVertex);
         m_Fragment = MakeProgram(kGpuProgramMetalFragment, "fmain", kPipelineTestFragment);
         ASSERT_TRUE(m_Vertex->IsSupported());
@@ -53,8 +53,7 @@ protected:
     {
         for (GpuProgramMetal* program : m_Programs)
             TEVRA_DELETE(program, kMemGfxDevice);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
+        MetalDeviceTest::TearDown();
     }
     GpuProgramMetal* MakeProgram(int type, const char* entry, const char* source)
     {
@@ -78,10 +77,6 @@ protected:
         return state != nullptr ? &state->descriptor() : nullptr;
     }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
     std::vector<GpuProgramMetal*> m_Programs;
     GpuProgramMetal* m_Vertex = nullptr;
     GpuProgramMetal* m_Fragment = nullptr;
