@@ -6,8 +6,10 @@
 // every reader. Seeds are written the same way: the mode byte, then the bytes of a writer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -104,4 +106,18 @@ void FuzzWriteStoredFormSeedPair(const char* folder, const char* name, T& object
     const std::string base(name);
     FuzzWriteStoredFormSeed(folder, (base + "-own-tree").c_str(), extraModeBits, writer);
     FuzzWriteStoredFormSeed(folder, (base + "-plain").c_str(), uint8_t(extraModeBits | 4), writer);
+}
+
+// The start-up of a stored-form target (its LLVMFuzzerInitialize): the engine, the class's own
+// tree under the options into `tree`, and with TEVRA_FUZZ_SEED_DIR set the target's seeds written
+// there. Returns what LLVMFuzzerInitialize returns.
+template <class T>
+int FuzzStartStoredFormTarget(TypeTree*& tree, uint32_t options, void (*writeSeeds)(const char* folder))
+{
+    if (!FuzzStartEngine())
+        return 1;
+    tree = FuzzGenerateOwnTree<T>(options);
+    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
+        writeSeeds(folder);
+    return 0;
 }

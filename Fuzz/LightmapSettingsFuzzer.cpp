@@ -48,12 +48,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_LightmapSettingsTree = FuzzGenerateOwnTree<LightmapSettings>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteLightmapSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<LightmapSettings>(s_LightmapSettingsTree, kOwnFields, &WriteLightmapSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -40,12 +40,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_Tree = FuzzGenerateOwnTree<ReflectionProbe>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<ReflectionProbe>(s_Tree, kOwnFields, &WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
