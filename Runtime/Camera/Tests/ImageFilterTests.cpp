@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/NullDevicePassShader.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
@@ -65,30 +66,7 @@ protected:
     {
         Shader* shader = CreateObjectFromCode<Shader>();
         shader->SetName(name);
-        ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-        SubShader* subShader = TEVRA_NEW(SubShader, kMemShader)();
-        for (int i = 0; i < passCount; ++i)
-        {
-            ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-            // A vertex and a fragment program of one variant each, of the null device's type 4:
-            // enough for the pass to apply.
-            for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
-            {
-                ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
-                const uint8_t code[2] = {uint8_t('B'), 0};
-                ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                    name, 4, code, sizeof(code), &pass->m_UsedProperties, ShaderKeywordSet());
-                if (stage == kShaderStageVertex)
-                    variant->m_ChannelMask = 25;
-                program->AddVariant(variant);
-                pass->m_State.SetProgram(stage, program);
-                program->Release();
-            }
-            pass->ComputeTypeAndFlags();
-            subShader->AddPass(pass);
-        }
-        runtime->AddSubShader(subShader);
-        shader->SetRuntimeShader(runtime);
+        shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader(name, passCount, 'B'));
         m_Mapper.Get()->AddShader(shader);
         m_Made.push_back(shader);
         return shader;
