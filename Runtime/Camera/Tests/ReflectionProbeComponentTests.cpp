@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Tests/ReflectionProbesTestFixture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -24,24 +25,9 @@ namespace
 {
 constexpr uint32_t kProbeStoredFields = kTransferNoHierarchyLinks;
 
-class ReflectionProbeComponentTest : public UnloadTestFixture
+class ReflectionProbeComponentTest : public ReflectionProbesTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        UnloadTestFixture::SetUp();
-        if (GetReflectionProbes() == nullptr)
-        {
-            ReflectionProbes::Initialize();
-            m_MadeManager = true;
-        }
-    }
-    void TearDown() override
-    {
-        UnloadTestFixture::TearDown();
-        if (m_MadeManager)
-            ReflectionProbes::Cleanup();
-    }
     ReflectionProbe& AddProbe(const char* name)
     {
         GameObject& go = MakeGameObject(name);
@@ -62,7 +48,6 @@ protected:
         read->VirtualTransfer(reader);
         return read;
     }
-    bool m_MadeManager = false;
 };
 
 TEST_F(ReflectionProbeComponentTest, ResetWritesTheDefaults)
