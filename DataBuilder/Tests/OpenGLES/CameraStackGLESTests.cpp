@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -93,10 +94,8 @@ TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
     CameraStackScreenGLES screen;
     ScreenManager* savedScreen = GetScreenManagerPtr();
     SetScreenManager(&screen);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kCameraStackWidthGLES, kCameraStackHeightGLES);
     const bool ownPool = !IsRenderBufferPoolOpen();
     if (ownPool)

@@ -30,6 +30,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -78,10 +79,8 @@ TEST(CommandBufferMeshGLES, ABufferThatBlitsAndDrawsAMeshMatchesItsGoldenImage)
     LogCapture capture;
     std::string text;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, text));
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     const bool hadPool = GetRenderBufferManagerPtr() != nullptr;
     CleanupRenderBufferManager();
     ASSERT_TRUE(InitializeRenderBufferManager());

@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -66,10 +67,8 @@ TEST(HaloGLES, ThreeHalosMatchTheirGoldenPicture)
     LogCapture capture;
     std::string text;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Halo.shader", "HALO", {}, text)) << capture.Text();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     {
         constexpr int kSize = 64;
         Shader* shader = MakeHaloShaderGLES(text);

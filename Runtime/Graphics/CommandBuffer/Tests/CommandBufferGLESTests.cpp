@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -49,10 +50,8 @@ TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenI
     StartObjectModelForTests();
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     LogCapture capture;
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     const bool hadPool = GetRenderBufferManagerPtr() != nullptr;
     CleanupRenderBufferManager();
     ASSERT_TRUE(InitializeRenderBufferManager());
@@ -163,10 +162,8 @@ TEST(CommandBufferGLES, AnInstancedMeshDrawOfThreeQuadsMatchesItsGoldenImage)
     StartObjectModelForTests();
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     LogCapture capture;
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     ASSERT_TRUE(IsInstancingSupported());
     {
         constexpr int kSize = 64;
