@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CubemapFiltering.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -39,24 +40,19 @@
 
 namespace
 {
-class ImageFilterTest : public CameraSceneTest
+class ImageFilterTest : public CameraNullDeviceTest
 {
 protected:
     void SetUp() override
     {
-        CameraSceneTest::SetUp();
-        ASSERT_TRUE(CreateNullGfxDevice());
+        CameraNullDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Mapper.Install();
     }
     void TearDown() override
     {
-        for (Object* object : m_Made)
-            DestroySingleObject(object);
-        GetRenderManager().SetCurrentCamera(nullptr);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->GarbageCollect(0);
-        RenderTexture::ReleaseAll();
-        DestroyGfxDevice();
+        ReleaseMadeAndDevice();
         m_Mapper.Remove();
         CameraSceneTest::TearDown();
     }
@@ -89,7 +85,6 @@ protected:
     size_t Draws() const { return Device().GetDraws().size(); }
 
     TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
-    std::vector<Object*> m_Made;
     ShaderPassContext m_Context;
 };
 
