@@ -1,3 +1,5 @@
 # The content's coloured shader is compiled for the frame (DataBuilder's shader compiler).
 tevra_benchmark(RenderLoopBenchmarks DataBuilderLib)
 target_compile_definitions(RenderLoopBenchmarks PRIVATE TEVRA_SHADERS_FOLDER="${PROJECT_SOURCE_DIR}/Content/Shaders")
+# The forward-loop scene builds its shaders with the tests' linked-pass helper.
+target_sources(RenderLoopBenchmarks PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Testing/LinkedPassShaderGLES.cpp)

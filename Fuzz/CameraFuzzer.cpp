@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = (data[0] & 1) != 0 ? uint32_t(kTransferSwapEndian) : 0u;
+    const uint32_t options = FuzzStoredFormOptions(data[0]);
     Camera* camera = NewCamera();
     FuzzReadStoredForm(*camera, *s_Tree, data, size, options);
     // The stored owner's reference means nothing here.

@@ -6,8 +6,10 @@
 // every reader. Seeds are written the same way: the mode byte, then the bytes of a writer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include "Fuzz/FuzzSetup.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -36,6 +38,13 @@ TypeTree* FuzzGenerateOwnTree(uint32_t options = 0)
     object->VirtualTransfer(generate);
     DestroySingleObject(object);
     return tree;
+}
+
+// The reader options a mode byte asks for: the target's own options, and the other byte order
+// when bit 0 is set.
+inline uint32_t FuzzStoredFormOptions(uint8_t mode, uint32_t ownOptions = 0)
+{
+    return ownOptions | ((mode & 1) != 0 ? uint32_t(kTransferSwapEndian) : 0u);
 }
 
 template <class T>
@@ -74,4 +83,41 @@ inline void FuzzWriteStoredFormSeed(const char* folder, const char* name, uint8_
     std::ofstream out(std::string(folder) + "/" + name, std::ios::binary | std::ios::trunc);
     out.put(static_cast<char>(mode));
     out.write(reinterpret_cast<const char*>(writer.GetData()), static_cast<std::streamsize>(writer.GetSize()));
+}
+
+// A fresh, reset T read from the input as FuzzReadStoredForm does; the caller destroys it.
+template <class T>
+T* FuzzNewObjectFromStoredForm(const TypeTree& ownTree, const uint8_t* data, size_t size, uint32_t options)
+{
+    T* object = FuzzNewResetObject<T>();
+    FuzzReadStoredForm(*object, ownTree, data, size, options);
+    return object;
+}
+
+// Writes the object's stored form under the given options as two seeds: folder/<name>-own-tree
+// (read through the class's own tree) and folder/<name>-plain (the plain reader). extraModeBits
+// go into both mode bytes, for targets whose mode byte also picks something of their own.
+template <class T>
+void FuzzWriteStoredFormSeedPair(const char* folder, const char* name, T& object, uint32_t options,
+                                 uint8_t extraModeBits = 0)
+{
+    BinaryWrite writer(options);
+    object.VirtualTransfer(writer);
+    const std::string base(name);
+    FuzzWriteStoredFormSeed(folder, (base + "-own-tree").c_str(), extraModeBits, writer);
+    FuzzWriteStoredFormSeed(folder, (base + "-plain").c_str(), uint8_t(extraModeBits | 4), writer);
+}
+
+// The start-up of a stored-form target (its LLVMFuzzerInitialize): the engine, the class's own
+// tree under the options into `tree`, and with TEVRA_FUZZ_SEED_DIR set the target's seeds written
+// there. Returns what LLVMFuzzerInitialize returns.
+template <class T>
+int FuzzStartStoredFormTarget(TypeTree*& tree, uint32_t options, void (*writeSeeds)(const char* folder))
+{
+    if (!FuzzStartEngine())
+        return 1;
+    tree = FuzzGenerateOwnTree<T>(options);
+    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
+        writeSeeds(folder);
+    return 0;
 }

@@ -30,10 +30,7 @@ void WriteSeeds(const char* folder)
     light->SetSpotAngle(60.0f);
     light->SetRenderMode(1);
     light->SetShadowStrength(0.5f);
-    BinaryWrite writer(kOwnFields);
-    light->VirtualTransfer(writer);
-    FuzzWriteStoredFormSeed(folder, "light-own-tree", 0, writer);
-    FuzzWriteStoredFormSeed(folder, "light-plain", 4, writer);
+    FuzzWriteStoredFormSeedPair(folder, "light", *light, kOwnFields);
     DestroySingleObject(light);
 }
 
@@ -50,21 +47,15 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_Tree = FuzzGenerateOwnTree<Light>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<Light>(s_Tree, kOwnFields, &WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    Light* light = FuzzNewResetObject<Light>();
-    FuzzReadStoredForm(*light, *s_Tree, data, size, options);
+    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
+    Light* light = FuzzNewObjectFromStoredForm<Light>(*s_Tree, data, size, options);
     light->CheckConsistency();
     const SharedLightData& d = light->GetLightData();
     if (d.m_Type < 0 || d.m_Type > 4 || d.m_RenderMode < 0 || d.m_RenderMode > 2 ||

@@ -36,10 +36,7 @@ void WriteLightmapSeeds(const char* folder)
     m.m_SystemAtlases.push_back(EnlightenSystemAtlasInformation{32, Hash128(1, 2), 0});
     m.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{0, 1, 1});
     m.m_Probesets.push_back(Hash128(3, 4));
-    BinaryWrite writer(kOwnFields);
-    object->VirtualTransfer(writer);
-    FuzzWriteStoredFormSeed(folder, "lightmap-settings-own-tree", 0, writer);
-    FuzzWriteStoredFormSeed(folder, "lightmap-settings-plain", 4, writer);
+    FuzzWriteStoredFormSeedPair(folder, "lightmap-settings", *object, kOwnFields);
     DestroySingleObject(object);
 }
 } // namespace
@@ -51,21 +48,15 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_LightmapSettingsTree = FuzzGenerateOwnTree<LightmapSettings>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteLightmapSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<LightmapSettings>(s_LightmapSettingsTree, kOwnFields, &WriteLightmapSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_LightmapSettingsTree == nullptr)
         return 0;
-    const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    LightmapSettings* object = FuzzNewResetObject<LightmapSettings>();
-    FuzzReadStoredForm(*object, *s_LightmapSettingsTree, data, size, options);
+    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
+    LightmapSettings* object = FuzzNewObjectFromStoredForm<LightmapSettings>(*s_LightmapSettingsTree, data, size, options);
     const EnlightenSceneMapping& mapping = object->GetEnlightenSceneMapping();
     if (!mapping.Validate(nullptr) || object->GetLightmapsMode() < 0 || object->GetLightmapsMode() > 1)
         std::abort();

@@ -58,22 +58,15 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_Tree = FuzzGenerateOwnTree<Material>();
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<Material>(s_Tree, 0, &WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint8_t mode = data[0];
-    const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
-    Material* material = FuzzNewResetObject<Material>();
-    FuzzReadStoredForm(*material, *s_Tree, data, size, options);
+    const uint32_t options = FuzzStoredFormOptions(data[0]);
+    Material* material = FuzzNewObjectFromStoredForm<Material>(*s_Tree, data, size, options);
     material->AwakeFromLoad(kAwakeFromLoadFromFile);
     material->GetColor(FastPropertyName::FromName("_Color"));
     material->GetTextureScaleAndOffset(FastPropertyName::FromName("_MainTex"));

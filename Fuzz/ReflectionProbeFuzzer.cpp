@@ -28,10 +28,7 @@ void WriteSeeds(const char* folder)
     probe->SetRefreshMode(kReflectionProbeRefreshEveryFrame);
     probe->SetBoxSize(Vector3f(4.0f, 2.0f, 8.0f));
     probe->SetImportance(3);
-    BinaryWrite writer(kOwnFields);
-    probe->VirtualTransfer(writer);
-    FuzzWriteStoredFormSeed(folder, "reflection-probe-own-tree", 0, writer);
-    FuzzWriteStoredFormSeed(folder, "reflection-probe-plain", 4, writer);
+    FuzzWriteStoredFormSeedPair(folder, "reflection-probe", *probe, kOwnFields);
     DestroySingleObject(probe);
 }
 } // namespace
@@ -43,21 +40,15 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_Tree = FuzzGenerateOwnTree<ReflectionProbe>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<ReflectionProbe>(s_Tree, kOwnFields, &WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    ReflectionProbe* probe = FuzzNewResetObject<ReflectionProbe>();
-    FuzzReadStoredForm(*probe, *s_Tree, data, size, options);
+    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
+    ReflectionProbe* probe = FuzzNewObjectFromStoredForm<ReflectionProbe>(*s_Tree, data, size, options);
     probe->CheckConsistency();
     if (probe->GetResolution() < 2 || !(probe->GetNearClip() >= 0.01f) || !(probe->GetFarClip() >= probe->GetNearClip()) ||
         !(probe->GetIntensityMultiplier() >= 0.0f) || !(probe->GetBlendDistance() >= 0.0f) ||

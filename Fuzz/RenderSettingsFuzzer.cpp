@@ -33,11 +33,7 @@ template <class T>
 void WriteSeedsOf(const char* folder, const char* name, uint8_t classBits)
 {
     T* object = FuzzNewResetObject<T>();
-    BinaryWrite writer(kOwnFields);
-    object->VirtualTransfer(writer);
-    const std::string base(name);
-    FuzzWriteStoredFormSeed(folder, (base + "-own-tree").c_str(), uint8_t(classBits << 3), writer);
-    FuzzWriteStoredFormSeed(folder, (base + "-plain").c_str(), uint8_t((classBits << 3) | 4), writer);
+    FuzzWriteStoredFormSeedPair(folder, name, *object, kOwnFields, uint8_t(classBits << 3));
     DestroySingleObject(object);
 }
 
@@ -56,8 +52,7 @@ void CheckRenderSettings(const RenderSettings& s)
 template <class T>
 void ReadWriteBack(const TypeTree& tree, const uint8_t* data, size_t size, uint32_t options, bool apply)
 {
-    T* object = FuzzNewResetObject<T>();
-    FuzzReadStoredForm(*object, tree, data, size, options);
+    T* object = FuzzNewObjectFromStoredForm<T>(tree, data, size, options);
     object->CheckConsistency();
     if constexpr (std::is_same_v<T, RenderSettings>)
     {
@@ -101,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_RenderSettingsTree == nullptr)
         return 0;
-    const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
+    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
     switch ((data[0] >> 3) & 3)
     {
     case 1:

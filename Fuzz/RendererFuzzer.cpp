@@ -35,10 +35,7 @@ void WriteSeeds(const char* folder)
     renderer->SetStaticBatchInfo(0, 2);
     renderer->SetSortingLayer(3);
     renderer->SetSortingOrder(-9);
-    BinaryWrite writer(kOwnFields);
-    renderer->VirtualTransfer(writer);
-    FuzzWriteStoredFormSeed(folder, "renderer-own-tree", 0, writer);
-    FuzzWriteStoredFormSeed(folder, "renderer-plain", 4, writer);
+    FuzzWriteStoredFormSeedPair(folder, "renderer", *renderer, kOwnFields);
     DestroySingleObject(renderer);
 }
 } // namespace
@@ -50,21 +47,15 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!FuzzStartEngine())
-        return 1;
-    s_Tree = FuzzGenerateOwnTree<MeshRenderer>(kOwnFields);
-    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        WriteSeeds(folder);
-    return 0;
+    return FuzzStartStoredFormTarget<MeshRenderer>(s_Tree, kOwnFields, &WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || s_Tree == nullptr)
         return 0;
-    const uint32_t options = kOwnFields | ((data[0] & 1) ? uint32_t(kTransferSwapEndian) : 0u);
-    MeshRenderer* renderer = FuzzNewResetObject<MeshRenderer>();
-    FuzzReadStoredForm(*renderer, *s_Tree, data, size, options);
+    const uint32_t options = FuzzStoredFormOptions(data[0], kOwnFields);
+    MeshRenderer* renderer = FuzzNewObjectFromStoredForm<MeshRenderer>(*s_Tree, data, size, options);
     if (renderer->GetCastShadows() > 3 || renderer->GetLightProbeUsage() > 7 || renderer->GetRendererType() != kRendererMesh)
         std::abort();
     renderer->CheckConsistency();

@@ -11,6 +11,7 @@
 #include "Classes/WebRequestTransportShell.h"
 #include "Modules/TevraWebRequest/Public/DownloadHandler.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
+#include "Modules/TevraWebRequest/Public/Tests/StringWebRequestHandlers.h"
 #include "Modules/TevraWebRequest/Public/UploadHandler.h"
 #include "Platform/Security/SecTrust.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -20,54 +21,6 @@
 
 namespace
 {
-class ShellWebRequestDownload : public DownloadHandler
-{
-public:
-    size_t ReceiveData(const uint8_t* data, size_t count) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        body.append(reinterpret_cast<const char*>(data), count);
-        m_ReceivedBytes += count;
-        return count;
-    }
-    std::mutex mutex;
-    std::string body;
-};
-
-class ShellWebRequestUpload : public UploadHandler
-{
-public:
-    explicit ShellWebRequestUpload(std::string data) : m_Data(std::move(data)) {}
-    void Rewind() override { m_Position = 0; }
-    const uint8_t* GetData(size_t& size) override
-    {
-        size = std::min(size, m_Data.size() - m_Position);
-        return size != 0 ? reinterpret_cast<const uint8_t*>(m_Data.data() + m_Position) : nullptr;
-    }
-    void Advance(size_t count) override { m_Position += count; }
-    uint64_t GetRemainingLength() const override { return m_Data.size() - m_Position; }
-    uint64_t GetBytesSent() const override { return m_Position; }
-    float GetProgress() const override { return m_Data.empty() ? 1.0f : float(m_Position) / float(m_Data.size()); }
-
-private:
-    std::string m_Data;
-    size_t m_Position = 0;
-};
-
-bool ShellWebRequestResolver(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses)
-{
-    if (host != "known.test" && host != "127.0.0.1")
-        return false;
-    sockaddr_storage storage;
-    memset(&storage, 0, sizeof(storage));
-    sockaddr_in& address = reinterpret_cast<sockaddr_in&>(storage);
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addresses.push_back(storage);
-    return true;
-}
-
 bool ShellWebRequestRedirect(const core::string& url, const core::string& location, core::string& target)
 {
     if (location.find("://") != core::string::npos)
@@ -94,7 +47,7 @@ protected:
     void SetUp() override
     {
         InstallWebRequestTransportShell();
-        SetWebRequestShellResolver(&ShellWebRequestResolver);
+        SetWebRequestShellResolver(&LocalHTTPServer::ResolveKnownTestHost);
         SetWebRequestRedirectResolver(&ShellWebRequestRedirect);
         GetTevraWebRequestManager().Initialize();
     }
@@ -114,11 +67,11 @@ protected:
         request->SetURL(core::string(url.c_str()));
         request->SetMethod(method);
         request->SetTimeout(timeout);
-        ShellWebRequestDownload* download = TEVRA_NEW(ShellWebRequestDownload, kMemWebRequest)();
+        StringWebRequestDownload* download = TEVRA_NEW(StringWebRequestDownload, kMemWebRequest)();
         request->SetDownloadHandler(download);
         if (!body.empty())
         {
-            ShellWebRequestUpload* upload = TEVRA_NEW(ShellWebRequestUpload, kMemWebRequest)(body);
+            StringWebRequestUpload* upload = TEVRA_NEW(StringWebRequestUpload, kMemWebRequest)(body);
             request->SetUploadHandler(upload);
             upload->Release();
         }

@@ -1,6 +1,7 @@
 #include "Runtime/Testing/LocalHTTPServer.h"
 #include <cstring>
 #include <memory>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
@@ -317,4 +318,18 @@ void LocalHTTPServer::Serve()
         }
         connection->Write(answer.bytes);
     }
+}
+
+bool LocalHTTPServer::ResolveKnownTestHost(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses)
+{
+    if (host != "known.test" && host != "127.0.0.1")
+        return false;
+    sockaddr_storage storage;
+    memset(&storage, 0, sizeof(storage));
+    sockaddr_in& address = reinterpret_cast<sockaddr_in&>(storage);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addresses.push_back(storage);
+    return true;
 }

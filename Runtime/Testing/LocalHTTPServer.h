@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,6 +46,9 @@ public:
                           const std::string& body = std::string());
     // A port on 127.0.0.1 that refuses connections (bound, never listened on, closed again).
     static uint16_t RefusingPort();
+    // A name resolver for clients of the server: "known.test" and "127.0.0.1" name 127.0.0.1 at the
+    // port, every other host is unknown (false, nothing added).
+    static bool ResolveKnownTestHost(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses);
 
 private:
     void Serve();

@@ -21,7 +21,9 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -69,41 +71,12 @@ void main()
 // The inverting pass as a build makes it: drawn over everything, both faces, no depth write.
 Shader* MakeInvertShaderGLES(const std::string& text)
 {
-    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-    for (int i = 0; i < 2; ++i)
-    {
-        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-        ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-            "Test/Invert", kShaderProgramTypeGLES3, i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr,
-            i == 0 ? text.size() : 0, &pass->m_UsedProperties, ShaderKeywordSet());
-        if (i == 0)
-            variant->m_ChannelMask = (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0);
-        program->AddVariant(variant);
-        pass->m_State.SetProgram(kShaderStageVertex + i, program);
-        program->Release();
-    }
-    ShaderState& state = pass->m_State;
-    state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-    state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-    state.rtBlend[0].colMask = MakeShaderStateValue(15);
-    state.zTest = MakeShaderStateValue(8);
-    state.zWrite = MakeShaderStateValue(0);
-    state.culling = MakeShaderStateValue(0);
-    pass->ComputeTypeAndFlags();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-    sub->AddPass(pass);
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName("Test/Invert");
-    shader->GetParsedForm()->m_Name = "Test/Invert";
-    runtime->m_Name = "Test/Invert";
-    shader->SetRuntimeShader(runtime);
-    shader->PostBuild();
-    return shader;
+    LinkedPassStateGLES state;
+    state.zTest = 8;
+    state.zWrite = 0;
+    ShaderPass* pass = MakeLinkedPassGLES("Test/Invert", text, kShaderProgramTypeGLES3,
+                                          (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), state);
+    return MakeLinkedPassShaderGLES("Test/Invert", {pass}, LinkedPassShaderFinishGLES::kBuilt);
 }
 
 TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
@@ -121,10 +94,8 @@ TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
     CameraStackScreenGLES screen;
     ScreenManager* savedScreen = GetScreenManagerPtr();
     SetScreenManager(&screen);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kCameraStackWidthGLES, kCameraStackHeightGLES);
     const bool ownPool = !IsRenderBufferPoolOpen();
     if (ownPool)

@@ -30,7 +30,9 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -47,39 +49,12 @@ std::string CommandBufferMeshGoldenPath()
 // without code), opaque, without depth test or write, both faces drawn, in a shader of its own.
 Shader* MakeCommandBufferColoredShader(const std::string& text)
 {
-    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-    for (int i = 0; i < 2; ++i)
-    {
-        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-        ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-            "Hidden/Internal-Colored", kShaderProgramTypeGLES3,
-            i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr, i == 0 ? text.size() : 0,
-            &pass->m_UsedProperties, ShaderKeywordSet());
-        if (i == 0)
-            variant->m_ChannelMask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
-        program->AddVariant(variant);
-        pass->m_State.SetProgram(kShaderStageVertex + i, program);
-        program->Release();
-    }
-    ShaderState& state = pass->m_State;
-    state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-    state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-    state.rtBlend[0].colMask = MakeShaderStateValue(15);
-    state.zTest = MakeShaderStateValue(8);
-    state.zWrite = MakeShaderStateValue(0);
-    state.culling = MakeShaderStateValue(0);
-    pass->ComputeTypeAndFlags();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-    sub->AddPass(pass);
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName("Hidden/Internal-Colored");
-    shader->SetRuntimeShader(runtime);
-    return shader;
+    LinkedPassStateGLES state;
+    state.zTest = 8;
+    state.zWrite = 0;
+    ShaderPass* pass = MakeLinkedPassGLES("Hidden/Internal-Colored", text, kShaderProgramTypeGLES3,
+                                          (1 << kShaderChannelVertex) | (1 << kShaderChannelColor), state);
+    return MakeLinkedPassShaderGLES("Hidden/Internal-Colored", {pass});
 }
 
 // Two triangles: a red-to-white one on the left and a blue-green one on the right.
@@ -104,10 +79,8 @@ TEST(CommandBufferMeshGLES, ABufferThatBlitsAndDrawsAMeshMatchesItsGoldenImage)
     LogCapture capture;
     std::string text;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, text));
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     const bool hadPool = GetRenderBufferManagerPtr() != nullptr;
     CleanupRenderBufferManager();
     ASSERT_TRUE(InitializeRenderBufferManager());

@@ -142,16 +142,49 @@ Mesh* MakeLightmappedPlaneGLES()
 
 // The scene drawn once by a camera of the rendering path, compared with the golden picture; with
 // `halo` the point light also glows (the content's halo shader drawn after the opaque world).
+// The OpenGL ES device the lit loop pictures draw on, installed with its back buffer sized; null
+// when it cannot be made.
+GfxDevice* StartLitLoopDeviceGLES()
+{
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    if (device == nullptr)
+        return nullptr;
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
+    return device;
+}
+
+// One frame of the camera: the forward loop clears the camera's target to its solid colour
+// before the opaque items.
+void DrawLitLoopFrameGLES(GfxDevice& device, Camera& camera)
+{
+    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+    device.BeginFrame();
+    camera.StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    device.PresentFrame();
+    device.FinishRendering();
+}
+
+// The one presented frame matches the golden picture, and no GLSL error was logged.
+void ExpectLitLoopGoldenGLES(PresentedFramesGLES& frames, const std::string& golden, LogCapture& capture)
+{
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(1u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + golden, frames.frames[0].data(),
+                                   frames.width, frames.height, 2));
+    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+}
+
 void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden, bool halo = false)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(0);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = StartLitLoopDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
@@ -202,14 +235,7 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
         }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
-        // The forward loop clears the camera's target to its solid colour before the opaque items.
-        scene.camera->SetClearFlags(Camera::kSolidColor);
-        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
-        device->BeginFrame();
-        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
-        device->EndFrame();
-        device->PresentFrame();
-        device->FinishRendering();
+        DrawLitLoopFrameGLES(*device, *scene.camera);
         for (GameObject* go : lights)
             DestroyObjectHighLevel(go);
         scene.Release();
@@ -222,11 +248,7 @@ void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* gold
         DeleteGlobalShaderPassContext();
     DestroyGfxDevice();
 
-    std::lock_guard<std::mutex> lock(frames.mutex);
-    ASSERT_EQ(1u, frames.frames.size());
-    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + golden, frames.frames[0].data(),
-                                   frames.width, frames.height, 2));
-    EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
+    ExpectLitLoopGoldenGLES(frames, golden, capture);
 }
 
 TEST_F(ForwardLitLoopGLESTest, BoxesLitByADirectionalAndARedPointLightWithAHaloMatchTheGoldenPicture)
@@ -241,12 +263,8 @@ TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(0);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = StartLitLoopDeviceGLES();
     ASSERT_NE(nullptr, device) << m_Capture.Text();
-    InstallGfxDevice(*device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
@@ -282,13 +300,7 @@ TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
                      EulerToQuaternion(Vector3f(0.3f, 0.0f, 0.0f)));
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
-        scene.camera->SetClearFlags(Camera::kSolidColor);
-        scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
-        device->BeginFrame();
-        scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
-        device->EndFrame();
-        device->PresentFrame();
-        device->FinishRendering();
+        DrawLitLoopFrameGLES(*device, *scene.camera);
         for (GameObject* go : lights)
             DestroyObjectHighLevel(go);
         scene.Release();
@@ -301,11 +313,7 @@ TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
         DestroySingleObject(shader);
     DestroyGfxDevice();
 
-    std::lock_guard<std::mutex> lock(frames.mutex);
-    ASSERT_EQ(1u, frames.frames.size());
-    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ForwardLoopLightmappedPlane.png",
-                                   frames.frames[0].data(), frames.width, frames.height, 2));
-    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+    ExpectLitLoopGoldenGLES(frames, "ForwardLoopLightmappedPlane.png", m_Capture);
 }
 
 // A vertex-lit camera draws the lit shader's vertex-lit fallback, both lights per vertex.

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Transform/Transform.h"
 
 struct ForwardLoopSceneGLES
@@ -46,41 +47,16 @@ struct ForwardLoopSceneGLES
     // The coloured pass as a build makes it, with fixed states, in a shader of its own.
     static Shader* MakeColoredShader(const std::string& text, const char* name, bool transparent)
     {
-        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-        for (int i = 0; i < 2; ++i)
-        {
-            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                name, kShaderProgramTypeGLES3, i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr,
-                i == 0 ? text.size() : 0, &pass->m_UsedProperties, ShaderKeywordSet());
-            if (i == 0)
-                variant->m_ChannelMask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor);
-            program->AddVariant(variant);
-            pass->m_State.SetProgram(kShaderStageVertex + i, program);
-            program->Release();
-        }
-        ShaderState& state = pass->m_State;
-        state.rtBlend[0].srcBlend = MakeShaderStateValue(transparent ? 5.0f : 1.0f);
-        state.rtBlend[0].destBlend = MakeShaderStateValue(transparent ? 10.0f : 0.0f);
-        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(transparent ? 10.0f : 0.0f);
-        state.rtBlend[0].colMask = MakeShaderStateValue(15);
-        state.zTest = MakeShaderStateValue(4);
-        state.zWrite = MakeShaderStateValue(transparent ? 0.0f : 1.0f);
-        state.culling = MakeShaderStateValue(0.0f);
-        pass->ComputeTypeAndFlags();
-        SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-        sub->AddPass(pass);
-        ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-        runtime->AddSubShader(sub);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        shader->SetName(name);
-        shader->GetParsedForm()->m_Name = name;
-        runtime->m_Name = name;
-        shader->SetRuntimeShader(runtime);
-        shader->PostBuild();
-        runtime->GetSubShader(0).m_RenderQueue = transparent ? 3000 : 2000;
+        LinkedPassStateGLES state;
+        state.srcBlend = transparent ? 5.0f : 1.0f;
+        state.destBlend = transparent ? 10.0f : 0.0f;
+        state.destBlendAlpha = transparent ? 10.0f : 0.0f;
+        state.zTest = 4;
+        state.zWrite = transparent ? 0.0f : 1.0f;
+        ShaderPass* pass = MakeLinkedPassGLES(name, text, kShaderProgramTypeGLES3,
+                                              (1 << kShaderChannelVertex) | (1 << kShaderChannelColor), state);
+        Shader* shader = MakeLinkedPassShaderGLES(name, {pass}, LinkedPassShaderFinishGLES::kBuilt);
+        shader->GetRuntimeShader()->GetSubShader(0).m_RenderQueue = transparent ? 3000 : 2000;
         return shader;
     }
 

@@ -28,7 +28,9 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TestManagerSlot.h"
@@ -47,40 +49,15 @@ std::string HaloGoldenPath()
 // no depth write, both faces, depth test less-or-equal.
 Shader* MakeHaloShaderGLES(const std::string& text)
 {
-    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-    for (int i = 0; i < 2; ++i)
-    {
-        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-        ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-            "Hidden/Internal-Halo", kShaderProgramTypeGLES3,
-            i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr, i == 0 ? text.size() : 0,
-            &pass->m_UsedProperties, ShaderKeywordSet());
-        if (i == 0)
-            variant->m_ChannelMask =
-                (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
-        program->AddVariant(variant);
-        pass->m_State.SetProgram(kShaderStageVertex + i, program);
-        program->Release();
-    }
-    ShaderState& state = pass->m_State;
-    state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlend = MakeShaderStateValue(6);
-    state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(6);
-    state.rtBlend[0].colMask = MakeShaderStateValue(15);
-    state.zTest = MakeShaderStateValue(4);
-    state.zWrite = MakeShaderStateValue(0);
-    state.culling = MakeShaderStateValue(0);
-    pass->ComputeTypeAndFlags();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-    sub->AddPass(pass);
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName("Hidden/Internal-Halo");
-    shader->SetRuntimeShader(runtime);
-    return shader;
+    LinkedPassStateGLES state;
+    state.destBlend = 6;
+    state.destBlendAlpha = 6;
+    state.zTest = 4;
+    state.zWrite = 0;
+    ShaderPass* pass = MakeLinkedPassGLES(
+        "Hidden/Internal-Halo", text, kShaderProgramTypeGLES3,
+        (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0), state);
+    return MakeLinkedPassShaderGLES("Hidden/Internal-Halo", {pass});
 }
 
 TEST(HaloGLES, ThreeHalosMatchTheirGoldenPicture)
@@ -90,10 +67,8 @@ TEST(HaloGLES, ThreeHalosMatchTheirGoldenPicture)
     LogCapture capture;
     std::string text;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Halo.shader", "HALO", {}, text)) << capture.Text();
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     {
         constexpr int kSize = 64;
         Shader* shader = MakeHaloShaderGLES(text);

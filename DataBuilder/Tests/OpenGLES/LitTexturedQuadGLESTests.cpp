@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -148,31 +149,8 @@ TEST(LitTexturedQuadApplyPassGLES, MatchesTheGoldenPicture)
     {
         // The pass as a build makes it: a vertex program holding the linked GLES text, and a
         // fragment program without code (the vertex stage's program runs it).
-        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-        const std::string* codes[2] = {&text, nullptr};
-        for (int i = 0; i < 2; ++i)
-        {
-            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-            const uint8_t* code = codes[i] != nullptr ? reinterpret_cast<const uint8_t*>(codes[i]->data()) : nullptr;
-            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                "Standard", kShaderProgramTypeGLES3, code, codes[i] != nullptr ? codes[i]->size() : 0,
-                &pass->m_UsedProperties, ShaderKeywordSet());
-            if (i == 0)
-                variant->m_ChannelMask = kQuadChannels;
-            program->AddVariant(variant);
-            pass->m_State.SetProgram(kShaderStageVertex + i, program);
-            program->Release();
-        }
-        // The pass's render state: opaque, depth tested and written, both faces drawn.
-        ShaderState& state = pass->m_State;
-        state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-        state.rtBlend[0].colMask = MakeShaderStateValue(15);
-        state.zTest = MakeShaderStateValue(4);
-        state.zWrite = MakeShaderStateValue(1);
-        state.culling = MakeShaderStateValue(0);
+        ShaderPass* pass = MakeLinkedPassGLES("Standard", text, kShaderProgramTypeGLES3, kQuadChannels,
+                                              LinkedPassStateGLES());
 
         LitQuadSceneGLES scene;
         scene.Create(*device);

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -85,10 +86,8 @@ TEST(MeshRendererNodeGLES, TheNodesDrawCallbackMatchesTheGoldenPictureAndTheHand
     ASSERT_TRUE(FindContentPassTextGLES("Unlit.shader", "UNLIT", {}, text));
 
     SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kNodeQuadWidth, kNodeQuadHeight);
 
     PresentedFramesGLES frames;

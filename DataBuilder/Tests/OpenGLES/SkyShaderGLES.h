@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 
 inline constexpr uint32_t kSkyChannelsGLES = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
 
@@ -22,42 +23,13 @@ inline constexpr uint32_t kSkyChannelsGLES = (1u << kShaderChannelVertex) | (1u 
 // state: depth tested against what is there, not written, both faces drawn.
 inline Shader* MakeSkyShaderGLES(const char* name, const std::vector<std::string>& passTexts)
 {
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
+    LinkedPassStateGLES state;
+    state.zTest = 4;
+    state.zWrite = 0;
+    std::vector<ShaderPass*> passes;
     for (const std::string& text : passTexts)
-    {
-        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-        for (int i = 0; i < 2; ++i)
-        {
-            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-            const uint8_t* code = i == 0 ? reinterpret_cast<const uint8_t*>(text.data()) : nullptr;
-            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                name, kShaderProgramTypeGLES3, code, i == 0 ? text.size() : 0, &pass->m_UsedProperties,
-                ShaderKeywordSet());
-            if (i == 0)
-                variant->m_ChannelMask = kSkyChannelsGLES;
-            program->AddVariant(variant);
-            pass->m_State.SetProgram(kShaderStageVertex + i, program);
-            program->Release();
-        }
-        ShaderState& state = pass->m_State;
-        state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-        state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-        state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-        state.rtBlend[0].colMask = MakeShaderStateValue(15);
-        state.zTest = MakeShaderStateValue(4);
-        state.zWrite = MakeShaderStateValue(0);
-        state.culling = MakeShaderStateValue(0);
-        pass->ComputeTypeAndFlags();
-        sub->AddPass(pass);
-    }
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName(name);
-    shader->SetRuntimeShader(runtime);
-    return shader;
+        passes.push_back(MakeLinkedPassGLES(name, text, kShaderProgramTypeGLES3, kSkyChannelsGLES, state));
+    return MakeLinkedPassShaderGLES(name, passes);
 }
 
 // The procedural sky both skybox pictures use: a blue sky over a brown ground, no sun disc.

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -56,10 +57,8 @@ TEST(SkyboxGLES, ACameraDrawsBothSkyboxKindsLikeTheGoldenPicture)
         ASSERT_TRUE(FindContentPassTextGLES("Skybox-6Sided.shader", faceNames[face], {}, faceTexts[size_t(face)]));
 
     SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kSkyWidth, kSkyHeight);
     const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
     if (ownContext)

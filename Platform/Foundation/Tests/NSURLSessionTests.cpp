@@ -83,21 +83,6 @@ std::string URLSessionLocalURL(uint16_t port, const char* path, const char* host
     return std::string(scheme) + "://" + host + ":" + std::to_string(port) + path;
 }
 
-// Names every host "known.test" 127.0.0.1; others are unknown.
-bool URLSessionTestResolver(const std::string& host, uint16_t port, std::vector<sockaddr_storage>& addresses)
-{
-    if (host != "known.test" && host != "127.0.0.1")
-        return false;
-    sockaddr_storage storage;
-    memset(&storage, 0, sizeof(storage));
-    sockaddr_in& address = reinterpret_cast<sockaddr_in&>(storage);
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addresses.push_back(storage);
-    return true;
-}
-
 std::shared_ptr<URLSessionRecorder> URLSessionRun(NSURLSession& session, const NSURLSessionRequest& request)
 {
     auto recorder = std::make_shared<URLSessionRecorder>();
@@ -114,7 +99,7 @@ TEST(NSURLSession, AnswersArriveWithStatusHeadersAndBody)
                                               {"Set-Cookie", "v2"}},
                                         "missing");
     });
-    NSURLSession session(&URLSessionTestResolver);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     NSURLSessionRequest request;
     request.url = URLSessionLocalURL(server.GetPort(), "/a/b?c=d#fragment", "known.test");
     request.headers = {{"Content-Length", "0"}, {"X-Custom", "value"}};
@@ -144,7 +129,7 @@ TEST(NSURLSession, BodiesAreStreamedAsTheyAreOrInChunks)
 {
     LocalHTTPServer server(
         [](const LocalHTTPServer::Request& request) { return LocalHTTPServer::Respond(200, {}, "got " + request.body); });
-    NSURLSession session(&URLSessionTestResolver);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     const std::string payload(3000, 'p');
     for (const bool chunked : {false, true})
     {
@@ -172,7 +157,7 @@ TEST(NSURLSession, RedirectsAreReportedAndNotFollowed)
     LocalHTTPServer server([](const LocalHTTPServer::Request&) {
         return LocalHTTPServer::Respond(302, {{"Location", "/elsewhere"}});
     });
-    NSURLSession session(&URLSessionTestResolver);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     NSURLSessionRequest request;
     request.url = URLSessionLocalURL(server.GetPort(), "/first");
     auto recorder = URLSessionRun(session, request);
@@ -223,7 +208,7 @@ TEST(NSURLSession, FailuresEndWithThePlatformCodes)
          kNSURLErrorBadURL},
         {"method injection", URLSessionLocalURL(malformed.GetPort(), "/"), {}, "GET / HTTP/1.1\r\nX:", kNSURLErrorBadURL},
     };
-    NSURLSession session(&URLSessionTestResolver);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -246,7 +231,7 @@ TEST(NSURLSession, ACancelledTaskCompletesOnceWithTheCancelCode)
         answer.silent = true;
         return answer;
     });
-    NSURLSession session(&URLSessionTestResolver);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
     NSURLSessionRequest request;
     request.url = URLSessionLocalURL(silent.GetPort(), "/");
     auto recorder = std::make_shared<URLSessionRecorder>();
@@ -303,7 +288,7 @@ TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
         LogCapture log;
         LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "secret"); },
                                c.certificate.certificatePEM, c.certificate.keyPEM);
-        NSURLSession session(&URLSessionTestResolver);
+        NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
         session.SetCAFile(c.caFile);
         NSURLSessionRequest request;
         request.url = URLSessionLocalURL(server.GetPort(), "/", "known.test", "https");

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -17,25 +18,9 @@
 
 namespace
 {
-class CameraCubemapTest : public CameraSceneTest
+class CameraCubemapTest : public CameraNullDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        CameraSceneTest::SetUp();
-        ASSERT_TRUE(CreateNullGfxDevice());
-    }
-    void TearDown() override
-    {
-        for (Object* object : m_Made)
-            DestroySingleObject(object);
-        GetRenderManager().SetCurrentCamera(nullptr);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->GarbageCollect(0);
-        RenderTexture::ReleaseAll();
-        DestroyGfxDevice();
-        CameraSceneTest::TearDown();
-    }
     RenderTexture* MakeTarget(int dimension)
     {
         RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
@@ -52,7 +37,6 @@ protected:
             count += print.text.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
-    std::vector<Object*> m_Made;
 };
 
 TEST_F(CameraCubemapTest, OnlyTheFacesOfTheMaskRenderAndTheCameraIsGivenBack)

@@ -17,6 +17,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedTestJobWorkers.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -40,31 +41,6 @@ CameraCullingInputs LightCullingCamera()
     camera.qualityShadowDistance = 50.0f;
     return camera;
 }
-
-// Runs the test body with a job system of the given worker count (0: none) and restores the one
-// the test runtime made.
-class LightCullingWorkers
-{
-public:
-    explicit LightCullingWorkers(int workers)
-    {
-        m_Had = IsJobSystemCreated();
-        if (m_Had)
-            DestroyJobSystem();
-        if (workers > 0)
-            CreateJobSystem(workers);
-    }
-    ~LightCullingWorkers()
-    {
-        if (IsJobSystemCreated())
-            DestroyJobSystem();
-        if (m_Had)
-            CreateJobSystem();
-    }
-
-private:
-    bool m_Had;
-};
 
 struct CulledLightSpec
 {
@@ -393,7 +369,7 @@ TEST_F(LightCullingTest, FortyLightsAndAThousandNodesCullTheSameWithAndWithoutWo
     }
     const std::vector<RenderNode> nodes = MakeLightCullingNodes(3);
     const auto run = [&](int workers) {
-        LightCullingWorkers scope(workers);
+        ScopedTestJobWorkers scope(workers);
         LightCullingSnapshot snapshot;
         CullResults results;
         Cull(results);

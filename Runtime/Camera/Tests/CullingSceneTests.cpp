@@ -14,34 +14,10 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedTestJobWorkers.h"
 
 namespace
 {
-// Runs the test body with a job system of the given worker count (0: none) and restores the one
-// the test runtime made.
-class CullingWorkers
-{
-public:
-    explicit CullingWorkers(int workers)
-    {
-        m_Had = IsJobSystemCreated();
-        if (m_Had)
-            DestroyJobSystem();
-        if (workers > 0)
-            CreateJobSystem(workers);
-    }
-    ~CullingWorkers()
-    {
-        if (IsJobSystemCreated())
-            DestroyJobSystem();
-        if (m_Had)
-            CreateJobSystem();
-    }
-
-private:
-    bool m_Had;
-};
-
 struct CullingSceneRun
 {
     std::vector<std::vector<int32_t>> lists;
@@ -140,7 +116,7 @@ class SceneCullingWorkers : public ::testing::TestWithParam<int>
 
 TEST_P(SceneCullingWorkers, CombinedListsAreDenseAscendingAndMatchOneSerialPass)
 {
-    CullingWorkers workers(GetParam());
+    ScopedTestJobWorkers workers(GetParam());
     CullingTestScene big(11, 5000);
     CullingTestScene small(12, 40);
     CullingTestScene empty(13, 0);
@@ -159,7 +135,7 @@ TEST_P(SceneCullingWorkers, CombinedListsAreDenseAscendingAndMatchOneSerialPass)
 
 TEST_P(SceneCullingWorkers, AFilterRemovingWholeRangesAddsNothingFromThem)
 {
-    CullingWorkers workers(GetParam());
+    ScopedTestJobWorkers workers(GetParam());
     CullingTestScene scene(21, 4000);
     int32_t limit = 1024; // the first four ranges of 256 with 4 workers, part of one range without
     const CullingSceneRun run = CullGeneratedScenes({&scene}, &RemoveBelow, &limit);
@@ -182,7 +158,7 @@ TEST(SceneCulling, GeneratedSceneGivesTheSameListsWithAndWithoutWorkers)
     CullingSceneRun runs[2];
     for (int i = 0; i < 2; ++i)
     {
-        CullingWorkers workers(i == 0 ? 0 : 4);
+        ScopedTestJobWorkers workers(i == 0 ? 0 : 4);
         runs[i] = CullGeneratedScenes({&scene, &second});
     }
     GetRendererVisibilityListeners(kRendererSkinnedMesh).Unregister(&RecordListenerCall, nullptr);

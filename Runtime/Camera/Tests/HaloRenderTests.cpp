@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/NullDevicePassShader.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -90,30 +91,7 @@ protected:
     {
         Shader* shader = Make<Shader>(false);
         shader->SetName("Hidden/Internal-Halo");
-        ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-        SubShader* subShader = TEVRA_NEW(SubShader, kMemShader)();
-        for (int i = 0; i < passes; ++i)
-        {
-            ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-            // A vertex and a fragment program of one variant each: enough for the pass to apply.
-            for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
-            {
-                ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
-                const uint8_t code[2] = {uint8_t('H'), 0};
-                // Program type 4: the null device's.
-                ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                    "Hidden/Internal-Halo", 4, code, sizeof(code), &pass->m_UsedProperties, ShaderKeywordSet());
-                if (stage == kShaderStageVertex)
-                    variant->m_ChannelMask = 25; // position, colour, first uv
-                program->AddVariant(variant);
-                pass->m_State.SetProgram(stage, program);
-                program->Release();
-            }
-            pass->ComputeTypeAndFlags();
-            subShader->AddPass(pass);
-        }
-        runtime->AddSubShader(subShader);
-        shader->SetRuntimeShader(runtime);
+        shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader("Hidden/Internal-Halo", passes, 'H'));
         m_Settings.Get()->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader = shader;
         return *shader;
     }

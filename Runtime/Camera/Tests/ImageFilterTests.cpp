@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CubemapFiltering.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -34,28 +35,24 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/NullDevicePassShader.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
-class ImageFilterTest : public CameraSceneTest
+class ImageFilterTest : public CameraNullDeviceTest
 {
 protected:
     void SetUp() override
     {
-        CameraSceneTest::SetUp();
-        ASSERT_TRUE(CreateNullGfxDevice());
+        CameraNullDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Mapper.Install();
     }
     void TearDown() override
     {
-        for (Object* object : m_Made)
-            DestroySingleObject(object);
-        GetRenderManager().SetCurrentCamera(nullptr);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->GarbageCollect(0);
-        RenderTexture::ReleaseAll();
-        DestroyGfxDevice();
+        ReleaseMadeAndDevice();
         m_Mapper.Remove();
         CameraSceneTest::TearDown();
     }
@@ -65,30 +62,7 @@ protected:
     {
         Shader* shader = CreateObjectFromCode<Shader>();
         shader->SetName(name);
-        ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-        SubShader* subShader = TEVRA_NEW(SubShader, kMemShader)();
-        for (int i = 0; i < passCount; ++i)
-        {
-            ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-            // A vertex and a fragment program of one variant each, of the null device's type 4:
-            // enough for the pass to apply.
-            for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
-            {
-                ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
-                const uint8_t code[2] = {uint8_t('B'), 0};
-                ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-                    name, 4, code, sizeof(code), &pass->m_UsedProperties, ShaderKeywordSet());
-                if (stage == kShaderStageVertex)
-                    variant->m_ChannelMask = 25;
-                program->AddVariant(variant);
-                pass->m_State.SetProgram(stage, program);
-                program->Release();
-            }
-            pass->ComputeTypeAndFlags();
-            subShader->AddPass(pass);
-        }
-        runtime->AddSubShader(subShader);
-        shader->SetRuntimeShader(runtime);
+        shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader(name, passCount, 'B'));
         m_Mapper.Get()->AddShader(shader);
         m_Made.push_back(shader);
         return shader;
@@ -111,7 +85,6 @@ protected:
     size_t Draws() const { return Device().GetDraws().size(); }
 
     TestManagerSlot<ScriptMapper> m_Mapper{ManagerContext::kScriptMapper};
-    std::vector<Object*> m_Made;
     ShaderPassContext m_Context;
 };
 

@@ -11,32 +11,10 @@
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Testing/ScopedTestJobWorkers.h"
 
 namespace
 {
-class ShadowCullingWorkers
-{
-public:
-    explicit ShadowCullingWorkers(int workers)
-    {
-        m_Had = IsJobSystemCreated();
-        if (m_Had)
-            DestroyJobSystem();
-        if (workers > 0)
-            CreateJobSystem(workers);
-    }
-    ~ShadowCullingWorkers()
-    {
-        if (IsJobSystemCreated())
-            DestroyJobSystem();
-        if (m_Had)
-            CreateJobSystem();
-    }
-
-private:
-    bool m_Had;
-};
-
 // A perspective camera at the origin looking down -z (60 degrees, aspect 1.5, near 0.3).
 ShadowCasterPlaneInput ShadowPlaneCamera(float far, float shadowDistance)
 {
@@ -327,7 +305,7 @@ TEST(ShadowCasterCullJobs, SameListsWithZeroAndFourWorkersAndAsAPlainLoop)
 
     for (int workers : {0, 4})
     {
-        ShadowCullingWorkers scope(workers);
+        ScopedTestJobWorkers scope(workers);
         const ShadowCullRun run = RunShadowCull(input);
         ASSERT_EQ(run.lists.size(), 3u);
         for (size_t g = 0; g < 3; ++g)

@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Testing/StoredFormDamages.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
@@ -105,25 +106,15 @@ TEST_F(LightStoredFormRoundTest, DamagedInputIsRefusedOrRepaired)
     BinaryWrite writer(kLightStoredFields);
     light.VirtualTransfer(writer);
     const std::vector<uint8_t> good(writer.GetData(), writer.GetData() + writer.GetSize());
-    struct Damage
-    {
-        const char* what;
-        void (*apply)(std::vector<uint8_t>&);
+    const StoredFormDamage damages[] = {
+        kStoredFormEmpty,
+        kStoredFormCutInHalf,
+        kStoredFormLastByteGone,
+        kStoredFormAllBytesFF,
+        kStoredFormAllWordsNaN,
+        kStoredFormAllWords7F,
     };
-    const Damage damages[] = {
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
-        {"cut in half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
-        {"last byte gone", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"all bytes 0xFF", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0xFF, b.size()); }},
-        {"all words NaN",
-         [](std::vector<uint8_t>& b) {
-             const float nan = std::nanf("");
-             for (size_t i = 0; i + 4 <= b.size(); i += 4)
-                 std::memcpy(b.data() + i, &nan, 4);
-         }},
-        {"all words 0x7F7F7F7F", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0x7F, b.size()); }},
-    };
-    for (const Damage& damage : damages)
+    for (const StoredFormDamage& damage : damages)
     {
         std::vector<uint8_t> bytes = good;
         damage.apply(bytes);

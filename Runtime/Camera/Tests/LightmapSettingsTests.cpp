@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/StoredFormDamages.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
@@ -153,17 +154,12 @@ TEST_F(LightmapSettingsTest, OlderVersionsAreConverted)
 TEST_F(LightmapSettingsTest, DamagedBytesAreRefusedOrRepaired)
 {
     const std::vector<uint8_t> good = LightmapWrite(Configured());
-    struct Damage
-    {
-        const char* what;
-        void (*apply)(std::vector<uint8_t>&);
-    };
-    const Damage damages[] = {
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
-        {"cut in half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
-        {"last byte gone", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"all bytes 0xFF", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0xFF, b.size()); }},
-        {"all words 0x7F7F7F7F", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0x7F, b.size()); }},
+    const StoredFormDamage damages[] = {
+        kStoredFormEmpty,
+        kStoredFormCutInHalf,
+        kStoredFormLastByteGone,
+        kStoredFormAllBytesFF,
+        kStoredFormAllWords7F,
         {"renderer count huge",
          [](std::vector<uint8_t>& b) {
              const int32_t n = 0x10000000;
@@ -171,7 +167,7 @@ TEST_F(LightmapSettingsTest, DamagedBytesAreRefusedOrRepaired)
          }},
     };
     LogCapture capture;
-    for (const Damage& damage : damages)
+    for (const StoredFormDamage& damage : damages)
     {
         std::vector<uint8_t> bytes = good;
         damage.apply(bytes);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Tests/ReflectionProbesTestFixture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -17,30 +18,16 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/StoredFormDamages.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
 {
 constexpr uint32_t kProbeStoredFields = kTransferNoHierarchyLinks;
 
-class ReflectionProbeComponentTest : public UnloadTestFixture
+class ReflectionProbeComponentTest : public ReflectionProbesTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        UnloadTestFixture::SetUp();
-        if (GetReflectionProbes() == nullptr)
-        {
-            ReflectionProbes::Initialize();
-            m_MadeManager = true;
-        }
-    }
-    void TearDown() override
-    {
-        UnloadTestFixture::TearDown();
-        if (m_MadeManager)
-            ReflectionProbes::Cleanup();
-    }
     ReflectionProbe& AddProbe(const char* name)
     {
         GameObject& go = MakeGameObject(name);
@@ -61,7 +48,6 @@ protected:
         read->VirtualTransfer(reader);
         return read;
     }
-    bool m_MadeManager = false;
 };
 
 TEST_F(ReflectionProbeComponentTest, ResetWritesTheDefaults)
@@ -236,24 +222,14 @@ TEST_F(ReflectionProbeComponentTest, DamagedBytesAreRefusedOrRepaired)
     BinaryWrite writer(kProbeStoredFields);
     source.VirtualTransfer(writer);
     const std::vector<uint8_t> good(writer.GetData(), writer.GetData() + writer.GetSize());
-    struct Damage
-    {
-        const char* what;
-        void (*apply)(std::vector<uint8_t>&);
+    const StoredFormDamage damages[] = {
+        kStoredFormEmpty,
+        kStoredFormCutInHalf,
+        kStoredFormLastByteGone,
+        kStoredFormAllBytesFF,
+        kStoredFormAllWordsNaN,
     };
-    const Damage damages[] = {
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
-        {"cut in half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
-        {"last byte gone", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"all bytes 0xFF", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0xFF, b.size()); }},
-        {"all words NaN",
-         [](std::vector<uint8_t>& b) {
-             const float nan = std::nanf("");
-             for (size_t i = 0; i + 4 <= b.size(); i += 4)
-                 std::memcpy(b.data() + i, &nan, 4);
-         }},
-    };
-    for (const Damage& damage : damages)
+    for (const StoredFormDamage& damage : damages)
     {
         std::vector<uint8_t> bytes = good;
         damage.apply(bytes);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ReflectionProbeCulling.h"
 #include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/Tests/ReflectionProbesTestFixture.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -119,25 +120,8 @@ TEST(ReflectionProbeSelection, ForcedProbeAndBoxProjectionGrowth)
     EXPECT_FLOAT_EQ(out.blend, 1.0f);
 }
 
-class ReflectionProbeAnchorTest : public UnloadTestFixture
+class ReflectionProbeAnchorTest : public ReflectionProbesTestFixture
 {
-protected:
-    void SetUp() override
-    {
-        UnloadTestFixture::SetUp();
-        if (GetReflectionProbes() == nullptr)
-        {
-            ReflectionProbes::Initialize();
-            m_MadeManager = true;
-        }
-    }
-    void TearDown() override
-    {
-        UnloadTestFixture::TearDown();
-        if (m_MadeManager)
-            ReflectionProbes::Cleanup();
-    }
-    bool m_MadeManager = false;
 };
 
 TEST_F(ReflectionProbeAnchorTest, AnchorSetBeforeItsObjectLoadsResolvesOnTheNextUpdate)

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/StoredFormDamages.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 
@@ -527,27 +528,17 @@ TEST_F(RenderSettingsStoredFormTest, DamagedInputIsRefusedOrRepaired)
     BinaryWrite writer(kRenderSettingsStoredFields);
     Configured().VirtualTransfer(writer);
     const std::vector<uint8_t> good(writer.GetData(), writer.GetData() + writer.GetSize());
-    struct Damage
-    {
-        const char* what;
-        void (*apply)(std::vector<uint8_t>&);
-    };
-    const Damage damages[] = {
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
-        {"cut in half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
-        {"last byte gone", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"all bytes 0xFF", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0xFF, b.size()); }},
-        {"all words NaN",
-         [](std::vector<uint8_t>& b) {
-             const float nan = std::nanf("");
-             for (size_t i = 0; i + 4 <= b.size(); i += 4)
-                 std::memcpy(b.data() + i, &nan, 4);
-         }},
-        {"all words 0x7F7F7F7F", [](std::vector<uint8_t>& b) { std::memset(b.data(), 0x7F, b.size()); }},
+    const StoredFormDamage damages[] = {
+        kStoredFormEmpty,
+        kStoredFormCutInHalf,
+        kStoredFormLastByteGone,
+        kStoredFormAllBytesFF,
+        kStoredFormAllWordsNaN,
+        kStoredFormAllWords7F,
     };
     // The built-in spot cookie cannot be loaded here: its error is expected.
     LogCapture capture;
-    for (const Damage& damage : damages)
+    for (const StoredFormDamage& damage : damages)
     {
         std::vector<uint8_t> bytes = good;
         damage.apply(bytes);

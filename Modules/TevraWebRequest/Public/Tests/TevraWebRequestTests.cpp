@@ -8,52 +8,13 @@
 #include <vector>
 #include "Modules/TevraWebRequest/Public/DownloadHandler.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
+#include "Modules/TevraWebRequest/Public/Tests/StringWebRequestHandlers.h"
 #include "Modules/TevraWebRequest/Public/UploadHandler.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-class WebRequestTestDownload : public DownloadHandler
-{
-public:
-    size_t ReceiveData(const uint8_t* data, size_t count) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        body.append(reinterpret_cast<const char*>(data), count);
-        m_ReceivedBytes += count;
-        return count;
-    }
-    void OnAbort() override
-    {
-        ++aborts;
-        DownloadHandler::OnAbort();
-    }
-    std::mutex mutex;
-    std::string body;
-    std::atomic<int> aborts{0};
-};
-
-class WebRequestTestUpload : public UploadHandler
-{
-public:
-    explicit WebRequestTestUpload(std::string data) : m_Data(std::move(data)) {}
-    void Rewind() override { m_Position = 0; }
-    const uint8_t* GetData(size_t& size) override
-    {
-        size = std::min(size, m_Data.size() - m_Position);
-        return size != 0 ? reinterpret_cast<const uint8_t*>(m_Data.data() + m_Position) : nullptr;
-    }
-    void Advance(size_t count) override { m_Position += count; }
-    uint64_t GetRemainingLength() const override { return m_Data.size() - m_Position; }
-    uint64_t GetBytesSent() const override { return m_Position; }
-    float GetProgress() const override { return m_Data.empty() ? 1.0f : float(m_Position) / float(m_Data.size()); }
-
-private:
-    std::string m_Data;
-    size_t m_Position = 0;
-};
-
 // One scripted answer per send.
 struct WebRequestTestAnswer
 {
@@ -186,7 +147,7 @@ protected:
         GetTevraWebRequestManager().RegisterRequest(request);
         request->SetURL(url);
         request->SetMethod(method);
-        m_Download = TEVRA_NEW(WebRequestTestDownload, kMemWebRequest)();
+        m_Download = TEVRA_NEW(StringWebRequestDownload, kMemWebRequest)();
         request->SetDownloadHandler(m_Download);
         m_Download->Release();
         return request;
@@ -203,7 +164,7 @@ protected:
         return false;
     }
 
-    WebRequestTestDownload* m_Download = nullptr;
+    StringWebRequestDownload* m_Download = nullptr;
 };
 } // namespace
 
@@ -242,7 +203,7 @@ TEST_F(TevraWebRequestTest, RedirectsChangeTheMethodAsTheirStatusSays)
         WebRequestTestTransport::s_Sends.clear();
         WebRequestTestTransport::s_Answers = {{c.status, {{"Location", "/next"}}, ""}, {200, {}, "done"}};
         TevraWebRequest* request = NewRequest("http://known.test/first", kWebRequestMethodPost);
-        WebRequestTestUpload* upload = TEVRA_NEW(WebRequestTestUpload, kMemWebRequest)("payload");
+        StringWebRequestUpload* upload = TEVRA_NEW(StringWebRequestUpload, kMemWebRequest)("payload");
         request->SetUploadHandler(upload);
         upload->Release();
         ASSERT_EQ(request->Begin(), kWebRequestOK);
@@ -303,7 +264,7 @@ TEST_F(TevraWebRequestTest, AbortBeforeBeginAndDuringATransfer)
     WebRequestTestTransport::s_Silent = true;
     WebRequestTestTransport::s_Answers = {{200, {}, ""}};
     TevraWebRequest* running = NewRequest("http://known.test/slow");
-    WebRequestTestDownload* download = m_Download;
+    StringWebRequestDownload* download = m_Download;
     ASSERT_EQ(running->Begin(), kWebRequestOK);
     for (int i = 0; i < 2000 && WebRequestTestTransport::s_Sends.empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,20 +8,20 @@
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-class MetalBindingsTest : public ::testing::Test
+class MetalBindingsTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Buffers[0] = m_Shell.device->newBufferWithLength(256, 0);
         m_Buffers[1] = m_Shell.device->newBufferWithLength(256, 0);
     }
@@ -29,8 +29,7 @@ protected:
     {
         MTLRelease(m_Buffers[0]);
         MTLRelease(m_Buffers[1]);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
+        MetalDeviceTest::TearDown();
     }
     BufferBindingsMetal& Bindings() { return m_Device->GetCommandContext().Bindings(); }
     // Opens the frame's render encoder and starts the journal after it.
@@ -52,10 +51,6 @@ protected:
         return found;
     }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
     MTLBuffer* m_Buffers[2] = {};
     std::vector<MTLCall> m_Journal;
 };

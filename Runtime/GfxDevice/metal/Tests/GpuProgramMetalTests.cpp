@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -40,20 +40,15 @@ std::vector<uint8_t> MakeProgramBlob(const char* entry, const std::string& sourc
     return blob;
 }
 
-class GpuProgramMetalTest : public ::testing::Test
+class GpuProgramMetalTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         GetGraphicsCaps().metalCaps.hasTessellation = true;
-    }
-    void TearDown() override
-    {
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
     }
     GpuProgramMetal* Make(int type, const std::vector<uint8_t>& blob)
     {
@@ -69,10 +64,6 @@ protected:
     }
     ~GpuProgramMetalTest() override { TearDownPrograms(); }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
     std::vector<GpuProgramMetal*> m_Programs;
 };
 

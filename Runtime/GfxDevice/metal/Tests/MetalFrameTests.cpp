@@ -15,28 +15,16 @@
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
-class MetalFrameTest : public ::testing::Test
+class MetalFrameTest : public MetalDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        m_Shell.device->setCompletionsHeld(false);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     size_t JournalIndex(const std::vector<MTLCall>& journal, const char* selector, size_t from = 0)
     {
         for (size_t i = from; i < journal.size(); ++i)
@@ -52,10 +40,6 @@ protected:
         return count;
     }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
 };
 
 TEST_F(MetalFrameTest, FramesPresentTheDrawableAndAdvanceTheFrameNumber)

@@ -8,41 +8,22 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
-class MetalHeapTest : public ::testing::Test
+class MetalHeapTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         GetGraphicsCaps().metalCaps.hasHeaps = true;
     }
-    void TearDown() override
-    {
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-    void RunHeapFrames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            NSAutoreleasePool pool;
-            m_Device->BeginFrame();
-            m_Device->EndFrame();
-            m_Device->PresentFrame();
-        }
-    }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
 };
 
 constexpr int kHeapPrivate = 2 * MTLStorageModePrivate;
@@ -94,7 +75,7 @@ TEST_F(MetalHeapTest, TransientBuffersBecomeAliasableAtTheEndOfTheirFrame)
     ASSERT_NE(transient, nullptr);
     EXPECT_FALSE(transient->isAliasable());
     EXPECT_EQ(heaps.GetTransientCount(), 1u);
-    RunHeapFrames(1);
+    RunDeviceFrames(1);
     EXPECT_TRUE(transient->isAliasable());
     EXPECT_EQ(heaps.GetTransientCount(), 0u);
     transient->release();
@@ -111,10 +92,10 @@ TEST_F(MetalHeapTest, AnEmptyTextureHeapGoesAfterSixtyIdleFrames)
     const int sizeClass = MetalHeapAllocator::SizeClass(m_Shell.device->heapTextureSizeAndAlignWithDescriptor(descriptor).size);
     heaps.ForgetHeapTexture(texture);
     texture->release();
-    RunHeapFrames(1); // the frame that used it
-    RunHeapFrames(10);
+    RunDeviceFrames(1); // the frame that used it
+    RunDeviceFrames(10);
     EXPECT_EQ(heaps.GetTextureHeaps(kHeapPrivate, sizeClass, 0).size(), 1u) << "10 idle frames keep the heap";
-    RunHeapFrames(51);
+    RunDeviceFrames(51);
     EXPECT_TRUE(heaps.GetTextureHeaps(kHeapPrivate, sizeClass, 0).empty()) << "61 idle frames release it";
 }
 

@@ -10,27 +10,16 @@
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-class MetalProgramBindingTest : public ::testing::Test
+class MetalProgramBindingTest : public MetalDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     BufferBindingsMetal& Bindings() { return m_Device->GetCommandContext().Bindings(); }
     // A 64-byte ordinary constant buffer at vertex slot 1, laid out.
     int OneBuffer()
@@ -42,10 +31,6 @@ protected:
         return Bindings().FindConstantBuffer(key);
     }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
 };
 
 TEST_F(MetalProgramBindingTest, ValuesAreConvertedToTheirDataType)

@@ -6,38 +6,13 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
-class MetalScratchTest : public ::testing::Test
+class MetalScratchTest : public MetalDeviceTest
 {
-protected:
-    void SetUp() override
-    {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        m_Shell.device->setCompletionsHeld(false);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-    void RunScratchFrame()
-    {
-        NSAutoreleasePool pool;
-        m_Device->BeginFrame();
-        m_Device->EndFrame();
-        m_Device->PresentFrame();
-    }
-
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
 };
 
 TEST_F(MetalScratchTest, LargeRequestGetsAChunkOfTheNextPowerOfTwo)
@@ -71,7 +46,7 @@ TEST_F(MetalScratchTest, ANewFrameNeverContinuesTheLastChunk)
     MetalScratchBuffer scratch(m_Shell.device, 0, 4u << 20, 16, 4, 0, nullptr);
     ScratchAllocation before, after;
     ASSERT_NE(scratch.Allocate(256, &before, 64), nullptr);
-    RunScratchFrame();
+    RunDeviceFrames(1);
     ASSERT_NE(scratch.Allocate(256, &after, 64), nullptr);
     EXPECT_NE(after.buffer, before.buffer) << "the old chunk had room but belongs to the last frame";
     EXPECT_EQ(after.offset, 0u);
@@ -114,7 +89,7 @@ TEST_F(MetalScratchTest, BudgetFollowsTheChunksFramesTakeAndIdleFramesDoNotCount
     scratch.Allocate(4096, &piece, 0);
     scratch.UpdateFrameStatistics();
     EXPECT_EQ(scratch.GetBudget(), 6) << "two chunks this frame: budget three times that";
-    RunScratchFrame();
+    RunDeviceFrames(1);
     scratch.UpdateFrameStatistics();
     EXPECT_EQ(scratch.GetBudget(), 6) << "a frame that took no chunk leaves the average";
     piece.Release();

@@ -7,34 +7,25 @@
 #include "Runtime/GfxDevice/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
-class MetalStereoTest : public ::testing::Test
+class MetalStereoTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         BufferBindingsMetal& bindings = m_Device->GetCommandContext().Bindings();
         bindings.AddConstantBuffer(bindings.GetStereoEyeIndexKey(), 16, false, kMetalStageVertex, 2);
         bindings.AddConstantBuffer(bindings.GetStereoGlobalsKey(), 1088, false, kMetalStageVertex, 3);
     }
-    void TearDown() override
-    {
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
     BufferBindingsMetal& Bindings() { return m_Device->GetCommandContext().Bindings(); }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
 };
 
 TEST_F(MetalStereoTest, ConstantsCarryTheEyeIndexAndTheEyesMatrices)

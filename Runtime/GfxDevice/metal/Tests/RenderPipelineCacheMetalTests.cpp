@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
-#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -31,14 +31,14 @@ size_t PipelineTestOccurrences(const std::string& text, const std::string& what)
     return count;
 }
 
-class RenderPipelineCacheTest : public ::testing::Test
+class RenderPipelineCacheTest : public MetalDeviceTest
 {
 protected:
     void SetUp() override
     {
-        m_SavedCaps = GetGraphicsCaps();
-        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        ASSERT_NE(m_Device, nullptr);
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Vertex = MakeProgram(kGpuProgramMetalVertex, "vmain", kPipelineTestVertex);
         m_Fragment = MakeProgram(kGpuProgramMetalFragment, "fmain", kPipelineTestFragment);
         ASSERT_TRUE(m_Vertex->IsSupported());
@@ -53,8 +53,7 @@ protected:
     {
         for (GpuProgramMetal* program : m_Programs)
             TEVRA_DELETE(program, kMemGfxDevice);
-        TEVRA_DELETE(m_Device, kMemGfxDevice);
-        GetGraphicsCaps() = m_SavedCaps;
+        MetalDeviceTest::TearDown();
     }
     GpuProgramMetal* MakeProgram(int type, const char* entry, const char* source)
     {
@@ -78,10 +77,36 @@ protected:
         return state != nullptr ? &state->descriptor() : nullptr;
     }
 
-    NSAutoreleasePool m_Pool;
-    MetalDeviceTestShell m_Shell;
-    GraphicsCaps m_SavedCaps;
-    GfxDeviceMetal* m_Device = nullptr;
+    // Binds the fixture's vertex and fragment programs, without parameters.
+    void UseTestPrograms()
+    {
+        const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+    }
+    // One triangle drawn from a buffer of positions (three floats a vertex, stream 0).
+    VertexDeclaration* TriangleDeclaration()
+    {
+        VertexChannelsInfo layout = {};
+        layout.channels[0] = {0, 0, 0, 3};
+        return m_Device->GetVertexDeclaration(layout);
+    }
+    GfxBuffer* MakeTriangleBuffer()
+    {
+        GfxBufferDesc desc;
+        desc.size = 36;
+        desc.stride = 12;
+        return m_Device->CreateBuffer(desc);
+    }
+    static DrawBuffersRange TriangleRange()
+    {
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 3;
+        return range;
+    }
+
     std::vector<GpuProgramMetal*> m_Programs;
     GpuProgramMetal* m_Vertex = nullptr;
     GpuProgramMetal* m_Fragment = nullptr;
@@ -234,10 +259,7 @@ namespace
 TEST_F(RenderPipelineCacheTest, DrawsSetThePipelineOfTheCurrentProgramsOncePerEncoder)
 {
     m_Device->BeginFrame();
-    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    m_Device->SetShadersThreadable(programs, parameters, values);
+    UseTestPrograms();
     m_Shell.device->setJournalEnabled(true);
     m_Device->BeforeDrawCall();
     m_Device->BeforeDrawCall();
@@ -254,16 +276,9 @@ namespace
 {
 TEST_F(RenderPipelineCacheTest, BufferDrawsGoThroughThePipelineOrAreSkipped)
 {
-    VertexChannelsInfo layout = {};
-    layout.channels[0] = {0, 0, 0, 3};
-    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
-    GfxBufferDesc desc;
-    desc.size = 36;
-    desc.stride = 12;
-    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangles;
-    range.vertexCount = 3;
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
     m_Device->BeginFrame();
     m_Device->ResetFrameStats();
 
@@ -272,10 +287,7 @@ TEST_F(RenderPipelineCacheTest, BufferDrawsGoThroughThePipelineOrAreSkipped)
     m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
     EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 0u);
 
-    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    m_Device->SetShadersThreadable(programs, parameters, values);
+    UseTestPrograms();
     m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
     const std::vector<MTLCall> journal = m_Shell.device->journal();
     size_t pipelines = 0, streams = 0, draws = 0;
@@ -314,21 +326,11 @@ TEST_F(RenderPipelineCacheTest, StereoModesShapeTheBufferDraws)
         {kSinglePassStereoSideBySide, 2, "3 0 3 1 0"},
         {kSinglePassStereoMultiview, 1, "3 0 3 1 0"},
     };
-    VertexChannelsInfo layout = {};
-    layout.channels[0] = {0, 0, 0, 3};
-    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
-    GfxBufferDesc desc;
-    desc.size = 36;
-    desc.stride = 12;
-    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangles;
-    range.vertexCount = 3;
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
     m_Device->BeginFrame();
-    const GpuProgram* programs[kShaderTypeCount] = {m_Vertex, m_Fragment};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    m_Device->SetShadersThreadable(programs, parameters, values);
+    UseTestPrograms();
     m_Shell.device->setJournalEnabled(true);
     for (const Case& c : cases)
     {

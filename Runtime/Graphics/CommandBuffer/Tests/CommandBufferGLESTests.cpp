@@ -31,7 +31,9 @@
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -48,10 +50,8 @@ TEST(CommandBufferGLES, ABufferThatDrawsThroughATemporaryTargetMatchesItsGoldenI
     StartObjectModelForTests();
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     LogCapture capture;
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     const bool hadPool = GetRenderBufferManagerPtr() != nullptr;
     CleanupRenderBufferManager();
     ASSERT_TRUE(InitializeRenderBufferManager());
@@ -146,42 +146,15 @@ constexpr int kCommandBufferGLES3ProgramType = 4;
 
 Shader* MakeCommandBufferInstancedShader()
 {
-    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
     ShaderKeywordSet keywords;
     keywords.Enable(kInstancingOnKeyword);
-    for (int i = 0; i < 2; ++i)
-    {
-        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(kShaderStageVertex + i, -1, 1);
-        const uint8_t* code = i == 0 ? reinterpret_cast<const uint8_t*>(kCommandBufferInstancedText) : nullptr;
-        ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)(
-            "Test/Instanced", kCommandBufferGLES3ProgramType, code, i == 0 ? sizeof(kCommandBufferInstancedText) - 1 : 0,
-            &pass->m_UsedProperties, keywords);
-        if (i == 0)
-            variant->m_ChannelMask = 1 << kShaderChannelVertex;
-        program->AddVariant(variant);
-        pass->m_State.SetProgram(kShaderStageVertex + i, program);
-        program->Release();
-    }
-    ShaderState& state = pass->m_State;
-    state.rtBlend[0].srcBlend = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlend = MakeShaderStateValue(0);
-    state.rtBlend[0].srcBlendAlpha = MakeShaderStateValue(1);
-    state.rtBlend[0].destBlendAlpha = MakeShaderStateValue(0);
-    state.rtBlend[0].colMask = MakeShaderStateValue(15);
-    state.zTest = MakeShaderStateValue(8);
-    state.zWrite = MakeShaderStateValue(0);
-    state.culling = MakeShaderStateValue(0);
+    LinkedPassStateGLES state;
+    state.zTest = 8;
+    state.zWrite = 0;
+    ShaderPass* pass = MakeLinkedPassGLES("Test/Instanced", kCommandBufferInstancedText, kCommandBufferGLES3ProgramType,
+                                          1 << kShaderChannelVertex, state, keywords);
     pass->m_HasInstancingVariant = true;
-    pass->ComputeTypeAndFlags();
-    SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
-    sub->AddPass(pass);
-    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
-    runtime->AddSubShader(sub);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    shader->SetName("Test/Instanced");
-    shader->SetRuntimeShader(runtime);
-    return shader;
+    return MakeLinkedPassShaderGLES("Test/Instanced", {pass});
 }
 
 TEST(CommandBufferGLES, AnInstancedMeshDrawOfThreeQuadsMatchesItsGoldenImage)
@@ -189,10 +162,8 @@ TEST(CommandBufferGLES, AnInstancedMeshDrawOfThreeQuadsMatchesItsGoldenImage)
     StartObjectModelForTests();
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     LogCapture capture;
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = InstallDirectGfxDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
-    InstallGfxDevice(*device);
     ASSERT_TRUE(IsInstancingSupported());
     {
         constexpr int kSize = 64;
