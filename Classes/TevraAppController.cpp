@@ -38,11 +38,46 @@ TevraAppController* s_AppController = nullptr;
 // The controller whose window and view the displays refer to.
 TevraAppController* s_DisplayOwner = nullptr;
 volatile sig_atomic_t s_TerminationSignalled = 0;
+// The signal that asked for the orderly end, for the deadline's end of the process.
+volatile sig_atomic_t s_TerminationSignalNumber = 0;
+// How long the orderly end may take from the first signal before the signal's default action
+// ends the process (the main thread may be stuck where it never sees the request).
+unsigned s_TerminationGraceSeconds = 15;
 const char kSource[] = "Classes/TevraAppController";
 
-void OnTerminationSignal(int)
+// Ends the process as the signal's default action does. Only async-signal-safe calls.
+void EndByTerminationSignal(int signalNumber)
 {
+    static const char kMessage[] = "TevraPlayer: the orderly termination did not finish; ending the process\n";
+    ssize_t written = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    (void)written;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    sigaddset(&unblocked, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+// The first signal asks for the orderly end and arms its deadline; later ones, while that end is
+// under way, only ask again.
+void OnTerminationSignal(int signalNumber)
+{
+    if (s_TerminationSignalNumber == 0)
+    {
+        s_TerminationSignalNumber = signalNumber;
+        alarm(s_TerminationGraceSeconds);
+    }
     s_TerminationSignalled = 1;
+}
+
+void OnTerminationOverdue(int)
+{
+    EndByTerminationSignal(s_TerminationSignalNumber != 0 ? s_TerminationSignalNumber : SIGTERM);
 }
 
 // Sleeps on the real clock; a signal ends the sleep early.
@@ -486,7 +521,15 @@ int TevraAppController::Run()
     }
     s_TerminationSignalled = 0;
     WillTerminate();
+    // The orderly end is done: a signal's deadline no longer applies.
+    alarm(0);
+    s_TerminationSignalNumber = 0;
     return m_ExitStatus;
+}
+
+void SetTerminationGraceSeconds(unsigned seconds)
+{
+    s_TerminationGraceSeconds = seconds > 0 ? seconds : 1;
 }
 
 void InstallTerminationSignals()
@@ -496,6 +539,10 @@ void InstallTerminationSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction overdue = {};
+    overdue.sa_handler = &OnTerminationOverdue;
+    sigemptyset(&overdue.sa_mask);
+    sigaction(SIGALRM, &overdue, nullptr);
 }
 
 void ShellQuitApplication(int exitStatus)

@@ -274,8 +274,11 @@ private:
 };
 
 // SIGINT and SIGTERM ask the running application to terminate in order, as the system's
-// termination does, instead of ending the process at once.
+// termination does, instead of ending the process at once. When that end has not finished the
+// grace period (15 seconds) after the first signal, the main thread being stuck, the signal's
+// default action ends the process.
 void InstallTerminationSignals();
+void SetTerminationGraceSeconds(unsigned seconds);
 
 // The quit and unload hooks the engine's frame entry calls after it cleaned up (forwarded to the
 // live controller; quit without one ends the process with the exit status).

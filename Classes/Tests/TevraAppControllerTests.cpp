@@ -608,6 +608,22 @@ TEST_F(TevraAppControllerTest, AFrameLimitThatFallsWhileResignedEndsTheRun)
     EXPECT_EQ("cleanup", m_Engine.calls.back());
 }
 
+// A player stuck where the run loop never sees the request (a deadlocked wait) still ends on a
+// termination signal, as the signal's default action would, once the grace period is over.
+TEST_F(TevraAppControllerTest, ATerminationSignalEndsAStuckProcessAfterTheGracePeriod)
+{
+    EXPECT_EXIT(
+        {
+            InstallTerminationSignals();
+            SetTerminationGraceSeconds(1);
+            raise(SIGTERM);
+            // Stuck: never back in the run loop.
+            for (;;)
+                pause();
+        },
+        testing::KilledBySignal(SIGTERM), "the orderly termination did not finish");
+}
+
 TEST_F(TevraAppControllerTest, AnIdleVirtualClockWaitsForASignalInsteadOfRunningAhead)
 {
     struct sigaction previousInt = {}, previousTerm = {};

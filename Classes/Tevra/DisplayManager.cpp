@@ -16,6 +16,8 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -26,6 +28,30 @@ bool NoMSAA()
     return false;
 }
 void NoBuffers(TevraDisplaySurfaceBase*) {}
+
+// Holds the graphics device on the calling thread for the scope's life when another thread (a
+// threaded mode's render thread) holds it; nothing on the device's own thread.
+class DisplaySurfaceDeviceScope
+{
+public:
+    DisplaySurfaceDeviceScope()
+    {
+        if (!IsGfxDevice() || IsGfxThread())
+            return;
+        GetGfxDevice().AcquireThreadOwnership();
+        m_Acquired = true;
+    }
+    ~DisplaySurfaceDeviceScope()
+    {
+        if (m_Acquired)
+            GetGfxDevice().ReleaseThreadOwnership();
+    }
+    DisplaySurfaceDeviceScope(const DisplaySurfaceDeviceScope&) = delete;
+    DisplaySurfaceDeviceScope& operator=(const DisplaySurfaceDeviceScope&) = delete;
+
+private:
+    bool m_Acquired = false;
+};
 
 // Nothing to resolve or blit headless; the render delegate still hears of each resolved frame of
 // the main display, as it does from the other interfaces' presents.
@@ -182,7 +208,12 @@ void DisplayConnection::initRendering()
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
 {
-    // Frame steps on the render thread read the record under the display lock.
+    // Frame steps on the render thread read the record under the display lock, and the render
+    // thread presents under it too. The build steps wait for the render thread (they take the
+    // device from it), so a thread other than the device's takes the device first, before the
+    // lock: the render thread then has carried out everything queued, its present included, and
+    // never waits for the lock held by a thread waiting for it.
+    DisplaySurfaceDeviceScope device;
     std::unique_lock<std::recursive_mutex> lock;
     if (DisplayManager::HasInstance())
         lock = DisplayManager::Instance()->lockDisplays();
