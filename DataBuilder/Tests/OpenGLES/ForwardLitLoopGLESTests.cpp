@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
@@ -35,16 +36,6 @@
 
 namespace
 {
-constexpr int kLitLoopWidth = 96;
-constexpr int kLitLoopHeight = 72;
-
-class LitLoopScreenGLES : public ScreenManager
-{
-public:
-    int GetWidth() const override { return kLitLoopWidth; }
-    int GetHeight() const override { return kLitLoopHeight; }
-};
-
 // The content shaders as the player loads them: compiled, written, read back and linked.
 bool LoadContentShadersGLES(const std::vector<const char*>& files, std::vector<Shader*>& loaded, std::string& error)
 {
@@ -98,28 +89,8 @@ Light* AddLightGLES(std::vector<GameObject*>& objects, int32_t type, const Color
     return light;
 }
 
-class ForwardLitLoopGLESTest : public testing::Test
+class ForwardLitLoopGLESTest : public ForwardLoopPictureFixtureGLES<>
 {
-protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(m_SavedScreen);
-        SetRenderingInterfaceGLES(3);
-        SetGfxThreadingMode(0);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-
-    LogCapture m_Capture;
-    GraphicsCaps m_SavedCaps;
-    LitLoopScreenGLES m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 // A plane facing the camera with two texture coordinate sets: the second spans the plane once.
@@ -152,7 +123,7 @@ GfxDevice* StartLitLoopDeviceGLES()
     if (device == nullptr)
         return nullptr;
     InstallGfxDevice(*device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kLitLoopWidth, kLitLoopHeight);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
     return device;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
@@ -26,16 +27,6 @@
 
 namespace
 {
-constexpr int kForwardLoopWidth = 96;
-constexpr int kForwardLoopHeight = 72;
-
-class ForwardLoopScreenGLES : public ScreenManager
-{
-public:
-    int GetWidth() const override { return kForwardLoopWidth; }
-    int GetHeight() const override { return kForwardLoopHeight; }
-};
-
 struct ForwardLoopCaseGLES
 {
     int threadingMode;
@@ -48,28 +39,8 @@ std::string ForwardLoopGoldenPath(const char* name)
     return std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + name;
 }
 
-class ForwardRenderLoopGLESTest : public testing::TestWithParam<ForwardLoopCaseGLES>
+class ForwardRenderLoopGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ForwardLoopCaseGLES>>
 {
-protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(m_SavedScreen);
-        SetRenderingInterfaceGLES(3);
-        SetGfxThreadingMode(0);
-        GetGraphicsCaps() = m_SavedCaps;
-    }
-
-    LogCapture m_Capture;
-    GraphicsCaps m_SavedCaps;
-    ForwardLoopScreenGLES m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 TEST_P(ForwardRenderLoopGLESTest, BoxesAndATransparentQuadMatchTheGoldenPicture)

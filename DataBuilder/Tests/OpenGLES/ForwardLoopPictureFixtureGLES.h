@@ -1,0 +1,49 @@
+#pragma once
+// The fixture of the forward loop's golden pictures on the OpenGL ES device: a 96 x 72 screen in
+// place of the player's, and the graphics caps, rendering interface and threading mode a picture
+// test changes, put back after each test.
+//
+//   class MyPictureTest : public ForwardLoopPictureFixtureGLES<> {};
+//   class MyCaseTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<Case>> {};
+#include <gtest/gtest.h>
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+constexpr int kForwardLoopWidth = 96;
+constexpr int kForwardLoopHeight = 72;
+
+class ForwardLoopScreenGLES : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kForwardLoopWidth; }
+    int GetHeight() const override { return kForwardLoopHeight; }
+};
+
+template <class Base = testing::Test>
+class ForwardLoopPictureFixtureGLES : public Base
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_SavedCaps = GetGraphicsCaps();
+        m_SavedScreen = GetScreenManagerPtr();
+        SetScreenManager(&m_Screen);
+    }
+    void TearDown() override
+    {
+        SetScreenManager(m_SavedScreen);
+        SetRenderingInterfaceGLES(3);
+        SetGfxThreadingMode(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    LogCapture m_Capture;
+    GraphicsCaps m_SavedCaps;
+    ForwardLoopScreenGLES m_Screen;
+    ScreenManager* m_SavedScreen = nullptr;
+};
