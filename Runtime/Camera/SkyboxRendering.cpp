@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/GfxDevice/StereoSupportExt.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
@@ -438,7 +438,7 @@ void RenderSkyboxMaterial(Material* material, const Camera& camera)
         else
         {
             // Each eye keeps its view; both get the skybox's infinite-far projection.
-            device.PushStereoMatrices();
+            device.PushStereoGlobals();
             for (int eye = 0; eye < kStereoEyeCount; ++eye)
             {
                 Matrix4x4f view;
@@ -460,7 +460,7 @@ void RenderSkyboxMaterial(Material* material, const Camera& camera)
         else
             DrawSkyboxSphere(*material);
         if (device.GetSinglePassStereo() != 0)
-            device.PopStereoMatrices();
+            device.PopStereoGlobals();
     }
     device.EndProfileEvent(&s_RenderSkyboxMarker);
 }

@@ -49,6 +49,9 @@ GfxDevice::GfxDevice(int renderer, MemLabelId label)
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     m_Frame = GfxFrameTargetState();
+    // The extension answers for its device from the start; the back end's Initialize installs its
+    // implementation and the stereo buffers.
+    m_Stereo.device = this;
     m_ImmediateMode = TEVRA_NEW(ImmediateModeData, label)(*this);
     m_DynamicBatch = TEVRA_NEW(DeviceDynamicBatch, label)(*this);
 }
@@ -114,6 +117,7 @@ void GfxDevice::DefaultSetInvertProjectionMatrix(bool invert)
     projection[13] = -projection[13];
     m_MatrixChangeFlags |= kGfxMatrixProjectionChanged;
     UpdateViewProjectionMatrix();
+    m_Stereo.OnInvertProjectionChanged(projection, m_Builtins.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::DefaultSetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
@@ -138,6 +142,8 @@ void GfxDevice::DefaultSetViewMatrix(const Matrix4x4f& view)
     m_WorldMatrix.SetIdentity();
     m_Builtins.matrices[kBuiltinMatrixViewProjection] = m_Builtins.matrices[kBuiltinMatrixProjection] * view;
     m_MatrixChangeFlags |= kGfxMatrixViewChanged;
+    m_Stereo.PublishMonoscopicView(view, m_Builtins.matrices[kBuiltinMatrixInverseView]);
+    m_Stereo.PublishMonoscopicViewProjection(m_Builtins.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::DefaultSetProjectionMatrix(const Matrix4x4f& projection)
@@ -148,6 +154,7 @@ void GfxDevice::DefaultSetProjectionMatrix(const Matrix4x4f& projection)
     CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_Frame.invertProjection);
     m_ProjectionMatrix = projection;
     m_MatrixChangeFlags |= kGfxMatrixProjectionChanged;
+    m_Stereo.PublishMonoscopicProjection(device);
     // Rendering both eyes at once draws each with its own projection, which follows the camera's.
     if (m_Frame.singlePassStereo != 0)
     {
@@ -161,6 +168,7 @@ void GfxDevice::DefaultUpdateViewProjectionMatrix()
     m_Builtins.dirty = true;
     m_Builtins.matrices[kBuiltinMatrixViewProjection] =
         m_Builtins.matrices[kBuiltinMatrixProjection] * m_Builtins.matrices[kBuiltinMatrixView];
+    m_Stereo.PublishMonoscopicViewProjection(m_Builtins.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::DefaultSetStereoActiveEyes(uint32_t eyeMask)
@@ -509,9 +517,10 @@ void GfxDevice::DefaultSetSinglePassStereo(int mode)
     FAIL_IF(mode < kSinglePassStereoNone || mode > kSinglePassStereoMultiview, "Invalid single-pass stereo mode %d", mode);
     if (m_Frame.singlePassStereo == mode)
         return;
+    // The extension compares with the mode being left.
+    m_Stereo.SetSinglePassStereo(mode);
     m_Frame.singlePassStereo = mode;
     m_Frame.stateDirty = true;
-    m_Stereo.SetSinglePassStereo(mode);
 }
 
 void GfxDevice::DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const

@@ -23,7 +23,7 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/StereoSupportExt.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -195,10 +195,10 @@ public:
     virtual void BindStereoConstantBuffers(int /*bufferA*/, int /*bufferB*/, int /*target*/, uint64_t /*size*/) {}
     // Eye mask: bit 0 left, bit 1 right.
     virtual void SetStereoActiveEyes(uint32_t eyeMask) { DefaultSetStereoActiveEyes(eyeMask); }
-    // Pushes every eye's matrices; the pop puts the last pushed back (an empty stack is
-    // reported and changes nothing).
-    virtual void PushStereoMatrices() { DefaultPushStereoMatrices(); }
-    virtual void PopStereoMatrices() { DefaultPopStereoMatrices(); }
+    // Saves the eyes' stereo globals (image 1); the pop puts the last saved back and uploads it
+    // (an empty stack is reported and changes nothing).
+    virtual void PushStereoGlobals() { DefaultPushStereoGlobals(); }
+    virtual void PopStereoGlobals() { DefaultPopStereoGlobals(); }
     virtual const Matrix4x4f& GetWorldViewMatrix() const { return DefaultGetWorldViewMatrix(); }
     virtual const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
     virtual const Matrix4x4f& GetViewMatrix() const { return m_Builtins.matrices[kBuiltinMatrixView]; }
@@ -974,14 +974,17 @@ public:
     // The shared index buffer that draws quadCount quads as triangles (4q, 4q+1, 4q+2, 4q, 4q+2,
     // 4q+3): 16-bit up to 16384 quads, else 32-bit (null when the device has no 32-bit indices).
     GfxBuffer* GetQuadIndexBuffer(int quadCount);
-    // The stereo state (eye viewports, scale and offsets, scissors and matrices).
+    // The stereo extension (eye viewports, scissors, matrices and the stereo globals images).
     const StereoSupportExt& GetStereoSupport() const { return m_Stereo; }
+    StereoSupportExt& GetStereoSupport() { return m_Stereo; }
     // The index budget of one static batch run.
     static int GetMaxStaticBatchIndices() { return 0x60000; }
 
 protected:
     // The threaded client mirrors the real device's state and copies it over.
     friend class GfxDeviceClient;
+    // The stereo extension sets the device's mode and eye mask at its start.
+    friend class StereoSupportExt;
 
     GfxDevice(int renderer, MemLabelId label);
     GfxDevice(const GfxDevice&) = delete;
@@ -1008,8 +1011,8 @@ protected:
     void DefaultGetStereoMatrix(int eye, int matrixType, Matrix4x4f& out) const;
     void DefaultSetStereoViewport(int eye, const Rectf& rect);
     void DefaultSetStereoScissor(const Rectf rects[kStereoEyeCount]);
-    void DefaultPushStereoMatrices();
-    void DefaultPopStereoMatrices();
+    void DefaultPushStereoGlobals();
+    void DefaultPopStereoGlobals();
     GfxBuffer* DefaultGetDefaultVertexBuffer(int kind, uint32_t vertexCount);
     void DefaultReleaseSharedPropertySheet(const ShaderPropertySheet* sheet);
     void DefaultReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c);

@@ -154,6 +154,7 @@ NullGfxDevice::NullGfxDevice()
       m_VertexDeclarations(GetGfxThreadingMode())
 {
     NullGfxDevice::InvalidateState();
+    m_Stereo.Initialize(nullptr, this);
     m_Calls.clear();
 }
 
@@ -1646,16 +1647,16 @@ void NullGfxDevice::BindStereoConstantBuffers(int bufferA, int bufferB, int targ
     Record("BindStereoConstantBuffers", bufferA, bufferB, target, size);
 }
 
-void NullGfxDevice::PushStereoMatrices()
+void NullGfxDevice::PushStereoGlobals()
 {
-    Record("PushStereoMatrices");
-    GfxDevice::PushStereoMatrices();
+    Record("PushStereoGlobals");
+    GfxDevice::PushStereoGlobals();
 }
 
-void NullGfxDevice::PopStereoMatrices()
+void NullGfxDevice::PopStereoGlobals()
 {
-    Record("PopStereoMatrices");
-    GfxDevice::PopStereoMatrices();
+    Record("PopStereoGlobals");
+    GfxDevice::PopStereoGlobals();
 }
 
 void NullGfxDevice::ReleaseSharedPropertySheet(const ShaderPropertySheet* sheet)

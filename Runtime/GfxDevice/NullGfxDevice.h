@@ -127,8 +127,8 @@ public:
     void SetStereoScissor(const Rectf rects[kStereoEyeCount]) override;
     void BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size) override;
     void SetStereoActiveEyes(uint32_t eyeMask) override;
-    void PushStereoMatrices() override;
-    void PopStereoMatrices() override;
+    void PushStereoGlobals() override;
+    void PopStereoGlobals() override;
     void SetBackfaceMode(bool oddNegativeScale) override;
 
     void SetViewport(const Rectf& rect) override;

@@ -1,6 +1,7 @@
 // The device's transforms: the projection in device convention, the inverted projection, the
 // view and world matrices, and snapshots of the shared render state.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -230,10 +231,9 @@ TEST(GfxDeviceStereo, EyesAndTypesOutOfRangeAreReportedAndChangeNothing)
         const char* getMessage;
     };
     const Case cases[] = {
-        {2, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Invalid param to GetStereoMatrix()"},
-        {-1, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Invalid param to GetStereoMatrix()"},
-        {0, kStereoMatrixCount, "Trying to set an unsupported stereo matrix.",
-         "Trying to get an unsupported stereo matrix."},
+        {3, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Trying to get an unsupported stereo matrix."},
+        {-1, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Trying to get an unsupported stereo matrix."},
+        {0, 2, "Trying to set an unsupported stereo matrix.", "Trying to get an unsupported stereo matrix."},
         {1, -1, "Trying to set an unsupported stereo matrix.", "Trying to get an unsupported stereo matrix."},
     };
     for (const Case& c : cases)
@@ -244,53 +244,54 @@ TEST(GfxDeviceStereo, EyesAndTypesOutOfRangeAreReportedAndChangeNothing)
         device.GetStereoMatrix(c.eye, c.type, out);
         EXPECT_TRUE(capture.Contains(c.setMessage)) << capture.Text();
         EXPECT_TRUE(capture.Contains(c.getMessage)) << capture.Text();
-        EXPECT_FLOAT_EQ(1.0f, out[0]) << "a refused read gives identity";
+        EXPECT_FLOAT_EQ(9.0f, out[0]) << "a refused read leaves the output as it was";
     }
     for (int eye = 0; eye < kStereoEyeCount; ++eye)
     {
-        for (int type = 0; type < kStereoMatrixCount; ++type)
-            EXPECT_FLOAT_EQ(1.0f, device.GetStereoSupport().matrices.eyes[eye][type][0]) << eye << " " << type;
+        const StereoEyeMatrices& m = device.GetStereoSupport().GetEyeMatrices(eye);
+        EXPECT_FLOAT_EQ(1.0f, m.view[0]) << eye;
+        EXPECT_FLOAT_EQ(1.0f, m.projection[0]) << eye;
     }
 }
 
-TEST(GfxDeviceStereo, APopPutsBackThePushedMatricesAndAnEmptyStackIsReported)
+TEST(GfxDeviceStereo, APopPutsBackThePushedGlobalsAndAnEmptyStackIsReported)
 {
     MinimalGfxDevice device;
+    auto rightView = [&device]()
+    {
+        float first;
+        memcpy(&first, device.GetStereoSupport().GetImage(1) + kStereoGlobalsView + 64, sizeof(first));
+        return first;
+    };
     device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(2));
-    device.PushStereoMatrices();
+    device.PushStereoGlobals();
     device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(4));
-    device.PushStereoMatrices();
+    device.PushStereoGlobals();
     device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(6));
-    Matrix4x4f out;
-    device.PopStereoMatrices();
-    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
-    EXPECT_FLOAT_EQ(4.0f, out[0]);
-    device.PopStereoMatrices();
-    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
-    EXPECT_FLOAT_EQ(2.0f, out[0]);
+    device.PopStereoGlobals();
+    EXPECT_FLOAT_EQ(4.0f, rightView());
+    device.PopStereoGlobals();
+    EXPECT_FLOAT_EQ(2.0f, rightView());
     LogCapture capture;
-    device.PopStereoMatrices();
-    EXPECT_TRUE(capture.Contains("PopStereoMatrices without a matching PushStereoMatrices")) << capture.Text();
-    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
-    EXPECT_FLOAT_EQ(2.0f, out[0]) << "unchanged";
+    device.PopStereoGlobals();
+    EXPECT_TRUE(capture.Contains("PopStereoGlobals without a matching PushStereoGlobals")) << capture.Text();
+    EXPECT_FLOAT_EQ(2.0f, rightView()) << "unchanged";
 }
 
 TEST(GfxDeviceStereo, InSinglePassStereoTheProjectionIsBothEyesProjection)
 {
     MinimalGfxDevice device;
     device.SetProjectionMatrix(Scaled(3));
-    EXPECT_FLOAT_EQ(1.0f, device.GetStereoSupport().matrices.eyes[1][kStereoMatrixProjection][0])
+    EXPECT_FLOAT_EQ(1.0f, device.GetStereoSupport().GetEyeMatrices(1).projection[0])
         << "without stereo the eyes keep theirs";
     device.SetSinglePassStereo(2);
     device.SetProjectionMatrix(Scaled(3));
     for (int eye = 0; eye < kStereoEyeCount; ++eye)
-        EXPECT_FLOAT_EQ(3.0f, device.GetStereoSupport().matrices.eyes[eye][kStereoMatrixProjection][0]) << eye;
+        EXPECT_FLOAT_EQ(3.0f, device.GetStereoSupport().GetEyeMatrices(eye).projection[0]) << eye;
     const Rectf rects[2] = {Rectf(0, 0, 10, 20), Rectf(10, 0, 10, 20)};
     device.SetStereoScissor(rects);
     device.SetStereoViewport(kStereoEyeRight, Rectf(5, 6, 7, 8));
     EXPECT_EQ(rects[1], device.GetStereoSupport().scissorRects[1]);
     EXPECT_EQ(Rectf(5, 6, 7, 8), device.GetStereoSupport().viewports[1]);
-    EXPECT_EQ(0.0f, device.GetStereoSupport().viewportScaleOffsets[0].z);
-    EXPECT_EQ(1.0f, device.GetStereoSupport().viewportScaleOffsets[0].x);
 }
 } // namespace

@@ -276,7 +276,7 @@ void GfxDeviceMetalBase::BeforeDrawCall()
     EnsureRenderEncoder();
     ApplyPipelineState(nullptr, nullptr, 0);
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
-    m_Stereo.OnBeforeDrawCall();
+    m_Stereo.BeforeDraw();
     m_Context.Bindings().Flush(false, 1, 3);
 }
 
@@ -312,19 +312,19 @@ bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
     return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;
 }
 
-void GfxDeviceMetalBase::SetStereoScissorRect(const Rectf& rect)
+void GfxDeviceMetalBase::ApplyEyeScissor(const Rectf& rect)
 {
     SetScissorRect(rect);
 }
 
-void GfxDeviceMetalBase::SetStereoConstants(int eye, uint32_t flags)
+void GfxDeviceMetalBase::SelectStereoEye(int eye, bool indexOnly)
 {
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int32_t eyeIndex[4] = {eye == kStereoEyeBoth ? 0 : eye, 0, 0, 0};
     const int eyeEntry = bindings.GetStereoEyeIndexEntry();
     if (eyeEntry >= 0)
         bindings.WriteConstants(eyeEntry, 0, eyeIndex, sizeof(eyeIndex));
-    if ((flags & kStereoConstantsEyeIndexOnly) != 0)
+    if (indexOnly)
     {
         bindings.BindBuiltinPerDrawBuffers();
         return;
@@ -332,9 +332,7 @@ void GfxDeviceMetalBase::SetStereoConstants(int eye, uint32_t flags)
     const int globalsEntry = bindings.GetStereoGlobalsEntry();
     if (globalsEntry >= 0)
     {
-        StereoGlobalsBlock block;
-        m_Stereo.FillStereoGlobals(block);
-        bindings.WriteConstants(globalsEntry, 0, &block, sizeof(block));
+        bindings.WriteConstants(globalsEntry, 0, m_Stereo.GetImage(1), kStereoGlobalsSize);
     }
     bindings.BindConstantBuffers();
 }
@@ -518,17 +516,20 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuf
     args.ranges = ranges;
     args.rangeCount = rangeCount;
     args.declaration = declaration;
-    // Once, once per active eye, or once with instanced eyes, as the stereo mode asks.
+    // Once, once per targeted eye, or once with instanced eyes, as the stereo mode asks.
+    m_Stereo.BeforeDraw();
     m_Stereo.DispatchDraw(args);
+    m_Stereo.AfterDraw();
     AfterDrawCall();
 }
 
-void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
+void GfxDeviceMetal::DrawStereo(const StereoDrawArgs& args, bool instancedStereo)
 {
     MTLRenderCommandEncoder* encoder = args.declaration != nullptr ? EnsureRenderEncoder() : nullptr;
     if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
         return;
-    m_Stereo.OnBeforeDrawCall();
+    // The pipeline's programs take the eye's constants.
+    SelectStereoEye(m_Stereo.GetCurrentEye(), false);
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
     for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
@@ -545,7 +546,7 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
         MTLPrimitiveType type;
         if (!MetalPrimitiveTypeOf(range.topology, type))
             continue;
-        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
+        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << (instancedStereo ? 1 : 0);
         const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
             encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/SinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/extensions/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/MetalAttachmentFormats.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Math/Rect.h"
@@ -119,15 +119,19 @@ public:
     void BeginProfileEvent(const ProfilerMarker* marker) override;
     void EndProfileEvent(const ProfilerMarker* marker) override;
 
-    // Single-pass stereo entries (also reached through the stereo interface).
-    using GfxDevice::SetStereoViewport;
-    void SetStereoViewport(const Rectf& rect) override { m_Viewport = rect; }
-    void EnableStereoScissor() override { m_ScissorEnabled = true; }
-    void SetStereoScissorRect(const Rectf& rect) override;
-    // Writes the eye index (0 for both eyes) and, unless flags asks for the index alone, the
-    // per-eye block into the programs' stereo constant buffers, then binds the constant buffers
-    // (with the index alone, only the built-in per-draw ones).
-    void SetStereoConstants(int eye, uint32_t flags) override;
+    // Single-pass stereo entries (reached through the stereo extension).
+    void ApplyEyeViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void EnableEyeScissor() override { m_ScissorEnabled = true; }
+    void ApplyEyeScissor(const Rectf& rect) override;
+    // Writes the eye index (0 for both eyes) and, unless indexOnly, the eyes' stereo globals
+    // (image 1 of the extension) into the programs' stereo constant buffers, then binds the
+    // constant buffers (with the index alone, only the built-in per-draw ones).
+    void SelectStereoEye(int eye, bool indexOnly) override;
+    // The programs' own stereo buffers take the extension's images at SelectStereoEye.
+    void CreateStereoConstantBuffer(int, int, uint32_t, const void*) override {}
+    void UploadStereoConstantBuffer(int, const void*) override {}
+    void UploadStereoMatrix(int, uint32_t, const Matrix4x4f&) override {}
+    void UploadStereoVector(int, uint32_t, const Vector4f&) override {}
 
     // Names a Metal program (its pipeline labels and messages; its patch kernel's label when
     // functions take labels).
@@ -222,9 +226,9 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
-    // The body of a buffer draw, reached through the stereo support (per eye in side-by-side
+    // The body of a buffer draw, reached through the stereo extension (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).
-    void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
+    void DrawStereo(const StereoDrawArgs& args, bool instancedStereo) override;
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }

@@ -146,6 +146,8 @@ bool GfxDeviceGLES::Init(int level)
     m_State.ClearSamplerCache();
     m_PendingMips.clear();
     CreateOwnBackBuffer();
+    // No single-pass stereo here: the extension keeps the do-nothing implementation.
+    m_Stereo.Initialize(nullptr, this);
 
     InvalidateState();
     SetDepthBias(0.0f, 0.0f);

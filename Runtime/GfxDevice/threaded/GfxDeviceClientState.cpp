@@ -213,21 +213,23 @@ void GfxDeviceClient::UpdateViewProjectionMatrix()
     SendOrForward(kGfxCmdUpdateViewProjectionMatrix, &GfxDevice::UpdateViewProjectionMatrix);
 }
 
+// The client's stereo extension is a CPU mirror of the per-eye store (what GetStereoMatrix
+// answers); the real device's extension keeps the constant buffers.
 void GfxDeviceClient::UpdateStereoViewProjection(int eye)
 {
-    DefaultUpdateStereoViewProjection(eye);
+    m_Stereo.UpdateStereoViewProjection(eye, true);
     SendOrForward(kGfxCmdUpdateStereoViewProjection, &GfxDevice::UpdateStereoViewProjection, eye);
 }
 
 void GfxDeviceClient::SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix)
 {
-    DefaultSetStereoMatrix(eye, matrixType, matrix);
+    m_Stereo.SetStereoMatrix(eye, matrixType, matrix, true);
     SendOrForward(kGfxCmdSetStereoMatrix, &GfxDevice::SetStereoMatrix, eye, matrixType, matrix);
 }
 
 void GfxDeviceClient::SetStereoViewport(int eye, const Rectf& rect)
 {
-    DefaultSetStereoViewport(eye, rect);
+    m_Stereo.SetStereoViewport(eye, rect, true);
     SendOrForward(kGfxCmdSetStereoViewport, &GfxDevice::SetStereoViewport, eye, rect);
 }
 
@@ -249,16 +251,14 @@ void GfxDeviceClient::BindStereoConstantBuffers(int bufferA, int bufferB, int ta
                   size);
 }
 
-void GfxDeviceClient::PushStereoMatrices()
+void GfxDeviceClient::PushStereoGlobals()
 {
-    DefaultPushStereoMatrices();
-    SendOrForward(kGfxCmdPushStereoMatrices, &GfxDevice::PushStereoMatrices);
+    SendOrForward(kGfxCmdPushStereoGlobals, &GfxDevice::PushStereoGlobals);
 }
 
-void GfxDeviceClient::PopStereoMatrices()
+void GfxDeviceClient::PopStereoGlobals()
 {
-    DefaultPopStereoMatrices();
-    SendOrForward(kGfxCmdPopStereoMatrices, &GfxDevice::PopStereoMatrices);
+    SendOrForward(kGfxCmdPopStereoGlobals, &GfxDevice::PopStereoGlobals);
 }
 
 void GfxDeviceClient::SetStereoActiveEyes(uint32_t eyeMask)

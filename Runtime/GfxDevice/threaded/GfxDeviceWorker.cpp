@@ -356,8 +356,8 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             break;
         }
         case kGfxCmdBindStereoConstantBuffers: Replay(in, device, &GfxDevice::BindStereoConstantBuffers); break;
-        case kGfxCmdPushStereoMatrices: Replay(in, device, &GfxDevice::PushStereoMatrices); break;
-        case kGfxCmdPopStereoMatrices: Replay(in, device, &GfxDevice::PopStereoMatrices); break;
+        case kGfxCmdPushStereoGlobals: Replay(in, device, &GfxDevice::PushStereoGlobals); break;
+        case kGfxCmdPopStereoGlobals: Replay(in, device, &GfxDevice::PopStereoGlobals); break;
         case kGfxCmdSetStereoBackBuffer: Replay(in, device, &GfxDevice::SetStereoBackBuffer); break;
         case kGfxCmdDiscardBackBuffer: Replay(in, device, &GfxDevice::DiscardBackBuffer); break;
         case kGfxCmdSetBackfaceMode: Replay(in, device, &GfxDevice::SetBackfaceMode); break;

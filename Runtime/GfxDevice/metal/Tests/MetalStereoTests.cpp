@@ -4,7 +4,7 @@
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/SinglePassStereoImpl.h"
+#include "Runtime/GfxDevice/extensions/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
@@ -34,7 +34,7 @@ TEST_F(MetalStereoTest, ConstantsCarryTheEyeIndexAndTheEyesMatrices)
     view.SetIdentity();
     view.Get(0, 3) = -4.0f;
     m_Device->SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, view);
-    m_Device->SetStereoConstants(kStereoEyeRight, 0);
+    m_Device->SelectStereoEye(kStereoEyeRight, false);
 
     const int eye = Bindings().GetStereoEyeIndexEntry();
     const int globals = Bindings().GetStereoGlobalsEntry();
@@ -52,7 +52,7 @@ TEST_F(MetalStereoTest, ConstantsCarryTheEyeIndexAndTheEyesMatrices)
     // Both eyes write index 0; the index alone leaves the matrices as they are.
     view.Get(0, 3) = -9.0f;
     m_Device->SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, view);
-    m_Device->SetStereoConstants(kStereoEyeBoth, kStereoConstantsEyeIndexOnly);
+    m_Device->SelectStereoEye(kStereoEyeBoth, true);
     memcpy(&index, Bindings().GetEntryBytes(eye), 4);
     EXPECT_EQ(index, 0);
     memcpy(written.m_Data, Bindings().GetEntryBytes(globals) + 128 + 64, 64);
@@ -76,14 +76,14 @@ TEST_F(MetalStereoTest, EveryDrawBindsTheStereoBuffersThroughTheStereoSupport)
 TEST_F(MetalStereoTest, TheStereoInterfaceReachesTheDevicesEntries)
 {
     ISinglePassStereoImpl& stereo = *m_Device;
-    stereo.SetStereoViewport(Rectf(1, 2, 30, 40));
+    stereo.ApplyEyeViewport(Rectf(1, 2, 30, 40));
     EXPECT_EQ(m_Device->GetViewport().width, 30.0f);
     m_Device->DisableScissor();
-    stereo.EnableStereoScissor();
+    stereo.EnableEyeScissor();
     EXPECT_TRUE(m_Device->IsScissorEnabled());
-    stereo.SetStereoScissorRect(Rectf(5, 6, 7, 8));
+    stereo.ApplyEyeScissor(Rectf(5, 6, 7, 8));
     EXPECT_EQ(m_Device->GetScissorRect().x, 5.0f);
-    stereo.StereoUnusedEntry4();
+    stereo.UploadStereoMatrix(1, 0, Matrix4x4f());
     EXPECT_EQ(m_Device->GetScissorRect().x, 5.0f);
 }
 } // namespace

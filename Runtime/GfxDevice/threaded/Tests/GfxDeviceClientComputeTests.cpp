@@ -370,11 +370,16 @@ TEST(GfxDeviceClientPluginTest, TheClientsOwnStereoStateFollowsPushPopAndScissor
         b.SetIdentity();
         b[12] = 5;
         device.SetStereoMatrix(1, kStereoMatrixView, a);
-        device.PushStereoMatrices();
+        device.PushStereoGlobals();
         device.SetStereoMatrix(1, kStereoMatrixView, b);
-        device.PopStereoMatrices();
+        device.PopStereoGlobals();
         device.GetStereoMatrix(1, kStereoMatrixView, out);
-        EXPECT_FLOAT_EQ(2.0f, out[12]) << "mode " << mode << ": the pop puts the pushed matrix back";
+        EXPECT_FLOAT_EQ(5.0f, out[12]) << "mode " << mode << ": the mirror answers the matrix last set";
+        device.FinishRendering();
+        float restored;
+        memcpy(&restored, setup.real->GetStereoSupport().GetImage(1) + kStereoGlobalsView + 64 + 12 * 4,
+               sizeof(restored));
+        EXPECT_FLOAT_EQ(2.0f, restored) << "mode " << mode << ": the real device's pop puts the pushed globals back";
         const Rectf rects[2] = {Rectf(0, 0, 8, 8), Rectf(8, 0, 8, 8)};
         device.SetStereoScissor(rects);
         EXPECT_FLOAT_EQ(8.0f, device.GetStereoSupport().scissorRects[1].x) << "mode " << mode;
@@ -400,8 +405,8 @@ TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheR
                 rects[0] = rects[1] = Rectf(-1, -1, -1, -1);
             }
             device.BindStereoConstantBuffers(1, 2, 3, uint64_t(1) << 40);
-            device.PushStereoMatrices();
-            device.PopStereoMatrices();
+            device.PushStereoGlobals();
+            device.PopStereoGlobals();
             device.SetStereoBackBuffer(1);
             device.DiscardBackBuffer(0);
             // Static: the addresses are digested and must be the same in every run.
