@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderLoop.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
@@ -513,9 +514,20 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     {
         CameraStackScope stackScope(*this);
         manager.SetCurrentCamera(this);
-        CullResults results;
-        CullWithReplacement(replacementShader, replacementTag, results);
-        Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+        if (UsesScriptableRenderPipeline())
+        {
+            // A script pipeline renders the one camera; the built-in cull and loops do not run.
+            dynamic_array<Camera*> one(kMemTempAlloc);
+            one.push_back(this);
+            ScriptableRenderContext context;
+            RenderCamerasWithScriptablePipeline(context, one, nullptr, nullptr);
+        }
+        else
+        {
+            CullResults results;
+            CullWithReplacement(replacementShader, replacementTag, results);
+            Render(results, nullptr, renderFlags | (replacementShader != nullptr ? 0x41u : 1u), perform);
+        }
     }
     if (HasIntermediateRendererManager())
         GetIntermediateRendererManager().Clear(GetInstanceID(), 0);

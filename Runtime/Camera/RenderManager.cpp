@@ -13,6 +13,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderLoop.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -164,8 +165,31 @@ void RenderManager::RenderList(const dynamic_array<int32_t>& list, bool onScreen
     }
 }
 
+// The cameras of a list that resolve, for the script pipeline.
+void RenderManager::CollectCameras(const dynamic_array<int32_t>& list, dynamic_array<Camera*>& out) const
+{
+    for (int32_t id : list)
+        if (Camera* camera = Resolve(id))
+            out.push_back(camera);
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
+    if (UsesScriptableRenderPipeline())
+    {
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        CollectCameras(m_OffScreenCameras, cameras);
+        if (cameras.empty())
+            return;
+        RendererScene& scene = GetRendererScene();
+        scene.BeginCameraRender();
+        {
+            ScriptableRenderContext context;
+            RenderCamerasWithScriptablePipeline(context, cameras, nullptr, nullptr);
+        }
+        scene.EndCameraRender();
+        return;
+    }
     m_InsideRender = true;
     RenderList(m_OffScreenCameras, false, 0, nullptr, nullptr);
     m_InsideRender = false;
@@ -174,6 +198,21 @@ void RenderManager::RenderOffscreenCameras()
 
 void RenderManager::RenderCameras(int displayIndex, ImageEffectCallback pre, ImageEffectCallback post)
 {
+    if (UsesScriptableRenderPipeline())
+    {
+        // Also with no camera: the pipeline hears of every display pass.
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        if ((displayIndex == 0 || displayIndex == -1) && TevraIsDisplayActive(0))
+            CollectCameras(m_Cameras, cameras);
+        RendererScene& scene = GetRendererScene();
+        scene.BeginCameraRender();
+        {
+            ScriptableRenderContext context;
+            RenderCamerasWithScriptablePipeline(context, cameras, nullptr, nullptr);
+        }
+        scene.EndCameraRender();
+        return;
+    }
     m_InsideRender = true;
     RenderList(m_Cameras, true, displayIndex, pre, post);
     m_InsideRender = false;

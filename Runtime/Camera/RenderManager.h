@@ -79,6 +79,7 @@ public:
 
 private:
     void RemoveFromLists(int32_t instanceID);
+    void CollectCameras(const dynamic_array<int32_t>& list, dynamic_array<Camera*>& out) const;
     void RenderList(const dynamic_array<int32_t>& list, bool onScreen, int displayIndex, ImageEffectCallback pre,
                     ImageEffectCallback post);
 
@@ -95,8 +96,3 @@ private:
 
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
-// No script render pipeline exists yet: the built-in loops render every camera.
-inline bool UsesScriptableRenderPipeline()
-{
-    return false;
-}

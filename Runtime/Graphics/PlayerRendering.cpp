@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderLoop.h"
 #include "Runtime/Streaming/Textures/TextureStreamingManager.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Graphics/SplashScreen.h"
@@ -160,6 +161,9 @@ void PlayerRenderOnlyFrame(bool present)
             DrawDisplay(device, static_cast<int>(display));
     }
     GetPlayerFrameFlags().frameRendered = true;
+    // What script pipelines queued for their cameras this frame is done with.
+    if (UsesScriptableRenderPipeline())
+        ResetScriptablePipelineFrameData();
     if (present)
     {
         device.EndFrame();

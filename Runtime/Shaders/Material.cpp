@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderLoop.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
@@ -825,7 +826,9 @@ Material* Material::GetDefaultMaterialForEmptySlots()
 
 Material* Material::GetDefaultMaterial()
 {
-    // No scriptable render pipeline supplies a default material here.
+    // A script render pipeline's asset supplies its own first.
+    if (Material* pipelineMaterial = GetPipelineDefaultMaterial(0))
+        return pipelineMaterial;
     return Remembered(s_StandardMaterial, "Standard");
 }
 
