@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -352,6 +353,9 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
     PrepareCullResults(camera, requestFlags, renderingPath, results);
     CameraCullingData cullingData;
     const bool hasCullingData = FillCameraCullingData(camera, false, cullingData);
+    if (CullingGroupManager* groups = GetCullingGroupManager())
+        groups->CullAndSendEvents(results.sceneCullingParameters, camera.instanceID, results.visibilityOutput,
+                                  results.occlusionFence);
     RunRendererUpdatePass();
     // The node lists point into the renderer scene's table and the visible lists index it: from
     // here to the end of the camera's render (the cull results' end) scripts that add or remove

@@ -1,5 +1,5 @@
 #include "Runtime/Export/CullingGroupBindings.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Export/NativeRecordArgument.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingNativeRelease.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 #include "Platform/ScriptRuntime/ScriptObject.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Export/AnimationCurveBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DiagnosticsBindings.h"

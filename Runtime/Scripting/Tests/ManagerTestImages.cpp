@@ -1,4 +1,6 @@
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"
+#include <cstring>
+#include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -19,6 +21,22 @@ std::string s_ProjectFolder;
 void StartupProbe_Boot()
 {
     ++s_StartupProbeCalls;
+}
+
+std::vector<CullingGroupSendCall> s_CullingGroupSendCalls;
+
+void CullingGroup_SendEvents(osk::Object* group, intptr_t events, int32_t count)
+{
+    CullingGroupSendCall call;
+    call.group = group;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(events);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t index;
+        std::memcpy(&index, bytes + 8 * i, sizeof(index));
+        call.events.push_back({index, bytes[8 * i + 4], bytes[8 * i + 5]});
+    }
+    s_CullingGroupSendCalls.push_back(call);
 }
 CoreLogHooks s_CoreLogHooks;
 
@@ -115,6 +133,12 @@ void DefineCoreModule(osk::Image& image)
         .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&InitializeSynchronizationContext>::Invoke,
                 voidType, {}, kStatic)
         .Done();
+    osk::ClassBuilder(image, "TevraEngine", "CullingGroup", sizeof(osk::Object))
+        .Method("SendEvents", &osk::StaticInvoker<&CullingGroup_SendEvents>::Invoke, voidType,
+                {{"cullingGroup", osk::ByVal(c.object)}, {"eventsPtr", osk::ByVal(c.intptr)},
+                 {"count", osk::ByVal(c.int32)}},
+                kStatic)
+        .Done();
     osk::Class* marker = osk::ClassBuilder(image, "Tevra.Profiling", "ProfilerMarker", sizeof(osk::Object)).Done();
     osk::ClassBuilder(image, "Tevra.Profiling", "AutoScope", sizeof(osk::Object)).NestedIn(marker).Done();
 }
@@ -155,6 +179,11 @@ osk::ImageRegistration s_Scripts(kScriptsImage, &DefineScripts);
 CoreLogHooks& GetCoreLogHooks()
 {
     return s_CoreLogHooks;
+}
+
+std::vector<CullingGroupSendCall>& GetCullingGroupSendCalls()
+{
+    return s_CullingGroupSendCalls;
 }
 
 int GetStartupProbeCalls()

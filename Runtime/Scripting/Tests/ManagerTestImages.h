@@ -7,6 +7,7 @@
 // with the classes that script assets name.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
@@ -59,6 +60,21 @@ int GetStartupProbeCalls();
 int GetSynchronizationContextCalls();
 int GetUnhandledExceptionCatcherCalls();
 const std::string& GetProjectFolder();
+
+// Calls of TevraEngine.CullingGroup.SendEvents so far, each with the group and copies of its
+// events (index, previous state, state); tests clear it.
+struct CullingGroupSendCall
+{
+    struct Event
+    {
+        int32_t index;
+        uint8_t prevState;
+        uint8_t thisState;
+    };
+    osk::Object* group = nullptr; // compared, never dereferenced
+    std::vector<Event> events;
+};
+std::vector<CullingGroupSendCall>& GetCullingGroupSendCalls();
 
 // A class of one of the images by namespace and name; null when absent.
 osk::Class* FindTestClass(const char* image, const char* namespaze, const char* name);
