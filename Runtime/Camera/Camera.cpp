@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -624,10 +625,12 @@ void InitializeCameraClass()
     RegisterRenamedField("Camera", "is ortho graphic", "orthographic");
     // Texture streaming asks for the scene's cameras through this query.
     TextureStreamingManager::SetSceneCameraQuery(&AppendRenderManagerStreamingCameras);
+    RegisterCameraAnimationBindings();
 }
 
 void CleanupCameraClass()
 {
+    UnregisterCameraAnimationBindings();
     TextureStreamingManager::SetSceneCameraQuery(nullptr);
 }
 } // namespace
