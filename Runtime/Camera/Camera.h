@@ -321,6 +321,9 @@ class Camera : public Behaviour
     bool RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc* nodeFilter = nullptr,
                          void* filterData = nullptr, float sizeMultiplier = 1.0f, int kind = 2);
     void SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags);
+    // After the scene: the GUI layer beside the camera, when active and enabled, draws its elements
+    // with the event mask in the camera's pixel rectangle.
+    void RenderGUILayer();
 
     // The scene's skybox material (the render settings'); null when there is none.
     Material* GetSkyboxMaterial() const;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -407,8 +408,23 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     manager.SetCurrentCameraRendering(false);
 
     if ((renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled())
+    {
+        // A replacement-shader render draws no GUI layer.
+        if ((renderFlags & 0x40u) == 0)
+            RenderGUILayer();
         ExecuteCameraEvent(kCameraEventAfterEverything);
+    }
     m_CurrentTargetTexture = 0;
+}
+
+void Camera::RenderGUILayer()
+{
+    GUILayer* layer = GetGameObject().QueryComponent<GUILayer>();
+    ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+    if (layer == nullptr || !layer->IsAddedToManager() || passContext == nullptr)
+        return;
+    CameraProfilerScope sample(g_CameraMarkerGUILayer);
+    layer->Render(GetEventMask(), *passContext, GetScreenViewportRect());
 }
 
 // The first camera of a stack that keeps what is already there (depth-only or no clear) starts

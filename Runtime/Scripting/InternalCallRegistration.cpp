@@ -19,6 +19,7 @@
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/GraphicsSettingsBindings.h"
+#include "Runtime/Export/GUILayerBindings.h"
 #include "Runtime/Export/JobHandleBindings.h"
 #include "Runtime/Export/MaterialBindings.h"
 #include "Runtime/Export/MathBindings.h"
@@ -165,6 +166,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Gizmos::DrawSphere_Injected", &Gizmos_DrawSphere_Injected),
     MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireCube_Injected", &Gizmos_DrawWireCube_Injected),
     MakeInternalCallEntry("TevraEngine.Gizmos::set_color_Injected", &Gizmos_set_color_Injected),
+    // TevraEngine.GUILayer
+    MakeInternalCallEntry("TevraEngine.GUILayer::HitTest_Injected", &GUILayer_HitTest_Injected),
     // TevraEngine.Gradient
     MakeInternalCallEntry("TevraEngine.Gradient::Init", &Gradient_Init),
     MakeInternalCallEntry("TevraEngine.Gradient::Cleanup", &Gradient_Cleanup),
