@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -71,6 +72,9 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncAllFences();
+    SyncBatchRendererGroupJobs(batchRendererGroupCulling);
+    ReleaseBatchRendererGroupCulling(batchRendererGroupCulling);
+    batchRendererGroupCulling = nullptr;
     ReleaseSharedRenderData();
     if (sceneCullingParameters.nodeLists != nullptr)
     {

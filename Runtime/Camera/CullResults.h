@@ -71,6 +71,8 @@ struct SharedRenderData
     void Release();
 };
 
+struct BatchRendererGroupCullingData;
+
 class CullResults
 {
 public:
@@ -112,6 +114,8 @@ public:
     dynamic_array<VisibleReflectionProbe> visibleReflectionProbes;
     SceneCullingParameters sceneCullingParameters;
     dynamic_array<LODSelection> lodSelection;
+    // The batch renderer groups' culling of this cull (one reference held); null without groups.
+    BatchRendererGroupCullingData* batchRendererGroupCulling = nullptr;
     JobFence shadowPreparationFence;
     // Null when lights are not culled.
     ShadowCullData* shadowCullData;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Camera/Culling/CullingGroupManager.h"
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -308,6 +309,9 @@ void CollectVisibleReflectionProbes(CullResults& results)
 void ScheduleCullingJobs(CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
+    results.batchRendererGroupCulling =
+        CullBatchRendererGroups(parameters.cullingPlaneCount, parameters.cullingPlanes, parameters.lodParameters,
+                                parameters.sceneCullingMask);
     CullScene(results.sceneCullingFence, results.occlusionFence, parameters, results.visibilityOutput);
     CollectVisibleRenderersByType(results);
     // The lights-ready fence is left running for the render. Probe culling is a short pass on
