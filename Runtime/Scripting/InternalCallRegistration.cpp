@@ -166,12 +166,12 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Gizmos::DrawSphere_Injected", &Gizmos_DrawSphere_Injected),
     MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireCube_Injected", &Gizmos_DrawWireCube_Injected),
     MakeInternalCallEntry("TevraEngine.Gizmos::set_color_Injected", &Gizmos_set_color_Injected),
-    // TevraEngine.GUILayer
-    MakeInternalCallEntry("TevraEngine.GUILayer::HitTest_Injected", &GUILayer_HitTest_Injected),
     // TevraEngine.Gradient
     MakeInternalCallEntry("TevraEngine.Gradient::Init", &Gradient_Init),
     MakeInternalCallEntry("TevraEngine.Gradient::Cleanup", &Gradient_Cleanup),
     MakeInternalCallEntry("TevraEngine.Gradient::Internal_Equals", &Gradient_Internal_Equals),
+    // TevraEngine.GUILayer
+    MakeInternalCallEntry("TevraEngine.GUILayer::HitTest_Injected", &GUILayer_HitTest_Injected),
     // TevraEngine.iOS.NotificationHelper
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyLocal", &NotificationHelper_DestroyLocal),
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyRemote", &NotificationHelper_DestroyRemote),

@@ -10,7 +10,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Camera/Culling/CullingGroup.h"
 #include "Runtime/Scripting/ScriptingNativeRelease.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/AnimationCurve.h"
