@@ -1324,7 +1324,26 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    // The shaders, compiled before anything is written: a refused shader stops the bundle at once.
+    // The game's content, when this program holds the game: read before anything is compiled or
+    // written, so that a fault in it stops the bundle at once (and before the shaders, the slow part).
+    osk::DefineImages();
+    std::unique_ptr<GameContent> game;
+    if (osk::FindImage(Game::kGameImageName) != nullptr)
+    {
+        game = std::make_unique<GameContent>();
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // The sample's own scenes by the names the game loads them with ("Arena").
+        std::vector<std::string> sampleScenes;
+        for (const std::string& scene : GetSampleBundleScenes())
+            sampleScenes.push_back(std::filesystem::path(scene).stem().string());
+        std::string contentError;
+        if (!game->Load(folder, contentError, sampleScenes))
+        {
+            error = "the game's content could not be read: " + contentError;
+            return false;
+        }
+    }
+    // Then the shaders, compiled before anything is written: a refused shader stops the bundle at once.
     BundleShaders shaders;
     if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
                               shaders, error))
@@ -1345,25 +1364,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     // Test behaviours are stored with field values that their script instances hold: the
     // runtime runs on the bundle's own Managed folder while the scenes are built.
-    // The game's content, when this program holds the game: read before anything is built, so that
-    // a fault in it stops the bundle at once.
-    osk::DefineImages();
-    std::unique_ptr<GameContent> game;
-    if (osk::FindImage(Game::kGameImageName) != nullptr)
-    {
-        game = std::make_unique<GameContent>();
-        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
-        // The sample's own scenes by the names the game loads them with ("Arena").
-        std::vector<std::string> sampleScenes;
-        for (const std::string& scene : GetSampleBundleScenes())
-            sampleScenes.push_back(std::filesystem::path(scene).stem().string());
-        std::string contentError;
-        if (!game->Load(folder, contentError, sampleScenes))
-        {
-            error = "the game's content could not be read: " + contentError;
-            return false;
-        }
-    }
     ScriptRuntimeForBundle runtime;
     if ((options.testScripts || game != nullptr) && !runtime.Start(data / "Managed"))
     {
