@@ -246,7 +246,9 @@ function(tevra_test_executable name label)
     PROPERTIES LABELS ${label} ENVIRONMENT "${_discovered_env}" TIMEOUT 300)
   if(_arg_ONE_PROCESS)
     add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
-    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200)
+    # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
+    # starts costly tests first when it has no timings of an earlier run, as on a fresh checkout).
+    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
   endif()
 endfunction()
 
