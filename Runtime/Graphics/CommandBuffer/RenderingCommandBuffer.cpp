@@ -275,7 +275,8 @@ void RenderingCommandBuffer::DisableScissor()
 }
 
 void RenderingCommandBuffer::Blit(const RenderTargetRef& source, const RenderTargetRef& destination,
-                                  int32_t materialInstanceID, int pass)
+                                  int32_t materialInstanceID, int pass, const float scale[2], const float offset[2],
+                                  int32_t sourceSlice, int32_t destinationSlice)
 {
     const int32_t material = materialInstanceID != 0 ? AddMaterial(materialInstanceID) : -1;
     const size_t at = BeginRecord(kRenderCommandBlit, 56);
@@ -283,10 +284,23 @@ void RenderingCommandBuffer::Blit(const RenderTargetRef& source, const RenderTar
     Put(at + 12, destination);
     Put(at + 24, material);
     Put(at + 28, static_cast<int16_t>(pass));
-    const float scaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    const float scaleOffset[4] = {scale != nullptr ? scale[0] : 1.0f, scale != nullptr ? scale[1] : 1.0f,
+                                  offset != nullptr ? offset[0] : 0.0f, offset != nullptr ? offset[1] : 0.0f};
     Put(at + 32, scaleOffset);
-    Put(at + 48, int32_t(0));
-    Put(at + 52, int32_t(0));
+    Put(at + 48, sourceSlice);
+    Put(at + 52, destinationSlice);
+}
+
+void RenderingCommandBuffer::ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement,
+                                            int32_t destinationInstanceID, int32_t destinationElement)
+{
+    const int32_t source = AddTexture(sourceInstanceID);
+    const int32_t destination = AddTexture(destinationInstanceID);
+    const size_t at = BeginRecord(kRenderCommandConvertTexture, 16);
+    Put(at + 0, source);
+    Put(at + 4, sourceElement);
+    Put(at + 8, destination);
+    Put(at + 12, destinationElement);
 }
 
 void RenderingCommandBuffer::ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth,

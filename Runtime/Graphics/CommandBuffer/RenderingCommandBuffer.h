@@ -125,8 +125,14 @@ public:
     void SetViewport(float x, float y, float width, float height);
     void EnableScissor(float x, float y, float width, float height);
     void DisableScissor();
+    // With a material, its pass (-1: every pass) draws the copy; without one, scale and offset
+    // place the source, and the slices pick array elements.
     void Blit(const RenderTargetRef& source, const RenderTargetRef& destination, int32_t materialInstanceID = 0,
-              int pass = -1);
+              int pass = -1, const float scale[2] = nullptr, const float offset[2] = nullptr, int32_t sourceSlice = 0,
+              int32_t destinationSlice = 0);
+    // Converts an element of the source into an element of the destination, in its format.
+    void ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement, int32_t destinationInstanceID,
+                        int32_t destinationElement);
     void ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil);
     void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int32_t filterMode,
                         bool useDefaultStereoUsage = false);

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
@@ -441,38 +443,62 @@ bool CommandExecutor::RunBlit(const CommandReader& r)
 {
     const RenderTargetRef sourceRef = r.Get<RenderTargetRef>(0);
     const RenderTargetRef destinationRef = r.Get<RenderTargetRef>(12);
+    // The source: a listed texture; none for the current target, whose pixels the copy then takes
+    // as they stand; else resolved, going on without a source when that fails.
     Texture* source = ListedTexture(sourceRef.listIndex);
     if (source == nullptr && sourceRef.builtinType != kBuiltinTargetCurrentActive &&
         !m_State.GetAndCheckRT(sourceRef.builtinType, sourceRef.nameID, "Blit source", source))
-        source = nullptr; // the blit goes on without a source
-    else if (source == nullptr && sourceRef.builtinType == kBuiltinTargetCurrentActive)
-        m_State.GetAndCheckRT(kBuiltinTargetCurrentActive, -1, "Blit source", source);
-    Texture* destination = ListedRenderTexture(destinationRef.listIndex);
-    if (!m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Blit destination", destination))
+        source = nullptr;
+    Texture* destinationTexture = ListedRenderTexture(destinationRef.listIndex);
+    if (!m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Blit destination", destinationTexture))
         return true;
+    RenderTexture* destination =
+        destinationTexture != nullptr && destinationTexture->Is<RenderTexture>() ? static_cast<RenderTexture*>(destinationTexture)
+                                                                                 : nullptr;
+    if (destinationTexture != nullptr && destination == nullptr)
+        return true; // only a render texture is drawn into
     m_TargetsChanged = true;
-    // A plain copy between textures of one size is a device copy. Material blits, scaled or
-    // offset copies and blits to the back buffer draw a quad with a blit shader, which this
-    // platform does not run yet.
-    const int32_t material = r.Get<int32_t>(24);
-    const float scaleX = r.Get<float>(32), scaleY = r.Get<float>(36), offsetX = r.Get<float>(40),
-                offsetY = r.Get<float>(44);
-    const bool plainCopy = material < 0 && scaleX == 1.0f && scaleY == 1.0f && offsetX == 0.0f && offsetY == 0.0f;
-    if (plainCopy && source != nullptr && destination != nullptr && source != destination &&
-        source->GetDataWidth() == destination->GetDataWidth() &&
-        source->GetDataHeight() == destination->GetDataHeight() && GetGraphicsCaps().copyTextureSupport != 0)
+    // The current target keeps its own target set-up; any other is made active by the blit.
+    uint32_t flags = destinationRef.builtinType != kBuiltinTargetCurrentActive ? kBlitSetRenderTarget : 0u;
+    const int32_t materialIndex = r.Get<int32_t>(24);
+    Material* material = materialIndex >= 0 && static_cast<size_t>(materialIndex) < m_State.m_Materials.size()
+                             ? m_State.m_Materials[materialIndex]
+                             : nullptr;
+    const int destinationSlice = r.Get<int32_t>(52);
+    if (material != nullptr)
     {
-        RenderTexture* target = destination->Is<RenderTexture>() ? static_cast<RenderTexture*>(destination) : nullptr;
-        if (target != nullptr)
-            RenderTexture::EnsureCreated(target);
-        m_Device.CopyTexture(source->GetTextureID(), destination->GetTextureID());
-        destination->IncrementUpdateCount();
-        return true;
+        if (material->HasProperty(FastPropertyName::FromName("_MainTex")))
+            flags |= kBlitSetMainTexture;
+        ImageFilters::BlitMaterial(m_Context, source, destination, destinationSlice, material, r.Get<int16_t>(28),
+                                   flags);
     }
-    LogOnce(kLogModeWarning,
-            "RenderingCommandBuffer: a Blit that is not a plain copy between textures of one size is not executed on "
-            "this device (in %s)",
-            m_Buffer.GetName().c_str());
+    else if (materialIndex < 0)
+    {
+        const Vector2f scale(r.Get<float>(32), r.Get<float>(36));
+        const Vector2f offset(r.Get<float>(40), r.Get<float>(44));
+        const int sourceSlice = r.Get<int32_t>(48);
+        // Between two render textures of one size and format, a whole copy is the device's copy
+        // (the same pixels as the copy shader draws, without a draw); anything else draws the quad.
+        const RenderTexture* sourceTarget =
+            source != nullptr && source->Is<RenderTexture>() ? static_cast<const RenderTexture*>(source) : nullptr;
+        const bool deviceCopy = sourceTarget != nullptr && destination != nullptr && source != destination &&
+                                scale == Vector2f(1.0f, 1.0f) && offset == Vector2f(0.0f, 0.0f) && sourceSlice <= 0 &&
+                                destinationSlice <= 0 && !sourceTarget->IsDepthTexture() &&
+                                source->GetDataWidth() == destination->GetDataWidth() &&
+                                source->GetDataHeight() == destination->GetDataHeight() &&
+                                sourceTarget->GetActualColorFormat() == destination->GetActualColorFormat() &&
+                                GetGraphicsCaps().copyTextureSupport != 0;
+        if (deviceCopy)
+        {
+            RenderTexture::EnsureCreated(destination);
+            m_Device.CopyTexture(source->GetTextureID(), destination->GetTextureID());
+        }
+        else
+            ImageFilters::Blit(m_Context, source, destination, sourceSlice, destinationSlice, scale, offset, flags);
+    }
+    // A listed material that is gone draws nothing.
+    if (destination != nullptr)
+        destination->IncrementUpdateCount();
     return true;
 }
 
@@ -656,6 +682,15 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     case kRenderCommandBlit: return RunBlit(r);
     case kRenderCommandCopyTexture: return RunCopyTexture(r);
+    case kRenderCommandConvertTexture:
+    {
+        // A refused conversion says why itself; unlisted textures convert nothing.
+        Texture* source = ListedTexture(r.Get<int32_t>(0));
+        Texture* destination = ListedTexture(r.Get<int32_t>(8));
+        if (source != nullptr && destination != nullptr)
+            ConvertTexture(*source, r.Get<int32_t>(4), *destination, r.Get<int32_t>(12));
+        return true;
+    }
     case kRenderCommandSetComputeParam:
     {
         const uint32_t count = r.Get<uint32_t>(8);
@@ -866,8 +901,8 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     }
     default:
-        // Kinds whose device work this platform does not run yet (compute, plug-ins, procedural and
-        // instanced draws, copies, blits, readbacks): said once, then skipped.
+        // Kinds whose device work this platform does not run yet (the plug-in blit and texture
+        // update, readbacks): said once, then skipped.
         LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
                 GetRenderCommandName(kind), m_Buffer.GetName().c_str());
         return true;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
@@ -14,18 +15,23 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/NullDevicePassShader.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -271,9 +277,9 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     const int32_t to = m_Buffer->AddTexture(destination->GetInstanceID());
     const int countBefore = destination->GetUpdateCount();
     m_Buffer->CopyTexture(RenderingCommandBuffer::ListedTarget(from), RenderingCommandBuffer::ListedTarget(to));
-    // A kind this device does not run (a texture conversion) is stepped over by its size.
-    const uint8_t conversion[16] = {};
-    m_Buffer->AppendRecord(kRenderCommandConvertTexture, conversion, sizeof(conversion));
+    // A kind this device does not run (a plug-in's texture update) is stepped over by its size.
+    const uint8_t update[24] = {};
+    m_Buffer->AppendRecord(kRenderCommandIssuePluginTextureUpdate, update, sizeof(update));
     RenderTexture* mipped = CreateObjectFromCode<RenderTexture>();
     m_Made.push_back(mipped);
     mipped->SetWidth(16);
@@ -288,7 +294,115 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     EXPECT_EQ(destination->GetUpdateCount(), countBefore + 1);
     EXPECT_EQ(m_Device->CountCalls("GenerateMips"), 1u);
     EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 6, 6)) << "the walk went on past the skipped record";
-    EXPECT_TRUE(m_Log.Contains("command ConvertTexture is not executed on this device (in Effects)"));
+    EXPECT_TRUE(m_Log.Contains("command IssuePluginTextureUpdate is not executed on this device (in Effects)"));
+}
+
+// Blits: a whole copy between two targets of one size and format is the device's copy; a scaled
+// one, or one into a target of another size, draws the copy shader's quad; one with a material
+// draws the pass it names, or every pass for -1; each raises the destination's update count. A
+// material that is gone draws nothing, and a destination that cannot be resolved stops the blit.
+TEST_F(CommandBufferExecutionTest, BlitsCopyDrawTheCopyQuadOrTheMaterialsPasses)
+{
+    TestManagerSlot<ScriptMapper> mapper(ManagerContext::kScriptMapper);
+    mapper.Install();
+    std::vector<Object*> made;
+    const auto makeShader = [&](const char* name, int passes)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        shader->SetName(name);
+        shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader(name, passes, 'B'));
+        mapper.Get()->AddShader(shader);
+        made.push_back(shader);
+        return shader;
+    };
+    makeShader("Hidden/BlitCopy", 1);
+    GetGraphicsCaps().copyTextureSupport = 31;
+    Material* twoPasses = Material::CreateMaterial(makeShader("Test/TwoPasses", 2), 0);
+    made.push_back(twoPasses);
+    RenderTexture* source = MakeTarget(16);
+    RenderTexture* same = MakeTarget(16);
+    RenderTexture* smaller = MakeTarget(8);
+    // Clearing the buffer empties its lists too: the source is listed again for each blit.
+    const auto from = [&] { return RenderingCommandBuffer::ListedTarget(m_Buffer->AddTexture(source->GetInstanceID())); };
+    const auto into = [&](RenderTexture* texture)
+    { return RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(texture->GetInstanceID())); };
+    const float half[2] = {0.5f, 0.5f};
+    const float quarter[2] = {0.25f, 0.25f};
+    struct BlitCase
+    {
+        const char* what;
+        RenderTexture* destination;
+        int32_t material;
+        int pass;
+        const float* scale;
+        const float* offset;
+        size_t copies, draws;
+    } cases[] = {
+        {"a whole copy", same, 0, -1, nullptr, nullptr, 1, 0},
+        {"a copy into another size", smaller, 0, -1, nullptr, nullptr, 0, 1},
+        {"a scaled copy", same, 0, -1, half, quarter, 0, 1},
+        {"every pass of the material", same, twoPasses->GetInstanceID(), -1, nullptr, nullptr, 0, 2},
+        {"the material's second pass", same, twoPasses->GetInstanceID(), 1, nullptr, nullptr, 0, 1},
+    };
+    for (const BlitCase& test : cases)
+    {
+        m_Buffer->Clear();
+        const int updates = test.destination->GetUpdateCount();
+        const size_t copies = m_Device->CountCalls("CopyTexture"), draws = m_Device->GetDraws().size();
+        m_Buffer->Blit(from(), into(test.destination), test.material, test.pass, test.scale, test.offset);
+        ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+        EXPECT_EQ(m_Device->CountCalls("CopyTexture") - copies, test.copies) << test.what;
+        EXPECT_EQ(m_Device->GetDraws().size() - draws, test.draws) << test.what;
+        EXPECT_EQ(test.destination->GetUpdateCount(), updates + 1) << test.what;
+    }
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr) << "the targets are put back after the buffer";
+
+    // A gone material, and a temporary destination that was never made.
+    const int32_t goneID = twoPasses->GetInstanceID();
+    DestroySingleObject(twoPasses);
+    made.erase(std::find(made.begin(), made.end(), twoPasses));
+    m_Buffer->Clear();
+    m_Buffer->Blit(from(), into(same), goneID, -1);
+    m_Buffer->Blit(from(), RenderingCommandBuffer::TemporaryTarget(77));
+    const size_t draws = m_Device->GetDraws().size(), copies = m_Device->CountCalls("CopyTexture");
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetDraws().size(), draws);
+    EXPECT_EQ(m_Device->CountCalls("CopyTexture"), copies);
+    EXPECT_TRUE(m_Log.Contains("temporary render texture")) << m_Log.Text();
+    m_Buffer->Clear();
+    for (Object* object : made)
+        DestroySingleObject(object);
+    mapper.Remove();
+}
+
+// A texture conversion of listed textures draws the source into a temporary of the pool through
+// the conversion material, then copies it into the destination element.
+TEST_F(CommandBufferExecutionTest, AConversionOfListedTexturesDrawsThroughTheConversionBlit)
+{
+    TestManagerSlot<ScriptMapper> mapper(ManagerContext::kScriptMapper);
+    mapper.Install();
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetName("Hidden/ConvertTexture");
+    shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader("Hidden/ConvertTexture", 1, 'B'));
+    mapper.Get()->AddShader(shader);
+    GetGraphicsCaps().copyTextureSupport = 31;
+    Texture2D* source = CreateObjectFromCode<Texture2D>(kMemTexture);
+    Texture2D* destination = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    ASSERT_TRUE(destination->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    m_Buffer->ConvertTexture(source->GetInstanceID(), 0, destination->GetInstanceID(), 0);
+    // Unlisted indices convert nothing.
+    const int32_t unlisted[4] = {7, 0, 9, 0};
+    m_Buffer->AppendRecord(kRenderCommandConvertTexture, unlisted, sizeof(unlisted));
+    const size_t draws = m_Device->GetDraws().size();
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetDraws().size() - draws, 1u) << m_Log.Text();
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeTextureCount(), 1) << "the temporary is back in the pool";
+    m_Buffer->Clear();
+    DestroySingleObject(source);
+    DestroySingleObject(destination);
+    DestroySingleObject(shader);
+    mapper.Remove();
 }
 
 TEST_F(CommandBufferExecutionTest, ViewMatricesMoveTheBillboardCameraAndComeBack)
