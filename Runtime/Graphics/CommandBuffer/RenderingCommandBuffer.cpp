@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
@@ -27,7 +28,7 @@ int32_t FindOrAppend(dynamic_array<int32_t>& list, int32_t instanceID)
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label, const char* name)
     : m_Label(label), m_Data(label), m_PropertyBlocks(label), m_DrawEntries(label), m_Textures(label),
-      m_Materials(label), m_RenderTextures(label), m_Fences(label), m_Name(name != nullptr ? name : "", label)
+      m_Materials(label), m_RenderTextures(label), m_Fences(label), m_ScriptHandles(label), m_Name(name != nullptr ? name : "", label)
 {
 }
 
@@ -58,6 +59,13 @@ RenderingCommandBuffer* RenderingCommandBuffer::Copy(const RenderingCommandBuffe
     copy->m_Fences = source.m_Fences;
     for (GPUFence* fence : copy->m_Fences)
         fence->AddRef();
+    // Handles of its own on the same objects, at the same indices the records name.
+    for (const ScriptingGCHandle* handle : source.m_ScriptHandles)
+    {
+        ScriptingGCHandle* own = TEVRA_NEW(ScriptingGCHandle, label)();
+        own->AcquireStrong(handle->Resolve());
+        copy->m_ScriptHandles.push_back(own);
+    }
     copy->m_ExecutionFlags = source.m_ExecutionFlags;
     copy->m_QueueType = kGraphicsQueue;
     copy->m_Flags = 0;
@@ -95,6 +103,18 @@ void RenderingCommandBuffer::Clear()
             fence->Release(GetGfxDevice());
     }
     m_Fences.clear();
+    for (ScriptingGCHandle* handle : m_ScriptHandles)
+    {
+        handle->ReleaseAndClear();
+        TEVRA_DELETE(handle, m_Label);
+    }
+    m_ScriptHandles.clear();
+}
+
+ScriptingObjectPtr RenderingCommandBuffer::GetScriptObject(int64_t index) const
+{
+    return index >= 0 && static_cast<uint64_t>(index) < m_ScriptHandles.size() ? m_ScriptHandles[index]->Resolve()
+                                                                             : SCRIPTING_NULL;
 }
 
 int32_t RenderingCommandBuffer::AddRenderTexture(int32_t instanceID)
@@ -289,6 +309,54 @@ void RenderingCommandBuffer::Blit(const RenderTargetRef& source, const RenderTar
     Put(at + 32, scaleOffset);
     Put(at + 48, sourceSlice);
     Put(at + 52, destinationSlice);
+}
+
+void RenderingCommandBuffer::PutReadbackCallback(size_t at, ScriptingObjectPtr delegate,
+                                                 AsyncGPUReadbackNativeCallback native)
+{
+    // Three words: the handle (its index in the list, -1 none), the kind, the native callback.
+    int64_t handle = -1;
+    int32_t kind = kReadbackCallbackNone;
+    if (native != nullptr)
+        kind = kReadbackCallbackNative;
+    else if (delegate != SCRIPTING_NULL)
+    {
+        ScriptingGCHandle* own = TEVRA_NEW(ScriptingGCHandle, m_Label)();
+        own->AcquireStrong(delegate);
+        m_ScriptHandles.push_back(own);
+        kind = kReadbackCallbackScript;
+        handle = static_cast<int64_t>(m_ScriptHandles.size() - 1);
+    }
+    Put(at + 0, handle);
+    Put(at + 8, kind);
+    Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(native)));
+}
+
+void RenderingCommandBuffer::RequestAsyncReadback(GfxBuffer* buffer, uint32_t size, uint32_t offset,
+                                                  ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native)
+{
+    const size_t at = BeginRecord(kRenderCommandRequestBufferAsyncReadback, 40);
+    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(buffer)));
+    Put(at + 8, size);
+    Put(at + 12, offset);
+    PutReadbackCallback(at + 16, delegate, native);
+}
+
+void RenderingCommandBuffer::RequestAsyncReadback(int32_t textureInstanceID, const uint32_t region[7],
+                                                  uint32_t destinationFormat, ScriptingObjectPtr delegate,
+                                                  AsyncGPUReadbackNativeCallback native)
+{
+    // The texture by its place in the texture list, as every other command names textures: a
+    // texture destroyed before the buffer runs is then no longer found.
+    const int64_t texture = AddTexture(textureInstanceID);
+    const size_t at = BeginRecord(kRenderCommandRequestTextureAsyncReadback, 64);
+    Put(at + 0, texture);
+    // Seven region words from 8 to 35, so the format is one 32-bit word at 36 (formats are 32-bit),
+    // where an 8-byte one at 32 would overlap the seventh region word.
+    for (int i = 0; i < 7; ++i)
+        Put(at + 8 + 4 * size_t(i), region[i]);
+    Put(at + 36, destinationFormat);
+    PutReadbackCallback(at + 40, delegate, native);
 }
 
 void RenderingCommandBuffer::ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement,

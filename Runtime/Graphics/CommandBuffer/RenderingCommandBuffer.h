@@ -15,12 +15,14 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderCommandType.h"
 #include "Runtime/Graphics/RenderTextureDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class GfxBuffer;
+class ScriptingGCHandle;
 class ShaderPropertySheet;
 struct GPUFence;
 
@@ -75,6 +77,9 @@ public:
     const dynamic_array<int32_t>& GetMaterials() const { return m_Materials; }
     const dynamic_array<int32_t>& GetRenderTextures() const { return m_RenderTextures; }
     const dynamic_array<GPUFence*>& GetFences() const { return m_Fences; }
+    // The script object of a listed script handle (null for an index outside the list, or a
+    // collected object).
+    ScriptingObjectPtr GetScriptObject(int64_t index) const;
 
     // References for recording: a listed render texture (or texture, as the command says), a
     // built-in target type, a temporary render texture by property name.
@@ -130,6 +135,20 @@ public:
     void Blit(const RenderTargetRef& source, const RenderTargetRef& destination, int32_t materialInstanceID = 0,
               int pass = -1, const float scale[2] = nullptr, const float offset[2] = nullptr, int32_t sourceSlice = 0,
               int32_t destinationSlice = 0);
+    // Asynchronous readbacks of a buffer's bytes or a texture's region (mip, x, width, y, height,
+    // z, depth, as the readback manager takes them) into the destination format. The callback
+    // gets the finished request, or a failed one at once when the request cannot be made: a
+    // script delegate (kept alive by the buffer), or engine code.
+    enum ReadbackCallbackKind : int32_t
+    {
+        kReadbackCallbackNone = 0,
+        kReadbackCallbackScript = 1,
+        kReadbackCallbackNative = 2,
+    };
+    void RequestAsyncReadback(GfxBuffer* buffer, uint32_t size, uint32_t offset, ScriptingObjectPtr delegate,
+                              AsyncGPUReadbackNativeCallback native = nullptr);
+    void RequestAsyncReadback(int32_t textureInstanceID, const uint32_t region[7], uint32_t destinationFormat,
+                              ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native = nullptr);
     // Converts an element of the source into an element of the destination, in its format.
     void ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement, int32_t destinationInstanceID,
                         int32_t destinationElement);
@@ -194,6 +213,7 @@ private:
                               int32_t materialInstanceID, int pass, int32_t topology, uint32_t first,
                               uint32_t second, ShaderPropertySheet* properties);
     int32_t AddDrawEntry(const RenderingCommandDrawEntry& entry);
+    void PutReadbackCallback(size_t at, ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native);
 
     MemLabelId m_Label;
     std::atomic<int> m_RefCount{1};
@@ -204,6 +224,8 @@ private:
     dynamic_array<int32_t> m_Materials;
     dynamic_array<int32_t> m_RenderTextures;
     dynamic_array<GPUFence*> m_Fences;
+    // Strong handles on the script objects commands name; records hold their list index.
+    dynamic_array<ScriptingGCHandle*> m_ScriptHandles;
     core::string m_Name;
     int32_t m_QueueType = kGraphicsQueue;
     uint32_t m_ExecutionFlags = 0;

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
@@ -201,6 +203,8 @@ private:
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetComputeTexture(const CommandReader& r);
     bool RunSetRTBuffers(const CommandReader& r);
+    // The callback words of a readback record at the offset, given to the request.
+    void AttachReadbackCallback(const AsyncGPUReadbackRequest& request, const CommandReader& r, size_t at);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
     const RenderingCommandBuffer& m_Buffer;
@@ -209,6 +213,28 @@ private:
     RenderingCommandBufferState& m_State;
     GfxDevice& m_Device;
 };
+
+void CommandExecutor::AttachReadbackCallback(const AsyncGPUReadbackRequest& request, const CommandReader& r,
+                                             size_t at)
+{
+    // A request that was made gets the callback; one that was refused calls it at once, failed.
+    const bool made = !AsyncGPUReadbackManager::IsStale(request);
+    if (r.Get<int32_t>(at + 8) == RenderingCommandBuffer::kReadbackCallbackNative)
+    {
+        const auto native =
+            reinterpret_cast<AsyncGPUReadbackNativeCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(at + 16)));
+        if (made)
+            GetAsyncGPUReadbackManager().SetNativeCallback(request, native);
+        else
+            AsyncGPUReadbackManager::InvokeFailed(native);
+        return;
+    }
+    ScriptingObjectPtr delegate = m_Buffer.GetScriptObject(r.Get<int64_t>(at));
+    if (made)
+        GetAsyncGPUReadbackManager().SetCallback(request, delegate);
+    else
+        AsyncGPUReadbackManager::InvokeFailed(delegate);
+}
 
 void CommandExecutor::MatricesChanged()
 {
@@ -889,6 +915,32 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
             m_Device.WaitOnGPUFence(fence, r.Get<int32_t>(12));
         return true;
     case kRenderCommandSetInvertCulling: m_Device.SetUserBackfaceMode(r.Get<uint8_t>(0) != 0); return true;
+    case kRenderCommandRequestBufferAsyncReadback:
+    {
+        AsyncGPUReadbackManager* manager = GetAsyncGPUReadbackManagerPtr();
+        GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        const AsyncGPUReadbackRequest request =
+            manager != nullptr ? manager->RequestBuffer(buffer, r.Get<uint32_t>(8), r.Get<uint32_t>(12))
+                               : AsyncGPUReadbackRequest();
+        AttachReadbackCallback(request, r, 16);
+        return true;
+    }
+    case kRenderCommandRequestTextureAsyncReadback:
+    {
+        AsyncGPUReadbackManager* manager = GetAsyncGPUReadbackManagerPtr();
+        const int64_t index = r.Get<int64_t>(0);
+        Texture* texture = index >= 0 && index <= INT32_MAX ? ListedTexture(static_cast<int32_t>(index)) : nullptr;
+        uint32_t region[7];
+        for (int i = 0; i < 7; ++i)
+            region[i] = r.Get<uint32_t>(8 + 4 * i);
+        // A texture that is gone is refused by the manager's checks like any other bad request.
+        const AsyncGPUReadbackRequest request =
+            manager != nullptr ? manager->RequestTexture(texture, region[0], region[1], region[2], region[3], region[4],
+                                                         region[5], region[6], r.Get<uint32_t>(36))
+                               : AsyncGPUReadbackRequest();
+        AttachReadbackCallback(request, r, 40);
+        return true;
+    }
     case kRenderCommandIncrementUpdateCount:
     {
         const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
@@ -902,7 +954,7 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
     }
     default:
         // Kinds whose device work this platform does not run yet (the plug-in blit and texture
-        // update, readbacks): said once, then skipped.
+        // update): said once, then skipped.
         LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
                 GetRenderCommandName(kind), m_Buffer.GetName().c_str());
         return true;

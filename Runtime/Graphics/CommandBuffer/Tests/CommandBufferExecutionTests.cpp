@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -44,6 +46,12 @@ int CommandBufferPluginEventWithData(int eventID, void* data)
 {
     s_CommandBufferPluginEvents.push_back(eventID + *static_cast<int*>(data));
     return 0;
+}
+
+std::vector<AsyncGPUReadbackRequest> s_CommandBufferReadbacks;
+void CommandBufferReadbackDone(const AsyncGPUReadbackRequest& request)
+{
+    s_CommandBufferReadbacks.push_back(request);
 }
 
 class CommandBufferExecutionTest : public testing::Test
@@ -718,5 +726,36 @@ TEST_F(CommandBufferExecutionTest, EventsRunTheirMatchingBuffersInsideAProfileEv
     RenderEventsContext lights(kMemRenderer, kLightEventCount);
     EXPECT_EQ(lights.GetEventCount(), 6);
     EXPECT_TRUE(lights.GetCommandBuffers(kCameraEventAfterForwardOpaque).empty());
+}
+// Readbacks: a request that is made gets the native callback, called when the manager finishes it
+// (at once for one already finished); one refused (no buffer, a destroyed texture) calls the
+// callback at once with a failed request.
+TEST_F(CommandBufferExecutionTest, ReadbacksCallTheirCallbackWhenFinishedOrAtOnceWhenRefused)
+{
+    ASSERT_NE(GetAsyncGPUReadbackManagerPtr(), nullptr);
+    s_CommandBufferReadbacks.clear();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));
+    Texture2D* gone = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(gone->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));
+    const uint32_t region[7] = {0, 0, 4, 0, 4, 0, 1}; // mip, x, width, y, height, z, depth
+    const uint32_t rgba8 = uint32_t(GetGraphicsFormat(kTexFormatRGBA32, false));
+    m_Buffer->RequestAsyncReadback(texture->GetInstanceID(), region, rgba8, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    m_Buffer->RequestAsyncReadback(nullptr, 16, 0, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    m_Buffer->RequestAsyncReadback(gone->GetInstanceID(), region, rgba8, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    DestroySingleObject(gone);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    // The null device refuses read-back, so the made request is already finished (failed) when
+    // its callback is attached, and is called then, with its own request.
+    ASSERT_EQ(s_CommandBufferReadbacks.size(), 3u);
+    EXPECT_NE(s_CommandBufferReadbacks[0].node, nullptr) << "the made request";
+    EXPECT_EQ(s_CommandBufferReadbacks[1].node, nullptr) << "no buffer";
+    EXPECT_EQ(s_CommandBufferReadbacks[2].node, nullptr) << "a destroyed texture";
+    GetAsyncGPUReadbackManager().Update();
+    EXPECT_EQ(s_CommandBufferReadbacks.size(), 3u) << "a callback is called once";
+    EXPECT_EQ(m_Log.Text().find("is not executed"), std::string::npos) << m_Log.Text();
+    GetAsyncGPUReadbackManager().ReleaseAll();
+    m_Buffer->Clear();
+    DestroySingleObject(texture);
 }
 } // namespace
