@@ -563,6 +563,29 @@ void RenderingCommandBuffer::IssuePluginEventAndData(int (*callback)(int eventId
     Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
 }
 
+void RenderingCommandBuffer::IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&), uint32_t command,
+                                                   const PluginTargetRef& source, const PluginTargetRef& destination,
+                                                   uint32_t commandParam, uint32_t commandFlags)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginCustomBlit, 48);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, command);
+    Put(at + 12, source);
+    Put(at + 24, destination);
+    Put(at + 36, commandParam);
+    Put(at + 40, commandFlags);
+}
+
+void RenderingCommandBuffer::IssuePluginTextureUpdate(void (*callback)(int eventId), uint32_t textureID,
+                                                      uint32_t userData, bool secondVersion)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginTextureUpdate, 24);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, textureID);
+    Put(at + 12, userData);
+    Put(at + 16, static_cast<uint8_t>(secondVersion ? 1 : 0));
+}
+
 size_t RenderingCommandBuffer::RecordInstancedMeshDraw(uint32_t kind, size_t size, int32_t meshInstanceID, int subMesh,
                                                       int32_t materialInstanceID, int pass,
                                                       ShaderPropertySheet* properties)

@@ -23,6 +23,7 @@
 
 class GfxBuffer;
 class ScriptingGCHandle;
+struct PluginCustomBlitParams;
 class ShaderPropertySheet;
 struct GPUFence;
 
@@ -175,6 +176,21 @@ public:
     // Plug-in callbacks, run on the thread that executes the device's work.
     void IssuePluginEvent(void (*callback)(int eventId), int32_t eventID);
     void IssuePluginEventAndData(int (*callback)(int eventId, void* data), int32_t eventID, void* data);
+    // A plug-in's own blit: its targets by render texture object ID (0: the built-in type or the
+    // temporary named instead), command, parameter and flags words.
+    struct PluginTargetRef
+    {
+        int32_t builtinType = 0;
+        int32_t nameID = -1;
+        int32_t renderTextureID = 0;
+    };
+    void IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&), uint32_t command,
+                               const PluginTargetRef& source, const PluginTargetRef& destination,
+                               uint32_t commandParam, uint32_t commandFlags);
+    // A plug-in's update of a texture it fills itself: the texture, the plug-in's data, and which
+    // version of the update record the plug-in reads.
+    void IssuePluginTextureUpdate(void (*callback)(int eventId), uint32_t textureID, uint32_t userData,
+                                  bool secondVersion);
     void IncrementUpdateCount(const RenderTargetRef& texture);
     // A whole-texture copy; both references index the texture list.
     void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);

@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -203,6 +205,14 @@ private:
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetComputeTexture(const CommandReader& r);
     bool RunSetRTBuffers(const CommandReader& r);
+    // A plug-in blit's target: the render texture of a non-zero object ID, else resolved.
+    Texture* PluginTarget(const RenderingCommandBuffer::PluginTargetRef& ref, const char* commandName) const
+    {
+        if (ref.renderTextureID != 0)
+            return ResolveObject<RenderTexture>(ref.renderTextureID);
+        Texture* texture = nullptr;
+        return m_State.GetAndCheckRT(ref.builtinType, ref.nameID, commandName, texture) ? texture : nullptr;
+    }
     // The callback words of a readback record at the offset, given to the request.
     void AttachReadbackCallback(const AsyncGPUReadbackRequest& request, const CommandReader& r, size_t at);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
@@ -904,6 +914,40 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
             m_Device.ExecuteCallback(callback, r.Get<int32_t>(8), data, 0);
         return true;
     }
+    case kRenderCommandIssuePluginCustomBlit:
+    {
+        const auto callback =
+            reinterpret_cast<void (*)(const PluginCustomBlitParams&)>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        if (callback == nullptr)
+            return true;
+        PluginCustomBlitParams parameters;
+        parameters.command = r.Get<uint32_t>(8);
+        Texture* source = PluginTarget(r.Get<RenderingCommandBuffer::PluginTargetRef>(12), "Blit source");
+        Texture* destination = PluginTarget(r.Get<RenderingCommandBuffer::PluginTargetRef>(24), "Blit destination");
+        parameters.sourceTexture = source != nullptr ? source->GetTextureID() : 0;
+        if (destination != nullptr && destination->Is<RenderTexture>())
+        {
+            RenderTexture* target = RenderTexture::EnsureCreated(static_cast<RenderTexture*>(destination));
+            parameters.destination = target->IsDepthTexture() ? target->GetDepthSurface() : target->GetColorSurface();
+        }
+        parameters.commandParam = r.Get<uint32_t>(36);
+        parameters.commandFlags = r.Get<uint32_t>(40);
+        m_Device.IssuePluginCustomBlit(callback, parameters);
+        return true;
+    }
+    case kRenderCommandIssuePluginTextureUpdate:
+    {
+        const auto callback = reinterpret_cast<GfxDevice::PluginEventCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        if (callback == nullptr)
+            return true;
+        PluginCustomTextureUpdateParams parameters;
+        // The event tells the plug-in which version of the update record it is given.
+        parameters.eventId = r.Get<uint8_t>(16);
+        parameters.texture = reinterpret_cast<void*>(static_cast<uintptr_t>(r.Get<uint32_t>(8)));
+        parameters.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(r.Get<uint32_t>(12)));
+        m_Device.IssuePluginCustomTextureUpdate(callback, parameters);
+        return true;
+    }
     case kRenderCommandDrawOcclusionMesh:
         return true; // only a VR device has an occlusion mesh, and there is none
     case kRenderCommandCreateGPUFence:
@@ -953,8 +997,8 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     }
     default:
-        // Kinds whose device work this platform does not run yet (the plug-in blit and texture
-        // update): said once, then skipped.
+        // Every kind the stream holds has its case above; one added to the stream before the walk
+        // knows it is said once, then skipped.
         LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
                 GetRenderCommandName(kind), m_Buffer.GetName().c_str());
         return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -48,6 +50,11 @@ int CommandBufferPluginEventWithData(int eventID, void* data)
     return 0;
 }
 
+std::vector<uint32_t> s_CommandBufferPluginBlits;
+void CommandBufferPluginBlit(const PluginCustomBlitParams& parameters)
+{
+    s_CommandBufferPluginBlits.push_back(parameters.command);
+}
 std::vector<AsyncGPUReadbackRequest> s_CommandBufferReadbacks;
 void CommandBufferReadbackDone(const AsyncGPUReadbackRequest& request)
 {
@@ -285,7 +292,7 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     const int32_t to = m_Buffer->AddTexture(destination->GetInstanceID());
     const int countBefore = destination->GetUpdateCount();
     m_Buffer->CopyTexture(RenderingCommandBuffer::ListedTarget(from), RenderingCommandBuffer::ListedTarget(to));
-    // A kind this device does not run (a plug-in's texture update) is stepped over by its size.
+    // A plug-in's texture update without a callback is stepped over by its size.
     const uint8_t update[24] = {};
     m_Buffer->AppendRecord(kRenderCommandIssuePluginTextureUpdate, update, sizeof(update));
     RenderTexture* mipped = CreateObjectFromCode<RenderTexture>();
@@ -302,7 +309,8 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     EXPECT_EQ(destination->GetUpdateCount(), countBefore + 1);
     EXPECT_EQ(m_Device->CountCalls("GenerateMips"), 1u);
     EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 6, 6)) << "the walk went on past the skipped record";
-    EXPECT_TRUE(m_Log.Contains("command IssuePluginTextureUpdate is not executed on this device (in Effects)"));
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomTextureUpdate"), 0u);
+    EXPECT_FALSE(m_Log.Contains("is not executed")) << m_Log.Text();
 }
 
 // Blits: a whole copy between two targets of one size and format is the device's copy; a scaled
@@ -602,6 +610,61 @@ TEST_F(CommandBufferExecutionTest, PluginEventsRunTheirCallbacksInOrder)
     m_Buffer->IssuePluginEvent(&CommandBufferPluginEvent, 5);
     ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
     EXPECT_EQ(s_CommandBufferPluginEvents, (std::vector<int>{3, 104, 5}));
+}
+
+// A plug-in's blit reaches the device with the source's texture ID and the destination's colour
+// surface (its depth surface for a depth render texture); a texture update with its texture and
+// data. Neither device here carries them out, which each reports.
+TEST_F(CommandBufferExecutionTest, PluginBlitsAndTextureUpdatesReachTheDevice)
+{
+    RenderTexture* source = MakeTarget(16);
+    RenderTexture* colour = MakeTarget(16);
+    RenderTexture* depth = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(depth);
+    depth->SetWidth(16);
+    depth->SetHeight(16);
+    depth->SetColorFormat(kFormatDepthAuto);
+    ASSERT_TRUE(depth->Create());
+    const auto byID = [](RenderTexture* texture)
+    {
+        RenderingCommandBuffer::PluginTargetRef ref;
+        ref.renderTextureID = texture->GetInstanceID();
+        return ref;
+    };
+    m_Buffer->IssuePluginCustomBlit(&CommandBufferPluginBlit, 7, byID(source), byID(colour), 11, 3);
+    m_Buffer->IssuePluginCustomBlit(&CommandBufferPluginBlit, 8, byID(source), byID(depth), 0, 0);
+    m_Buffer->IssuePluginTextureUpdate(&CommandBufferPluginEvent, source->GetTextureID(), 99, true);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomBlit"), 2u);
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomTextureUpdate"), 1u);
+    // The device heard what a direct call with the expected words makes it hear.
+    std::vector<uint64_t> heard;
+    for (const NullGfxDevice::CallRecord& call : m_Device->GetCalls())
+        if (std::string(call.name) == "IssuePluginCustomBlit")
+            heard.push_back(call.digest);
+    PluginCustomBlitParams toColour;
+    toColour.command = 7;
+    toColour.sourceTexture = source->GetTextureID();
+    toColour.destination = colour->GetColorSurface();
+    toColour.commandParam = 11;
+    toColour.commandFlags = 3;
+    PluginCustomBlitParams toDepth;
+    toDepth.command = 8;
+    toDepth.sourceTexture = source->GetTextureID();
+    toDepth.destination = depth->GetDepthSurface();
+    m_Device->IssuePluginCustomBlit(&CommandBufferPluginBlit, toColour);
+    m_Device->IssuePluginCustomBlit(&CommandBufferPluginBlit, toDepth);
+    std::vector<uint64_t> expected;
+    for (const NullGfxDevice::CallRecord& call : m_Device->GetCalls())
+        if (std::string(call.name) == "IssuePluginCustomBlit")
+            expected.push_back(call.digest);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(heard[0], expected[2]) << "the colour surface";
+    EXPECT_EQ(heard[1], expected[3]) << "the depth surface of a depth render texture";
+    EXPECT_NE(expected[2], expected[3]);
+    ASSERT_EQ(s_CommandBufferPluginBlits.size(), 0u) << "no device here runs the plug-in's blit";
+    EXPECT_TRUE(m_Log.Contains("IssuePluginCustomBlit is not supported by this GfxDevice")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("IssuePluginCustomTextureUpdate is not supported by this GfxDevice")) << m_Log.Text();
 }
 
 TEST_F(CommandBufferExecutionTest, InstancedMeshDrawsNeedAnInstancingMaterial)
