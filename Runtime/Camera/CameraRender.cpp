@@ -37,6 +37,7 @@
 namespace
 {
 constexpr uint32_t kHideFlagRendering = 0x40;
+constexpr int kCameraRenderStereoCubemapKeyword = 31;
 
 enum CameraMessage
 {
@@ -341,7 +342,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
-    PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
+    SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    PrepareRenderLoopContext(this, shared, GetRenderLoop());
+    UpdateDepthTextures(results, shared, renderFlags);
+    if (const ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+        passContext != nullptr && passContext->keywords.IsEnabled(kCameraRenderStereoCubemapKeyword))
+        RenderODSWorldTexture(results, shared, *GetGlobalShaderPassContextPtr(), renderFlags);
 
     // The stack decides where this camera draws: its intermediate, or the final target.
     CameraStackRenderingState* stack = manager.GetCurrentCameraStack();
@@ -407,6 +413,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
 
     if ((renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled())
         ExecuteCameraEvent(kCameraEventAfterEverything);
+    ReleaseCameraTextures();
+    ReleaseODSWorldTexture();
     m_CurrentTargetTexture = 0;
 }
 
