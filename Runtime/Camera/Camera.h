@@ -465,8 +465,9 @@ private:
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     RenderTexture* m_ODSWorldTexture = nullptr;
-    // Looked up at the first omni-directional stereo render.
+    // Looked up at the first omni-directional stereo render (a missing one is reported once).
     PPtr<Shader> m_ODSWorldShader;
+    bool m_ODSWorldShaderSearched = false;
 
     RenderSurfaceBase* m_TargetColorBuffers[8] = {};
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

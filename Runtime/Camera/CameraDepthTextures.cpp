@@ -170,20 +170,21 @@ void Camera::RenderDepthNormalsTexture(CullResults&, SharedRenderData& shared, S
 
 void Camera::RenderODSWorldTexture(CullResults&, SharedRenderData& shared, ShaderPassContext& passContext, uint32_t)
 {
-    Shader* shader = m_ODSWorldShader;
-    if (shader == nullptr)
+    if (!m_ODSWorldShaderSearched)
     {
-        shader = FindShaderByName("Hidden/Internal-ODSWorldTexture");
-        if (shader == nullptr)
+        m_ODSWorldShaderSearched = true;
+        Shader* found = FindShaderByName("Hidden/Internal-ODSWorldTexture");
+        if (found == nullptr)
         {
             DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, GetInstanceID(), "%s",
                                     "Unable to find ODSWorldTexture shader");
-            shader = FindShaderByName("Diffuse");
+            found = FindShaderByName("Diffuse");
         }
-        m_ODSWorldShader = shader;
-        if (shader == nullptr)
-            return;
+        m_ODSWorldShader = found;
     }
+    Shader* shader = m_ODSWorldShader;
+    if (shader == nullptr)
+        return;
     CameraDepthReturnToPool(m_ODSWorldTexture);
     m_ODSWorldTexture = GetCameraTemporary(kDepthFormatMin24bits, GetGraphicsFormat(kRTFormatARGBFloat, false),
                                            "Camera ODSWorldTexture");

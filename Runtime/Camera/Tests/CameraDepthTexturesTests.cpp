@@ -18,6 +18,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
@@ -225,5 +227,42 @@ TEST_F(CameraDepthTexturesTest, ARenderGivesItsDepthTextureBackAndKeepsTheLastOn
     const ShaderPropertySheet& globals = GetGlobalShaderPassContextPtr()->properties;
     EXPECT_GE(globals.FindPropertyIndex(FastPropertyName::FromName("_LastCameraDepthTexture").index, kShaderPropTexture),
               0);
+}
+// The eyes of an omni-directional stereo cube render each face's world texture; a missing world
+// shader is reported once per camera, and a plain cube renders none.
+TEST_F(CameraDepthTexturesTest, StereoCubeEyesRenderTheWorldTextureOfEachFace)
+{
+    RenderTexture* cube = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(cube);
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(4);
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    const int twoFaces = (1 << 0) | (1 << 4);
+    {
+        LogCapture capture;
+        ASSERT_TRUE(camera.RenderToCubemap(cube, twoFaces, nullptr, nullptr, 1.0f, 2));
+        EXPECT_TRUE(m_Events.empty()) << "a plain cube";
+        ASSERT_TRUE(camera.RenderToCubemap(cube, twoFaces, nullptr, nullptr, 1.0f, 0));
+        ASSERT_TRUE(camera.RenderToCubemap(cube, twoFaces, nullptr, nullptr, 1.0f, 1));
+        int reports = 0;
+        for (const LogCapture::Print& print : capture.Prints())
+            reports += print.text.find("Unable to find ODSWorldTexture shader") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, 1) << capture.Text();
+        EXPECT_TRUE(m_Events.empty()) << "no shader, no texture";
+        EXPECT_FALSE(GetGlobalShaderPassContextPtr()->keywords.IsEnabled(31)) << "off again after each face";
+    }
+
+    TestManagerSlot<ScriptMapper> mapper{ManagerContext::kScriptMapper};
+    mapper.Install();
+    Shader* world = CreateObjectFromCode<Shader>();
+    m_Made.push_back(world);
+    world->SetName("Hidden/Internal-ODSWorldTexture");
+    mapper.Get()->AddShader(world);
+    Camera& other = MakeCamera("OtherEye", 0.0f, false);
+    ASSERT_TRUE(other.RenderToCubemap(cube, twoFaces, nullptr, nullptr, 1.0f, 1));
+    EXPECT_EQ(m_Events, (std::vector<int>{2, 3, 2, 3})) << "one world texture per face";
+    EXPECT_EQ(other.GetODSWorldTexture(), nullptr) << "given back after each face";
+    mapper.Remove();
 }
 } // namespace
