@@ -33,6 +33,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -184,12 +185,14 @@ void Camera::Cull(CullResults& results, uint32_t extraFlags)
     CustomCull(flags, results, true);
 }
 
-void Camera::CullWithReplacement(Shader* replacementShader, const char*, CullResults& results)
+void Camera::CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results)
 {
     const uint32_t flags = m_OcclusionCulling ? 15u : 13u;
     results.replacementShader = replacementShader;
-    // Shader tags are not parsed by this build's shaders: every replacement takes tag 0.
-    results.replacementTag = 0;
+    // No tag (0): the replacement's first sub-shader draws every material.
+    results.replacementTag = replacementShader != nullptr && replacementTag != nullptr && replacementTag[0] != '\0'
+                                 ? ShaderTags::GetTagID(replacementTag)
+                                 : 0;
     CustomCull(flags, results, false);
 }
 

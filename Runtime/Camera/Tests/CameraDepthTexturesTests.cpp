@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
@@ -264,5 +265,29 @@ TEST_F(CameraDepthTexturesTest, StereoCubeEyesRenderTheWorldTextureOfEachFace)
     EXPECT_EQ(m_Events, (std::vector<int>{2, 3, 2, 3})) << "one world texture per face";
     EXPECT_EQ(other.GetODSWorldTexture(), nullptr) << "given back after each face";
     mapper.Remove();
+}
+// A replacement render's cull carries the replacement tag by its ID, which picks the sub-shaders
+// the depth-normals and world textures draw with; no tag or no shader carries none.
+TEST_F(CameraDepthTexturesTest, AReplacementCullCarriesItsTagByName)
+{
+    Camera& camera = MakeCamera("Replace", 0.0f, false);
+    Shader* replacement = CreateObjectFromCode<Shader>();
+    m_Made.push_back(replacement);
+    const struct
+    {
+        Shader* shader;
+        const char* tag;
+        int32_t expected;
+    } cases[] = {
+        {replacement, "RenderType", ShaderTags::GetTagID("RenderType")},
+        {replacement, "", 0},
+        {nullptr, "RenderType", 0},
+    };
+    for (const auto& c : cases)
+    {
+        CullResults results;
+        camera.CullWithReplacement(c.shader, c.tag, results);
+        EXPECT_EQ(results.replacementTag, c.expected) << c.tag;
+    }
 }
 } // namespace
