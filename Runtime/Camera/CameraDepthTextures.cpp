@@ -25,7 +25,6 @@
 namespace
 {
 constexpr int kCameraDepthSoftParticlesKeyword = 22;
-constexpr int kCameraDepthStereoCubemapKeyword = 31;
 constexpr int kCameraDepthBit = 1;
 constexpr int kCameraDepthNormalsBit = 2;
 // No device of this build reads the deferred paths' depth buffer as a texture: those paths

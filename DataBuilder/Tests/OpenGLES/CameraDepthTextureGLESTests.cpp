@@ -2,7 +2,7 @@
 // seen by a camera that asks for a depth texture (near 1, far 10, so the box's depths spread),
 // and whose image filter draws that depth texture as grey into the back buffer with the content's
 // depth copy shader. The box comes out darker (nearer) than the far white clear, against one
-// golden picture.
+// golden picture, drawn directly and through the render thread.
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -23,7 +23,6 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LinkedPassShaderGLES.h"
 
@@ -75,12 +74,13 @@ Shader* MakeDepthCopyShaderGLES(const std::string& text)
     return MakeLinkedPassShaderGLES("Hidden/BlitCopyDepth", {pass}, LinkedPassShaderFinishGLES::kBuilt);
 }
 
-class CameraDepthTextureGLESTest : public ForwardLoopPictureFixtureGLES<>
+class CameraDepthTextureGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<int>>
 {
 };
 
-TEST_F(CameraDepthTextureGLESTest, ABoxInTheDepthTextureMatchesTheGoldenPicture)
+TEST_P(CameraDepthTextureGLESTest, ABoxInTheDepthTextureMatchesTheGoldenPicture)
 {
+    const int threadingMode = GetParam();
     std::string coloredText, copyText, casterText;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloredText)) << m_Capture.Text();
     ASSERT_TRUE(FindContentPassTextGLES("BlitCopyDepth.shader", "COPYDEPTH", {}, copyText)) << m_Capture.Text();
@@ -89,9 +89,20 @@ TEST_F(CameraDepthTextureGLESTest, ABoxInTheDepthTextureMatchesTheGoldenPicture)
         << (caster.errors.empty() ? "" : caster.errors[0]);
     ASSERT_TRUE(FindPassTextGLES(caster, "CASTER", {}, casterText));
 
-    GfxDevice* device = InstallDirectGfxDeviceGLES();
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(threadingMode);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
+    InstallGfxDevice(*device);
+    EXPECT_EQ(threadingMode == 2, device->IsThreadedClient());
+    {
+        const bool bracket = device->IsThreadedClient();
+        if (bracket)
+            device->AcquireThreadOwnership();
+        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
+        if (bracket)
+            device->ReleaseThreadOwnership();
+    }
     ASSERT_TRUE(GetGraphicsCaps().hasRenderToDepthTexture);
     const bool ownPool = !IsRenderBufferPoolOpen();
     if (ownPool)
@@ -160,4 +171,8 @@ TEST_F(CameraDepthTextureGLESTest, ABoxInTheDepthTextureMatchesTheGoldenPicture)
                                    frames.frames[0].data(), frames.width, frames.height, 2));
     EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
 }
+INSTANTIATE_TEST_SUITE_P(ThreadingModes, CameraDepthTextureGLESTest, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Direct" : "RenderThread");
+                         });
 } // namespace
