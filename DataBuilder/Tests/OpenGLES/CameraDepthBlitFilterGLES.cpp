@@ -7,12 +7,14 @@
 namespace
 {
 Material* s_CameraDepthBlitMaterial = nullptr;
+int s_CameraDepthBlitKind = 3;
 int s_CameraDepthBlitRuns = 0;
 } // namespace
 
-void SetCameraDepthBlitMaterialGLES(Material* material)
+void SetCameraDepthBlitMaterialGLES(Material* material, int kind)
 {
     s_CameraDepthBlitMaterial = material;
+    s_CameraDepthBlitKind = kind;
     s_CameraDepthBlitRuns = 0;
 }
 
@@ -23,7 +25,8 @@ int GetCameraDepthBlitRunsGLES()
 
 void CameraDepthBlitFilterGLES(Behaviour* behaviour, RenderTexture*, RenderTexture* destination)
 {
-    RenderTexture* depth = behaviour != nullptr ? static_cast<Camera*>(behaviour)->GetDepthTexture() : nullptr;
+    Texture* depth =
+        behaviour != nullptr ? static_cast<Camera*>(behaviour)->GetCameraTexture(s_CameraDepthBlitKind) : nullptr;
     if (depth == nullptr)
         return;
     ++s_CameraDepthBlitRuns;
