@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DepthReplacementPasses.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -118,6 +119,32 @@ TEST_F(DepthReplacementPassTest, NothingToDrawMakesNoDeviceCommand)
     AddNode({MakeMaterial(caster, 12)}, Vector3f(0, 0, 5));
     RenderDepthPassForAllNodes(*m_Shared, nullptr, 0, false, m_View, m_Pass);
     EXPECT_EQ(Device().CountCalls("ExecuteAsync"), 1u);
+}
+
+// Draws of one material and mesh in one depth bucket share one set-up and batch; a node drawn
+// with a mirroring transform needs its own, and so does the draw after it.
+TEST_F(DepthReplacementPassTest, EqualStatesBatchAndAMirroredNodeStartsItsOwnDraw)
+{
+    Shader* caster = MakeShader({{"ShadowCaster"}});
+    SharedMaterialData* material = MakeMaterial(caster, 10);
+    const uint32_t a = AddNode({material}, Vector3f(0, 0, 5.0f));
+    const uint32_t b = AddNode({material}, Vector3f(0, 0, 5.1f));
+    const uint32_t mirrored = AddNode({material}, Vector3f(0, 0, 50.0f));
+    const uint32_t d = AddNode({material}, Vector3f(0, 0, 50.5f));
+    for (uint32_t n : {a, b, mirrored, d})
+    {
+        Node(n).meshWord = Node(a).meshWord;
+        Node(n).nodeFlags |= int32_t(kRenderNodeBatchable);
+    }
+    Node(mirrored).transformInfo.transformType |= kTransformOddNegativeScale;
+
+    RenderDepthPassForAllNodes(*m_Shared, nullptr, 0, true, m_View, m_Pass);
+    std::multiset<int> sizes;
+    for (const RenderLoopTestDraw& draw : m_Drawn)
+        sizes.insert(draw.batchSize);
+    EXPECT_EQ(sizes, (std::multiset<int>{2, 1, 1})) << "the near pair batched, the far pair apart";
+    ASSERT_FALSE(m_Drawn.empty());
+    EXPECT_TRUE(m_Drawn[0].node == int(a) || m_Drawn[0].node == int(b)) << "the near bucket first";
 }
 
 TEST(DepthPassSortKey, GroupsBySubShaderStaticBatchAndCoarseDepthThenMaterialAndMesh)
