@@ -91,7 +91,8 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 // built-in resources file under their file names, the game's into the managers' assets, listed
 // as always included, from this local ID on (after the preload data).
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                           "Internal-Colored.shader", "Internal-Halo.shader"};
+                                           "Internal-Colored.shader", "Internal-Halo.shader",
+                                           "Internal-DepthNormalsTexture.shader"};
 // Built-in shaders that the settings reference instead of the engine's table, by local ID.
 struct ReferencedBuiltinShader
 {
@@ -100,6 +101,7 @@ struct ReferencedBuiltinShader
 };
 constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
     {"Internal-Halo.shader", kSampleBundleHaloShaderLocalID},
+    {"Internal-DepthNormalsTexture.shader", kSampleBundleDepthNormalsShaderLocalID},
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
@@ -545,6 +547,17 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     managers.MapExternalObject(haloShader->GetInstanceID(), kBuiltinResourcesPath, kSampleBundleHaloShaderLocalID);
     graphics->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader =
         PPtr<Shader>::FromInstanceID(haloShader->GetInstanceID());
+    // Cameras' depth-normals textures draw with the built-in depth-normals shader, named the same way.
+    Shader* depthNormalsShader = made.Create<Shader>();
+    if (depthNormalsShader == nullptr)
+    {
+        error = "the depth-normals shader's reference could not be built";
+        return false;
+    }
+    managers.MapExternalObject(depthNormalsShader->GetInstanceID(), kBuiltinResourcesPath,
+                               kSampleBundleDepthNormalsShaderLocalID);
+    graphics->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals).m_Shader =
+        PPtr<Shader>::FromInstanceID(depthNormalsShader->GetInstanceID());
     for (Shader* shader : gameShaders)
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's

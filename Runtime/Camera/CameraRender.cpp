@@ -33,10 +33,12 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
 constexpr uint32_t kHideFlagRendering = 0x40;
+constexpr int kCameraRenderStereoCubemapKeyword = 31;
 
 enum CameraMessage
 {
@@ -183,12 +185,14 @@ void Camera::Cull(CullResults& results, uint32_t extraFlags)
     CustomCull(flags, results, true);
 }
 
-void Camera::CullWithReplacement(Shader* replacementShader, const char*, CullResults& results)
+void Camera::CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results)
 {
     const uint32_t flags = m_OcclusionCulling ? 15u : 13u;
     results.replacementShader = replacementShader;
-    // Shader tags are not parsed by this build's shaders: every replacement takes tag 0.
-    results.replacementTag = 0;
+    // No tag (0): the replacement's first sub-shader draws every material.
+    results.replacementTag = replacementShader != nullptr && replacementTag != nullptr && replacementTag[0] != '\0'
+                                 ? ShaderTags::GetTagID(replacementTag)
+                                 : 0;
     CustomCull(flags, results, false);
 }
 
@@ -341,7 +345,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
-    PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
+    SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    PrepareRenderLoopContext(this, shared, GetRenderLoop());
+    UpdateDepthTextures(results, shared, renderFlags);
+    if (const ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+        passContext != nullptr && passContext->keywords.IsEnabled(kCameraRenderStereoCubemapKeyword))
+        RenderODSWorldTexture(results, shared, *GetGlobalShaderPassContextPtr(), renderFlags);
 
     // The stack decides where this camera draws: its intermediate, or the final target.
     CameraStackRenderingState* stack = manager.GetCurrentCameraStack();
@@ -407,6 +416,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
 
     if ((renderFlags & kCameraRenderExplicit) != 0 || IsActiveAndEnabled())
         ExecuteCameraEvent(kCameraEventAfterEverything);
+    ReleaseCameraTextures();
+    ReleaseODSWorldTexture();
     m_CurrentTargetTexture = 0;
 }
 

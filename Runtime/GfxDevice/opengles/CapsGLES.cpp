@@ -424,6 +424,8 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.hasPackedDepthStencil =
         In(level, kGLES30, kGL45) || (l1 && (ext(kGL_OES_packed_depth_stencil) || ext(kGL_EXT_packed_depth_stencil)));
     caps.hasDepthStencilTexture = caps.hasNativeDepthTexture && g.hasPackedDepthStencil && !g.isAdrenoLegacyEs2;
+    // A depth texture can be rendered into alone (a camera's depth texture).
+    caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
     g.hasFramebufferInvalidate = HasFramebufferInvalidateGLES(caps, level);
     g.hasBlitFramebuffer = desktop || es3 || (uext(kGL_NV_framebuffer_blit) && uext(kGL_NV_read_buffer)) ||
                            uext(kGL_ARB_framebuffer_blit);
