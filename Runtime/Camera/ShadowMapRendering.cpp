@@ -166,7 +166,7 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
                                light.screenRects[0].height, shift, data.m_Shadows.m_CustomResolution,
                                GetShadowMapLimits());
     header->dimensions = GetShadowMapDimensions(light.type, size, header->cascadeCount);
-    header->format = caps.hasShadowCompareFormat ? kFormatShadowAuto : kFormatDepthAuto;
+    header->format = caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
 
     RenderNodeCullResults input;
     input.lists = lists;
@@ -354,6 +354,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         pool->ReleaseTempBuffer(map);
         return nullptr;
     }
+    // The lit passes compare against it (a pooled texture may come back from raw depth reads).
+    map->SetShadowSamplingMode(0);
 
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* colors[8] = {};

@@ -386,6 +386,8 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     DestroyGfxDevice();
 
     ExpectLitLoopGoldenGLES(frames, c.golden, capture);
+    // The map is a depth texture of the device's own shadow-map format, not a fallback.
+    EXPECT_FALSE(capture.Contains("RenderTexture")) << capture.Text();
 }
 
 class ForwardShadowGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ShadowSceneCaseGLES>>
