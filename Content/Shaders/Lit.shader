@@ -99,9 +99,10 @@ in vec2 vs_TEXCOORD1;
 uniform sampler2D _ShadowMapTexture;
 #endif
 #ifdef SHADOWS_DEPTH
-// The main light's shadow map, compared at the fragment: its cascades' world-to-shadow matrices,
-// their view-depth ranges and (stable fit) their spheres, and the shadow darkness in x of the data.
-uniform highp sampler2DShadow _ShadowMapTexture;
+// The main light's shadow map (its raw depths), compared at the fragment: its cascades'
+// world-to-shadow matrices, their view-depth ranges and (stable fit) their spheres, and the shadow
+// darkness in x of the data.
+uniform highp sampler2D _ShadowMapTexture;
 uniform mat4 tevra_MatrixV;
 uniform mat4 tevra_WorldToShadow0;
 uniform mat4 tevra_WorldToShadow1;
@@ -143,7 +144,7 @@ float MainLightShadow(vec3 world)
     vec4 p = vec4(world, 1.0);
     vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
                  (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
-    float lit = texture(_ShadowMapTexture, coord);
+    float lit = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
     return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
 }
 #endif
@@ -227,8 +228,9 @@ uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform mat4 tevra_WorldToLight;
 #if defined(SHADOWS_DEPTH) && defined(SPOT)
-// A shadowed spot light's map, compared through its projection; x of the data is the darkness.
-uniform highp sampler2DShadow _ShadowMapTexture;
+// A shadowed spot light's map (its raw depths), compared through its projection; x of the data
+// is the darkness.
+uniform highp sampler2D _ShadowMapTexture;
 uniform mat4 tevra_WorldToShadow0;
 uniform vec4 _LightShadowData;
 #endif
@@ -262,7 +264,9 @@ void main()
     atten *= lightCoord.z > 0.0 ? clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0) : 0.0;
 #ifdef SHADOWS_DEPTH
     vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
-    atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, shadowCoord)) : 1.0;
+    vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
+    float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
+    atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
 #endif
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;

@@ -345,17 +345,15 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
     if (map == nullptr)
         return nullptr;
     map->SetName("Shadowmap");
-    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
-    const bool tierCascades =
-        graphics != nullptr && graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps;
-    map->SetFilterMode(header.format == kFormatShadowAuto && (tierCascades || header.shadowType == 2) ? 1 : 0);
+    // The lit passes read the map's raw depth and compare it themselves, so that either format
+    // samples alike: no comparison sampling and no filtering of depths.
+    map->SetFilterMode(0);
     if (!map->IsCreated() && !map->Create())
     {
         pool->ReleaseTempBuffer(map);
         return nullptr;
     }
-    // The lit passes compare against it (a pooled texture may come back from raw depth reads).
-    map->SetShadowSamplingMode(0);
+    map->SetShadowSamplingMode(1);
 
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* colors[8] = {};

@@ -460,8 +460,7 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.renderFramebufferTarget = g.hasMultisampleResolve && g.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     g.hasClearDepthf = In(level, kGL41, kGL45) || es || uext(kGL_ARB_ES2_compatibility);
     caps.maxRenderTextureSize = Get(gl, GL_MAX_RENDERBUFFER_SIZE);
-    // Shadow samplers are core from level 3 on.
-    caps.hasShadowSamplers = !l1 || ext(kGL_EXT_shadow_samplers);
+    caps.hasShadowSamplers = ext(kGL_EXT_shadow_samplers);
     caps.shadowSamplersInReport = caps.hasShadowSamplers;
     // Depth textures are depth-only targets; their comparison sampling is core from level 3 on
     // and an extension below it.
