@@ -140,6 +140,10 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
     header->cullData = *results.shadowCullData;
     header->cullData.sceneCullingParameters = nullptr;
     header->receiverBounds = receivers;
+    const ShadowCasterCullInput& cullInput = culling.GetInput();
+    header->lightPlaneCount = std::clamp(cullInput.planeCount, 0, kMaxShadowCasterPlanes);
+    for (int i = 0; i < header->lightPlaneCount; ++i)
+        header->lightPlanes[i] = cullInput.planes[i];
     header->projectionMode = quality.shadowProjection;
     header->nearPlaneOffset = quality.shadowNearPlaneOffset;
     header->reversedDepth = caps.reversedDepth;
@@ -236,11 +240,23 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         header.worldToShadow[0] = header.spot.worldToShadow;
         header.splitCount = 1;
     }
-    // Every caster goes into every split: each cascade's camera then decides what it sees.
-    const uint8_t all = uint8_t((1u << header.splitCount) - 1u);
     header.splitMasks.resize_uninitialized(header.drawList.ranges.size());
-    for (uint8_t& mask : header.splitMasks)
-        mask = all;
+    if (header.lightType == kLightDirectional)
+    {
+        // Each caster goes into the cascades its shadow can reach.
+        dynamic_array<AABB> bounds(kMemTempJobAlloc);
+        bounds.resize_uninitialized(header.drawList.ranges.size());
+        for (size_t r = 0; r < bounds.size(); ++r)
+            bounds[r] = header.queue.GetNode(uint32_t(header.drawList.ranges[r].nodeIndex)).transformInfo.worldAABB;
+        CullDirectionalCascades(bounds.data(), bounds.size(), header.cascadeCount, header.splitSpheres,
+                                header.lightDirection, header.lightPlanes, header.lightPlaneCount,
+                                header.projectionMode, header.splitMasks.data());
+    }
+    else
+    {
+        for (uint8_t& mask : header.splitMasks)
+            mask = 1;
+    }
 }
 
 size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPassContext& passContext)
@@ -260,6 +276,7 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
         return 0;
 
     GfxDevice& device = GetGfxDevice();
+    device.GetFrameStats().state.shadowCasters += uint32_t(statistics);
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const Matrix4x4f deviceProjection = device.GetDeviceProjectionMatrix();

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Runtime/Camera/ShadowCascadeFit.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/ShadowCasterDrawCollection.h"
 #include "Runtime/Camera/ShadowCasterDrawing.h"
 #include "Runtime/Camera/ShadowCullData.h"
@@ -71,6 +72,9 @@ struct ShadowMapJobHeader
     ShadowCullData cullData;
     // The receivers' bounds: a close fit only covers the part of the view they lie in.
     MinMaxAABB receiverBounds = MinMaxAABB::Empty();
+    // The light's caster-culling planes: how far a caster's shadow reaches along the light.
+    Plane lightPlanes[kMaxShadowCasterPlanes];
+    int32_t lightPlaneCount = 0;
 
     // The casters as render nodes, their caster draws and node ranges, one split mask per range,
     // and what the sort keys read of each node.

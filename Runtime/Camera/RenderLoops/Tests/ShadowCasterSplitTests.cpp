@@ -91,15 +91,19 @@ TEST_F(ShadowCasterSplitTest, TwoSidedCastersDrawLastAndTheDeviceIsPutBack)
     EXPECT_FLOAT_EQ(1.0f, device.GetViewMatrix().GetPosition().x);
 }
 
-// A split none of whose casters has its bit issues no draw.
+// A split none of whose casters has its bit issues no draw and counts no shadow caster.
 TEST_F(ShadowCasterSplitTest, ASplitWithoutCastersDrawsNothing)
 {
     AddCaster(1, Vector3f(0, 0, -2), 1);
     ShadowMapJobHeader& job = MakeJob();
     ASSERT_EQ(1u, job.splitMasks.size());
     ShaderPassContext context;
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t casters = device.GetFrameStats().state.shadowCasters;
     EXPECT_EQ(0u, RenderShadowCasterSplit(job, 1, context));
     EXPECT_TRUE(m_Drawn.empty());
+    EXPECT_EQ(casters, device.GetFrameStats().state.shadowCasters) << "the statistics stay";
     EXPECT_EQ(1u, RenderShadowCasterSplit(job, 0, context));
+    EXPECT_EQ(casters + 1, device.GetFrameStats().state.shadowCasters);
 }
 } // namespace
