@@ -3,8 +3,10 @@
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
 // to the albedo; the additive pass adds
 // one more light per draw (spot, point or directional), blended on top. With the main light's shadows
-// collected into a screen-space mask the base pass darkens that light by the mask; the caster pass
-// writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
+// collected into a screen-space mask the base pass darkens that light by the mask, and without a
+// mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
+// spheres of a stable fit); the additive pass compares a shadowed spot light's map. The caster
+// pass writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
 // fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
@@ -22,7 +24,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra keywords _ DIRECTIONAL
 #pragma tevra keywords _ VERTEXLIGHT_ON
 #pragma tevra keywords _ LIGHTMAP_ON
-#pragma tevra keywords _ SHADOWS_SCREEN
+#pragma tevra keywords _ SHADOWS_SCREEN SHADOWS_DEPTH
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 #ifdef LIGHTMAP_ON
@@ -46,6 +48,9 @@ in vec2 in_TEXCOORD0;
 out vec2 vs_TEXCOORD0;
 out vec3 vs_NORMAL0;
 out vec3 vs_COLOR0;
+#ifdef SHADOWS_DEPTH
+out vec3 vs_TEXCOORD2;
+#endif
 
 #ifdef VERTEXLIGHT_ON
 // The four vertex lights in world space, each attenuated by 1 / (1 + d^2 * atten).
@@ -75,6 +80,9 @@ void main()
 #ifdef LIGHTMAP_ON
     vs_TEXCOORD1 = in_TEXCOORD1 * tevra_LightmapST.xy + tevra_LightmapST.zw;
 #endif
+#ifdef SHADOWS_DEPTH
+    vs_TEXCOORD2 = world.xyz;
+#endif
     gl_Position = tevra_MatrixVP * world;
 }
 #endif
@@ -89,6 +97,56 @@ in vec2 vs_TEXCOORD1;
 #ifdef SHADOWS_SCREEN
 // The main light's shadows resolved for the camera: 1 lit, 0 in shadow, one texel per pixel.
 uniform sampler2D _ShadowMapTexture;
+#endif
+#ifdef SHADOWS_DEPTH
+// The main light's shadow map (its raw depths), compared at the fragment: its cascades'
+// world-to-shadow matrices, their view-depth ranges and (stable fit) their spheres, and the shadow
+// darkness in x of the data.
+uniform highp sampler2D _ShadowMapTexture;
+uniform mat4 tevra_MatrixV;
+uniform mat4 tevra_WorldToShadow0;
+uniform mat4 tevra_WorldToShadow1;
+uniform mat4 tevra_WorldToShadow2;
+uniform mat4 tevra_WorldToShadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 tevra_ShadowSplitSpheres0;
+uniform vec4 tevra_ShadowSplitSpheres1;
+uniform vec4 tevra_ShadowSplitSpheres2;
+uniform vec4 tevra_ShadowSplitSpheres3;
+uniform vec4 tevra_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+in vec3 vs_TEXCOORD2;
+
+// 1 lit, the shadow darkness in shadow; nothing beyond the last cascade.
+float MainLightShadow(vec3 world)
+{
+    vec4 weights;
+    if (tevra_ShadowSplitSqRadii.x > 0.0)
+    {
+        // Stable fit: the first split sphere that holds the point.
+        vec3 d0 = world - tevra_ShadowSplitSpheres0.xyz;
+        vec3 d1 = world - tevra_ShadowSplitSpheres1.xyz;
+        vec3 d2 = world - tevra_ShadowSplitSpheres2.xyz;
+        vec3 d3 = world - tevra_ShadowSplitSpheres3.xyz;
+        vec4 distances = vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3));
+        weights = vec4(lessThan(distances, tevra_ShadowSplitSqRadii));
+        weights.yzw = clamp(weights.yzw - weights.xyz, 0.0, 1.0);
+        weights.zw = clamp(weights.zw - weights.xx, 0.0, 1.0);
+        weights.w = clamp(weights.w - weights.y, 0.0, 1.0);
+    }
+    else
+    {
+        float viewDepth = -(tevra_MatrixV * vec4(world, 1.0)).z;
+        weights = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear)) *
+                  vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
+    }
+    vec4 p = vec4(world, 1.0);
+    vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
+                 (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
+    float lit = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
+}
 #endif
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
@@ -130,6 +188,9 @@ void main()
 #ifdef SHADOWS_SCREEN
     attenuation = texture(_ShadowMapTexture, gl_FragCoord.xy / vec2(textureSize(_ShadowMapTexture, 0))).r;
 #endif
+#ifdef SHADOWS_DEPTH
+    attenuation = MainLightShadow(vs_TEXCOORD2);
+#endif
     light += _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * attenuation);
 #endif
     SV_Target0 = vec4(albedo.rgb * light, albedo.a);
@@ -142,6 +203,7 @@ void main()
 #pragma tevra state zwrite off
 #pragma tevra state ztest lequal
 #pragma tevra keywords POINT SPOT DIRECTIONAL
+#pragma tevra keywords _ SHADOWS_DEPTH
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 in vec4 in_POSITION0;
@@ -165,6 +227,13 @@ uniform sampler2D _MainTex;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform mat4 tevra_WorldToLight;
+#if defined(SHADOWS_DEPTH) && defined(SPOT)
+// A shadowed spot light's map (its raw depths), compared through its projection; x of the data
+// is the darkness.
+uniform highp sampler2D _ShadowMapTexture;
+uniform mat4 tevra_WorldToShadow0;
+uniform vec4 _LightShadowData;
+#endif
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_TEXCOORD1;
@@ -193,6 +262,12 @@ void main()
     // Inside the cone the projected coordinates lie within half a unit of the axis.
     vec2 cone = lightCoord.w > 0.0 ? lightCoord.xy / lightCoord.w : vec2(1.0);
     atten *= lightCoord.z > 0.0 ? clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0) : 0.0;
+#ifdef SHADOWS_DEPTH
+    vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
+    vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
+    float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
+    atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
+#endif
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);

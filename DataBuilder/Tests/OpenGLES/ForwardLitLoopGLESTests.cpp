@@ -23,8 +23,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -292,4 +294,117 @@ TEST_F(ForwardLitLoopGLESTest, AVertexLitCameraLightsTheBoxesPerVertex)
 {
     RenderLitSceneGLES(m_Capture, 0, "ForwardLoopVertexLitBoxesAndQuad.png");
 }
+// A box standing on a floor, lit by one shadowed light: the box's shadow falls on the floor (the
+// map drawn with the lit shader's caster pass, compared by the floor's lit pass).
+struct ShadowSceneCaseGLES
+{
+    const char* golden;
+    int32_t lightType;
+    int32_t cascades;
+    int32_t shadowType;
+};
+
+void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartLitLoopDeviceGLES();
+    ASSERT_NE(nullptr, device) << capture.Text();
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        TestManagerSlot<QualitySettings> qualitySlot{ManagerContext::kQualitySettings};
+        QualitySettings::QualitySetting level;
+        level.shadows = 2;
+        level.shadowResolution = 3;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = c.cascades;
+        level.shadowCascade2Split = 0.25f;
+        level.pixelLightCount = 4;
+        qualitySlot.Install().SetQualityLevels({level});
+        TestManagerSlot<GraphicsSettings> graphicsSlot{ManagerContext::kGraphicsSettings};
+        GraphicsSettings& graphics = graphicsSlot.Install();
+        TierGraphicsSettings tier = graphics.GetTierSettings(GetGraphicsCaps().activeTier);
+        tier.useCascadedShadowMaps = c.cascades > 1;
+        graphics.SetTierSettings(GetGraphicsCaps().activeTier, tier);
+
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        scene.camera->SetRenderingPath(1);
+        scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
+            Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
+        Texture* white = MakeWhiteTextureGLES();
+        Material* lit = Material::CreateMaterial(shaders[0], 0);
+        lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1.0f));
+        lit->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Mesh* plane = MakeLightmappedPlaneGLES();
+        scene.AddObject(plane, lit, Vector3f(0, -1, 0.5f), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)), 7.0f);
+        scene.AddObject(scene.box, lit, Vector3f(-0.3f, -0.4f, 0.2f), EulerToQuaternion(Vector3f(0, 0.6f, 0)), 1.2f);
+        std::vector<GameObject*> lights;
+        if (c.lightType == kLightDirectional)
+        {
+            Light* sun = AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.9f, Vector3f(0, 3, 0),
+                                      EulerToQuaternion(Vector3f(0.55f, -1.3f, 0)));
+            sun->SetShadowType(c.shadowType);
+        }
+        else
+        {
+            // A dim unshadowed sun for the base pass, and the shadowed spot as an additive light.
+            AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.15f, Vector3f(0, 3, 0),
+                         EulerToQuaternion(Vector3f(1.2f, 0, 0)));
+            Light* spot = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
+                                       Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
+            spot->SetRange(9.0f);
+            spot->SetSpotAngle(70.0f);
+            spot->SetRenderMode(kLightRenderImportant);
+            spot->SetShadowType(c.shadowType);
+        }
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        DrawLitLoopFrameGLES(*device, *scene.camera);
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        scene.Release();
+        DestroySingleObject(lit);
+        DestroySingleObject(plane);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    // The shadow map went back to the render-buffer pool; it goes with the device.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
+    DestroyGfxDevice();
+
+    ExpectLitLoopGoldenGLES(frames, c.golden, capture);
+    // The map is a depth texture of the device's own shadow-map format, not a fallback.
+    EXPECT_FALSE(capture.Contains("RenderTexture")) << capture.Text();
+}
+
+class ForwardShadowGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ShadowSceneCaseGLES>>
+{
+};
+
+TEST_P(ForwardShadowGLESTest, ABoxShadowsTheFloorAsTheGoldenPictureShows)
+{
+    RenderShadowSceneGLES(m_Capture, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
+                         testing::Values(ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
+                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1}),
+                         [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
+                             const std::string name = info.param.golden;
+                             return name.substr(0, name.size() - 4);
+                         });
 } // namespace

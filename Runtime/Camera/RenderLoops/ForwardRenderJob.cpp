@@ -298,6 +298,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                                      weights[k] * blend);
                 SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, loop.lightmaps, node.rendererData.lightmapIndex,
                                   pass, device);
+                SetupForwardShadowReceiver(FindForwardShadow(loop, &light), receives, pass.keywords, pass.properties,
+                                           device.GetBuiltinParamValues());
                 const bool local = light.type != kLightDirectional;
                 if (local)
                     device.SetScissorRect(LightScissorRect(light, context.pixelRect, scratch.targetWidth,
@@ -329,6 +331,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 SetupForwardBaseLights(*setup.block, lightPass, loop.spotCookie, loop.attenuationTexture);
                 SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, loop.lightmaps,
                                   node.rendererData.lightmapIndex, pass, device);
+                SetupForwardShadowReceiver(FindForwardShadow(loop, setup.block->mainLight), receives, pass.keywords,
+                                           pass.properties, device.GetBuiltinParamValues());
             }
             // Lightmapped nodes bind their lightmaps; without lightmap settings every node draws
             // unlightmapped.

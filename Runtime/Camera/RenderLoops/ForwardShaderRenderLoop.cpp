@@ -633,7 +633,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->queueStart = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     loop->queueEnd = opaque ? kLastOpaqueRenderQueue + 1 : kRenderQueueEnd;
     BuildForwardPassEntries(*loop);
-    StartForwardShadowJobs(*loop);
+    StartForwardShadowJobs(*loop, results);
 
     // The sort runs as a job; the render command waits for it.
     SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
@@ -648,8 +648,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             loop->flags |= kForwardLoopShadows;
         if (shadows > 1 && loop->shadowDistance > 0.0f)
             loop->flags |= kForwardLoopSoftShadows;
-        device.SetViewMatrix(context.worldToCamera);
         // The camera's target is cleared after the shadow maps, which draw into targets of their own.
+        RenderForwardShadowMaps(*loop);
+        device.SetViewMatrix(context.worldToCamera);
         if (clearCamera && camera != nullptr)
             camera->Clear();
         if (const RenderSettings* settings = GetRenderSettings())
@@ -712,6 +713,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (camera != nullptr)
             camera->ExecuteCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     }
+    ReleaseForwardShadowMaps(*loop);
     if (loop->lightmaps != nullptr)
         loop->lightmaps->Release();
     TEVRA_DELETE(loop, kMemTempJobAlloc);

@@ -367,7 +367,8 @@ TEST_F(ForwardShadowReceiversTest, ASecondShadowedDirectionalLightsReceiversGoTo
     EXPECT_FLOAT_EQ(-6.5f, loop.additionalShadows[0].receiverMin.z);
 
     // No shadow map can be made: the main light is dropped and every light draws unshadowed.
-    StartForwardShadowJobs(loop);
+    CullResults results;
+    StartForwardShadowJobs(loop, results);
     EXPECT_EQ(nullptr, loop.mainShadowedLight);
     EXPECT_FLOAT_EQ(2.49f, loop.additionalShadows[0].receiverMin.x) << "receiver bounds padded";
     EXPECT_EQ(nullptr, FindForwardShadow(loop, &m_Shared->activeLightArray[1]));
