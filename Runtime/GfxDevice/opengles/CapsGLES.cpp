@@ -424,8 +424,6 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.hasPackedDepthStencil =
         In(level, kGLES30, kGL45) || (l1 && (ext(kGL_OES_packed_depth_stencil) || ext(kGL_EXT_packed_depth_stencil)));
     caps.hasDepthStencilTexture = caps.hasNativeDepthTexture && g.hasPackedDepthStencil && !g.isAdrenoLegacyEs2;
-    // A depth texture can be rendered into alone (a camera's depth texture).
-    caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
     g.hasFramebufferInvalidate = HasFramebufferInvalidateGLES(caps, level);
     g.hasBlitFramebuffer = desktop || es3 || (uext(kGL_NV_framebuffer_blit) && uext(kGL_NV_read_buffer)) ||
                            uext(kGL_ARB_framebuffer_blit);
@@ -464,8 +462,8 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     caps.maxRenderTextureSize = Get(gl, GL_MAX_RENDERBUFFER_SIZE);
     caps.hasShadowSamplers = ext(kGL_EXT_shadow_samplers);
     caps.shadowSamplersInReport = caps.hasShadowSamplers;
-    // Depth textures are depth-only targets; their comparison sampling is core from level 3 on
-    // and an extension below it.
+    // Depth textures are depth-only targets (a camera's depth texture, a shadow map); their
+    // comparison sampling is core from level 3 on and an extension below it.
     caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
     caps.hasRenderToShadowMap = caps.hasNativeDepthTexture && (!l1 || caps.hasShadowSamplers);
     // Component counts each vertex format may carry (bit k-1 for k components): floats any,
