@@ -756,3 +756,52 @@ void MTLComputeCommandEncoder::setBuffers(MTLBuffer* const* buffers, const uint6
 {
     Log("setBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
 }
+
+namespace
+{
+// "object object (location, length)": the objects of a ranged binding of textures or samplers.
+template <class T>
+std::string MTLEncoderObjectRangeText(T* const* objects, MTLRange range)
+{
+    std::string text;
+    char item[64];
+    for (uint64_t i = 0; i < range.length; ++i)
+    {
+        snprintf(item, sizeof(item), "%p ", static_cast<const void*>(objects[i]));
+        text += item;
+    }
+    snprintf(item, sizeof(item), "(%llu, %llu)", static_cast<unsigned long long>(range.location),
+             static_cast<unsigned long long>(range.length));
+    return text + item;
+}
+} // namespace
+
+void MTLRenderCommandEncoder::setVertexTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setVertexTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setFragmentTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setFragmentTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setVertexSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setVertexSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setFragmentSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setFragmentSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
+}
+
+void MTLComputeCommandEncoder::setTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLComputeCommandEncoder::setSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
+}

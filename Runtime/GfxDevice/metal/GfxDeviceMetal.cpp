@@ -27,6 +27,8 @@
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -265,15 +267,27 @@ MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
     m_BackBufferNeedsPass = false;
     MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
     if (encoder != nullptr)
+    {
+        m_TexturesWhole = true;
         OnRenderEncoderBegun(pass);
+    }
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
     return encoder;
 }
 
+void GfxDeviceMetalBase::ApplyTextureBindings(MTLRenderCommandEncoder* encoder)
+{
+    if (encoder == nullptr || m_Textures == nullptr)
+        return;
+    m_Textures->ApplyBindings(1, 1, encoder, m_TexturesWhole);
+    m_Textures->ApplyBindings(2, 2, encoder, m_TexturesWhole);
+    m_TexturesWhole = false;
+}
+
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
-    EnsureRenderEncoder();
+    ApplyTextureBindings(EnsureRenderEncoder());
     ApplyPipelineState(nullptr, nullptr, 0);
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
     m_Stereo.OnBeforeDrawCall();
@@ -284,7 +298,104 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
                                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                                               const uint8_t* const values[kShaderTypeCount])
 {
-    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
+    MetalParameterResources resources;
+    resources.textures = m_Textures;
+    resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
+    resources.owner = this;
+    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values, &resources);
+}
+
+void GfxDeviceMetalBase::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    if (m_Textures == nullptr || textures == nullptr)
+        return;
+    const int textureStage = stage == kShaderVertex ? 1 : stage == kShaderFragment ? 2 : 0;
+    for (int i = 0; i < count; ++i)
+        m_Textures->SetTexture(textureStage, textures[i].bindIndex, textures[i].samplerIndex, -1, textures[i].textureID);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
+{
+    if (m_Textures != nullptr)
+        m_Textures->SetTextureParams(texture, settings);
+}
+
+void GfxDeviceMetalBase::UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
+                                         int height, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (width == 0 || height == 0 || m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTexture2D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, dimension, format, data, static_cast<uint64_t>(dataSize), 0, width, height, 1,
+                              mipCount, static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                                int width, int height, GraphicsFormat format, uint32_t /*uploadFlags*/)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTextureSubData2D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UpdateSubRect(m_Context, id, data, static_cast<uint64_t>(dataSize), mip, x, y, width, height, format);
+}
+
+void GfxDeviceMetalBase::UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                           GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0 || faceDataSize < 0, "UploadTextureCube: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, 4, format, data, static_cast<uint64_t>(dataSize), static_cast<uint64_t>(faceDataSize),
+                              size, size, 1, mipCount, static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTexture3D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, 3, format, data, static_cast<uint64_t>(dataSize), 0, width, height, depth, mipCount,
+                              static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                              int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0 || depth <= 0, "UploadTexture2DArray: texture %u with %d bytes, %d slices", id, dataSize, depth);
+    // dataSize is one slice; the data holds depth of them.
+    m_Textures->UploadTexture(id, 5, format, data, static_cast<uint64_t>(dataSize) * static_cast<uint64_t>(depth),
+                              static_cast<uint64_t>(dataSize), width, height, depth, mipCount, static_cast<int>(flags),
+                              &m_Context);
+}
+
+void GfxDeviceMetalBase::DeleteTexture(TextureID id)
+{
+    if (m_Textures != nullptr)
+        m_Textures->DeleteTexture(id);
+}
+
+void GfxDeviceMetalBase::RegisterNativeTexture(TextureID id, void* nativeTexture, int /*kind*/)
+{
+    RegisterTextureEntry(id, static_cast<MTLTexture*>(nativeTexture));
+}
+
+void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID id)
+{
+    DeleteTexture(id);
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID id)
+{
+    return m_Textures != nullptr ? m_Textures->GetNativeTextureForID(id) : nullptr;
+}
+
+MTLBuffer* GfxDeviceMetalBase::FindMTLBufferOfHandle(void* owner, uint32_t handle)
+{
+    GfxDeviceMetal* device = dynamic_cast<GfxDeviceMetal*>(static_cast<GfxDeviceMetalBase*>(owner));
+    return device != nullptr ? device->FindMTLBufferByHandle(handle) : nullptr;
 }
 
 void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -380,6 +491,14 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_ScratchPrivate = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 3, 4u << 20, 1, 1,
                                                            MTLResourceStorageModePrivate, &m_RetiredChunks);
     m_Heaps = TEVRA_NEW(MetalHeapAllocator, label)(m_MTLDevice);
+    m_Textures = TEVRA_NEW(TexturesMetal, label)(m_MTLDevice, GetOSVersion(), m_Heaps);
+    // Re-created textures whose native texture was handed out are copied into it after each pass.
+    m_Context.SetEndRenderEncoderHook(
+        [](void* device) {
+            GfxDeviceMetal* self = static_cast<GfxDeviceMetal*>(device);
+            self->GetTextures().CopyToHandedOutTextures(self->GetCommandContext());
+        },
+        this);
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.SetScratch(m_ScratchShared);
     bindings.ResetForNewFrame();
@@ -528,6 +647,7 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
     MTLRenderCommandEncoder* encoder = args.declaration != nullptr ? EnsureRenderEncoder() : nullptr;
     if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
         return;
+    ApplyTextureBindings(encoder);
     m_Stereo.OnBeforeDrawCall();
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
@@ -592,6 +712,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Context.Commit(0);
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
+    m_Context.SetEndRenderEncoderHook(nullptr, nullptr);
+    ReleaseTextureEntriesMetal();
+    TEVRA_DELETE(m_Textures, m_MemoryLabel);
     m_Context.Bindings().ClearConstantBuffers();
     m_Context.Bindings().ReleaseAllocations();
     m_Context.Bindings().SetScratch(nullptr);
@@ -616,7 +739,15 @@ GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
     FAIL_IF_V(m_MTLDevice == nullptr, nullptr, "CreateBuffer: no Metal device");
     MTLBuffer* buffer = desc.size > 0 ? m_MTLDevice->newBufferWithLength(desc.size, MTLResourceStorageModeShared) : nullptr;
     const ComputeBufferID id = s_BufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
-    return TEVRA_NEW(BufferMetal, kMemGfxDevice)(id, desc, buffer);
+    BufferMetal* created = TEVRA_NEW(BufferMetal, kMemGfxDevice)(id, desc, buffer);
+    m_BuffersByHandle[id] = created;
+    return created;
+}
+
+MTLBuffer* GfxDeviceMetal::FindMTLBufferByHandle(uint32_t handle) const
+{
+    auto found = m_BuffersByHandle.find(handle);
+    return found != m_BuffersByHandle.end() ? static_cast<BufferMetal*>(found->second)->GetMTLBuffer() : nullptr;
 }
 
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t /*flags*/)
@@ -671,6 +802,12 @@ void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, uint32_t /*bytesWritten*/
 
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 {
+    if (buffer == nullptr)
+        return;
+    // Only this buffer's own entry goes: another buffer's under the same handle stays.
+    auto found = m_BuffersByHandle.find(buffer->GetComputeBufferID());
+    if (found != m_BuffersByHandle.end() && found->second == buffer)
+        m_BuffersByHandle.erase(found);
     TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
 }
 

@@ -7,6 +7,7 @@
 // state setters only record; the render encoder is opened lazily (BeforeDrawCall) and ended by
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -25,17 +26,16 @@ struct DepthStencilKeyMetal;
 class MemoryPool;
 class MetalScratchBuffer;
 class MetalHeapAllocator;
+class TexturesMetal;
 struct MetalScratchChunk;
 class MTLDevice;
+class MTLBuffer;
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
 
 // Members later parts of the back end fill; empty records until then.
 struct MetalFinalBlitState
-{
-};
-struct MetalTextureState
 {
 };
 
@@ -85,8 +85,9 @@ public:
     void DisableScissor() override { m_ScissorEnabled = false; }
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_Scissor; }
-    void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
-    void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
+    // Binds the textures and samplers of a stage (sent at the next draw).
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
     // Whether the last applied pass made a program current for the stage.
     bool IsShaderActive(ShaderType type) const override;
@@ -100,17 +101,31 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
     void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat, uint32_t) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
+    void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
+                                int height, GraphicsFormat format, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID id) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    // The MTLTexture of the ID (marked handed out: re-creations of the same shape are copied into it).
+    void* GetNativeTexturePointer(TextureID id) override;
+    TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
     bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
     bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
+    // Sends the vertex and fragment textures and samplers bound since the last draw (all of them
+    // on a new render encoder).
+    void ApplyTextureBindings(MTLRenderCommandEncoder* encoder);
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void*) override {}
@@ -149,10 +164,14 @@ public:
     MTLRenderCommandEncoder* EnsureRenderEncoder();
 
 protected:
+    static MTLBuffer* FindMTLBufferOfHandle(void* owner, uint32_t handle);
+
     MetalCommandContext m_Context;
     GfxDeviceStateCaches* m_StateCaches = nullptr;
     MetalFinalBlitState m_FinalBlit;
-    MetalTextureState m_Textures;
+    TexturesMetal* m_Textures = nullptr;
+    // A render encoder began: the next draw sends every bound texture, not only the changed ones.
+    bool m_TexturesWhole = true;
     MemoryPool* m_ReadbackPool = nullptr;
     MTLDevice* m_MTLDevice = nullptr;
 
@@ -226,6 +245,9 @@ public:
     // stereo, with doubled instances in instanced stereo).
     void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
 
+    // The Metal buffer of a device buffer's compute handle, null when no live buffer has it.
+    MTLBuffer* FindMTLBufferByHandle(uint32_t handle) const;
+
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
@@ -241,6 +263,8 @@ private:
     MetalScratchBuffer* m_ScratchPrivate = nullptr;
     MetalRetiredChunks m_RetiredChunks;
     MetalHeapAllocator* m_Heaps = nullptr;
+    // Live buffers by compute handle (the buffer parameters of programs name them so).
+    std::unordered_map<uint32_t, GfxBuffer*> m_BuffersByHandle;
     uint64_t m_PresentCount = 0;
     // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
     uint64_t m_LastPresentEnd = 0;
