@@ -120,6 +120,9 @@ TEST_F(MetalProgramBindingTest, ProgramValuesReachTheirBufferAndGlobalsNever)
     }
     word(GpuProgramParameters::kSectionEnd);
     word(0); // no textures
+    word(GpuProgramParameters::kUAVListEnd);
+    word(0); // no samplers
+    word(0); // no buffers bound as constant buffers
 
     GpuProgramDummyMetal vertex;
     const GpuProgram* programs[kShaderTypeCount] = {&vertex};
