@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
+#include "Runtime/GfxDevice/metal/DepthStencilStateMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -25,6 +26,7 @@
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
+#include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
@@ -179,13 +181,54 @@ void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int st
 
 void GfxDeviceMetalBase::SetUserBackfaceMode(bool invert)
 {
+    if (invert == m_Frame.userBackfaceMode)
+        return;
     m_Frame.userBackfaceMode = invert;
+    m_Frame.stateDirty = true;
     m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetBackfaceMode(bool oddNegativeScale)
+{
+    if (oddNegativeScale == m_OddNegativeScale)
+        return;
+    m_OddNegativeScale = oddNegativeScale;
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
+{
+    DefaultSetInvertProjectionMatrix(invert);
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetDepthBias(float bias, float slopeBias)
+{
+    DefaultSetDepthBias(bias, slopeBias);
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::WriteDrawCallInfo(uint32_t value, uint32_t count)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int entry = bindings.GetDrawCallInfoEntry();
+    if (entry >= 0)
+    {
+        const uint32_t info[4] = {value, count > 0 ? count : 1u, 0, 0};
+        bindings.WriteConstants(entry, 0, info, sizeof(info));
+    }
+    bindings.BindBuiltinPerDrawBuffers();
 }
 
 void GfxDeviceMetalBase::SetForceCullMode(int cullMode)
 {
+    if (cullMode == m_Frame.forceCullMode)
+        return;
     m_Frame.forceCullMode = cullMode;
+    m_Frame.stateDirty = true;
     m_RasterDirty = true;
 }
 
@@ -287,8 +330,10 @@ void GfxDeviceMetalBase::ApplyTextureBindings(MTLRenderCommandEncoder* encoder)
 
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
-    ApplyTextureBindings(EnsureRenderEncoder());
-    ApplyPipelineState(nullptr, nullptr, 0);
+    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
+    ApplyTextureBindings(encoder);
+    if (ApplyPipelineState(nullptr, nullptr, 0))
+        ApplyRenderState(encoder);
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
     m_Stereo.OnBeforeDrawCall();
     m_Context.Bindings().Flush(false, 1, 3);
@@ -616,6 +661,43 @@ bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, co
     return true;
 }
 
+void GfxDeviceMetal::ApplyRenderState(MTLRenderCommandEncoder* encoder)
+{
+    if (encoder == nullptr)
+        return;
+    if (m_DepthStencilDirty)
+    {
+        m_DepthStencilDirty = false;
+        const MTLTexture* depth = encoder->passDescriptor().depthAttachment.texture();
+        DepthStencilKeyMetal key;
+        key.depthState = m_DepthState;
+        key.stencilState = m_StencilState;
+        key.invertProjection = GetInvertProjectionMatrix() ? 1 : 0;
+        key.hasDepth = depth != nullptr ? 1 : 0;
+        key.hasStencil = depth != nullptr && HasMetalStencil(depth->pixelFormat()) ? 1 : 0;
+        if (depth != nullptr)
+            encoder->setDepthStencilState(GetDepthStencilState(key));
+        encoder->setStencilReferenceValue(static_cast<uint32_t>(m_Context.StencilReference()));
+    }
+    if (m_RasterState != nullptr && m_RasterDirty)
+    {
+        m_RasterDirty = false;
+        const GfxRasterState& raster = m_RasterState->sourceState;
+        const int cull = GetForceCullMode() != -1 ? GetForceCullMode() : raster.cullMode;
+        encoder->setCullMode(cull == 1 ? MTLCullModeFront : cull == 2 ? MTLCullModeBack : MTLCullModeNone);
+        const bool mirrored = m_OddNegativeScale != GetInvertProjectionMatrix();
+        encoder->setFrontFacingWinding(mirrored != GetUserBackfaceMode() ? MTLWindingCounterClockwise
+                                                                         : MTLWindingClockwise);
+        float bias = 0.0f, slope = 0.0f;
+        GetDepthBias(bias, slope);
+        encoder->setDepthBias(-(bias + static_cast<float>(raster.depthBias)), -(raster.slopeScaledDepthBias + slope),
+                              0.0f);
+        if (GetOSVersion() >= 110000 && GetGraphicsCaps().metalCaps.hasDepthClipMode)
+            encoder->setDepthClipMode(raster.depthClip != 0 ? MTLDepthClipModeClip : MTLDepthClipModeClamp);
+        encoder->setTriangleFillMode(m_Wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
+    }
+}
+
 void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                                  const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
                                  int rangeCount, VertexDeclaration* declaration)
@@ -648,14 +730,10 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
     if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
         return;
     ApplyTextureBindings(encoder);
+    ApplyRenderState(encoder);
     m_Stereo.OnBeforeDrawCall();
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
-    for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
-        if (args.vertexBuffers[i] != nullptr)
-            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
-                               0, 0);
-    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
     BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
     const MTLIndexType indexType = args.indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
@@ -665,11 +743,31 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
         MTLPrimitiveType type;
         if (!MetalPrimitiveTypeOf(range.topology, type))
             continue;
+        WriteDrawCallInfo(range.baseInstance, range.instanceCount);
+        // Base vertex as a stream offset: no base-vertex draw call is needed.
+        bool offsetsFit = true;
+        for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+        {
+            if (args.vertexBuffers[i] == nullptr)
+                continue;
+            const uint64_t offset = uint64_t(args.strides[i]) * range.baseVertex;
+            offsetsFit &= offset <= 0x7FFFFFFFu;
+            if (offset <= 0x7FFFFFFFu)
+                bindings.SetBuffer(kMetalStageVertex, first + i,
+                                   static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
+                                   static_cast<int32_t>(offset), 0);
+        }
+        if (!offsetsFit)
+        {
+            TEVRA_LOG_ERROR("Metal: base vertex %u is out of reach of the vertex streams", range.baseVertex);
+            continue;
+        }
+        bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
         const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
         const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
             encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
-                                           instances, range.baseVertex, range.baseInstance);
+                                           instances, 0, range.baseInstance);
         else
             encoder->drawPrimitives(type, range.firstVertex, range.vertexCount, instances, range.baseInstance);
         ++stats.drawCalls;

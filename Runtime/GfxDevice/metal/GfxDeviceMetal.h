@@ -61,6 +61,12 @@ public:
     {
         return false;
     }
+    // Sends the depth-stencil and raster state that changed since the last draw that had a
+    // pipeline state.
+    virtual void ApplyRenderState(MTLRenderCommandEncoder* /*encoder*/) {}
+    // Writes {value, max(count, 1)} into the programs' draw-call info buffer (when they have one)
+    // and binds the built-in per-draw buffers.
+    void WriteDrawCallInfo(uint32_t value, uint32_t count);
 
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
@@ -76,9 +82,15 @@ public:
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool invert) override;
     void SetForceCullMode(int cullMode) override;
-    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    void SetWireframe(bool wireframe) override
+    {
+        m_RasterDirty |= wireframe != m_Wireframe;
+        m_Wireframe = wireframe;
+    }
     bool GetWireframe() const override { return m_Wireframe; }
-    void SetBackfaceMode(bool oddNegativeScale) override { m_OddNegativeScale = oddNegativeScale; }
+    void SetBackfaceMode(bool oddNegativeScale) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetDepthBias(float bias, float slopeBias) override;
     void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
     const Rectf& GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const Rectf& rect) override;
@@ -236,6 +248,7 @@ public:
     // The pipeline state of the current Metal programs, blend state, vertex layout and pass
     // attachments, set on the render encoder when it differs from the last one set there.
     bool ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount) override;
+    void ApplyRenderState(MTLRenderCommandEncoder* encoder) override;
     // Draws the ranges through the current programs' pipeline state: the streams are bound after
     // the vertex program's buffers, and a draw without a pipeline state is skipped.
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,

@@ -350,3 +350,116 @@ TEST_F(RenderPipelineCacheTest, StereoModesShapeTheBufferDraws)
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
+
+namespace
+{
+// The arguments of the last call of a message in the journal ("" when none).
+std::string DrawTestLastArguments(const std::vector<MTLCall>& journal, const char* selector)
+{
+    std::string found;
+    for (const MTLCall& call : journal)
+        if (call.selector == selector)
+            found = call.arguments;
+    return found;
+}
+
+TEST_F(RenderPipelineCacheTest, RangesDrawOneInstanceAtLeastAndMoveStreamsByTheirBaseVertex)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 32 * 16;
+    desc.stride = 32;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    DrawBuffersRange ranges[2] = {TriangleRange(), TriangleRange()};
+    ranges[0].instanceCount = 0;
+    ranges[1].baseVertex = 10;
+    ranges[1].instanceCount = 3;
+    const uint32_t strides[1] = {32};
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, strides, 1, ranges, 2, declaration);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    std::vector<std::string> draws;
+    std::vector<std::string> offsets;
+    for (const MTLCall& call : journal)
+    {
+        if (call.selector.rfind("drawPrimitives:", 0) == 0)
+            draws.push_back(call.arguments);
+        if (call.selector == "setVertexBuffer:offset:atIndex:" || call.selector == "setVertexBufferOffset:atIndex:")
+            offsets.push_back(call.selector + " " + call.arguments);
+    }
+    ASSERT_EQ(draws.size(), 2u) << MTLFormatCalls(journal);
+    // type, start, count, instances, base instance
+    EXPECT_EQ(draws[0], "3 0 3 1 0");
+    EXPECT_EQ(draws[1], "3 0 3 3 0");
+    ASSERT_EQ(offsets.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_NE(offsets[0].find(" 0 "), std::string::npos) << offsets[0];
+    EXPECT_EQ(offsets[1].rfind("setVertexBufferOffset:atIndex: 320 ", 0), 0u) << offsets[1];
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 2u);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+
+TEST_F(RenderPipelineCacheTest, WindingFollowsMirroringProjectionAndFlip)
+{
+    struct Case
+    {
+        bool oddNegativeScale;
+        bool invertProjection;
+        bool invertFrontFace;
+        const char* winding;
+    } cases[] = {
+        {false, false, false, "0"}, {true, true, false, "0"}, {true, false, false, "1"},
+        {false, true, false, "1"},  {false, false, true, "1"}, {true, true, true, "1"},
+    };
+    GfxRasterState rasterDesc;
+    const DeviceRasterState* raster = m_Device->CreateRasterState(rasterDesc);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetRasterState(raster);
+    m_Shell.device->setJournalEnabled(true);
+    for (const Case& c : cases)
+    {
+        m_Shell.device->clearJournal();
+        m_Device->SetBackfaceMode(c.oddNegativeScale);
+        m_Device->SetInvertProjectionMatrix(c.invertProjection);
+        m_Device->SetUserBackfaceMode(c.invertFrontFace);
+        m_Device->BeforeDrawCall();
+        EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setFrontFacingWinding:"), c.winding)
+            << c.oddNegativeScale << c.invertProjection << c.invertFrontFace;
+    }
+    m_Device->SetBackfaceMode(false);
+    m_Device->SetInvertProjectionMatrix(false);
+    m_Device->SetUserBackfaceMode(false);
+
+    // A forced cull mode wins until it is -1 again; nothing changed sends nothing.
+    m_Shell.device->clearJournal();
+    m_Device->SetForceCullMode(0);
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "0");
+    m_Device->SetForceCullMode(-1);
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "2");
+    m_Shell.device->clearJournal();
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "");
+    m_Device->PresentFrame();
+}
+
+TEST_F(RenderPipelineCacheTest, TargetsWithoutDepthGetTheStencilReferenceOnly)
+{
+    GfxDepthState depthDesc;
+    GfxStencilState stencilDesc;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetDepthState(m_Device->CreateDepthState(depthDesc));
+    m_Device->SetStencilState(m_Device->CreateStencilState(stencilDesc), 5);
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->BeforeDrawCall();
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    EXPECT_EQ(DrawTestLastArguments(journal, "setDepthStencilState:"), "") << MTLFormatCalls(journal);
+    EXPECT_EQ(DrawTestLastArguments(journal, "setStencilReferenceValue:"), "5") << MTLFormatCalls(journal);
+    m_Device->PresentFrame();
+}
+} // namespace
