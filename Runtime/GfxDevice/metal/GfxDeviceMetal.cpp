@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
@@ -42,22 +43,7 @@ namespace
 {
 GfxDeviceMetal* s_CurrentDevice = nullptr;
 
-// A device buffer over one shared MTLBuffer: the CPU writes its contents in place.
-class BufferMetal : public GfxBuffer
-{
-public:
-    BufferMetal(ComputeBufferID id, const GfxBufferDesc& desc, MTLBuffer* buffer) : GfxBuffer(id, desc), m_Buffer(buffer) {}
-    ~BufferMetal() override { MTLRelease(m_Buffer); }
-    MTLBuffer* GetMTLBuffer() const { return m_Buffer; }
-    uint8_t* Bytes() const { return m_Buffer != nullptr ? static_cast<uint8_t*>(m_Buffer->contents()) : nullptr; }
-    uint32_t writeOffset = 0;
-    uint32_t writeSize = 0;
 
-private:
-    MTLBuffer* m_Buffer;
-};
-
-std::atomic<uint32_t> s_BufferIDs{0};
 
 // 100-nanosecond ticks since 1970.
 uint64_t FrameTimingClock()
@@ -752,10 +738,13 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
                 continue;
             const uint64_t offset = uint64_t(args.strides[i]) * range.baseVertex;
             offsetsFit &= offset <= 0x7FFFFFFFu;
+            static_cast<BufferMetal*>(args.vertexBuffers[i])->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
             if (offset <= 0x7FFFFFFFu)
-                bindings.SetBuffer(kMetalStageVertex, first + i,
-                                   static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
-                                   static_cast<int32_t>(offset), 0);
+            {
+                const BufferMetal* stream = static_cast<const BufferMetal*>(args.vertexBuffers[i]);
+                bindings.SetBuffer(kMetalStageVertex, first + i, stream->GetMTLBuffer(),
+                                   static_cast<int32_t>(offset + stream->GetBaseOffset()), 0);
+            }
         }
         if (!offsetsFit)
         {
@@ -766,8 +755,12 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
         const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
         const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
-            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
-                                           instances, 0, range.baseInstance);
+        {
+            indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(),
+                                           uint64_t(range.firstIndexByte) + indices->GetBaseOffset(), instances, 0,
+                                           range.baseInstance);
+        }
         else
             encoder->drawPrimitives(type, range.firstVertex, range.vertexCount, instances, range.baseInstance);
         ++stats.drawCalls;
@@ -830,83 +823,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
 void* GfxDeviceMetal::GetNativeGfxDevice()
 {
     return m_MTLDevice;
-}
-
-GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
-{
-    FAIL_IF_V(m_MTLDevice == nullptr, nullptr, "CreateBuffer: no Metal device");
-    MTLBuffer* buffer = desc.size > 0 ? m_MTLDevice->newBufferWithLength(desc.size, MTLResourceStorageModeShared) : nullptr;
-    const ComputeBufferID id = s_BufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
-    BufferMetal* created = TEVRA_NEW(BufferMetal, kMemGfxDevice)(id, desc, buffer);
-    m_BuffersByHandle[id] = created;
-    return created;
-}
-
-MTLBuffer* GfxDeviceMetal::FindMTLBufferByHandle(uint32_t handle) const
-{
-    auto found = m_BuffersByHandle.find(handle);
-    return found != m_BuffersByHandle.end() ? static_cast<BufferMetal*>(found->second)->GetMTLBuffer() : nullptr;
-}
-
-void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t /*flags*/)
-{
-    FAIL_IF(buffer == nullptr, "UpdateBuffer without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    if (data != nullptr && target.Bytes() != nullptr)
-        memcpy(target.Bytes(), data, target.GetSize());
-    if (data == nullptr)
-        return;
-    GfxDeviceStats::TrafficCounters& traffic = m_Stats.traffic;
-    const uint64_t size = target.GetSize();
-    ++traffic.bufferUploads;
-    traffic.bufferUploadBytes += size;
-    if (target.GetDesc().target & kGfxBufferTargetVertex)
-    {
-        ++traffic.vertexBufferUploads;
-        traffic.vertexBufferUploadBytes += size;
-    }
-    if (target.GetDesc().target & kGfxBufferTargetIndex)
-    {
-        ++traffic.indexBufferUploads;
-        traffic.indexBufferUploadBytes += size;
-    }
-}
-
-void GfxDeviceMetal::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
-{
-    UpdateBuffer(buffer, data, flags);
-}
-
-void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
-{
-    FAIL_IF_V(buffer == nullptr, nullptr, "BeginBufferWrite without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    if (offset == 0 && size == 0)
-        size = static_cast<uint32_t>(target.GetSize());
-    FAIL_IF_V(uint64_t(offset) + size > target.GetSize() || target.Bytes() == nullptr, nullptr,
-              "BeginBufferWrite: %u bytes at %u do not fit a buffer of %llu bytes", size, offset,
-              static_cast<unsigned long long>(target.GetSize()));
-    target.writeOffset = offset;
-    target.writeSize = size;
-    return target.Bytes() + offset;
-}
-
-void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, uint32_t /*bytesWritten*/)
-{
-    FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    target.writeOffset = target.writeSize = 0;
-}
-
-void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
-{
-    if (buffer == nullptr)
-        return;
-    // Only this buffer's own entry goes: another buffer's under the same handle stays.
-    auto found = m_BuffersByHandle.find(buffer->GetComputeBufferID());
-    if (found != m_BuffersByHandle.end() && found->second == buffer)
-        m_BuffersByHandle.erase(found);
-    TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
 }
 
 MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)

@@ -7,7 +7,7 @@
 // state setters only record; the render encoder is opened lazily (BeforeDrawCall) and ended by
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 #include <vector>
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -27,6 +27,7 @@ class MemoryPool;
 class MetalScratchBuffer;
 class MetalHeapAllocator;
 class TexturesMetal;
+class BufferMetal;
 struct MetalScratchChunk;
 class MTLDevice;
 class MTLBuffer;
@@ -215,7 +216,30 @@ public:
     void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    // A write of a usage-4 buffer that never waits; null (logged) for other buffers and before
+    // the buffer has storage.
+    void* BeginBufferWriteDiscard(GfxBuffer* buffer, uint32_t offset, uint32_t size);
+    void EndBufferWriteDiscard(GfxBuffer* buffer, uint32_t bytesWritten);
     void DeleteBuffer(GfxBuffer* buffer) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // Compute buffers: data after the 4-byte counter header; the CPU waits for GPU writers.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value);
+    void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
+    // Storage of a buffer: (re)made, filled with data when given.
+    void InitBufferStorage(BufferMetal& buffer, const void* data, bool external);
+    // The CPU address of a write (moving a rotating buffer the GPU may still read to fresh
+    // storage); null (logged) when the range does not fit.
+    void* MapForWrite(BufferMetal& buffer, uint64_t offset, uint64_t length, bool noOverwrite);
+    void FinishWrite(BufferMetal& buffer, uint64_t length);
+    // The compute buffer registry (insert keeps an entry already under the ID; removal only of
+    // the buffer's own entry).
+    void RegisterComputeBuffer(BufferMetal* buffer);
+    void UnregisterComputeBuffer(BufferMetal* buffer);
+    BufferMetal* FindComputeBuffer(uint32_t id) const;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
     void BeginFrame() override;
@@ -258,8 +282,9 @@ public:
     // stereo, with doubled instances in instanced stereo).
     void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
 
-    // The Metal buffer of a device buffer's compute handle, null when no live buffer has it.
-    MTLBuffer* FindMTLBufferByHandle(uint32_t handle) const;
+    // The Metal buffer of a compute buffer's handle (marked used in the frame), null when no
+    // registered buffer has it.
+    MTLBuffer* FindMTLBufferByHandle(uint32_t handle);
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
@@ -276,8 +301,10 @@ private:
     MetalScratchBuffer* m_ScratchPrivate = nullptr;
     MetalRetiredChunks m_RetiredChunks;
     MetalHeapAllocator* m_Heaps = nullptr;
-    // Live buffers by compute handle (the buffer parameters of programs name them so).
-    std::unordered_map<uint32_t, GfxBuffer*> m_BuffersByHandle;
+    void CountBufferUpload(const GfxBuffer& buffer, uint64_t size);
+
+    // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
+    std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     uint64_t m_PresentCount = 0;
     // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
     uint64_t m_LastPresentEnd = 0;

@@ -97,7 +97,9 @@ protected:
         GfxBufferDesc desc;
         desc.size = 36;
         desc.stride = 12;
-        return m_Device->CreateBuffer(desc);
+        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(buffer, nullptr, 0); // storage, no contents
+        return buffer;
     }
     static DrawBuffersRange TriangleRange()
     {
@@ -370,6 +372,7 @@ TEST_F(RenderPipelineCacheTest, RangesDrawOneInstanceAtLeastAndMoveStreamsByThei
     desc.size = 32 * 16;
     desc.stride = 32;
     GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
     DrawBuffersRange ranges[2] = {TriangleRange(), TriangleRange()};
     ranges[0].instanceCount = 0;
     ranges[1].baseVertex = 10;

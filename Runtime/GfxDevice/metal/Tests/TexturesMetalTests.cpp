@@ -368,6 +368,8 @@ TEST_F(TexturesMetalTest, ProgramTextureAndBufferParametersAreBound)
     desc.target = kGfxBufferTargetCompute;
     GfxBuffer* buffer = m_Device->CreateBuffer(desc);
     ASSERT_NE(buffer, nullptr);
+    m_Device->UpdateBuffer(buffer, nullptr, 0);
+    ASSERT_NE(m_Device->FindMTLBufferByHandle(buffer->GetComputeBufferID()), nullptr);
 
     GpuProgramParameters params;
     params.AddTextureParam("_TexturesMetalMain", 3, 2, false, 2, nullptr);
