@@ -218,12 +218,6 @@ void GfxDeviceMetalBase::SetForceCullMode(int cullMode)
     m_RasterDirty = true;
 }
 
-void GfxDeviceMetalBase::SetScissorRect(const Rectf& rect)
-{
-    m_Scissor = rect;
-    m_ScissorEnabled = true;
-}
-
 RenderSurfaceBase* GfxDeviceMetalBase::GetActiveRenderColorSurface(int index) const
 {
     return index >= 0 && static_cast<uint32_t>(index) < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index] : nullptr;
@@ -255,54 +249,6 @@ void GfxDeviceMetalBase::SplitCommandBuffer()
 {
     if (GetGraphicsCaps().metalCaps.splitCommandBufferCommits)
         m_Context.RequestCommit();
-}
-
-void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
-{
-    SplitCommandBuffer();
-    // A target change ends the pass of the previous targets.
-    m_Context.EndRenderEncoding();
-    m_ActiveTargets = setup;
-    m_BackBufferNeedsPass = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer != 0 &&
-                            setup.colorLoadAction[0] == kLoadActionClear;
-}
-
-MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
-{
-    if (MTLRenderCommandEncoder* open = m_Context.GetRenderEncoder())
-        return open;
-    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
-    const MetalPendingClear& clear = m_Context.PendingClear();
-    const bool pendingClear = m_Context.PendingRenderPass();
-    for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < static_cast<uint32_t>(kMTLMaxColorAttachments); ++i)
-    {
-        RenderSurfaceBase* surface = m_ActiveTargets.color[i];
-        if (surface == nullptr)
-            continue;
-        MTLRenderPassAttachment& attachment = pass->colorAttachments[i];
-        if (surface->backBuffer != 0)
-            attachment.setTexture(GetMetalShellServices().acquireMainDrawableTexture());
-        const bool clears = (pendingClear && (clear.flags & 1) != 0) || m_ActiveTargets.colorLoadAction[i] == kLoadActionClear;
-        attachment.loadAction = clears ? MTLLoadActionClear : m_ActiveTargets.colorLoadAction[i] == kLoadActionDontCare ? MTLLoadActionDontCare : MTLLoadActionLoad;
-        if (pendingClear && (clear.flags & 1) != 0)
-            attachment.clearColor = MTLClearColorMake(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
-        attachment.storeAction = GetGraphicsCaps().metalCaps.hasDeferredStoreActions ? MTLStoreActionUnknown : MTLStoreActionStore;
-    }
-    if (pendingClear)
-    {
-        pass->depthAttachment.clearDepth = clear.depth;
-        pass->stencilAttachment.clearStencil = clear.stencil;
-    }
-    m_BackBufferNeedsPass = false;
-    MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
-    if (encoder != nullptr)
-    {
-        m_TexturesWhole = true;
-        OnRenderEncoderBegun(pass);
-    }
-    m_RasterDirty = true;
-    m_DepthStencilDirty = true;
-    return encoder;
 }
 
 void GfxDeviceMetalBase::ApplyTextureBindings(MTLRenderCommandEncoder* encoder)
@@ -479,23 +425,6 @@ void GfxDeviceMetalBase::SetStereoConstants(int eye, uint32_t flags)
         bindings.WriteConstants(globalsEntry, 0, &block, sizeof(block));
     }
     bindings.BindConstantBuffers();
-}
-
-void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
-{
-    if (m_Context.GetRenderEncoder() == nullptr && (m_BackBufferNeedsPass || m_Context.PendingRenderPass()) &&
-        m_ActiveTargets.colorCount > 0)
-        EnsureRenderEncoder();
-    m_Context.EndRenderEncoding();
-    if (!keepTargets)
-    {
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = GetBackBufferColorSurface();
-        backBuffer.depth = GetBackBufferDepthSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.cubeFace = -1;
-        m_ActiveTargets = backBuffer;
-    }
 }
 
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)

@@ -92,10 +92,10 @@ public:
     void SetBackfaceMode(bool oddNegativeScale) override;
     void SetInvertProjectionMatrix(bool invert) override;
     void SetDepthBias(float bias, float slopeBias) override;
-    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void SetViewport(const Rectf& rect) override;
     const Rectf& GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const Rectf& rect) override;
-    void DisableScissor() override { m_ScissorEnabled = false; }
+    void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_Scissor; }
     // Binds the textures and samplers of a stage (sent at the next draw).
@@ -106,14 +106,19 @@ public:
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
+    // Colour attachments that are the surface (and the depth attachment) keep nothing at the end.
+    void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
-    uint32_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceBase); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    // False when no main texture could be made.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
+    // Dynamic resolution: re-creates the surface's textures at the scaled size.
+    void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          GraphicsFormat format, int mipCount, uint32_t flags) override;
     void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
@@ -149,7 +154,7 @@ public:
 
     // Single-pass stereo entries (also reached through the stereo interface).
     using GfxDevice::SetStereoViewport;
-    void SetStereoViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void SetStereoViewport(const Rectf& rect) override { SetViewport(rect); }
     void EnableStereoScissor() override { m_ScissorEnabled = true; }
     void SetStereoScissorRect(const Rectf& rect) override;
     // Writes the eye index (0 for both eyes) and, unless flags asks for the index alone, the
@@ -170,11 +175,27 @@ public:
 
     // Ends the command buffer at a render-target change when splitting is on.
     virtual void SplitCommandBuffer();
-    // Ends the open pass; without keepTargets the back buffer becomes the pending target. A
-    // back buffer still to be cleared this frame gets its clear pass first.
+    // Ends the open pass (building the mip chains of targets that ask for it); without
+    // keepTargets the back buffer becomes the pending target. A recorded clear with no pass
+    // open runs as an empty pass.
     void EndCurrentPass(bool keepTargets);
     // The render encoder of the current targets (the drawable is taken for the back buffer).
     MTLRenderCommandEncoder* EnsureRenderEncoder();
+    // The pass of the current targets with its load, store and resolve actions (autoreleased).
+    MTLRenderPassDescriptor* BuildRenderPassDescriptor();
+    // Ends the pass and records new targets; no encoder is begun until a draw or clear needs it.
+    // Clear values (colours for the colour count, a depth then a stencil) may be null.
+    void SwitchRenderTargets(const GfxRenderTargetSetup& setup, const float (*colors)[4], const float* depth,
+                             const uint32_t* stencil);
+    // The surface a back-buffer proxy stands for (the surface itself otherwise).
+    RenderSurfaceBase* ResolveSurfaceProxy(RenderSurfaceBase* surface);
+    // Begins the render encoder of a pass and re-sends bindings, viewport and scissor.
+    MTLRenderCommandEncoder* BeginRenderEncoderWithDescriptor(MTLRenderPassDescriptor* descriptor);
+    void ApplyViewport();
+    void ApplyScissor();
+    // The setup's colour surface 0 size (scaled when it has both scaled sides), shifted by its mip level.
+    void TargetSize(int& width, int& height) const;
+    const GfxRenderTargetSetup& GetActiveTargets() const { return m_ActiveTargets; }
 
 protected:
     static MTLBuffer* FindMTLBufferOfHandle(void* owner, uint32_t handle);
@@ -203,6 +224,10 @@ protected:
     bool m_DepthStencilDirty = true;
     // The back buffer still needs this frame's clear pass.
     bool m_BackBufferNeedsPass = false;
+    // Clear values of the last target switch.
+    float m_TargetClearColors[kMaxColorRenderTargets][4] = {};
+    float m_TargetClearDepth = 0.0f;
+    uint32_t m_TargetClearStencil = 0;
 };
 
 class GfxDeviceMetal : public GfxDeviceMetalBase
