@@ -74,10 +74,12 @@ void ValidateSampleCount(const MTLDevice* device, RenderSurfaceMetal& surface)
 
 uint32_t GetMetalDepthPixelFormat(int depthFormat, int osVersion)
 {
+    // The device's depth buffers are 32-bit float (the formats its pixel-format table has); the
+    // 24-bit format with stencil becomes 32-bit float depth with 8-bit stencil.
     if (depthFormat == 1)
-        return GetMetalPixelFormat(kFormatD16_UNorm, osVersion);
+        return GetMetalPixelFormat(kFormatD32_SFloat, osVersion);
     if (depthFormat >= 2)
-        return GetMetalPixelFormat(kFormatD24_UNorm_S8_UInt, osVersion);
+        return GetMetalPixelFormat(kFormatD32_SFloat_S8_UInt, osVersion);
     return MTLPixelFormatInvalid;
 }
 

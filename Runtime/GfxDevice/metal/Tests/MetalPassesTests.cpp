@@ -1,0 +1,224 @@
+// Render surfaces and render passes on the Metal device: levels and slices, clear values, store
+// actions, empty clear passes, sample counts and scaled surfaces.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Platform/Foundation/NSAutoreleasePool.h"
+#include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLRenderPassDescriptor.h"
+#include "Platform/Metal/MTLTexture.h"
+#include "Runtime/GfxDevice/metal/MetalRenderPass.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+class MetalPassesTest : public MetalDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Device->SetRenderTargets(BackBufferTargets());
+        for (RenderSurfaceBase*& surface : m_Surfaces)
+            m_Device->DestroyRenderSurface(surface);
+        MetalDeviceTest::TearDown();
+    }
+    RenderSurfaceMetal* PassesColorSurface(int width, int height, int samples, GraphicsFormat format, uint32_t flags = 0)
+    {
+        RenderSurfaceBase* surface =
+            m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), width, height, samples, 1, -1, 2, format, flags);
+        m_Surfaces.push_back(surface);
+        return AsMetalSurface(surface);
+    }
+    RenderSurfaceMetal* PassesDepthSurface(int width, int height, int samples)
+    {
+        RenderSurfaceBase* surface = m_Device->CreateRenderDepthSurface(0, width, height, samples, 1, 2, 2, 0);
+        m_Surfaces.push_back(surface);
+        return AsMetalSurface(surface);
+    }
+    GfxRenderTargetSetup BackBufferTargets()
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = m_Device->GetBackBufferColorSurface();
+        setup.depth = m_Device->GetBackBufferDepthSurface();
+        setup.colorCount = 1;
+        return setup;
+    }
+    static GfxRenderTargetSetup Targets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = color != nullptr ? 1 : 0;
+        return setup;
+    }
+
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+
+TEST_F(MetalPassesTest, AttachmentsRenderTheClampedLevelAndTheirSlice)
+{
+    MTLTextureDescriptor* descriptor =
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 16, 16, true);
+    descriptor->mipmapLevelCount = 4;
+    MTLTexture* texture = m_Shell.device->newTextureWithDescriptor(descriptor);
+    struct Case
+    {
+        uint32_t dimension;
+        int mip, face, slice;
+        uint64_t level, expectedSlice, plane;
+    } cases[] = {
+        {4, 0, 7, 0, 0, 5, 0}, {4, 0, -1, 0, 0, 0, 0}, {2, 9, -1, 3, 3, 0, 0}, {2, -2, 0, 0, 0, 0, 0},
+        {5, 1, 0, 3, 1, 3, 0}, {3, 0, 0, 2, 0, 0, 2},  {6, 0, 0, -4, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase surface = {};
+        surface.dimension = c.dimension;
+        MTLRenderPassAttachment attachment;
+        attachment.slice = 9;
+        SetAttachmentLevelAndSlice(attachment, surface, c.mip, c.face, c.slice, texture);
+        EXPECT_EQ(attachment.level, c.level) << "dimension " << c.dimension << " mip " << c.mip;
+        EXPECT_EQ(attachment.slice, c.expectedSlice) << "dimension " << c.dimension << " face " << c.face;
+        EXPECT_EQ(attachment.depthPlane, c.plane) << "dimension " << c.dimension;
+    }
+    texture->release();
+}
+
+TEST_F(MetalPassesTest, StoreActionsFollowTheSetupAndTheResolve)
+{
+    GetGraphicsCaps().metalCaps.hasStoreAndResolve = true;
+    struct Case
+    {
+        uint8_t store;
+        uint32_t renderFlags;
+        uint32_t storage;
+        bool resolve;
+        MTLStoreAction expected;
+    } cases[] = {
+        {kStoreActionStore, 0, MTLStorageModePrivate, false, MTLStoreActionStore},
+        {kStoreActionDontCare, 0, MTLStorageModePrivate, false, MTLStoreActionDontCare},
+        {kStoreActionStore, 0, MTLStorageModePrivate, true, MTLStoreActionStoreAndMultisampleResolve},
+        {kStoreActionResolve, 0, MTLStorageModePrivate, true, MTLStoreActionMultisampleResolve},
+        {kStoreActionStore, 0, MTLStorageModeMemoryless, true, MTLStoreActionMultisampleResolve},
+        {kStoreActionDontCare, 0, MTLStorageModePrivate, true, MTLStoreActionMultisampleResolve},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseStoreActionMetal(c.store, c.renderFlags, c.storage, c.resolve, 0), c.expected)
+            << "store " << int(c.store) << " resolve " << c.resolve;
+    GetGraphicsCaps().metalCaps.hasStoreAndResolve = false;
+    EXPECT_EQ(ChooseStoreActionMetal(kStoreActionStore, 0, MTLStorageModePrivate, true, 0),
+              MTLStoreActionMultisampleResolve);
+}
+
+TEST_F(MetalPassesTest, DepthClearsReverseAndDeferredStoresKeepTheResolveTexture)
+{
+    GetGraphicsCaps().metalCaps.hasDeferredStoreActions = true;
+    NSAutoreleasePool pool;
+    RenderSurfaceMetal* color = PassesColorSurface(8, 8, 4, kFormatRGBA8_UNorm);
+    RenderSurfaceMetal* depth = PassesDepthSurface(8, 8, 4);
+    ASSERT_NE(color->mainTexture, nullptr);
+    ASSERT_NE(color->resolveTexture, nullptr);
+    ASSERT_NE(depth->mainTexture, nullptr);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(Targets(color, depth));
+    const ColorRGBAf black(0, 0, 0, 1);
+    m_Device->Clear(3, &black, 1.0f, 0);
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    const MTLRenderPassDescriptor& pass = encoder->passDescriptor();
+    EXPECT_EQ(pass.depthAttachment.clearDepth, 0.0);
+    EXPECT_EQ(pass.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_EQ(pass.colorAttachments[0].storeAction, MTLStoreActionUnknown);
+    EXPECT_EQ(pass.colorAttachments[0].resolveTexture(), color->resolveTexture);
+    EXPECT_EQ(pass.colorAttachments[0].texture(), color->mainTexture);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalPassesTest, ARecordedClearWithoutDrawRunsAsAnEmptyPass)
+{
+    RenderSurfaceMetal* color = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(color->mainTexture, nullptr);
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->SetRenderTargets(Targets(color, nullptr));
+        const ColorRGBAf red(1, 0, 0, 1);
+        m_Device->Clear(1, &red, 1.0f, 0);
+        EXPECT_EQ(m_Device->GetCommandContext().GetRenderEncoder(), nullptr) << "the clear is only recorded";
+        m_Device->SetRenderTargets(BackBufferTargets());
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    uint8_t texels[64] = {};
+    ASSERT_TRUE(color->mainTexture->getBytes(texels, 16, MTLRegionMake2D(0, 0, 4, 4), 0));
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(texels[4 * i], 255) << "texel " << i;
+        EXPECT_EQ(texels[4 * i + 1], 0) << "texel " << i;
+        EXPECT_EQ(texels[4 * i + 3], 255) << "texel " << i;
+    }
+}
+
+TEST_F(MetalPassesTest, EqualAttachmentFormatsShareAnIndexFromZero)
+{
+    MetalAttachmentFormats a;
+    a.color[0] = 80;
+    a.colorCount = 1;
+    MetalAttachmentFormats b = a;
+    b.depth = 252;
+    const uint16_t first = m_Device->InternAttachmentFormats(a);
+    EXPECT_EQ(m_Device->InternAttachmentFormats(b), first + 1);
+    EXPECT_EQ(m_Device->InternAttachmentFormats(a), first);
+    // A fresh device starts at 0.
+    TEVRA_DELETE(m_Device, kMemGfxDevice);
+    m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+    ASSERT_NE(m_Device, nullptr);
+    EXPECT_EQ(m_Device->InternAttachmentFormats(b), 0u);
+}
+
+TEST_F(MetalPassesTest, SampleCountsAreThoseTheDeviceRenders)
+{
+    const bool two = m_Shell.device->supportsTextureSampleCount(2);
+    struct Case
+    {
+        int asked, expected;
+    } cases[] = {{0, 1}, {1, 1}, {2, two ? 2 : 4}, {4, 4}, {8, 4}, {16, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSupportedSampleCount(m_Shell.device, c.asked), c.expected) << c.asked;
+    RenderSurfaceMetal* surface = PassesColorSurface(4, 4, 8, kFormatRGBA8_UNorm);
+    EXPECT_EQ(surface->samples, 4);
+    ASSERT_NE(surface->mainTexture, nullptr);
+    EXPECT_EQ(surface->mainTexture->sampleCount(), 4u);
+}
+
+TEST_F(MetalPassesTest, ScaledSurfacesAreRecreatedOncePerSize)
+{
+    RenderSurfaceMetal* surface = PassesColorSurface(1000, 500, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(surface->mainTexture, nullptr);
+    m_Device->SetSurfaceScale(surface, 0.75f, 0.75f);
+    EXPECT_EQ(surface->scaledWidth, 750);
+    EXPECT_EQ(surface->scaledHeight, 375);
+    ASSERT_NE(surface->mainTexture, nullptr);
+    EXPECT_EQ(surface->mainTexture->width(), 750u);
+    EXPECT_EQ(surface->mainTexture->height(), 375u);
+    EXPECT_EQ(surface->contentsLost, 1);
+    MTLTexture* scaled = surface->mainTexture;
+    m_Device->SetSurfaceScale(surface, 0.75f, 0.75f);
+    EXPECT_EQ(surface->mainTexture, scaled) << "the same scale changes nothing";
+    EXPECT_EQ(surface->width, 1000);
+}
+
+TEST_F(MetalPassesTest, SurfacesWithoutAMainTextureReportFailure)
+{
+    LogCapture capture;
+    RenderSurfaceMetal* surface = PassesColorSurface(4, 4, 1, kFormatNone);
+    EXPECT_NE(surface->flags & kSurfaceCreateFailed, 0u);
+    EXPECT_EQ(surface->mainTexture, nullptr);
+    RenderSurfaceMetal* srgb = PassesColorSurface(4, 4, 1, kFormatRGBA8_SRGB);
+    EXPECT_EQ(srgb->colorFormat, kFormatRGBA8_UNorm) << "sRGB targets render linear unless asked to keep it";
+}
+} // namespace
