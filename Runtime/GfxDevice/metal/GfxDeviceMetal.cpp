@@ -560,6 +560,7 @@ bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, co
     key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
     key.blendState = m_BlendState;
     key.attachmentFormatIndex = m_PassFormats;
+    key.fragmentRemap = m_RemapKey;
     key.firstVertexBufferIndex = MetalFirstVertexBufferIndex(programs.parameters[kShaderVertex]);
     if (vertex->GetPatchType() != 0)
         key.flags |= metal::kPipeKeyTessellation;

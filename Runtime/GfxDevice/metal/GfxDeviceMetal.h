@@ -144,7 +144,18 @@ public:
     // Sends the vertex and fragment textures and samplers bound since the last draw (all of them
     // on a new render encoder).
     void ApplyTextureBindings(MTLRenderCommandEncoder* encoder);
+    // New targets switch; the same targets keep the open pass (discarded attachments stay so).
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    // Native render passes: the attachments become the targets with their clear values, and each
+    // sub-pass sets the remap key of the fragment programs' inputs and outputs.
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
+    uint64_t GetRemapKey() const { return m_RemapKey; }
+    // A fence passes when the frame it was inserted in has completed on the GPU.
+    void InsertGPUFence(GPUFence* fence, int stage, int value) override;
+    bool HasGPUFencePassed(uint64_t fenceHandle) const override;
+    static bool SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b);
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void*) override {}
     int GetDisplayWidth() const override;
@@ -224,6 +235,9 @@ protected:
     bool m_DepthStencilDirty = true;
     // The back buffer still needs this frame's clear pass.
     bool m_BackBufferNeedsPass = false;
+    // The sub-pass remap key (identity outside sub-passes) and the pass's depth attachment index.
+    uint64_t m_RemapKey = 0x0123456701234567ull;
+    int m_PassDepthIndex = -1;
     // Clear values of the last target switch.
     float m_TargetClearColors[kMaxColorRenderTargets][4] = {};
     float m_TargetClearDepth = 0.0f;
@@ -335,6 +349,11 @@ private:
     uint64_t m_LastPresentEnd = 0;
     uint64_t m_PreviousPresentEnd = 0;
 };
+
+// The remap key of a sub-pass: output k (high half) and input k (low half) in nibble k from the
+// most significant end of each half; attachments after the depth attachment move down by one and
+// an input that is the depth attachment reads as 7 (then moved down too).
+uint64_t MakeSubPassRemapKeyMetal(const RenderPassSetup::SubPass& subPass, int depthIndex);
 
 // The device for the shell's MTLDevice; null (nothing else done) when the shell has none.
 GfxDevice* CreateGfxDeviceMetal();

@@ -4,9 +4,12 @@
 // and the render surfaces' textures.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalRenderPass.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
@@ -301,16 +304,139 @@ void GfxDeviceMetalBase::SwitchRenderTargets(const GfxRenderTargetSetup& setup, 
                             setup.colorLoadAction[0] == kLoadActionClear;
 }
 
+bool GfxDeviceMetalBase::SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b)
+{
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
+        if (a.color[i] != b.color[i])
+            return false;
+    return a.depth == b.depth && a.colorCount == b.colorCount && a.mipLevel == b.mipLevel && a.cubeFace == b.cubeFace &&
+           a.depthSlice == b.depthSlice;
+}
+
 void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
 {
+    if (!SameTargets(setup, m_ActiveTargets))
+    {
+        ++m_Stats.state.renderTargetChanges;
+        SplitCommandBuffer();
+        SwitchRenderTargets(setup, nullptr, nullptr, nullptr);
+        return;
+    }
+    // The same targets: the open pass stays; a pending clear happens now.
+    if (m_Context.PendingRenderPass())
+        EnsureRenderEncoder();
+    GfxRenderTargetSetup kept = setup;
+    for (uint32_t i = 0; i < kept.colorCount && i < static_cast<uint32_t>(kMaxColorRenderTargets); ++i)
+        if (m_ActiveTargets.colorStoreAction[i] == kStoreActionDontCare)
+            kept.colorStoreAction[i] = kStoreActionDontCare; // discarded attachments stay discarded
+    if (m_ActiveTargets.depthStoreAction == kStoreActionDontCare)
+        kept.depthStoreAction = kStoreActionDontCare;
+    m_ActiveTargets = kept;
+    // A back buffer asked to clear again (a new frame on the same targets) still gets its pass.
+    if (m_Context.GetRenderEncoder() == nullptr && kept.colorCount > 0 && kept.color[0] != nullptr &&
+        kept.color[0]->backBuffer != 0 && kept.colorLoadAction[0] == kLoadActionClear)
+        m_BackBufferNeedsPass = true;
+}
+
+void GfxDeviceMetalBase::BeginRenderPassImpl(const RenderPassSetup& setup)
+{
+    GfxRenderTargetSetup targets;
+    float colors[kMaxColorRenderTargets][4] = {};
+    float depth = 0.0f;
+    uint32_t stencil = 0;
+    m_PassDepthIndex = setup.depthAttachment;
+    for (size_t a = 0; a < setup.attachments.size(); ++a)
+    {
+        const RenderPassSetup::Attachment& attachment = setup.attachments[a];
+        if (static_cast<int>(a) == setup.depthAttachment)
+        {
+            targets.depth = attachment.surface;
+            targets.depthLoadAction = static_cast<uint8_t>(attachment.loadAction);
+            targets.depthStoreAction = static_cast<uint8_t>(attachment.storeAction);
+            depth = attachment.ClearDepth();
+            stencil = attachment.ClearStencil();
+            continue;
+        }
+        if (targets.colorCount >= static_cast<uint32_t>(kMaxColorRenderTargets))
+            continue;
+        const uint32_t c = targets.colorCount++;
+        targets.color[c] = attachment.surface;
+        targets.colorLoadAction[c] = static_cast<uint8_t>(attachment.loadAction);
+        targets.colorStoreAction[c] = static_cast<uint8_t>(attachment.storeAction);
+        memcpy(colors[c], attachment.clearValue, sizeof(colors[c]));
+    }
+    if (!setup.attachments.empty())
+    {
+        targets.cubeFace = setup.attachments[0].CubeFace();
+        targets.mipLevel = setup.attachments[0].MipLevel();
+        targets.depthSlice = setup.attachments[0].DepthSlice();
+    }
+    ++m_Stats.state.renderTargetChanges;
+    SwitchRenderTargets(targets, colors, &depth, &stencil);
     SplitCommandBuffer();
-    SwitchRenderTargets(setup, nullptr, nullptr, nullptr);
+    NextSubPassImpl();
+}
+
+uint64_t MakeSubPassRemapKeyMetal(const RenderPassSetup::SubPass& subPass, int depthIndex)
+{
+    uint64_t outputs = 0;
+    uint64_t inputs = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        int out = i;
+        if (i < subPass.colorCount)
+        {
+            out = subPass.colors[i];
+            if (depthIndex >= 0 && out > depthIndex)
+                --out;
+        }
+        int in = i;
+        if (i < subPass.inputCount)
+        {
+            in = subPass.inputs[i] == depthIndex ? 7 : subPass.inputs[i];
+            if (depthIndex >= 0 && in > depthIndex)
+                --in;
+        }
+        // Entry k is nibble k from the most significant end of its half.
+        outputs |= static_cast<uint64_t>(out & 0xF) << (28 - 4 * i);
+        inputs |= static_cast<uint64_t>(in & 0xF) << (28 - 4 * i);
+    }
+    return (outputs << 32) | inputs;
+}
+
+void GfxDeviceMetalBase::NextSubPassImpl()
+{
+    const int index = GetCurrentSubPassIndex();
+    if (index < 0 || index >= static_cast<int>(m_RenderPass.subPasses.size()))
+        return;
+    m_RemapKey = MakeSubPassRemapKeyMetal(m_RenderPass.subPasses[index], m_PassDepthIndex);
+}
+
+void GfxDeviceMetalBase::EndRenderPassImpl()
+{
+    m_RemapKey = kMetalIdentityRemapKey;
+    m_PassDepthIndex = -1;
+}
+
+void GfxDeviceMetalBase::InsertGPUFence(GPUFence* fence, int /*stage*/, int /*value*/)
+{
+    if (fence == nullptr)
+        return;
+    const uint32_t current = GetMetalCurrentFrame();
+    const uint32_t completed = GetMetalLastCompletedFrame();
+    fence->SetHandle(completed >= current ? completed + 1 : current);
+}
+
+bool GfxDeviceMetalBase::HasGPUFencePassed(uint64_t fenceHandle) const
+{
+    return GetMetalLastCompletedFrame() >= fenceHandle;
 }
 
 void GfxDeviceMetalBase::DiscardContents(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
+    surface->loadAction = kLoadActionDontCare;
     for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < static_cast<uint32_t>(kMaxColorRenderTargets); ++i)
         if (m_ActiveTargets.color[i] == surface)
             m_ActiveTargets.colorStoreAction[i] = kStoreActionDontCare;

@@ -8,6 +8,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/metal/MetalRenderPass.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
@@ -220,5 +221,107 @@ TEST_F(MetalPassesTest, SurfacesWithoutAMainTextureReportFailure)
     EXPECT_EQ(surface->mainTexture, nullptr);
     RenderSurfaceMetal* srgb = PassesColorSurface(4, 4, 1, kFormatRGBA8_SRGB);
     EXPECT_EQ(srgb->colorFormat, kFormatRGBA8_UNorm) << "sRGB targets render linear unless asked to keep it";
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalPassesTest, TheSameTargetsKeepTheirEncoderAndDiscardsStay)
+{
+    NSAutoreleasePool pool;
+    RenderSurfaceMetal* color = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(Targets(color, nullptr));
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    RenderSurfaceBase* discarded = color;
+    m_Device->DiscardContents(discarded);
+    GfxRenderTargetSetup again = Targets(color, nullptr);
+    again.colorLoadAction[0] = kLoadActionLoad;
+    m_Device->SetRenderTargets(again);
+    EXPECT_EQ(m_Device->GetCommandContext().GetRenderEncoder(), encoder) << "one encoder for the same targets";
+    EXPECT_EQ(m_Device->GetActiveTargets().colorStoreAction[0], kStoreActionDontCare);
+    EXPECT_EQ(m_Device->GetActiveTargets().colorLoadAction[0], kLoadActionLoad) << "the new set-up is recorded";
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalPassesTest, SubPassesRemapAttachmentsAroundTheDepthAttachment)
+{
+    struct Case
+    {
+        std::vector<int> colors;
+        std::vector<int> inputs;
+        int depth;
+        uint64_t key;
+    } cases[] = {
+        {{}, {}, -1, 0x0123456701234567ull},
+        {{2}, {}, 1, 0x1123456701234567ull},
+        {{0, 2}, {1}, 1, 0x0123456761234567ull},
+        // Output 3 after depth 0 is 2; inputs 0 (the depth: 7, then 6) and 2 (1).
+        {{3}, {0, 2}, 0, 0x2123456761234567ull},
+    };
+    for (const Case& c : cases)
+    {
+        RenderPassSetup::SubPass subPass = {};
+        subPass.colorCount = static_cast<int>(c.colors.size());
+        for (size_t i = 0; i < c.colors.size(); ++i)
+            subPass.colors[i] = c.colors[i];
+        subPass.inputCount = static_cast<int>(c.inputs.size());
+        for (size_t i = 0; i < c.inputs.size(); ++i)
+            subPass.inputs[i] = c.inputs[i];
+        EXPECT_EQ(MakeSubPassRemapKeyMetal(subPass, c.depth), c.key) << std::hex << c.key;
+    }
+
+    // Through the device: three attachments, depth at 1; the draw's key leaves with the pass.
+    RenderSurfaceMetal* first = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    RenderSurfaceMetal* second = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    RenderSurfaceMetal* depth = PassesDepthSurface(4, 4, 1);
+    RenderPassSetup setup;
+    RenderPassSetup::Attachment attachment = {};
+    for (RenderSurfaceBase* surface : {static_cast<RenderSurfaceBase*>(first), static_cast<RenderSurfaceBase*>(depth),
+                                       static_cast<RenderSurfaceBase*>(second)})
+    {
+        attachment.surface = surface;
+        setup.attachments.push_back(attachment);
+    }
+    setup.depthAttachment = 1;
+    RenderPassSetup::SubPass subPass = {};
+    subPass.colorCount = 1;
+    subPass.colors[0] = 2;
+    setup.subPasses.push_back(subPass);
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    m_Device->BeginRenderPass(setup);
+    EXPECT_EQ(m_Device->GetRemapKey(), 0x1123456701234567ull);
+    EXPECT_EQ(m_Device->GetActiveTargets().colorCount, 2u);
+    EXPECT_EQ(m_Device->GetActiveTargets().depth, depth);
+    m_Device->EndRenderPass();
+    EXPECT_EQ(m_Device->GetRemapKey(), 0x0123456701234567ull);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalPassesTest, FencesPassOnceTheirFramesHandlerRan)
+{
+    const bool ownManager = GPUFenceManager::Get() == nullptr;
+    if (ownManager)
+        GPUFenceManager::Initialize();
+    GPUFence* fence = GPUFenceManager::Get()->CreateFence(0);
+    ASSERT_NE(fence, nullptr);
+    m_Shell.device->setCompletionsHeld(true);
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->InsertGPUFence(fence, 0, 0);
+        m_Device->EndFrame();
+        m_Device->PresentFrame();
+    }
+    const uint64_t handle = fence->GetHandle();
+    EXPECT_FALSE(m_Device->HasGPUFencePassed(handle)) << "the frame's completion is held";
+    m_Shell.device->setCompletionsHeld(false);
+    m_Shell.device->waitUntilIdle();
+    EXPECT_TRUE(m_Device->HasGPUFencePassed(handle));
+    GPUFenceManager::Get()->Poll(*m_Device);
+    if (ownManager)
+        GPUFenceManager::Cleanup();
 }
 } // namespace
