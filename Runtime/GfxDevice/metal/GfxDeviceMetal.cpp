@@ -103,7 +103,10 @@ void GfxDeviceMetalBase::InvalidateState()
 
 void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil)
 {
-    // Recorded while no pass is open; the next render pass clears by its load actions.
+    // Recorded while no pass is open; the next render pass clears by its load actions. An open
+    // pass ends first, so the clear is not lost behind it.
+    if (m_Context.GetRenderEncoder() != nullptr)
+        EndCurrentPass(true);
     MetalPendingClear& clear = m_Context.PendingClear();
     clear.flags = clearFlags;
     if (color != nullptr)

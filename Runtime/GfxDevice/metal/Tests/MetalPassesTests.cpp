@@ -325,3 +325,26 @@ TEST_F(MetalPassesTest, FencesPassOnceTheirFramesHandlerRan)
         GPUFenceManager::Cleanup();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalPassesTest, AClearDuringAPassClearsTheNextPass)
+{
+    NSAutoreleasePool pool;
+    RenderSurfaceMetal* color = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(Targets(color, nullptr));
+    MTLRenderCommandEncoder* first = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->passDescriptor().colorAttachments[0].loadAction, MTLLoadActionLoad);
+    const ColorRGBAf green(0, 1, 0, 1);
+    m_Device->Clear(1, &green, 1.0f, 0);
+    MTLRenderCommandEncoder* second = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    const MTLRenderPassAttachment& attachment = second->passDescriptor().colorAttachments[0];
+    EXPECT_EQ(attachment.loadAction, MTLLoadActionClear);
+    EXPECT_EQ(attachment.clearColor.green, 1.0);
+    m_Device->PresentFrame();
+}
+} // namespace
