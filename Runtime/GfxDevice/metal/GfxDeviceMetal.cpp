@@ -704,6 +704,146 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
     }
 }
 
+MTLRenderCommandEncoder* GfxDeviceMetal::PrepareDraw(const VertexDeclaration* declaration, const uint32_t* strides,
+                                                     int streamCount)
+{
+    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
+    if (encoder == nullptr || !ApplyPipelineState(declaration, strides, streamCount))
+        return nullptr;
+    ApplyTextureBindings(encoder);
+    ApplyRenderState(encoder);
+    m_Stereo.OnBeforeDrawCall();
+    return encoder;
+}
+
+void GfxDeviceMetal::IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer,
+                                       int indexStride, BufferMetal& arguments, uint32_t offset)
+{
+    MTLPrimitiveType type;
+    if (!MetalPrimitiveTypeOf(topology, type) || arguments.GetMTLBuffer() == nullptr)
+        return;
+    const int32_t frame = static_cast<int32_t>(GetMetalCurrentFrame());
+    arguments.m_Storage.frame = frame;
+    const uint64_t at = uint64_t(arguments.GetBaseOffset()) + arguments.m_HeaderOffset + offset;
+    const MTLIndexType indexType = indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+    const bool indexed = indexBuffer != nullptr && indexBuffer->GetMTLBuffer() != nullptr;
+    if (indexed)
+        indexBuffer->m_Storage.frame = frame;
+    if (GetGraphicsCaps().metalCaps.hasIndirectArguments)
+    {
+        if (indexed)
+            encoder->drawIndexedPrimitivesIndirect(type, indexType, indexBuffer->GetMTLBuffer(), indexBuffer->GetBaseOffset(),
+                                                   arguments.GetMTLBuffer(), at);
+        else
+            encoder->drawPrimitivesIndirect(type, arguments.GetMTLBuffer(), at);
+        return;
+    }
+    // No indirect arguments on this GPU: the values in the buffer now are the draw's.
+    const uint8_t* contents = static_cast<const uint8_t*>(arguments.GetMTLBuffer()->contents());
+    const uint64_t needed = indexed ? 8 : 12;
+    FAIL_IF(contents == nullptr || at + needed > arguments.GetMTLBuffer()->length(),
+            "Metal: the draw arguments at %u do not fit their buffer", offset);
+    uint32_t values[3];
+    memcpy(values, contents + at, needed);
+    if (indexed)
+        encoder->drawIndexedPrimitives(type, values[0], indexType, indexBuffer->GetMTLBuffer(),
+                                       indexBuffer->GetBaseOffset(), values[1] > 0 ? values[1] : 1);
+    else
+        encoder->drawPrimitives(type, values[2], values[0], values[1] > 0 ? values[1] : 1);
+}
+
+void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                         const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                                         ComputeBufferID arguments, uint32_t argumentsOffset)
+{
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (declaration == nullptr || args == nullptr)
+        return;
+    FAIL_IF(streamCount > 8 || streamCount < 0, "Metal: a draw of %d vertex streams (8 at most)", streamCount);
+    uint32_t streamStrides[8] = {};
+    for (int i = 0; i < streamCount; ++i)
+        streamStrides[i] = strides != nullptr ? strides[i]
+                           : vertexBuffers != nullptr && vertexBuffers[i] != nullptr ? vertexBuffers[i]->GetDesc().stride
+                                                                                    : 0;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(declaration, streamStrides, streamCount);
+    if (encoder == nullptr)
+        return;
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+        if (BufferMetal* stream = static_cast<BufferMetal*>(vertexBuffers[i]))
+        {
+            stream->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            bindings.SetBuffer(kMetalStageVertex, first + i, stream->GetMTLBuffer(),
+                               static_cast<int32_t>(stream->GetBaseOffset()), 0);
+        }
+    WriteDrawCallInfo(0, 0);
+    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    const int topology = kPrimitiveTriangles;
+    IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    MTLPrimitiveType type;
+    if (!MetalPrimitiveTypeOf(topology, type) || vertexCount <= 0)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances);
+    AfterDrawCall();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.triangles += instances * MetalPrimitiveCount(topology, static_cast<uint64_t>(vertexCount));
+    stats.vertices += instances * static_cast<uint64_t>(vertexCount);
+}
+
+void GfxDeviceMetal::DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                           int instanceCount, uint32_t firstIndex)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    MTLPrimitiveType type;
+    if (indices == nullptr || indices->GetMTLBuffer() == nullptr || !MetalPrimitiveTypeOf(topology, type) ||
+        indexCount <= 0)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    const uint32_t indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
+    WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+    encoder->drawIndexedPrimitives(type, static_cast<uint64_t>(indexCount),
+                                   indexSize == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16, indices->GetMTLBuffer(),
+                                   uint64_t(indices->GetBaseOffset()) + uint64_t(indexSize) * firstIndex, instances);
+    AfterDrawCall();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.triangles += instances * MetalPrimitiveCount(topology, static_cast<uint64_t>(indexCount));
+    stats.vertices += instances * static_cast<uint64_t>(indexCount);
+}
+
+void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+{
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (args == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset);
+    AfterDrawCall();
+}
+
 MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const
 {
     return index == 0 ? m_ScratchShared : index == 3 ? m_ScratchPrivate : nullptr;

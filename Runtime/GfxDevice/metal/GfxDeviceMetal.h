@@ -317,6 +317,16 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
+    // Draws whose counts come from an arguments buffer (read on the CPU when the GPU cannot take
+    // them), and draws without vertex buffers. An arguments ID of no registered buffer draws
+    // nothing.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                             const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                             ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                               uint32_t firstIndex) override;
     // The body of a buffer draw, reached through the stereo support (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).
     void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
@@ -341,6 +351,11 @@ private:
     MetalRetiredChunks m_RetiredChunks;
     MetalHeapAllocator* m_Heaps = nullptr;
     void CountBufferUpload(const GfxBuffer& buffer, uint64_t size);
+    // The pipeline, textures, state and buffers of a draw; false (nothing drawn) without a
+    // pipeline state.
+    MTLRenderCommandEncoder* PrepareDraw(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount);
+    void IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer, int indexStride,
+                           BufferMetal& arguments, uint32_t offset);
 
     // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;

@@ -466,3 +466,50 @@ TEST_F(RenderPipelineCacheTest, TargetsWithoutDepthGetTheStencilReferenceOnly)
     m_Device->PresentFrame();
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, IndirectDrawsTakeTheirArgumentsFromTheBufferOrTheCpu)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* arguments = m_Device->CreateBuffer(desc);
+    const uint32_t values[4] = {6, 2, 3, 0}; // vertex count, instances, first vertex
+    m_Device->UpdateBuffer(arguments, values, 0);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+
+    for (bool gpuArguments : {true, false})
+    {
+        GetGraphicsCaps().metalCaps.hasIndirectArguments = gpuArguments;
+        m_Shell.device->clearJournal();
+        m_Device->DrawBuffersIndirect(nullptr, 0, &vertices, nullptr, 1, declaration, arguments->GetComputeBufferID(), 0);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        if (gpuArguments)
+            EXPECT_NE(DrawTestLastArguments(journal, "drawPrimitives:indirectBuffer:indirectBufferOffset:"), "")
+                << MTLFormatCalls(journal);
+        else
+            EXPECT_EQ(DrawTestLastArguments(journal, "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:"),
+                      "3 3 6 2 0")
+                << MTLFormatCalls(journal);
+    }
+    // An ID of no registered buffer draws nothing; null geometry draws its count.
+    m_Shell.device->clearJournal();
+    m_Device->DrawBuffersIndirect(nullptr, 0, &vertices, nullptr, 1, declaration, 0x7FFFFFF0u, 0);
+    m_Device->DrawNullGeometry(kPrimitiveTriangles, 9, 0);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    size_t draws = 0;
+    for (const MTLCall& call : journal)
+        draws += call.selector.rfind("drawPrimitives", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(draws, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(DrawTestLastArguments(journal, "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:"),
+              "3 0 9 1 0");
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(arguments);
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
