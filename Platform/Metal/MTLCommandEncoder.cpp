@@ -384,6 +384,11 @@ void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType typ
         ++m_Draws;
 }
 
+void MTLRenderCommandEncoder::setTessellationFactorScale(float scale)
+{
+    Log("setTessellationFactorScale:", "%g", static_cast<double>(scale));
+}
+
 void MTLRenderCommandEncoder::drawPatches(uint64_t controlPoints, uint64_t patchStart, uint64_t patchCount,
                                           MTLBuffer* patchIndexBuffer, uint64_t patchIndexBufferOffset,
                                           uint64_t instanceCount, uint64_t baseInstance)

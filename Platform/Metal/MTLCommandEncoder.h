@@ -94,6 +94,7 @@ public:
     void setVertexSamplerStates(MTLSamplerState* const* samplers, MTLRange range);
     void setFragmentSamplerStates(MTLSamplerState* const* samplers, MTLRange range);
     void setTessellationFactorBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t instanceStride);
+    void setTessellationFactorScale(float scale);
     void drawPrimitives(MTLPrimitiveType type, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount = 1,
                         uint64_t baseInstance = 0);
     void drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, uint64_t indirectOffset);

@@ -8,6 +8,7 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Platform/Metal/MTLStates.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
@@ -651,6 +652,12 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
     ApplyTextureBindings(encoder);
     ApplyRenderState(encoder);
     m_Stereo.OnBeforeDrawCall();
+    const GpuProgramMetal* vertexProgram = dynamic_cast<const GpuProgramMetal*>(m_Context.Programs().programs[kShaderVertex]);
+    if (vertexProgram != nullptr && vertexProgram->GetPatchType() != 0)
+    {
+        DrawBuffersTessellatedImpl(args, encoder);
+        return;
+    }
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
     BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
@@ -844,6 +851,105 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
     AfterDrawCall();
 }
 
+void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, MTLRenderCommandEncoder* encoder)
+{
+    GpuProgramMetal* vertex = dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(m_Context.Programs().programs[kShaderVertex]));
+    MTLFunction* kernel = vertex != nullptr ? vertex->GetPatchKernel() : nullptr;
+    MTLComputeCommandEncoder* compute = kernel != nullptr ? m_Context.GetComputeEncoder() : nullptr;
+    if (compute == nullptr)
+        return; // no patch kernel: nothing can be drawn
+    MTLComputePipelineState*& pipeline = m_TessellationPipelines[kernel];
+    if (pipeline == nullptr)
+    {
+        NSError* error = nullptr;
+        pipeline = m_MTLDevice->newComputePipelineStateWithFunction(kernel, &error);
+        FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
+    }
+    compute->setComputePipelineState(pipeline);
+
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    bindings.BindVertexConstantBuffersForCompute(kShaderVertex);
+    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
+    const bool indexed = indices != nullptr && indices->GetMTLBuffer() != nullptr;
+    const int64_t controlPoints = vertex->GetPatchControlPointCount() > 0 ? vertex->GetPatchControlPointCount() : 0;
+    const uint32_t perThreadgroup = vertex->GetHeader().patchesPerThreadgroup > 0 ? vertex->GetHeader().patchesPerThreadgroup : 1;
+    const int firstVertexBuffer = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    const int tessellationBase =
+        vertex->GetHeader().version > 1 ? static_cast<int>(vertex->GetHeader().tessellationBufferBase) : firstVertexBuffer;
+    const uint64_t step = vertex->GetTessellationFactorStepFunction();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    for (int r = 0; r < args.rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = args.ranges[r];
+        WriteDrawCallInfo(range.baseInstance, range.instanceCount);
+        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << args.instanceShift;
+        const uint64_t elements = indexed ? range.indexCount : range.vertexCount;
+        const uint64_t patches = controlPoints > 0 ? elements / static_cast<uint64_t>(controlPoints) : 0;
+        if (patches == 0)
+            continue;
+        // The factors: written by the kernel when the program steps them, else constant 1s.
+        ScratchAllocation factors;
+        if (step != 0)
+        {
+            const uint64_t bytes = (patches * instances * 8 + 63) & ~uint64_t(63);
+            FAIL_IF(bytes > 0xFFFFFFFFull, "Metal: %llu patches are too many for one draw",
+                    static_cast<unsigned long long>(patches * instances));
+            GetScratchBuffer(3)->Allocate(static_cast<uint32_t>(bytes), &factors, 64);
+        }
+        else if (uint8_t* bytes = static_cast<uint8_t*>(GetScratchBuffer(0)->Allocate(64, &factors, 64)))
+        {
+            const uint16_t one = 0x3C00; // 1.0 as a half
+            const int count = range.topology == kPrimitiveQuads ? 6 : 4;
+            for (int i = 0; i < count; ++i)
+                memcpy(bytes + 2 * i, &one, 2);
+        }
+        FAIL_IF(factors.buffer == nullptr, "Metal: no memory for the tessellation factors");
+        ScratchAllocation record;
+        if (uint8_t* bytes = static_cast<uint8_t*>(GetScratchBuffer(0)->Allocate(64, &record, 64)))
+        {
+            const uint32_t patchCount = static_cast<uint32_t>(patches);
+            const uint16_t points = static_cast<uint16_t>(controlPoints);
+            memset(bytes, 0, 64);
+            memcpy(bytes, &patchCount, 4);
+            memcpy(bytes + 4, &points, 2);
+        }
+        int slot = tessellationBase;
+        bindings.SetBuffer(kMetalStageCompute, slot++, factors.buffer, static_cast<int32_t>(factors.offset), 0);
+        bindings.SetBuffer(kMetalStageCompute, slot++, record.buffer, static_cast<int32_t>(record.offset), 0);
+        if (indexed)
+        {
+            indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            bindings.SetBuffer(kMetalStageCompute, slot++, indices->GetMTLBuffer(),
+                               static_cast<int32_t>(range.firstIndexByte + indices->GetBaseOffset()), 0);
+        }
+        for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+            if (BufferMetal* stream = static_cast<BufferMetal*>(args.vertexBuffers[i]))
+                bindings.SetBuffer(kMetalStageCompute, slot + i, stream->GetMTLBuffer(),
+                                   static_cast<int32_t>(stream->GetBaseOffset() + uint64_t(args.strides[i]) * range.baseVertex),
+                                   0);
+        bindings.Flush(false, kMetalStageCompute, kMetalStageCompute);
+        m_Textures->ApplyBindings(0, 0, compute, true);
+        compute->setStageInRegion(MTLRegionMake3D(0, range.baseInstance, 0, patches * static_cast<uint64_t>(controlPoints),
+                                                  instances, 1));
+        compute->dispatchThreadgroups(MTLSizeMake((patches + perThreadgroup - 1) / perThreadgroup, instances, 1),
+                                      MTLSizeMake(uint64_t(perThreadgroup) * static_cast<uint64_t>(controlPoints), 1, 1));
+
+        // The render side draws the patches with the factors the pre-pass wrote.
+        const bool perInstance = step == 2 || step == 3;
+        encoder->setTessellationFactorBuffer(factors.buffer, factors.offset, perInstance ? factors.size : 0);
+        bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+        encoder->setTessellationFactorScale(1.0f);
+        encoder->drawPatches(static_cast<uint64_t>(controlPoints), 0, patches * instances, nullptr, 0, 1, 0);
+        factors.Release();
+        record.Release();
+        ++stats.drawCalls;
+        if (r == 0)
+            ++stats.batches;
+        stats.triangles += instances * MetalPrimitiveCount(range.topology, elements);
+        stats.vertices += instances * range.vertexCount;
+    }
+}
+
 MetalScratchBuffer* GfxDeviceMetal::GetScratchBuffer(int index) const
 {
     return index == 0 ? m_ScratchShared : index == 3 ? m_ScratchPrivate : nullptr;
@@ -877,6 +983,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
     m_Context.SetEndRenderEncoderHook(nullptr, nullptr);
+    for (auto& pipeline : m_TessellationPipelines)
+        MTLRelease(pipeline.second);
+    m_TessellationPipelines.clear();
     ReleaseTextureEntriesMetal();
     TEVRA_DELETE(m_Textures, m_MemoryLabel);
     m_Context.Bindings().ClearConstantBuffers();

@@ -31,6 +31,7 @@ class BufferMetal;
 struct MetalScratchChunk;
 class MTLDevice;
 class MTLBuffer;
+class MTLComputePipelineState;
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
@@ -327,6 +328,10 @@ public:
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
     void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
                                uint32_t firstIndex) override;
+    // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
+    // on the compute command buffer (which the GPU runs before the frame's), writing the
+    // tessellation factors the render encoder's patch draw reads.
+    void DrawBuffersTessellatedImpl(const StereoDrawArgs& args, MTLRenderCommandEncoder* encoder);
     // The body of a buffer draw, reached through the stereo support (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).
     void DrawBuffersStereoImpl(const StereoDrawArgs& args) override;
@@ -357,6 +362,9 @@ private:
     void IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer, int indexStride,
                            BufferMetal& arguments, uint32_t offset);
 
+    // The pre-pass pipelines of patch kernels (retained), by kernel; a pipeline retains its
+    // kernel, so no key is reused while cached.
+    std::map<const void*, MTLComputePipelineState*> m_TessellationPipelines;
     // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     uint64_t m_PresentCount = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -6,6 +7,7 @@
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLCommandQueue.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
@@ -510,6 +512,66 @@ TEST_F(RenderPipelineCacheTest, IndirectDrawsTakeTheirArgumentsFromTheBufferOrTh
               "3 0 9 1 0");
     m_Device->PresentFrame();
     m_Device->DeleteBuffer(arguments);
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPatchDraw)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 12 * 6;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    DrawBuffersRange range = TriangleRange();
+    range.vertexCount = 6; // two patches
+
+    std::vector<int> completed;
+    std::mutex completedMutex;
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Shell.device->setJournalEnabled(true);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        MTLComputeCommandEncoder* compute = m_Device->GetCommandContext().GetOpenComputeEncoder();
+        MTLRenderCommandEncoder* render = m_Device->GetCommandContext().GetRenderEncoder();
+        ASSERT_NE(compute, nullptr);
+        ASSERT_NE(render, nullptr);
+        EXPECT_NE(compute->commandBuffer(), render->commandBuffer()) << "the pre-pass is on the compute buffer";
+        EXPECT_EQ(compute->calls().count("dispatchThreadgroups:threadsPerThreadgroup:"), 1u);
+        EXPECT_EQ(render->calls().count(
+                      "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:"),
+                  1u);
+        for (MTLCommandBuffer* buffer : {compute->commandBuffer(), render->commandBuffer()})
+        {
+            const int which = buffer == compute->commandBuffer() ? 0 : 1;
+            buffer->addCompletedHandler([&completed, &completedMutex, which](MTLCommandBuffer*) {
+                std::lock_guard<std::mutex> lock(completedMutex);
+                completed.push_back(which);
+            });
+        }
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    ASSERT_EQ(completed.size(), 2u);
+    EXPECT_EQ(completed[0], 0) << "the compute buffer completes first";
+    const std::string patches =
+        DrawTestLastArguments(m_Shell.device->journal(),
+                              "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
+    EXPECT_EQ(patches.rfind("3 0 2 ", 0), 0u) << patches;
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
