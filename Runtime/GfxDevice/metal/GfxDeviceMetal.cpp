@@ -358,6 +358,86 @@ void GfxDeviceMetalBase::DeleteTexture(TextureID id)
         m_Textures->DeleteTexture(id);
 }
 
+namespace
+{
+// An asynchronous upload: the creation record and the staging memory the caller fills.
+struct MetalAsyncUpload
+{
+    AsyncTextureUploadMetal record;
+    uint8_t* staging = nullptr;
+    uint64_t stagingSize = 0;
+};
+
+void MetalAsyncUploadFree(MetalAsyncUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    MTLRelease(upload->record.texture);
+    if (upload->staging != nullptr)
+        TEVRA_FREE(kMemDefault, upload->staging);
+    TEVRA_DELETE(upload, kMemDefault);
+}
+} // namespace
+
+bool GfxDeviceMetalBase::AsyncUploadBegin(TextureID /*id*/, int dimension, int /*width*/, int /*height*/,
+                                          int /*mipCount*/, void** record)
+{
+    if (record != nullptr)
+        *record = nullptr;
+    return dimension == 2 && m_Textures != nullptr;
+}
+
+void* GfxDeviceMetalBase::AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                                            uint32_t flags)
+{
+    if (m_Textures == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    const int levels = mipCount > 0 ? mipCount : 1;
+    const uint64_t bytes = ComputeMipChainSize(width, height, 1, format, levels);
+    FAIL_IF_V(bytes == 0 || bytes > 0x7FFFFFFFull, nullptr, "Metal: no staging memory for a %d x %d %s texture", width,
+              height, GetFormatString(format).c_str());
+    MetalAsyncUpload* upload = TEVRA_NEW(MetalAsyncUpload, kMemDefault)();
+    upload->staging = static_cast<uint8_t*>(TEVRA_MALLOC(kMemDefault, bytes));
+    upload->stagingSize = bytes;
+    if (!m_Textures->CreateTexture(id, 2, format, upload->staging, bytes, 0, width, height, 1, levels,
+                                   static_cast<int>(flags), upload->record))
+    {
+        MetalAsyncUploadFree(upload);
+        return nullptr;
+    }
+    return upload;
+}
+
+int GfxDeviceMetalBase::AsyncUploadGetBuffer(void* upload, void** buffer)
+{
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(upload);
+    *buffer = record != nullptr ? record->staging : nullptr;
+    return record != nullptr ? static_cast<int>(record->stagingSize) : 0;
+}
+
+void GfxDeviceMetalBase::AsyncUploadRelease(void* upload)
+{
+    MetalAsyncUploadFree(static_cast<MetalAsyncUpload*>(upload));
+}
+
+void GfxDeviceMetalBase::AsyncUploadCommit(void* upload)
+{
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(upload);
+    if (record != nullptr && m_Textures != nullptr)
+        m_Textures->UploadLevels(record->record);
+}
+
+void GfxDeviceMetalBase::AsyncUploadFinish(void** upload)
+{
+    if (upload == nullptr || *upload == nullptr)
+        return;
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(*upload);
+    if (m_Textures != nullptr)
+        m_Textures->FinishUpload(record->record, &m_Context);
+    MetalAsyncUploadFree(record);
+    *upload = nullptr;
+}
+
 void GfxDeviceMetalBase::RegisterNativeTexture(TextureID id, void* nativeTexture, int /*kind*/)
 {
     RegisterTextureEntry(id, static_cast<MTLTexture*>(nativeTexture));

@@ -131,6 +131,16 @@ public:
     void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
                               GraphicsFormat format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID id) override;
+    // Asynchronous uploads of 2D textures: the texture is made at creation (any thread), its
+    // staging memory filled by the caller, its levels written at commit and its entry stored
+    // at finish (the device thread). Other dimensions answer false.
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                            uint32_t flags) override;
+    int AsyncUploadGetBuffer(void* upload, void** buffer) override;
+    void AsyncUploadRelease(void* upload) override;
+    void AsyncUploadFinish(void** upload) override;
+    void AsyncUploadCommit(void* upload) override;
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
     void UnregisterNativeTexture(TextureID id) override;
     // The MTLTexture of the ID (marked handed out: re-creations of the same shape are copied into it).

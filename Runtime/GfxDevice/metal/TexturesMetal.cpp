@@ -18,7 +18,6 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -265,6 +264,7 @@ TexturesMetal::TexturesMetal(MTLDevice* device, int osVersion, MetalHeapAllocato
 TexturesMetal::~TexturesMetal()
 {
     ResetStageBindings(0, kTexturesMetalStages - 1);
+    Mutex::AutoLock lock(m_CopyListLock);
     for (PendingCopy& copy : m_CopyList)
         MTLRelease(copy.texture);
     m_CopyList.clear();
@@ -329,6 +329,7 @@ bool TexturesMetal::CreateTexture(TextureID id, int dimension, GraphicsFormat fo
             if (sameShape)
             {
                 texture->retain();
+                Mutex::AutoLock lock(m_CopyListLock);
                 m_CopyList.push_back(PendingCopy{texture, id});
             }
             else
@@ -757,10 +758,14 @@ void TexturesMetal::ResetStageBindings(int firstStage, int lastStage)
 
 void TexturesMetal::CopyToHandedOutTextures(MetalCommandContext& context)
 {
-    if (m_CopyList.empty())
-        return;
     std::vector<PendingCopy> copies;
-    copies.swap(m_CopyList);
+    {
+        Mutex::AutoLock lock(m_CopyListLock);
+        if (m_CopyList.empty())
+            return;
+        copies.swap(m_CopyList);
+        m_CopyList.reserve(4);
+    }
     MTLBlitCommandEncoder* blit = context.GetBlitEncoder();
     for (PendingCopy& copy : copies)
     {
@@ -781,5 +786,4 @@ void TexturesMetal::CopyToHandedOutTextures(MetalCommandContext& context)
     }
     if (blit != nullptr)
         context.EndBlitEncoder();
-    m_CopyList.reserve(4);
 }

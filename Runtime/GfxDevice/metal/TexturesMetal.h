@@ -15,6 +15,7 @@
 #include <vector>
 #include "Platform/Metal/MTLPixelFormat.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Threads/Mutex.h"
 
 class MTLCommandEncoder;
 class MTLDevice;
@@ -145,7 +146,11 @@ public:
     MTLTexture* GetBoundTexture(int stage, int slot) const { return m_Textures[stage][slot]; }
     MTLSamplerState* GetBoundSampler(int stage, int slot) const { return m_Samplers[stage][slot]; }
     size_t GetSamplerCount() const { return m_SamplerCache.size(); }
-    size_t GetPendingCopyCount() const { return m_CopyList.size(); }
+    size_t GetPendingCopyCount()
+    {
+        Mutex::AutoLock lock(m_CopyListLock);
+        return m_CopyList.size();
+    }
 
 private:
     // Low and high ends of the whole and the pending range (empty: low -1, high 0).
@@ -177,5 +182,7 @@ private:
     SamplerKeyMetal m_SamplerKeys[kTexturesMetalStages][kTexturesMetalSamplerSlots] = {};
     DirtyRange m_SamplerRanges[kTexturesMetalStages];
     TextureEntryMetal m_DefaultEntry;
+    // Creation may run on an upload worker: the copy list is changed under its lock.
+    Mutex m_CopyListLock;
     std::vector<PendingCopy> m_CopyList;
 };

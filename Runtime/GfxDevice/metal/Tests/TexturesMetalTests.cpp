@@ -415,3 +415,37 @@ TEST_F(TexturesMetalTest, ProgramTextureAndBufferParametersAreBound)
     EXPECT_EQ(m_Device->FindMTLBufferByHandle(handle), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TexturesMetalTest, AsynchronousUploadsMakeTheEntryAtTheirFinish)
+{
+    void* record = reinterpret_cast<void*>(1);
+    EXPECT_FALSE(m_Device->AsyncUploadBegin(NewId(), 4, 8, 8, 1, &record)) << "cubes upload at once";
+    EXPECT_EQ(record, nullptr);
+    const TextureID id = NewId();
+    ASSERT_TRUE(m_Device->AsyncUploadBegin(id, 2, 4, 4, 2, &record));
+    void* upload = m_Device->AsyncUploadCreate(id, kFormatRGBA8_UNorm, 4, 4, 2, 0);
+    ASSERT_NE(upload, nullptr);
+    void* staging = nullptr;
+    ASSERT_EQ(m_Device->AsyncUploadGetBuffer(upload, &staging), 64 + 16);
+    ASSERT_NE(staging, nullptr);
+    const std::vector<uint8_t> data = Pattern(80, 5);
+    memcpy(staging, data.data(), data.size());
+    m_Device->AsyncUploadCommit(upload);
+    EXPECT_EQ(TextureOf(id), nullptr) << "no entry before the finish";
+    m_Device->AsyncUploadFinish(&upload);
+    EXPECT_EQ(upload, nullptr);
+    ASSERT_NE(TextureOf(id), nullptr);
+    uint8_t level1[16];
+    ASSERT_TRUE(TextureOf(id)->getBytes(level1, 8, MTLRegionMake2D(0, 0, 2, 2), 1));
+    EXPECT_EQ(0, memcmp(level1, data.data() + 64, 16));
+
+    // A released upload leaves no entry behind.
+    const TextureID dropped = NewId();
+    void* abandoned = m_Device->AsyncUploadCreate(dropped, kFormatRGBA8_UNorm, 4, 4, 1, 0);
+    ASSERT_NE(abandoned, nullptr);
+    m_Device->AsyncUploadRelease(abandoned);
+    EXPECT_EQ(TextureOf(dropped), nullptr);
+}
+} // namespace
