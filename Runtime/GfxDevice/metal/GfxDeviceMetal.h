@@ -106,7 +106,17 @@ public:
     // Whether the last applied pass made a program current for the stage.
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    // The source's resolved (or only) texture into the destination: taken over when the source
+    // is memoryless, else blitted after the pass ends; the destination is cleared first when
+    // its contents were lost.
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    // The current depth surface's texture blitted into the destination's.
+    void ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    // Clears a surface whose contents a resize lost, in a pass of its own.
+    void ClearLostContents(RenderSurfaceBase* surface);
+    // Labels of the textures (" MSAA" on multisampled ones, "%s resolved" on resolve textures).
+    void SetTextureName(TextureID id, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     // Colour attachments that are the surface (and the depth attachment) keep nothing at the end.
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -572,4 +573,127 @@ void GfxDeviceMetalBase::SetSurfaceScale(RenderSurfaceBase* surface, float width
         m_Context.Commit(2);
     }
     ScaleSurfaceTextures(m_MTLDevice, *metal, widthScale, heightScale, GetOSVersion());
+}
+
+namespace
+{
+void PassesMetalLabel(MTLTexture* main, MTLTexture* resolve, const char* name)
+{
+    if (main == nullptr || name == nullptr)
+        return;
+    std::string label = name;
+    if (main->sampleCount() > 1)
+        label += " MSAA";
+    main->setLabel(label.c_str());
+    if (resolve != nullptr)
+        resolve->setLabel((label + " resolved").c_str());
+}
+
+void PassesMetalBlitWhole(MetalCommandContext& context, MTLTexture* source, MTLTexture* destination)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    MTLBlitCommandEncoder* blit = context.GetBlitEncoder();
+    if (blit == nullptr)
+        return;
+    const uint64_t width = std::min(source->width(), destination->width());
+    const uint64_t height = std::min(source->height(), destination->height());
+    blit->copyFromTexture(source, 0, 0, MTLOriginMake(0, 0, 0), MTLSizeMake(width, height, 1), destination, 0, 0,
+                          MTLOriginMake(0, 0, 0));
+    context.EndBlitEncoder();
+}
+} // namespace
+
+void GfxDeviceMetalBase::ClearLostContents(RenderSurfaceBase* base)
+{
+    if (base == nullptr || base->backBuffer != 0)
+        return;
+    RenderSurfaceMetal* surface = AsMetalSurface(base);
+    if (surface->contentsLost == 0 || surface->mainTexture == nullptr)
+        return;
+    surface->contentsLost = 0;
+    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+    const MTLStoreAction store = surface->resolveTexture != nullptr ? MTLStoreActionMultisampleResolve : MTLStoreActionStore;
+    if (surface->colorSurface != 0)
+    {
+        MTLRenderPassAttachment& attachment = pass->colorAttachments[0];
+        attachment.setTexture(surface->mainTexture);
+        attachment.setResolveTexture(surface->resolveTexture);
+        attachment.loadAction = MTLLoadActionClear;
+        attachment.storeAction = store;
+        attachment.clearColor = MTLClearColorMake(0.0, 0.0, 0.0, 1.0);
+    }
+    else
+    {
+        MTLRenderPassAttachment& attachment = pass->depthAttachment;
+        attachment.setTexture(surface->mainTexture);
+        attachment.setResolveTexture(surface->resolveTexture);
+        attachment.loadAction = MTLLoadActionClear;
+        attachment.storeAction = store;
+        attachment.clearDepth = 0.0; // the far plane under reversed depth
+        if (surface->stencilTexture != nullptr && surface->stencilContentsLost != 0)
+        {
+            surface->stencilContentsLost = 0;
+            MTLRenderPassAttachment& stencil = pass->stencilAttachment;
+            stencil.setTexture(surface->stencilTexture);
+            stencil.setResolveTexture(surface->stencilResolveTexture);
+            stencil.loadAction = MTLLoadActionClear;
+            stencil.storeAction = surface->stencilResolveTexture != nullptr ? MTLStoreActionMultisampleResolve
+                                                                             : MTLStoreActionStore;
+            stencil.clearStencil = 0;
+        }
+    }
+    if (m_Context.BeginRenderEncoder(pass) != nullptr)
+        m_Context.EndRenderEncoding();
+}
+
+void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
+{
+    if (src == nullptr || dst == nullptr || dst->backBuffer != 0)
+        return;
+    RenderSurfaceMetal* source = AsMetalSurface(ResolveSurfaceProxy(src));
+    RenderSurfaceMetal* destination = AsMetalSurface(dst);
+    MTLTexture* texture = source->resolveTexture != nullptr ? source->resolveTexture : source->mainTexture;
+    FAIL_IF(texture == nullptr, "ResolveColorSurface: the source has no texture");
+    if ((source->flags & kSurfaceCreateNoStore) != 0)
+    {
+        // A memoryless source keeps nothing to copy: the destination takes its texture.
+        MTLAssign(destination->mainTexture, texture);
+        if (destination->textureID != 0)
+            RegisterTextureEntry(destination->textureID, texture);
+        return;
+    }
+    for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < static_cast<uint32_t>(kMaxColorRenderTargets); ++i)
+        if (m_ActiveTargets.color[i] == src && m_ActiveTargets.colorStoreAction[i] == kStoreActionDontCare)
+            m_ActiveTargets.colorStoreAction[i] = kStoreActionStore; // its contents are wanted now
+    EndCurrentPass(true);
+    ClearLostContents(destination);
+    PassesMetalBlitWhole(m_Context, texture, destination->mainTexture);
+}
+
+void GfxDeviceMetalBase::ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* dst)
+{
+    if (dst == nullptr || dst->backBuffer != 0 || m_ActiveTargets.depth == nullptr)
+        return;
+    RenderSurfaceMetal* depth = AsMetalSurface(ResolveSurfaceProxy(m_ActiveTargets.depth));
+    EndCurrentPass(true);
+    ClearLostContents(dst);
+    PassesMetalBlitWhole(m_Context, depth->mainTexture, AsMetalSurface(dst)->mainTexture);
+}
+
+void GfxDeviceMetalBase::SetTextureName(TextureID id, const char* name)
+{
+    TextureEntryMetal* entry = GetTextureEntryMetal(id);
+    if (entry != nullptr)
+        PassesMetalLabel(entry->texture, entry->secondaryTexture, name);
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (surface == nullptr || surface->backBuffer != 0 || (surface->flags & kSurfaceCreateNoTexture) != 0)
+        return;
+    RenderSurfaceMetal* metal = AsMetalSurface(surface);
+    PassesMetalLabel(metal->mainTexture, metal->resolveTexture, name);
+    if (metal->colorSurface == 0 && metal->stencilTexture != nullptr && metal->stencilTexture != metal->mainTexture)
+        PassesMetalLabel(metal->stencilTexture, metal->stencilResolveTexture, name);
 }

@@ -348,3 +348,36 @@ TEST_F(MetalPassesTest, AClearDuringAPassClearsTheNextPass)
     m_Device->PresentFrame();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalPassesTest, ResolvesCopyTheResolvedPixelsAndNamesLabelBothTextures)
+{
+    RenderSurfaceMetal* msaa = PassesColorSurface(4, 4, 4, kFormatRGBA8_UNorm);
+    RenderSurfaceMetal* single = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(msaa->resolveTexture, nullptr);
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->SetRenderTargets(Targets(msaa, nullptr));
+        const ColorRGBAf blue(0, 0, 1, 1);
+        m_Device->Clear(1, &blue, 1.0f, 0);
+        m_Device->EnsureRenderEncoder();
+        m_Device->ResolveColorSurface(msaa, single);
+        m_Device->SetRenderTargets(BackBufferTargets());
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    uint8_t texels[64] = {};
+    ASSERT_TRUE(single->mainTexture->getBytes(texels, 16, MTLRegionMake2D(0, 0, 4, 4), 0));
+    EXPECT_EQ(texels[0], 0);
+    EXPECT_EQ(texels[2], 255);
+    EXPECT_EQ(texels[63], 255);
+
+    m_Device->SetRenderSurfaceName(msaa, "Glow");
+    EXPECT_EQ(msaa->mainTexture->label(), "Glow MSAA");
+    EXPECT_EQ(msaa->resolveTexture->label(), "Glow MSAA resolved");
+    m_Device->SetTextureName(single->textureID, "Plain");
+    EXPECT_EQ(single->mainTexture->label(), "Plain");
+}
+} // namespace
