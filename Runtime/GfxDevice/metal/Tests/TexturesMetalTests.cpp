@@ -449,3 +449,33 @@ TEST_F(TexturesMetalTest, AsynchronousUploadsMakeTheEntryAtTheirFinish)
     EXPECT_EQ(TextureOf(dropped), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TexturesMetalTest, RectanglesOfPrivateTexturesArriveThroughAStagingBlit)
+{
+    MTLTextureDescriptor* descriptor =
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 16, 16, false);
+    descriptor->mipmapLevelCount = 3;
+    descriptor->storageMode = MTLStorageModePrivate;
+    MTLTexture* gpuOnly = m_Shell.device->newTextureWithDescriptor(descriptor);
+    ASSERT_NE(gpuOnly, nullptr);
+    const TextureID id = NewId();
+    m_Device->RegisterNativeTexture(id, gpuOnly, 0);
+    gpuOnly->release();
+
+    m_Shell.device->setJournalEnabled(true);
+    const std::vector<uint8_t> data = Pattern(2 * 2 * 4);
+    m_Device->UploadTextureSubData2D(id, data.data(), static_cast<int>(data.size()), 2, 1, 1, 2, 2, kFormatRGBA8_UNorm, 0);
+    std::string copy;
+    for (const MTLCall& call : m_Shell.device->journal())
+        if (call.receiver == "MTLBlitCommandEncoder" && call.selector.rfind("copyFromTexture:", 0) == 0)
+            copy = call.arguments;
+    m_Shell.device->setJournalEnabled(false);
+    ASSERT_FALSE(copy.empty()) << "the rectangle goes through a blit";
+    // source, its slice 0 and level 0, then the texture, its slice 0 and level 2
+    EXPECT_NE(copy.find(" 0 0 "), std::string::npos) << copy;
+    EXPECT_EQ(copy.substr(copy.size() - 4), " 0 2") << copy;
+    m_Device->GetCommandContext().Commit(2);
+}
+} // namespace
