@@ -219,8 +219,6 @@ public:
     // Clear values (colours for the colour count, a depth then a stencil) may be null.
     void SwitchRenderTargets(const GfxRenderTargetSetup& setup, const float (*colors)[4], const float* depth,
                              const uint32_t* stencil);
-    // The surface a back-buffer proxy stands for (the surface itself otherwise).
-    RenderSurfaceBase* ResolveSurfaceProxy(RenderSurfaceBase* surface);
     // Begins the render encoder of a pass and re-sends bindings, viewport and scissor.
     MTLRenderCommandEncoder* BeginRenderEncoderWithDescriptor(MTLRenderPassDescriptor* descriptor);
     void ApplyViewport();

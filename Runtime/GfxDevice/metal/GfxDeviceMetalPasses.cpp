@@ -69,11 +69,6 @@ void SetAttachmentLevelAndSlice(MTLRenderPassAttachment& attachment, const Rende
     }
 }
 
-RenderSurfaceBase* GfxDeviceMetalBase::ResolveSurfaceProxy(RenderSurfaceBase* surface)
-{
-    return GetBackBufferProxySource(surface);
-}
-
 void GfxDeviceMetalBase::TargetSize(int& width, int& height) const
 {
     width = height = 0;
@@ -100,8 +95,9 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
     {
         if (setup.color[i] == nullptr)
             continue;
-        RenderSurfaceMetal* surface = AsMetalSurface(ResolveSurfaceProxy(setup.color[i]));
+        // The back buffer renders into the drawable; its records (the shell's) carry no Metal fields.
         const bool backBuffer = setup.color[i]->backBuffer != 0;
+        RenderSurfaceMetal* surface = AsMetalSurface(setup.color[i]);
         MTLTexture* texture = backBuffer ? nullptr : surface->mainTexture;
         MTLTexture* resolve = nullptr;
         if (backBuffer)
@@ -138,7 +134,7 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
         }
         else
         {
-            attachment.storeAction = ChooseStoreActionMetal(setup.colorStoreAction[i], surface->renderFlags,
+            attachment.storeAction = ChooseStoreActionMetal(setup.colorStoreAction[i], backBuffer ? 0u : surface->renderFlags,
                                                             texture->storageMode(), resolve != nullptr, 0);
             attachment.setResolveTexture(resolve);
         }
@@ -146,7 +142,7 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
 
     if (setup.depth != nullptr && setup.depth->backBuffer == 0)
     {
-        RenderSurfaceMetal* depth = AsMetalSurface(ResolveSurfaceProxy(setup.depth));
+        RenderSurfaceMetal* depth = AsMetalSurface(setup.depth);
         const bool single = (depth->renderFlags & kMetalSurfaceRenderSingleSample) != 0 && !caps.hasStoreAndResolve;
         if (depth->samples >= 2 && single && depth->resolveTexture == nullptr)
             CreateSingleSampleDepthTexture(m_MTLDevice, *depth, depth->depthFormat != 0 ? depth->depthFormat : 2,
@@ -651,7 +647,8 @@ void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfa
 {
     if (src == nullptr || dst == nullptr || dst->backBuffer != 0)
         return;
-    RenderSurfaceMetal* source = AsMetalSurface(ResolveSurfaceProxy(src));
+    FAIL_IF(src->backBuffer != 0, "ResolveColorSurface: the back buffer cannot be resolved from");
+    RenderSurfaceMetal* source = AsMetalSurface(src);
     RenderSurfaceMetal* destination = AsMetalSurface(dst);
     MTLTexture* texture = source->resolveTexture != nullptr ? source->resolveTexture : source->mainTexture;
     FAIL_IF(texture == nullptr, "ResolveColorSurface: the source has no texture");
@@ -673,9 +670,9 @@ void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfa
 
 void GfxDeviceMetalBase::ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* dst)
 {
-    if (dst == nullptr || dst->backBuffer != 0 || m_ActiveTargets.depth == nullptr)
+    if (dst == nullptr || dst->backBuffer != 0 || m_ActiveTargets.depth == nullptr || m_ActiveTargets.depth->backBuffer != 0)
         return;
-    RenderSurfaceMetal* depth = AsMetalSurface(ResolveSurfaceProxy(m_ActiveTargets.depth));
+    RenderSurfaceMetal* depth = AsMetalSurface(m_ActiveTargets.depth);
     EndCurrentPass(true);
     ClearLostContents(dst);
     PassesMetalBlitWhole(m_Context, depth->mainTexture, AsMetalSurface(dst)->mainTexture);
