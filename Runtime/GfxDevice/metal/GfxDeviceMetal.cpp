@@ -39,6 +39,7 @@
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -284,6 +285,26 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
     resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
     resources.owner = this;
     SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values, &resources);
+}
+
+void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    if (sheet.GetPropertyCount() == 0)
+        return;
+    MetalParameterResources resources;
+    resources.textures = m_Textures;
+    resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
+    resources.owner = this;
+    const MetalProgramState& state = m_Context.Programs();
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    for (ShaderType stage : {kShaderVertex, kShaderFragment})
+    {
+        if (state.programs[stage] == nullptr || state.parameters[stage] == nullptr)
+            continue;
+        values.clear();
+        state.parameters[stage]->PrepareValues(sheet, values);
+        ApplyGpuProgram(m_Context.Bindings(), stage, *state.parameters[stage], values.data(), &resources);
+    }
 }
 
 void GfxDeviceMetalBase::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)

@@ -102,7 +102,8 @@ public:
     // Binds the textures and samplers of a stage (sent at the next draw).
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    // The sheet's values, textures and buffers for the current vertex and fragment programs.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // Whether the last applied pass made a program current for the stage.
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}

@@ -19,7 +19,10 @@
 #include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/TextureBinding.h"
+#include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -477,5 +480,40 @@ TEST_F(TexturesMetalTest, RectanglesOfPrivateTexturesArriveThroughAStagingBlit)
     EXPECT_NE(copy.find(" 0 0 "), std::string::npos) << copy;
     EXPECT_EQ(copy.substr(copy.size() - 4), " 0 2") << copy;
     m_Device->GetCommandContext().Commit(2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TexturesMetalTest, PropertySheetsReachTheCurrentProgramsValuesAndTextures)
+{
+    const TextureID id = NewId();
+    const std::vector<uint8_t> data = Pattern(64);
+    m_Device->UploadTexture2D(id, 2, data.data(), 64, 4, 4, kFormatRGBA8_UNorm, 1, 0);
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("SheetMetalValues", 16, 0, nullptr);
+    params.AddVectorParam("_SheetMetalTint", 0, 0, kMetalValueFloat, 4, cb, -1, nullptr);
+    params.AddTextureParam("_SheetMetalMain", 1, 1, false, 2, nullptr);
+    params.MakeReady();
+    GpuProgramDummyMetal vertex;
+    GpuProgramDummyMetal fragment;
+    const GpuProgram* programs[kShaderTypeCount] = {&vertex, &fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {nullptr, &params};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    sheet.SetVector(FastPropertyName::FromName("_SheetMetalTint").index, tint, 0);
+    sheet.SetTextureByID(FastPropertyName::FromName("_SheetMetalMain").index, id, 2, 0);
+    m_Device->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(m_Device->GetTextures().GetBoundTexture(2, 1), TextureOf(id));
+    BufferBindingsMetal& bindings = m_Device->GetCommandContext().Bindings();
+    const int entry = bindings.FindConstantBuffer(MakeConstantBufferKey(params.GetConstantBuffers()[0].m_NameIndex, 16));
+    ASSERT_GE(entry, 0);
+    float written[4];
+    memcpy(written, bindings.GetEntryBytes(entry), 16);
+    EXPECT_EQ(written[1], 0.5f);
+    EXPECT_EQ(written[3], 1.0f);
 }
 } // namespace
