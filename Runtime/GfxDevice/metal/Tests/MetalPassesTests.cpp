@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLDeviceProfile.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/GPUFence.h"
@@ -183,13 +184,18 @@ TEST_F(MetalPassesTest, EqualAttachmentFormatsShareAnIndexFromZero)
 
 TEST_F(MetalPassesTest, SampleCountsAreThoseTheDeviceRenders)
 {
-    const bool two = m_Shell.device->supportsTextureSampleCount(2);
+    // A GPU that renders 1 and 4 samples only.
+    MTLDeviceProfile profile = MTLGetDeviceProfile();
+    profile.sampleCounts = (1u << 1) | (1u << 4);
+    MTLDevice* fourOnly = new MTLDevice(profile);
     struct Case
     {
         int asked, expected;
-    } cases[] = {{0, 1}, {1, 1}, {2, two ? 2 : 4}, {4, 4}, {8, 4}, {16, 4}};
+    } cases[] = {{0, 1}, {1, 1}, {2, 4}, {3, 4}, {4, 4}, {8, 4}, {16, 4}};
     for (const Case& c : cases)
-        EXPECT_EQ(GetSupportedSampleCount(m_Shell.device, c.asked), c.expected) << c.asked;
+        EXPECT_EQ(GetSupportedSampleCount(fourOnly, c.asked), c.expected) << c.asked;
+    fourOnly->release();
+    EXPECT_EQ(GetSupportedSampleCount(m_Shell.device, 2), m_Shell.device->supportsTextureSampleCount(2) ? 2 : 4);
     RenderSurfaceMetal* surface = PassesColorSurface(4, 4, 8, kFormatRGBA8_UNorm);
     EXPECT_EQ(surface->samples, 4);
     ASSERT_NE(surface->mainTexture, nullptr);
