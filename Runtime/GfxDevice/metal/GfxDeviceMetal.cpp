@@ -1089,6 +1089,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_TessellationPipelines.clear();
     ReleaseTextureEntriesMetal();
     TEVRA_DELETE(m_Textures, m_MemoryLabel);
+    DetachLiveBuffers();
     m_Context.Bindings().ClearConstantBuffers();
     m_Context.Bindings().ReleaseAllocations();
     m_Context.Bindings().SetScratch(nullptr);

@@ -8,6 +8,7 @@
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -375,6 +376,8 @@ private:
     MetalRetiredChunks m_RetiredChunks;
     MetalHeapAllocator* m_Heaps = nullptr;
     void CountBufferUpload(const GfxBuffer& buffer, uint64_t size);
+    // The device's end: buffers still alive release their storage and forget the device.
+    void DetachLiveBuffers();
     // The pipeline, textures, state and buffers of a draw; false (nothing drawn) without a
     // pipeline state.
     MTLRenderCommandEncoder* PrepareDraw(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount);
@@ -386,6 +389,9 @@ private:
     std::map<const void*, MTLComputePipelineState*> m_TessellationPipelines;
     // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
+    // Every buffer not yet deleted: those left at the device's end give up their storage then, so
+    // a later delete touches nothing of the device.
+    std::set<BufferMetal*> m_LiveBuffers;
     uint64_t m_PresentCount = 0;
     // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
     uint64_t m_LastPresentEnd = 0;

@@ -226,7 +226,21 @@ GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
 {
     FAIL_IF_V(m_MTLDevice == nullptr, nullptr, "CreateBuffer: no Metal device");
     const ComputeBufferID id = s_MetalBufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
-    return TEVRA_NEW(BufferMetal, kMemGfxDevice)(this, id, desc);
+    BufferMetal* buffer = TEVRA_NEW(BufferMetal, kMemGfxDevice)(this, id, desc);
+    m_LiveBuffers.insert(buffer);
+    return buffer;
+}
+
+void GfxDeviceMetal::DetachLiveBuffers()
+{
+    for (BufferMetal* buffer : m_LiveBuffers)
+    {
+        buffer->ReleaseStorage();
+        buffer->m_Staging.Release();
+        buffer->m_Device = nullptr;
+    }
+    m_LiveBuffers.clear();
+    m_ComputeBuffers.clear();
 }
 
 void GfxDeviceMetal::CountBufferUpload(const GfxBuffer& buffer, uint64_t size)
@@ -306,6 +320,7 @@ void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
+    m_LiveBuffers.erase(static_cast<BufferMetal*>(buffer));
     TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
 }
 

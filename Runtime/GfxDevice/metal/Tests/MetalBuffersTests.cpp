@@ -184,3 +184,24 @@ TEST_F(MetalBuffersTest, ReleasingStorageKeepsAnotherBuffersRegistryEntry)
     EXPECT_EQ(m_Device->FindComputeBuffer(id), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalBuffersTest, BuffersOutlivingTheirDeviceAreDeletedSafely)
+{
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = kGfxBufferTargetCompute;
+    desc.usage = kGfxBufferUsageDynamic;
+    GfxBuffer* late = m_Device->CreateBuffer(desc);
+    const uint32_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    m_Device->UpdateBuffer(late, data, 0);
+    ASSERT_NE(static_cast<BufferMetal*>(late)->GetMTLBuffer(), nullptr);
+    TEVRA_DELETE(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+    EXPECT_EQ(static_cast<BufferMetal*>(late)->GetMTLBuffer(), nullptr) << "the storage went with the device";
+    TEVRA_DELETE(static_cast<BufferMetal*>(late), kMemGfxDevice);
+    m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+    ASSERT_NE(m_Device, nullptr);
+}
+} // namespace
