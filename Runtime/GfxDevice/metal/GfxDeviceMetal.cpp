@@ -189,9 +189,61 @@ void GfxDeviceMetalBase::SetBackfaceMode(bool oddNegativeScale)
     m_DepthStencilDirty = true;
 }
 
+void GfxDeviceMetalBase::SetViewMatrix(const Matrix4x4f& view)
+{
+    DefaultSetViewMatrix(view);
+    m_MatrixMarks |= kGfxMatrixViewChanged;
+}
+
+void GfxDeviceMetalBase::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    DefaultSetProjectionMatrix(projection);
+    m_MatrixMarks |= kGfxMatrixProjectionChanged;
+}
+
+void GfxDeviceMetalBase::UpdateViewProjectionMatrix()
+{
+    DefaultUpdateViewProjectionMatrix();
+    m_MatrixMarks |= kGfxMatrixViewChanged | kGfxMatrixProjectionChanged;
+}
+
+void GfxDeviceMetalBase::ApplyBuiltinMatrices()
+{
+    const MetalProgramState& state = m_Context.Programs();
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const BuiltinShaderValues& values = GetBuiltinShaderValues();
+    const Matrix4x4f& world = GetWorldMatrix();
+    Matrix4x4f inverseWorld;
+    if (state.matrices[1].stageMask != 0 && !InvertAffineMatrix(world, inverseWorld))
+        inverseWorld.SetIdentity();
+    const bool view = (m_MatrixMarks & kGfxMatrixViewChanged) != 0;
+    const bool projection = (m_MatrixMarks & kGfxMatrixProjectionChanged) != 0;
+    const Matrix4x4f* rows[kMetalBuiltinMatrixRows] = {
+        &world,
+        &inverseWorld,
+        view ? &values.matrices[kBuiltinMatrixView] : nullptr,
+        view ? &values.matrices[kBuiltinMatrixInverseView] : nullptr,
+        projection ? &values.matrices[kBuiltinMatrixProjection] : nullptr,
+        view || projection ? &values.matrices[kBuiltinMatrixViewProjection] : nullptr,
+    };
+    for (int row = 0; row < kMetalBuiltinMatrixRows; ++row)
+    {
+        const MetalBuiltinMatrixRow& matrix = state.matrices[row];
+        if (rows[row] == nullptr || matrix.stageMask == 0)
+            continue;
+        for (int stage = 0; stage < kMetalMatrixStages; ++stage)
+            if ((matrix.stageMask & (1u << stage)) != 0 && matrix.constantBuffers[stage] >= 0 &&
+                matrix.entries[stage] != nullptr)
+                bindings.WriteConstants(matrix.constantBuffers[stage],
+                                        static_cast<uint32_t>(matrix.entries[stage]->location), rows[row]->GetPtr(), 64);
+    }
+    m_MatrixMarks = 0;
+}
+
 void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
 {
     DefaultSetInvertProjectionMatrix(invert);
+    m_MatrixMarks |= kGfxMatrixProjectionChanged;
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
 }
@@ -271,6 +323,7 @@ void GfxDeviceMetalBase::BeforeDrawCall()
     ApplyTextureBindings(encoder);
     if (ApplyPipelineState(nullptr, nullptr, 0))
         ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
     m_Stereo.OnBeforeDrawCall();
     m_Context.Bindings().Flush(false, 1, 3);
@@ -285,6 +338,8 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
     resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
     resources.owner = this;
     SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values, &resources);
+    // New programs read every built-in matrix afresh.
+    m_MatrixMarks = kGfxMatrixViewChanged | kGfxMatrixProjectionChanged;
 }
 
 void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
@@ -752,6 +807,7 @@ void GfxDeviceMetal::DrawBuffersStereoImpl(const StereoDrawArgs& args)
         return;
     ApplyTextureBindings(encoder);
     ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
     m_Stereo.OnBeforeDrawCall();
     const GpuProgramMetal* vertexProgram = dynamic_cast<const GpuProgramMetal*>(m_Context.Programs().programs[kShaderVertex]);
     if (vertexProgram != nullptr && vertexProgram->GetPatchType() != 0)
@@ -820,6 +876,7 @@ MTLRenderCommandEncoder* GfxDeviceMetal::PrepareDraw(const VertexDeclaration* de
         return nullptr;
     ApplyTextureBindings(encoder);
     ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
     m_Stereo.OnBeforeDrawCall();
     return encoder;
 }

@@ -164,6 +164,12 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
+    // The built-in matrices into the programs' constant buffers: world and its inverse at every
+    // draw, view, projection and view-projection when they changed (or the programs did).
+    void ApplyBuiltinMatrices();
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
     // Sends the vertex and fragment textures and samplers bound since the last draw (all of them
     // on a new render encoder).
     void ApplyTextureBindings(MTLRenderCommandEncoder* encoder);
@@ -256,6 +262,8 @@ protected:
     bool m_DepthStencilDirty = true;
     // The back buffer still needs this frame's clear pass.
     bool m_BackBufferNeedsPass = false;
+    // Which built-in matrices changed since they were last written (kGfxMatrix*Changed bits).
+    uint32_t m_MatrixMarks = 3;
     // The sub-pass remap key (identity outside sub-passes) and the pass's depth attachment index.
     uint64_t m_RemapKey = 0x0123456701234567ull;
     int m_PassDepthIndex = -1;
