@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
+#include "Runtime/GfxDevice/metal/TextureCopyEndpoints.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -515,5 +516,58 @@ TEST_F(TexturesMetalTest, PropertySheetsReachTheCurrentProgramsValuesAndTextures
     memcpy(written, bindings.GetEntryBytes(entry), 16);
     EXPECT_EQ(written[1], 0.5f);
     EXPECT_EQ(written[3], 1.0f);
+}
+} // namespace
+
+namespace
+{
+MTLTexture* CopyEndpointsTestTexture(MTLDevice* device, MTLTextureType type, MTLPixelFormat format, uint64_t slices,
+                                     uint64_t levels)
+{
+    MTLTextureDescriptor* descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, 8, 8, false);
+    descriptor->textureType = type;
+    descriptor->arrayLength = slices;
+    descriptor->mipmapLevelCount = levels;
+    return device->newTextureWithDescriptor(descriptor);
+}
+
+TEST_F(TexturesMetalTest, CopyEndpointsTakeTheSharedSlicesLevelsAndBlitability)
+{
+    MTLDevice* device = m_Shell.device;
+    MTLTexture* cube = CopyEndpointsTestTexture(device, MTLTextureTypeCube, MTLPixelFormatRGBA8Unorm, 1, 4);
+    MTLTexture* array4 = CopyEndpointsTestTexture(device, MTLTextureType2DArray, MTLPixelFormatRGBA8Unorm, 4, 2);
+    MTLTexture* cubeArray = CopyEndpointsTestTexture(device, MTLTextureTypeCubeArray, MTLPixelFormatRGBA8Unorm, 2, 1);
+    MTLTexture* bgra = CopyEndpointsTestTexture(device, MTLTextureType2D, MTLPixelFormatBGRA8Unorm, 1, 1);
+    {
+        TextureCopyEndpoints cubeToArray(cube, array4, 0);
+        EXPECT_EQ(cubeToArray.sliceCount, 4u);
+        EXPECT_EQ(cubeToArray.mipCount, 2);
+        EXPECT_TRUE(cubeToArray.compatible);
+        TextureCopyEndpoints cubeArrayToCube(cubeArray, cube, 0);
+        EXPECT_EQ(cubeArrayToCube.sliceCount, 1u);
+        TextureCopyEndpoints drawn(array4, bgra, 0);
+        EXPECT_FALSE(drawn.compatible) << "another format that can be drawn into converts by drawing";
+        TextureCopyEndpoints region(array4, bgra, 1);
+        EXPECT_TRUE(region.compatible) << "a region copy never draws";
+        EXPECT_EQ(region.minimumCopySize, 1u);
+    }
+
+    // By IDs: the source's resolved texture, the destination's texture, nothing without entries.
+    const TextureID from = NewId();
+    const TextureID to = NewId();
+    RegisterTextureEntry(from, cube);
+    SetEntrySecondaryTexture(from, array4);
+    RegisterTextureEntry(to, bgra);
+    {
+        TextureCopyEndpoints byIds(from, to, 0);
+        EXPECT_EQ(byIds.source, array4);
+        EXPECT_EQ(byIds.destination, bgra);
+        EXPECT_EQ(byIds.destinationID, to);
+        TextureCopyEndpoints missing(from, NewId(), 0);
+        EXPECT_EQ(missing.source, nullptr);
+        EXPECT_EQ(missing.destinationID, 0u);
+    }
+    for (MTLTexture* texture : {cube, array4, cubeArray, bgra})
+        texture->release();
 }
 } // namespace
