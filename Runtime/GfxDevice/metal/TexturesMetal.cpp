@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLHeap.h"
 #include "Platform/Metal/MTLStateDescriptors.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Platform/Metal/MTLTexture.h"
@@ -217,6 +219,44 @@ MTLTextureDescriptor* MakeTextureDescriptorMetal(int dimension, MTLPixelFormat f
     descriptor->usage = MTLTextureUsageShaderRead;
     descriptor->setResourceOptions(0);
     return descriptor;
+}
+
+MTLTexture* CloneTextureWithUsage(MTLDevice* device, MTLTexture* texture, uint32_t extraUsage, int64_t options)
+{
+    if (device == nullptr || texture == nullptr)
+        return nullptr;
+    MTLTextureDescriptor* descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        texture->pixelFormat(), texture->width(), texture->height(), false);
+    descriptor->textureType = texture->textureType();
+    descriptor->depth = texture->depth();
+    descriptor->mipmapLevelCount = texture->mipmapLevelCount();
+    descriptor->sampleCount = texture->sampleCount();
+    descriptor->arrayLength = texture->arrayLength();
+    descriptor->usage = texture->usage() | extraUsage;
+    if (options == -1)
+        descriptor->setResourceOptions(texture->resourceOptions());
+    else
+        descriptor->setResourceOptions(static_cast<uint32_t>(options));
+    if (texture->heap() != nullptr)
+        if (MTLTexture* onHeap = texture->heap()->newTextureWithDescriptor(descriptor))
+            return onHeap;
+    return device->newTextureWithDescriptor(descriptor);
+}
+
+void CopyTextureAllSlicesAndLevels(MTLBlitCommandEncoder* blit, MTLTexture* source, MTLTexture* destination)
+{
+    if (blit == nullptr || source == nullptr || destination == nullptr)
+        return;
+    const uint64_t minimum = GetMetalMinTextureSize(source->pixelFormat());
+    const uint64_t slices = std::min(TexturesMetalSliceCount(source), TexturesMetalSliceCount(destination));
+    const uint64_t levels = std::min(source->mipmapLevelCount(), destination->mipmapLevelCount());
+    for (uint64_t slice = 0; slice < slices; ++slice)
+        for (uint64_t level = 0; level < levels; ++level)
+            blit->copyFromTexture(source, slice, level, MTLOriginMake(0, 0, 0),
+                                  MTLSizeMake(std::max(minimum, source->width() >> level),
+                                              std::max(minimum, source->height() >> level),
+                                              std::max<uint64_t>(1, source->depth() >> level)),
+                                  destination, slice, level, MTLOriginMake(0, 0, 0));
 }
 
 int ClampMipCountMetal(int dimension, GraphicsFormat actualFormat, int width, int height, int depth, int mipCount)

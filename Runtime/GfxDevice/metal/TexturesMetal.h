@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Threads/Mutex.h"
 
+class MTLBlitCommandEncoder;
 class MTLCommandEncoder;
 class MTLDevice;
 class MTLSamplerState;
@@ -91,6 +92,12 @@ void ReleaseTextureEntriesMetal();
 // above 1; 3 volume; 4 cube; 5 2D array with depth as the array length; others 2D); autoreleased.
 MTLTextureDescriptor* MakeTextureDescriptorMetal(int dimension, MTLPixelFormat format, int width, int height,
                                                  int depth, int mipCount, int samples);
+// A new texture like the given one with extra usage bits; options -1 keep its storage and CPU
+// cache mode. On a heap when the source lives on one (and the heap has room). Caller owns it.
+MTLTexture* CloneTextureWithUsage(MTLDevice* device, MTLTexture* texture, uint32_t extraUsage, int64_t options);
+// Copies every slice and level of source into destination, each level at least the format's
+// minimum size.
+void CopyTextureAllSlicesAndLevels(MTLBlitCommandEncoder* blit, MTLTexture* source, MTLTexture* destination);
 // The mip count a texture of that format and size is made with: lowered so that no level is
 // below the format's minimum size, never more than the full chain.
 int ClampMipCountMetal(int dimension, GraphicsFormat actualFormat, int width, int height, int depth, int mipCount);

@@ -571,3 +571,36 @@ TEST_F(TexturesMetalTest, CopyEndpointsTakeTheSharedSlicesLevelsAndBlitability)
         texture->release();
 }
 } // namespace
+
+namespace
+{
+TEST_F(TexturesMetalTest, ClonesTakeExtraUsageAndCopiesMoveEverySliceAndLevel)
+{
+    MTLTexture* cube = CopyEndpointsTestTexture(m_Shell.device, MTLTextureTypeCube, MTLPixelFormatRGBA8Unorm, 1, 3);
+    MTLTexture* clone = CloneTextureWithUsage(m_Shell.device, cube, MTLTextureUsageShaderWrite, -1);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->textureType(), MTLTextureTypeCube);
+    EXPECT_EQ(clone->mipmapLevelCount(), 3u);
+    EXPECT_EQ(clone->usage(), cube->usage() | MTLTextureUsageShaderWrite);
+    EXPECT_EQ(clone->storageMode(), cube->storageMode());
+
+    // Face 4, level 1 carries a pattern; the copy brings it over with every other face and level.
+    const std::vector<uint8_t> texels = Pattern(4 * 4 * 4, 9);
+    ASSERT_TRUE(cube->replaceRegion(MTLRegionMake2D(0, 0, 4, 4), 1, 4, texels.data(), 16, 0));
+    m_Shell.device->setJournalEnabled(true);
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    CopyTextureAllSlicesAndLevels(context.GetBlitEncoder(), cube, clone);
+    context.EndBlitEncoder();
+    context.Commit(2);
+    size_t copies = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+        copies += call.selector.rfind("copyFromTexture:", 0) == 0 ? 1 : 0;
+    m_Shell.device->setJournalEnabled(false);
+    EXPECT_EQ(copies, 18u) << "6 faces of 3 levels";
+    std::vector<uint8_t> back(texels.size());
+    ASSERT_TRUE(clone->getBytes(back.data(), 16, 0, MTLRegionMake2D(0, 0, 4, 4), 1, 4));
+    EXPECT_EQ(back, texels);
+    clone->release();
+    cube->release();
+}
+} // namespace
