@@ -120,12 +120,13 @@ TEST_F(BattleHudTest, AWaitingBriefingCannotBeStartedAndKeepsTheScenesTextsWitho
     MakeBriefing(false);
     briefing->titleLabel->SetText(osk::NewString("Arena"));
     briefing->captionLabel->SetText(osk::NewString("Destroy every enemy structure"));
+    const std::string opponent = TextOf(briefing->opponentLabel);
     MakeBattleNavigator();
     EXPECT_TRUE(briefing->startButton->IsDisabled());
     EXPECT_EQ(briefing->modeSwitch->selected, 0);
     EXPECT_EQ(TextOf(briefing->titleLabel), "Arena");
     EXPECT_EQ(TextOf(briefing->captionLabel), "Destroy every enemy structure");
-    EXPECT_EQ(TextOf(briefing->opponentLabel), BriefingScreen::kDefaultText);
+    EXPECT_EQ(TextOf(briefing->opponentLabel), opponent);
     EXPECT_EQ(osk::ToUtf8(BriefingScreen::GetTitle()), BriefingScreen::kDefaultText);
     EXPECT_EQ(Time().GetTimeScale(), 0.0f);
 }
