@@ -481,7 +481,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         GameContent::Made gameMade;
         std::string gameError;
         const bool added = StartScriptingManager(made, options) &&
-                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
+                           game->AddPrefabs(resources, kResourcesFile, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs,
+                                             gameError);
         made.Adopt(gameMade.objects);
         if (!added)
         {

@@ -189,6 +189,16 @@ awk '/m_Name \(string\) = "Interface Font"/,0' "$work/resources.txt" > "$work/fo
 grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not start at the space"
 grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
+# The menu's labels name that font in the resources ({"resource": "fonts/interface"}): one font
+# object, none in the menu, every label's reference to the same behaviour of resources.assets.
+font_behaviour=$(awk '/^  object /{id=$2; sub(":", "", id); script=($3 == "ScriptBehaviour")} script && /firstCharacter \(int\)/{print id; exit}' "$work/resources.txt")
+[ -n "$font_behaviour" ] || fail "no font behaviour in the resources"
+! grep -q 'firstCharacter (int)' "$work/level0.txt" || fail "the menu holds a copy of the font"
+resources_file=$(sed -n 's/^  external \([0-9]*\): resources.assets,.*/\1/p' "$work/level0.txt")
+[ -n "$resources_file" ] || fail "the menu names no resources.assets among its externals"
+grep -A2 '^      font (PPtr<\$BitmapFont>)$' "$work/level0.txt" | grep 'm_\(FileID\|PathID\)' | paste - - | sort -u > "$work/fonts.txt"
+[ "$(cat "$work/fonts.txt" | tr -s ' \t' ' ')" = " m_FileID (int) = $resources_file m_PathID (SInt64) = $font_behaviour" ] ||
+  fail "the menu's labels do not all name the font $font_behaviour of external $resources_file: $(cat "$work/fonts.txt")"
 
 # The bot match, a scene of its own after the sample's two: its map's objects and behaviours in
 # level3, their script assets and the arena's ground as its navigation in its shared assets.
@@ -457,6 +467,15 @@ fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Shell"/' "$work/bad/Units/Headq
 refuse "a reference by a class the object lacks" 'no Shell'
 fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Nowhere"/' "$work/bad/Units/Headquarters.json"
 refuse "a reference by a class the game lacks" '"Nowhere" is no game class the field takes'
+# Resource references a map cannot keep, and a prefab's, which lives beside the resources.
+for case in 'fonts/missing"}|font: no resource has the path "fonts/missing"' \
+  'settings/botlevels"}|font: the resource "settings/botlevels" has no BitmapFont' \
+  'fonts/interface", "as": 1}|font: not a reference'; do
+  fresh; sed -i "0,\\#\"font\": {\"resource\": \"fonts/interface\"}#s##\"font\": {\"resource\": \"${case%%|*}#" "$work/bad/Maps/Menu.json"
+  refuse "a font of {\"resource\": \"${case%%|*}" "${case#*|}"
+done
+fresh; sed -i 's/"iconPrefab": "@UnitIcon"/"iconPrefab": {"resource": "units\/uniticon"}/' "$work/bad/Units/BattleMech.json"
+refuse "a resource named from a prefab" 'iconPrefab: resources cannot be named from here'
 fresh; sed -i 's/"scenes": {[^}]*}/"scenes": ["Maps\/BotMatch.json"]/' "$work/bad/Project.json"
 refuse "further scenes not named" '"scenes" is not an object'
 fresh; sed -i 's/"BotMatch": "Maps\/BotMatch.json"/"BotMatch": "Maps\/Nowhere.json"/' "$work/bad/Project.json"
