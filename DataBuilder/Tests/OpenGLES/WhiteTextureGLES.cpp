@@ -1,5 +1,6 @@
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include <cstring>
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -34,6 +35,29 @@ Texture* MakeGradientLightmapGLES()
         lightmap->UpdateImageData();
     }
     return lightmap;
+}
+
+Texture* MakeFaceColouredCubeGLES()
+{
+    static const uint8_t kFaces[6][3] = {{230, 60, 40}, {40, 200, 220}, {90, 150, 255},
+                                         {110, 70, 30}, {60, 220, 70}, {240, 220, 50}};
+    Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+    if (!cube->InitTexture(8, 8, kFormatRGBA8_UNorm, 0, 1))
+        return cube;
+    SharedTextureData* data = cube->GetWritableTextureData();
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* texels = data->GetData() + size_t(face) * data->GetImageSize();
+        for (int i = 0; i < 64; ++i)
+        {
+            texels[i * 4 + 0] = kFaces[face][0];
+            texels[i * 4 + 1] = kFaces[face][1];
+            texels[i * 4 + 2] = kFaces[face][2];
+            texels[i * 4 + 3] = 255;
+        }
+    }
+    cube->UpdateImageData();
+    return cube;
 }
 
 void DestroyWhiteTextureGLES(Texture* texture)
