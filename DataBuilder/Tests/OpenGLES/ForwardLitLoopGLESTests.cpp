@@ -26,11 +26,14 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
@@ -419,5 +422,104 @@ TEST_F(ForwardLitLoopGLESTest, AReflectiveSphereShowsItsProbeAndTheAmbientProbeL
     DestroyGfxDevice();
 
     ExpectLitLoopGoldenGLES(frames, "ForwardLoopReflectiveSphereAndAmbientProbe.png", m_Capture);
+}
+// A real-time probe at a reflective sphere's centre, refreshed one face per update (slicing mode
+// 1) through the hidden capture camera, shows the coloured boxes around the sphere on it.
+TEST_F(ForwardLitLoopGLESTest, ASphereReflectsTheBoxesItsRealtimeProbeCapturedFaceByFace)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartLitLoopDeviceGLES();
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    const bool ownPool = !IsRenderBufferPoolOpen();
+    if (ownPool)
+    {
+        ASSERT_TRUE(InitializeRenderBufferManager());
+    }
+    const bool madeProbes = GetReflectionProbes() == nullptr;
+    if (madeProbes)
+        ReflectionProbes::Initialize();
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        TestManagerSlot<ScriptMapper> mapperSlot{ManagerContext::kScriptMapper};
+        ScriptMapper& mapper = mapperSlot.Install();
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader", "CubeBlur.shader",
+                                                    "CubeCopy.shader", "CubeBlend.shader", "BlitCopy.shader"},
+                                                   shaders, error);
+        for (Shader* shader : shaders)
+            mapper.AddShader(shader);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            if (madeProbes)
+                ReflectionProbes::Cleanup();
+            DestroyGfxDevice();
+            if (ownPool)
+                CleanupRenderBufferManager();
+            FAIL() << "scene set-up: " << error;
+        }
+        Texture* white = MakeWhiteTextureGLES();
+        Material* shiny = Material::CreateMaterial(shaders[0], 0);
+        shiny->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+        shiny->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        shiny->SetFloat(FastPropertyName::FromName("_Reflectivity"), 0.85f);
+        Mesh* sphere = MakeProbeSphereGLES(16, 24);
+        scene.AddObject(sphere, shiny, Vector3f(0, 0, 0), Quaternionf::identity(), 2.4f);
+        // Boxes beside, above and behind the sphere, and one between it and the camera, low left.
+        scene.AddBox(Vector3f(3.0f, 0, 0), 1.5f);
+        scene.AddBox(Vector3f(-3.0f, 0.5f, 0), 1.5f);
+        scene.AddBox(Vector3f(0, 3.0f, 0.5f), 1.5f);
+        scene.AddBox(Vector3f(0, 0, 3.5f), 2.0f);
+        scene.AddBox(Vector3f(-1.6f, -1.4f, -2.2f), 0.6f);
+
+        GameObject* probeObject = CreateGameObject("Probe", "Transform", "ReflectionProbe", nullptr);
+        ReflectionProbe* probe = probeObject->QueryComponent<ReflectionProbe>();
+        probe->SetMode(kReflectionProbeRealtime);
+        probe->SetRefreshMode(kReflectionProbeRefreshViaScripting);
+        probe->SetResolution(32);
+        probe->SetHDR(false);
+        probe->SetBoxSize(Vector3f(10, 10, 10));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        ReflectionProbes& probes = *GetReflectionProbes();
+        probes.RenderProbe(*probe, 1, nullptr, false);
+        bool finished = false;
+        for (int step = 0; step < 8; ++step)
+        {
+            device->BeginFrame();
+            finished = probes.Update();
+            device->EndFrame();
+        }
+        EXPECT_TRUE(finished) << "six face steps and two filtering steps";
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.5f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        DrawLitLoopFrameGLES(*device, *scene.camera);
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        DestroyObjectHighLevel(probeObject);
+        probes.ReleaseFreeCaptureRecords(true);
+        scene.Release();
+        DestroySingleObject(shiny);
+        DestroySingleObject(sphere);
+        DestroyWhiteTextureGLES(white);
+    }
+    if (madeProbes)
+        ReflectionProbes::Cleanup();
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
+    DestroyGfxDevice();
+    if (ownPool)
+        CleanupRenderBufferManager();
+
+    ExpectLitLoopGoldenGLES(frames, "ForwardLoopSphereWithRealtimeProbe.png", m_Capture);
 }
 } // namespace
