@@ -1,4 +1,6 @@
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/SharedTextureData.h"
@@ -58,6 +60,29 @@ Texture* MakeFaceColouredCubeGLES()
     }
     cube->UpdateImageData();
     return cube;
+}
+
+Texture* MakeFlareGlowGLES()
+{
+    Texture2D* glow = CreateObjectFromCode<Texture2D>(kMemTexture);
+    if (glow->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+    {
+        uint8_t* texels = glow->GetWritableTextureData()->GetData();
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 16; ++x)
+            {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float d = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+                const uint8_t v = uint8_t((1.0f - d) * (1.0f - d) * 255.0f + 0.5f);
+                uint8_t* t = texels + (y * 16 + x) * 4;
+                t[0] = t[1] = t[2] = v;
+                t[3] = 255;
+            }
+        }
+        glow->UpdateImageData();
+    }
+    return glow;
 }
 
 void DestroyWhiteTextureGLES(Texture* texture)
