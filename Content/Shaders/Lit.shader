@@ -1,7 +1,8 @@
 #pragma tevra shader "Lit/Diffuse"
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
-// to the albedo; the additive pass adds
+// to the albedo, plus the object's reflection probes (two blended, box-projected where a probe asks)
+// scaled by the reflectivity; the additive pass adds
 // one more light per draw (spot, point or directional), blended on top. With the main light's shadows
 // collected into a screen-space mask the base pass darkens that light by the mask, and without a
 // mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
@@ -10,6 +11,7 @@
 // fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
+#pragma tevra property _Reflectivity range "Reflectivity" 0 1 0
 #pragma tevra fallback "Standard"
 
 uniform mat4 tevra_ObjectToWorld;
@@ -48,9 +50,8 @@ in vec2 in_TEXCOORD0;
 out vec2 vs_TEXCOORD0;
 out vec3 vs_NORMAL0;
 out vec3 vs_COLOR0;
-#ifdef SHADOWS_DEPTH
+// The world position: the probes' box projection and the main light's shadow read it.
 out vec3 vs_TEXCOORD2;
-#endif
 
 #ifdef VERTEXLIGHT_ON
 // The four vertex lights in world space, each attenuated by 1 / (1 + d^2 * atten).
@@ -72,6 +73,7 @@ void main()
     vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
     vec3 normal = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
     vs_NORMAL0 = normal;
+    vs_TEXCOORD2 = world.xyz;
     vs_COLOR0 = vec3(0.0);
 #ifdef VERTEXLIGHT_ON
     vs_COLOR0 = VertexLights(world.xyz, normal);
@@ -79,9 +81,6 @@ void main()
     vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
 #ifdef LIGHTMAP_ON
     vs_TEXCOORD1 = in_TEXCOORD1 * tevra_LightmapST.xy + tevra_LightmapST.zw;
-#endif
-#ifdef SHADOWS_DEPTH
-    vs_TEXCOORD2 = world.xyz;
 #endif
     gl_Position = tevra_MatrixVP * world;
 }
@@ -116,7 +115,6 @@ uniform vec4 tevra_ShadowSplitSpheres2;
 uniform vec4 tevra_ShadowSplitSpheres3;
 uniform vec4 tevra_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
-in vec3 vs_TEXCOORD2;
 
 // 1 lit, the shadow darkness in shadow; nothing beyond the last cascade.
 float MainLightShadow(vec3 world)
@@ -157,10 +155,62 @@ uniform vec4 tevra_SHBr;
 uniform vec4 tevra_SHBg;
 uniform vec4 tevra_SHBb;
 uniform vec4 tevra_SHC;
+uniform float _Reflectivity;
+uniform vec3 _WorldSpaceCameraPos;
+// The object's two reflection probes: the first one's blend weight is its box minimum's w, and
+// a probe position's w asks for box projection.
+uniform samplerCube tevra_SpecCube0;
+uniform samplerCube tevra_SpecCube1;
+uniform vec4 tevra_SpecCube0_HDR;
+uniform vec4 tevra_SpecCube0_BoxMin;
+uniform vec4 tevra_SpecCube0_BoxMax;
+uniform vec4 tevra_SpecCube0_ProbePosition;
+uniform vec4 tevra_SpecCube1_HDR;
+uniform vec4 tevra_SpecCube1_BoxMin;
+uniform vec4 tevra_SpecCube1_BoxMax;
+uniform vec4 tevra_SpecCube1_ProbePosition;
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_COLOR0;
+in vec3 vs_TEXCOORD2;
 layout(location = 0) out vec4 SV_Target0;
+
+// A probe texel in linear light: the decode values scale it, raised by the alpha when w is 1.
+vec3 DecodeProbeHDR(vec4 texel, vec4 decode)
+{
+    float alpha = decode.w * (texel.a - 1.0) + 1.0;
+    return decode.x * pow(max(alpha, 0.0), decode.y) * texel.rgb;
+}
+
+// The reflection direction bent so that it meets the probe's box where the ray from the surface
+// does.
+vec3 BoxProjectedDirection(vec3 direction, vec3 world, vec4 probePosition, vec4 boxMin, vec4 boxMax)
+{
+    if (probePosition.w <= 0.0)
+        return direction;
+    vec3 towardsMax = (boxMax.xyz - world) / direction;
+    vec3 towardsMin = (boxMin.xyz - world) / direction;
+    vec3 far = max(towardsMax, towardsMin);
+    float distance = min(min(far.x, far.y), far.z);
+    return world + direction * distance - probePosition.xyz;
+}
+
+vec3 ProbeReflection(vec3 n, vec3 world)
+{
+    vec3 direction = reflect(normalize(world - _WorldSpaceCameraPos), n);
+    vec3 first = DecodeProbeHDR(
+        texture(tevra_SpecCube0, BoxProjectedDirection(direction, world, tevra_SpecCube0_ProbePosition,
+                                                       tevra_SpecCube0_BoxMin, tevra_SpecCube0_BoxMax)),
+        tevra_SpecCube0_HDR);
+    float blend = tevra_SpecCube0_BoxMin.w;
+    if (blend >= 0.99999)
+        return first;
+    vec3 second = DecodeProbeHDR(
+        texture(tevra_SpecCube1, BoxProjectedDirection(direction, world, tevra_SpecCube1_ProbePosition,
+                                                       tevra_SpecCube1_BoxMin, tevra_SpecCube1_BoxMax)),
+        tevra_SpecCube1_HDR);
+    return mix(second, first, blend);
+}
 
 // Second-order spherical harmonics at the normal: the ambient probe, or the object's probes.
 vec3 ShadeSH(vec3 n)
@@ -193,7 +243,10 @@ void main()
 #endif
     light += _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * attenuation);
 #endif
-    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+    vec3 color = albedo.rgb * light;
+    if (_Reflectivity > 0.0)
+        color = mix(color, ProbeReflection(n, vs_TEXCOORD2), _Reflectivity);
+    SV_Target0 = vec4(color, albedo.a);
 }
 #endif
 

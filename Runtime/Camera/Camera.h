@@ -195,6 +195,10 @@ class Camera : public Behaviour
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     int GetCameraKind() const { return m_CameraKind; }
     void SetCameraKind(int kind) { m_CameraKind = kind; }
+    // Whether the camera's game object carries an active and enabled flare layer, which lets its
+    // renders draw lens flares. This system has no flare-layer component: the flag stands for it.
+    bool HasFlareLayer() const { return m_HasFlareLayer; }
+    void SetHasFlareLayer(bool on) { m_HasFlareLayer = on; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
     Texture* GetTargetTexture() const;
@@ -451,6 +455,7 @@ private:
 
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
+    bool m_HasFlareLayer = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);

@@ -2,6 +2,8 @@
 // events, the render set-up, the drawing step with its hooks and the camera events, and the
 // explicit render of one camera outside the frame.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
@@ -14,6 +16,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -22,6 +26,7 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -89,6 +94,33 @@ private:
     int32_t m_Names[2] = {-1, -1};
     bool m_Present[2] = {false, false};
 };
+
+// The camera's lens flares, when its game object has a flare layer: seen from the camera, faded
+// over the frame's time, drawn with the camera's projection.
+void CameraRenderLensFlares(Camera& camera)
+{
+    FlareManager* flares = GetFlareManager();
+    if (flares == nullptr || !camera.HasFlareLayer() || !IsGfxDevice())
+        return;
+    FlareCameraView view;
+    view.cameraInstanceID = camera.GetInstanceID();
+    const Transform* transform = camera.QueryTransform();
+    view.position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    view.nearClip = camera.GetNear();
+    view.farClip = camera.GetFar();
+    view.worldToCamera = camera.GetWorldToCameraMatrix();
+    view.worldToClip = camera.GetProjectionMatrix() * view.worldToCamera;
+    IPhysics* physics = GetPhysicsInterface();
+    const GameObject* gameObject = camera.GetGameObjectPtr();
+    view.physicsScene = physics != nullptr && gameObject != nullptr ? physics->GetPhysicsSceneHandle(*gameObject) : 0;
+    const RenderSettings* settings = GetRenderSettings();
+    view.fogDensity = settings != nullptr && settings->GetUseFog() ? settings->GetFogDensity() : 0.0f;
+    view.linearColorSpace = GetActiveColorSpace() == 1;
+    const TimeManager* time = GetTimeManagerPtr();
+    ShaderPassContext local;
+    ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    flares->RenderFlares(view, time != nullptr ? time->GetDeltaTime() : 0.0f, global != nullptr ? *global : local);
+}
 } // namespace
 
 void SetCameraEventExecutor(CameraEventExecutor executor)
@@ -385,11 +417,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     {
         if (results.replacementShader == nullptr)
         {
-            // No lens flares are drawn yet (the render loop draws the halos); the behaviours'
+            // The render loop draws the halos; the lens flares follow, then the behaviours'
             // OnRenderObject runs.
             ExecuteCameraEvent(kCameraEventBeforeHaloAndLensFlares);
             if (pre != nullptr)
                 pre(*this);
+            CameraRenderLensFlares(*this);
             ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
             manager.InvokeOnRenderObject();
         }
