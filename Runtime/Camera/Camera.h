@@ -177,6 +177,8 @@ class Camera : public Behaviour
     int GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
+    // Whether the current render draws into a floating-point target (set up per render).
+    bool IsHDRInUse() const { return m_HDRInUse; }
     void SetHDR(bool value) { m_HDR = value; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool value) { m_AllowMSAA = value; }

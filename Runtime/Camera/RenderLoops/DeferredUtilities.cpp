@@ -14,7 +14,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Shaders/Material.h"
@@ -26,10 +25,12 @@ namespace
 {
 ProfilerMarker s_DeferredCopyDepthMarker(kProfilerCategoryRender, "RenderDeferred.CopyDepth");
 
-DeferredLightMeshes s_DeferredLightMeshes;
+// By reference: a graphics clean-up may unload the built-in objects.
+PPtr<Mesh> s_DeferredLightMeshRefs[3];
+const char* const kDeferredLightMeshNames[3] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
+// The texture filter mode that samples the nearest texel.
+constexpr int kDeferredPointFilter = 0;
 
-// Built-in mesh channels: positions are all a light volume needs.
-constexpr uint32_t kDeferredVolumeChannels = 1u;
 // Resolved depth: the colour format that makes a depth texture, depth surface option.
 constexpr GraphicsFormat kDeferredDepthColorFormat = kFormatDepthAuto;
 constexpr uint32_t kDeferredDepthTempFlags = 4u;
@@ -96,20 +97,23 @@ bool UsesFineLightSphere(const ActiveLight& light)
     return light.screenRects[0].height > 0.25f;
 }
 
-const DeferredLightMeshes& LoadLightMeshes()
+DeferredLightMeshes LoadLightMeshes()
 {
-    if (s_DeferredLightMeshes.coarseSphere == nullptr)
-        s_DeferredLightMeshes.coarseSphere = FindDeferredBuiltinMesh("icosahedron.fbx");
-    if (s_DeferredLightMeshes.fineSphere == nullptr)
-        s_DeferredLightMeshes.fineSphere = FindDeferredBuiltinMesh("icosphere.fbx");
-    if (s_DeferredLightMeshes.pyramid == nullptr)
-        s_DeferredLightMeshes.pyramid = FindDeferredBuiltinMesh("pyramid.fbx");
-    return s_DeferredLightMeshes;
-}
-
-void ForgetLightMeshes()
-{
-    s_DeferredLightMeshes = DeferredLightMeshes();
+    Mesh* meshes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        meshes[i] = s_DeferredLightMeshRefs[i];
+        if (meshes[i] == nullptr)
+        {
+            meshes[i] = FindDeferredBuiltinMesh(kDeferredLightMeshNames[i]);
+            s_DeferredLightMeshRefs[i] = PPtr<Mesh>::FromInstanceID(meshes[i] != nullptr ? meshes[i]->GetInstanceID() : 0);
+        }
+    }
+    DeferredLightMeshes result;
+    result.coarseSphere = meshes[0];
+    result.fineSphere = meshes[1];
+    result.pyramid = meshes[2];
+    return result;
 }
 
 void DrawScreenRect(GfxDevice& device, const Camera& camera, const Rectf& rect, float depth)
@@ -127,7 +131,8 @@ void DrawScreenRect(GfxDevice& device, const Camera& camera, const Rectf& rect, 
     device.ImmediateEnd();
 }
 
-void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad)
+void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad,
+                    uint32_t channels)
 {
     const int type = light.type;
     const SharedLightData* data = light.data;
@@ -136,7 +141,7 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& 
         DrawScreenRect(device, camera, light.screenRects[0], camera.GetNear() * 1.001f);
         return;
     }
-    const DeferredLightMeshes& meshes = LoadLightMeshes();
+    const DeferredLightMeshes meshes = LoadLightMeshes();
     const float range = light.range;
     Matrix4x4f matrix;
     Mesh* mesh = nullptr;
@@ -154,7 +159,7 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& 
         mesh = UsesFineLightSphere(light) ? meshes.fineSphere : meshes.coarseSphere;
     }
     if (mesh != nullptr)
-        DrawUtil::DrawMeshRaw(kDeferredVolumeChannels, *mesh, 0, matrix, 1);
+        DrawUtil::DrawMeshRaw(channels, *mesh, 0, matrix, 1);
 }
 
 void PrepareLights(PreparedLightList& list, const ActiveLights& lights)
@@ -187,11 +192,11 @@ Texture* SetLightCookie(const ActiveLight& light, Material& material)
         cookie = PPtr<Texture>::FromInstanceID(light.cookieTextureID);
     if (cookie == nullptr)
     {
-        // Looked up once and kept: the render settings' spot cookie does not change in a frame.
-        static Texture* s_SpotCookie = nullptr;
-        if (s_SpotCookie == nullptr)
+        // Looked up once and kept (by reference: a scene change may destroy it).
+        static PPtr<Texture> s_SpotCookie;
+        if (s_SpotCookie.GetInstanceID() == 0)
             if (const RenderSettings* settings = GetRenderSettings())
-                s_SpotCookie = settings->GetSpotCookie();
+                s_SpotCookie = PPtr<Texture>::FromInstanceID(settings->GetSpotCookieInstanceID());
         cookie = s_SpotCookie;
     }
     material.SetTexture(FastPropertyName::FromName("_LightTexture0"), cookie);
@@ -211,7 +216,7 @@ RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t
     if (texture == nullptr)
         return nullptr;
     texture->SetName(name);
-    texture->SetFilterMode(kTexFilterPoint);
+    texture->SetFilterMode(kDeferredPointFilter);
     texture->Create();
     return texture;
 }
@@ -226,19 +231,24 @@ RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, const Camera&, uint32
                                                      kDeferredDepthColorFormat, kDeferredDepthTempFlags, "Deferred Depth");
     if (texture == nullptr)
         return nullptr;
-    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), texture->GetDepthSurface());
+    // A depth-format texture keeps the depth shaders sample in its colour surface.
+    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), texture->GetColorSurface());
     return texture;
 }
 
 RenderTexture* MakeCombinedDepthNormalsTexture(const Camera&, ShaderPassContext& passContext)
 {
-    static Material* s_CombineMaterial = nullptr;
-    if (s_CombineMaterial == nullptr)
+    static PPtr<Material> s_CombineMaterialRef;
+    Material* combine = s_CombineMaterialRef;
+    if (combine == nullptr)
     {
         Shader* shader = FindShaderByName("Hidden/Internal-CombineDepthNormals");
         if (shader == nullptr)
             return nullptr;
-        s_CombineMaterial = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
+        combine = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
+        s_CombineMaterialRef = PPtr<Material>::FromInstanceID(combine != nullptr ? combine->GetInstanceID() : 0);
+        if (combine == nullptr)
+            return nullptr;
     }
     RenderTexture* texture =
         CreateDeferredTemporary(kDeferredDepthNormalsType, -1, -1, 0, kFormatRGBA8_UNorm, 0, "Camera DepthNormals");
@@ -247,7 +257,7 @@ RenderTexture* MakeCombinedDepthNormalsTexture(const Camera&, ShaderPassContext&
     RenderTexture::SetActive(texture);
     const ColorRGBAf flatNormal(0.5f, 0.5f, 1.0f, 1.0f);
     GetGfxDevice().Clear(kGfxClearColor, &flatNormal, 1.0f, 0);
-    ImageFilters::BlitMaterial(passContext, nullptr, texture, 0, s_CombineMaterial, 0, kBlitSetRenderTarget);
+    ImageFilters::BlitMaterial(passContext, nullptr, texture, 0, combine, 0, kBlitSetRenderTarget);
     static const int32_t s_DepthNormals = FastPropertyName::FromName("_CameraDepthNormalsTexture").index;
     static const int32_t s_LastDepthNormals = FastPropertyName::FromName("_LastCameraDepthNormalsTexture").index;
     SetDeferredGlobalTexture(passContext, s_DepthNormals, texture);

@@ -57,16 +57,16 @@ struct DeferredLightMeshes
 };
 // "icosahedron.fbx", "icosphere.fbx" and "pyramid.fbx" from the built-in resources, looked up
 // until found and then kept; a missing one stays null and its lights draw no mesh.
-const DeferredLightMeshes& LoadLightMeshes();
-// Forgets the meshes (graphics clean-up and tests).
-void ForgetLightMeshes();
+DeferredLightMeshes LoadLightMeshes();
 
 // A quad over the viewport rectangle at the distance from the camera, in immediate mode: each
 // corner's world position as its texture coordinate.
 void DrawScreenRect(GfxDevice& device, const Camera& camera, const Rectf& rect, float depth);
-// A light's volume with the pass already applied: a quad over its screen rectangle (directional
-// and area lights, or forceQuad), the pyramid (spot) or a sphere (point).
-void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad);
+// A light's volume with the pass already applied (channels: the vertex channels it reads, as
+// applying it answered): a quad over its screen rectangle (directional and area lights, or
+// forceQuad), the pyramid (spot) or a sphere (point).
+void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad,
+                    uint32_t channels);
 
 // The lights to draw, the main light apart. Shadow maps are not prepared: lights draw unshadowed.
 struct PreparedLightList

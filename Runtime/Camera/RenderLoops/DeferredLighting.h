@@ -1,0 +1,15 @@
+#pragma once
+// The lights of the deferred shading path drawn over the G-buffer into its lighting target
+// (target 3: the camera target in HDR), each under the stencil and depth states of
+// ChooseDeferredLightDraw, with pass 0 of the deferred shading material. Main thread.
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+
+class Material;
+class RenderSurfaceBase;
+struct RenderLoopContext;
+
+void RenderDeferredLights(RenderLoopContext& context, Material& shading, const PreparedLightList& lights,
+                          RenderTexture* const* gbuffer, const LightLayerTable& layerTable, bool hdr,
+                          RenderSurfaceBase* depthSurface);
+// The material of the deferred shading setting (null until the loop has made it).
+Material* GetDeferredShadingMaterial();
