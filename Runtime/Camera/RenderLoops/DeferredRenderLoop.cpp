@@ -388,6 +388,10 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
             ? camera.GetTargetDepthBuffer()
             : (cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetActiveRenderDepthSurface());
     const bool hdr = camera.IsHDRInUse();
+    // The G-buffer has the size of what the camera draws into.
+    const Rectf pixels = camera.GetPixelRect();
+    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : int(pixels.x + pixels.width);
+    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : int(pixels.y + pixels.height);
     global->setStencilState = false;
     s_DeferredLightmapFade.Set(device, Vector4f(0, 0, 1, 1));
     if (hdr)
@@ -419,7 +423,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
             if (t == 3 && hdr)
                 gbuffer[t] = cameraTarget;
             else
-                gbuffer[t] = CreateDeferredTemporary(kDeferredGBufferTypes[t], -1, -1, 0, formats[t], 0, name);
+                gbuffer[t] = CreateDeferredTemporary(kDeferredGBufferTypes[t], width, height, 0, formats[t], 0, name);
         }
         const bool clearNothing = camera.GetClearFlags() == Camera::kDontClear;
         const uint32_t loadFlags = clearNothing ? 5u : 13u;
@@ -458,7 +462,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     PrepareLights(prepared_lights, *loop->lights);
 
     // The depth the lights read.
-    RenderTexture* resolved = MakeResolvedDepthTexture(device, camera, 2);
+    RenderTexture* resolved = MakeResolvedDepthTexture(device, width, height, 2);
     if (resolved != nullptr)
     {
         depthTexture = resolved;

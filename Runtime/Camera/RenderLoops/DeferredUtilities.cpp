@@ -221,13 +221,13 @@ RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t
     return texture;
 }
 
-RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, const Camera&, uint32_t depthKind)
+RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind)
 {
     const int renderer = device.GetRenderer();
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return nullptr;
     RenderLoopMarkerScope marker(s_DeferredCopyDepthMarker);
-    RenderTexture* texture = CreateDeferredTemporary(kDeferredResolvedDepthType, -1, -1, depthKind,
+    RenderTexture* texture = CreateDeferredTemporary(kDeferredResolvedDepthType, width, height, depthKind,
                                                      kDeferredDepthColorFormat, kDeferredDepthTempFlags, "Deferred Depth");
     if (texture == nullptr)
         return nullptr;

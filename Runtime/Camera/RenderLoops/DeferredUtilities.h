@@ -86,7 +86,7 @@ RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t
                                        uint32_t flags, const char* name);
 // The current depth buffer copied into "Deferred Depth" on the devices that need a copy to sample
 // it (renderers 11 and 17); null elsewhere.
-RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, const Camera& camera, uint32_t depthKind);
+RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind);
 // "Camera DepthNormals" from the depth and normals textures through "Hidden/Internal-CombineDepthNormals";
 // null when that shader is missing.
 RenderTexture* MakeCombinedDepthNormalsTexture(const Camera& camera, ShaderPassContext& passContext);
