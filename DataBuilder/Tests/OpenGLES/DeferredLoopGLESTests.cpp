@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -95,6 +96,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
+    // The pool of temporaries lives with this device only.
+    const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
     // The loops draw with the global pass context, which the player's graphics start-up makes.
     const bool ownPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
     {
@@ -170,6 +173,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->GarbageCollect(0);
     DestroyGfxDevice();
+    if (ownPool)
+        CleanupRenderBufferManager();
 
     std::lock_guard<std::mutex> lock(frames.mutex);
     ASSERT_EQ(1u, frames.frames.size());
