@@ -248,6 +248,72 @@ void main()
 }
 #endif
 
+#pragma tevra pass "PREPASSBASE"
+#pragma tevra tags LightMode=PrePassBase
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The normal in 0..1 and no specular power: diffuse only.
+void main()
+{
+    SV_Target0 = vec4(normalize(vs_NORMAL0) * 0.5 + 0.5, 0.0);
+}
+#endif
+
+#pragma tevra pass "PREPASSFINAL"
+#pragma tevra tags LightMode=PrePassFinal
+#pragma tevra keywords _ TEVRA_HDR_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The albedo lit by the light buffer (exponentially encoded in LDR) and the ambient.
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec3 encoded = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
+#ifdef TEVRA_HDR_ON
+    vec3 light = encoded;
+#else
+    vec3 light = -log2(max(encoded, vec3(0.00001)));
+#endif
+    vec4 n1 = vec4(n, 1.0);
+    light += max(vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1)), vec3(0.0));
+    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+
 #pragma tevra pass "SHADOWCASTER"
 #pragma tevra tags LightMode=ShadowCaster
 #pragma tevra state zwrite on

@@ -1,7 +1,8 @@
-// The deferred shading path on the OpenGL ES device: the forward loop's boxes drawn with the
-// content's lit shader into the G-buffer, lit by a directional light and a red point light over
-// it, the transparent quad drawn forward on top, in HDR (lights added into the camera target) and
-// in LDR (an exponentially encoded light buffer decoded by the final pass).
+// The deferred paths on the OpenGL ES device: the forward loop's boxes drawn with the content's
+// lit shader, lit by a directional light and a red point light, the transparent quad drawn forward
+// on top. Deferred shading in HDR (lights added into the camera target) and in LDR (an
+// exponentially encoded light buffer decoded by the final pass), and the light pre-pass path
+// (normals, a light buffer, the objects drawn again with it).
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@ namespace
 {
 struct DeferredPictureCase
 {
+    int renderingPath;
     bool hdr;
     const char* golden;
 };
@@ -79,7 +81,7 @@ Light* AddDeferredLightGLES(std::vector<GameObject*>& objects, int32_t type, con
     return light;
 }
 
-TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGoldenPicture)
+TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPicture)
 {
     const DeferredPictureCase& c = GetParam();
     std::string colored;
@@ -93,6 +95,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
     // What the player's device start-up decides once the device is installed.
     GetGraphicsCaps().UpdateDeferredSupport();
     ASSERT_TRUE(GetGraphicsCaps().hasDeferredShadingPath) << "the OpenGL ES 3 device renders deferred";
+    ASSERT_TRUE(GetGraphicsCaps().hasDeferredLightingPath);
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
@@ -104,7 +107,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
         std::string error;
         const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader",
                                                     "Internal-DeferredShading.shader", "BlitCopy.shader",
-                                                    "Internal-StencilWrite.shader"},
+                                                    "Internal-StencilWrite.shader", "Internal-PrePassLighting.shader"},
                                                    shaders, error);
         TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
         // The camera stack's blit and the light volumes' stencil marks find their shaders by name.
@@ -113,6 +116,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
         {
             GraphicsSettings& settings = graphicsSettings.Install();
             settings.GetBuiltinShaderSettings(BuiltinShaderType::Deferred).m_Shader = shaders[3];
+            settings.GetBuiltinShaderSettings(BuiltinShaderType::LegacyDeferred).m_Shader = shaders[6];
             // HDR cameras render into a floating-point intermediate.
             TierGraphicsSettings tier = settings.GetTierSettings(GetGraphicsCaps().activeTier);
             tier.useHDR = true;
@@ -136,7 +140,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
         scene.AddObject(scene.box, lit, Vector3f(-0.9f, 0.1f, 0.5f), turn, 1.3f);
         scene.AddObject(scene.box, lit, Vector3f(0.9f, -0.2f, 1.5f), turn, 1.6f);
         scene.AddTransparentQuad(Vector3f(0.3f, -0.1f, -1.5f), 1.6f);
-        scene.camera->SetRenderingPath(3);
+        scene.camera->SetRenderingPath(c.renderingPath);
         scene.camera->SetHDR(c.hdr);
         std::vector<GameObject*> lights;
         AddDeferredLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.8f, Vector3f(0, 3, -3),
@@ -184,6 +188,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredShadingPathMatchTheGolden
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DeferredLoopGLESTest,
-                         testing::Values(DeferredPictureCase{true, "DeferredShadingHDRLitBoxes.png"},
-                                         DeferredPictureCase{false, "DeferredShadingLDRLitBoxes.png"}));
+                         testing::Values(DeferredPictureCase{3, true, "DeferredShadingHDRLitBoxes.png"},
+                                         DeferredPictureCase{3, false, "DeferredShadingLDRLitBoxes.png"},
+                                         DeferredPictureCase{2, false, "LightPrePassLitBoxes.png"}));
 } // namespace

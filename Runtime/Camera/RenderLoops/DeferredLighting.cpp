@@ -139,12 +139,11 @@ DeferredLightDraw ChooseDeferredLightDraw(const ActiveLight& light, uint32_t exc
     return draw;
 }
 
-namespace
+void RenderDeferredLight(RenderLoopContext& context, Material& shading, const ActiveLight& active,
+                         const LightLayerTable& layerTable, bool hdr, int passIndex, bool setBlendFactors,
+                         const ProfilerMarker* marker)
 {
-void RenderOneDeferredLight(RenderLoopContext& context, Material& shading, const ActiveLight& active,
-                            const LightLayerTable& layerTable, bool hdr)
-{
-    RenderLoopMarkerScope marker(s_DeferredLightMarker);
+    RenderLoopMarkerScope markerScope(marker != nullptr ? *marker : s_DeferredLightMarker);
     if (active.data == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -211,9 +210,12 @@ void RenderOneDeferredLight(RenderLoopContext& context, Material& shading, const
                 DrawLightShape(device, camera, active, false, uint32_t(channels));
         }
     }
-    shading.SetFloat(FastPropertyName::FromName("_SrcBlend"), draw.srcBlend);
-    shading.SetFloat(FastPropertyName::FromName("_DstBlend"), draw.dstBlend);
-    const int32_t channels = shading.SetPass(0, pass);
+    if (setBlendFactors)
+    {
+        shading.SetFloat(FastPropertyName::FromName("_SrcBlend"), draw.srcBlend);
+        shading.SetFloat(FastPropertyName::FromName("_DstBlend"), draw.dstBlend);
+    }
+    const int32_t channels = shading.SetPass(passIndex, pass);
     if (channels >= 0)
     {
         device.SetStencilState(device.CreateStencilState(draw.stencil), draw.stencilRef);
@@ -226,7 +228,6 @@ void RenderOneDeferredLight(RenderLoopContext& context, Material& shading, const
     if (stereoCubemap)
         pass.keywords.Enable(kDeferredLightStereoCubemapKeyword);
 }
-} // namespace
 
 void RenderDeferredLights(RenderLoopContext& context, Material& shading, const PreparedLightList& lights,
                           RenderTexture* const* gbuffer, const LightLayerTable& layerTable, bool hdr,
@@ -258,9 +259,9 @@ void RenderDeferredLights(RenderLoopContext& context, Material& shading, const P
         }
         context.camera->ExecuteCameraEvent(kDeferredEventBeforeLighting);
         for (const ActiveLight* light : lights.lights)
-            RenderOneDeferredLight(context, shading, *light, layerTable, hdr);
+            RenderDeferredLight(context, shading, *light, layerTable, hdr, 0, true, nullptr);
         if (lights.mainLight != nullptr)
-            RenderOneDeferredLight(context, shading, *lights.mainLight, layerTable, hdr);
+            RenderDeferredLight(context, shading, *lights.mainLight, layerTable, hdr, 0, true, nullptr);
         for (int k = kDeferredShadowKeywordFirst; k <= kDeferredShadowKeywordLast; ++k)
             pass.keywords.Disable(k);
         device.SetStencilState(disabled, 0);

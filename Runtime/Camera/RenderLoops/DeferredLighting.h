@@ -5,11 +5,18 @@
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 
 class Material;
+class ProfilerMarker;
 class RenderSurfaceBase;
 struct RenderLoopContext;
 
 void RenderDeferredLights(RenderLoopContext& context, Material& shading, const PreparedLightList& lights,
                           RenderTexture* const* gbuffer, const LightLayerTable& layerTable, bool hdr,
                           RenderSurfaceBase* depthSurface);
+// One light over whatever lighting target is bound: keywords, light values, cookie, the volume
+// mark and the draw with the material's pass (the blend factors "_SrcBlend" and "_DstBlend" set
+// first when asked); the marker brackets it ("RenderDeferred.Light" for none).
+void RenderDeferredLight(RenderLoopContext& context, Material& material, const ActiveLight& light,
+                         const LightLayerTable& layerTable, bool hdr, int passIndex, bool setBlendFactors,
+                         const ProfilerMarker* marker);
 // The material of the deferred shading setting (null until the loop has made it).
 Material* GetDeferredShadingMaterial();

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -273,15 +274,19 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 
     {
         RenderLoopMarkerScope marker(s_OpaqueGeometryMarker);
-        if (renderingPath == kRenderPathDeferred)
+        if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathPrePass)
         {
             // What cannot be drawn deferred is drawn forward into the same targets, uncleared.
             dynamic_array<RenderLoopItem> leftovers(kMemTempJobAlloc);
             RenderTexture* depthTexture = nullptr;
             RenderTexture* depthNormalsTexture = nullptr;
             bool ownDepthTarget = false;
-            DoDeferredRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture, depthNormalsTexture,
-                                 ownDepthTarget);
+            if (renderingPath == kRenderPathDeferred)
+                DoDeferredRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture,
+                                     depthNormalsTexture, ownDepthTarget);
+            else
+                DoPrePassRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture,
+                                    depthNormalsTexture, ownDepthTarget);
             DoForwardShaderRenderLoop(*context, leftovers, results, true, false, false);
         }
         else
