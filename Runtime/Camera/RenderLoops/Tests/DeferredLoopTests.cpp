@@ -1,6 +1,7 @@
 // The deferred shading path on the recording null device: which items the G-buffer takes and which
 // go forward, the stencil bits of light layers, and how each light is drawn over the G-buffer.
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -212,6 +215,7 @@ protected:
     {
         SetCameraEventExecutor(nullptr);
         s_DeferredTestEvents = nullptr;
+        m_Stack.reset();
         if (m_CameraObject != nullptr)
             DestroyObjectHighLevel(m_CameraObject);
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
@@ -225,12 +229,12 @@ protected:
             DeleteGlobalShaderPassContext();
         RenderLoopTestScene::TearDown();
     }
-    void UseDeferredShader(int passes)
+    void UseDeferredShader(int passes, BuiltinShaderType type = BuiltinShaderType::Deferred)
     {
         std::initializer_list<const char*> two = {nullptr, nullptr};
         std::initializer_list<const char*> one = {nullptr};
         Shader* shading = MakeShader({passes == 2 ? two : one});
-        m_Settings.Get()->GetBuiltinShaderSettings(BuiltinShaderType::Deferred).m_Shader = shading;
+        m_Settings.Get()->GetBuiltinShaderSettings(type).m_Shader = shading;
     }
     void AddDirectionalLight()
     {
@@ -249,18 +253,28 @@ protected:
         m_Shared->activeLights.counts[kActiveDirectional] = m_Shared->activeLightArray.size();
         m_Shared->activeLights.hasMainLight = true;
     }
-    void Render(dynamic_array<RenderLoopItem>& leftovers)
+    // The camera's stack keeps the loop's temporaries until the test ends.
+    void Render(dynamic_array<RenderLoopItem>& leftovers, int path = kRenderPathDeferred)
     {
         BuildRenderLoopItems(*m_Context, nullptr, 0);
-        CameraStackScope stack(*m_Camera);
+        m_Stack = std::make_unique<CameraStackScope>(*m_Camera);
         CullResults results;
         RenderTexture* depth = nullptr;
         RenderTexture* depthNormals = nullptr;
         bool own = true;
-        DoDeferredRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
+        if (path == kRenderPathDeferred)
+            DoDeferredRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
+        else
+            DoPrePassRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
         EXPECT_EQ(nullptr, depthNormals) << "no depth-normals without depth texture mode bit 1";
         EXPECT_FALSE(own) << "the null device needs no depth copy";
     }
+    RenderTexture* Temporary(int type) const
+    {
+        CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+        return stack != nullptr ? stack->GetTemporaryBuiltin(type) : nullptr;
+    }
+    std::unique_ptr<CameraStackScope> m_Stack;
     NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
 
     TestManagerSlot<GraphicsSettings> m_Settings{ManagerContext::kGraphicsSettings};
@@ -317,5 +331,46 @@ TEST_F(DeferredLoopTest, AShadingShaderOfOnePassDrawsNothingAndLeavesTheListAlon
     EXPECT_TRUE(leftovers.empty());
     EXPECT_TRUE(m_Events.empty());
     EXPECT_TRUE(Device().GetClears().empty());
+}
+TEST_F(DeferredLoopTest, APrePassWithoutLightsStillMakesTheSixteenPixelPlaceholderLightBuffer)
+{
+    UseDeferredShader(2, BuiltinShaderType::LegacyDeferred);
+    Shader* prePass = MakeShader({{"PrePassBase", "PrePassFinal"}});
+    Shader* forwardOnly = MakeShader({{"ForwardBase"}});
+    AddNode({MakeMaterial(prePass, 1)}, Vector3f(0, 0, -4));
+    AddNode({MakeMaterial(forwardOnly, 2)}, Vector3f(0, 0, -5));
+    dynamic_array<RenderLoopItem> leftovers(kMemTempAlloc);
+    Render(leftovers, kRenderPathPrePass);
+    RenderTexture* buffer = Temporary(8);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_STREQ("Fake Light Buffer", buffer->GetName());
+    EXPECT_EQ(16, buffer->GetDataWidth());
+    EXPECT_EQ(16, buffer->GetDataHeight());
+    ASSERT_NE(nullptr, Temporary(7));
+    EXPECT_STREQ("Deferred NormalsSpec", Temporary(7)->GetName());
+    ASSERT_EQ(1u, leftovers.size()) << "the shader without pre-pass passes goes forward";
+    EXPECT_EQ(1u, leftovers[0].nodeIndex);
+    // The pre-pass object drawn twice: normals, then the final pass.
+    ASSERT_EQ(2u, m_Drawn.size());
+    EXPECT_EQ(0, m_Drawn[0].node);
+    EXPECT_EQ(0, m_Drawn[1].node);
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}), m_Events);
+}
+
+TEST_F(DeferredLoopTest, APrePassWithALightMakesTheCameraSizedLightBuffer)
+{
+    UseDeferredShader(2, BuiltinShaderType::LegacyDeferred);
+    AddDirectionalLight();
+    dynamic_array<RenderLoopItem> leftovers(kMemTempAlloc);
+    Render(leftovers, kRenderPathPrePass);
+    RenderTexture* buffer = Temporary(8);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_STREQ("Light Buffer", buffer->GetName());
+    EXPECT_EQ(64, buffer->GetDataWidth());
+    // LDR: no light is 1 in the exponential encoding.
+    bool clearedToOne = false;
+    for (const NullGfxDevice::ClearRecord& clear : Device().GetClears())
+        clearedToOne = clearedToOne || (clear.flags == 1u && clear.color.r == 1.0f && clear.color.a == 1.0f);
+    EXPECT_TRUE(clearedToOne);
 }
 } // namespace
