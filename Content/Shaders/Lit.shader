@@ -314,6 +314,40 @@ void main()
 }
 #endif
 
+#pragma tevra pass "MOTIONVECTORS"
+#pragma tevra tags LightMode=MotionVectors
+#pragma tevra state ztest lequal
+#pragma tevra state zwrite off
+#ifdef VERTEX
+uniform mat4 _NonJitteredVP;
+uniform mat4 _PreviousVP;
+uniform mat4 _PreviousM;
+uniform float _MotionVectorDepthBias;
+in vec4 in_POSITION0;
+out vec4 vs_TEXCOORD0;
+out vec4 vs_TEXCOORD1;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_TEXCOORD0 = _NonJitteredVP * world;
+    vs_TEXCOORD1 = _PreviousVP * (_PreviousM * vec4(in_POSITION0.xyz, 1.0));
+    gl_Position = tevra_MatrixVP * world;
+    gl_Position.z += _MotionVectorDepthBias * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform float _ForceNoMotion;
+in vec4 vs_TEXCOORD0;
+in vec4 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+// The object's motion on screen since the last frame, in 0..1 of the view.
+void main()
+{
+    vec2 motion = (vs_TEXCOORD0.xy / vs_TEXCOORD0.w - vs_TEXCOORD1.xy / vs_TEXCOORD1.w) * 0.5;
+    SV_Target0 = vec4(_ForceNoMotion > 0.5 ? vec2(0.0) : motion, 0.0, 1.0);
+}
+#endif
+
 #pragma tevra pass "SHADOWCASTER"
 #pragma tevra tags LightMode=ShadowCaster
 #pragma tevra state zwrite on

@@ -269,6 +269,8 @@ class Camera : public Behaviour
     const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjection; }
     const Matrix4x4f& GetNonJitteredViewProjectionMatrix() const { return m_NonJitteredViewProjection; }
     void UpdatePreviousViewProjectionMatrix();
+    // The view-projection a motion-vector pass drew this frame: the next frame's previous one.
+    void StoreNonJitteredViewProjection(const Matrix4x4f& viewProjection) { m_NonJitteredViewProjection = viewProjection; }
     float GetFrustumWidthAtFar() const;
 
     // The camera's rectangle in pixels of its render target, clipped to the target.

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
@@ -298,7 +299,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 
     {
         RenderLoopMarkerScope marker(s_MotionVectorsMarker);
-        // No motion-vector pass exists yet.
+        RenderMotionVectorPass(*context);
     }
 
     // Halos glow over the opaque world and the sky, but not in a replacement-shader render.

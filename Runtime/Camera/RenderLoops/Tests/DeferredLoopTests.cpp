@@ -1,6 +1,7 @@
 // The deferred shading path on the recording null device: which items the G-buffer takes and which
 // go forward, the stencil bits of light layers, and how each light is drawn over the G-buffer.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
@@ -372,5 +375,145 @@ TEST_F(DeferredLoopTest, APrePassWithALightMakesTheCameraSizedLightBuffer)
     for (const NullGfxDevice::ClearRecord& clear : Device().GetClears())
         clearedToOne = clearedToOne || (clear.flags == 1u && clear.color.r == 1.0f && clear.color.a == 1.0f);
     EXPECT_TRUE(clearedToOne);
+}
+TEST(MotionVectorChunksTest, ChunksAreAtLeast128DrawsAndAtMostOnePerWorker)
+{
+    struct Case
+    {
+        uint32_t draws;
+        int workers;
+        std::vector<uint32_t> ends;
+    } cases[] = {
+        {1000, 4, {251, 502, 753, 1000}},
+        {100, 4, {100}},
+        {0, 4, {0}},
+        {1000, 0, {1000}},
+        {300, 2, {151, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<MotionVectorChunk> chunks(kMemTempAlloc);
+        ComputeMotionVectorChunks(c.draws, c.workers, chunks);
+        ASSERT_EQ(c.ends.size(), chunks.size()) << c.draws << " draws, " << c.workers << " workers";
+        uint32_t start = 0;
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            EXPECT_EQ(start, chunks[i].first);
+            EXPECT_EQ(c.ends[i], chunks[i].end);
+            start = chunks[i].end;
+        }
+    }
+}
+
+TEST(MotionVectorChoiceTest, WhichObjectsDrawTheirOwnMotion)
+{
+    struct Case
+    {
+        int mode;
+        bool lastPositions, moved, ownPass, drawn;
+    } cases[] = {
+        {0, true, true, true, false}, // camera motion only: never
+        {1, false, false, false, false}, {1, false, true, false, true}, {1, false, false, true, true},
+        {1, true, false, false, true},  {2, false, false, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.drawn, ShouldDrawObjectMotion(c.mode, c.lastPositions, c.moved, c.ownPass))
+            << "mode " << c.mode << " moved " << c.moved << " own pass " << c.ownPass;
+    EXPECT_EQ(1, MotionVectorCameraPass(false));
+    EXPECT_EQ(2, MotionVectorCameraPass(true));
+}
+
+class MotionVectorLoopTest : public DeferredLoopTest
+{
+protected:
+    // The built-in shader with the given passes (the first a "MotionVectors" one).
+    void UseMotionShader(int passes)
+    {
+        std::initializer_list<const char*> three = {"MotionVectors", nullptr, nullptr};
+        std::initializer_list<const char*> two = {"MotionVectors", nullptr};
+        Shader* shader = MakeShader({passes == 3 ? three : two});
+        m_Settings.Get()->GetBuiltinShaderSettings(BuiltinShaderType::MotionVectors).m_Shader = shader;
+    }
+    void RenderMotion(int depthTextureMode)
+    {
+        m_Camera->SetDepthTextureMode(depthTextureMode);
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        m_Stack = std::make_unique<CameraStackScope>(*m_Camera);
+        RenderMotionVectorPass(*m_Context);
+    }
+    uint32_t SetMode(uint32_t node, uint32_t mode)
+    {
+        uint32_t& flags = Node(node).rendererData.rendererFlags;
+        flags = (flags & ~(3u << 10)) | (mode << 10);
+        return flags;
+    }
+};
+
+TEST_F(MotionVectorLoopTest, OnlyTheMotionBitOrATwoPassShaderDrawsNothingAndMakesNoTexture)
+{
+    struct Case
+    {
+        const char* what;
+        int passes;
+        int depthTextureMode;
+    } cases[] = {{"motion bit without depth bit", 3, 4}, {"two-pass built-in shader", 2, 5}};
+    for (const Case& c : cases)
+    {
+        UseMotionShader(c.passes);
+        RenderMotion(c.depthTextureMode);
+        EXPECT_EQ(nullptr, Temporary(15)) << c.what;
+        EXPECT_TRUE(Device().GetDraws().empty()) << c.what;
+        m_Stack.reset();
+    }
+}
+
+TEST_F(MotionVectorLoopTest, CameraMotionIsDrawnAndModeZeroObjectsNever)
+{
+    UseMotionShader(3);
+    Shader* lit = MakeShader({{"ForwardBase"}});
+    Shader* moving = MakeShader({{"ForwardBase", "MotionVectors"}});
+    AddNode({MakeMaterial(lit, 1)}, Vector3f(0, 0, -4));    // mode 0: never
+    AddNode({MakeMaterial(moving, 2)}, Vector3f(0, 0, -5)); // own pass: drawn
+    AddNode({MakeMaterial(lit, 3)}, Vector3f(0, 0, -6));    // mode 2: drawn with the built-in pass
+    AddNode({MakeMaterial(lit, 4)}, Vector3f(0, 0, -7));    // mode 1, static, no own pass: not drawn
+    // All standing still: last frame's matrix is this frame's.
+    for (uint32_t n = 0; n < 4; ++n)
+        Node(n).transformInfo.prevWorldMatrix = Node(n).transformInfo.worldMatrix;
+    SetMode(0, 0);
+    SetMode(1, 1);
+    SetMode(2, 2);
+    SetMode(3, 1);
+    RenderMotion(5);
+    RenderTexture* motion = Temporary(15);
+    ASSERT_NE(nullptr, motion);
+    EXPECT_EQ(kFormatRG16_SFloat, motion->GetRenderTextureDesc().colorFormat);
+    ASSERT_EQ(1u, Device().GetDraws().size()) << "the camera's full-screen quad";
+    std::vector<int> nodes;
+    for (const RenderLoopTestDraw& draw : m_Drawn)
+        nodes.push_back(draw.node);
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ((std::vector<int>{1, 2}), nodes);
+    // The same static renderer drawn once it moved in this update frame.
+    m_Drawn.clear();
+    m_Stack.reset();
+    Node(3).transformInfo.worldMatrix.SetTranslate(Vector3f(0, 0.5f, -7));
+    Node(3).transformInfo.transformFrame = uint32_t(m_Context->rendererFrame);
+    RenderMotion(5);
+    nodes.clear();
+    for (const RenderLoopTestDraw& draw : m_Drawn)
+        nodes.push_back(draw.node);
+    std::sort(nodes.begin(), nodes.end());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), nodes);
+    const int32_t name = FastPropertyName::FromName("_CameraMotionVectorsTexture").index;
+    const ShaderPropertySheet& globals = GetGlobalShaderPassContextPtr()->properties;
+    EXPECT_GE(globals.FindPropertyIndex(name, kShaderPropTexture), 0) << "the texture is published";
+}
+
+TEST_F(MotionVectorLoopTest, ACameraStartsWithoutMotion)
+{
+    const Matrix4x4f previous = m_Camera->GetPreviousViewProjectionMatrix();
+    const Matrix4x4f current = m_Camera->GetWorldToClipMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(current.GetPtr()[i], previous.GetPtr()[i]) << i;
 }
 } // namespace
