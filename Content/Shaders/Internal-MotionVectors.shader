@@ -2,8 +2,8 @@
 // Per-pixel motion in screen units (current minus previous position, in 0..1 of the view) as two
 // channels. Pass 0 draws an object's own motion (its previous model matrix and the previous
 // view-projection), for objects whose shader has no motion-vector pass; passes 1 and 2 draw the
-// camera's motion over the whole screen from the depth texture, 2 testing and writing the
-// texture's own depth buffer.
+// camera's motion over the whole screen from the depth texture, 2 also setting the texture's own
+// depth buffer to the far plane.
 uniform mat4 tevra_ObjectToWorld;
 uniform mat4 tevra_MatrixVP;
 uniform mat4 _NonJitteredVP;
@@ -87,6 +87,8 @@ void main()
     vec4 world = inverse(_NonJitteredVP) * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
     vec4 previous = _PreviousVP * (world / world.w);
     SV_Target0 = vec4(uv - (previous.xy / previous.w * 0.5 + 0.5), 0.0, 1.0);
-    gl_FragDepth = depth;
+    // The texture's own depth starts at the far plane: the objects drawn next test only against
+    // one another.
+    gl_FragDepth = 1.0;
 }
 #endif

@@ -266,6 +266,10 @@ void RenderMotionVectorPass(RenderLoopContext& context)
     {
         RenderSurfaceBase* color = motion->GetColorSurface();
         RenderTexture::SetActive(1, &color, depthSurface, motion, 0, -1, 0, 0);
+        // A depth buffer of its own starts at the far plane: what the camera pass writes into it
+        // is the only depth the objects test against.
+        if (ownDepth && !camera.HasExplicitTargetBuffers())
+            device.Clear(2u, nullptr, 1.0f, 0);
     }
 
     // The camera's own motion over the whole screen.
