@@ -107,7 +107,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
         std::string error;
         const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader",
                                                     "Internal-DeferredShading.shader", "BlitCopy.shader",
-                                                    "Internal-StencilWrite.shader", "Internal-PrePassLighting.shader"},
+                                                    "Internal-StencilWrite.shader", "Internal-PrePassLighting.shader",
+                                                    "Internal-DeferredReflections.shader"},
                                                    shaders, error);
         TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
         // The camera stack's blit and the light volumes' stencil marks find their shaders by name.
@@ -117,6 +118,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
             GraphicsSettings& settings = graphicsSettings.Install();
             settings.GetBuiltinShaderSettings(BuiltinShaderType::Deferred).m_Shader = shaders[3];
             settings.GetBuiltinShaderSettings(BuiltinShaderType::LegacyDeferred).m_Shader = shaders[6];
+            // The lit shader writes no specular colour: reflections run and add nothing.
+            settings.GetBuiltinShaderSettings(BuiltinShaderType::DeferredReflections).m_Shader = shaders[7];
             // HDR cameras render into a floating-point intermediate.
             TierGraphicsSettings tier = settings.GetTierSettings(GetGraphicsCaps().activeTier);
             tier.useHDR = true;

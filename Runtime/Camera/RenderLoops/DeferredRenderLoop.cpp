@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
@@ -50,6 +51,7 @@ BuiltinVectorSlot s_DeferredLightmapFade("tevra_LightmapFade");
 BuiltinVectorSlot s_DeferredAmbient("tevra_Ambient");
 
 PPtr<Material> s_DeferredShadingMaterial;
+PPtr<Material> s_DeferredReflectionsMaterial;
 
 // The render-path slot of deferred sub-shaders in a runtime shader.
 constexpr int kDeferredSubShaderPath = 4;
@@ -388,6 +390,11 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
             ? camera.GetTargetDepthBuffer()
             : (cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetActiveRenderDepthSurface());
     const bool hdr = camera.IsHDRInUse();
+    // Reflections need their material and a mode other than 0.
+    const BuiltinShaderSettings& reflectionSetting =
+        settings->GetBuiltinShaderSettings(BuiltinShaderType::DeferredReflections);
+    PrepareBuiltinShaderMaterial(reflectionSetting, s_DeferredReflectionsMaterial, 1);
+    Material* reflections = reflectionSetting.m_Mode != 0 ? static_cast<Material*>(s_DeferredReflectionsMaterial) : nullptr;
     // The G-buffer has the size of what the camera draws into.
     const Rectf pixels = camera.GetPixelRect();
     const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : int(pixels.x + pixels.width);
@@ -482,6 +489,11 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     }
     for (int t = 0; t < targetCount; ++t)
         SetDeferredGlobalTexture(*global, s_GBufferNames[t], gbuffer[t]);
+    if (reflections != nullptr)
+    {
+        RenderTexture* buffer = RenderDeferredReflections(context, *reflections, hdr, depthSurface, width, height);
+        AddReflectionsToLighting(context, *reflections, buffer, gbuffer[3], depthSurface, hdr);
+    }
     if (gbuffer[3] != nullptr)
         BindDeferredTargets(1, &gbuffer[3], depthSurface, 0);
 

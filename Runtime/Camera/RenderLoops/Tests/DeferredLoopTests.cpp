@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/TestManagerSlot.h"
@@ -515,5 +517,68 @@ TEST_F(MotionVectorLoopTest, ACameraStartsWithoutMotion)
     const Matrix4x4f current = m_Camera->GetWorldToClipMatrix();
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(current.GetPtr()[i], previous.GetPtr()[i]) << i;
+}
+TEST(DeferredReflectionOrderTest, LowerImportanceFirstAndThenTheLargerBox)
+{
+    const ReflectionProbeOrderKey small{0, Vector3f(1, 1, 1)};
+    const ReflectionProbeOrderKey large{0, Vector3f(3, 1, 1)};
+    const ReflectionProbeOrderKey important{1, Vector3f(9, 9, 9)};
+    EXPECT_TRUE(CompareReflectionProbes(large, small)) << "equal importance: the larger box first";
+    EXPECT_FALSE(CompareReflectionProbes(small, large));
+    EXPECT_TRUE(CompareReflectionProbes(small, important));
+    EXPECT_FALSE(CompareReflectionProbes(important, large));
+    EXPECT_FALSE(CompareReflectionProbes(small, small));
+}
+
+TEST(DeferredReflectionShapeTest, TheBoxIsAQuadABackFaceDrawOrAMarkedVolume)
+{
+    const Vector3f camera(0, 0, 0), forward(0, 0, 1);
+    struct Case
+    {
+        const char* what;
+        Vector3f centre, extents;
+        bool nearHit, farHit, quad, marked;
+    } cases[] = {
+        {"camera inside a box past the far plane", Vector3f(0, 0, 0), Vector3f(200, 200, 200), true, true, true, false},
+        {"camera inside a box ending before the far plane", Vector3f(0, 0, 1), Vector3f(5, 5, 5), true, false, false,
+         false},
+        {"a small box in the distance", Vector3f(0, 0, 30), Vector3f(2, 2, 2), false, false, false, true},
+        {"a box across the far plane", Vector3f(0, 0, 99), Vector3f(2, 2, 2), false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const ReflectionProbeShape shape = ChooseReflectionProbeShape(c.centre, c.extents, camera, forward, 0.3f, 100.0f);
+        EXPECT_EQ(c.nearHit, shape.nearHit) << c.what;
+        EXPECT_EQ(c.farHit, shape.farHit) << c.what;
+        EXPECT_EQ(c.quad, shape.quad) << c.what;
+        EXPECT_EQ(c.marked, shape.marked) << c.what;
+    }
+}
+
+TEST_F(DeferredLoopTest, ReflectionsNeedTheirModeAndAOnePassShaderNeverAddsTheBuffer)
+{
+    UseDeferredShader(2);
+    Shader* onePass = MakeShader({{nullptr}});
+    BuiltinShaderSettings& setting = m_Settings.Get()->GetBuiltinShaderSettings(BuiltinShaderType::DeferredReflections);
+    setting.m_Shader = onePass;
+    setting.m_Mode = 0;
+    dynamic_array<RenderLoopItem> leftovers(kMemTempAlloc);
+    Render(leftovers);
+    EXPECT_EQ(nullptr, Temporary(14)) << "mode 0: no reflections";
+    m_Stack.reset();
+
+    setting.m_Mode = 1;
+    Render(leftovers);
+    RenderTexture* buffer = Temporary(14);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_STREQ("Deferred Reflections", buffer->GetName());
+    EXPECT_EQ((std::vector<int>{4, 5, 21, 22, 6, 7, 8, 9}), std::vector<int>(m_Events.begin() + 6, m_Events.end()));
+
+    Material* one = Material::CreateMaterial(onePass, 0);
+    Material* two = Material::CreateMaterial(MakeShader({{nullptr, nullptr}}), 0);
+    EXPECT_FALSE(AddReflectionsToLighting(*m_Context, *one, buffer, nullptr, nullptr, true));
+    EXPECT_TRUE(AddReflectionsToLighting(*m_Context, *two, buffer, nullptr, nullptr, true));
+    DestroySingleObject(one);
+    DestroySingleObject(two);
 }
 } // namespace
