@@ -138,7 +138,6 @@ void SortAndPrepareDeferredItemsJob(void* userData)
             return CompareDeferredEntries(loop.sortFlag, queue, a, b);
         });
     }
-    loop.leftovers->reserve(loop.leftovers->size() + loop.items.size());
     loop.forwardReceivers = false;
     loop.forwardMarks.resize_initialized(loop.items.size(), uint8_t(0));
     uint32_t deferredLayers = 0;
@@ -368,6 +367,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     if (const QualitySettings* quality = GetQualitySettingsPtr())
         loop->shadowDistance = quality->GetCurrent().shadowDistance;
     (void)results;
+    // Room for every item on this thread: the job only appends, so the caller's list never
+    // reallocates on a worker (whose temporary allocator the caller's label may name).
+    leftovers.reserve(leftovers.size() + loop->items.size());
     JobFence prepared;
     ScheduleJob(prepared, &SortAndPrepareDeferredItemsJob, loop);
 
