@@ -26,7 +26,9 @@
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/TestManagerSlot.h"
@@ -580,5 +582,33 @@ TEST_F(DeferredLoopTest, ReflectionsNeedTheirModeAndAOnePassShaderNeverAddsTheBu
     EXPECT_TRUE(AddReflectionsToLighting(*m_Context, *two, buffer, nullptr, nullptr, true));
     DestroySingleObject(one);
     DestroySingleObject(two);
+}
+// A camera rendering into a floating-point texture renders HDR: the G-buffer's lighting target is
+// the camera's target itself and no final pass draws (its events run back to back).
+TEST_F(DeferredLoopTest, InHDRTheCameraTargetIsTheLightingTargetAndNoFinalPassDraws)
+{
+    UseDeferredShader(2);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps savedCaps = caps;
+    caps.hasDeferredShadingPath = true;
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+    target->SetWidth(64);
+    target->SetHeight(48);
+    target->SetColorFormat(kFormatRGBA16_SFloat);
+    ASSERT_TRUE(target->Create());
+    m_Camera->SetTargetTexture(target);
+    m_Camera->SetRenderingPath(kRenderPathDeferred);
+    m_Camera->StandaloneRenderDefault();
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7, 8, 9}),
+              std::vector<int>(std::find(m_Events.begin(), m_Events.end(), 4), std::find(m_Events.begin(), m_Events.end(), 9) + 1));
+    EXPECT_TRUE(Device().GetDraws().empty()) << "no lights and no final pass";
+    const ShaderPropertySheet& globals = GetGlobalShaderPassContextPtr()->properties;
+    const int index =
+        globals.FindPropertyIndex(FastPropertyName::FromName("_CameraGBufferTexture3").index, kShaderPropTexture);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(target->GetTextureID(), globals.GetTextureAt(index)->textureID);
+    m_Camera->SetTargetTexture(nullptr);
+    DestroySingleObject(target);
+    caps = savedCaps;
 }
 } // namespace
