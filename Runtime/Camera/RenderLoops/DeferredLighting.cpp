@@ -94,6 +94,44 @@ void SetDeferredLightMatrix(GfxDevice& device, const SharedLightData& light)
 }
 } // namespace
 
+int32_t SetupLightVolumeStencilMark(GfxDevice& device, ShaderPassContext& pass, const GfxStencilState& stencil,
+                                    int stencilRef)
+{
+    Material* stencilWrite = DeferredStencilWriteMaterial();
+    const int32_t channels = stencilWrite != nullptr ? stencilWrite->SetPass(0, pass) : -1;
+    if (channels < 0)
+        return -1;
+    // Depth tested, written nowhere, both faces: each face behind the scene flips the mark.
+    GfxBlendState noColor;
+    noColor.writeMask = 0;
+    GfxRasterState both;
+    both.cullMode = 0;
+    GfxDepthState test;
+    test.depthWrite = 0;
+    test.depthFunc = kDeferredCompareLessEqual;
+    device.SetBlendState(device.CreateBlendState(noColor));
+    device.SetRasterState(device.CreateRasterState(both));
+    device.SetDepthState(device.CreateDepthState(test));
+    device.SetStencilState(device.CreateStencilState(stencil), stencilRef);
+    return channels;
+}
+
+GfxStencilState MakeVolumeMarkStencil(uint32_t excludedStencilBits)
+{
+    GfxStencilState mark;
+    mark.enabled = 1;
+    mark.readMask = 0xFF;
+    mark.writeMask = kDeferredStencilVolumeMark;
+    SetBothFaces(mark.func, excludedStencilBits != 0 ? kDeferredCompareNotEqual : kDeferredCompareAlways);
+    SetBothFaces(mark.depthFail, kDeferredStencilInvert);
+    return mark;
+}
+
+bool HasDeferredStencilWriteMaterial()
+{
+    return DeferredStencilWriteMaterial() != nullptr;
+}
+
 DeferredLightDraw ChooseDeferredLightDraw(const ActiveLight& light, uint32_t excludedStencilBits, bool hdr,
                                           bool volumeMarking)
 {
@@ -104,12 +142,7 @@ DeferredLightDraw ChooseDeferredLightDraw(const ActiveLight& light, uint32_t exc
     const bool subtractive = light.bakedLightingClass == 1;
     if (draw.marked)
     {
-        GfxStencilState& mark = draw.markStencil;
-        mark.enabled = 1;
-        mark.readMask = 0xFF;
-        mark.writeMask = kDeferredStencilVolumeMark;
-        SetBothFaces(mark.func, excludedStencilBits != 0 ? kDeferredCompareNotEqual : kDeferredCompareAlways);
-        SetBothFaces(mark.depthFail, kDeferredStencilInvert);
+        draw.markStencil = MakeVolumeMarkStencil(excludedStencilBits);
         draw.markRef = int(excludedStencilBits | 0xC0u);
     }
     GfxStencilState& stencil = draw.stencil;
@@ -193,22 +226,9 @@ void RenderDeferredLight(RenderLoopContext& context, Material& shading, const Ac
     depth.depthFunc = draw.depthFunc;
     if (draw.marked)
     {
-        {
-            const int32_t channels = stencilWrite->SetPass(0, pass);
-            GfxBlendState noColor;
-            noColor.writeMask = 0;
-            GfxRasterState both;
-            both.cullMode = 0;
-            GfxDepthState test;
-            test.depthWrite = 0;
-            test.depthFunc = kDeferredCompareLessEqual;
-            device.SetBlendState(device.CreateBlendState(noColor));
-            device.SetRasterState(device.CreateRasterState(both));
-            device.SetDepthState(device.CreateDepthState(test));
-            device.SetStencilState(device.CreateStencilState(draw.markStencil), draw.markRef);
-            if (channels >= 0)
-                DrawLightShape(device, camera, active, false, uint32_t(channels));
-        }
+        const int32_t channels = SetupLightVolumeStencilMark(device, pass, draw.markStencil, draw.markRef);
+        if (channels >= 0)
+            DrawLightShape(device, camera, active, false, uint32_t(channels));
     }
     if (setBlendFactors)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -226,10 +227,20 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, Material& r
             }
             if (box == nullptr)
                 continue;
+            // A box that neither holds the camera nor crosses a clip plane shades only the pixels
+            // inside it: its volume is marked first.
+            const bool marked = shape.marked && HasDeferredStencilWriteMaterial();
+            if (marked)
+            {
+                const int32_t markChannels =
+                    SetupLightVolumeStencilMark(device, pass, MakeVolumeMarkStencil(0), 0x80);
+                if (markChannels >= 0)
+                    DrawUtil::DrawMeshRaw(uint32_t(markChannels), *box, 0, drawMatrix, 1);
+            }
             const int32_t channels = reflections.SetPass(0, pass);
             if (channels < 0)
                 continue;
-            device.SetStencilState(device.CreateStencilState(ReflectionStencil(false)), 0x80);
+            device.SetStencilState(device.CreateStencilState(ReflectionStencil(marked)), marked ? 0x90 : 0x80);
             device.SetRasterState(device.CreateRasterState(shape.nearHit ? cullFront : cullBack));
             device.SetDepthState(device.CreateDepthState(shape.nearHit ? greater : lessEqual));
             DrawUtil::DrawMeshRaw(uint32_t(channels), *box, 0, drawMatrix, 1);
