@@ -13,9 +13,11 @@
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/TemporaryReadbackGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -68,6 +70,15 @@ std::vector<Mesh*> InstallBuiltinLightMeshesGLES()
     return meshes;
 }
 
+// The combined depth-normals texture, read back before the transparent objects draw.
+std::vector<float>* s_DepthNormalsReadback = nullptr;
+
+void ReadDepthNormalsGLES(Camera&, int event)
+{
+    if (event == 16 && s_DepthNormalsReadback != nullptr)
+        ReadTemporaryBuiltinGLES(4, kForwardLoopWidth, kForwardLoopHeight, *s_DepthNormalsReadback);
+}
+
 Light* AddDeferredLightGLES(std::vector<GameObject*>& objects, int32_t type, const ColorRGBAf& color, float intensity,
                             const Vector3f& position, const Quaternionf& rotation)
 {
@@ -99,6 +110,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
 
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
+    std::vector<float> depthNormals;
     // The pool of temporaries lives with this device only.
     const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
     // The loops draw with the global pass context, which the player's graphics start-up makes.
@@ -108,7 +120,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
         const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader",
                                                     "Internal-DeferredShading.shader", "BlitCopy.shader",
                                                     "Internal-StencilWrite.shader", "Internal-PrePassLighting.shader",
-                                                    "Internal-DeferredReflections.shader"},
+                                                    "Internal-DeferredReflections.shader",
+                                                    "Internal-CombineDepthNormals.shader"},
                                                    shaders, error);
         TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
         // The camera stack's blit and the light volumes' stencil marks find their shaders by name.
@@ -126,6 +139,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
             settings.SetTierSettings(GetGraphicsCaps().activeTier, tier);
             mapper.Install().AddShader(shaders[4]);
             mapper.Get()->AddShader(shaders[5]);
+            mapper.Get()->AddShader(shaders[8]);
         }
         ForwardLoopSceneGLES scene;
         if (!loaded || !shaders[0]->IsSupported() || !shaders[3]->IsSupported() || !scene.Create(colored))
@@ -145,6 +159,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
         scene.AddTransparentQuad(Vector3f(0.3f, -0.1f, -1.5f), 1.6f);
         scene.camera->SetRenderingPath(c.renderingPath);
         scene.camera->SetHDR(c.hdr);
+        // The combined depth-normals texture is made too (it does not change the picture).
+        scene.camera->SetDepthTextureMode(2);
         std::vector<GameObject*> lights;
         AddDeferredLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.8f, Vector3f(0, 3, -3),
                              EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
@@ -158,9 +174,13 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
 
         scene.camera->SetClearFlags(Camera::kSolidColor);
         scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
+        s_DepthNormalsReadback = &depthNormals;
+        SetCameraEventExecutor(&ReadDepthNormalsGLES);
         device->BeginFrame();
         scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
         device->EndFrame();
+        SetCameraEventExecutor(nullptr);
+        s_DepthNormalsReadback = nullptr;
         device->PresentFrame();
         device->FinishRendering();
         for (GameObject* go : lights)
@@ -183,6 +203,14 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
     if (ownPool)
         CleanupRenderBufferManager();
 
+    // The background keeps the flat clear (0.5, 0.5, 1, 1); the near box is closer than the far plane.
+    ASSERT_EQ(size_t(kForwardLoopWidth) * kForwardLoopHeight * 4, depthNormals.size());
+    const auto at = [&](int x, int y, int ch) {
+        return depthNormals[(size_t(y) * kForwardLoopWidth + size_t(x)) * 4 + size_t(ch)];
+    };
+    EXPECT_NEAR(0.5f, at(2, 2, 0), 0.01f);
+    EXPECT_NEAR(1.0f, at(2, 2, 2), 0.01f);
+    EXPECT_LT(at(kForwardLoopWidth / 2 - 12, kForwardLoopHeight / 2, 2), 0.5f) << "the left box's depth";
     std::lock_guard<std::mutex> lock(frames.mutex);
     ASSERT_EQ(1u, frames.frames.size());
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + c.golden, frames.frames[0].data(),

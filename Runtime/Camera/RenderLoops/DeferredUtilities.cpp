@@ -236,7 +236,7 @@ RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height
     return texture;
 }
 
-RenderTexture* MakeCombinedDepthNormalsTexture(const Camera&, ShaderPassContext& passContext)
+RenderTexture* MakeCombinedDepthNormalsTexture(const Camera& camera, ShaderPassContext& passContext)
 {
     static PPtr<Material> s_CombineMaterialRef;
     Material* combine = s_CombineMaterialRef;
@@ -251,9 +251,13 @@ RenderTexture* MakeCombinedDepthNormalsTexture(const Camera&, ShaderPassContext&
             return nullptr;
     }
     RenderTexture* texture =
-        CreateDeferredTemporary(kDeferredDepthNormalsType, -1, -1, 0, kFormatRGBA8_UNorm, 0, "Camera DepthNormals");
+        CreateDeferredTemporary(kDeferredDepthNormalsType, int(camera.GetPixelRect().x + camera.GetPixelRect().width),
+                                int(camera.GetPixelRect().y + camera.GetPixelRect().height), 0, kFormatRGBA8_UNorm, 0,
+                                "Camera DepthNormals");
     if (texture == nullptr)
         return nullptr;
+    // The normals textures hold world-space normals: the combine turns them to the camera's view.
+    combine->SetMatrix(FastPropertyName::FromName("_WorldToViewMatrix"), camera.GetWorldToCameraMatrix());
     RenderTexture::SetActive(texture);
     const ColorRGBAf flatNormal(0.5f, 0.5f, 1.0f, 1.0f);
     GetGfxDevice().Clear(kGfxClearColor, &flatNormal, 1.0f, 0);

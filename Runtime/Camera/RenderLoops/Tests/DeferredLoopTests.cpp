@@ -261,8 +261,9 @@ protected:
         m_Shared->activeLights.hasMainLight = true;
     }
     // The camera's stack keeps the loop's temporaries until the test ends.
-    void Render(dynamic_array<RenderLoopItem>& leftovers, int path = kRenderPathDeferred)
+    void Render(dynamic_array<RenderLoopItem>& leftovers, int path = kRenderPathDeferred, bool withDepthNormals = false)
     {
+        m_Camera->SetDepthTextureMode(withDepthNormals ? 2 : 0);
         BuildRenderLoopItems(*m_Context, nullptr, 0);
         m_Stack = std::make_unique<CameraStackScope>(*m_Camera);
         CullResults results;
@@ -273,7 +274,7 @@ protected:
             DoDeferredRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
         else
             DoPrePassRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
-        EXPECT_EQ(nullptr, depthNormals) << "no depth-normals without depth texture mode bit 1";
+        EXPECT_EQ(nullptr, depthNormals) << "no depth-normals without bit 1 or without the combine shader";
         EXPECT_FALSE(own) << "the null device needs no depth copy";
     }
     RenderTexture* Temporary(int type) const
@@ -610,5 +611,17 @@ TEST_F(DeferredLoopTest, InHDRTheCameraTargetIsTheLightingTargetAndNoFinalPassDr
     m_Camera->SetTargetTexture(nullptr);
     DestroySingleObject(target);
     caps = savedCaps;
+}
+TEST_F(DeferredLoopTest, DepthNormalsWithoutTheCombineShaderAreLeftOut)
+{
+    UseDeferredShader(2);
+    dynamic_array<RenderLoopItem> leftovers(kMemTempAlloc);
+    for (int path : {kRenderPathDeferred, kRenderPathPrePass})
+    {
+        UseDeferredShader(2, BuiltinShaderType::LegacyDeferred);
+        Render(leftovers, path, true);
+        EXPECT_EQ(nullptr, Temporary(4)) << path;
+        m_Stack.reset();
+    }
 }
 } // namespace
