@@ -11,6 +11,7 @@
 #include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ContentLook.h"
 #include "DataBuilder/ComponentToWrite.h"
+#include "DataBuilder/MeshContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/ShaderCompiler.h"
@@ -40,6 +41,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "DataBuilder/SplashLogo.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -1129,6 +1131,20 @@ constexpr int32_t kShaderClassID = 48;
 constexpr int32_t kComputeShaderClassID = 72;
 constexpr int32_t kTexture2DClassID = 28;
 constexpr int32_t kSpriteClassID = 213;
+constexpr int32_t kMeshClassID = 43;
+// The built-in meshes the render loops draw: the deferred paths' light volumes and the box of
+// reflection probes, by their names in the built-in table and the generated shapes they hold.
+struct BuiltinMeshShape
+{
+    const char* name;
+    const char* shape;
+};
+constexpr BuiltinMeshShape kBuiltinMeshShapes[] = {
+    {"icosahedron.fbx", "icosahedron"},
+    {"icosphere.fbx", "icosphere"},
+    {"pyramid.fbx", "pyramid"},
+    {"Cube.fbx", "cube"},
+};
 
 // "Soft.psd", the default cookie of spot lights that name none: white, its alpha falling off
 // smoothly from the middle to nothing at the rim.
@@ -1239,6 +1255,28 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
     {
         error = "the default spot cookie 'Soft.psd' could not be added";
         return false;
+    }
+    for (const BuiltinMeshShape& entry : kBuiltinMeshShapes)
+    {
+        int64_t meshID = 0;
+        for (size_t i = 0; i < rowCount && meshID == 0; ++i)
+        {
+            if (rows[i].classID == kMeshClassID && strcmp(rows[i].name, entry.name) == 0)
+                meshID = rows[i].localIdentifier;
+        }
+        Mesh* mesh = made.Create<Mesh>();
+        std::string shapeError;
+        if (meshID == 0 || mesh == nullptr || !BuildGeneratedMesh(entry.shape, *mesh, shapeError))
+        {
+            error = std::string("the built-in mesh '") + entry.name + "' could not be made " + shapeError;
+            return false;
+        }
+        mesh->SetName(entry.name);
+        if (!writer.AddObject(*mesh, meshID))
+        {
+            error = std::string("the built-in mesh '") + entry.name + "' could not be added";
+            return false;
+        }
     }
     return Finish(writer, kSampleBundleBuiltinResourcesFile, files, error);
 }

@@ -327,6 +327,155 @@ void main()
 }
 #endif
 
+#pragma tevra pass "DEFERRED"
+#pragma tevra tags LightMode=Deferred
+#pragma tevra keywords _ TEVRA_HDR_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+// The G-buffer: albedo, specular (none: diffuse only), the normal in 0..1, and the light the
+// object starts with (its ambient), exponentially encoded for the LDR light buffer.
+layout(location = 0) out vec4 SV_Target0;
+layout(location = 1) out vec4 SV_Target1;
+layout(location = 2) out vec4 SV_Target2;
+layout(location = 3) out vec4 SV_Target3;
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec4 n1 = vec4(n, 1.0);
+    vec3 ambient = albedo.rgb * max(vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1)), vec3(0.0));
+    SV_Target0 = vec4(albedo.rgb, 1.0);
+    SV_Target1 = vec4(0.0);
+    SV_Target2 = vec4(n * 0.5 + 0.5, 1.0);
+#ifdef TEVRA_HDR_ON
+    SV_Target3 = vec4(ambient, 1.0);
+#else
+    SV_Target3 = vec4(exp2(-ambient), 1.0);
+#endif
+}
+#endif
+
+#pragma tevra pass "PREPASSBASE"
+#pragma tevra tags LightMode=PrePassBase
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The normal in 0..1 and no specular power: diffuse only.
+void main()
+{
+    SV_Target0 = vec4(normalize(vs_NORMAL0) * 0.5 + 0.5, 0.0);
+}
+#endif
+
+#pragma tevra pass "PREPASSFINAL"
+#pragma tevra tags LightMode=PrePassFinal
+#pragma tevra keywords _ TEVRA_HDR_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The albedo lit by the light buffer (exponentially encoded in LDR) and the ambient.
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec3 encoded = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
+#ifdef TEVRA_HDR_ON
+    vec3 light = encoded;
+#else
+    vec3 light = -log2(max(encoded, vec3(0.00001)));
+#endif
+    vec4 n1 = vec4(n, 1.0);
+    light += max(vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1)), vec3(0.0));
+    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+
+#pragma tevra pass "MOTIONVECTORS"
+#pragma tevra tags LightMode=MotionVectors
+#pragma tevra state ztest lequal
+#pragma tevra state zwrite off
+#ifdef VERTEX
+uniform mat4 _NonJitteredVP;
+uniform mat4 _PreviousVP;
+uniform mat4 _PreviousM;
+uniform float _MotionVectorDepthBias;
+in vec4 in_POSITION0;
+out vec4 vs_TEXCOORD0;
+out vec4 vs_TEXCOORD1;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_TEXCOORD0 = _NonJitteredVP * world;
+    vs_TEXCOORD1 = _PreviousVP * (_PreviousM * vec4(in_POSITION0.xyz, 1.0));
+    gl_Position = tevra_MatrixVP * world;
+    gl_Position.z += _MotionVectorDepthBias * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform float _ForceNoMotion;
+in vec4 vs_TEXCOORD0;
+in vec4 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+// The object's motion on screen since the last frame, in 0..1 of the view.
+void main()
+{
+    vec2 motion = (vs_TEXCOORD0.xy / vs_TEXCOORD0.w - vs_TEXCOORD1.xy / vs_TEXCOORD1.w) * 0.5;
+    SV_Target0 = vec4(_ForceNoMotion > 0.5 ? vec2(0.0) : motion, 0.0, 1.0);
+}
+#endif
+
 #pragma tevra pass "SHADOWCASTER"
 #pragma tevra tags LightMode=ShadowCaster
 #pragma tevra state zwrite on

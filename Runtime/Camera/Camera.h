@@ -178,6 +178,8 @@ class Camera : public Behaviour
     int GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
+    // Whether the current render draws into a floating-point target (set up per render).
+    bool IsHDRInUse() const { return m_HDRInUse; }
     void SetHDR(bool value) { m_HDR = value; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
@@ -272,6 +274,8 @@ class Camera : public Behaviour
     const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjection; }
     const Matrix4x4f& GetNonJitteredViewProjectionMatrix() const { return m_NonJitteredViewProjection; }
     void UpdatePreviousViewProjectionMatrix();
+    // The view-projection a motion-vector pass drew this frame: the next frame's previous one.
+    void StoreNonJitteredViewProjection(const Matrix4x4f& viewProjection) { m_NonJitteredViewProjection = viewProjection; }
     float GetFrustumWidthAtFar() const;
 
     // The camera's rectangle in pixels of its render target, clipped to the target.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -44,46 +45,6 @@
 
 namespace
 {
-// The content shaders as the player loads them: compiled, written, read back and linked.
-bool LoadContentShadersGLES(const std::vector<const char*>& files, std::vector<Shader*>& loaded, std::string& error)
-{
-    for (const char* file : files)
-    {
-        ShaderCompileResult compiled;
-        if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled))
-        {
-            error = std::string("compiling ") + file;
-            return false;
-        }
-        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-        if (source == nullptr)
-            return false;
-        BinaryWrite writer;
-        source->VirtualTransfer(writer);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        DestroySingleObject(source);
-        loaded.push_back(shader);
-        if (reader.HasError())
-        {
-            error = std::string("reading ") + file;
-            return false;
-        }
-    }
-    if (!LinkShaderDependencies(loaded, error))
-        return false;
-    for (Shader* shader : loaded)
-        shader->AwakeOnLoadingThread();
-    for (Shader* shader : loaded)
-    {
-        if (shader->IsBuildPending())
-            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    }
-    return true;
-}
-
 Light* AddLightGLES(std::vector<GameObject*>& objects, int32_t type, const ColorRGBAf& color, float intensity,
                     const Vector3f& position, const Quaternionf& rotation)
 {
