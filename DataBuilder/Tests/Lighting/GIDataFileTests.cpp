@@ -1,5 +1,5 @@
-// GI data files: names built from hashes, and every reader over good files, damaged files and
-// missing files. Files are written by DataBuilder's GI writer into a temporary folder.
+// GI data files written by the DataBuilder GI writer and read back by the engine: names built
+// from hashes, and every reader over good files, damaged files and missing files.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <functional>
