@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <sstream>
+#include "DataBuilder/DataBuilderCommand.h"
 #include "DataBuilder/GIDataFileWriter.h"
 #include "Platform/GIKit/GeoRGBXTexture.h"
 #include "Runtime/GI/ChartMask.h"
@@ -342,4 +344,29 @@ TEST_F(HashFileTest, DamagedLengthsAndCountsAreRefused)
             EXPECT_FALSE(kind.loadAndFree(Folder(), hash)) << c.tag << " at " << c.offset << " = " << c.value;
         }
     }
+}
+
+TEST_F(HashFileTest, InspectTellsWhatTheWrittenFilesHold)
+{
+    std::string error;
+    ASSERT_TRUE(WriteGISystemFiles(m_Root, m_System, error)) << error;
+    const std::string core = m_Root + "/" + BuildGIFileRelativePath(m_System.systemHash, "rsc.neo").c_str();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(0, RunDataBuilder({"inspect", core}, out, err)) << err.str();
+    EXPECT_NE(std::string::npos, out.str().find("output: 2 x 2")) << out.str();
+    EXPECT_NE(std::string::npos, out.str().find("guid: " + std::string(Hash128ToString(m_System.kitGuid).c_str())));
+    EXPECT_NE(std::string::npos, out.str().find("sections: 16 4 8")) << out.str();
+
+    std::ostringstream json;
+    const std::string albedo = m_Root + "/" + BuildGIFileRelativePath(m_System.systemHash, "rgb").c_str();
+    EXPECT_EQ(0, RunDataBuilder({"inspect", "--json", albedo}, json, err));
+    EXPECT_EQ("{\"kind\": \"rgb\", \"size\": \"2 x 2\"}\n", json.str());
+
+    // A damaged file is refused with the engine's reasons.
+    WriteFile(BuildGIFileRelativePath(m_System.systemHash, "rsc.neo").c_str(), "short");
+    std::ostringstream refused;
+    std::ostringstream reasons;
+    EXPECT_EQ(1, RunDataBuilder({"inspect", core}, refused, reasons));
+    EXPECT_NE(std::string::npos, reasons.str().find("ReadRadSystemCore failed : invalid data format")) << reasons.str();
 }
