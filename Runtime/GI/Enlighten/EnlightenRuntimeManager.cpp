@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -20,6 +21,7 @@
 namespace
 {
 EnlightenRuntimeManager* gEnlightenRuntimeManager = nullptr;
+SceneLights* gEnlightenSceneLights = nullptr;
 
 // Texture formats of the GI output: RGB9E5 (22) when the device samples it, else RGBA32 (4)
 // holding RGBM.
@@ -284,6 +286,11 @@ EnlightenRuntimeManager* GetEnlightenRuntimeManager()
     return gEnlightenRuntimeManager;
 }
 
+SceneLights* GetEnlightenSceneLights()
+{
+    return gEnlightenSceneLights;
+}
+
 bool IsRGB9E5IrradianceFormat()
 {
     return gEnlightenRuntimeIrradianceFormat == kEnlightenRuntimeIrradianceRGB9E5;
@@ -295,16 +302,23 @@ void InitializeEnlightenRuntime()
         return;
     InstallEnlightenKitServices();
     gEnlightenRuntimeManager = TEVRA_NEW(EnlightenRuntimeManager, kMemGI)();
+    gEnlightenSceneLights = TEVRA_NEW(SceneLights, kMemGI)("EnlightenRuntime", true);
     SetIEnlighten(gEnlightenRuntimeManager);
     CallbackArray& capsFinal = GlobalCallbacks::Get().graphicsCapsFinal;
     if (!capsFinal.Contains(&EnlightenRuntimeSelectOutputFormat))
         capsFinal.Register(&EnlightenRuntimeSelectOutputFormat);
+    if (LightManager* lights = GetLightManager())
+        lights->AddListener(*gEnlightenSceneLights);
 }
 
 void ShutdownEnlightenRuntime()
 {
     if (gEnlightenRuntimeManager == nullptr)
         return;
+    if (LightManager* lights = GetLightManager())
+        lights->RemoveListener(*gEnlightenSceneLights);
+    TEVRA_DELETE(gEnlightenSceneLights, kMemGI);
+    gEnlightenSceneLights = nullptr;
     SetIEnlighten(nullptr);
     TEVRA_DELETE(gEnlightenRuntimeManager, kMemGI);
     gEnlightenRuntimeManager = nullptr;

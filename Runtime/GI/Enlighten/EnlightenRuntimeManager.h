@@ -123,6 +123,10 @@ private:
 };
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+class SceneLights;
+// The runtime's mirror of the scene's lights ("EnlightenRuntime", real-time lights only), null
+// while the runtime is down.
+SceneLights* GetEnlightenSceneLights();
 // Whether the GI output's irradiance format is RGB9E5 (else RGBM in four 8-bit channels).
 bool IsRGB9E5IrradianceFormat();
 // Start-up and shutdown of the runtime (the start-up callback calls them; tests may too).
