@@ -4,7 +4,10 @@
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SkyboxProcessor.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/Enlighten/EnlightenWorkerThreads.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
@@ -92,6 +95,7 @@ Enlighten::MultithreadCpuUpdateManager* EnlightenRuntimeManager::GetOrCreateUpda
 {
     if (m_UpdateManager == nullptr)
     {
+        m_WorkerThreadCount = GetEnlightenWorkerThreadCount(m_ProcessorCount);
         Enlighten::UpdateManagerProperties properties;
         properties.m_UseWorkerThread = true;
         m_UpdateManager = Enlighten::MultithreadCpuUpdateManager::Create(properties);
@@ -253,9 +257,10 @@ bool EnlightenRuntimeManager::SetEnvironmentData(const float* values, size_t cou
                                m_EnvironmentResolution, m_EnvironmentBuffer);
         kit->EnqueueWorkerRequest();
     }
-    // The sky's own change hash comes with the environment capture; until then a given
-    // environment is known by no hash.
-    m_EnvironmentHash = Hash128();
+    const LightmapSettings* settings = GetLightmapSettings();
+    m_EnvironmentHash = settings != nullptr && settings->GetGISettings().IsRealtimeEnvironmentLightingActive()
+                            ? ::GetEnvironmentHash(GetRenderSettings())
+                            : Hash128();
     return true;
 }
 

@@ -84,6 +84,7 @@ public:
     const dynamic_array<Hash128>& GetPendingSystems() const { return m_PendingSystems; }
     const EnlightenWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
+    int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     // The kit's update manager, made on first need.
     Enlighten::MultithreadCpuUpdateManager* GetOrCreateUpdateManager();
     Enlighten::MultithreadCpuUpdateManager* GetUpdateManager() const { return m_UpdateManager; }
