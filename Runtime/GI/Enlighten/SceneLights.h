@@ -36,7 +36,7 @@ struct LightDataGIRecordKey
     Hash128 operator()(const LightDataGIRecord& record) const { return ComputeLightDataGIRecordHash(record); }
 };
 
-class SceneLights : public LightManager::LightListener
+class SceneLights final : public LightManager::LightListener
 {
 public:
     SceneLights(const char* name, bool realtimeFilter);
