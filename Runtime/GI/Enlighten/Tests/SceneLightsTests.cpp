@@ -86,3 +86,57 @@ TEST(SceneLights, TheRuntimesMirrorWatchesTransformsUnderItsName)
     EXPECT_EQ("EnlightenRuntime.m_TCSHandle", GetEnlightenSceneLights()->GetTransformSystemName());
     EXPECT_GE(GetEnlightenSceneLights()->GetTransformSystem(), 0);
 }
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+
+namespace
+{
+class SceneLightsListenerTest : public UnloadTestFixture
+{
+};
+} // namespace
+
+// A light that joins (or changes) has its transform marked, so the next update requests it; one
+// that leaves is forgotten.
+TEST_F(SceneLightsListenerTest, LightsThatJoinOrChangeAreQueuedForTheNextRequest)
+{
+    SceneLights lights("SceneLightsListenerTest", true);
+    ASSERT_GE(lights.GetTransformSystem(), 0);
+    GameObject& go = MakeGameObject("Lamp");
+    Light* light = static_cast<Light*>(AddComponent(go, TypeOf<Light>()));
+    ASSERT_NE(nullptr, light);
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dispatch.GetChangedTransforms(lights.GetTransformSystem(), changed);
+
+    lights.OnLightAdded(*light);
+    changed.clear();
+    dispatch.GetChangedTransforms(lights.GetTransformSystem(), changed);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(light->QueryTransform(), changed[0].hierarchy->transforms[changed[0].index]);
+
+    lights.OnLightChanged(*light);
+    changed.clear();
+    dispatch.GetChangedTransforms(lights.GetTransformSystem(), changed);
+    EXPECT_EQ(1u, changed.size());
+
+    LightDataGIRecord record;
+    memset(&record, 0, sizeof(record));
+    const int32_t id = light->GetInstanceID();
+    memcpy(record.bytes, &id, 4);
+    lights.ApplyRequestedRecords(&record, 1);
+    EXPECT_EQ(1u, lights.GetLightCount());
+    lights.OnLightRemoved(*light);
+    EXPECT_EQ(0u, lights.GetLightCount());
+    // No longer watched: a change queues nothing.
+    lights.OnLightChanged(*light);
+    changed.clear();
+    dispatch.GetChangedTransforms(lights.GetTransformSystem(), changed);
+    EXPECT_EQ(0u, changed.size());
+}
