@@ -78,14 +78,14 @@ grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resour
   "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"
 
 # The built-in resources file lies beside the archive, not in it, and holds the built-in shaders,
-# compute shaders, the splash screen's engine logo (texture and sprite) and the default spot
-# cookie at their fixed identifiers, without type trees (inspect opens it as the loader does).
+# compute shaders, the splash screen's engine logo (texture and sprite), the default spot
+# cookie and the deferred lights' meshes at their fixed identifiers, without type trees (inspect opens it as the loader does).
 builtin="$data/tevra default resources"
 [ -f "$builtin" ] || fail "no built-in resources file"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 10$' "$work/builtin.txt" || fail "the built-in resources file does not hold 10 objects"
+grep -q '^Objects: 14$' "$work/builtin.txt" || fail "the built-in resources file does not hold 14 objects"
 grep -A5 "^  object 10001: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "Soft.psd"' ||
   fail "no default spot cookie at 10001"
 grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "TevraSplash-cube.png"' ||
@@ -96,6 +96,10 @@ for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hid
   "71 Hidden/Internal-DepthNormalsTexture"; do
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
+done
+for mesh in "10202 Cube.fbx" "10211 icosphere.fbx" "10212 icosahedron.fbx" "10213 pyramid.fbx"; do
+  id=${mesh%% *} name=${mesh#* }
+  grep -A3 "^  object $id: Mesh (class 43)" "$work/builtin.txt" | grep -q "mesh '$name'" || fail "no mesh $name at $id"
 done
 # The compute shaders: an OpenGL ES 3.1 and a Metal variant each, 16 and 3 kernels.
 for compute in "300 Internal-Skinning.compute 16" "301 Internal-BlendShape.compute 3"; do

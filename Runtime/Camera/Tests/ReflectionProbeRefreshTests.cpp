@@ -260,6 +260,8 @@ TEST_F(ReflectionProbeRefreshTest, CapturesGoThroughOneHiddenCameraPlacedAtThePr
     probe.QueryTransform()->SetPosition(Vector3f(3, 4, 5));
     probe.SetNearClip(0.5f);
     probe.SetFarClip(80.0f);
+    // The background as the capture's 8-bit faces hold it, opaque.
+    probe.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.2f));
     ReflectionProbeCaptureRecord record;
     record.captureTexture = probe.CreateRealtimeTexture(false);
     ASSERT_NE(record.captureTexture, nullptr);
@@ -272,6 +274,11 @@ TEST_F(ReflectionProbeRefreshTest, CapturesGoThroughOneHiddenCameraPlacedAtThePr
     EXPECT_FLOAT_EQ(0.5f, camera->GetNear());
     EXPECT_FLOAT_EQ(80.0f, camera->GetFar());
     EXPECT_EQ(probe.GetCullingMask(), camera->GetCullingMask());
+    const ColorRGBAf background = camera->GetBackgroundColor();
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.r);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.g);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.b);
+    EXPECT_FLOAT_EQ(1.0f, background.a);
     DestroySingleObject(record.captureTexture);
 
     const int32_t cameraObject = camera->GetGameObjectPtr()->GetInstanceID();
