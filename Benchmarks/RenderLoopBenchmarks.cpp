@@ -7,8 +7,11 @@
 // - FrameOf1000Boxes: a camera's whole render (cull, nodes, items, sort, draws) of 1,000 boxes in
 //   the content's coloured shader on Mesa's OpenGL ES device, 64 x 64; the peer, BareGLDraws, makes
 //   the same 1,000 draws with bare GL calls (the same program and values bound once, one
-//   glUniformMatrix4fv and glDrawElements per box). Both end with glFinish. The aim is at most 1.3
-//   times the peer ("vs_bare").
+//   glUniformMatrix4fv and glDrawElements per box) into the same target with the camera's
+//   view-projection and the depth and culling state the engine's frame leaves. Both clear to the
+//   same colour and end with glFinish. Both report the pixels their frame covers ("covered_px"), and
+//   the peer those differing from the engine's frame ("differing_px", 0 when they draw alike). The
+//   aim is at most 1.3 times the peer ("vs_bare").
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
