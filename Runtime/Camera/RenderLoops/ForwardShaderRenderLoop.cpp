@@ -331,7 +331,8 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     loop.lightData.reserve(loop.items.size() * (sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
     loop.lightSetups.resize_uninitialized(loop.items.size());
     loop.sortData.resize_uninitialized(loop.items.size());
-    loop.reflectionProbes.resize_initialized(loop.items.size());
+    // Every item's blend is assigned whole below, before any item is skipped: no zero fill first.
+    loop.reflectionProbes.resize_uninitialized(loop.items.size());
     dynamic_array<CulledReflectionProbe> culledProbes(kMemTempAlloc);
     ReflectionProbeBlendInfo skyProbes;
     GatherVisibleReflectionProbes(shared != nullptr ? shared->visibleReflectionProbes.data() : nullptr,
