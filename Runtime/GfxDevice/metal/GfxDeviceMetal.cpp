@@ -1144,6 +1144,12 @@ GfxDeviceMetal::~GfxDeviceMetal()
     for (auto& pipeline : m_TessellationPipelines)
         MTLRelease(pipeline.second);
     m_TessellationPipelines.clear();
+    for (auto& pipeline : m_ComputeProgramPipelines)
+    {
+        MTLRelease(pipeline.second);
+        pipeline.first->release();
+    }
+    m_ComputeProgramPipelines.clear();
     ReleaseTextureEntriesMetal();
     TEVRA_DELETE(m_Textures, m_MemoryLabel);
     DetachLiveBuffers();

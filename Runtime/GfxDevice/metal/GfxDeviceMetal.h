@@ -33,6 +33,7 @@ struct MetalScratchChunk;
 class MTLDevice;
 class MTLBuffer;
 class MTLComputePipelineState;
+class MTLFunction;
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
@@ -368,6 +369,30 @@ public:
     // registered buffer has it.
     MTLBuffer* FindMTLBufferByHandle(uint32_t handle);
 
+    // Random-write targets of fragment programs: index 0 to 7 holds a texture or a buffer (the
+    // other is cleared); a larger index is refused with an error.
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteHighest != -1; }
+    TextureID GetRandomWriteTexture(int index) const { return index >= 0 && index < 8 ? m_RandomWriteTextures[index] : 0; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const { return index >= 0 && index < 8 ? m_RandomWriteBuffers[index] : 0; }
+    // Compute programs from Metal source followed by the thread-group size (three 32-bit
+    // values); a null handle when the source does not compile or has no "computeMain" kernel.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
+    // the program current; each dispatch ends that encoder.
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    // Group counts from the registered arguments buffer (read on the CPU when the GPU cannot
+    // take indirect arguments; all zero dispatches nothing).
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    // Sets the current program's pipeline state on the compute encoder when it changed; false
+    // without a current program.
+    bool ApplyComputePipeline();
+
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
@@ -395,6 +420,13 @@ private:
     // The pre-pass pipelines of patch kernels (retained), by kernel; a pipeline retains its
     // kernel, so no key is reused while cached.
     std::map<const void*, MTLComputePipelineState*> m_TessellationPipelines;
+    // Compute programs' pipeline states by their kernel function (both retained).
+    std::map<MTLFunction*, MTLComputePipelineState*> m_ComputeProgramPipelines;
+    void* m_CurrentComputeProgram = nullptr;
+    MTLComputePipelineState* m_LastComputePipeline = nullptr;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {};
+    int m_RandomWriteHighest = -1;
     // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     // Every buffer not yet deleted: those left at the device's end give up their storage then, so
