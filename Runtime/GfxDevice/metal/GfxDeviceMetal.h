@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -392,6 +393,7 @@ public:
     // Sets the current program's pipeline state on the compute encoder when it changed; false
     // without a current program.
     bool ApplyComputePipeline();
+    ComputePipelineCacheMetal& GetComputePipelines() { return m_ComputePipelines; }
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
@@ -417,11 +419,8 @@ private:
     void IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer, int indexStride,
                            BufferMetal& arguments, uint32_t offset);
 
-    // The pre-pass pipelines of patch kernels (retained), by kernel; a pipeline retains its
-    // kernel, so no key is reused while cached.
-    std::map<const void*, MTLComputePipelineState*> m_TessellationPipelines;
-    // Compute programs' pipeline states by their kernel function (both retained).
-    std::map<MTLFunction*, MTLComputePipelineState*> m_ComputeProgramPipelines;
+    // Pipeline states of compute programs and of the tessellation pre-pass.
+    ComputePipelineCacheMetal m_ComputePipelines;
     void* m_CurrentComputeProgram = nullptr;
     MTLComputePipelineState* m_LastComputePipeline = nullptr;
     TextureID m_RandomWriteTextures[8] = {};

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -85,15 +86,11 @@ ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, u
     }
     if (name != nullptr && GetGraphicsCaps().metalCaps.hasFunctionLabels)
         function->setLabel(name);
-    NSError* error = nullptr;
-    MTLComputePipelineState* pipeline = m_MTLDevice->newComputePipelineStateWithFunction(function, &error);
+    // The cache keeps its own reference to the function.
+    MTLComputePipelineState* pipeline = m_ComputePipelines.Get(m_MTLDevice, MakeComputePipelineKeyMetal(function));
+    function->release();
     if (pipeline == nullptr)
-    {
-        ConsolePrintf("Metal: Failed to create compute pipeline state for %s\n", name != nullptr ? name : "<unnamed>");
-        MTLRelease(function);
         return handle;
-    }
-    m_ComputeProgramPipelines[function] = pipeline;
 
     ComputeProgramRecordMetal* record = TEVRA_NEW(ComputeProgramRecordMetal, m_MemoryLabel)();
     record->pipeline = static_cast<MTLComputePipelineState*>(pipeline->retain());
@@ -114,17 +111,7 @@ void GfxDeviceMetal::DestroyComputeProgram(ComputeProgramHandle& program)
     ComputeProgramRecordMetal* record = ComputeRecordOf(program);
     if (record == nullptr)
         return;
-    for (auto it = m_ComputeProgramPipelines.begin(); it != m_ComputeProgramPipelines.end();)
-    {
-        if (it->second != record->pipeline)
-        {
-            ++it;
-            continue;
-        }
-        MTLRelease(it->second);
-        it->first->release();
-        it = m_ComputeProgramPipelines.erase(it);
-    }
+    m_ComputePipelines.EraseState(record->pipeline);
     if (m_CurrentComputeProgram == record)
         m_CurrentComputeProgram = nullptr;
     if (m_LastComputePipeline == record->pipeline)

@@ -2,7 +2,13 @@
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Platform/Metal/MTLLibrary.h"
+#include "Platform/Metal/MTLStateDescriptors.h"
+#include "Platform/Metal/MTLStates.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -183,5 +189,127 @@ TEST_F(MetalComputeTest, IndirectDispatchReadsCountsOnTheCpuAndSkipsZeroGroupsBu
     EXPECT_EQ(calls.back(), "endEncoding");
     m_Device->DestroyComputeProgram(program);
     m_Device->PresentFrame();
+}
+
+// Position (3 floats, stream 0) read as attribute 0, colour (4 bytes, stream 1) as attribute 3;
+// stream 2 has no channel the program reads.
+class MetalComputeStageInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VertexChannelsInfo layout = {};
+        layout.channels[0] = {0, 0, 0, 3};
+        layout.channels[2] = {1, 4, 2, 4};
+        layout.channels[3] = {2, 0, 0, 2};
+        m_Declaration = new VertexDeclarationMetal(layout);
+        int32_t inputs[kShaderChannelCount];
+        for (int32_t& input : inputs)
+            input = -1;
+        inputs[0] = 0;
+        inputs[2] = 3;
+        m_Program.SetVertexInputs((1 << 0) | (1 << 2), inputs);
+    }
+    void TearDown() override { delete m_Declaration; }
+    ComputePipelineKeyMetal Key(int32_t indexType, std::initializer_list<uint8_t> strides) const
+    {
+        ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(nullptr);
+        key.vertexProgram = &m_Program;
+        key.declaration = m_Declaration;
+        key.indexType = indexType;
+        key.firstBufferIndex = 5;
+        int i = 0;
+        for (uint8_t stride : strides)
+            key.strides[i++] = stride;
+        return key;
+    }
+
+    GpuProgramMetal m_Program;
+    VertexDeclarationMetal* m_Declaration = nullptr;
+};
+
+TEST_F(MetalComputeStageInputTest, StreamLayoutsFollowStrideAndIndexing)
+{
+    struct Case
+    {
+        int32_t indexType;
+        uint8_t stride0;
+        uint64_t wantStride;
+        MTLStepFunction wantStep;
+        uint64_t wantRate;
+    };
+    const Case cases[] = {
+        {0, 12, 12, MTLStepFunctionThreadPositionInGridX, 1},
+        {2, 12, 12, MTLStepFunctionThreadPositionInGridXIndexed, 1},
+        {4, 12, 12, MTLStepFunctionThreadPositionInGridXIndexed, 1},
+        {0, 0, 16, MTLStepFunctionConstant, 0},
+    };
+    for (const Case& c : cases)
+    {
+        MTLStageInputOutputValues values;
+        BuildComputeStageInputMetal(Key(c.indexType, {c.stride0, 4, 8}), values);
+        const MTLBufferLayoutValues& layout = values.layouts[5];
+        EXPECT_EQ(layout.stride, c.wantStride) << c.indexType << " " << int(c.stride0);
+        EXPECT_EQ(layout.stepFunction, c.wantStep) << c.indexType << " " << int(c.stride0);
+        EXPECT_EQ(layout.stepRate, c.wantRate) << c.indexType << " " << int(c.stride0);
+        EXPECT_EQ(values.attributes[0].bufferIndex, 5u);
+        EXPECT_EQ(values.attributes[3].bufferIndex, 6u);
+        EXPECT_EQ(values.attributes[3].offset, 4u);
+        EXPECT_EQ(values.layouts[6].stride, 4u);
+        // Stream 2 is bound but no channel the program reads lies in it.
+        EXPECT_EQ(values.layouts[7].stride, 0u);
+        if (c.indexType == 4)
+        {
+            EXPECT_EQ(values.indexType, MTLIndexTypeUInt32);
+            EXPECT_EQ(values.indexBufferIndex, 4u) << "the index buffer sits one slot below the streams";
+        }
+        else if (c.indexType == 2)
+            EXPECT_EQ(values.indexType, MTLIndexTypeUInt16);
+        else
+            EXPECT_EQ(values.indexBufferIndex, 0u);
+    }
+
+    MTLStageInputOutputValues unbound;
+    BuildComputeStageInputMetal(Key(0, {12, kComputePipelineUnusedStream}), unbound);
+    EXPECT_EQ(unbound.layouts[6].stride, 0u) << "an unbound stream gets no layout";
+}
+
+TEST_F(MetalComputeTest, PipelineCacheMakesOneStatePerKeyAndCachesAFailure)
+{
+    NSAutoreleasePool pool;
+    MTLLibrary* library =
+        CreateLibraryFromSource(kMetalComputeDoublingSource, strlen(kMetalComputeDoublingSource), kMetalIdentityRemapKey);
+    ASSERT_NE(library, nullptr);
+    MTLFunction* kernel = library->newFunctionWithName("computeMain");
+    ASSERT_NE(kernel, nullptr);
+    ComputePipelineCacheMetal cache;
+    ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(kernel);
+    MTLComputePipelineState* plain = cache.Get(m_Device->GetMTLDevice(), key);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->descriptor().hasStageInputDescriptor) << "a kernel alone has no stage input";
+    EXPECT_EQ(cache.Get(m_Device->GetMTLDevice(), key), plain);
+    key.strides[0] = 12;
+    MTLComputePipelineState* strided = cache.Get(m_Device->GetMTLDevice(), key);
+    EXPECT_NE(strided, plain) << "a different stride is a different pipeline";
+    EXPECT_EQ(cache.Size(), 2u);
+    cache.EraseState(plain);
+    EXPECT_EQ(cache.Size(), 1u);
+
+    // A function that is no kernel: printed once, cached as null.
+    const char vertexSource[] = "vertex float4 vmain() { return float4(0); }\n";
+    MTLLibrary* vertexLibrary = CreateLibraryFromSource(vertexSource, strlen(vertexSource), kMetalIdentityRemapKey);
+    ASSERT_NE(vertexLibrary, nullptr);
+    MTLFunction* notKernel = vertexLibrary->newFunctionWithName("vmain");
+    ASSERT_NE(notKernel, nullptr);
+    LogCapture capture;
+    const ComputePipelineKeyMetal bad = MakeComputePipelineKeyMetal(notKernel);
+    EXPECT_EQ(cache.Get(m_Device->GetMTLDevice(), bad), nullptr);
+    EXPECT_EQ(cache.Get(m_Device->GetMTLDevice(), bad), nullptr);
+    EXPECT_TRUE(capture.Contains("Metal: Error creating compute pipeline state: ")) << capture.Text();
+    const std::string text = capture.Text();
+    EXPECT_EQ(text.find("Error creating"), text.rfind("Error creating")) << "the failure is not retried";
+    kernel->release();
+    notKernel->release();
+    cache.Clear();
 }
 } // namespace
