@@ -35,6 +35,22 @@ class MTLDevice;
 class MTLBuffer;
 class MTLComputePipelineState;
 class MTLFunction;
+struct TextureCopyEndpoints;
+
+// One texture copy: source and destination element, mip and origin, how many slices and mips,
+// and the size at the first mip.
+struct TextureCopyParamsMetal
+{
+    uint32_t srcElement = 0;
+    int srcMip = 0;
+    uint64_t srcX = 0, srcY = 0, srcZ = 0;
+    uint32_t dstElement = 0;
+    int dstMip = 0;
+    uint64_t dstX = 0, dstY = 0, dstZ = 0;
+    uint32_t sliceCount = 0;
+    int mipCount = 0;
+    uint64_t width = 0, height = 0, depth = 1;
+};
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
@@ -393,6 +409,14 @@ public:
     // Sets the current program's pipeline state on the compute encoder when it changed; false
     // without a current program.
     bool ApplyComputePipeline();
+    // Texture copies: blits of the common slices and mips (each level at least the format's
+    // block); PVRTC sub-regions are refused with a message.
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureBetween(TextureCopyEndpoints& copy, const TextureCopyParamsMetal& params);
     ComputePipelineCacheMetal& GetComputePipelines() { return m_ComputePipelines; }
 
     // The frame number BeginFrame last began (0 before the first).
