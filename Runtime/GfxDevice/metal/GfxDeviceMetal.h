@@ -412,6 +412,8 @@ public:
     // Texture copies: blits of the common slices and mips (each level at least the format's
     // block); PVRTC sub-regions are refused with a message.
     void CopyTexture(TextureID src, TextureID dst) override;
+    // Mip chains of surfaces made with mipmaps, built by a blit after the open pass ends.
+    void GenerateMips(RenderSurfaceBase* surface) override;
     void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
                            int dstMip) override;
     void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,

@@ -3,6 +3,7 @@
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TextureCopyEndpoints.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -163,4 +164,19 @@ void GfxDeviceMetal::CopyTextureRect(TextureID src, int srcElement, int srcMip, 
     p.height = static_cast<uint64_t>(height);
     p.depth = 1;
     CopyTextureBetween(copy, p);
+}
+
+void GfxDeviceMetal::GenerateMips(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr || (surface->flags & kSurfaceCreateMipmap) == 0)
+        return;
+    MTLTexture* texture = AsMetalSurface(surface)->mainTexture;
+    if (texture == nullptr)
+        return;
+    EndCurrentPass(true);
+    if (MTLBlitCommandEncoder* blit = m_Context.GetBlitEncoder())
+    {
+        blit->generateMipmapsForTexture(texture);
+        m_Context.EndBlitEncoder();
+    }
 }
