@@ -637,8 +637,10 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint64_t sourceS
                 !destination->regionFits(MTLRegion{destinationOrigin, size}, destinationLevel),
             "MTLBlitCommandEncoder copyFromTexture: the region passes a texture");
     if (!Log("copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:",
-             "%p %llu %llu %p %llu %llu", static_cast<void*>(source), static_cast<unsigned long long>(sourceSlice),
-             static_cast<unsigned long long>(sourceLevel), static_cast<void*>(destination),
+             "%p %llu %llu %llux%llux%llu %p %llu %llu", static_cast<void*>(source),
+             static_cast<unsigned long long>(sourceSlice), static_cast<unsigned long long>(sourceLevel),
+             static_cast<unsigned long long>(size.width), static_cast<unsigned long long>(size.height),
+             static_cast<unsigned long long>(size.depth), static_cast<void*>(destination),
              static_cast<unsigned long long>(destinationSlice), static_cast<unsigned long long>(destinationLevel)))
         return;
     uint64_t rows = 0, rowBytes = 0;

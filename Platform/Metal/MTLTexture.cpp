@@ -187,7 +187,10 @@ bool MTLTexture::regionFits(const MTLRegion& region, uint64_t level) const
     if (level >= m_Descriptor.mipmapLevelCount)
         return false;
     const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(m_Descriptor.pixelFormat);
-    const uint64_t width = levelWidth(level), height = levelHeight(level), depth = levelDepth(level);
+    // A block-compressed level is stored in whole blocks: a region may reach the padded edge.
+    const uint64_t width = (levelWidth(level) + layout.blockWidth - 1) / layout.blockWidth * layout.blockWidth;
+    const uint64_t height = (levelHeight(level) + layout.blockHeight - 1) / layout.blockHeight * layout.blockHeight;
+    const uint64_t depth = levelDepth(level);
     const MTLOrigin& o = region.origin;
     const MTLSize& s = region.size;
     if (o.x > width || s.width > width - o.x || o.y > height || s.height > height - o.y || o.z > depth ||

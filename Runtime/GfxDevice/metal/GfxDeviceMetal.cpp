@@ -1016,24 +1016,33 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, MTLR
     MTLComputeCommandEncoder* compute = kernel != nullptr ? m_Context.GetComputeEncoder() : nullptr;
     if (compute == nullptr)
         return; // no patch kernel: nothing can be drawn
-    MTLComputePipelineState*& pipeline = m_TessellationPipelines[kernel];
-    if (pipeline == nullptr)
-    {
-        NSError* error = nullptr;
-        pipeline = m_MTLDevice->newComputePipelineStateWithFunction(kernel, &error);
-        FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
-    }
+    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
+    const bool indexed = indices != nullptr && indices->GetMTLBuffer() != nullptr;
+    const int firstVertexBuffer = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    const int tessellationBase =
+        vertex->GetHeader().version > 1 ? static_cast<int>(vertex->GetHeader().tessellationBufferBase) : firstVertexBuffer;
+    // The kernel reads the streams as stage input: factors, patch record, indices, then streams.
+    ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(kernel);
+    key.vertexProgram = vertex;
+    key.declaration = dynamic_cast<const VertexDeclarationMetal*>(args.declaration);
+    key.indexType = indexed ? (args.indexStride == 4 ? 4 : 2) : 0;
+    key.firstBufferIndex = static_cast<uint16_t>(tessellationBase + 2 + (indexed ? 1 : 0));
+    for (int i = 0; i < args.streamCount && i < 8; ++i)
+        if (args.vertexBuffers != nullptr && args.vertexBuffers[i] != nullptr && args.strides != nullptr)
+        {
+            // The key holds a stride in a byte (255 marks an unbound stream).
+            FAIL_IF(args.strides[i] >= kComputePipelineUnusedStream,
+                    "Metal: a vertex stride of %u is too wide for the tessellation stage input", args.strides[i]);
+            key.strides[i] = static_cast<uint8_t>(args.strides[i]);
+        }
+    MTLComputePipelineState* pipeline = m_ComputePipelines.Get(m_MTLDevice, key);
+    FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
     compute->setComputePipelineState(pipeline);
 
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.BindVertexConstantBuffersForCompute(kShaderVertex);
-    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
-    const bool indexed = indices != nullptr && indices->GetMTLBuffer() != nullptr;
     const int64_t controlPoints = vertex->GetPatchControlPointCount() > 0 ? vertex->GetPatchControlPointCount() : 0;
     const uint32_t perThreadgroup = vertex->GetHeader().patchesPerThreadgroup > 0 ? vertex->GetHeader().patchesPerThreadgroup : 1;
-    const int firstVertexBuffer = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
-    const int tessellationBase =
-        vertex->GetHeader().version > 1 ? static_cast<int>(vertex->GetHeader().tessellationBufferBase) : firstVertexBuffer;
     const uint64_t step = vertex->GetTessellationFactorStepFunction();
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
     for (int r = 0; r < args.rangeCount; ++r)
@@ -1141,9 +1150,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
     m_Context.SetEndRenderEncoderHook(nullptr, nullptr);
-    for (auto& pipeline : m_TessellationPipelines)
-        MTLRelease(pipeline.second);
-    m_TessellationPipelines.clear();
+    m_ComputePipelines.Clear();
     ReleaseTextureEntriesMetal();
     TEVRA_DELETE(m_Textures, m_MemoryLabel);
     DetachLiveBuffers();

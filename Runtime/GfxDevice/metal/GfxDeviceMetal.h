@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -33,6 +34,23 @@ struct MetalScratchChunk;
 class MTLDevice;
 class MTLBuffer;
 class MTLComputePipelineState;
+class MTLFunction;
+struct TextureCopyEndpoints;
+
+// One texture copy: source and destination element, mip and origin, how many slices and mips,
+// and the size at the first mip.
+struct TextureCopyParamsMetal
+{
+    uint32_t srcElement = 0;
+    int srcMip = 0;
+    uint64_t srcX = 0, srcY = 0, srcZ = 0;
+    uint32_t dstElement = 0;
+    int dstMip = 0;
+    uint64_t dstX = 0, dstY = 0, dstZ = 0;
+    uint32_t sliceCount = 0;
+    int mipCount = 0;
+    uint64_t width = 0, height = 0, depth = 1;
+};
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
@@ -368,6 +386,41 @@ public:
     // registered buffer has it.
     MTLBuffer* FindMTLBufferByHandle(uint32_t handle);
 
+    // Random-write targets of fragment programs: index 0 to 7 holds a texture or a buffer (the
+    // other is cleared); a larger index is refused with an error.
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteHighest != -1; }
+    TextureID GetRandomWriteTexture(int index) const { return index >= 0 && index < 8 ? m_RandomWriteTextures[index] : 0; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const { return index >= 0 && index < 8 ? m_RandomWriteBuffers[index] : 0; }
+    // Compute programs from Metal source followed by the thread-group size (three 32-bit
+    // values); a null handle when the source does not compile or has no "computeMain" kernel.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
+    // the program current; each dispatch ends that encoder.
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    // Group counts from the registered arguments buffer (read on the CPU when the GPU cannot
+    // take indirect arguments; all zero dispatches nothing).
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    // Sets the current program's pipeline state on the compute encoder when it changed; false
+    // without a current program.
+    bool ApplyComputePipeline();
+    // Texture copies: blits of the common slices and mips (each level at least the format's
+    // block); PVRTC sub-regions are refused with a message.
+    void CopyTexture(TextureID src, TextureID dst) override;
+    // Mip chains of surfaces made with mipmaps, built by a blit after the open pass ends.
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureBetween(TextureCopyEndpoints& copy, const TextureCopyParamsMetal& params);
+    ComputePipelineCacheMetal& GetComputePipelines() { return m_ComputePipelines; }
+
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
 
@@ -392,9 +445,13 @@ private:
     void IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer, int indexStride,
                            BufferMetal& arguments, uint32_t offset);
 
-    // The pre-pass pipelines of patch kernels (retained), by kernel; a pipeline retains its
-    // kernel, so no key is reused while cached.
-    std::map<const void*, MTLComputePipelineState*> m_TessellationPipelines;
+    // Pipeline states of compute programs and of the tessellation pre-pass.
+    ComputePipelineCacheMetal m_ComputePipelines;
+    void* m_CurrentComputeProgram = nullptr;
+    MTLComputePipelineState* m_LastComputePipeline = nullptr;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {};
+    int m_RandomWriteHighest = -1;
     // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
     std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
     // Every buffer not yet deleted: those left at the device's end give up their storage then, so

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/TextureCopyEndpoints.h"
 #include <algorithm>
+#include "Platform/Metal/MTLPixelFormatLayout.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
@@ -51,5 +52,7 @@ void TextureCopyEndpoints::Fill(MTLTexture* sourceTexture, MTLTexture* destinati
     mipCount = static_cast<int32_t>(std::min(source->mipmapLevelCount(), destination->mipmapLevelCount()));
     compatible = !(source->pixelFormat() != destination->pixelFormat() &&
                    IsFinalBlitTargetFormat(destination->pixelFormat()) && (options & 1u) == 0);
-    minimumCopySize = GetMetalMinTextureSize(source->pixelFormat());
+    // The format table leaves some block formats (BC) at 1; a copy never takes less than a block.
+    minimumCopySize = std::max(GetMetalMinTextureSize(source->pixelFormat()),
+                               MTLGetPixelFormatLayout(source->pixelFormat()).blockWidth);
 }

@@ -61,6 +61,22 @@ protected:
     std::vector<RenderSurfaceBase*> m_Surfaces;
 };
 
+TEST_F(MetalPassesTest, GenerateMipsBlitsOnlySurfacesMadeWithMipmaps)
+{
+    NSAutoreleasePool pool;
+    RenderSurfaceMetal* mipmapped = PassesColorSurface(32, 32, 1, kFormatRGBA8_UNorm, kSurfaceCreateMipmap);
+    RenderSurfaceMetal* plain = PassesColorSurface(32, 32, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(mipmapped->mainTexture, nullptr);
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->GenerateMips(nullptr);
+    m_Device->GenerateMips(plain);
+    m_Device->GenerateMips(mipmapped);
+    int generated = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+        generated += call.selector == "generateMipmapsForTexture:" ? 1 : 0;
+    EXPECT_EQ(generated, 1) << MTLFormatCalls(m_Shell.device->journal());
+}
+
 TEST_F(MetalPassesTest, AttachmentsRenderTheClampedLevelAndTheirSlice)
 {
     MTLTextureDescriptor* descriptor =
