@@ -16,6 +16,9 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -485,8 +488,8 @@ using ResourceResolver = std::function<osk::Object*(osk::Class* klass, const std
 class FieldFiller
 {
 public:
-    FieldFiller(const std::map<std::string, MadeObject>& objects, ResourceResolver resources)
-        : m_Objects(objects), m_Resources(std::move(resources))
+    FieldFiller(const std::map<std::string, MadeObject>& objects, ResourceResolver resources, ContentLookBuilder& look)
+        : m_Objects(objects), m_Resources(std::move(resources)), m_Look(look)
     {
     }
 
@@ -580,6 +583,15 @@ private:
             return WriteArray(klass, slot, value, error);
         if (klass->genericClass == osk::GetListDefinition())
             return WriteList(klass, slot, value, error);
+        // A sound clip by its resources path: "sounds/click".
+        if (klass == AudioClipClass() && value.IsString() && value.GetStringLength() > 0 && value.GetString()[0] != '@')
+        {
+            AudioClip* clip = m_Look.SoundNamed(value.GetString(), error);
+            if (clip == nullptr)
+                return false;
+            StoreObject(slot, Scripting::GetOrCreateScriptingWrapper(clip).Get());
+            return true;
+        }
         if (osk::IsSubclassOf(klass, EngineClass("Object"), false))
         {
             osk::Object* object = nullptr;
@@ -732,6 +744,15 @@ private:
                 return true;
             }
         }
+        // An audio source among the object's native components.
+        if (klass == osk::FindClass(osk::FindImage("TevraEngine.AudioModule.dll"), "TevraEngine", "AudioSource"))
+        {
+            if (AudioSource* source = gameObject.QueryComponent<AudioSource>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(source).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -750,8 +771,14 @@ private:
         return false;
     }
 
+    static osk::Class* AudioClipClass()
+    {
+        return osk::FindClass(osk::FindImage("TevraEngine.AudioModule.dll"), "TevraEngine", "AudioClip");
+    }
+
     const std::map<std::string, MadeObject>& m_Objects;
     ResourceResolver m_Resources;
+    ContentLookBuilder& m_Look;
 };
 
 // The number of a tag: the project's tags from the first user tag on, "Untagged", or one of the
@@ -808,6 +835,9 @@ namespace
 //    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
 //   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
 //    ContentLook.h)
+//   {"class": "AudioListener"}   (no settings)
+//   {"class": "AudioSource", "clip": "sounds/click", "playOnAwake": false, "loop": false, "volume": 1,
+//    "priority": 128}
 //   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
 //    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
 //    "intensity": 1}
@@ -986,6 +1016,24 @@ bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, co
     return true;
 }
 
+// One setting of an audio source besides its clip; false for a name it does not have or a value
+// it does not take: "playOnAwake", "loop", "volume" 0..1, "priority" 0..256.
+bool SetAudioSourceValue(AudioSource& source, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "playOnAwake" && value.IsBool())
+        source.SetPlayOnAwake(value.GetBool());
+    else if (name == "loop" && value.IsBool())
+        source.SetLoop(value.GetBool());
+    else if (name == "volume" && ToFloat(value, number) && number >= 0.0f && number <= 1.0f)
+        source.SetVolume(number);
+    else if (name == "priority" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 256)
+        source.SetPriority(value.GetInt());
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, ContentLookBuilder& look,
                            std::string& error)
@@ -1000,11 +1048,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "Light"          ? TypeOf<Light>()
                              : className == "MeshFilter"     ? TypeOf<MeshFilter>()
                              : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
+                             : className == "AudioSource"     ? TypeOf<AudioSource>()
+                             : className == "AudioListener"   ? TypeOf<AudioListener>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "MeshFilter, Light or ReflectionProbe";
+                "MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -1062,6 +1112,19 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         }
         else if (type == TypeOf<ReflectionProbe>() &&
                  SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
+        {
+        }
+        else if (type == TypeOf<AudioSource>() && name == "clip" && value.IsString())
+        {
+            AudioClip* clip = look.SoundNamed(value.GetString(), error);
+            if (clip == nullptr)
+            {
+                error = where + error;
+                return nullptr;
+            }
+            static_cast<AudioSource*>(component)->SetClip(PPtr<AudioClip>(clip));
+        }
+        else if (type == TypeOf<AudioSource>() && SetAudioSourceValue(*static_cast<AudioSource*>(component), name, value))
         {
         }
         else
@@ -1295,8 +1358,10 @@ public:
             ApplyRendererReference(reference, *it->second.gameObject);
         }
         m_RendererReferences.clear();
-        FieldFiller filler(m_Objects, [this, &writer](osk::Class* klass, const std::string& path, std::string& reason)
-                           { return ResourceStandIn(writer, klass, path, reason); });
+        FieldFiller filler(
+            m_Objects, [this, &writer](osk::Class* klass, const std::string& path, std::string& reason)
+            { return ResourceStandIn(writer, klass, path, reason); },
+            m_Look);
         for (const std::string& name : m_Order)
         {
             for (const MadeBehaviour& behaviour : m_Objects[name].behaviours)

@@ -15,6 +15,7 @@
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/SoundContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -473,12 +474,40 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             places.textures[texture.path] = texture.localID;
         }
     }
+    // The game's sounds, reached by path ("sounds/click"), their banks in a resource file beside.
+    if (game != nullptr)
+    {
+        std::vector<BuiltSound> sounds;
+        std::vector<int32_t> soundObjects;
+        std::string soundError;
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        SoundResourceFile resource;
+        resource.path = std::string(kResourcesFile) + ".resource";
+        const bool added = AddContentSounds(folder, resources, kSampleBundleGameFirstSoundLocalID, soundObjects, sounds,
+                                            resource, soundError);
+        for (int32_t id : soundObjects)
+            made.Adopt({{id, false}});
+        if (!added)
+        {
+            error = "the game's sounds in 'resources.assets' could not be built: " + soundError;
+            return false;
+        }
+        if (!resource.bytes.empty())
+            files.emplace_back(resource.path, std::move(resource.bytes));
+        for (const BuiltSound& sound : sounds)
+        {
+            builtTextures.push_back(GameContent::Prefab{sound.path, sound.name, sound.instanceID, sound.localID});
+            places.ownSounds[sound.path] = sound.instanceID;
+            places.sounds[sound.path] = sound.localID;
+        }
+    }
     // The game's unit prefabs, reached by path ("units/walker"); their materials find the textures
     // in their own file, the scenes' in this one.
     std::vector<GameContent::Prefab> gamePrefabs;
     if (game != nullptr)
     {
         places.textureFile = kResourcesFile;
+        places.soundFile = kResourcesFile;
         game->SetLookPlaces(places);
         GameContent::Made gameMade;
         std::string gameError;
@@ -492,6 +521,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
         places.ownTextures.clear();
+        places.ownSounds.clear();
         game->SetLookPlaces(places);
     }
     gamePrefabs.insert(gamePrefabs.end(), builtTextures.begin(), builtTextures.end());

@@ -149,6 +149,8 @@ constexpr int64_t kSampleBundleGameFirstLocalID = 100;
 constexpr int64_t kSampleBundleGameFirstAssetLocalID = 60;
 // The first local ID of the game's textures in "resources.assets".
 constexpr int64_t kSampleBundleGameFirstTextureLocalID = 900000;
+// The first local ID of the game's sound clips in "resources.assets".
+constexpr int64_t kSampleBundleGameFirstSoundLocalID = 950000;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, when a shader does not compile (the

@@ -16,8 +16,9 @@ data="$work/b/Data"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
 # The sample's own files and the game's six scenes (the bot match, the tutorial, the menu and the
-# menu's three battles) with their shared assets, and the resource file of the streamed textures.
-grep -q '^Summary: 20 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# menu's three battles) with their shared assets, the resource file of the streamed textures and
+# that of the sounds' sample bank.
+grep -q '^Summary: 21 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 resource="$data/resources.assets.resS"
 [ -f "$resource" ] || fail "no resource file of the streamed textures"
 sum=$(sha256sum "$resource" | cut -d' ' -f1)

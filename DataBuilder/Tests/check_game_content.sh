@@ -274,7 +274,7 @@ refuse() {
 fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
 
 # Every stored camera field has its setting: the menu's interface camera with all of them set.
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 3, "backgroundColor": [0.25, 0.5, 0.75, 1], "depth": 7, "rect": [0.5, 0.25, 0.5, 0.75], "renderingPath": 3, "targetEye": 1, "hdr": false, "allowMSAA": false, "allowDynamicResolution": true, "forceIntoRT": true, "occlusionCulling": false, "stereoConvergence": 12.5, "stereoSeparation": 0.25, "sensorSize": [30, 20], "lensShift": [0.5, 0.25], "gateFitMode": 1, "focalLength": 35, "targetDisplay": 2}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "clearFlags": 3, "backgroundColor": [0.25, 0.5, 0.75, 1], "depth": 7, "rect": [0.5, 0.25, 0.5, 0.75], "renderingPath": 3, "targetEye": 1, "hdr": false, "allowMSAA": false, "allowDynamicResolution": true, "forceIntoRT": true, "occlusionCulling": false, "stereoConvergence": 12.5, "stereoSeparation": 0.25, "sensorSize": [30, 20], "lensShift": [0.5, 0.25], "gateFitMode": 1, "focalLength": 35, "targetDisplay": 2}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the camera settings are refused: $(tail -3 "$work/err.txt")"
 "$builder" inspect "$work/out/Data/level0" > "$work/camera.txt" || fail "level0 with the camera settings does not open"
 grep -A60 'm_ClearFlags (unsigned int) = 3' "$work/camera.txt" > "$work/fields.txt" || fail "no camera clears depth only"
@@ -413,9 +413,9 @@ fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
 refuse "a number no float holds" 'rate: not a number a float holds'
 fresh; sed -i 's/"cullingMask": \[30\]/"cullingMask": [32]/' "$work/bad/Maps/Menu.json"
 refuse "a camera layer out of range" 'map object "Interface Camera": Camera cullingMask: not a setting of that component'
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 5}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "clearFlags": 5}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 refuse "a clear flag out of range" 'map object "Interface Camera": Camera clearFlags: not a setting of that component'
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "rect": [0, 0, 1]}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "rect": [0, 0, 1]}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 refuse "a viewport of three numbers" 'map object "Interface Camera": Camera rect: not a setting of that component'
 fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 31/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
@@ -450,7 +450,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light or ReflectionProbe'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
