@@ -432,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                                          ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
                                          ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpace.png", kLightDirectional,
-                                                             2, 1, true}),
+                                                             2, 1, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceSoft.png", kLightDirectional,
+                                                             2, 2, true}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
                              return name.substr(0, name.size() - 4);
