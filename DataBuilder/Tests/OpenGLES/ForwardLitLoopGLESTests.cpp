@@ -269,6 +269,9 @@ struct ShadowSceneCaseGLES
     int32_t lightType;
     int32_t cascades;
     int32_t shadowType;
+    // The graphics settings name the screen-space collector: the sun's cascades are resolved into
+    // the camera's mask from its depth texture, and the floor samples the mask.
+    bool collector = false;
 };
 
 void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
@@ -278,6 +281,17 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     GfxDevice* device = StartLitLoopDeviceGLES();
     ASSERT_NE(nullptr, device) << capture.Text();
 
+    // The camera's depth texture, which the collector reads, is published in the global context.
+    const bool ownContext = c.collector && GetGlobalShaderPassContextPtr() == nullptr;
+    if (ownContext)
+    {
+        ASSERT_TRUE(CreateGlobalShaderPassContext());
+    }
+    // Mesa lists no shadow-sampler extension (the comparison is core from ES 3.0 on), so its record
+    // says shadows are unsupported, and the camera would ask for no depth texture to collect from.
+    const bool savedShadowSamplers = GetGraphicsCaps().hasShadowSamplers;
+    if (c.collector)
+        GetGraphicsCaps().hasShadowSamplers = true;
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
     {
@@ -297,7 +311,10 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         graphics.SetTierSettings(GetGraphicsCaps().activeTier, tier);
 
         std::string error;
-        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        std::vector<const char*> files{"Lit.shader", "Standard.shader", "Unlit.shader"};
+        if (c.collector)
+            files.push_back("Internal-ScreenSpaceShadows.shader");
+        const bool loaded = LoadContentShadersGLES(files, shaders, error);
         ForwardLoopSceneGLES scene;
         if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
         {
@@ -306,6 +323,9 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
             DestroyGfxDevice();
             FAIL() << "scene set-up: " << error;
         }
+        BuiltinShaderSettings& collector = graphics.GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows);
+        collector.m_Mode = c.collector ? 1 : 0;
+        collector.m_Shader = c.collector ? PPtr<Shader>::FromInstanceID(shaders.back()->GetInstanceID()) : PPtr<Shader>();
         scene.camera->SetRenderingPath(1);
         scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
             Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
@@ -350,11 +370,19 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     // The shadow map went back to the render-buffer pool; it goes with the device.
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->GarbageCollect(0);
+    if (ownContext)
+        DeleteGlobalShaderPassContext();
+    GetGraphicsCaps().hasShadowSamplers = savedShadowSamplers;
     DestroyGfxDevice();
 
     ExpectLitLoopGoldenGLES(frames, c.golden, capture);
     // The map is a depth texture of the device's own shadow-map format, not a fallback.
     EXPECT_FALSE(capture.Contains("RenderTexture")) << capture.Text();
+    // A named collector draws: nothing falls back to sampling the map directly.
+    if (c.collector)
+    {
+        EXPECT_FALSE(capture.Contains("Screenspace cascaded shadow map support is disabled")) << capture.Text();
+    }
 }
 
 class ForwardShadowGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ShadowSceneCaseGLES>>
@@ -369,7 +397,11 @@ TEST_P(ForwardShadowGLESTest, ABoxShadowsTheFloorAsTheGoldenPictureShows)
 INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                          testing::Values(ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1},
                                          ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
-                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1}),
+                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpace.png", kLightDirectional,
+                                                             2, 1, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceSoft.png", kLightDirectional,
+                                                             2, 2, true}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
                              return name.substr(0, name.size() - 4);

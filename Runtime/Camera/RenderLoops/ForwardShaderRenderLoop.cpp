@@ -677,6 +677,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             loop->flags |= kForwardLoopSoftShadows;
         // The camera's target is cleared after the shadow maps, which draw into targets of their own.
         RenderForwardShadowMaps(*loop);
+        CollectForwardScreenSpaceShadows(*loop);
         device.SetViewMatrix(context.worldToCamera);
         if (clearCamera && camera != nullptr)
             camera->Clear();

@@ -9,6 +9,11 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapCameras.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
@@ -158,6 +163,10 @@ void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContex
 
 void ReleaseForwardShadowMap(ForwardShadowedLight& record)
 {
+    if (record.screenMask != nullptr)
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTempBuffer(record.screenMask);
+    record.screenMask = nullptr;
     if (record.shadowMap != nullptr)
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->ReleaseTempBuffer(record.shadowMap);
@@ -177,6 +186,37 @@ void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
         RenderForwardShadowMap(loop.mainShadow, passContext);
     for (ForwardShadowedLight& record : loop.additionalShadows)
         RenderForwardShadowMap(record, passContext);
+}
+
+void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
+{
+    ForwardShadowedLight& record = loop.mainShadow;
+    const ActiveLight* light = loop.mainShadowedLight;
+    Camera* camera = loop.context->camera;
+    if (!loop.collectShadows || light == nullptr || camera == nullptr || record.shadowMap == nullptr ||
+        light->type != kLightDirectional || light->data == nullptr || !IsGfxDevice())
+        return;
+    // Only a tier with cascaded shadow maps resolves them on screen.
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
+        return;
+    // The collector reads the map and its cascade values from the device's built-in values.
+    BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    ShaderKeywordSet cascadeKeywords;
+    ShaderPropertySheet unused(kMemTempAlloc);
+    SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
+    ShaderPassContext empty;
+    const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, light->data->m_Shadows.m_Type,
+                                                    cascadeKeywords, global != nullptr ? *global : empty);
+    if (mask == nullptr)
+        return;
+    // The map has been resolved: it goes back to the pool, and receivers read the mask.
+    record.screenMask = mask;
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->ReleaseTempBuffer(record.shadowMap);
+    record.shadowMap = nullptr;
+    record.shadowTexture = LightTextureRef();
 }
 
 void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop)
@@ -206,8 +246,14 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
     ClearShadowKeywords(keywords);
     if (record == nullptr || !receives || !record->HasShadowMap())
         return;
-    keywords.Enable(kShadowKeywordDepth);
     static const int32_t s_ShadowMapTexture = FastPropertyName::FromName("_ShadowMapTexture").index;
+    if (record->screenMask != nullptr)
+    {
+        keywords.Enable(kShadowKeywordScreen);
+        properties.SetTextureByID(s_ShadowMapTexture, record->screenMask->GetTextureID(), kTexDim2D, 0);
+        return;
+    }
+    keywords.Enable(kShadowKeywordDepth);
     properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, record->shadowTexture.dimension, 0);
     int32_t first = -1;
     if (FindBuiltinMatrixProperty("tevra_WorldToShadow0", &first) && first >= 0 && first + 3 < kBuiltinMatrixCount)

@@ -40,6 +40,8 @@ struct ForwardShadowedLight
     // The light's shadow-map job and the map it drew (a pool texture), until the loop ends.
     ShadowMapJobHeader* job = nullptr;
     RenderTexture* shadowMap = nullptr;
+    // The main light's cascades resolved for the camera (a pool texture), when they were collected.
+    RenderTexture* screenMask = nullptr;
     // The shadow darkness (1 - strength) and, for directional lights, the cascade values.
     float shadowStrength = 1.0f;
     int32_t cascadeCount = 1;
@@ -47,7 +49,7 @@ struct ForwardShadowedLight
     Vector4f splitSpheres[4];
 
     void Grow(const AABB& bounds);
-    bool HasShadowMap() const { return shadowTexture.id != 0; }
+    bool HasShadowMap() const { return shadowTexture.id != 0 || screenMask != nullptr; }
 };
 
 // Grows the light's record by the receiver's bounds, or appends one. A local light whose volume
@@ -63,9 +65,14 @@ void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
 // Before the camera's target is cleared: draws the maps of the records that have jobs; a record
 // whose map cannot be drawn loses its job and draws unshadowed.
 void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop);
+// After the maps are drawn: a cascaded main directional light's map is resolved into the camera's
+// screen-space mask, which its receivers then sample; without a collector shader or camera depth
+// texture the map stays and is sampled directly.
+void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop);
 // After the loop's draws: the maps go back to the pool and the jobs are released.
 void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop);
-// The shadow state of one draw lit by a light: a receiver of a light with a map samples it
+// The shadow state of one draw lit by a light: a receiver of a light with a collected mask samples
+// it ("SHADOWS_SCREEN"); a receiver of a light with a map samples the map
 // directly ("SHADOWS_DEPTH", with the map, its world-to-shadow matrices and cascade values in the
 // device's built-in values); any other draw gets no shadow keyword.
 void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receives, ShaderKeywordSet& keywords,
