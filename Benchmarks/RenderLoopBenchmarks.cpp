@@ -7,11 +7,15 @@
 // - FrameOf1000Boxes: a camera's whole render (cull, nodes, items, sort, draws) of 1,000 boxes in
 //   the content's coloured shader on Mesa's OpenGL ES device, 64 x 64; the peer, BareGLDraws, makes
 //   the same 1,000 draws with bare GL calls (the same program and values bound once, one
-//   glUniformMatrix4fv and glDrawElements per box). Both end with glFinish. The aim is at most 1.3
-//   times the peer ("vs_bare").
+//   glUniformMatrix4fv and glDrawElements per box) into the same target with the camera's
+//   view-projection and the depth and culling state the engine's frame leaves. Both clear to the
+//   same colour and end with glFinish. Both report the pixels their frame covers ("covered_px"), and
+//   the peer those differing from the engine's frame ("differing_px", 0 when they draw alike). The
+//   aim is at most 1.3 times the peer ("vs_bare").
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -31,6 +35,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
@@ -39,6 +44,7 @@ constexpr int kItemNodes = 10000;
 constexpr int kItemMaterials = 50;
 constexpr int kBoxes = 1000;
 constexpr int kTargetSize = 64;
+const ColorRGBAf kRenderLoopBenchBackground(0.1f, 0.1f, 0.2f, 1.0f);
 
 class RenderLoopBenchScreen : public ScreenManager
 {
@@ -119,6 +125,9 @@ bool StartRenderLoopBench()
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
         return false;
+    // The camera clears to the background colour the bare draws clear to.
+    b.scene.camera->SetClearFlags(2);
+    b.scene.camera->SetBackgroundColor(kRenderLoopBenchBackground);
     BuildSortScene(b);
     // Ten rows of a hundred small boxes in front of the camera.
     for (int i = 0; i < kBoxes; ++i)
@@ -227,6 +236,30 @@ struct BareBoxGL
     GLsizei indexCount = 0;
 };
 
+// The frame's colour, bottom row first, read from the target in place.
+std::vector<uint8_t> ReadBenchFramePixels(GfxDeviceGLES& device)
+{
+    std::vector<uint8_t> pixels(size_t(kTargetSize) * kTargetSize * 4);
+    if (!device.ReadPixelsRect(0, 0, kTargetSize, kTargetSize, pixels.data()))
+        pixels.clear();
+    return pixels;
+}
+
+// Pixels of a frame unlike the background (the boxes' coverage), and pixels where two frames
+// differ by more than one step in a channel.
+int CountBenchCoveredPixels(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& background)
+{
+    int covered = 0;
+    for (size_t i = 0; i + 3 < pixels.size() && i + 3 < background.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(pixels[i + c]) - int(background[i + c])) > 1)
+            {
+                ++covered;
+                break;
+            }
+    return covered;
+}
+
 void BareGLDraws(benchmark::State& state)
 {
     RenderLoopBench& b = *s_RenderLoopBench;
@@ -236,18 +269,30 @@ void BareGLDraws(benchmark::State& state)
         return;
     }
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
-    // One frame through the camera makes the program and leaves the target in place.
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    // One engine frame makes the program and the target; its pixels are what the bare draws must
+    // match, and the GL state it leaves (target, viewport, depth and culling) is what they draw with.
     device.BeginFrame();
+    device.Clear(kGfxClearAll, &kRenderLoopBenchBackground, 1.0f, 0);
+    const std::vector<uint8_t> cleared = ReadBenchFramePixels(device);
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    const std::vector<uint8_t> enginePixels = ReadBenchFramePixels(device);
+    GLint framebuffer = 0, viewport[4] = {}, depthFunc = GL_LEQUAL, cullMode = GL_BACK, frontFace = GL_CCW;
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    gl.glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    gl.glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    gl.glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    const bool cull = gl.glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     device.EndFrame();
     ShaderPass& pass = *b.scene.opaqueShader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
     const GpuProgram* gpu = pass.m_State.GetProgram(kShaderStageVertex)->GetVariant(0).program;
-    if (gpu == nullptr)
+    if (gpu == nullptr || cleared.empty() || enginePixels.empty())
     {
-        state.SkipWithError("the coloured program was not made");
+        state.SkipWithError("the coloured program or the engine's frame was not made");
         return;
     }
-    GLEntryPointsGLES& gl = device.GetApi().gl;
     const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
@@ -294,9 +339,32 @@ void BareGLDraws(benchmark::State& state)
     std::vector<Matrix4x4f> worlds;
     for (GameObject* go : b.scene.objects)
         worlds.push_back(go->QueryComponent<Transform>()->GetLocalToWorldMatrix());
-    // The device's view-projection of the camera's frame (its projection in device convention).
-    const Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix() * b.scene.camera->GetWorldToCameraMatrix();
+    // The camera's view-projection in the device's convention, made as the device makes it for the
+    // back buffer (not flipped).
+    Matrix4x4f viewProjection = b.scene.camera->GetProjectionMatrix();
+    device.CalculateDeviceProjectionMatrix(viewProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    viewProjection = viewProjection * b.scene.camera->GetWorldToCameraMatrix();
     const float white[4] = {1, 1, 1, 1};
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDepthMask(GL_TRUE);
+    if (depthTest)
+        gl.glEnable(GL_DEPTH_TEST);
+    else
+        gl.glDisable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GLenum(depthFunc));
+    if (cull)
+        gl.glEnable(GL_CULL_FACE);
+    else
+        gl.glDisable(GL_CULL_FACE);
+    gl.glCullFace(GLenum(cullMode));
+    gl.glFrontFace(GLenum(frontFace));
+    gl.glClearColor(kRenderLoopBenchBackground.r, kRenderLoopBenchBackground.g, kRenderLoopBenchBackground.b,
+                    kRenderLoopBenchBackground.a);
+    gl.glClearDepthf(1.0f);
     gl.glUseProgram(program);
     gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
     gl.glUniform4fv(gl.glGetUniformLocation(program, "_Color"), 1, white);
@@ -317,6 +385,15 @@ void BareGLDraws(benchmark::State& state)
         ++runs;
     }
     b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+    // The bare frame against the engine's: the same boxes must cover the same pixels.
+    std::vector<uint8_t> barePixels(enginePixels.size());
+    gl.glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, barePixels.data());
+    const int engineCovered = CountBenchCoveredPixels(enginePixels, cleared);
+    state.counters["covered_px"] = double(CountBenchCoveredPixels(barePixels, cleared));
+    state.counters["engine_px"] = double(engineCovered);
+    state.counters["differing_px"] = double(CountBenchCoveredPixels(barePixels, enginePixels));
+    if (engineCovered == 0)
+        state.SkipWithError("the engine's frame covers no pixels");
     gl.glBindVertexArray(0);
     gl.glDeleteBuffers(1, &box.vbo);
     gl.glDeleteBuffers(1, &box.ibo);
@@ -336,24 +413,26 @@ void FrameOf1000Boxes(benchmark::State& state)
     }
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     GLEntryPointsGLES& gl = device.GetApi().gl;
-    const ColorRGBAf background(0.1f, 0.1f, 0.2f, 1.0f);
+    const ColorRGBAf& background = kRenderLoopBenchBackground;
     double seconds = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
         device.BeginFrame();
-        device.Clear(kGfxClearAll, &background, 1.0f, 0);
         b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
         device.EndFrame();
         gl.glFinish();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         ++runs;
     }
-    // The draw calls of one more frame.
+    // The draw calls and the covered pixels of one more frame.
     const uint32_t before = device.GetFrameStats().draws.drawCalls;
     device.BeginFrame();
+    device.Clear(kGfxClearAll, &background, 1.0f, 0);
+    const std::vector<uint8_t> cleared = ReadBenchFramePixels(device);
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    state.counters["covered_px"] = double(CountBenchCoveredPixels(ReadBenchFramePixels(device), cleared));
     device.EndFrame();
     state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
     if (runs > 0 && b.bareSeconds > 0.0)

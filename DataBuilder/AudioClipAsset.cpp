@@ -2,7 +2,7 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Modules/Audio/AudioClip.h"
 
-bool WriteAudioClipAsset(const AudioClipToWrite& clip, std::vector<uint8_t>& out, std::string& error)
+AudioClip* CreateAudioClipObject(const AudioClipToWrite& clip)
 {
     AudioClip* object = CreateObjectFromCode<AudioClip>();
     object->SetName(clip.name.c_str());
@@ -14,6 +14,12 @@ bool WriteAudioClipAsset(const AudioClipToWrite& clip, std::vector<uint8_t>& out
     resource.m_Offset = clip.resourceOffset;
     resource.m_Size = clip.resourceSize;
     object->SetResource(resource, clip.subsoundIndex);
+    return object;
+}
+
+bool WriteAudioClipAsset(const AudioClipToWrite& clip, std::vector<uint8_t>& out, std::string& error)
+{
+    AudioClip* object = CreateAudioClipObject(clip);
     SerializedFileWriter::Settings settings;
     settings.bigEndian = clip.bigEndian;
     SerializedFileWriter writer(settings);

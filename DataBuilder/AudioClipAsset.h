@@ -27,5 +27,10 @@ struct AudioClipToWrite
 // The local ID of the clip in a file written by WriteAudioClipAsset.
 constexpr int64_t kAudioClipLocalID = 1;
 
+class AudioClip;
+
+// The clip as an object made from code, for the caller to add to a file and destroy.
+AudioClip* CreateAudioClipObject(const AudioClipToWrite& clip);
+
 // The serialized file holding the clip; false with the reason in error.
 bool WriteAudioClipAsset(const AudioClipToWrite& clip, std::vector<uint8_t>& out, std::string& error);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "Modules/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -185,5 +186,30 @@ Texture* ContentLookBuilder::FindTexture(const std::string& path)
     m_Made.emplace_back(standIn->GetInstanceID(), false);
     m_Writer.MapExternalObject(standIn->GetInstanceID(), m_Places.textureFile, place->second);
     m_TextureStandIns[path] = standIn;
+    return standIn;
+}
+
+AudioClip* ContentLookBuilder::SoundNamed(const std::string& path, std::string& error)
+{
+    if (const auto own = m_Places.ownSounds.find(path); own != m_Places.ownSounds.end())
+        return dynamic_cast<AudioClip*>(Object::IDToPointer(own->second));
+    if (const auto it = m_SoundStandIns.find(path); it != m_SoundStandIns.end())
+        return it->second;
+    const auto place = m_Places.sounds.find(path);
+    if (place == m_Places.sounds.end())
+    {
+        error = "no sound has the path \"" + path + "\" (the content's Sounds folder holds \"sounds/<name>\")";
+        return nullptr;
+    }
+    AudioClip* standIn = NewObjectUnregistered<AudioClip>();
+    if (standIn == nullptr)
+    {
+        error = "the sound \"" + path + "\" could not be made";
+        return nullptr;
+    }
+    Object::AllocateInstanceIDAndRegister(standIn);
+    m_Made.emplace_back(standIn->GetInstanceID(), false);
+    m_Writer.MapExternalObject(standIn->GetInstanceID(), m_Places.soundFile, place->second);
+    m_SoundStandIns[path] = standIn;
     return standIn;
 }

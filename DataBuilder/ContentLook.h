@@ -25,6 +25,7 @@
 #include "DataBuilder/MaterialContent.h"
 #include "Platform/Foundation/RapidJson.h"
 
+class AudioClip;
 class Mesh;
 
 // The content's material descriptions, read and parsed, by name.
@@ -52,6 +53,11 @@ struct ContentLookPlaces
     std::string textureFile;
     std::map<std::string, int64_t> textures;
     std::map<std::string, int32_t> ownTextures;
+    // The sound clips by path ("sounds/click") the same way: objects of soundFile, or of the file
+    // itself.
+    std::string soundFile;
+    std::map<std::string, int64_t> sounds;
+    std::map<std::string, int32_t> ownSounds;
 };
 
 class ContentLookBuilder : public MaterialNameResolver
@@ -65,6 +71,8 @@ public:
     // The material or mesh of that name, made on first use; null with the reason.
     Material* MaterialNamed(const std::string& name, std::string& error);
     Mesh* MeshNamed(const std::string& name, std::string& error);
+    // The sound clip of that path, as this file reaches it; null with the reason.
+    AudioClip* SoundNamed(const std::string& path, std::string& error);
 
     // Adds every material and mesh made to the writer from firstLocalID on.
     bool AddObjects(SerializedFileWriter& writer, int64_t firstLocalID, std::string& error);
@@ -81,4 +89,5 @@ private:
     std::vector<std::pair<std::string, Mesh*>> m_MadeMeshes;
     std::map<std::string, Shader*> m_ShaderStandIns;
     std::map<std::string, Texture*> m_TextureStandIns;
+    std::map<std::string, AudioClip*> m_SoundStandIns;
 };

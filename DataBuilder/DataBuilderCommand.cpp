@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/GIDataFileInspector.h"
 #include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/MeshContent.h"
@@ -110,7 +111,7 @@ const char* const kInspectUsage =
     "\n"
     "Opens FILE with the engine's own readers and reports what it holds; an archive, a\n"
     "serialized file, the scripting metadata of a bundle's Managed folder, a crunch stream or a\n"
-    "sample bank, told apart by their first bytes.\n"
+    "sample bank, told apart by their first bytes, or a real-time GI data file, told by its name.\n"
     "\n"
     "An archive: its header, blocks and directory, then every file in it read through the\n"
     "archive file system, with the bytes read, whether the read failed or came short, and the\n"
@@ -129,6 +130,10 @@ const char* const kInspectUsage =
     "\n"
     "A sample bank (\"FSB5\"): each sample as the audio kit's bank reader describes it: name,\n"
     "stored format, channels, rate, length in samples and bytes, loop and channel mask.\n"
+    "\n"
+    "A real-time GI data file (32 hexadecimal digits and iws.neo, vis, rsc.neo, rgb, ecm, caw,\n"
+    "rpc.neo or pos): its GUID, platform, output or texture size, probe or point count and the\n"
+    "lengths of its blocks.\n"
     "\n"
     "Meshes in a serialized file: their vertex count, channels with formats and streams, sub-meshes,\n"
     "index format, bounds, compression level, readable flag and where their vertex data lies.\n"
@@ -546,6 +551,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectCrunchStream(path, json, out);
     else if (FileStartsWithSampleBankSignature(path))
         result = InspectSampleBank(path, json, out);
+    else if (!GIDataFileTagOfPath(path).empty())
+        result = InspectGIDataFile(path, json, out);
     else
         result = InspectSerializedFileAndNavigation(path, path, json, out, err);
     if (result != kExitOk)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include "DataBuilder/ComponentToWrite.h"
@@ -15,6 +16,9 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -131,6 +135,21 @@ struct MadeObject
     // Native components (colliders, bodies), written after every object of the file.
     std::vector<Object*> components;
 };
+
+// A behaviour of a resource prefab as written into the resources' file: its class and local ID.
+struct ResourceBehaviour
+{
+    std::string className;
+    int64_t localID;
+};
+
+// The resource prefabs' behaviours by resource path, and the file that holds them, for fields of
+// other files that name a resource ({"resource": "fonts/interface"}).
+struct ResourceBehaviours
+{
+    std::string file;
+    std::map<std::string, std::vector<ResourceBehaviour>> byPath;
+};
 } // namespace
 
 // One map and the scene it is built into: the first map into the first scene, further maps into
@@ -163,6 +182,8 @@ struct GameContent::Data
     // The content's materials, and where the files being built find their shaders and textures.
     ContentMaterials materials;
     ContentLookPlaces places;
+    // What AddPrefabs wrote of the resource prefabs, for the maps' resource references.
+    ResourceBehaviours resourceBehaviours;
 };
 
 void GameContent::SetLookPlaces(const ContentLookPlaces& places)
@@ -458,11 +479,19 @@ bool GameContent::Load(const std::string& folder, std::string& error, const std:
 
 namespace
 {
-// Fills script values from the content's JSON, resolving "@Name" among the map's objects.
+// Gives the script object that stands in a file for the first behaviour of a class (or a
+// subclass) on the resource prefab of a path; null with the reason.
+using ResourceResolver = std::function<osk::Object*(osk::Class* klass, const std::string& path, std::string& error)>;
+
+// Fills script values from the content's JSON, resolving "@Name" among the map's objects and
+// {"resource": "<path>"} through the resolver.
 class FieldFiller
 {
 public:
-    FieldFiller(const std::map<std::string, MadeObject>& objects) : m_Objects(objects) {}
+    FieldFiller(const std::map<std::string, MadeObject>& objects, ResourceResolver resources, ContentLookBuilder& look)
+        : m_Objects(objects), m_Resources(std::move(resources)), m_Look(look)
+    {
+    }
 
     bool FillObject(osk::Object* target, const Json& fields, std::string& error)
     {
@@ -554,6 +583,15 @@ private:
             return WriteArray(klass, slot, value, error);
         if (klass->genericClass == osk::GetListDefinition())
             return WriteList(klass, slot, value, error);
+        // A sound clip by its resources path: "sounds/click".
+        if (klass == AudioClipClass() && value.IsString() && value.GetStringLength() > 0 && value.GetString()[0] != '@')
+        {
+            AudioClip* clip = m_Look.SoundNamed(value.GetString(), error);
+            if (clip == nullptr)
+                return false;
+            StoreObject(slot, Scripting::GetOrCreateScriptingWrapper(clip).Get());
+            return true;
+        }
         if (osk::IsSubclassOf(klass, EngineClass("Object"), false))
         {
             osk::Object* object = nullptr;
@@ -632,12 +670,24 @@ private:
     // "@Name": the game object, its transform, or its first behaviour of the class.
     // "@Name:Class": its first behaviour of that game class, for a field that takes any object
     // (a component rather than its game object).
+    // {"resource": "<path>"}: the first behaviour of the class on the resource prefab of that path,
+    // one object of the resources' file however many fields name it.
     bool Resolve(osk::Class* klass, const Json& value, osk::Object*& object, std::string& error) const
     {
         if (value.IsNull())
         {
             object = nullptr;
             return true;
+        }
+        if (value.IsObject())
+        {
+            const Json* path = Member(value, "resource");
+            if (path == nullptr || !path->IsString() || value.MemberCount() != 1)
+                return Refuse("not a reference (\"@Name\" or {\"resource\": \"<path>\"})", error);
+            if (!m_Resources)
+                return Refuse("resources cannot be named from here", error);
+            object = m_Resources(klass, path->GetString(), error);
+            return object != nullptr;
         }
         const std::string text = value.IsString() ? value.GetString() : std::string();
         if (text.size() < 2 || text[0] != '@')
@@ -694,6 +744,15 @@ private:
                 return true;
             }
         }
+        // An audio source among the object's native components.
+        if (klass == osk::FindClass(osk::FindImage("TevraEngine.AudioModule.dll"), "TevraEngine", "AudioSource"))
+        {
+            if (AudioSource* source = gameObject.QueryComponent<AudioSource>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(source).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -712,7 +771,14 @@ private:
         return false;
     }
 
+    static osk::Class* AudioClipClass()
+    {
+        return osk::FindClass(osk::FindImage("TevraEngine.AudioModule.dll"), "TevraEngine", "AudioClip");
+    }
+
     const std::map<std::string, MadeObject>& m_Objects;
+    ResourceResolver m_Resources;
+    ContentLookBuilder& m_Look;
 };
 
 // The number of a tag: the project's tags from the first user tag on, "Untagged", or one of the
@@ -769,6 +835,9 @@ namespace
 //    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
 //   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
 //    ContentLook.h)
+//   {"class": "AudioListener"}   (no settings)
+//   {"class": "AudioSource", "clip": "sounds/click", "playOnAwake": false, "loop": false, "volume": 1,
+//    "priority": 128}
 //   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
 //    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
 //    "intensity": 1}
@@ -947,6 +1016,24 @@ bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, co
     return true;
 }
 
+// One setting of an audio source besides its clip; false for a name it does not have or a value
+// it does not take: "playOnAwake", "loop", "volume" 0..1, "priority" 0..256.
+bool SetAudioSourceValue(AudioSource& source, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "playOnAwake" && value.IsBool())
+        source.SetPlayOnAwake(value.GetBool());
+    else if (name == "loop" && value.IsBool())
+        source.SetLoop(value.GetBool());
+    else if (name == "volume" && ToFloat(value, number) && number >= 0.0f && number <= 1.0f)
+        source.SetVolume(number);
+    else if (name == "priority" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 256)
+        source.SetPriority(value.GetInt());
+    else
+        return false;
+    return true;
+}
+
 Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                            std::vector<RendererReference>& rendererReferences, ContentLookBuilder& look,
                            std::string& error)
@@ -961,11 +1048,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "Light"          ? TypeOf<Light>()
                              : className == "MeshFilter"     ? TypeOf<MeshFilter>()
                              : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
+                             : className == "AudioSource"     ? TypeOf<AudioSource>()
+                             : className == "AudioListener"   ? TypeOf<AudioListener>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "MeshFilter, Light or ReflectionProbe";
+                "MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -1025,6 +1114,19 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                  SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
         {
         }
+        else if (type == TypeOf<AudioSource>() && name == "clip" && value.IsString())
+        {
+            AudioClip* clip = look.SoundNamed(value.GetString(), error);
+            if (clip == nullptr)
+            {
+                error = where + error;
+                return nullptr;
+            }
+            static_cast<AudioSource*>(component)->SetClip(PPtr<AudioClip>(clip));
+        }
+        else if (type == TypeOf<AudioSource>() && SetAudioSourceValue(*static_cast<AudioSource*>(component), name, value))
+        {
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
@@ -1045,7 +1147,10 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
 class ObjectBuilder
 {
 public:
-    ObjectBuilder(GameContent::Made& made, ContentLookBuilder& look) : m_Made(made), m_Look(look) {}
+    ObjectBuilder(GameContent::Made& made, ContentLookBuilder& look, const ResourceBehaviours* resources = nullptr)
+        : m_Made(made), m_Look(look), m_Resources(resources)
+    {
+    }
 
     MadeObject* Make(const std::string& name, std::string& error)
     {
@@ -1253,7 +1358,10 @@ public:
             ApplyRendererReference(reference, *it->second.gameObject);
         }
         m_RendererReferences.clear();
-        FieldFiller filler(m_Objects);
+        FieldFiller filler(
+            m_Objects, [this, &writer](osk::Class* klass, const std::string& path, std::string& reason)
+            { return ResourceStandIn(writer, klass, path, reason); },
+            m_Look);
         for (const std::string& name : m_Order)
         {
             for (const MadeBehaviour& behaviour : m_Objects[name].behaviours)
@@ -1292,6 +1400,7 @@ public:
             for (const MadeBehaviour& behaviour : target.behaviours)
             {
                 behaviour.behaviour->SetEnabled(true);
+                m_BehaviourIDs[name].push_back({ClassNameOf(*behaviour.behaviour), localID});
                 if (!writer.AddObject(*behaviour.behaviour, localID++))
                 {
                     error = "a behaviour of \"" + name + "\" could not be added";
@@ -1321,8 +1430,70 @@ public:
         const auto it = m_LocalIDs.find(name);
         return it != m_LocalIDs.end() ? it->second : 0;
     }
+    // The classes and local IDs Finish gave the named game object's behaviours, in their order.
+    std::vector<ResourceBehaviour> BehavioursOf(const std::string& name) const
+    {
+        const auto it = m_BehaviourIDs.find(name);
+        return it != m_BehaviourIDs.end() ? it->second : std::vector<ResourceBehaviour>();
+    }
 
 private:
+    static std::string ClassNameOf(ScriptBehaviour& behaviour)
+    {
+        osk::Object* instance = behaviour.GetInstance().Get();
+        return instance != nullptr ? std::string(instance->klass->name) : std::string();
+    }
+
+    // A behaviour of this file that is never written and that references write as the resource
+    // prefab's behaviour in the resources' file: one per resource and class.
+    osk::Object* ResourceStandIn(SerializedFileWriter& writer, osk::Class* klass, const std::string& path,
+                                 std::string& error)
+    {
+        const std::string key = path + "|" + klass->name;
+        if (const auto it = m_ResourceStandIns.find(key); it != m_ResourceStandIns.end())
+            return it->second->GetInstance().Get();
+        if (m_Resources == nullptr)
+        {
+            error = "resources cannot be named from here";
+            return nullptr;
+        }
+        const auto entry = m_Resources->byPath.find(path);
+        if (entry == m_Resources->byPath.end())
+        {
+            error = "no resource has the path \"" + path + "\"";
+            return nullptr;
+        }
+        osk::Image* image = osk::FindImage(Game::kGameImageName);
+        for (const ResourceBehaviour& behaviour : entry->second)
+        {
+            osk::Class* named = osk::FindClass(image, Game::kGameNamespace, behaviour.className.c_str());
+            if (named == nullptr || !osk::IsSubclassOf(named, klass, true))
+                continue;
+            GameObject* holder = CreateGameObject(("Resource " + path).c_str(), "Transform", nullptr);
+            if (holder == nullptr)
+                break;
+            m_Made.objects.emplace_back(holder->GetInstanceID(), true);
+            ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
+            auto* standIn = dynamic_cast<ScriptBehaviour*>(AddComponent(*holder, "ScriptBehaviour"));
+            if (script == nullptr || standIn == nullptr)
+                break;
+            m_Made.objects.emplace_back(script->GetInstanceID(), false);
+            script->Init(core::string(), core::string(behaviour.className.c_str()), core::string(Game::kGameNamespace),
+                         core::string(Game::kGameImageName));
+            script->SetName(behaviour.className.c_str());
+            script->AwakeFromLoad(kAwakeFromLoadFromCode);
+            standIn->SetEnabled(false);
+            standIn->GetManagedReference().SetScript(*standIn, script->GetInstanceID());
+            if (standIn->GetInstance() == SCRIPTING_NULL)
+                break;
+            writer.MapExternalObject(standIn->GetInstanceID(), m_Resources->file, behaviour.localID);
+            m_ResourceStandIns[key] = standIn;
+            return standIn->GetInstance().Get();
+        }
+        error = "the resource \"" + path + "\" has no " + std::string(klass->name);
+        return nullptr;
+    }
+
     ScriptAsset* ScriptFor(const std::string& className)
     {
         for (ScriptAsset* script : m_Scripts)
@@ -1347,8 +1518,11 @@ private:
     std::vector<std::string> m_Order;
     std::vector<ScriptAsset*> m_Scripts;
     std::map<std::string, int64_t> m_LocalIDs;
+    std::map<std::string, std::vector<ResourceBehaviour>> m_BehaviourIDs;
     std::vector<RendererReference> m_RendererReferences;
     ContentLookBuilder& m_Look;
+    const ResourceBehaviours* m_Resources;
+    std::map<std::string, ScriptBehaviour*> m_ResourceStandIns;
 };
 } // namespace
 
@@ -1427,7 +1601,7 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
         return false;
     }
     ContentLookBuilder look(data.materials, data.places, scene, made.objects);
-    ObjectBuilder builder(made, look);
+    ObjectBuilder builder(made, look, &data.resourceBehaviours);
     for (const Json& description : Member(data.maps[mapIndex]->map, "objects")->GetArray())
     {
         const std::string name = Text(Member(description, "name"));
@@ -1495,8 +1669,8 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
     return true;
 }
 
-bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made,
-                             std::vector<Prefab>& prefabs, std::string& error) const
+bool GameContent::AddPrefabs(SerializedFileWriter& assets, const std::string& assetsFile, int64_t firstLocalID,
+                             Made& made, std::vector<Prefab>& prefabs, std::string& error)
 {
     // Every prefab the map places, then every part the project lists, each in name order, under
     // "units/<name in lower case>"; then the project's further resources under their own paths.
@@ -1537,5 +1711,13 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
         return false;
     for (Prefab& prefab : prefabs)
         prefab.localID = builder.LocalIDOf(prefab.name);
+    // The resources' behaviours, which the maps' fields may name by the resource's path.
+    m_Data->resourceBehaviours.file = assetsFile;
+    m_Data->resourceBehaviours.byPath.clear();
+    for (const Prefab& prefab : prefabs)
+    {
+        if (m_Data->resources.count(prefab.path) != 0)
+            m_Data->resourceBehaviours.byPath[prefab.path] = builder.BehavioursOf(prefab.name);
+    }
     return true;
 }

@@ -25,8 +25,9 @@
 //
 // A field value is a number, a bool, a text, an array of numbers (a vector or colour), an object
 // (a serializable class held inline, or a value type of mixed fields, filled by name), "@Name" (the component of the field's class
-// on the game object of that name, or that game object or its transform), or an array of
-// references (a list or array field). A prefab's components are native components with their
+// on the game object of that name, or that game object or its transform), {"resource": "<path>"}
+// in a map (the first behaviour of the field's class on the project's further resource prefab of
+// that path, in the resources' file), or an array of references (a list or array field). A prefab's components are native components with their
 // settings: {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger"},
 // {"class": "SphereCollider", "radius", "center", "isTrigger"}, {"class": "Rigidbody",
 // "isKinematic", "useGravity"}, or {"class": "MeshRenderer", ...} with every stored renderer
@@ -111,8 +112,11 @@ public:
         int32_t instanceID; // of the game object
         int64_t localID;    // of the game object in the asset file
     };
-    bool AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made, std::vector<Prefab>& prefabs,
-                    std::string& error) const;
+    // assetsFile: the name the bundle gives the asset file. The maps built afterwards may name a
+    // further resource prefab's behaviour from a field, {"resource": "fonts/interface"}: one object
+    // of that file, however many scenes refer to it.
+    bool AddPrefabs(SerializedFileWriter& assets, const std::string& assetsFile, int64_t firstLocalID, Made& made,
+                    std::vector<Prefab>& prefabs, std::string& error);
 
 private:
     // The battle map's objects, or the menu's.

@@ -452,6 +452,62 @@ struct ShapeBuilder
     }
 };
 
+// A closed convex mesh of flat-shaded triangles, each wound so that it faces away from the centre.
+void ConvexTriangle(ShapeBuilder& b, Vector3f p0, Vector3f p1, Vector3f p2, const Vector3f& centre)
+{
+    Vector3f n = Cross(p1 - p0, p2 - p0);
+    if (Dot(n, p0 - centre) < 0.0f)
+    {
+        std::swap(p1, p2);
+        n = -n;
+    }
+    n = Normalize(n);
+    const uint32_t a = b.Vertex(p0, n, 0, 0), c = b.Vertex(p1, n, 0, 1), d = b.Vertex(p2, n, 1, 1);
+    b.indices.insert(b.indices.end(), {a, c, d});
+}
+
+// The icosahedron with its vertices on the unit sphere, subdivided `levels` times (each edge split
+// in two and pushed out to the sphere), then scaled so that every face lies at least one unit from
+// the centre: a light volume drawn with it covers the whole sphere of the light's range.
+void LightSphere(ShapeBuilder& b, int levels)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3f> corners = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (Vector3f& c : corners)
+        c = Normalize(c);
+    std::vector<uint32_t> faces = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                   4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3, 9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                   6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6, 2, 10, 8,  6, 7, 9, 8, 1};
+    for (int level = 0; level < levels; ++level)
+    {
+        std::vector<uint32_t> finer;
+        for (size_t f = 0; f + 2 < faces.size(); f += 3)
+        {
+            uint32_t mid[3];
+            for (int e = 0; e < 3; ++e)
+            {
+                corners.push_back(Normalize(corners[faces[f + size_t(e)]] + corners[faces[f + size_t((e + 1) % 3)]]));
+                mid[e] = uint32_t(corners.size() - 1);
+            }
+            finer.insert(finer.end(), {faces[f], mid[0], mid[2], mid[0], faces[f + 1], mid[1], mid[2], mid[1],
+                                       faces[f + 2], mid[0], mid[1], mid[2]});
+        }
+        faces.swap(finer);
+    }
+    float nearest = 1.0f;
+    for (size_t f = 0; f + 2 < faces.size(); f += 3)
+    {
+        const Vector3f& a = corners[faces[f]];
+        const Vector3f n = Normalize(Cross(corners[faces[f + 1]] - a, corners[faces[f + 2]] - a));
+        nearest = std::min(nearest, std::abs(Dot(n, a)));
+    }
+    const float scale = 1.0f / nearest;
+    for (size_t f = 0; f + 2 < faces.size(); f += 3)
+        ConvexTriangle(b, corners[faces[f]] * scale, corners[faces[f + 1]] * scale, corners[faces[f + 2]] * scale,
+                       Vector3f(0, 0, 0));
+}
+
 void BuildShape(const std::string& shape, ShapeBuilder& b)
 {
     const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
@@ -479,6 +535,20 @@ void BuildShape(const std::string& shape, ShapeBuilder& b)
         }
         b.Revolve(profile, 24);
     }
+    else if (shape == "icosahedron")
+        LightSphere(b, 0);
+    else if (shape == "icosphere")
+        LightSphere(b, 2);
+    else if (shape == "pyramid")
+    {
+        // The spot light's volume: the apex at the light, the square base of half-size 1 at z = 1.
+        const Vector3f apex(0, 0, 0), centre(0, 0, 0.5f);
+        const Vector3f base[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+        for (int i = 0; i < 4; ++i)
+            ConvexTriangle(b, apex, base[i], base[(i + 1) % 4], centre);
+        ConvexTriangle(b, base[0], base[1], base[2], centre);
+        ConvexTriangle(b, base[0], base[2], base[3], centre);
+    }
     else if (shape == "cylinder")
     {
         b.Revolve({Vector4f(0.5f, -1, 1, 0), Vector4f(0.5f, 1, 1, 0)}, 24);
@@ -505,7 +575,9 @@ void BuildShape(const std::string& shape, ShapeBuilder& b)
 
 const std::vector<std::string>& GetGeneratedMeshShapes()
 {
-    static const std::vector<std::string> shapes = {"quad", "plane", "cube", "sphere", "cylinder", "capsule"};
+    static const std::vector<std::string> shapes = {"quad",     "plane",   "cube",        "sphere",
+                                                      "cylinder", "capsule", "icosahedron", "icosphere",
+                                                      "pyramid"};
     return shapes;
 }
 
@@ -514,7 +586,7 @@ bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error
     const std::vector<std::string>& shapes = GetGeneratedMeshShapes();
     if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
     {
-        error = "there is no generated shape '" + shape + "' (quad, plane, cube, sphere, cylinder, capsule)";
+        error = "there is no generated shape '" + shape + "' (quad, plane, cube, sphere, cylinder, capsule, icosahedron, icosphere, pyramid)";
         return false;
     }
     ShapeBuilder b;

@@ -39,7 +39,9 @@ bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error);
 bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string& baseFolder, Mesh& mesh,
                             std::string& error);
 // One of the shapes "quad", "plane", "cube", "sphere", "cylinder", "capsule" (unit-sized,
-// centred, with normals and texture coordinates); false for another name.
+// centred, with normals and texture coordinates), or the light volumes of the deferred paths:
+// "icosahedron" (coarse) and "icosphere" (fine) enclosing the unit sphere, "pyramid" (apex at the
+// origin, base of half-size 1 at z = 1); false for another name.
 bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error);
 const std::vector<std::string>& GetGeneratedMeshShapes();
 // The serialized file holding the mesh with the options applied to it; with an external stream

@@ -11,9 +11,11 @@
 #include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ContentLook.h"
 #include "DataBuilder/ComponentToWrite.h"
+#include "DataBuilder/MeshContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/SoundContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -40,6 +42,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "DataBuilder/SplashLogo.h"
 #include "Runtime/2D/Common/Sprite.h"
@@ -91,7 +94,8 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 // built-in resources file under their file names, the game's into the managers' assets, listed
 // as always included, from this local ID on (after the preload data).
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
-                                           "Internal-Colored.shader", "Internal-Halo.shader"};
+                                           "Internal-Colored.shader", "Internal-Halo.shader",
+                                           "Internal-DepthNormalsTexture.shader"};
 // Built-in shaders that the settings reference instead of the engine's table, by local ID.
 struct ReferencedBuiltinShader
 {
@@ -100,6 +104,7 @@ struct ReferencedBuiltinShader
 };
 constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
     {"Internal-Halo.shader", kSampleBundleHaloShaderLocalID},
+    {"Internal-DepthNormalsTexture.shader", kSampleBundleDepthNormalsShaderLocalID},
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
@@ -469,17 +474,46 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             places.textures[texture.path] = texture.localID;
         }
     }
+    // The game's sounds, reached by path ("sounds/click"), their banks in a resource file beside.
+    if (game != nullptr)
+    {
+        std::vector<BuiltSound> sounds;
+        std::vector<int32_t> soundObjects;
+        std::string soundError;
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        SoundResourceFile resource;
+        resource.path = std::string(kResourcesFile) + ".resource";
+        const bool added = AddContentSounds(folder, resources, kSampleBundleGameFirstSoundLocalID, soundObjects, sounds,
+                                            resource, soundError);
+        for (int32_t id : soundObjects)
+            made.Adopt({{id, false}});
+        if (!added)
+        {
+            error = "the game's sounds in 'resources.assets' could not be built: " + soundError;
+            return false;
+        }
+        if (!resource.bytes.empty())
+            files.emplace_back(resource.path, std::move(resource.bytes));
+        for (const BuiltSound& sound : sounds)
+        {
+            builtTextures.push_back(GameContent::Prefab{sound.path, sound.name, sound.instanceID, sound.localID});
+            places.ownSounds[sound.path] = sound.instanceID;
+            places.sounds[sound.path] = sound.localID;
+        }
+    }
     // The game's unit prefabs, reached by path ("units/walker"); their materials find the textures
     // in their own file, the scenes' in this one.
     std::vector<GameContent::Prefab> gamePrefabs;
     if (game != nullptr)
     {
         places.textureFile = kResourcesFile;
+        places.soundFile = kResourcesFile;
         game->SetLookPlaces(places);
         GameContent::Made gameMade;
         std::string gameError;
         const bool added = StartScriptingManager(made, options) &&
-                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
+                           game->AddPrefabs(resources, kResourcesFile, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs,
+                                             gameError);
         made.Adopt(gameMade.objects);
         if (!added)
         {
@@ -487,6 +521,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
         places.ownTextures.clear();
+        places.ownSounds.clear();
         game->SetLookPlaces(places);
     }
     gamePrefabs.insert(gamePrefabs.end(), builtTextures.begin(), builtTextures.end());
@@ -545,6 +580,17 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     managers.MapExternalObject(haloShader->GetInstanceID(), kBuiltinResourcesPath, kSampleBundleHaloShaderLocalID);
     graphics->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader =
         PPtr<Shader>::FromInstanceID(haloShader->GetInstanceID());
+    // Cameras' depth-normals textures draw with the built-in depth-normals shader, named the same way.
+    Shader* depthNormalsShader = made.Create<Shader>();
+    if (depthNormalsShader == nullptr)
+    {
+        error = "the depth-normals shader's reference could not be built";
+        return false;
+    }
+    managers.MapExternalObject(depthNormalsShader->GetInstanceID(), kBuiltinResourcesPath,
+                               kSampleBundleDepthNormalsShaderLocalID);
+    graphics->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals).m_Shader =
+        PPtr<Shader>::FromInstanceID(depthNormalsShader->GetInstanceID());
     for (Shader* shader : gameShaders)
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's
@@ -1115,6 +1161,20 @@ constexpr int32_t kShaderClassID = 48;
 constexpr int32_t kComputeShaderClassID = 72;
 constexpr int32_t kTexture2DClassID = 28;
 constexpr int32_t kSpriteClassID = 213;
+constexpr int32_t kMeshClassID = 43;
+// The built-in meshes the render loops draw: the deferred paths' light volumes and the box of
+// reflection probes, by their names in the built-in table and the generated shapes they hold.
+struct BuiltinMeshShape
+{
+    const char* name;
+    const char* shape;
+};
+constexpr BuiltinMeshShape kBuiltinMeshShapes[] = {
+    {"icosahedron.fbx", "icosahedron"},
+    {"icosphere.fbx", "icosphere"},
+    {"pyramid.fbx", "pyramid"},
+    {"Cube.fbx", "cube"},
+};
 
 // "Soft.psd", the default cookie of spot lights that name none: white, its alpha falling off
 // smoothly from the middle to nothing at the rim.
@@ -1226,6 +1286,28 @@ bool BuildBuiltinResources(const BundleShaders& bundleShaders, WrittenFiles& fil
         error = "the default spot cookie 'Soft.psd' could not be added";
         return false;
     }
+    for (const BuiltinMeshShape& entry : kBuiltinMeshShapes)
+    {
+        int64_t meshID = 0;
+        for (size_t i = 0; i < rowCount && meshID == 0; ++i)
+        {
+            if (rows[i].classID == kMeshClassID && strcmp(rows[i].name, entry.name) == 0)
+                meshID = rows[i].localIdentifier;
+        }
+        Mesh* mesh = made.Create<Mesh>();
+        std::string shapeError;
+        if (meshID == 0 || mesh == nullptr || !BuildGeneratedMesh(entry.shape, *mesh, shapeError))
+        {
+            error = std::string("the built-in mesh '") + entry.name + "' could not be made " + shapeError;
+            return false;
+        }
+        mesh->SetName(entry.name);
+        if (!writer.AddObject(*mesh, meshID))
+        {
+            error = std::string("the built-in mesh '") + entry.name + "' could not be added";
+            return false;
+        }
+    }
     return Finish(writer, kSampleBundleBuiltinResourcesFile, files, error);
 }
 
@@ -1324,7 +1406,26 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    // The shaders, compiled before anything is written: a refused shader stops the bundle at once.
+    // The game's content, when this program holds the game: read before anything is compiled or
+    // written, so that a fault in it stops the bundle at once (and before the shaders, the slow part).
+    osk::DefineImages();
+    std::unique_ptr<GameContent> game;
+    if (osk::FindImage(Game::kGameImageName) != nullptr)
+    {
+        game = std::make_unique<GameContent>();
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        // The sample's own scenes by the names the game loads them with ("Arena").
+        std::vector<std::string> sampleScenes;
+        for (const std::string& scene : GetSampleBundleScenes())
+            sampleScenes.push_back(std::filesystem::path(scene).stem().string());
+        std::string contentError;
+        if (!game->Load(folder, contentError, sampleScenes))
+        {
+            error = "the game's content could not be read: " + contentError;
+            return false;
+        }
+    }
+    // Then the shaders, compiled before anything is written: a refused shader stops the bundle at once.
     BundleShaders shaders;
     if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
                               shaders, error))
@@ -1345,25 +1446,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     // Test behaviours are stored with field values that their script instances hold: the
     // runtime runs on the bundle's own Managed folder while the scenes are built.
-    // The game's content, when this program holds the game: read before anything is built, so that
-    // a fault in it stops the bundle at once.
-    osk::DefineImages();
-    std::unique_ptr<GameContent> game;
-    if (osk::FindImage(Game::kGameImageName) != nullptr)
-    {
-        game = std::make_unique<GameContent>();
-        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
-        // The sample's own scenes by the names the game loads them with ("Arena").
-        std::vector<std::string> sampleScenes;
-        for (const std::string& scene : GetSampleBundleScenes())
-            sampleScenes.push_back(std::filesystem::path(scene).stem().string());
-        std::string contentError;
-        if (!game->Load(folder, contentError, sampleScenes))
-        {
-            error = "the game's content could not be read: " + contentError;
-            return false;
-        }
-    }
     ScriptRuntimeForBundle runtime;
     if ((options.testScripts || game != nullptr) && !runtime.Start(data / "Managed"))
     {

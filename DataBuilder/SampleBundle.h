@@ -103,6 +103,9 @@ constexpr const char* kSampleBundleBuiltinResourcesFile = "tevra default resourc
 // The halo shader in the built-in resources file: the graphics settings name it for the light
 // halos; it is no resource the engine finds by name, so it lies past the table's shaders.
 constexpr int64_t kSampleBundleHaloShaderLocalID = 70;
+// The depth-normals shader in the built-in resources file, which the graphics settings name for
+// cameras' depth-normals textures (likewise past the table's shaders).
+constexpr int64_t kSampleBundleDepthNormalsShaderLocalID = 71;
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
 // The first scene's falling box and the local ID of its first physics object.
 constexpr const char* kSampleBundleBodyName = "Barrel";
@@ -146,6 +149,8 @@ constexpr int64_t kSampleBundleGameFirstLocalID = 100;
 constexpr int64_t kSampleBundleGameFirstAssetLocalID = 60;
 // The first local ID of the game's textures in "resources.assets".
 constexpr int64_t kSampleBundleGameFirstTextureLocalID = 900000;
+// The first local ID of the game's sound clips in "resources.assets".
+constexpr int64_t kSampleBundleGameFirstSoundLocalID = 950000;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, when a shader does not compile (the

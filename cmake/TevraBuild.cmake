@@ -186,11 +186,25 @@ function(tevra_area)
   endif()
 endfunction()
 
+# The TevraPlayer tests of the calling folder require the fixture that writes their bundles.
+function(tevra_player_tests_use_bundles)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  list(FILTER _tests INCLUDE REGEX "^TevraPlayer\\.")
+  list(REMOVE_ITEM _tests TevraPlayer.WritesTheBundlesItsTestsRunOn)
+  if(_tests)
+    set_tests_properties(${_tests} PROPERTIES FIXTURES_REQUIRED TevraPlayerBundles)
+  endif()
+endfunction()
+
 # tevra_test_executable(<name> <label> [OWN_MAIN] [ONE_PROCESS]): one GoogleTest executable per
 # subsystem.
 # The environment of every test: the sanitizers' options, and a home folder of the build's own,
 # so that what tests store as the player's preferences never reaches the real user's.
 set(TEVRA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+# The bundles the player's end-to-end tests run on, written once a run by the fixture test
+# TevraPlayer.WritesTheBundlesItsTestsRunOn (Classes/Tests/WriteTestBundles.sh): every TevraPlayer
+# test requires it (tevra_player_tests_use_bundles).
+set(TEVRA_PLAYER_TEST_BUNDLES ${CMAKE_BINARY_DIR}/test-bundles)
 file(MAKE_DIRECTORY ${TEVRA_TEST_HOME})
 # LP_NUM_THREADS=0: Mesa's software rasteriser draws in the calling thread (see
 # Runtime/Testing/TestRuntime.cpp, which sets it for the test executables).
@@ -232,7 +246,9 @@ function(tevra_test_executable name label)
     PROPERTIES LABELS ${label} ENVIRONMENT "${_discovered_env}" TIMEOUT 300)
   if(_arg_ONE_PROCESS)
     add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
-    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200)
+    # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
+    # starts costly tests first when it has no timings of an earlier run, as on a fresh checkout).
+    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
   endif()
 endfunction()
 

@@ -62,7 +62,15 @@ MODELS = {
     # and the arena's two walls between the homes and the centre.
     "Field": [((0, -0.25, 0), (48.0, 0.5, 32.0))],
     "ArenaWalls": [((-4.5, 0.75, 0), (1.0, 1.5, 10.0)), ((4.5, 0.75, 0), (1.0, 1.5, 10.0))],
+    # Marks on the battle minimap, flat and seen from above: a unit's or a deposit's dot, a build
+    # site's square and a control area's patch, in world units (the minimap scales them).
+    "MinimapDot": [((0, 0, 0), (3.0, 0.02, 3.0))],
+    "MinimapSite": [((0, 0, 0), (2.4, 0.02, 2.4))],
+    "MinimapArea": [((0, 0, 0), (8.0, 0.02, 8.0))],
 }
+
+# Models with white vertex colours, which their users tint (the minimap tints its marks by side).
+COLOURED = {"MinimapDot", "MinimapSite", "MinimapArea"}
 
 # Texture coordinates repeat once per this many metres on the big models, once per face otherwise.
 TILED = {"Field": 4.0}
@@ -97,30 +105,40 @@ def gltf(name, boxes):
     blob = b"".join(struct.pack("<3f", *p) for p in positions)
     blob += b"".join(struct.pack("<3f", *n) for n in normals)
     blob += b"".join(struct.pack("<2f", *t) for t in uvs)
+    count = len(positions)
+    coloured = name in COLOURED
+    if coloured:
+        blob += struct.pack("<4f", 1.0, 1.0, 1.0, 1.0) * count
     index_bytes = b"".join(struct.pack("<H", i) for i in indices)
     blob += index_bytes + b"\0" * ((4 - len(index_bytes) % 4) % 4)
-    count = len(positions)
+    index_offset = count * (48 if coloured else 32)
     views = [
         {"buffer": 0, "byteOffset": 0, "byteLength": count * 12, "target": 34962},
         {"buffer": 0, "byteOffset": count * 12, "byteLength": count * 12, "target": 34962},
         {"buffer": 0, "byteOffset": count * 24, "byteLength": count * 8, "target": 34962},
-        {"buffer": 0, "byteOffset": count * 32, "byteLength": len(index_bytes), "target": 34963},
+        {"buffer": 0, "byteOffset": index_offset, "byteLength": len(index_bytes), "target": 34963},
     ]
+    attributes = {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2}
+    accessors = [
+        {"bufferView": 0, "componentType": 5126, "count": count, "type": "VEC3", "min": None, "max": None},
+        {"bufferView": 1, "componentType": 5126, "count": count, "type": "VEC3"},
+        {"bufferView": 2, "componentType": 5126, "count": count, "type": "VEC2"},
+        {"bufferView": 3, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
+    ]
+    if coloured:
+        views.append({"buffer": 0, "byteOffset": count * 32, "byteLength": count * 16, "target": 34962})
+        attributes["COLOR_0"] = 4
+        accessors.append({"bufferView": 4, "componentType": 5126, "count": count, "type": "VEC4"})
     low = [round(min(p[i] for p in positions), 4) for i in range(3)]
     high = [round(max(p[i] for p in positions), 4) for i in range(3)]
+    accessors[0]["min"], accessors[0]["max"] = low, high
     return {
         "asset": {"version": "2.0", "generator": "tools/make_models.py"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": [{"mesh": 0, "name": name}],
-        "meshes": [{"name": name, "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
-                                                  "indices": 3}]}],
-        "accessors": [
-            {"bufferView": 0, "componentType": 5126, "count": count, "type": "VEC3", "min": low, "max": high},
-            {"bufferView": 1, "componentType": 5126, "count": count, "type": "VEC3"},
-            {"bufferView": 2, "componentType": 5126, "count": count, "type": "VEC2"},
-            {"bufferView": 3, "componentType": 5123, "count": len(indices), "type": "SCALAR"},
-        ],
+        "meshes": [{"name": name, "primitives": [{"attributes": attributes, "indices": 3}]}],
+        "accessors": accessors,
         "bufferViews": views,
         "buffers": [{"byteLength": len(blob),
                      "uri": "data:application/octet-stream;base64," + base64.b64encode(blob).decode("ascii")}],

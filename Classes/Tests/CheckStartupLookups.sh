@@ -4,13 +4,15 @@
 # register of stand-ins (a subsystem not built yet), as "Namespace.Class" or
 # "Namespace.Class.Method".
 #
-#   CheckStartupLookups.sh <DataBuilder> <TevraPlayer> <register>
+#   CheckStartupLookups.sh <bundles> <TevraPlayer> <register>
+#
+# bundles: the folder of the player tests' bundles (WriteTestBundles.sh); its "sample" is run on.
 set -u
-databuilder=$1 player=$2 register=$3
-bundle=$(mktemp -d) || exit 1
-trap 'rm -rf "$bundle"' EXIT
-"$databuilder" bundle "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
-output=$("$player" --shell-bundle "$bundle" --shell-home "$bundle/home" --shell-virtual-clock --shell-frames 1 2>&1)
+bundles=$1 player=$2 register=$3
+home=$(mktemp -d) || exit 1
+trap 'rm -rf "$home"' EXIT
+[ -f "$bundles/sample/Data/globalgamemanagers" ] || { echo "FAILED: no sample bundle in $bundles"; exit 1; }
+output=$("$player" --shell-bundle "$bundles/sample" --shell-home "$home" --shell-virtual-clock --shell-frames 1 2>&1)
 status=$?
 if [ $status -ne 0 ]; then
   printf '%s\n--- exit status %s\n' "$output" "$status"

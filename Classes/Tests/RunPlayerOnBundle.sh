@@ -1,8 +1,11 @@
 #!/bin/sh
 # Runs TevraPlayer on a bundle written by DataBuilder and checks its exit status and output.
 #
-#   RunPlayerOnBundle.sh <DataBuilder> <TevraPlayer> <variant> <status> <pattern>... -- <player arguments>...
+#   RunPlayerOnBundle.sh <bundles> <TevraPlayer> <variant> <status> <pattern>... -- <player arguments>...
 #
+# bundles: the folder WriteTestBundles.sh wrote (the test TevraPlayer.WritesTheBundlesItsTestsRunOn),
+# holding "sample" and "test-scripts"; they are run on as they are, and copied first by a variant
+# that changes its bundle.
 # variant: "sample" (the sample bundle as written), "sample-relative" (the same, named by a path
 # relative to the player's working folder), "no-globalgamemanagers" (without the global
 # managers, loose or archived), "no-managed" (without the Managed folder), "no-builtin-resources"
@@ -17,7 +20,7 @@
 # argument is "--real-clock" (taken by this script): the run's timers then stay as real runs
 # leave them, pending at the exit.
 set -u
-databuilder=$1 player=$2 variant=$3 status=$4
+bundles=$1 player=$2 variant=$3 status=$4
 shift 4
 patterns_file=$(mktemp) || exit 1
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
@@ -26,12 +29,18 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 [ $# -gt 0 ] && shift
 
-bundle=$(mktemp -d) || exit 1
-trap 'rm -rf "$bundle" "$patterns_file"' EXIT
-bundle_options=
-[ "$variant" = test-scripts ] && bundle_options=--test-scripts
-# shellcheck disable=SC2086
-"$databuilder" bundle $bundle_options "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work" "$patterns_file"' EXIT
+source=sample
+[ "$variant" = test-scripts ] && source=test-scripts
+if [ ! -f "$bundles/$source/Data/globalgamemanagers" ]; then
+  echo "FAILED: no $source bundle in $bundles (the test TevraPlayer.WritesTheBundlesItsTestsRunOn writes it)"
+  exit 1
+fi
+case $variant in
+  sample | test-scripts) bundle=$bundles/$source ;;
+  *) bundle=$work/bundle && cp -R "$bundles/$source" "$bundle" || exit 1 ;;
+esac
 bundle_argument=$bundle
 case $variant in
   sample | test-scripts) ;;
@@ -48,7 +57,7 @@ if [ $# -gt 0 ] && [ "$1" = --real-clock ]; then
   shift
 fi
 # shellcheck disable=SC2086
-output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$bundle/home" $clock "$@" 2>&1)
+output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$work/home" $clock "$@" 2>&1)
 actual=$?
 printf '%s\n' "$output"
 echo "--- exit status $actual"

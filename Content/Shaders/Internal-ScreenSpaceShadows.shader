@@ -24,8 +24,15 @@ uniform vec4 _ZBufferParams;
 uniform mat4 tevra_CameraToWorld;
 uniform mat4 tevra_CameraInvProjection;
 uniform sampler2D _CameraDepthTexture;
-uniform sampler2DShadow _ShadowMapTexture;
+// The map's raw depths, compared here so that either depth format samples alike.
+uniform highp sampler2D _ShadowMapTexture;
 uniform vec4 _ShadowMapTexture_TexelSize;
+
+// 1 where the point is nearer the light than the map's depth there, else 0.
+float CompareShadowMap(vec3 coord)
+{
+    return coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+}
 
 // The cascade a point falls in: by the split spheres (stable fit) or the view depth (close fit).
 vec4 CascadeWeights(vec3 world, float viewDepth)
@@ -97,7 +104,7 @@ void main()
     vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
-    float lit = texture(_ShadowMapTexture, coord);
+    float lit = CompareShadowMap(coord);
     // Shadow strength, and nothing beyond the last cascade.
     float shadow = mix(_LightShadowData.x, 1.0, lit);
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
@@ -144,7 +151,7 @@ void main()
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
-            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
+            lit += CompareShadowMap(vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
     lit /= 9.0;
     // Shadow strength, and nothing beyond the last cascade.
     float shadow = mix(_LightShadowData.x, 1.0, lit);
@@ -190,7 +197,7 @@ void main()
     vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
-    float lit = texture(_ShadowMapTexture, coord);
+    float lit = CompareShadowMap(coord);
     // Shadow strength, and nothing beyond the last cascade.
     float shadow = mix(_LightShadowData.x, 1.0, lit);
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
@@ -239,7 +246,7 @@ void main()
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
-            lit += texture(_ShadowMapTexture, vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
+            lit += CompareShadowMap(vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
     lit /= 9.0;
     // Shadow strength, and nothing beyond the last cascade.
     float shadow = mix(_LightShadowData.x, 1.0, lit);

@@ -1,13 +1,17 @@
 #pragma tevra shader "Lit/Diffuse"
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
-// to the albedo; the additive pass adds
+// to the albedo, plus the object's reflection probes (two blended, box-projected where a probe asks)
+// scaled by the reflectivity; the additive pass adds
 // one more light per draw (spot, point or directional), blended on top. With the main light's shadows
-// collected into a screen-space mask the base pass darkens that light by the mask; the caster pass
-// writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
+// collected into a screen-space mask the base pass darkens that light by the mask, and without a
+// mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
+// spheres of a stable fit); the additive pass compares a shadowed spot light's map. The caster
+// pass writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
 // fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
+#pragma tevra property _Reflectivity range "Reflectivity" 0 1 0
 #pragma tevra fallback "Standard"
 
 uniform mat4 tevra_ObjectToWorld;
@@ -22,7 +26,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra keywords _ DIRECTIONAL
 #pragma tevra keywords _ VERTEXLIGHT_ON
 #pragma tevra keywords _ LIGHTMAP_ON
-#pragma tevra keywords _ SHADOWS_SCREEN
+#pragma tevra keywords _ SHADOWS_SCREEN SHADOWS_DEPTH
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 #ifdef LIGHTMAP_ON
@@ -46,6 +50,8 @@ in vec2 in_TEXCOORD0;
 out vec2 vs_TEXCOORD0;
 out vec3 vs_NORMAL0;
 out vec3 vs_COLOR0;
+// The world position: the probes' box projection and the main light's shadow read it.
+out vec3 vs_TEXCOORD2;
 
 #ifdef VERTEXLIGHT_ON
 // The four vertex lights in world space, each attenuated by 1 / (1 + d^2 * atten).
@@ -67,6 +73,7 @@ void main()
     vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
     vec3 normal = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
     vs_NORMAL0 = normal;
+    vs_TEXCOORD2 = world.xyz;
     vs_COLOR0 = vec3(0.0);
 #ifdef VERTEXLIGHT_ON
     vs_COLOR0 = VertexLights(world.xyz, normal);
@@ -90,6 +97,55 @@ in vec2 vs_TEXCOORD1;
 // The main light's shadows resolved for the camera: 1 lit, 0 in shadow, one texel per pixel.
 uniform sampler2D _ShadowMapTexture;
 #endif
+#ifdef SHADOWS_DEPTH
+// The main light's shadow map (its raw depths), compared at the fragment: its cascades'
+// world-to-shadow matrices, their view-depth ranges and (stable fit) their spheres, and the shadow
+// darkness in x of the data.
+uniform highp sampler2D _ShadowMapTexture;
+uniform mat4 tevra_MatrixV;
+uniform mat4 tevra_WorldToShadow0;
+uniform mat4 tevra_WorldToShadow1;
+uniform mat4 tevra_WorldToShadow2;
+uniform mat4 tevra_WorldToShadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 tevra_ShadowSplitSpheres0;
+uniform vec4 tevra_ShadowSplitSpheres1;
+uniform vec4 tevra_ShadowSplitSpheres2;
+uniform vec4 tevra_ShadowSplitSpheres3;
+uniform vec4 tevra_ShadowSplitSqRadii;
+uniform vec4 _LightShadowData;
+
+// 1 lit, the shadow darkness in shadow; nothing beyond the last cascade.
+float MainLightShadow(vec3 world)
+{
+    vec4 weights;
+    if (tevra_ShadowSplitSqRadii.x > 0.0)
+    {
+        // Stable fit: the first split sphere that holds the point.
+        vec3 d0 = world - tevra_ShadowSplitSpheres0.xyz;
+        vec3 d1 = world - tevra_ShadowSplitSpheres1.xyz;
+        vec3 d2 = world - tevra_ShadowSplitSpheres2.xyz;
+        vec3 d3 = world - tevra_ShadowSplitSpheres3.xyz;
+        vec4 distances = vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3));
+        weights = vec4(lessThan(distances, tevra_ShadowSplitSqRadii));
+        weights.yzw = clamp(weights.yzw - weights.xyz, 0.0, 1.0);
+        weights.zw = clamp(weights.zw - weights.xx, 0.0, 1.0);
+        weights.w = clamp(weights.w - weights.y, 0.0, 1.0);
+    }
+    else
+    {
+        float viewDepth = -(tevra_MatrixV * vec4(world, 1.0)).z;
+        weights = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear)) *
+                  vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
+    }
+    vec4 p = vec4(world, 1.0);
+    vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
+                 (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
+    float lit = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
+}
+#endif
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform vec4 tevra_SHAr;
@@ -99,10 +155,62 @@ uniform vec4 tevra_SHBr;
 uniform vec4 tevra_SHBg;
 uniform vec4 tevra_SHBb;
 uniform vec4 tevra_SHC;
+uniform float _Reflectivity;
+uniform vec3 _WorldSpaceCameraPos;
+// The object's two reflection probes: the first one's blend weight is its box minimum's w, and
+// a probe position's w asks for box projection.
+uniform samplerCube tevra_SpecCube0;
+uniform samplerCube tevra_SpecCube1;
+uniform vec4 tevra_SpecCube0_HDR;
+uniform vec4 tevra_SpecCube0_BoxMin;
+uniform vec4 tevra_SpecCube0_BoxMax;
+uniform vec4 tevra_SpecCube0_ProbePosition;
+uniform vec4 tevra_SpecCube1_HDR;
+uniform vec4 tevra_SpecCube1_BoxMin;
+uniform vec4 tevra_SpecCube1_BoxMax;
+uniform vec4 tevra_SpecCube1_ProbePosition;
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_COLOR0;
+in vec3 vs_TEXCOORD2;
 layout(location = 0) out vec4 SV_Target0;
+
+// A probe texel in linear light: the decode values scale it, raised by the alpha when w is 1.
+vec3 DecodeProbeHDR(vec4 texel, vec4 decode)
+{
+    float alpha = decode.w * (texel.a - 1.0) + 1.0;
+    return decode.x * pow(max(alpha, 0.0), decode.y) * texel.rgb;
+}
+
+// The reflection direction bent so that it meets the probe's box where the ray from the surface
+// does.
+vec3 BoxProjectedDirection(vec3 direction, vec3 world, vec4 probePosition, vec4 boxMin, vec4 boxMax)
+{
+    if (probePosition.w <= 0.0)
+        return direction;
+    vec3 towardsMax = (boxMax.xyz - world) / direction;
+    vec3 towardsMin = (boxMin.xyz - world) / direction;
+    vec3 far = max(towardsMax, towardsMin);
+    float distance = min(min(far.x, far.y), far.z);
+    return world + direction * distance - probePosition.xyz;
+}
+
+vec3 ProbeReflection(vec3 n, vec3 world)
+{
+    vec3 direction = reflect(normalize(world - _WorldSpaceCameraPos), n);
+    vec3 first = DecodeProbeHDR(
+        texture(tevra_SpecCube0, BoxProjectedDirection(direction, world, tevra_SpecCube0_ProbePosition,
+                                                       tevra_SpecCube0_BoxMin, tevra_SpecCube0_BoxMax)),
+        tevra_SpecCube0_HDR);
+    float blend = tevra_SpecCube0_BoxMin.w;
+    if (blend >= 0.99999)
+        return first;
+    vec3 second = DecodeProbeHDR(
+        texture(tevra_SpecCube1, BoxProjectedDirection(direction, world, tevra_SpecCube1_ProbePosition,
+                                                       tevra_SpecCube1_BoxMin, tevra_SpecCube1_BoxMax)),
+        tevra_SpecCube1_HDR);
+    return mix(second, first, blend);
+}
 
 // Second-order spherical harmonics at the normal: the ambient probe, or the object's probes.
 vec3 ShadeSH(vec3 n)
@@ -130,9 +238,15 @@ void main()
 #ifdef SHADOWS_SCREEN
     attenuation = texture(_ShadowMapTexture, gl_FragCoord.xy / vec2(textureSize(_ShadowMapTexture, 0))).r;
 #endif
+#ifdef SHADOWS_DEPTH
+    attenuation = MainLightShadow(vs_TEXCOORD2);
+#endif
     light += _LightColor0.rgb * (max(dot(n, _WorldSpaceLightPos0.xyz), 0.0) * attenuation);
 #endif
-    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+    vec3 color = albedo.rgb * light;
+    if (_Reflectivity > 0.0)
+        color = mix(color, ProbeReflection(n, vs_TEXCOORD2), _Reflectivity);
+    SV_Target0 = vec4(color, albedo.a);
 }
 #endif
 
@@ -142,6 +256,7 @@ void main()
 #pragma tevra state zwrite off
 #pragma tevra state ztest lequal
 #pragma tevra keywords POINT SPOT DIRECTIONAL
+#pragma tevra keywords _ SHADOWS_DEPTH
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 in vec4 in_POSITION0;
@@ -165,6 +280,13 @@ uniform sampler2D _MainTex;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
 uniform mat4 tevra_WorldToLight;
+#if defined(SHADOWS_DEPTH) && defined(SPOT)
+// A shadowed spot light's map (its raw depths), compared through its projection; x of the data
+// is the darkness.
+uniform highp sampler2D _ShadowMapTexture;
+uniform mat4 tevra_WorldToShadow0;
+uniform vec4 _LightShadowData;
+#endif
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_TEXCOORD1;
@@ -193,9 +315,164 @@ void main()
     // Inside the cone the projected coordinates lie within half a unit of the axis.
     vec2 cone = lightCoord.w > 0.0 ? lightCoord.xy / lightCoord.w : vec2(1.0);
     atten *= lightCoord.z > 0.0 ? clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0) : 0.0;
+#ifdef SHADOWS_DEPTH
+    vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
+    vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
+    float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
+    atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
+#endif
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);
+}
+#endif
+
+#pragma tevra pass "DEFERRED"
+#pragma tevra tags LightMode=Deferred
+#pragma tevra keywords _ TEVRA_HDR_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+// The G-buffer: albedo, specular (none: diffuse only), the normal in 0..1, and the light the
+// object starts with (its ambient), exponentially encoded for the LDR light buffer.
+layout(location = 0) out vec4 SV_Target0;
+layout(location = 1) out vec4 SV_Target1;
+layout(location = 2) out vec4 SV_Target2;
+layout(location = 3) out vec4 SV_Target3;
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec4 n1 = vec4(n, 1.0);
+    vec3 ambient = albedo.rgb * max(vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1)), vec3(0.0));
+    SV_Target0 = vec4(albedo.rgb, 1.0);
+    SV_Target1 = vec4(0.0);
+    SV_Target2 = vec4(n * 0.5 + 0.5, 1.0);
+#ifdef TEVRA_HDR_ON
+    SV_Target3 = vec4(ambient, 1.0);
+#else
+    SV_Target3 = vec4(exp2(-ambient), 1.0);
+#endif
+}
+#endif
+
+#pragma tevra pass "PREPASSBASE"
+#pragma tevra tags LightMode=PrePassBase
+#ifdef VERTEX
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The normal in 0..1 and no specular power: diffuse only.
+void main()
+{
+    SV_Target0 = vec4(normalize(vs_NORMAL0) * 0.5 + 0.5, 0.0);
+}
+#endif
+
+#pragma tevra pass "PREPASSFINAL"
+#pragma tevra tags LightMode=PrePassFinal
+#pragma tevra keywords _ TEVRA_HDR_ON
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec3 in_NORMAL0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+out vec3 vs_NORMAL0;
+void main()
+{
+    vs_NORMAL0 = normalize(mat3(tevra_ObjectToWorld) * in_NORMAL0);
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform sampler2D _LightBuffer;
+uniform vec4 tevra_SHAr;
+uniform vec4 tevra_SHAg;
+uniform vec4 tevra_SHAb;
+in vec2 vs_TEXCOORD0;
+in vec3 vs_NORMAL0;
+layout(location = 0) out vec4 SV_Target0;
+// The albedo lit by the light buffer (exponentially encoded in LDR) and the ambient.
+void main()
+{
+    vec3 n = normalize(vs_NORMAL0);
+    vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
+    vec3 encoded = texture(_LightBuffer, gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0))).rgb;
+#ifdef TEVRA_HDR_ON
+    vec3 light = encoded;
+#else
+    vec3 light = -log2(max(encoded, vec3(0.00001)));
+#endif
+    vec4 n1 = vec4(n, 1.0);
+    light += max(vec3(dot(tevra_SHAr, n1), dot(tevra_SHAg, n1), dot(tevra_SHAb, n1)), vec3(0.0));
+    SV_Target0 = vec4(albedo.rgb * light, albedo.a);
+}
+#endif
+
+#pragma tevra pass "MOTIONVECTORS"
+#pragma tevra tags LightMode=MotionVectors
+#pragma tevra state ztest lequal
+#pragma tevra state zwrite off
+#ifdef VERTEX
+uniform mat4 _NonJitteredVP;
+uniform mat4 _PreviousVP;
+uniform mat4 _PreviousM;
+uniform float _MotionVectorDepthBias;
+in vec4 in_POSITION0;
+out vec4 vs_TEXCOORD0;
+out vec4 vs_TEXCOORD1;
+void main()
+{
+    vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+    vs_TEXCOORD0 = _NonJitteredVP * world;
+    vs_TEXCOORD1 = _PreviousVP * (_PreviousM * vec4(in_POSITION0.xyz, 1.0));
+    gl_Position = tevra_MatrixVP * world;
+    gl_Position.z += _MotionVectorDepthBias * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+uniform float _ForceNoMotion;
+in vec4 vs_TEXCOORD0;
+in vec4 vs_TEXCOORD1;
+layout(location = 0) out vec4 SV_Target0;
+// The object's motion on screen since the last frame, in 0..1 of the view.
+void main()
+{
+    vec2 motion = (vs_TEXCOORD0.xy / vs_TEXCOORD0.w - vs_TEXCOORD1.xy / vs_TEXCOORD1.w) * 0.5;
+    SV_Target0 = vec4(_ForceNoMotion > 0.5 ? vec2(0.0) : motion, 0.0, 1.0);
 }
 #endif
 

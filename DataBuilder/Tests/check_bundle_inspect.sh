@@ -16,8 +16,9 @@ data="$work/b/Data"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
 # The sample's own files and the game's six scenes (the bot match, the tutorial, the menu and the
-# menu's three battles) with their shared assets, and the resource file of the streamed textures.
-grep -q '^Summary: 20 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# menu's three battles) with their shared assets, the resource file of the streamed textures and
+# that of the sounds' sample bank.
+grep -q '^Summary: 21 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 resource="$data/resources.assets.resS"
 [ -f "$resource" ] || fail "no resource file of the streamed textures"
 sum=$(sha256sum "$resource" | cut -d' ' -f1)
@@ -78,23 +79,28 @@ grep -q "texture: 32 x 32, RGBA32, 6 mips, not readable, [0-9]* bytes in 'resour
   "$work/resources.assets.txt" || fail "no insignia streamed from the resource file"
 
 # The built-in resources file lies beside the archive, not in it, and holds the built-in shaders,
-# compute shaders, the splash screen's engine logo (texture and sprite) and the default spot
-# cookie at their fixed identifiers, without type trees (inspect opens it as the loader does).
+# compute shaders, the splash screen's engine logo (texture and sprite), the default spot
+# cookie and the deferred lights' meshes at their fixed identifiers, without type trees (inspect opens it as the loader does).
 builtin="$data/tevra default resources"
 [ -f "$builtin" ] || fail "no built-in resources file"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 9$' "$work/builtin.txt" || fail "the built-in resources file does not hold 9 objects"
+grep -q '^Objects: 14$' "$work/builtin.txt" || fail "the built-in resources file does not hold 14 objects"
 grep -A5 "^  object 10001: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "Soft.psd"' ||
   fail "no default spot cookie at 10001"
 grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "TevraSplash-cube.png"' ||
   fail "no splash logo texture at 10403"
 grep -A3 "^  object 10404: Sprite (class 213)" "$work/builtin.txt" |
   grep -q "sprite 'TevraSplash-cube.png': rect (0, 0, 128, 128) at 100 pixels per unit" || fail "no splash logo sprite at 10404"
-for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored" "70 Hidden/Internal-Halo"; do
+for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored" "70 Hidden/Internal-Halo" \
+  "71 Hidden/Internal-DepthNormalsTexture"; do
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
+done
+for mesh in "10202 Cube.fbx" "10211 icosphere.fbx" "10212 icosahedron.fbx" "10213 pyramid.fbx"; do
+  id=${mesh%% *} name=${mesh#* }
+  grep -A3 "^  object $id: Mesh (class 43)" "$work/builtin.txt" | grep -q "mesh '$name'" || fail "no mesh $name at $id"
 done
 # The compute shaders: an OpenGL ES 3.1 and a Metal variant each, 16 and 3 kernels.
 for compute in "300 Internal-Skinning.compute 16" "301 Internal-BlendShape.compute 3"; do
@@ -104,7 +110,7 @@ for compute in "300 Internal-Skinning.compute 16" "301 Internal-BlendShape.compu
 done
 # They are compiled from the content's shaders: programs for OpenGL ES 3 and Metal, every entry
 # read by the engine's entry reader; the clear shader has its eight passes.
-[ "$(grep -c '^  program parts: 2 ' "$work/builtin.txt")" -eq 4 ] || fail "the built-in shaders do not each hold two program parts"
+[ "$(grep -c '^  program parts: 2 ' "$work/builtin.txt")" -eq 5 ] || fail "the built-in shaders do not each hold two program parts"
 grep -q 'refused by the engine' "$work/builtin.txt" && fail "an entry of a built-in shader is refused"
 grep -A3 "^Shader 68 of" "$work/builtin.txt" | grep -q '^  sub-shader 0: LOD 0, tags {}, 8 passes$' || fail "the clear shader has not 8 passes"
 grep -q '^        version 201806140, type 23, ' "$work/builtin.txt" || fail "no Metal vertex entry in the built-in shaders"
@@ -117,6 +123,7 @@ grep -q "^  name 'Standard', baked, 1 dependency shaders" "$work/globalgamemanag
 grep -q "^Shader 70 of '.*tevra default resources':" "$work/builtin.txt" || fail "no halo shader at local ID 70 of the built-in resources"
 grep -q '^  external 3: Library/tevra default resources,' "$work/globalgamemanagers.txt" || fail "the built-in resources are not external 3"
 grep -A3 'm_LightHalo (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | grep -q 'm_FileID (int) = 3' || fail "the halo shader is not referenced in the built-in resources"
+grep -A4 'm_DepthNormals (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | grep -q 'm_PathID (SInt64) = 71' || fail "the depth-normals shader is not referenced at local ID 71 of the built-in resources"
 grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 6 always-included shaders, .*tier 3: path 1, .*1 define sets' \
   "$work/globalgamemanagers.txt" || fail "no account of the graphics settings"
 grep -q '^    quality settings: 6 levels "Very Low" .*"Ultra" (4 pixel lights, shadows 2 at 150, anti-aliasing 2, vsync 1, LOD bias 2); current 3 "High", stripped maximum LOD 0$' \

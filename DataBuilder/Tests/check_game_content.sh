@@ -189,6 +189,16 @@ awk '/m_Name \(string\) = "Interface Font"/,0' "$work/resources.txt" > "$work/fo
 grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not start at the space"
 grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
+# The menu's labels name that font in the resources ({"resource": "fonts/interface"}): one font
+# object, none in the menu, every label's reference to the same behaviour of resources.assets.
+font_behaviour=$(awk '/^  object /{id=$2; sub(":", "", id); script=($3 == "ScriptBehaviour")} script && /firstCharacter \(int\)/{print id; exit}' "$work/resources.txt")
+[ -n "$font_behaviour" ] || fail "no font behaviour in the resources"
+! grep -q 'firstCharacter (int)' "$work/level0.txt" || fail "the menu holds a copy of the font"
+resources_file=$(sed -n 's/^  external \([0-9]*\): resources.assets,.*/\1/p' "$work/level0.txt")
+[ -n "$resources_file" ] || fail "the menu names no resources.assets among its externals"
+grep -A2 '^      font (PPtr<\$BitmapFont>)$' "$work/level0.txt" | grep 'm_\(FileID\|PathID\)' | paste - - | sort -u > "$work/fonts.txt"
+[ "$(cat "$work/fonts.txt" | tr -s ' \t' ' ')" = " m_FileID (int) = $resources_file m_PathID (SInt64) = $font_behaviour" ] ||
+  fail "the menu's labels do not all name the font $font_behaviour of external $resources_file: $(cat "$work/fonts.txt")"
 
 # The bot match, a scene of its own after the sample's two: its map's objects and behaviours in
 # level3, their script assets and the arena's ground as its navigation in its shared assets.
@@ -264,7 +274,7 @@ refuse() {
 fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
 
 # Every stored camera field has its setting: the menu's interface camera with all of them set.
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 3, "backgroundColor": [0.25, 0.5, 0.75, 1], "depth": 7, "rect": [0.5, 0.25, 0.5, 0.75], "renderingPath": 3, "targetEye": 1, "hdr": false, "allowMSAA": false, "allowDynamicResolution": true, "forceIntoRT": true, "occlusionCulling": false, "stereoConvergence": 12.5, "stereoSeparation": 0.25, "sensorSize": [30, 20], "lensShift": [0.5, 0.25], "gateFitMode": 1, "focalLength": 35, "targetDisplay": 2}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "clearFlags": 3, "backgroundColor": [0.25, 0.5, 0.75, 1], "depth": 7, "rect": [0.5, 0.25, 0.5, 0.75], "renderingPath": 3, "targetEye": 1, "hdr": false, "allowMSAA": false, "allowDynamicResolution": true, "forceIntoRT": true, "occlusionCulling": false, "stereoConvergence": 12.5, "stereoSeparation": 0.25, "sensorSize": [30, 20], "lensShift": [0.5, 0.25], "gateFitMode": 1, "focalLength": 35, "targetDisplay": 2}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the camera settings are refused: $(tail -3 "$work/err.txt")"
 "$builder" inspect "$work/out/Data/level0" > "$work/camera.txt" || fail "level0 with the camera settings does not open"
 grep -A60 'm_ClearFlags (unsigned int) = 3' "$work/camera.txt" > "$work/fields.txt" || fail "no camera clears depth only"
@@ -403,9 +413,9 @@ fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
 refuse "a number no float holds" 'rate: not a number a float holds'
 fresh; sed -i 's/"cullingMask": \[30\]/"cullingMask": [32]/' "$work/bad/Maps/Menu.json"
 refuse "a camera layer out of range" 'map object "Interface Camera": Camera cullingMask: not a setting of that component'
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "clearFlags": 5}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "clearFlags": 5}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 refuse "a clear flag out of range" 'map object "Interface Camera": Camera clearFlags: not a setting of that component'
-fresh; sed -i 's/"cullingMask": \[30\]}\]/"cullingMask": [30], "rect": [0, 0, 1]}]/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30], "rect": [0, 0, 1]}, {"class": "AudioListener"}]/' "$work/bad/Maps/Menu.json"
 refuse "a viewport of three numbers" 'map object "Interface Camera": Camera rect: not a setting of that component'
 fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 31/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
@@ -440,7 +450,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light or ReflectionProbe'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
@@ -457,6 +467,15 @@ fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Shell"/' "$work/bad/Units/Headq
 refuse "a reference by a class the object lacks" 'no Shell'
 fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Nowhere"/' "$work/bad/Units/Headquarters.json"
 refuse "a reference by a class the game lacks" '"Nowhere" is no game class the field takes'
+# Resource references a map cannot keep, and a prefab's, which lives beside the resources.
+for case in 'fonts/missing"}|font: no resource has the path "fonts/missing"' \
+  'settings/botlevels"}|font: the resource "settings/botlevels" has no BitmapFont' \
+  'fonts/interface", "as": 1}|font: not a reference'; do
+  fresh; sed -i "0,\\#\"font\": {\"resource\": \"fonts/interface\"}#s##\"font\": {\"resource\": \"${case%%|*}#" "$work/bad/Maps/Menu.json"
+  refuse "a font of {\"resource\": \"${case%%|*}" "${case#*|}"
+done
+fresh; sed -i 's/"iconPrefab": "@UnitIcon"/"iconPrefab": {"resource": "units\/uniticon"}/' "$work/bad/Units/BattleMech.json"
+refuse "a resource named from a prefab" 'iconPrefab: resources cannot be named from here'
 fresh; sed -i 's/"scenes": {[^}]*}/"scenes": ["Maps\/BotMatch.json"]/' "$work/bad/Project.json"
 refuse "further scenes not named" '"scenes" is not an object'
 fresh; sed -i 's/"BotMatch": "Maps\/BotMatch.json"/"BotMatch": "Maps\/Nowhere.json"/' "$work/bad/Project.json"

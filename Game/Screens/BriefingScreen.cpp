@@ -24,10 +24,12 @@ void Write(const char* key, osk::String* value)
     te::PlayerPrefs::SetString(osk::NewString(key), value != nullptr ? value : osk::NewString(""));
 }
 
-void ShowText(UiLabel* label, osk::String* text)
+// The text stored under the key; without one the label keeps the text the scene gave it, so that
+// a battle scene started directly still names its map.
+void ShowStoredText(UiLabel* label, const char* key)
 {
-    if (IsPresent(label))
-        label->SetText(text);
+    if (IsPresent(label) && te::PlayerPrefs::HasKey(osk::NewString(key)))
+        label->SetText(Read(key));
 }
 } // namespace
 
@@ -74,9 +76,9 @@ void BriefingScreen::Open()
 
 void BriefingScreen::OnShown()
 {
-    ShowText(titleLabel, GetTitle());
-    ShowText(captionLabel, GetCaption());
-    ShowText(opponentLabel, GetOpponent());
+    ShowStoredText(titleLabel, kTitleKey);
+    ShowStoredText(captionLabel, kCaptionKey);
+    ShowStoredText(opponentLabel, kOpponentKey);
     // A path that names no texture leaves the picture as it was.
     te::Texture* texture = LoadScreenTexture(GetPicturePath());
     if (texture != nullptr && IsPresent(picture))

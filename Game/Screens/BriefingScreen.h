@@ -4,7 +4,8 @@
 // preferences (and opens the page in the menu scene while the battle scene loads); the battle
 // scene's briefing reads them back each time it is shown and holds game time at 0 until the
 // player taps start, which raises Started for the match rules. A briefing that is not ready (the
-// menu scene's) only waits: its start button is disabled.
+// menu scene's) only waits: its start button is disabled. A battle scene started directly, with no
+// text stored under a key, keeps the label's own text from the scene (the map's name and caption).
 #include "Game/Interface/Widgets/UiButton.h"
 #include "Game/Interface/Meshes/UiImage.h"
 #include "Game/Interface/Text/UiLabel.h"
@@ -44,8 +45,8 @@ struct BriefingScreen : UiScreen
     // Stores the four texts in this order, then opens the briefing page.
     void Store(osk::String* title, osk::String* caption, osk::String* opponent, osk::String* picturePath);
     void Open();
-    // Overrides: shown, the stored texts and picture and the ready state, and game time stops;
-    // hidden, game time runs again.
+    // Overrides: shown, the stored texts (a label whose key holds nothing keeps its text) and
+    // picture and the ready state, and game time stops; hidden, game time runs again.
     void OnShown();
     void OnHidden();
 

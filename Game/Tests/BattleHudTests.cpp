@@ -115,14 +115,32 @@ TEST_F(BattleHudTest, TheBriefingHoldsGameTimeUntilStartThenTheHudOpensAndTimeRu
     EXPECT_EQ(Time().GetTimeScale(), 1.0f);
 }
 
-TEST_F(BattleHudTest, AWaitingBriefingCannotBeStartedAndShowsTheDefaultTextsWithoutStoredOnes)
+TEST_F(BattleHudTest, AWaitingBriefingCannotBeStartedAndKeepsTheScenesTextsWithoutStoredOnes)
 {
     MakeBriefing(false);
+    briefing->titleLabel->SetText(osk::NewString("Arena"));
+    briefing->captionLabel->SetText(osk::NewString("Destroy every enemy structure"));
+    const std::string opponent = TextOf(briefing->opponentLabel);
     MakeBattleNavigator();
     EXPECT_TRUE(briefing->startButton->IsDisabled());
     EXPECT_EQ(briefing->modeSwitch->selected, 0);
-    EXPECT_EQ(TextOf(briefing->titleLabel), BriefingScreen::kDefaultText);
+    EXPECT_EQ(TextOf(briefing->titleLabel), "Arena");
+    EXPECT_EQ(TextOf(briefing->captionLabel), "Destroy every enemy structure");
+    EXPECT_EQ(TextOf(briefing->opponentLabel), opponent);
+    EXPECT_EQ(osk::ToUtf8(BriefingScreen::GetTitle()), BriefingScreen::kDefaultText);
     EXPECT_EQ(Time().GetTimeScale(), 0.0f);
+}
+
+TEST_F(BattleHudTest, AStoredTextReplacesTheScenesEvenWhenItIsEmpty)
+{
+    BriefingScreen::SetTitle(osk::NewString("Ridge"));
+    BriefingScreen::SetCaption(osk::NewString(""));
+    MakeBriefing(true);
+    briefing->titleLabel->SetText(osk::NewString("Arena"));
+    briefing->captionLabel->SetText(osk::NewString("Destroy every enemy structure"));
+    MakeBattleNavigator();
+    EXPECT_EQ(TextOf(briefing->titleLabel), "Ridge");
+    EXPECT_EQ(TextOf(briefing->captionLabel), "");
 }
 
 TEST_F(BattleHudTest, PausingShowsThePausePageAtTimeScaleZeroAndResumingReturnsToTheHud)

@@ -1,14 +1,17 @@
 #!/bin/sh
 # The game as a person sees it: fixed frames of the shipped bundle drawn by TevraPlayer through
-# OpenGL ES on llvmpipe, each compared with its golden PNG (every channel within the tolerance).
-# The battle: the bot match of seed 55 at 30 s of game time (frame 900 at the game's 30 frames a
+# OpenGL ES on llvmpipe, each compared with its golden PNG (every channel within the tolerance). The
+# battle: the bot match of seed 55 at 30 s of game time (frame 900 at the game's 30 frames a
 # second), both sides' structures, their first mechs and the ground; the player's skirmish at 1 s,
-# its briefing over the battle (a dark panel and the Begin button); the skirmish at 20 s after a tap
-# on Begin at 1.3 s, seen from its battle camera above under the HUD (its buttons, resources and
-# supply); the menu's main page at 1 s (its dark panel, title and labelled buttons in the interface
-# font); each at 284 x 160 pixels. A mismatch writes the frame and the difference picture into
-# the working folder (beside the test's log) and fails; a player that cannot start EGL fails too, since it would draw nothing. After a
-# deliberate change of the game's look, the written .actual.png becomes the new golden file.
+# its briefing over the battle (a dark panel, the map's name and caption, and the Begin button); the
+# skirmish at 20 s after a tap on Begin at 1.3 s, seen from its battle camera above under the HUD
+# (its buttons, resources and supply, and the minimap: the ground, the areas and sites, the units as
+# dots of their side's colour); the menu's main page at 1 s (its dark panel, title, rank card with
+# insignia and rating, and labelled buttons in the interface font, the sound button with its
+# loudspeaker); each at 284 x 160 pixels. A mismatch writes the frame and the difference picture
+# into the working folder (beside the test's log) and fails; a player that cannot start EGL fails
+# too, since it would draw nothing. After a deliberate change of the game's look, the written
+# .actual.png becomes the new golden file.
 #
 #   CheckGameFrames.sh <DataBuilder> <TevraPlayer> <golden folder> <compare script>
 set -u

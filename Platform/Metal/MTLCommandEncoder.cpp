@@ -384,6 +384,11 @@ void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType typ
         ++m_Draws;
 }
 
+void MTLRenderCommandEncoder::setTessellationFactorScale(float scale)
+{
+    Log("setTessellationFactorScale:", "%g", static_cast<double>(scale));
+}
+
 void MTLRenderCommandEncoder::drawPatches(uint64_t controlPoints, uint64_t patchStart, uint64_t patchCount,
                                           MTLBuffer* patchIndexBuffer, uint64_t patchIndexBufferOffset,
                                           uint64_t instanceCount, uint64_t baseInstance)
@@ -632,8 +637,10 @@ void MTLBlitCommandEncoder::copyFromTexture(MTLTexture* source, uint64_t sourceS
                 !destination->regionFits(MTLRegion{destinationOrigin, size}, destinationLevel),
             "MTLBlitCommandEncoder copyFromTexture: the region passes a texture");
     if (!Log("copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:destinationLevel:destinationOrigin:",
-             "%p %llu %llu %p %llu %llu", static_cast<void*>(source), static_cast<unsigned long long>(sourceSlice),
-             static_cast<unsigned long long>(sourceLevel), static_cast<void*>(destination),
+             "%p %llu %llu %llux%llux%llu %p %llu %llu", static_cast<void*>(source),
+             static_cast<unsigned long long>(sourceSlice), static_cast<unsigned long long>(sourceLevel),
+             static_cast<unsigned long long>(size.width), static_cast<unsigned long long>(size.height),
+             static_cast<unsigned long long>(size.depth), static_cast<void*>(destination),
              static_cast<unsigned long long>(destinationSlice), static_cast<unsigned long long>(destinationLevel)))
         return;
     uint64_t rows = 0, rowBytes = 0;
@@ -755,4 +762,53 @@ void MTLRenderCommandEncoder::setFragmentBuffers(MTLBuffer* const* buffers, cons
 void MTLComputeCommandEncoder::setBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
 {
     Log("setBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
+}
+
+namespace
+{
+// "object object (location, length)": the objects of a ranged binding of textures or samplers.
+template <class T>
+std::string MTLEncoderObjectRangeText(T* const* objects, MTLRange range)
+{
+    std::string text;
+    char item[64];
+    for (uint64_t i = 0; i < range.length; ++i)
+    {
+        snprintf(item, sizeof(item), "%p ", static_cast<const void*>(objects[i]));
+        text += item;
+    }
+    snprintf(item, sizeof(item), "(%llu, %llu)", static_cast<unsigned long long>(range.location),
+             static_cast<unsigned long long>(range.length));
+    return text + item;
+}
+} // namespace
+
+void MTLRenderCommandEncoder::setVertexTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setVertexTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setFragmentTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setFragmentTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setVertexSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setVertexSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
+}
+
+void MTLRenderCommandEncoder::setFragmentSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setFragmentSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
+}
+
+void MTLComputeCommandEncoder::setTextures(MTLTexture* const* textures, MTLRange range)
+{
+    Log("setTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+}
+
+void MTLComputeCommandEncoder::setSamplerStates(MTLSamplerState* const* samplers, MTLRange range)
+{
+    Log("setSamplerStates:withRange:", "%s", MTLEncoderObjectRangeText(samplers, range).c_str());
 }

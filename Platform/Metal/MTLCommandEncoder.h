@@ -88,7 +88,13 @@ public:
     void setFragmentTexture(MTLTexture* texture, uint64_t index);
     void setVertexSamplerState(MTLSamplerState* sampler, uint64_t index);
     void setFragmentSamplerState(MTLSamplerState* sampler, uint64_t index);
+    // Consecutive slots in one message: range.length objects from the arrays.
+    void setVertexTextures(MTLTexture* const* textures, MTLRange range);
+    void setFragmentTextures(MTLTexture* const* textures, MTLRange range);
+    void setVertexSamplerStates(MTLSamplerState* const* samplers, MTLRange range);
+    void setFragmentSamplerStates(MTLSamplerState* const* samplers, MTLRange range);
     void setTessellationFactorBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t instanceStride);
+    void setTessellationFactorScale(float scale);
     void drawPrimitives(MTLPrimitiveType type, uint64_t vertexStart, uint64_t vertexCount, uint64_t instanceCount = 1,
                         uint64_t baseInstance = 0);
     void drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, uint64_t indirectOffset);
@@ -129,6 +135,8 @@ public:
     void setBytes(const void* bytes, uint64_t length, uint64_t index);
     void setTexture(MTLTexture* texture, uint64_t index);
     void setSamplerState(MTLSamplerState* sampler, uint64_t index);
+    void setTextures(MTLTexture* const* textures, MTLRange range);
+    void setSamplerStates(MTLSamplerState* const* samplers, MTLRange range);
     void setThreadgroupMemoryLength(uint64_t length, uint64_t index);
     void setStageInRegion(const MTLRegion& region);
     void dispatchThreadgroups(const MTLSize& threadgroups, const MTLSize& threadsPerThreadgroup);

@@ -1,4 +1,6 @@
 #include "Platform/Metal/MTLTexture.h"
+#include <cstdarg>
+#include "Platform/Metal/MTLDevice.h"
 #include <algorithm>
 #include <cstring>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -185,7 +187,10 @@ bool MTLTexture::regionFits(const MTLRegion& region, uint64_t level) const
     if (level >= m_Descriptor.mipmapLevelCount)
         return false;
     const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(m_Descriptor.pixelFormat);
-    const uint64_t width = levelWidth(level), height = levelHeight(level), depth = levelDepth(level);
+    // A block-compressed level is stored in whole blocks: a region may reach the padded edge.
+    const uint64_t width = (levelWidth(level) + layout.blockWidth - 1) / layout.blockWidth * layout.blockWidth;
+    const uint64_t height = (levelHeight(level) + layout.blockHeight - 1) / layout.blockHeight * layout.blockHeight;
+    const uint64_t depth = levelDepth(level);
     const MTLOrigin& o = region.origin;
     const MTLSize& s = region.size;
     if (o.x > width || s.width > width - o.x || o.y > height || s.height > height - o.y || o.z > depth ||
@@ -228,6 +233,16 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, uint64_t level, uint64_t sl
     const MTLPixelFormatLayout layout = MTLGetPixelFormatLayout(m_Descriptor.pixelFormat);
     const uint64_t rowBytes = MTLPixelFormatRowBytes(m_Descriptor.pixelFormat, region.size.width);
     const uint64_t rows = (region.size.height + layout.blockHeight - 1) / layout.blockHeight;
+    // PVRTC data is one stream per image: Metal takes 0 for both pitches and no other value.
+    const bool pvrtc = m_Descriptor.pixelFormat >= MTLPixelFormatPVRTC_RGB_2BPP &&
+                       m_Descriptor.pixelFormat <= MTLPixelFormatPVRTC_RGBA_4BPP_sRGB;
+    if (pvrtc)
+    {
+        FAIL_IF_V(bytesPerRow != 0 || bytesPerImage != 0, false,
+                  "MTLTexture %s: PVRTC takes 0 bytes per row and per image (%llu, %llu given)", operation,
+                  static_cast<unsigned long long>(bytesPerRow), static_cast<unsigned long long>(bytesPerImage));
+        bytesPerRow = rowBytes;
+    }
     FAIL_IF_V(bytesPerRow < rowBytes, false, "MTLTexture %s: %llu bytes per row, %llu needed", operation,
               static_cast<unsigned long long>(bytesPerRow), static_cast<unsigned long long>(rowBytes));
     if (bytesPerImage == 0)
@@ -248,9 +263,30 @@ bool MTLTexture::CopyRegion(const MTLRegion& region, uint64_t level, uint64_t sl
     return true;
 }
 
+namespace
+{
+void MTLTextureJournal(MTLDevice* device, const char* selector, const char* format, ...)
+{
+    if (device == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    device->Journal("MTLTexture", selector, format, args);
+    va_end(args);
+}
+} // namespace
+
 bool MTLTexture::replaceRegion(const MTLRegion& region, uint64_t level, uint64_t slice, const void* bytes,
                                uint64_t bytesPerRow, uint64_t bytesPerImage)
 {
+    MTLTextureJournal(device(), "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:",
+                      "%llu %llu %llu %llu %llu %llu %llu %llu %llu %llu",
+                      static_cast<unsigned long long>(region.origin.x), static_cast<unsigned long long>(region.origin.y),
+                      static_cast<unsigned long long>(region.origin.z), static_cast<unsigned long long>(region.size.width),
+                      static_cast<unsigned long long>(region.size.height),
+                      static_cast<unsigned long long>(region.size.depth), static_cast<unsigned long long>(level),
+                      static_cast<unsigned long long>(slice), static_cast<unsigned long long>(bytesPerRow),
+                      static_cast<unsigned long long>(bytesPerImage));
     return CopyRegion(region, level, slice, static_cast<uint8_t*>(const_cast<void*>(bytes)), bytesPerRow, bytesPerImage,
                       true);
 }

@@ -168,6 +168,8 @@ void Camera::CleanupBeforeDestroy()
 {
     LeaveCameraList();
     ResetTargetBuffers();
+    ReleaseCameraTextures();
+    ReleaseODSWorldTexture();
     // A camera destroyed without leaving the managers first still leaves the render manager.
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);

@@ -38,6 +38,7 @@ struct RendererSceneEntry;
 typedef void SceneNodeFilterFunc(const AABB* bounds, const RendererSceneEntry* nodes, IndexList& slice, void* userData);
 struct RenderLoop;
 struct ShaderPassContext;
+struct SharedRenderData;
 
 // The view matrix of cube face i (+x, -x, +y, -y, +z, -z) seen from the position.
 Matrix4x4f GetCubemapFaceViewMatrix(int face, const Vector3f& position);
@@ -177,6 +178,8 @@ class Camera : public Behaviour
     int GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int eye) { m_TargetEye = eye; }
     bool GetHDR() const { return m_HDR; }
+    // Whether the current render draws into a floating-point target (set up per render).
+    bool IsHDRInUse() const { return m_HDRInUse; }
     void SetHDR(bool value) { m_HDR = value; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
@@ -194,6 +197,10 @@ class Camera : public Behaviour
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     int GetCameraKind() const { return m_CameraKind; }
     void SetCameraKind(int kind) { m_CameraKind = kind; }
+    // Whether the camera's game object carries an active and enabled flare layer, which lets its
+    // renders draw lens flares. This system has no flare-layer component: the flag stands for it.
+    bool HasFlareLayer() const { return m_HasFlareLayer; }
+    void SetHasFlareLayer(bool on) { m_HasFlareLayer = on; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
     Texture* GetTargetTexture() const;
@@ -267,6 +274,8 @@ class Camera : public Behaviour
     const Matrix4x4f& GetPreviousViewProjectionMatrix() const { return m_PreviousViewProjection; }
     const Matrix4x4f& GetNonJitteredViewProjectionMatrix() const { return m_NonJitteredViewProjection; }
     void UpdatePreviousViewProjectionMatrix();
+    // The view-projection a motion-vector pass drew this frame: the next frame's previous one.
+    void StoreNonJitteredViewProjection(const Matrix4x4f& viewProjection) { m_NonJitteredViewProjection = viewProjection; }
     float GetFrustumWidthAtFar() const;
 
     // The camera's rectangle in pixels of its render target, clipped to the target.
@@ -325,6 +334,28 @@ class Camera : public Behaviour
     // with the event mask in the camera's pixel rectangle.
     void RenderGUILayer();
 
+    // Before the camera draws: which of the depth and depth-normals textures its render needs
+    // (its depth texture mode, soft particles, screen-space shadows), each rendered into a pool
+    // temporary and published as a global texture ("_CameraDepthTexture" and
+    // "_CameraDepthNormalsTexture", with their "_Last" companions that outlive the render).
+    void UpdateDepthTextures(CullResults& results, SharedRenderData& shared, uint32_t renderFlags);
+    void RenderDepthTexture(CullResults& results, SharedRenderData& shared, ShaderPassContext& passContext,
+                            uint32_t renderFlags);
+    void RenderDepthNormalsTexture(CullResults& results, SharedRenderData& shared, ShaderPassContext& passContext,
+                                   uint32_t renderFlags);
+    // World positions for an omni-directional stereo cube's faces ("_CameraODSWorldTexture").
+    void RenderODSWorldTexture(CullResults& results, SharedRenderData& shared, ShaderPassContext& passContext,
+                               uint32_t renderFlags);
+    // The depth and depth-normals textures go back to the pool (the end of every render).
+    void ReleaseCameraTextures();
+    void ReleaseODSWorldTexture();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
+    // 4 the depth-normals texture, 3 the depth texture, 2 the current target; other kinds are
+    // the current camera stack's built-in temporaries.
+    Texture* GetCameraTexture(int kind) const;
+
     // The scene's skybox material (the render settings'); null when there is none.
     Material* GetSkyboxMaterial() const;
     // Clears the camera's render rectangle as its clear flags say: the skybox kind clears colour
@@ -374,6 +405,12 @@ private:
     void ReAddToRenderManager();
     void SendCameraMessage(int message);
     void CopyTargetIntoIntermediate();
+    // Clears the texture, renders the camera's nodes with the replacement shader's "RenderType"
+    // sub-shaders into it between the event pair and publishes it.
+    void RenderReplacementTexture(RenderTexture& target, Shader& shader, const char* property,
+                                  const char* lastProperty, const ColorRGBAf& clearColor, int beforeEvent,
+                                  int afterEvent, SharedRenderData& shared, ShaderPassContext& passContext);
+    RenderTexture* GetCameraTemporary(uint32_t depthFormat, int colorFormat, const char* name);
     bool IsActiveAndEnabled() const;
 
     uint32_t m_ClearFlags;
@@ -425,6 +462,7 @@ private:
 
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
+    bool m_HasFlareLayer = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
@@ -434,6 +472,14 @@ private:
     bool m_IsRenderingExplicitly = false;
     bool m_IsCulling = false;
     bool m_HDRInUse = false;
+
+    // Pool temporaries of the current render.
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    RenderTexture* m_ODSWorldTexture = nullptr;
+    // Looked up at the first omni-directional stereo render (a missing one is reported once).
+    PPtr<Shader> m_ODSWorldShader;
+    bool m_ODSWorldShaderSearched = false;
 
     RenderSurfaceBase* m_TargetColorBuffers[8] = {};
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

@@ -2,6 +2,8 @@
 // events, the render set-up, the drawing step with its hooks and the camera events, and the
 // explicit render of one camera outside the frame.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,6 +17,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingCollection.h"
 #include "Runtime/Camera/CullingSetup.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -35,10 +40,12 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
 constexpr uint32_t kHideFlagRendering = 0x40;
+constexpr int kCameraRenderStereoCubemapKeyword = 31;
 
 enum CameraMessage
 {
@@ -89,6 +96,33 @@ private:
     int32_t m_Names[2] = {-1, -1};
     bool m_Present[2] = {false, false};
 };
+
+// The camera's lens flares, when its game object has a flare layer: seen from the camera, faded
+// over the frame's time, drawn with the camera's projection.
+void CameraRenderLensFlares(Camera& camera)
+{
+    FlareManager* flares = GetFlareManager();
+    if (flares == nullptr || !camera.HasFlareLayer() || !IsGfxDevice())
+        return;
+    FlareCameraView view;
+    view.cameraInstanceID = camera.GetInstanceID();
+    const Transform* transform = camera.QueryTransform();
+    view.position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    view.nearClip = camera.GetNear();
+    view.farClip = camera.GetFar();
+    view.worldToCamera = camera.GetWorldToCameraMatrix();
+    view.worldToClip = camera.GetProjectionMatrix() * view.worldToCamera;
+    IPhysics* physics = GetPhysicsInterface();
+    const GameObject* gameObject = camera.GetGameObjectPtr();
+    view.physicsScene = physics != nullptr && gameObject != nullptr ? physics->GetPhysicsSceneHandle(*gameObject) : 0;
+    const RenderSettings* settings = GetRenderSettings();
+    view.fogDensity = settings != nullptr && settings->GetUseFog() ? settings->GetFogDensity() : 0.0f;
+    view.linearColorSpace = GetActiveColorSpace() == 1;
+    const TimeManager* time = GetTimeManagerPtr();
+    ShaderPassContext local;
+    ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    flares->RenderFlares(view, time != nullptr ? time->GetDeltaTime() : 0.0f, global != nullptr ? *global : local);
+}
 } // namespace
 
 void SetCameraEventExecutor(CameraEventExecutor executor)
@@ -185,12 +219,14 @@ void Camera::Cull(CullResults& results, uint32_t extraFlags)
     CustomCull(flags, results, true);
 }
 
-void Camera::CullWithReplacement(Shader* replacementShader, const char*, CullResults& results)
+void Camera::CullWithReplacement(Shader* replacementShader, const char* replacementTag, CullResults& results)
 {
     const uint32_t flags = m_OcclusionCulling ? 15u : 13u;
     results.replacementShader = replacementShader;
-    // Shader tags are not parsed by this build's shaders: every replacement takes tag 0.
-    results.replacementTag = 0;
+    // No tag (0): the replacement's first sub-shader draws every material.
+    results.replacementTag = replacementShader != nullptr && replacementTag != nullptr && replacementTag[0] != '\0'
+                                 ? ShaderTags::GetTagID(replacementTag)
+                                 : 0;
     CustomCull(flags, results, false);
 }
 
@@ -343,7 +379,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     const int32_t targetTexture = m_TargetTexture.GetInstanceID();
     m_CurrentTargetTexture = GetTargetTexture() != nullptr ? targetTexture : 0;
     manager.SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
-    PrepareRenderLoopContext(this, results.GetOrCreateSharedRenderData(), GetRenderLoop());
+    SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+    PrepareRenderLoopContext(this, shared, GetRenderLoop());
+    UpdateDepthTextures(results, shared, renderFlags);
+    if (const ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+        passContext != nullptr && passContext->keywords.IsEnabled(kCameraRenderStereoCubemapKeyword))
+        RenderODSWorldTexture(results, shared, *GetGlobalShaderPassContextPtr(), renderFlags);
 
     // The stack decides where this camera draws: its intermediate, or the final target.
     CameraStackRenderingState* stack = manager.GetCurrentCameraStack();
@@ -378,11 +419,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     {
         if (results.replacementShader == nullptr)
         {
-            // No lens flares are drawn yet (the render loop draws the halos); the behaviours'
+            // The render loop draws the halos; the lens flares follow, then the behaviours'
             // OnRenderObject runs.
             ExecuteCameraEvent(kCameraEventBeforeHaloAndLensFlares);
             if (pre != nullptr)
                 pre(*this);
+            CameraRenderLensFlares(*this);
             ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
             manager.InvokeOnRenderObject();
         }
@@ -414,6 +456,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
             RenderGUILayer();
         ExecuteCameraEvent(kCameraEventAfterEverything);
     }
+    ReleaseCameraTextures();
+    ReleaseODSWorldTexture();
     m_CurrentTargetTexture = 0;
 }
 

@@ -18,9 +18,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
+constexpr int kCubemapStereoCubemapKeyword = 31;
+
 // The rows of each face's rotation; the view of face i is R_i times the translation to the
 // camera's position.
 const float kCubemapFaceRows[6][3][3] = {
@@ -158,11 +161,24 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc*
         ShaderPassContext local;
         ShaderPassContext* global = GetGlobalShaderPassContextPtr();
         ShaderPassContext& passContext = global != nullptr ? *global : local;
+        // The eyes of an omni-directional stereo cube look from the camera's own orientation and
+        // render its world texture per face (the keyword asks the render for it).
+        const bool stereoCube = kind == 0 || kind == 1;
+        Matrix4x4f eyeView = Matrix4x4f::identity;
+        if (stereoCube)
+            if (const Transform* transform = QueryComponent<Transform>())
+                eyeView = transform->GetWorldToLocalMatrixNoScale();
         for (int i = 0; i < 6; ++i)
         {
             if ((faceMask & (1 << i)) == 0)
                 continue;
-            SetWorldToCameraMatrix(GetCubemapFaceViewMatrix(i, position));
+            if (stereoCube)
+            {
+                passContext.keywords.Enable(kCubemapStereoCubemapKeyword);
+                SetWorldToCameraMatrix(CubemapFaceRotation(i) * eyeView);
+            }
+            else
+                SetWorldToCameraMatrix(GetCubemapFaceViewMatrix(i, position));
             {
                 CullResults results;
                 results.sceneCullingParameters.nodeFilter = nodeFilter;
@@ -175,6 +191,8 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc*
             if (HasIntermediateRendererManager())
                 GetIntermediateRendererManager().Clear(GetInstanceID(), 0);
             RenderTexture::DiscardContents(face, false, true);
+            if (stereoCube)
+                passContext.keywords.Disable(kCubemapStereoCubemapKeyword);
             if (renderTarget != nullptr)
             {
                 RenderTexture::SetActive(renderTarget, 0, i, 0);
@@ -189,7 +207,6 @@ bool Camera::RenderToCubemap(Texture* target, int faceMask, SceneNodeFilterFunc*
             }
         }
     }
-    (void)kind;
     if (savedImplicitView)
         ResetWorldToCameraMatrix();
     else

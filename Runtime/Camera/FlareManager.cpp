@@ -1,13 +1,24 @@
 #include "Runtime/Camera/FlareManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/IRaycast.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/VertexFormat.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -299,6 +310,75 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
             ++out.runs.back().quadCount;
         }
     }
+}
+
+namespace
+{
+// Position, colour bytes, uv: the vertices BuildFlareGeometry writes.
+VertexDeclaration* FlareVertexDeclaration(GfxDevice& device)
+{
+    VertexChannelsInfo layout{};
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+    layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kVertexFormatFloat, 2};
+    return device.GetVertexDeclaration(layout);
+}
+static_assert(sizeof(FlareVertex) == 24, "flare vertices are position, colour bytes and uv");
+} // namespace
+
+void FlareManager::RenderFlares(const FlareCameraView& view, float frameDelta, ShaderPassContext& passContext)
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr || !IsGfxDevice())
+        return;
+    PrepareBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(BuiltinShaderType::LensFlare), m_FlareMaterial, 1);
+    Material* material = m_FlareMaterial;
+    if (material == nullptr)
+        return;
+    if (GetVisibility(view.cameraInstanceID) == nullptr)
+        AddCamera(view.cameraInstanceID);
+    UpdateVisibility(view, frameDelta);
+    FlareGeometry geometry;
+    BuildFlareGeometry(view, geometry);
+    if (geometry.runs.empty())
+        return;
+
+    GfxDevice& device = GetGfxDevice();
+    VertexDeclaration* declaration = FlareVertexDeclaration(device);
+    if (declaration == nullptr)
+        return;
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity);
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    static const FastPropertyName s_FlareTexture = FastPropertyName::FromName("_FlareTexture");
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (const FlareDrawRun& run : geometry.runs)
+    {
+        Texture* texture = PPtr<Texture>::FromInstanceID(run.textureInstanceID);
+        if (texture == nullptr || run.quadCount == 0)
+            continue;
+        const uint32_t vertexCount = run.quadCount * 4;
+        const uint32_t indexCount = run.quadCount * 6;
+        material->SetTexture(s_FlareTexture, texture);
+        if (material->SetPass(0, passContext) == -1)
+            continue;
+        DynamicVBOChunk chunk;
+        if (!vbo.GetChunk16(sizeof(FlareVertex), vertexCount, indexCount, kPrimitiveTriangles, chunk) ||
+            chunk.vertices == nullptr || chunk.indices == nullptr)
+            continue;
+        std::memcpy(chunk.vertices, geometry.vertices.data() + size_t(run.firstQuad) * 4,
+                    size_t(vertexCount) * sizeof(FlareVertex));
+        // The run's indices, counted from its first vertex.
+        uint16_t* indices = static_cast<uint16_t*>(chunk.indices);
+        const uint16_t first = uint16_t(run.firstQuad * 4);
+        for (uint32_t k = 0; k < indexCount; ++k)
+            indices[k] = uint16_t(geometry.indices[size_t(run.firstQuad) * 6 + k] - first);
+        vbo.ReleaseChunk(vertexCount, indexCount);
+        vbo.DrawChunk(declaration);
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
 }
 
 namespace

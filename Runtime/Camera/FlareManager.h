@@ -12,6 +12,7 @@
 // in-memory asset below is what the manager reads.
 #include <cstdint>
 #include <map>
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -20,6 +21,8 @@
 #include "Runtime/Math/Vector3.h"
 
 class Transform;
+class Material;
+struct ShaderPassContext;
 
 struct FlareElement
 {
@@ -122,10 +125,15 @@ public:
     void UpdateVisibility(const FlareCameraView& view, float frameDelta);
     // The quads of the visible flares and their draw runs.
     void BuildFlareGeometry(const FlareCameraView& view, FlareGeometry& out) const;
+    // One camera's flare pass: its visibility array made at its first pass, the fade step, then
+    // one draw of the built-in flare material per run of flares sharing a texture, in view space
+    // (identity world and view matrices, the device's projection). Nothing without the material.
+    void RenderFlares(const FlareCameraView& view, float frameDelta, ShaderPassContext& passContext);
 
 private:
     dynamic_array<FlareRecord> m_Flares{kMemRenderer};
     std::map<int32_t, dynamic_array<float>> m_Visibility;
+    PPtr<Material> m_FlareMaterial;
 };
 
 // Made at start-up, null after shutdown.

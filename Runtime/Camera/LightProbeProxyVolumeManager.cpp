@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -140,6 +142,18 @@ void LightProbeProxyVolumeManager::RemoveVolume(LightProbeProxyVolume& volume)
     if (it != m_Volumes.end())
         m_Volumes.erase(it);
     volume.index = -1;
+}
+
+int32_t LightProbeProxyVolumeManager::GetVolumeIndex(const GameObject* gameObject) const
+{
+    if (gameObject == nullptr)
+        return -1;
+    for (const LightProbeProxyVolume* volume : m_Volumes)
+    {
+        if (volume->gameObject == gameObject)
+            return volume->index;
+    }
+    return -1;
 }
 
 void LightProbeProxyVolumeManager::MarkAllDirty()
@@ -296,4 +310,35 @@ void CleanupLightProbeProxyVolumeManager()
     GetLightProbesChangedCallbacks().Unregister(&ProxyVolumeMarkAllDirtyCallback);
     TEVRA_DELETE(s_ProxyVolumeManager, kMemDefault);
     s_ProxyVolumeManager = nullptr;
+}
+
+bool AreLightProbeProxyVolumesEnabled()
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    if (manager == nullptr || !manager->IsUsable())
+        return false;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return settings != nullptr && settings->GetTierSettings(GetGraphicsCaps().activeTier).enableLPPV;
+}
+
+int32_t GetProxyVolumeIndexForInstanceID(int32_t gameObjectInstanceID)
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    if (manager == nullptr || gameObjectInstanceID == 0)
+        return -1;
+    Object* object = PPtr<Object>::FromInstanceID(gameObjectInstanceID);
+    return manager->GetVolumeIndex(dynamic_cast<const GameObject*>(object));
+}
+
+int32_t GetRendererProxyVolumeIndex(const GameObject* rendererObject, int32_t anchorInstanceID, uint32_t probeUsage)
+{
+    if (probeUsage != 2 || !AreLightProbeProxyVolumesEnabled())
+        return -1;
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    const int32_t own = manager->GetVolumeIndex(rendererObject);
+    if (own != -1)
+        return own;
+    Object* anchorObject = anchorInstanceID != 0 ? static_cast<Object*>(PPtr<Object>::FromInstanceID(anchorInstanceID)) : nullptr;
+    const Transform* anchor = dynamic_cast<const Transform*>(anchorObject);
+    return anchor != nullptr ? manager->GetVolumeIndex(anchor->GetGameObjectPtr()) : -1;
 }

@@ -80,6 +80,8 @@ public:
     void MarkAllDirty();
 
     const dynamic_array<LightProbeProxyVolumeGPURecord>& GetGPURecords() const { return m_Records; }
+    // The index of the volume on the game object, -1 when it has none.
+    int32_t GetVolumeIndex(const GameObject* gameObject) const;
     bool IsUsable() const { return m_Usable; }
 
 private:
@@ -92,5 +94,15 @@ private:
 
 // Made at start-up, null after shutdown.
 LightProbeProxyVolumeManager* GetLightProbeProxyVolumeManager();
+
+// Volumes take part in this frame's drawing: the scene has light probes, the device supports the
+// grids and the current graphics tier enables them.
+bool AreLightProbeProxyVolumesEnabled();
+// The volume a renderer draws with: -1 unless volumes are enabled and the renderer's light-probe
+// usage is 2 (use a proxy volume); then the volume on its own game object, else the one on its
+// probe anchor's game object (anchor: a transform instance ID, 0 for none), else -1.
+int32_t GetRendererProxyVolumeIndex(const GameObject* rendererObject, int32_t anchorInstanceID, uint32_t probeUsage);
+// The volume on the game object of the instance ID (loaded when not in memory), -1 when none.
+int32_t GetProxyVolumeIndexForInstanceID(int32_t gameObjectInstanceID);
 void InitializeLightProbeProxyVolumeManager();
 void CleanupLightProbeProxyVolumeManager();

@@ -93,6 +93,7 @@ class ReflectionProbe : public Behaviour
     uint32_t GetCullingMask() const { return m_CullingMask; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
     float GetIntensityMultiplier() const { return m_IntensityMultiplier; }
     void SetIntensityMultiplier(float value) { m_IntensityMultiplier = value; }
     float GetBlendDistance() const { return m_BlendDistance; }

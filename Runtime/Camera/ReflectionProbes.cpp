@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbeCameraCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -58,7 +59,10 @@ ReflectionProbes* GetReflectionProbes()
 void ReflectionProbes::Initialize()
 {
     if (g_ReflectionProbesManager == nullptr)
+    {
         g_ReflectionProbesManager = TEVRA_NEW(ReflectionProbes, kMemRenderer)();
+        g_ReflectionProbesManager->SetCaptureService(&GetReflectionProbeCameraCapture());
+    }
     InitializeReflectionProbeAnchorManager();
 }
 
@@ -66,6 +70,7 @@ void ReflectionProbes::Cleanup()
 {
     TEVRA_DELETE(g_ReflectionProbesManager, kMemRenderer);
     g_ReflectionProbesManager = nullptr;
+    ReleaseReflectionProbeCaptureCamera();
     CleanupReflectionProbeAnchorManager();
 }
 

@@ -129,6 +129,8 @@ public:
     // Waits for the jobs; the lists are complete afterwards.
     void Complete();
     const JobFence& GetFence() const { return m_Fence; }
+    // What the jobs were scheduled with (the light's planes among it).
+    const ShadowCasterCullInput& GetInput() const { return m_Input; }
 
     int GetGroupCount() const { return int(m_Groups.size()); }
     // The surviving node indices of a group, ascending.

@@ -25,12 +25,15 @@ bool CollectShadowCasterDraws(ShadowCasterDrawList& list, const RenderNode& node
             drawing = replacementShader;
         }
         uint32_t passIndex = 0;
-        if (drawing->GetShadowCasterPassToUse(subShader, passIndex) == nullptr)
+        ShaderPass* pass = drawing->GetShadowCasterPassToUse(subShader, passIndex);
+        if (pass == nullptr)
             continue;
         list.draws.push_back(ShadowCasterDraw{int32_t(GetRenderNodeSlotSubMesh(node, slot)), int32_t(passIndex),
                                               uint32_t(material->materialID)});
         list.shaders.push_back(drawing);
         list.materials.push_back(material);
+        list.passes.push_back(pass);
+        list.slots.push_back(slot);
     }
     const int32_t endDraw = int32_t(list.draws.size());
     if (endDraw == firstDraw)

@@ -13,6 +13,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 class Shader;
+class ShaderPass;
 class SharedMaterialData;
 struct RenderNode;
 
@@ -23,6 +24,9 @@ struct ShadowCasterDrawList
     // Parallel to draws: the shader whose pass draws and the material drawn.
     dynamic_array<const Shader*> shaders{kMemTempJobAlloc};
     dynamic_array<const SharedMaterialData*> materials{kMemTempJobAlloc};
+    // Parallel to draws: the caster pass and the node's material slot it draws.
+    dynamic_array<ShaderPass*> passes{kMemTempJobAlloc};
+    dynamic_array<int32_t> slots{kMemTempJobAlloc};
 };
 
 // True when the node added draws (and a range). The sub-mesh is the slot index clamped to the

@@ -14,9 +14,12 @@
 ShadowSupport GetShadowSupport()
 {
     ShadowSupport support;
-    const BuildSettings& build = GetBuildSettings();
-    support.hasShadows = build.hasShadows;
-    support.hasSoftShadows = build.hasSoftShadows;
+    // Before the build settings load (tools, tests) the defaults allow shadows.
+    if (const BuildSettings* build = GetBuildSettingsPtr())
+    {
+        support.hasShadows = build->hasShadows;
+        support.hasSoftShadows = build->hasSoftShadows;
+    }
     support.capsShadows = GetGraphicsCaps().hasShadowSamplers;
     support.capsSoftShadows = support.capsShadows;
     if (const QualitySettings* quality = GetQualitySettingsPtr())

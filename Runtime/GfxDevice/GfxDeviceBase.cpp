@@ -26,6 +26,7 @@
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
 
@@ -674,6 +675,12 @@ void GfxDevice::DefaultIssuePluginCustomTextureUpdate(PluginEventCallback /*call
                                                       const PluginCustomTextureUpdateParams& /*parameters*/)
 {
     TEVRA_LOG_ERROR("IssuePluginCustomTextureUpdate is not supported by this GfxDevice");
+}
+
+void GfxDevice::DefaultIssuePluginCustomBlit(void (*/*callback*/)(const PluginCustomBlitParams&),
+                                             const PluginCustomBlitParams& /*parameters*/)
+{
+    TEVRA_LOG_ERROR("IssuePluginCustomBlit is not supported by this GfxDevice");
 }
 
 void GfxDevice::DefaultIssuePluginEventForAllPlugins(int eventId)

@@ -51,6 +51,7 @@ struct GeometryUploadJobInstruction;
 struct SharedMeshData;
 struct GPUFence;
 struct SharedCallbackData;
+struct PluginCustomBlitParams;
 struct PluginCustomTextureUpdateParams;
 class SharedTextureData;
 struct ComputeUniformParam;
@@ -718,6 +719,12 @@ public:
     {
         DefaultIssuePluginCustomTextureUpdate(callback, parameters);
     }
+    // A plug-in's own blit of a command buffer; no device here supports it (reported).
+    virtual void IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&),
+                                       const PluginCustomBlitParams& parameters)
+    {
+        DefaultIssuePluginCustomBlit(callback, parameters);
+    }
     // The render event of every loaded plug-in that has one, in load order, each between
     // BeginPluginEvent and EndPluginEvent; nothing without a device.
     virtual void IssuePluginEventForAllPlugins(int eventId) { DefaultIssuePluginEventForAllPlugins(eventId); }
@@ -1020,6 +1027,8 @@ protected:
     void DefaultIssuePluginCustomTextureUpdate(PluginEventCallback callback,
                                                const PluginCustomTextureUpdateParams& parameters);
     void DefaultIssuePluginEventForAllPlugins(int eventId);
+    void DefaultIssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&),
+                                      const PluginCustomBlitParams& parameters);
     void DefaultExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
                              const GfxDeviceAsyncArg* arg, const JobFence& depends);
     // A device that made buffers of its own (default vertex buffers, quad index buffers)

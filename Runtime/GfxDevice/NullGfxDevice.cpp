@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/TextureArrayUploadBytes.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
@@ -1706,6 +1707,13 @@ void NullGfxDevice::IssuePluginCustomTextureUpdate(PluginEventCallback callback,
 {
     Record("IssuePluginCustomTextureUpdate", callback, parameters);
     GfxDevice::IssuePluginCustomTextureUpdate(callback, parameters);
+}
+
+void NullGfxDevice::IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&),
+                                          const PluginCustomBlitParams& parameters)
+{
+    Record("IssuePluginCustomBlit", callback, parameters);
+    GfxDevice::IssuePluginCustomBlit(callback, parameters);
 }
 
 void NullGfxDevice::IssuePluginEventForAllPlugins(int eventId)

@@ -335,6 +335,8 @@ public:
     int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize) override;
     void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
                                         const PluginCustomTextureUpdateParams& parameters) override;
+    void IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&),
+                               const PluginCustomBlitParams& parameters) override;
     void IssuePluginEventForAllPlugins(int eventId) override;
     void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
     void OnBufferReleased() override;

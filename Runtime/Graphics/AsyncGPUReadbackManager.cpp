@@ -11,6 +11,7 @@ struct AsyncGPUReadbackNode
 {
     AsyncGPUReadbackData data;
     ScriptingGCHandle callback;
+    AsyncGPUReadbackNativeCallback nativeCallback = nullptr;
     uint32_t version = 0;
     bool inUse = false;
 };
@@ -79,6 +80,7 @@ void AsyncGPUReadbackManager::ReleaseNode(AsyncGPUReadbackNode* node)
     node->data.Release();
     ++node->version;
     node->callback.ReleaseAndClear();
+    node->nativeCallback = nullptr;
     node->inUse = false;
     m_Free.push_back(node);
 }
@@ -127,18 +129,53 @@ AsyncGPUReadbackData* AsyncGPUReadbackManager::GetData(const AsyncGPUReadbackReq
     return IsStale(request) ? nullptr : &request.node->data;
 }
 
-void AsyncGPUReadbackManager::CallBack(AsyncGPUReadbackNode& node)
+namespace
 {
-    ScriptingObjectPtr delegate = node.callback.Resolve();
-    node.callback.ReleaseAndClear();
-    if (delegate == SCRIPTING_NULL)
-        return;
-    AsyncGPUReadbackRequest request{&node, node.version};
+void InvokeReadbackDelegate(ScriptingObjectPtr delegate, AsyncGPUReadbackRequest request)
+{
     // An exception the callback raises is the host's to report; the update goes on.
     ScriptingInvocation invocation(delegate, "Invoke");
     invocation.AddStruct(&request);
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
     invocation.CheckAndInvoke(&exception);
+}
+} // namespace
+
+void AsyncGPUReadbackManager::CallBack(AsyncGPUReadbackNode& node)
+{
+    const AsyncGPUReadbackRequest request{&node, node.version};
+    if (AsyncGPUReadbackNativeCallback native = node.nativeCallback)
+    {
+        node.nativeCallback = nullptr;
+        native(request);
+    }
+    ScriptingObjectPtr delegate = node.callback.Resolve();
+    node.callback.ReleaseAndClear();
+    if (delegate != SCRIPTING_NULL)
+        InvokeReadbackDelegate(delegate, request);
+}
+
+void AsyncGPUReadbackManager::SetNativeCallback(const AsyncGPUReadbackRequest& request,
+                                                AsyncGPUReadbackNativeCallback callback)
+{
+    if (IsStale(request))
+        return;
+    AsyncGPUReadbackNode& node = *request.node;
+    node.nativeCallback = callback;
+    if (callback != nullptr && node.data.GetStatus() != 1)
+        CallBack(node);
+}
+
+void AsyncGPUReadbackManager::InvokeFailed(ScriptingObjectPtr delegate)
+{
+    if (delegate != SCRIPTING_NULL)
+        InvokeReadbackDelegate(delegate, AsyncGPUReadbackRequest());
+}
+
+void AsyncGPUReadbackManager::InvokeFailed(AsyncGPUReadbackNativeCallback callback)
+{
+    if (callback != nullptr)
+        callback(AsyncGPUReadbackRequest());
 }
 
 void AsyncGPUReadbackManager::SetCallback(const AsyncGPUReadbackRequest& request, ScriptingObjectPtr delegate)

@@ -23,6 +23,10 @@ struct AsyncGPUReadbackRequest
     uint32_t version = 0;
 };
 
+// A callback of engine code (a command buffer's native readback callback), called like a
+// script delegate: with the finished request, or with a failed (empty) one.
+typedef void (*AsyncGPUReadbackNativeCallback)(const AsyncGPUReadbackRequest& request);
+
 class AsyncGPUReadbackManager
 {
 public:
@@ -41,6 +45,11 @@ public:
     // Keeps the delegate while the request is in progress; a request already finished calls it at
     // once. A null delegate only drops the previous one.
     void SetCallback(const AsyncGPUReadbackRequest& request, ScriptingObjectPtr delegate);
+    // The same for a native callback (null drops the previous one).
+    void SetNativeCallback(const AsyncGPUReadbackRequest& request, AsyncGPUReadbackNativeCallback callback);
+    // Calls the callback at once with a failed request (a request that could not be made).
+    static void InvokeFailed(ScriptingObjectPtr delegate);
+    static void InvokeFailed(AsyncGPUReadbackNativeCallback callback);
     void Update();
     // Releases every finished and active request (waiting for copies in progress).
     void ReleaseAll();

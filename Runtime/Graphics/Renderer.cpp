@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Graphics/LOD/LODGroupDescription.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
@@ -613,8 +614,8 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepar
 
 void Renderer::FillRendererProbeData(const RenderNodeLightingData& lightingData, RenderNode& node)
 {
-    // Light probe proxy volumes are not built: no renderer finds one.
-    const int32_t proxyVolumeIndex = -1;
+    const int32_t proxyVolumeIndex = GetRendererProxyVolumeIndex(GetGameObjectPtr(), m_ProbeAnchor.GetInstanceID(),
+                                                                 (node.rendererData.rendererFlags >> 15) & 7u);
     FillProbeData(m_ProbeAnchor.GetInstanceID(), m_CachedLightProbeIndex, proxyVolumeIndex, lightingData, node);
 }
 

@@ -28,6 +28,9 @@ LoadSceneOperation::TimingCallbacks s_TimingCallbacks;
 
 // Classes read in the background whose awake the time slices handle: they stay out of the
 // scene's final awake.
+// The load mode that reads no real-time GI data and does not suspend the GI runtime.
+constexpr int32_t kLoadSceneOperationModeWithoutGI = 6;
+
 const char* const kTimeSlicedAssetClasses[] = {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"};
 
 bool DerivesFromNamed(const TypeRecord* type, const char* className)
@@ -127,8 +130,9 @@ void LoadSceneOperation::SortSceneObjects(dynamic_array<int64_t>& load, dynamic_
 
 void LoadSceneOperation::Perform()
 {
-    if (IEnlighten* gi = GetIEnlighten())
-        gi->SceneLoadStart();
+    IEnlighten* gi = GetIEnlighten();
+    if (gi != nullptr && m_LoadMode != kLoadSceneOperationModeWithoutGI)
+        gi->SuspendUpdates();
     PersistentManager& persistent = GetPersistentManager();
     const core::string& sharedAssets = m_Scene->GetSharedAssetsName();
 
@@ -204,11 +208,39 @@ void LoadSceneOperation::Perform()
     // What is still pending (the time-sliced classes of the scene file) goes to the time slices.
     QueuePendingForTimeSlices(GetTimeSliceQueue());
 
+    if (gi != nullptr)
+        LoadSceneGIData(*gi, instanceIDs);
+
     if (!persistent.IsPathInLoadedSet(m_SceneFileName))
         persistent.UnloadFile(m_SceneFileName, true);
     if (!sharedAssets.empty() && !persistent.IsPathInLoadedSet(sharedAssets))
         persistent.UnloadFile(sharedAssets, true);
     SetProgress(0.9f);
+}
+
+void LoadSceneOperation::LoadSceneGIData(IEnlighten& gi, const dynamic_array<int32_t>& instanceIDs)
+{
+    if (m_LoadMode != kLoadSceneOperationModeWithoutGI && !m_Failed)
+    {
+        for (int32_t instanceID : instanceIDs)
+        {
+            const Object* object = instanceID != 0 ? Object::InstanceIDToObject(instanceID, true) : nullptr;
+            if (object == nullptr || !DerivesFromNamed(object->GetType(), "LightmapSettings"))
+                continue;
+            if (const EnlightenSceneMapping* mapping = gi.GetSceneMappingOf(*object))
+            {
+                core::string folder;
+                gi.GetSceneGIFolder(*m_Scene, object, folder);
+                gi.LoadSceneGIData(*m_Scene, folder, *mapping);
+            }
+            break;
+        }
+    }
+    if (gi.IsRealtimeGIActive())
+    {
+        gi.QueueAllSystems();
+        gi.InvalidateEnvironment();
+    }
 }
 
 // --- Main thread ---

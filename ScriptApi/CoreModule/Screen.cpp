@@ -8,19 +8,19 @@ namespace TevraEngine
 {
 namespace
 {
-InternalCall<int32_t (*)()> s_GetWidth("TevraEngine.Screen::get_width()");
-InternalCall<int32_t (*)()> s_GetHeight("TevraEngine.Screen::get_height()");
+InternalCall<int32_t (*)()> s_ScreenGetWidth("TevraEngine.Screen::get_width()");
+InternalCall<int32_t (*)()> s_ScreenGetHeight("TevraEngine.Screen::get_height()");
 InternalCall<void (*)(void*)> s_GetSafeArea("TevraEngine.Screen::get_safeArea_Injected(TevraEngine.Rect&)");
 } // namespace
 
 int32_t Screen::get_width()
 {
-    return s_GetWidth.Resolve()();
+    return s_ScreenGetWidth.Resolve()();
 }
 
 int32_t Screen::get_height()
 {
-    return s_GetHeight.Resolve()();
+    return s_ScreenGetHeight.Resolve()();
 }
 
 Rect Screen::get_safeArea()

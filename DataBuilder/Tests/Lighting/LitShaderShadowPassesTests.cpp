@@ -1,6 +1,6 @@
 // The content's lit shader carries what shadows need: a caster pass found by its "ShadowCaster"
-// light mode, and base-pass variants for the main light's collected shadow mask beside the
-// unshadowed ones.
+// light mode, and base-pass variants for the main light's collected shadow mask and for its shadow
+// map sampled directly, beside the unshadowed ones.
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -42,10 +42,12 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
     const int base = built->GetPassIndexByLightMode(ShaderTags::GetTagID("ForwardBase"));
     ASSERT_GE(base, 0);
     ASSERT_NE(base, caster);
-    // The base pass keeps its unshadowed variants and gains the screen-mask ones; the caster
-    // pass has no shadow variants of its own.
-    const auto countVariants = [](const ShaderPass& pass, bool& hasShadowVariants) {
+    // The base pass keeps its unshadowed variants and gains the screen-mask and shadow-map ones
+    // in equal numbers; the caster pass has no shadow variants of its own.
+    int depth = 0;
+    const auto countVariants = [&depth](const ShaderPass& pass, bool& hasShadowVariants) {
         int screen = 0, unshadowed = 0;
+        depth = 0;
         hasShadowVariants = false;
         for (int stage = 1; stage < kShaderStageSlotCount; ++stage)
         {
@@ -57,6 +59,8 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
             {
                 if (program->GetVariantKeywords(v).IsEnabled(kShadowKeywordScreen))
                     ++screen;
+                else if (program->GetVariantKeywords(v).IsEnabled(kShadowKeywordDepth))
+                    ++depth;
                 else
                     ++unshadowed;
             }
@@ -65,6 +69,7 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
     };
     bool baseHasShadows = false, casterHasShadows = false;
     const std::pair<int, int> baseCounts = countVariants(*built->GetPass(base), baseHasShadows);
+    EXPECT_EQ(baseCounts.first, depth);
     const std::pair<int, int> casterCounts = countVariants(*built->GetPass(caster), casterHasShadows);
     EXPECT_TRUE(baseHasShadows);
     EXPECT_GT(baseCounts.first, 0);

@@ -142,6 +142,56 @@ TEST_F(MeshContentTest, GeneratedShapesHaveTheirCountsAndAreStoredInEitherByteOr
     EXPECT_NE(account.find("not readable"), std::string::npos) << account;
 }
 
+// A light volume must cover everything the light reaches: every face of the spheres lies at least
+// one unit from the centre and faces away from it (back faces are drawn from inside), and the
+// pyramid holds a cone of half-angle 45 degrees up to z = 1.
+TEST_F(MeshContentTest, LightVolumesEncloseTheUnitSphereAndFaceOutwards)
+{
+    struct Case
+    {
+        const char* shape;
+        Vector3f inside;
+        uint32_t triangles;
+        float farthest;
+    };
+    const Case cases[] = {{"icosahedron", Vector3f(0, 0, 0), 20, 1.3f},
+                          {"icosphere", Vector3f(0, 0, 0), 320, 1.02f},
+                          {"pyramid", Vector3f(0, 0, 0.5f), 6, 2.0f}};
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = NewMesh(c.shape);
+        std::string error;
+        ASSERT_TRUE(BuildGeneratedMesh(c.shape, *mesh, error)) << error;
+        std::vector<Vector3f> positions(mesh->GetVertexCount());
+        mesh->GetVertices(positions.data());
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        mesh->GetIndices(indices, 0, true);
+        ASSERT_EQ(size_t(c.triangles) * 3, indices.size()) << c.shape;
+        float nearest = 100.0f, farthest = 0.0f;
+        for (size_t t = 0; t < indices.size(); t += 3)
+        {
+            const Vector3f& a = positions[indices[t]];
+            const Vector3f n = Normalize(Cross(positions[indices[t + 1]] - a, positions[indices[t + 2]] - a));
+            EXPECT_GT(Dot(n, a - c.inside), 0.0f) << c.shape << " triangle " << t / 3 << " faces inwards";
+            nearest = std::min(nearest, Dot(n, a));
+            for (int k = 0; k < 3; ++k)
+                farthest = std::max(farthest, Magnitude(positions[indices[t + size_t(k)]]));
+        }
+        if (std::string(c.shape) != "pyramid")
+        {
+            EXPECT_GE(nearest, 0.9999f) << c.shape << ": a face cuts into the unit sphere";
+        }
+        EXPECT_LE(farthest, c.farthest) << c.shape << ": the volume is looser than it needs to be";
+    }
+    // The spot cone at half-angle 45 degrees: its rim at z = 1 touches the sides from within.
+    Mesh* pyramid = NewMesh("pyramid");
+    std::string error;
+    ASSERT_TRUE(BuildGeneratedMesh("pyramid", *pyramid, error));
+    EXPECT_FLOAT_EQ(1.0f, pyramid->GetBounds().GetMax().z);
+    EXPECT_FLOAT_EQ(1.0f, pyramid->GetBounds().GetMax().x);
+    EXPECT_FLOAT_EQ(0.0f, pyramid->GetBounds().GetMin().z);
+}
+
 TEST_F(MeshContentTest, ModelsThatDoNotHoldTogetherAreRefusedWithTheirReason)
 {
     const std::string crate = ReadText(ModelPath("Crate.gltf"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -17,17 +18,25 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -36,46 +45,6 @@
 
 namespace
 {
-// The content shaders as the player loads them: compiled, written, read back and linked.
-bool LoadContentShadersGLES(const std::vector<const char*>& files, std::vector<Shader*>& loaded, std::string& error)
-{
-    for (const char* file : files)
-    {
-        ShaderCompileResult compiled;
-        if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled))
-        {
-            error = std::string("compiling ") + file;
-            return false;
-        }
-        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-        if (source == nullptr)
-            return false;
-        BinaryWrite writer;
-        source->VirtualTransfer(writer);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        DestroySingleObject(source);
-        loaded.push_back(shader);
-        if (reader.HasError())
-        {
-            error = std::string("reading ") + file;
-            return false;
-        }
-    }
-    if (!LinkShaderDependencies(loaded, error))
-        return false;
-    for (Shader* shader : loaded)
-        shader->AwakeOnLoadingThread();
-    for (Shader* shader : loaded)
-    {
-        if (shader->IsBuildPending())
-            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    }
-    return true;
-}
-
 Light* AddLightGLES(std::vector<GameObject*>& objects, int32_t type, const ColorRGBAf& color, float intensity,
                     const Vector3f& position, const Quaternionf& rotation)
 {
@@ -291,5 +260,373 @@ TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
 TEST_F(ForwardLitLoopGLESTest, AVertexLitCameraLightsTheBoxesPerVertex)
 {
     RenderLitSceneGLES(m_Capture, 0, "ForwardLoopVertexLitBoxesAndQuad.png");
+}
+// A box standing on a floor, lit by one shadowed light: the box's shadow falls on the floor (the
+// map drawn with the lit shader's caster pass, compared by the floor's lit pass).
+struct ShadowSceneCaseGLES
+{
+    const char* golden;
+    int32_t lightType;
+    int32_t cascades;
+    int32_t shadowType;
+    // The graphics settings name the screen-space collector: the sun's cascades are resolved into
+    // the camera's mask from its depth texture, and the floor samples the mask.
+    bool collector = false;
+};
+
+void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartLitLoopDeviceGLES();
+    ASSERT_NE(nullptr, device) << capture.Text();
+
+    // The camera's depth texture, which the collector reads, is published in the global context.
+    const bool ownContext = c.collector && GetGlobalShaderPassContextPtr() == nullptr;
+    if (ownContext)
+    {
+        ASSERT_TRUE(CreateGlobalShaderPassContext());
+    }
+    // Mesa lists no shadow-sampler extension (the comparison is core from ES 3.0 on), so its record
+    // says shadows are unsupported, and the camera would ask for no depth texture to collect from.
+    const bool savedShadowSamplers = GetGraphicsCaps().hasShadowSamplers;
+    if (c.collector)
+        GetGraphicsCaps().hasShadowSamplers = true;
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        TestManagerSlot<QualitySettings> qualitySlot{ManagerContext::kQualitySettings};
+        QualitySettings::QualitySetting level;
+        level.shadows = 2;
+        level.shadowResolution = 3;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = c.cascades;
+        level.shadowCascade2Split = 0.25f;
+        level.pixelLightCount = 4;
+        qualitySlot.Install().SetQualityLevels({level});
+        TestManagerSlot<GraphicsSettings> graphicsSlot{ManagerContext::kGraphicsSettings};
+        GraphicsSettings& graphics = graphicsSlot.Install();
+        TierGraphicsSettings tier = graphics.GetTierSettings(GetGraphicsCaps().activeTier);
+        tier.useCascadedShadowMaps = c.cascades > 1;
+        graphics.SetTierSettings(GetGraphicsCaps().activeTier, tier);
+
+        std::string error;
+        std::vector<const char*> files{"Lit.shader", "Standard.shader", "Unlit.shader"};
+        if (c.collector)
+            files.push_back("Internal-ScreenSpaceShadows.shader");
+        const bool loaded = LoadContentShadersGLES(files, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        BuiltinShaderSettings& collector = graphics.GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows);
+        collector.m_Mode = c.collector ? 1 : 0;
+        collector.m_Shader = c.collector ? PPtr<Shader>::FromInstanceID(shaders.back()->GetInstanceID()) : PPtr<Shader>();
+        scene.camera->SetRenderingPath(1);
+        scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
+            Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
+        Texture* white = MakeWhiteTextureGLES();
+        Material* lit = Material::CreateMaterial(shaders[0], 0);
+        lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1.0f));
+        lit->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Mesh* plane = MakeLightmappedPlaneGLES();
+        scene.AddObject(plane, lit, Vector3f(0, -1, 0.5f), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)), 7.0f);
+        scene.AddObject(scene.box, lit, Vector3f(-0.3f, -0.4f, 0.2f), EulerToQuaternion(Vector3f(0, 0.6f, 0)), 1.2f);
+        std::vector<GameObject*> lights;
+        if (c.lightType == kLightDirectional)
+        {
+            Light* sun = AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.9f, Vector3f(0, 3, 0),
+                                      EulerToQuaternion(Vector3f(0.55f, -1.3f, 0)));
+            sun->SetShadowType(c.shadowType);
+        }
+        else
+        {
+            // A dim unshadowed sun for the base pass, and the shadowed spot as an additive light.
+            AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.15f, Vector3f(0, 3, 0),
+                         EulerToQuaternion(Vector3f(1.2f, 0, 0)));
+            Light* spot = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
+                                       Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
+            spot->SetRange(9.0f);
+            spot->SetSpotAngle(70.0f);
+            spot->SetRenderMode(kLightRenderImportant);
+            spot->SetShadowType(c.shadowType);
+        }
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        DrawLitLoopFrameGLES(*device, *scene.camera);
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        scene.Release();
+        DestroySingleObject(lit);
+        DestroySingleObject(plane);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    // The shadow map went back to the render-buffer pool; it goes with the device.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
+    if (ownContext)
+        DeleteGlobalShaderPassContext();
+    GetGraphicsCaps().hasShadowSamplers = savedShadowSamplers;
+    DestroyGfxDevice();
+
+    ExpectLitLoopGoldenGLES(frames, c.golden, capture);
+    // The map is a depth texture of the device's own shadow-map format, not a fallback.
+    EXPECT_FALSE(capture.Contains("RenderTexture")) << capture.Text();
+    // A named collector draws: nothing falls back to sampling the map directly.
+    if (c.collector)
+    {
+        EXPECT_FALSE(capture.Contains("Screenspace cascaded shadow map support is disabled")) << capture.Text();
+    }
+}
+
+class ForwardShadowGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<ShadowSceneCaseGLES>>
+{
+};
+
+TEST_P(ForwardShadowGLESTest, ABoxShadowsTheFloorAsTheGoldenPictureShows)
+{
+    RenderShadowSceneGLES(m_Capture, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
+                         testing::Values(ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
+                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpace.png", kLightDirectional,
+                                                             2, 1, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceSoft.png", kLightDirectional,
+                                                             2, 2, true}),
+                         [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
+                             const std::string name = info.param.golden;
+                             return name.substr(0, name.size() - 4);
+                         });
+// A sphere of radius 0.5 in rings and segments, normals outwards, front faces clockwise from outside.
+Mesh* MakeProbeSphereGLES(int rings, int segments)
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<float> uvs;
+    for (int r = 0; r <= rings; ++r)
+    {
+        const float theta = 3.14159265f * float(r) / float(rings);
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float phi = 2.0f * 3.14159265f * float(s) / float(segments);
+            const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            positions.push_back(n * 0.5f);
+            normals.push_back(n);
+            uvs.push_back(float(s) / float(segments));
+            uvs.push_back(float(r) / float(rings));
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < rings; ++r)
+    {
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint32_t a = uint32_t(r * (segments + 1) + s), b = a + uint32_t(segments + 1);
+            const uint32_t tri[6] = {a, a + 1, b, a + 1, b + 1, b};
+            indices.insert(indices.end(), tri, tri + 6);
+        }
+    }
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    mesh->SetName("ProbeSphere");
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUV(0, uvs.data(), 2, uint32_t(positions.size()));
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
+    return mesh;
+}
+
+// A reflective lit sphere inside a custom reflection probe of one colour per cube face, beside a
+// matte lit box; both take their ambient light from the render settings' custom ambient probe
+// (blue from above, brown from below) under a dim directional light.
+TEST_F(ForwardLitLoopGLESTest, AReflectiveSphereShowsItsProbeAndTheAmbientProbeLightsBothObjects)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartLitLoopDeviceGLES();
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    const bool madeProbes = GetReflectionProbes() == nullptr;
+    if (madeProbes)
+        ReflectionProbes::Initialize();
+    {
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, shaders, error);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            if (madeProbes)
+                ReflectionProbes::Cleanup();
+            DestroyGfxDevice();
+            FAIL() << "scene set-up: " << error;
+        }
+        TestManagerSlot<RenderSettings> settingsSlot{ManagerContext::kRenderSettings};
+        RenderSettings& settings = settingsSlot.Install();
+        SphericalHarmonicsL2 ambient;
+        ambient.SetZero();
+        ambient.AddAmbient(ColorRGBAf(0.05f, 0.05f, 0.05f, 1));
+        ambient.AddDirectionalLight(Vector3f(0, 1, 0), ColorRGBAf(0.15f, 0.25f, 0.6f, 1));
+        ambient.AddDirectionalLight(Vector3f(0, -1, 0), ColorRGBAf(0.35f, 0.2f, 0.08f, 1));
+        settings.SetAmbientMode(RenderSettings::kAmbientCustom);
+        settings.SetAmbientProbe(ambient);
+        settings.UpdateAmbientProbe();
+
+        Texture* white = MakeWhiteTextureGLES();
+        Texture* cube = MakeFaceColouredCubeGLES();
+        Material* shiny = Material::CreateMaterial(shaders[0], 0);
+        shiny->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+        shiny->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        shiny->SetFloat(FastPropertyName::FromName("_Reflectivity"), 0.6f);
+        Material* matte = Material::CreateMaterial(shaders[0], 0);
+        matte->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1));
+        matte->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        Mesh* sphere = MakeProbeSphereGLES(16, 24);
+        scene.AddObject(sphere, shiny, Vector3f(-0.7f, 0, 0), Quaternionf::identity(), 2.2f);
+        scene.AddObject(scene.box, matte, Vector3f(1.4f, -0.2f, 0.5f), EulerToQuaternion(Vector3f(0.5f, 0.7f, 0)),
+                        1.3f);
+
+        GameObject* probeObject = CreateGameObject("Probe", "Transform", "ReflectionProbe", nullptr);
+        probeObject->QueryComponent<Transform>()->SetPosition(Vector3f(-0.7f, 0, 0));
+        ReflectionProbe* probe = probeObject->QueryComponent<ReflectionProbe>();
+        probe->SetMode(kReflectionProbeCustom);
+        probe->SetCustomBakedTexture(PPtr<Texture>::FromInstanceID(InstanceIDOfGLES(cube)));
+        probe->SetBoxSize(Vector3f(4, 4, 4));
+        GetReflectionProbes()->RebuildProbeArrays();
+
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.35f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        DrawLitLoopFrameGLES(*device, *scene.camera);
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        DestroyObjectHighLevel(probeObject);
+        scene.Release();
+        DestroySingleObject(shiny);
+        DestroySingleObject(matte);
+        DestroySingleObject(sphere);
+        DestroyWhiteTextureGLES(cube);
+        DestroyWhiteTextureGLES(white);
+    }
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    if (madeProbes)
+        ReflectionProbes::Cleanup();
+    DestroyGfxDevice();
+
+    ExpectLitLoopGoldenGLES(frames, "ForwardLoopReflectiveSphereAndAmbientProbe.png", m_Capture);
+}
+// A real-time probe at a reflective sphere's centre, refreshed one face per update (slicing mode
+// 1) through the hidden capture camera, shows the coloured boxes around the sphere on it.
+TEST_F(ForwardLitLoopGLESTest, ASphereReflectsTheBoxesItsRealtimeProbeCapturedFaceByFace)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartLitLoopDeviceGLES();
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    const bool ownPool = !IsRenderBufferPoolOpen();
+    if (ownPool)
+    {
+        ASSERT_TRUE(InitializeRenderBufferManager());
+    }
+    const bool madeProbes = GetReflectionProbes() == nullptr;
+    if (madeProbes)
+        ReflectionProbes::Initialize();
+
+    PresentedFramesGLES frames;
+    std::vector<Shader*> shaders;
+    {
+        TestManagerSlot<ScriptMapper> mapperSlot{ManagerContext::kScriptMapper};
+        ScriptMapper& mapper = mapperSlot.Install();
+        std::string error;
+        const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader", "CubeBlur.shader",
+                                                    "CubeCopy.shader", "CubeBlend.shader", "BlitCopy.shader"},
+                                                   shaders, error);
+        for (Shader* shader : shaders)
+            mapper.AddShader(shader);
+        ForwardLoopSceneGLES scene;
+        if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
+        {
+            for (Shader* shader : shaders)
+                DestroySingleObject(shader);
+            if (madeProbes)
+                ReflectionProbes::Cleanup();
+            DestroyGfxDevice();
+            if (ownPool)
+                CleanupRenderBufferManager();
+            FAIL() << "scene set-up: " << error;
+        }
+        Texture* white = MakeWhiteTextureGLES();
+        Material* shiny = Material::CreateMaterial(shaders[0], 0);
+        shiny->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.8f, 0.8f, 0.8f, 1));
+        shiny->SetTexture(FastPropertyName::FromName("_MainTex"), white);
+        shiny->SetFloat(FastPropertyName::FromName("_Reflectivity"), 0.85f);
+        Mesh* sphere = MakeProbeSphereGLES(16, 24);
+        scene.AddObject(sphere, shiny, Vector3f(0, 0, 0), Quaternionf::identity(), 2.4f);
+        // Boxes beside, above and behind the sphere, and one between it and the camera, low left.
+        scene.AddBox(Vector3f(3.0f, 0, 0), 1.5f);
+        scene.AddBox(Vector3f(-3.0f, 0.5f, 0), 1.5f);
+        scene.AddBox(Vector3f(0, 3.0f, 0.5f), 1.5f);
+        scene.AddBox(Vector3f(0, 0, 3.5f), 2.0f);
+        scene.AddBox(Vector3f(-1.6f, -1.4f, -2.2f), 0.6f);
+
+        GameObject* probeObject = CreateGameObject("Probe", "Transform", "ReflectionProbe", nullptr);
+        ReflectionProbe* probe = probeObject->QueryComponent<ReflectionProbe>();
+        probe->SetMode(kReflectionProbeRealtime);
+        probe->SetRefreshMode(kReflectionProbeRefreshViaScripting);
+        probe->SetResolution(32);
+        probe->SetHDR(false);
+        probe->SetBoxSize(Vector3f(10, 10, 10));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        ReflectionProbes& probes = *GetReflectionProbes();
+        probes.RenderProbe(*probe, 1, nullptr, false);
+        bool finished = false;
+        for (int step = 0; step < 8; ++step)
+        {
+            device->BeginFrame();
+            finished = probes.Update();
+            device->EndFrame();
+        }
+        EXPECT_TRUE(finished) << "six face steps and two filtering steps";
+        std::vector<GameObject*> lights;
+        AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.5f, Vector3f(0, 3, -3),
+                     EulerToQuaternion(Vector3f(0.4f, 0.4f, 0.0f)));
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        DrawLitLoopFrameGLES(*device, *scene.camera);
+        for (GameObject* go : lights)
+            DestroyObjectHighLevel(go);
+        DestroyObjectHighLevel(probeObject);
+        probes.ReleaseFreeCaptureRecords(true);
+        scene.Release();
+        DestroySingleObject(shiny);
+        DestroySingleObject(sphere);
+        DestroyWhiteTextureGLES(white);
+    }
+    if (madeProbes)
+        ReflectionProbes::Cleanup();
+    for (Shader* shader : shaders)
+        DestroySingleObject(shader);
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
+    DestroyGfxDevice();
+    if (ownPool)
+        CleanupRenderBufferManager();
+
+    ExpectLitLoopGoldenGLES(frames, "ForwardLoopSphereWithRealtimeProbe.png", m_Capture);
 }
 } // namespace

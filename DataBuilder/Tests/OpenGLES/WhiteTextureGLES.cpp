@@ -1,5 +1,8 @@
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -34,6 +37,52 @@ Texture* MakeGradientLightmapGLES()
         lightmap->UpdateImageData();
     }
     return lightmap;
+}
+
+Texture* MakeFaceColouredCubeGLES()
+{
+    static const uint8_t kFaces[6][3] = {{230, 60, 40}, {40, 200, 220}, {90, 150, 255},
+                                         {110, 70, 30}, {60, 220, 70}, {240, 220, 50}};
+    Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
+    if (!cube->InitTexture(8, 8, kFormatRGBA8_UNorm, 0, 1))
+        return cube;
+    SharedTextureData* data = cube->GetWritableTextureData();
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* texels = data->GetData() + size_t(face) * data->GetImageSize();
+        for (int i = 0; i < 64; ++i)
+        {
+            texels[i * 4 + 0] = kFaces[face][0];
+            texels[i * 4 + 1] = kFaces[face][1];
+            texels[i * 4 + 2] = kFaces[face][2];
+            texels[i * 4 + 3] = 255;
+        }
+    }
+    cube->UpdateImageData();
+    return cube;
+}
+
+Texture* MakeFlareGlowGLES()
+{
+    Texture2D* glow = CreateObjectFromCode<Texture2D>(kMemTexture);
+    if (glow->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+    {
+        uint8_t* texels = glow->GetWritableTextureData()->GetData();
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 16; ++x)
+            {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float d = std::min(std::sqrt(dx * dx + dy * dy), 1.0f);
+                const uint8_t v = uint8_t((1.0f - d) * (1.0f - d) * 255.0f + 0.5f);
+                uint8_t* t = texels + (y * 16 + x) * 4;
+                t[0] = t[1] = t[2] = v;
+                t[3] = 255;
+            }
+        }
+        glow->UpdateImageData();
+    }
+    return glow;
 }
 
 void DestroyWhiteTextureGLES(Texture* texture)

@@ -57,6 +57,9 @@ protected:
                     return GetAsyncUploadManager().GetPendingCount() == 0;
                 },
                 20.0);
+        // The folder goes with its files: a run would otherwise leave one per process behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
         TextureDeviceTest::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/SharedLightmapSettingsData.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
+#include "Runtime/Camera/RenderLoops/ReflectionProbeState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -67,6 +68,7 @@ struct ForwardJobState
     RenderNodeBatcher batcher;
     LightProbeSHState sh;
     LODFadeState lodFade;
+    ReflectionProbeState reflectionProbes;
     LightmapPropertyCache lightmaps;
     ForwardDrawState previous;
     bool hasPrevious = false;
@@ -211,6 +213,7 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                         (loop.flags & kForwardLoopInstancing) != 0);
     job.sh.Init(device, &job.batcher, pass);
     job.lodFade.Init(device, &job.batcher, false);
+    job.reflectionProbes.Init(device, &job.batcher);
     const ForwardLightPass lightPass{pass.keywords, pass.properties, device.GetBuiltinParamValues()};
     job.nextCustomNode = scratch.firstCustomNode;
     job.queueReached = scratch.queueReached;
@@ -281,6 +284,9 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
             job.sh.Set(pass, setup.block->shConstants, setup.HasSH());
         else
             job.sh.SetDefaults(pass);
+        // The item's pair of reflection probes (the sky's where no probe applies).
+        if (entry.itemIndex < loop.reflectionProbes.size())
+            job.reflectionProbes.Set(loop.reflectionProbes[entry.itemIndex]);
 
         if (mode == kPassForwardAdd)
         {
@@ -298,6 +304,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                                      weights[k] * blend);
                 SetupShadowMaskOf(&light, scratch.notDistanceShadowmask, loop.lightmaps, node.rendererData.lightmapIndex,
                                   pass, device);
+                SetupForwardShadowReceiver(FindForwardShadow(loop, &light), receives, pass.keywords, pass.properties,
+                                           device.GetBuiltinParamValues());
                 const bool local = light.type != kLightDirectional;
                 if (local)
                     device.SetScissorRect(LightScissorRect(light, context.pixelRect, scratch.targetWidth,
@@ -329,6 +337,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 SetupForwardBaseLights(*setup.block, lightPass, loop.spotCookie, loop.attenuationTexture);
                 SetupShadowMaskOf(setup.block->mainLight, scratch.notDistanceShadowmask, loop.lightmaps,
                                   node.rendererData.lightmapIndex, pass, device);
+                SetupForwardShadowReceiver(FindForwardShadow(loop, setup.block->mainLight), receives, pass.keywords,
+                                           pass.properties, device.GetBuiltinParamValues());
             }
             // Lightmapped nodes bind their lightmaps; without lightmap settings every node draws
             // unlightmapped.

@@ -243,6 +243,18 @@ ForwardShaderRenderLoopScratch::~ForwardShaderRenderLoopScratch()
     context->Release();
 }
 
+void CaptureLightProbeContext(LightProbeContext& context, const RenderSettings* settings)
+{
+    context = LightProbeContext();
+    if (settings != nullptr)
+        context.ambientProbe = settings->GetAmbientProbeInUse();
+    else
+        context.ambientProbe.SetZero();
+    // The lightmap settings' light probes never resolve (this system registers no light probes
+    // class), so no probe data is available: objects take the ambient probe.
+    context.availability = 0;
+}
+
 bool ForwardLightSetup::SameLighting(const ForwardLightSetup& other) const
 {
     if (block == nullptr || other.block == nullptr)
@@ -319,7 +331,8 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     loop.lightData.reserve(loop.items.size() * (sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
     loop.lightSetups.resize_uninitialized(loop.items.size());
     loop.sortData.resize_uninitialized(loop.items.size());
-    loop.reflectionProbes.resize_initialized(loop.items.size());
+    // Every item's blend is assigned whole below, before any item is skipped: no zero fill first.
+    loop.reflectionProbes.resize_uninitialized(loop.items.size());
     dynamic_array<CulledReflectionProbe> culledProbes(kMemTempAlloc);
     ReflectionProbeBlendInfo skyProbes;
     GatherVisibleReflectionProbes(shared != nullptr ? shared->visibleReflectionProbes.data() : nullptr,
@@ -405,8 +418,21 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         lightsSetup.flags = setup.flags;
         lightsSetup.pixelLightLimit = loop.pixelLightCount;
         lightsSetup.listMayHoldOffScreen = offScreen;
+        // Objects lit by light probes add the probes interpolated at their anchor (filled with
+        // the node) to what the lights give.
+        const LightProbeContext* probeContext = &loop.probeContext;
+        LightProbeContext nodeProbeContext;
+        SphericalHarmonicsL2 nodeProbes;
+        if ((probeMode == 2 || probeMode == 3 || probeMode == 4) && node.lightProbe.hasCoefficients != 0)
+        {
+            static_assert(sizeof(nodeProbes.sh) == sizeof(node.lightProbe.coefficients), "27 coefficients");
+            std::memcpy(nodeProbes.sh, node.lightProbe.coefficients, sizeof(nodeProbes.sh));
+            nodeProbeContext = loop.probeContext;
+            nodeProbeContext.interpolatedProbes = &nodeProbes;
+            probeContext = &nodeProbeContext;
+        }
         setup.blockOffset = uint32_t(LightUtil::SetupForwardLights(loop.lightData, list, listCount, lights, object,
-                                                                    lightsSetup, loop.probeContext, setup.shadowFade));
+                                                                    lightsSetup, *probeContext, setup.shadowFade));
         const ForwardLightsBlock& block =
             *reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
         const bool additional = block.pixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
@@ -632,8 +658,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     }
     loop->queueStart = opaque ? 0 : kLastOpaqueRenderQueue + 1;
     loop->queueEnd = opaque ? kLastOpaqueRenderQueue + 1 : kRenderQueueEnd;
+    CaptureLightProbeContext(loop->probeContext, GetRenderSettings());
     BuildForwardPassEntries(*loop);
-    StartForwardShadowJobs(*loop);
+    StartForwardShadowJobs(*loop, results);
 
     // The sort runs as a job; the render command waits for it.
     SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
@@ -648,8 +675,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             loop->flags |= kForwardLoopShadows;
         if (shadows > 1 && loop->shadowDistance > 0.0f)
             loop->flags |= kForwardLoopSoftShadows;
-        device.SetViewMatrix(context.worldToCamera);
         // The camera's target is cleared after the shadow maps, which draw into targets of their own.
+        RenderForwardShadowMaps(*loop);
+        CollectForwardScreenSpaceShadows(*loop);
+        device.SetViewMatrix(context.worldToCamera);
         if (clearCamera && camera != nullptr)
             camera->Clear();
         if (const RenderSettings* settings = GetRenderSettings())
@@ -712,6 +741,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (camera != nullptr)
             camera->ExecuteCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     }
+    ReleaseForwardShadowMaps(*loop);
     if (loop->lightmaps != nullptr)
         loop->lightmaps->Release();
     TEVRA_DELETE(loop, kMemTempJobAlloc);

@@ -155,6 +155,10 @@ struct ForwardShaderRenderLoopScratch : GfxDeviceAsyncScratch
 // Pass acceptance for a light mode.
 bool AcceptForwardPass(const ShaderPass& pass, int lightMode, bool lightmapped, bool vertexLit,
                        bool hasAdditionalPixelLights, bool softVegetation, const SharedMaterialData* material);
+class RenderSettings;
+// The render's light-probe context: the ambient probe in use (zero without render settings) and
+// no probe data.
+void CaptureLightProbeContext(LightProbeContext& context, const RenderSettings* settings);
 // The items' sub-shaders, light setups and pass entries (before sorting).
 void BuildForwardPassEntries(ForwardShaderRenderLoop& loop);
 // Opaque: by sorting key, queue, first passes first, coarse distance (frontToBack), then state;

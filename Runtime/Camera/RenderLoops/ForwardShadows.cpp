@@ -2,7 +2,24 @@
 #include <algorithm>
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/ShadowMapCameras.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderKeywordSet.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 
 namespace
@@ -88,21 +105,171 @@ void AddForwardShadowReceivers(ForwardShaderRenderLoop& loop, const AABB& bounds
     }
 }
 
-void StartForwardShadowJobs(ForwardShaderRenderLoop& loop)
+void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
 {
-    // Neither a shadow-map cache nor a shadow-map renderer exists: records get their padded
-    // receiver bounds, but no map.
+    // Records get their padded receiver bounds and, where the light's casters were culled, a
+    // shadow-map job; the camera keeps no shadow-map cache.
+    const Rectf& pixels = loop.context->pixelRect;
+    auto startJob = [&](ForwardShadowedLight& record) {
+        PadRecord(record);
+        const ActiveLight& light = *record.light;
+        if (light.shadowedLightIndex < 0 || size_t(light.shadowedLightIndex) >= results.shadowedLights.size())
+            return;
+        MinMaxAABB receivers{record.receiverMin, record.receiverMax};
+        record.job = PrepareShadowMapJob(results, results.shadowedLights[size_t(light.shadowedLightIndex)], light,
+                                         receivers, int32_t(pixels.width), int32_t(pixels.height));
+        record.hasJob = record.job != nullptr;
+    };
     if (loop.mainShadowedLight != nullptr)
     {
-        PadRecord(loop.mainShadow);
+        startJob(loop.mainShadow);
         if (!loop.mainShadow.hasCachedData && !loop.mainShadow.hasJob)
             loop.mainShadowedLight = nullptr;
     }
     for (ForwardShadowedLight& record : loop.additionalShadows)
     {
         if (record.light != loop.mainShadowedLight)
-            PadRecord(record);
+            startJob(record);
     }
+}
+
+namespace
+{
+void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContext& passContext)
+{
+    if (record.job == nullptr)
+        return;
+    record.shadowMap = RenderShadowMap(*record.job, passContext);
+    if (record.shadowMap == nullptr)
+    {
+        ReleaseShadowMapJob(record.job);
+        record.job = nullptr;
+        record.hasJob = false;
+        return;
+    }
+    const ShadowMapJobHeader& job = *record.job;
+    record.shadowTexture.id = record.shadowMap->GetTextureID();
+    record.shadowTexture.dimension = kTexDim2D;
+    for (int k = 0; k < 4; ++k)
+    {
+        record.worldToShadow[k] = job.worldToShadow[k];
+        record.splitSpheres[k] = job.splitSpheres[k];
+    }
+    for (int i = 0; i < 5; ++i)
+        record.splitDistances[i] = job.splitDistances[i];
+    record.cascadeCount = job.cascadeCount;
+    record.shadowStrength = record.light->data != nullptr ? record.light->data->m_Shadows.m_Strength : 1.0f;
+}
+
+void ReleaseForwardShadowMap(ForwardShadowedLight& record)
+{
+    if (record.screenMask != nullptr)
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTempBuffer(record.screenMask);
+    record.screenMask = nullptr;
+    if (record.shadowMap != nullptr)
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTempBuffer(record.shadowMap);
+    record.shadowMap = nullptr;
+    record.shadowTexture = LightTextureRef();
+    ReleaseShadowMapJob(record.job);
+    record.job = nullptr;
+}
+} // namespace
+
+void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
+{
+    ShaderPassContext empty;
+    const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    const ShaderPassContext& passContext = global != nullptr ? *global : empty;
+    if (loop.mainShadowedLight != nullptr)
+        RenderForwardShadowMap(loop.mainShadow, passContext);
+    for (ForwardShadowedLight& record : loop.additionalShadows)
+        RenderForwardShadowMap(record, passContext);
+}
+
+void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
+{
+    ForwardShadowedLight& record = loop.mainShadow;
+    const ActiveLight* light = loop.mainShadowedLight;
+    Camera* camera = loop.context->camera;
+    if (!loop.collectShadows || light == nullptr || camera == nullptr || record.shadowMap == nullptr ||
+        light->type != kLightDirectional || light->data == nullptr || !IsGfxDevice())
+        return;
+    // Only a tier with cascaded shadow maps resolves them on screen.
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
+        return;
+    // The collector reads the map and its cascade values from the device's built-in values.
+    BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    ShaderKeywordSet cascadeKeywords;
+    ShaderPropertySheet unused(kMemTempAlloc);
+    SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
+    ShaderPassContext empty;
+    const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, light->data->m_Shadows.m_Type,
+                                                    cascadeKeywords, global != nullptr ? *global : empty);
+    if (mask == nullptr)
+        return;
+    // The map has been resolved: it goes back to the pool, and receivers read the mask.
+    record.screenMask = mask;
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->ReleaseTempBuffer(record.shadowMap);
+    record.shadowMap = nullptr;
+    record.shadowTexture = LightTextureRef();
+}
+
+void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop)
+{
+    ReleaseForwardShadowMap(loop.mainShadow);
+    for (ForwardShadowedLight& record : loop.additionalShadows)
+        ReleaseForwardShadowMap(record);
+}
+
+namespace
+{
+void SetForwardShadowVector(BuiltinShaderValues& builtins, const char* name, const Vector4f& value)
+{
+    int32_t index = -1;
+    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
+        return;
+    builtins.vectors[index][0] = value.x;
+    builtins.vectors[index][1] = value.y;
+    builtins.vectors[index][2] = value.z;
+    builtins.vectors[index][3] = value.w;
+}
+} // namespace
+
+void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receives, ShaderKeywordSet& keywords,
+                                ShaderPropertySheet& properties, BuiltinShaderValues& builtins)
+{
+    ClearShadowKeywords(keywords);
+    if (record == nullptr || !receives || !record->HasShadowMap())
+        return;
+    static const int32_t s_ShadowMapTexture = FastPropertyName::FromName("_ShadowMapTexture").index;
+    if (record->screenMask != nullptr)
+    {
+        keywords.Enable(kShadowKeywordScreen);
+        properties.SetTextureByID(s_ShadowMapTexture, record->screenMask->GetTextureID(), kTexDim2D, 0);
+        return;
+    }
+    keywords.Enable(kShadowKeywordDepth);
+    properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, record->shadowTexture.dimension, 0);
+    int32_t first = -1;
+    if (FindBuiltinMatrixProperty("tevra_WorldToShadow0", &first) && first >= 0 && first + 3 < kBuiltinMatrixCount)
+        for (int k = 0; k < 4; ++k)
+            builtins.matrices[first + k] = record->worldToShadow[k];
+    const CascadeShadowValues cascades = CalculateCascadeShadowValues(
+        record->worldToShadow, record->cascadeCount, record->splitDistances, record->splitSpheres, keywords);
+    SetForwardShadowVector(builtins, "_LightShadowData", Vector4f(1.0f - record->shadowStrength, 0, 0, 0));
+    SetForwardShadowVector(builtins, "_LightSplitsNear", cascades.splitsNear);
+    SetForwardShadowVector(builtins, "_LightSplitsFar", cascades.splitsFar);
+    const char* const spheres[4] = {"tevra_ShadowSplitSpheres0", "tevra_ShadowSplitSpheres1",
+                                    "tevra_ShadowSplitSpheres2", "tevra_ShadowSplitSpheres3"};
+    for (int k = 0; k < 4; ++k)
+        SetForwardShadowVector(builtins, spheres[k], cascades.splitSpheres[k]);
+    SetForwardShadowVector(builtins, "tevra_ShadowSplitSqRadii", cascades.splitSquaredRadii);
+    builtins.dirty = true;
 }
 
 const ForwardShadowedLight* FindForwardShadow(const ForwardShaderRenderLoop& loop, const ActiveLight* light)

@@ -12,9 +12,16 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
+class CullResults;
+class RenderTexture;
 struct ActiveLight;
 struct ForwardLightsBlock;
+struct ShadowMapJobHeader;
+struct BuiltinShaderValues;
+struct ShaderKeywordSet;
+class ShaderPropertySheet;
 struct ForwardShaderRenderLoop;
 class SubShader;
 
@@ -30,9 +37,19 @@ struct ForwardShadowedLight
     // Whether the camera's shadow-map cache or a shadow-map job provides the light's map.
     bool hasCachedData = false;
     bool hasJob = false;
+    // The light's shadow-map job and the map it drew (a pool texture), until the loop ends.
+    ShadowMapJobHeader* job = nullptr;
+    RenderTexture* shadowMap = nullptr;
+    // The main light's cascades resolved for the camera (a pool texture), when they were collected.
+    RenderTexture* screenMask = nullptr;
+    // The shadow darkness (1 - strength) and, for directional lights, the cascade values.
+    float shadowStrength = 1.0f;
+    int32_t cascadeCount = 1;
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
 
     void Grow(const AABB& bounds);
-    bool HasShadowMap() const { return shadowTexture.id != 0; }
+    bool HasShadowMap() const { return shadowTexture.id != 0 || screenMask != nullptr; }
 };
 
 // Grows the light's record by the receiver's bounds, or appends one. A local light whose volume
@@ -42,9 +59,23 @@ void AddShadowReceiver(const AABB& bounds, const ActiveLight& light, const Matri
 // One receiving object of the opaque list, lit by its light block.
 void AddForwardShadowReceivers(ForwardShaderRenderLoop& loop, const AABB& bounds, const ForwardLightsBlock& block,
                                const SubShader& subShader);
-// After preparation: each record's map comes from the camera's cache or a new shadow-map job;
-// no shadow-map renderer exists yet, so a main light with neither is dropped and the lights draw
-// unshadowed.
-void StartForwardShadowJobs(ForwardShaderRenderLoop& loop);
+// After preparation: each record's map comes from the camera's cache or a new shadow-map job
+// (directional and spot lights); a light with neither is dropped and draws unshadowed.
+void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results);
+// Before the camera's target is cleared: draws the maps of the records that have jobs; a record
+// whose map cannot be drawn loses its job and draws unshadowed.
+void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop);
+// After the maps are drawn: a cascaded main directional light's map is resolved into the camera's
+// screen-space mask, which its receivers then sample; without a collector shader or camera depth
+// texture the map stays and is sampled directly.
+void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop);
+// After the loop's draws: the maps go back to the pool and the jobs are released.
+void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop);
+// The shadow state of one draw lit by a light: a receiver of a light with a collected mask samples
+// it ("SHADOWS_SCREEN"); a receiver of a light with a map samples the map
+// directly ("SHADOWS_DEPTH", with the map, its world-to-shadow matrices and cascade values in the
+// device's built-in values); any other draw gets no shadow keyword.
+void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receives, ShaderKeywordSet& keywords,
+                                ShaderPropertySheet& properties, BuiltinShaderValues& builtins);
 // The record of a shadowed light that has a shadow map, or null.
 const ForwardShadowedLight* FindForwardShadow(const ForwardShaderRenderLoop& loop, const ActiveLight* light);

@@ -5,7 +5,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -272,10 +275,23 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 
     {
         RenderLoopMarkerScope marker(s_OpaqueGeometryMarker);
-        // The deferred shading (3) and light pre-pass (2) loops are not built yet: those paths
-        // draw their opaque list with the forward loop too.
-        (void)renderingPath;
-        DoForwardShaderRenderLoop(*context, context->opaqueItems, results, true, false, true);
+        if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathPrePass)
+        {
+            // What cannot be drawn deferred is drawn forward into the same targets, uncleared.
+            dynamic_array<RenderLoopItem> leftovers(kMemTempJobAlloc);
+            RenderTexture* depthTexture = nullptr;
+            RenderTexture* depthNormalsTexture = nullptr;
+            bool ownDepthTarget = false;
+            if (renderingPath == kRenderPathDeferred)
+                DoDeferredRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture,
+                                     depthNormalsTexture, ownDepthTarget);
+            else
+                DoPrePassRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture,
+                                    depthNormalsTexture, ownDepthTarget);
+            DoForwardShaderRenderLoop(*context, leftovers, results, true, false, false);
+        }
+        else
+            DoForwardShaderRenderLoop(*context, context->opaqueItems, results, true, false, true);
     }
 
     // The skybox fills what the opaque geometry left, when the camera clears to it.
@@ -283,7 +299,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 
     {
         RenderLoopMarkerScope marker(s_MotionVectorsMarker);
-        // No motion-vector pass exists yet.
+        RenderMotionVectorPass(*context);
     }
 
     // Halos glow over the opaque world and the sky, but not in a replacement-shader render.

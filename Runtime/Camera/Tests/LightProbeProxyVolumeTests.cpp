@@ -93,3 +93,32 @@ TEST_F(LightProbeProxyVolumeTest, BoundsAndResolutionUpdateWithoutTextures)
     EXPECT_EQ(world.index, -1);
 }
 } // namespace
+
+namespace
+{
+// A renderer finds the volume of its own game object first, then its anchor's; never one while
+// volumes are not enabled for the frame (no probes on this device), nor for a usage other than 2.
+TEST(LightProbeProxyVolumeLookup, ARendererFindsItsOwnVolumeThenItsAnchorsOnlyWhenVolumesAreEnabled)
+{
+    LightProbeProxyVolumeManager manager;
+    GameObject* own = reinterpret_cast<GameObject*>(uintptr_t(0x1000));
+    GameObject* other = reinterpret_cast<GameObject*>(uintptr_t(0x2000));
+    LightProbeProxyVolume first, second;
+    first.gameObject = other;
+    first.index = 0;
+    second.gameObject = own;
+    second.index = 1;
+    manager.AddVolume(first);
+    manager.AddVolume(second);
+    EXPECT_EQ(1, manager.GetVolumeIndex(own));
+    EXPECT_EQ(0, manager.GetVolumeIndex(other));
+    EXPECT_EQ(-1, manager.GetVolumeIndex(nullptr));
+    EXPECT_EQ(-1, manager.GetVolumeIndex(reinterpret_cast<GameObject*>(uintptr_t(0x3000))));
+    manager.RemoveVolume(second);
+    EXPECT_EQ(-1, manager.GetVolumeIndex(own)) << "a removed volume is no longer found";
+
+    ASSERT_FALSE(AreLightProbeProxyVolumesEnabled()) << "no light probes exist in this build";
+    for (uint32_t usage : {0u, 1u, 2u, 3u, 4u})
+        EXPECT_EQ(-1, GetRendererProxyVolumeIndex(other, 0, usage)) << usage;
+}
+} // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/ShadowMapLayout.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Logging/LogMessageOnce.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
@@ -191,6 +192,16 @@ TEST(ShadowKeywordChoice, ShadowAndSoftShadowSupport)
     ShadowSupport off = support;
     off.qualityShadows = 0;
     EXPECT_FALSE(AreShadowsEnabled(off, false));
+}
+
+// Tools and tests run without the build settings: shadows stay allowed instead of reading a
+// missing manager.
+TEST(ShadowKeywordChoice, SupportWithoutBuildSettingsKeepsTheDefaults)
+{
+    ASSERT_EQ(nullptr, GetBuildSettingsPtr());
+    const ShadowSupport support = GetShadowSupport();
+    EXPECT_TRUE(support.hasShadows);
+    EXPECT_TRUE(support.hasSoftShadows);
 }
 
 namespace

@@ -7,11 +7,14 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbeCameraCapture.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
@@ -237,5 +240,49 @@ TEST_F(ReflectionProbeRefreshTest, CaptureRecordsArePooledByKey)
     EXPECT_EQ(Probes().GetCapturePool().size(), 2u);
     Probes().ReleaseFreeCaptureRecords(true);
     EXPECT_TRUE(Probes().GetCapturePool().empty());
+}
+// The manager draws real-time probes through the capture camera: one hidden, disabled camera of
+// kind 16, placed at the probe with the probe's clip planes for each capture, and the quality
+// level's shadow distance back afterwards.
+TEST_F(ReflectionProbeRefreshTest, CapturesGoThroughOneHiddenCameraPlacedAtTheProbe)
+{
+    GetReflectionProbes()->SetCaptureService(&GetReflectionProbeCameraCapture());
+    Camera* camera = GetReflectionProbeCaptureCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera, GetReflectionProbeCaptureCamera()) << "made once";
+    EXPECT_FALSE(camera->GetEnabled());
+    EXPECT_EQ(16, camera->GetCameraKind());
+    ASSERT_NE(camera->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(61u, camera->GetGameObjectPtr()->GetHideFlags());
+    EXPECT_STREQ("Reflection Probes Camera", camera->GetGameObjectPtr()->GetName());
+
+    ReflectionProbe& probe = AddRealtimeProbe("Captured", kReflectionProbeRefreshViaScripting, 2);
+    probe.QueryTransform()->SetPosition(Vector3f(3, 4, 5));
+    probe.SetNearClip(0.5f);
+    probe.SetFarClip(80.0f);
+    // The background as the capture's 8-bit faces hold it, opaque.
+    probe.SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.2f));
+    ReflectionProbeCaptureRecord record;
+    record.captureTexture = probe.CreateRealtimeTexture(false);
+    ASSERT_NE(record.captureTexture, nullptr);
+    GetQualitySettingsPtr()->SetShadowDistance(33.0f);
+    GetReflectionProbeCameraCapture().RenderFaces(probe, record, 63);
+    EXPECT_FLOAT_EQ(33.0f, GetQualitySettingsPtr()->GetShadowDistance()) << "the quality level's distance is back";
+    const Vector3f position = camera->QueryTransform()->GetPosition();
+    EXPECT_FLOAT_EQ(3.0f, position.x);
+    EXPECT_FLOAT_EQ(5.0f, position.z);
+    EXPECT_FLOAT_EQ(0.5f, camera->GetNear());
+    EXPECT_FLOAT_EQ(80.0f, camera->GetFar());
+    EXPECT_EQ(probe.GetCullingMask(), camera->GetCullingMask());
+    const ColorRGBAf background = camera->GetBackgroundColor();
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.r);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.g);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, background.b);
+    EXPECT_FLOAT_EQ(1.0f, background.a);
+    DestroySingleObject(record.captureTexture);
+
+    const int32_t cameraObject = camera->GetGameObjectPtr()->GetInstanceID();
+    ReleaseReflectionProbeCaptureCamera();
+    EXPECT_EQ(nullptr, Object::IDToPointer(cameraObject)) << "the camera goes with the manager";
 }
 } // namespace

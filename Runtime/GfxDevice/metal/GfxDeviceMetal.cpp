@@ -8,6 +8,7 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Platform/Metal/MTLStates.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryPool.h"
@@ -15,7 +16,9 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStateCache.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
+#include "Runtime/GfxDevice/metal/DepthStencilStateMetal.h"
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -25,35 +28,24 @@
 #include "Runtime/GfxDevice/metal/MetalDeviceCaps.h"
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
+#include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
 GfxDeviceMetal* s_CurrentDevice = nullptr;
 
-// A device buffer over one shared MTLBuffer: the CPU writes its contents in place.
-class BufferMetal : public GfxBuffer
-{
-public:
-    BufferMetal(ComputeBufferID id, const GfxBufferDesc& desc, MTLBuffer* buffer) : GfxBuffer(id, desc), m_Buffer(buffer) {}
-    ~BufferMetal() override { MTLRelease(m_Buffer); }
-    MTLBuffer* GetMTLBuffer() const { return m_Buffer; }
-    uint8_t* Bytes() const { return m_Buffer != nullptr ? static_cast<uint8_t*>(m_Buffer->contents()) : nullptr; }
-    uint32_t writeOffset = 0;
-    uint32_t writeSize = 0;
 
-private:
-    MTLBuffer* m_Buffer;
-};
-
-std::atomic<uint32_t> s_BufferIDs{0};
 
 // 100-nanosecond ticks since 1970.
 uint64_t FrameTimingClock()
@@ -113,7 +105,10 @@ void GfxDeviceMetalBase::InvalidateState()
 
 void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil)
 {
-    // Recorded while no pass is open; the next render pass clears by its load actions.
+    // Recorded while no pass is open; the next render pass clears by its load actions. An open
+    // pass ends first, so the clear is not lost behind it.
+    if (m_Context.GetRenderEncoder() != nullptr)
+        EndCurrentPass(true);
     MetalPendingClear& clear = m_Context.PendingClear();
     clear.flags = clearFlags;
     if (color != nullptr)
@@ -177,20 +172,107 @@ void GfxDeviceMetalBase::SetStencilState(const DeviceStencilState* state, int st
 
 void GfxDeviceMetalBase::SetUserBackfaceMode(bool invert)
 {
+    if (invert == m_Frame.userBackfaceMode)
+        return;
     m_Frame.userBackfaceMode = invert;
+    m_Frame.stateDirty = true;
     m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetBackfaceMode(bool oddNegativeScale)
+{
+    if (oddNegativeScale == m_OddNegativeScale)
+        return;
+    m_OddNegativeScale = oddNegativeScale;
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetViewMatrix(const Matrix4x4f& view)
+{
+    DefaultSetViewMatrix(view);
+    m_MatrixMarks |= kGfxMatrixViewChanged;
+}
+
+void GfxDeviceMetalBase::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    DefaultSetProjectionMatrix(projection);
+    m_MatrixMarks |= kGfxMatrixProjectionChanged;
+}
+
+void GfxDeviceMetalBase::UpdateViewProjectionMatrix()
+{
+    DefaultUpdateViewProjectionMatrix();
+    m_MatrixMarks |= kGfxMatrixViewChanged | kGfxMatrixProjectionChanged;
+}
+
+void GfxDeviceMetalBase::ApplyBuiltinMatrices()
+{
+    const MetalProgramState& state = m_Context.Programs();
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const BuiltinShaderValues& values = GetBuiltinShaderValues();
+    const Matrix4x4f& world = GetWorldMatrix();
+    Matrix4x4f inverseWorld;
+    if (state.matrices[1].stageMask != 0 && !InvertAffineMatrix(world, inverseWorld))
+        inverseWorld.SetIdentity();
+    const bool view = (m_MatrixMarks & kGfxMatrixViewChanged) != 0;
+    const bool projection = (m_MatrixMarks & kGfxMatrixProjectionChanged) != 0;
+    const Matrix4x4f* rows[kMetalBuiltinMatrixRows] = {
+        &world,
+        &inverseWorld,
+        view ? &values.matrices[kBuiltinMatrixView] : nullptr,
+        view ? &values.matrices[kBuiltinMatrixInverseView] : nullptr,
+        projection ? &values.matrices[kBuiltinMatrixProjection] : nullptr,
+        view || projection ? &values.matrices[kBuiltinMatrixViewProjection] : nullptr,
+    };
+    for (int row = 0; row < kMetalBuiltinMatrixRows; ++row)
+    {
+        const MetalBuiltinMatrixRow& matrix = state.matrices[row];
+        if (rows[row] == nullptr || matrix.stageMask == 0)
+            continue;
+        for (int stage = 0; stage < kMetalMatrixStages; ++stage)
+            if ((matrix.stageMask & (1u << stage)) != 0 && matrix.constantBuffers[stage] >= 0 &&
+                matrix.entries[stage] != nullptr)
+                bindings.WriteConstants(matrix.constantBuffers[stage],
+                                        static_cast<uint32_t>(matrix.entries[stage]->location), rows[row]->GetPtr(), 64);
+    }
+    m_MatrixMarks = 0;
+}
+
+void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
+{
+    DefaultSetInvertProjectionMatrix(invert);
+    m_MatrixMarks |= kGfxMatrixProjectionChanged;
+    m_RasterDirty = true;
+    m_DepthStencilDirty = true;
+}
+
+void GfxDeviceMetalBase::SetDepthBias(float bias, float slopeBias)
+{
+    DefaultSetDepthBias(bias, slopeBias);
+    m_RasterDirty = true;
+}
+
+void GfxDeviceMetalBase::WriteDrawCallInfo(uint32_t value, uint32_t count)
+{
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int entry = bindings.GetDrawCallInfoEntry();
+    if (entry >= 0)
+    {
+        const uint32_t info[4] = {value, count > 0 ? count : 1u, 0, 0};
+        bindings.WriteConstants(entry, 0, info, sizeof(info));
+    }
+    bindings.BindBuiltinPerDrawBuffers();
 }
 
 void GfxDeviceMetalBase::SetForceCullMode(int cullMode)
 {
+    if (cullMode == m_Frame.forceCullMode)
+        return;
     m_Frame.forceCullMode = cullMode;
+    m_Frame.stateDirty = true;
     m_RasterDirty = true;
-}
-
-void GfxDeviceMetalBase::SetScissorRect(const Rectf& rect)
-{
-    m_Scissor = rect;
-    m_ScissorEnabled = true;
 }
 
 RenderSurfaceBase* GfxDeviceMetalBase::GetActiveRenderColorSurface(int index) const
@@ -226,55 +308,22 @@ void GfxDeviceMetalBase::SplitCommandBuffer()
         m_Context.RequestCommit();
 }
 
-void GfxDeviceMetalBase::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+void GfxDeviceMetalBase::ApplyTextureBindings(MTLRenderCommandEncoder* encoder)
 {
-    SplitCommandBuffer();
-    // A target change ends the pass of the previous targets.
-    m_Context.EndRenderEncoding();
-    m_ActiveTargets = setup;
-    m_BackBufferNeedsPass = setup.colorCount > 0 && setup.color[0] != nullptr && setup.color[0]->backBuffer != 0 &&
-                            setup.colorLoadAction[0] == kLoadActionClear;
-}
-
-MTLRenderCommandEncoder* GfxDeviceMetalBase::EnsureRenderEncoder()
-{
-    if (MTLRenderCommandEncoder* open = m_Context.GetRenderEncoder())
-        return open;
-    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
-    const MetalPendingClear& clear = m_Context.PendingClear();
-    const bool pendingClear = m_Context.PendingRenderPass();
-    for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < static_cast<uint32_t>(kMTLMaxColorAttachments); ++i)
-    {
-        RenderSurfaceBase* surface = m_ActiveTargets.color[i];
-        if (surface == nullptr)
-            continue;
-        MTLRenderPassAttachment& attachment = pass->colorAttachments[i];
-        if (surface->backBuffer != 0)
-            attachment.setTexture(GetMetalShellServices().acquireMainDrawableTexture());
-        const bool clears = (pendingClear && (clear.flags & 1) != 0) || m_ActiveTargets.colorLoadAction[i] == kLoadActionClear;
-        attachment.loadAction = clears ? MTLLoadActionClear : m_ActiveTargets.colorLoadAction[i] == kLoadActionDontCare ? MTLLoadActionDontCare : MTLLoadActionLoad;
-        if (pendingClear && (clear.flags & 1) != 0)
-            attachment.clearColor = MTLClearColorMake(clear.color[0], clear.color[1], clear.color[2], clear.color[3]);
-        attachment.storeAction = GetGraphicsCaps().metalCaps.hasDeferredStoreActions ? MTLStoreActionUnknown : MTLStoreActionStore;
-    }
-    if (pendingClear)
-    {
-        pass->depthAttachment.clearDepth = clear.depth;
-        pass->stencilAttachment.clearStencil = clear.stencil;
-    }
-    m_BackBufferNeedsPass = false;
-    MTLRenderCommandEncoder* encoder = m_Context.BeginRenderEncoder(pass);
-    if (encoder != nullptr)
-        OnRenderEncoderBegun(pass);
-    m_RasterDirty = true;
-    m_DepthStencilDirty = true;
-    return encoder;
+    if (encoder == nullptr || m_Textures == nullptr)
+        return;
+    m_Textures->ApplyBindings(1, 1, encoder, m_TexturesWhole);
+    m_Textures->ApplyBindings(2, 2, encoder, m_TexturesWhole);
+    m_TexturesWhole = false;
 }
 
 void GfxDeviceMetalBase::BeforeDrawCall()
 {
-    EnsureRenderEncoder();
-    ApplyPipelineState(nullptr, nullptr, 0);
+    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
+    ApplyTextureBindings(encoder);
+    if (ApplyPipelineState(nullptr, nullptr, 0))
+        ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
     // The stereo update binds the programs' constant buffers; the draw's stages get them now.
     m_Stereo.BeforeDraw();
     m_Context.Bindings().Flush(false, 1, 3);
@@ -284,7 +333,206 @@ void GfxDeviceMetalBase::SetShadersThreadable(const GpuProgram* const programs[k
                                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                                               const uint8_t* const values[kShaderTypeCount])
 {
-    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values);
+    MetalParameterResources resources;
+    resources.textures = m_Textures;
+    resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
+    resources.owner = this;
+    SetGpuProgramsAndParams(m_Context.Bindings(), m_Context.Programs(), programs, parameters, values, &resources);
+    // New programs read every built-in matrix afresh.
+    m_MatrixMarks = kGfxMatrixViewChanged | kGfxMatrixProjectionChanged;
+}
+
+void GfxDeviceMetalBase::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    if (sheet.GetPropertyCount() == 0)
+        return;
+    MetalParameterResources resources;
+    resources.textures = m_Textures;
+    resources.findBuffer = &GfxDeviceMetalBase::FindMTLBufferOfHandle;
+    resources.owner = this;
+    const MetalProgramState& state = m_Context.Programs();
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    for (ShaderType stage : {kShaderVertex, kShaderFragment})
+    {
+        if (state.programs[stage] == nullptr || state.parameters[stage] == nullptr)
+            continue;
+        values.clear();
+        state.parameters[stage]->PrepareValues(sheet, values);
+        ApplyGpuProgram(m_Context.Bindings(), stage, *state.parameters[stage], values.data(), &resources);
+    }
+}
+
+void GfxDeviceMetalBase::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    if (m_Textures == nullptr || textures == nullptr)
+        return;
+    const int textureStage = stage == kShaderVertex ? 1 : stage == kShaderFragment ? 2 : 0;
+    for (int i = 0; i < count; ++i)
+        m_Textures->SetTexture(textureStage, textures[i].bindIndex, textures[i].samplerIndex, -1, textures[i].textureID);
+}
+
+void GfxDeviceMetalBase::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
+{
+    if (m_Textures != nullptr)
+        m_Textures->SetTextureParams(texture, settings);
+}
+
+void GfxDeviceMetalBase::UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
+                                         int height, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (width == 0 || height == 0 || m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTexture2D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, dimension, format, data, static_cast<uint64_t>(dataSize), 0, width, height, 1,
+                              mipCount, static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                                int width, int height, GraphicsFormat format, uint32_t /*uploadFlags*/)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTextureSubData2D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UpdateSubRect(m_Context, id, data, static_cast<uint64_t>(dataSize), mip, x, y, width, height, format);
+}
+
+void GfxDeviceMetalBase::UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                           GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0 || faceDataSize < 0, "UploadTextureCube: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, 4, format, data, static_cast<uint64_t>(dataSize), static_cast<uint64_t>(faceDataSize),
+                              size, size, 1, mipCount, static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0, "UploadTexture3D: texture %u with %d bytes", id, dataSize);
+    m_Textures->UploadTexture(id, 3, format, data, static_cast<uint64_t>(dataSize), 0, width, height, depth, mipCount,
+                              static_cast<int>(flags), &m_Context);
+}
+
+void GfxDeviceMetalBase::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                              int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (m_Textures == nullptr)
+        return;
+    FAIL_IF(dataSize < 0 || depth <= 0, "UploadTexture2DArray: texture %u with %d bytes, %d slices", id, dataSize, depth);
+    // dataSize is one slice; the data holds depth of them.
+    m_Textures->UploadTexture(id, 5, format, data, static_cast<uint64_t>(dataSize) * static_cast<uint64_t>(depth),
+                              static_cast<uint64_t>(dataSize), width, height, depth, mipCount, static_cast<int>(flags),
+                              &m_Context);
+}
+
+void GfxDeviceMetalBase::DeleteTexture(TextureID id)
+{
+    if (m_Textures != nullptr)
+        m_Textures->DeleteTexture(id);
+}
+
+namespace
+{
+// An asynchronous upload: the creation record and the staging memory the caller fills.
+struct MetalAsyncUpload
+{
+    AsyncTextureUploadMetal record;
+    uint8_t* staging = nullptr;
+    uint64_t stagingSize = 0;
+};
+
+void MetalAsyncUploadFree(MetalAsyncUpload* upload)
+{
+    if (upload == nullptr)
+        return;
+    MTLRelease(upload->record.texture);
+    if (upload->staging != nullptr)
+        TEVRA_FREE(kMemDefault, upload->staging);
+    TEVRA_DELETE(upload, kMemDefault);
+}
+} // namespace
+
+bool GfxDeviceMetalBase::AsyncUploadBegin(TextureID /*id*/, int dimension, int /*width*/, int /*height*/,
+                                          int /*mipCount*/, void** record)
+{
+    if (record != nullptr)
+        *record = nullptr;
+    return dimension == 2 && m_Textures != nullptr;
+}
+
+void* GfxDeviceMetalBase::AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                                            uint32_t flags)
+{
+    if (m_Textures == nullptr || width <= 0 || height <= 0)
+        return nullptr;
+    const int levels = mipCount > 0 ? mipCount : 1;
+    const uint64_t bytes = ComputeMipChainSize(width, height, 1, format, levels);
+    FAIL_IF_V(bytes == 0 || bytes > 0x7FFFFFFFull, nullptr, "Metal: no staging memory for a %d x %d %s texture", width,
+              height, GetFormatString(format).c_str());
+    MetalAsyncUpload* upload = TEVRA_NEW(MetalAsyncUpload, kMemDefault)();
+    upload->staging = static_cast<uint8_t*>(TEVRA_MALLOC(kMemDefault, bytes));
+    upload->stagingSize = bytes;
+    if (!m_Textures->CreateTexture(id, 2, format, upload->staging, bytes, 0, width, height, 1, levels,
+                                   static_cast<int>(flags), upload->record))
+    {
+        MetalAsyncUploadFree(upload);
+        return nullptr;
+    }
+    return upload;
+}
+
+int GfxDeviceMetalBase::AsyncUploadGetBuffer(void* upload, void** buffer)
+{
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(upload);
+    *buffer = record != nullptr ? record->staging : nullptr;
+    return record != nullptr ? static_cast<int>(record->stagingSize) : 0;
+}
+
+void GfxDeviceMetalBase::AsyncUploadRelease(void* upload)
+{
+    MetalAsyncUploadFree(static_cast<MetalAsyncUpload*>(upload));
+}
+
+void GfxDeviceMetalBase::AsyncUploadCommit(void* upload)
+{
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(upload);
+    if (record != nullptr && m_Textures != nullptr)
+        m_Textures->UploadLevels(record->record);
+}
+
+void GfxDeviceMetalBase::AsyncUploadFinish(void** upload)
+{
+    if (upload == nullptr || *upload == nullptr)
+        return;
+    MetalAsyncUpload* record = static_cast<MetalAsyncUpload*>(*upload);
+    if (m_Textures != nullptr)
+        m_Textures->FinishUpload(record->record, &m_Context);
+    MetalAsyncUploadFree(record);
+    *upload = nullptr;
+}
+
+void GfxDeviceMetalBase::RegisterNativeTexture(TextureID id, void* nativeTexture, int /*kind*/)
+{
+    RegisterTextureEntry(id, static_cast<MTLTexture*>(nativeTexture));
+}
+
+void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID id)
+{
+    DeleteTexture(id);
+}
+
+void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID id)
+{
+    return m_Textures != nullptr ? m_Textures->GetNativeTextureForID(id) : nullptr;
+}
+
+MTLBuffer* GfxDeviceMetalBase::FindMTLBufferOfHandle(void* owner, uint32_t handle)
+{
+    GfxDeviceMetal* device = dynamic_cast<GfxDeviceMetal*>(static_cast<GfxDeviceMetalBase*>(owner));
+    return device != nullptr ? device->FindMTLBufferByHandle(handle) : nullptr;
 }
 
 void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -337,23 +585,6 @@ void GfxDeviceMetalBase::SelectStereoEye(int eye, bool indexOnly)
     bindings.BindConstantBuffers();
 }
 
-void GfxDeviceMetalBase::EndCurrentPass(bool keepTargets)
-{
-    if (m_Context.GetRenderEncoder() == nullptr && (m_BackBufferNeedsPass || m_Context.PendingRenderPass()) &&
-        m_ActiveTargets.colorCount > 0)
-        EnsureRenderEncoder();
-    m_Context.EndRenderEncoding();
-    if (!keepTargets)
-    {
-        GfxRenderTargetSetup backBuffer;
-        backBuffer.color[0] = GetBackBufferColorSurface();
-        backBuffer.depth = GetBackBufferDepthSurface();
-        backBuffer.colorCount = 1;
-        backBuffer.cubeFace = -1;
-        m_ActiveTargets = backBuffer;
-    }
-}
-
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
     m_DepthStencilStates = TEVRA_NEW(DepthStencilStateCacheMetal, label)(m_MTLDevice);
@@ -378,6 +609,14 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_ScratchPrivate = TEVRA_NEW(MetalScratchBuffer, label)(m_MTLDevice, 3, 4u << 20, 1, 1,
                                                            MTLResourceStorageModePrivate, &m_RetiredChunks);
     m_Heaps = TEVRA_NEW(MetalHeapAllocator, label)(m_MTLDevice);
+    m_Textures = TEVRA_NEW(TexturesMetal, label)(m_MTLDevice, GetOSVersion(), m_Heaps);
+    // Re-created textures whose native texture was handed out are copied into it after each pass.
+    m_Context.SetEndRenderEncoderHook(
+        [](void* device) {
+            GfxDeviceMetal* self = static_cast<GfxDeviceMetal*>(device);
+            self->GetTextures().CopyToHandedOutTextures(self->GetCommandContext());
+        },
+        this);
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.SetScratch(m_ScratchShared);
     bindings.ResetForNewFrame();
@@ -479,6 +718,7 @@ bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, co
     key.declaration = static_cast<const VertexDeclarationMetal*>(declaration);
     key.blendState = m_BlendState;
     key.attachmentFormatIndex = m_PassFormats;
+    key.fragmentRemap = m_RemapKey;
     key.firstVertexBufferIndex = MetalFirstVertexBufferIndex(programs.parameters[kShaderVertex]);
     if (vertex->GetPatchType() != 0)
         key.flags |= metal::kPipeKeyTessellation;
@@ -493,6 +733,43 @@ bool GfxDeviceMetal::ApplyPipelineState(const VertexDeclaration* declaration, co
         m_EncoderPipeline = state;
     }
     return true;
+}
+
+void GfxDeviceMetal::ApplyRenderState(MTLRenderCommandEncoder* encoder)
+{
+    if (encoder == nullptr)
+        return;
+    if (m_DepthStencilDirty)
+    {
+        m_DepthStencilDirty = false;
+        const MTLTexture* depth = encoder->passDescriptor().depthAttachment.texture();
+        DepthStencilKeyMetal key;
+        key.depthState = m_DepthState;
+        key.stencilState = m_StencilState;
+        key.invertProjection = GetInvertProjectionMatrix() ? 1 : 0;
+        key.hasDepth = depth != nullptr ? 1 : 0;
+        key.hasStencil = depth != nullptr && HasMetalStencil(depth->pixelFormat()) ? 1 : 0;
+        if (depth != nullptr)
+            encoder->setDepthStencilState(GetDepthStencilState(key));
+        encoder->setStencilReferenceValue(static_cast<uint32_t>(m_Context.StencilReference()));
+    }
+    if (m_RasterState != nullptr && m_RasterDirty)
+    {
+        m_RasterDirty = false;
+        const GfxRasterState& raster = m_RasterState->sourceState;
+        const int cull = GetForceCullMode() != -1 ? GetForceCullMode() : raster.cullMode;
+        encoder->setCullMode(cull == 1 ? MTLCullModeFront : cull == 2 ? MTLCullModeBack : MTLCullModeNone);
+        const bool mirrored = m_OddNegativeScale != GetInvertProjectionMatrix();
+        encoder->setFrontFacingWinding(mirrored != GetUserBackfaceMode() ? MTLWindingCounterClockwise
+                                                                         : MTLWindingClockwise);
+        float bias = 0.0f, slope = 0.0f;
+        GetDepthBias(bias, slope);
+        encoder->setDepthBias(-(bias + static_cast<float>(raster.depthBias)), -(raster.slopeScaledDepthBias + slope),
+                              0.0f);
+        if (GetOSVersion() >= 110000 && GetGraphicsCaps().metalCaps.hasDepthClipMode)
+            encoder->setDepthClipMode(raster.depthClip != 0 ? MTLDepthClipModeClip : MTLDepthClipModeClamp);
+        encoder->setTriangleFillMode(m_Wireframe ? MTLTriangleFillModeLines : MTLTriangleFillModeFill);
+    }
 }
 
 void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
@@ -528,15 +805,19 @@ void GfxDeviceMetal::DrawStereo(const StereoDrawArgs& args, bool instancedStereo
     MTLRenderCommandEncoder* encoder = args.declaration != nullptr ? EnsureRenderEncoder() : nullptr;
     if (encoder == nullptr || !ApplyPipelineState(args.declaration, args.strides, args.streamCount))
         return;
+    ApplyTextureBindings(encoder);
+    ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
     // The pipeline's programs take the eye's constants.
     SelectStereoEye(m_Stereo.GetCurrentEye(), false);
+    const GpuProgramMetal* vertexProgram = dynamic_cast<const GpuProgramMetal*>(m_Context.Programs().programs[kShaderVertex]);
+    if (vertexProgram != nullptr && vertexProgram->GetPatchType() != 0)
+    {
+        DrawBuffersTessellatedImpl(args, instancedStereo ? 1 : 0, encoder);
+        return;
+    }
     BufferBindingsMetal& bindings = m_Context.Bindings();
     const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
-    for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
-        if (args.vertexBuffers[i] != nullptr)
-            bindings.SetBuffer(kMetalStageVertex, first + i, static_cast<BufferMetal*>(args.vertexBuffers[i])->GetMTLBuffer(),
-                               0, 0);
-    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
     BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
     const MTLIndexType indexType = args.indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
@@ -546,13 +827,290 @@ void GfxDeviceMetal::DrawStereo(const StereoDrawArgs& args, bool instancedStereo
         MTLPrimitiveType type;
         if (!MetalPrimitiveTypeOf(range.topology, type))
             continue;
+        WriteDrawCallInfo(range.baseInstance, range.instanceCount);
+        // Base vertex as a stream offset: no base-vertex draw call is needed.
+        bool offsetsFit = true;
+        for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+        {
+            if (args.vertexBuffers[i] == nullptr)
+                continue;
+            const uint64_t offset = uint64_t(args.strides[i]) * range.baseVertex;
+            offsetsFit &= offset <= 0x7FFFFFFFu;
+            static_cast<BufferMetal*>(args.vertexBuffers[i])->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            if (offset <= 0x7FFFFFFFu)
+            {
+                const BufferMetal* stream = static_cast<const BufferMetal*>(args.vertexBuffers[i]);
+                bindings.SetBuffer(kMetalStageVertex, first + i, stream->GetMTLBuffer(),
+                                   static_cast<int32_t>(offset + stream->GetBaseOffset()), 0);
+            }
+        }
+        if (!offsetsFit)
+        {
+            TEVRA_LOG_ERROR("Metal: base vertex %u is out of reach of the vertex streams", range.baseVertex);
+            continue;
+        }
+        bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
         const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << (instancedStereo ? 1 : 0);
         const uint64_t elements = indices != nullptr ? range.indexCount : range.vertexCount;
         if (indices != nullptr && indices->GetMTLBuffer() != nullptr)
-            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(), range.firstIndexByte,
-                                           instances, range.baseVertex, range.baseInstance);
+        {
+            indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            encoder->drawIndexedPrimitives(type, range.indexCount, indexType, indices->GetMTLBuffer(),
+                                           uint64_t(range.firstIndexByte) + indices->GetBaseOffset(), instances, 0,
+                                           range.baseInstance);
+        }
         else
             encoder->drawPrimitives(type, range.firstVertex, range.vertexCount, instances, range.baseInstance);
+        ++stats.drawCalls;
+        if (r == 0)
+            ++stats.batches;
+        stats.triangles += instances * MetalPrimitiveCount(range.topology, elements);
+        stats.vertices += instances * range.vertexCount;
+    }
+}
+
+MTLRenderCommandEncoder* GfxDeviceMetal::PrepareDraw(const VertexDeclaration* declaration, const uint32_t* strides,
+                                                     int streamCount)
+{
+    MTLRenderCommandEncoder* encoder = EnsureRenderEncoder();
+    if (encoder == nullptr || !ApplyPipelineState(declaration, strides, streamCount))
+        return nullptr;
+    ApplyTextureBindings(encoder);
+    ApplyRenderState(encoder);
+    ApplyBuiltinMatrices();
+    m_Stereo.BeforeDraw();
+    return encoder;
+}
+
+void GfxDeviceMetal::IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer,
+                                       int indexStride, BufferMetal& arguments, uint32_t offset)
+{
+    MTLPrimitiveType type;
+    if (!MetalPrimitiveTypeOf(topology, type) || arguments.GetMTLBuffer() == nullptr)
+        return;
+    const int32_t frame = static_cast<int32_t>(GetMetalCurrentFrame());
+    arguments.m_Storage.frame = frame;
+    const uint64_t at = uint64_t(arguments.GetBaseOffset()) + arguments.m_HeaderOffset + offset;
+    const MTLIndexType indexType = indexStride == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16;
+    const bool indexed = indexBuffer != nullptr && indexBuffer->GetMTLBuffer() != nullptr;
+    if (indexed)
+        indexBuffer->m_Storage.frame = frame;
+    if (GetGraphicsCaps().metalCaps.hasIndirectArguments)
+    {
+        if (indexed)
+            encoder->drawIndexedPrimitivesIndirect(type, indexType, indexBuffer->GetMTLBuffer(), indexBuffer->GetBaseOffset(),
+                                                   arguments.GetMTLBuffer(), at);
+        else
+            encoder->drawPrimitivesIndirect(type, arguments.GetMTLBuffer(), at);
+        return;
+    }
+    // No indirect arguments on this GPU: the values in the buffer now are the draw's.
+    const uint8_t* contents = static_cast<const uint8_t*>(arguments.GetMTLBuffer()->contents());
+    const uint64_t needed = indexed ? 8 : 12;
+    FAIL_IF(contents == nullptr || at + needed > arguments.GetMTLBuffer()->length(),
+            "Metal: the draw arguments at %u do not fit their buffer", offset);
+    uint32_t values[3];
+    memcpy(values, contents + at, needed);
+    if (indexed)
+        encoder->drawIndexedPrimitives(type, values[0], indexType, indexBuffer->GetMTLBuffer(),
+                                       indexBuffer->GetBaseOffset(), values[1] > 0 ? values[1] : 1);
+    else
+        encoder->drawPrimitives(type, values[2], values[0], values[1] > 0 ? values[1] : 1);
+}
+
+void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                         const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                                         ComputeBufferID arguments, uint32_t argumentsOffset)
+{
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (declaration == nullptr || args == nullptr)
+        return;
+    FAIL_IF(streamCount > 8 || streamCount < 0, "Metal: a draw of %d vertex streams (8 at most)", streamCount);
+    uint32_t streamStrides[8] = {};
+    for (int i = 0; i < streamCount; ++i)
+        streamStrides[i] = strides != nullptr ? strides[i]
+                           : vertexBuffers != nullptr && vertexBuffers[i] != nullptr ? vertexBuffers[i]->GetDesc().stride
+                                                                                    : 0;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(declaration, streamStrides, streamCount);
+    if (encoder == nullptr)
+        return;
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    const int first = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+        if (BufferMetal* stream = static_cast<BufferMetal*>(vertexBuffers[i]))
+        {
+            stream->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            bindings.SetBuffer(kMetalStageVertex, first + i, stream->GetMTLBuffer(),
+                               static_cast<int32_t>(stream->GetBaseOffset()), 0);
+        }
+    WriteDrawCallInfo(0, 0);
+    bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    const int topology = kPrimitiveTriangles;
+    IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    MTLPrimitiveType type;
+    if (!MetalPrimitiveTypeOf(topology, type) || vertexCount <= 0)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances);
+    AfterDrawCall();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.triangles += instances * MetalPrimitiveCount(topology, static_cast<uint64_t>(vertexCount));
+    stats.vertices += instances * static_cast<uint64_t>(vertexCount);
+}
+
+void GfxDeviceMetal::DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                           int instanceCount, uint32_t firstIndex)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    MTLPrimitiveType type;
+    if (indices == nullptr || indices->GetMTLBuffer() == nullptr || !MetalPrimitiveTypeOf(topology, type) ||
+        indexCount <= 0)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    const uint32_t indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
+    WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+    encoder->drawIndexedPrimitives(type, static_cast<uint64_t>(indexCount),
+                                   indexSize == 4 ? MTLIndexTypeUInt32 : MTLIndexTypeUInt16, indices->GetMTLBuffer(),
+                                   uint64_t(indices->GetBaseOffset()) + uint64_t(indexSize) * firstIndex, instances);
+    AfterDrawCall();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.triangles += instances * MetalPrimitiveCount(topology, static_cast<uint64_t>(indexCount));
+    stats.vertices += instances * static_cast<uint64_t>(indexCount);
+}
+
+void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+{
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (args == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset);
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift,
+                                                MTLRenderCommandEncoder* encoder)
+{
+    GpuProgramMetal* vertex = dynamic_cast<GpuProgramMetal*>(const_cast<GpuProgram*>(m_Context.Programs().programs[kShaderVertex]));
+    MTLFunction* kernel = vertex != nullptr ? vertex->GetPatchKernel() : nullptr;
+    MTLComputeCommandEncoder* compute = kernel != nullptr ? m_Context.GetComputeEncoder() : nullptr;
+    if (compute == nullptr)
+        return; // no patch kernel: nothing can be drawn
+    BufferMetal* indices = static_cast<BufferMetal*>(args.indexBuffer);
+    const bool indexed = indices != nullptr && indices->GetMTLBuffer() != nullptr;
+    const int firstVertexBuffer = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
+    const int tessellationBase =
+        vertex->GetHeader().version > 1 ? static_cast<int>(vertex->GetHeader().tessellationBufferBase) : firstVertexBuffer;
+    // The kernel reads the streams as stage input: factors, patch record, indices, then streams.
+    ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(kernel);
+    key.vertexProgram = vertex;
+    key.declaration = dynamic_cast<const VertexDeclarationMetal*>(args.declaration);
+    key.indexType = indexed ? (args.indexStride == 4 ? 4 : 2) : 0;
+    key.firstBufferIndex = static_cast<uint16_t>(tessellationBase + 2 + (indexed ? 1 : 0));
+    for (int i = 0; i < args.streamCount && i < 8; ++i)
+        if (args.vertexBuffers != nullptr && args.vertexBuffers[i] != nullptr && args.strides != nullptr)
+        {
+            // The key holds a stride in a byte (255 marks an unbound stream).
+            FAIL_IF(args.strides[i] >= kComputePipelineUnusedStream,
+                    "Metal: a vertex stride of %u is too wide for the tessellation stage input", args.strides[i]);
+            key.strides[i] = static_cast<uint8_t>(args.strides[i]);
+        }
+    MTLComputePipelineState* pipeline = m_ComputePipelines.Get(m_MTLDevice, key);
+    FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
+    compute->setComputePipelineState(pipeline);
+
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    bindings.BindVertexConstantBuffersForCompute(kShaderVertex);
+    const int64_t controlPoints = vertex->GetPatchControlPointCount() > 0 ? vertex->GetPatchControlPointCount() : 0;
+    const uint32_t perThreadgroup = vertex->GetHeader().patchesPerThreadgroup > 0 ? vertex->GetHeader().patchesPerThreadgroup : 1;
+    const uint64_t step = vertex->GetTessellationFactorStepFunction();
+    GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
+    for (int r = 0; r < args.rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = args.ranges[r];
+        WriteDrawCallInfo(range.baseInstance, range.instanceCount);
+        const uint64_t instances = uint64_t(range.instanceCount > 0 ? range.instanceCount : 1) << instanceShift;
+        const uint64_t elements = indexed ? range.indexCount : range.vertexCount;
+        const uint64_t patches = controlPoints > 0 ? elements / static_cast<uint64_t>(controlPoints) : 0;
+        if (patches == 0)
+            continue;
+        // The factors: written by the kernel when the program steps them, else constant 1s.
+        ScratchAllocation factors;
+        if (step != 0)
+        {
+            const uint64_t bytes = (patches * instances * 8 + 63) & ~uint64_t(63);
+            FAIL_IF(bytes > 0xFFFFFFFFull, "Metal: %llu patches are too many for one draw",
+                    static_cast<unsigned long long>(patches * instances));
+            GetScratchBuffer(3)->Allocate(static_cast<uint32_t>(bytes), &factors, 64);
+        }
+        else if (uint8_t* bytes = static_cast<uint8_t*>(GetScratchBuffer(0)->Allocate(64, &factors, 64)))
+        {
+            const uint16_t one = 0x3C00; // 1.0 as a half
+            const int count = range.topology == kPrimitiveQuads ? 6 : 4;
+            for (int i = 0; i < count; ++i)
+                memcpy(bytes + 2 * i, &one, 2);
+        }
+        FAIL_IF(factors.buffer == nullptr, "Metal: no memory for the tessellation factors");
+        ScratchAllocation record;
+        if (uint8_t* bytes = static_cast<uint8_t*>(GetScratchBuffer(0)->Allocate(64, &record, 64)))
+        {
+            const uint32_t patchCount = static_cast<uint32_t>(patches);
+            const uint16_t points = static_cast<uint16_t>(controlPoints);
+            memset(bytes, 0, 64);
+            memcpy(bytes, &patchCount, 4);
+            memcpy(bytes + 4, &points, 2);
+        }
+        int slot = tessellationBase;
+        bindings.SetBuffer(kMetalStageCompute, slot++, factors.buffer, static_cast<int32_t>(factors.offset), 0);
+        bindings.SetBuffer(kMetalStageCompute, slot++, record.buffer, static_cast<int32_t>(record.offset), 0);
+        if (indexed)
+        {
+            indices->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            bindings.SetBuffer(kMetalStageCompute, slot++, indices->GetMTLBuffer(),
+                               static_cast<int32_t>(range.firstIndexByte + indices->GetBaseOffset()), 0);
+        }
+        for (int i = 0; i < args.streamCount && args.vertexBuffers != nullptr; ++i)
+            if (BufferMetal* stream = static_cast<BufferMetal*>(args.vertexBuffers[i]))
+                bindings.SetBuffer(kMetalStageCompute, slot + i, stream->GetMTLBuffer(),
+                                   static_cast<int32_t>(stream->GetBaseOffset() + uint64_t(args.strides[i]) * range.baseVertex),
+                                   0);
+        bindings.Flush(false, kMetalStageCompute, kMetalStageCompute);
+        m_Textures->ApplyBindings(0, 0, compute, true);
+        compute->setStageInRegion(MTLRegionMake3D(0, range.baseInstance, 0, patches * static_cast<uint64_t>(controlPoints),
+                                                  instances, 1));
+        compute->dispatchThreadgroups(MTLSizeMake((patches + perThreadgroup - 1) / perThreadgroup, instances, 1),
+                                      MTLSizeMake(uint64_t(perThreadgroup) * static_cast<uint64_t>(controlPoints), 1, 1));
+
+        // The render side draws the patches with the factors the pre-pass wrote.
+        const bool perInstance = step == 2 || step == 3;
+        encoder->setTessellationFactorBuffer(factors.buffer, factors.offset, perInstance ? factors.size : 0);
+        bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+        encoder->setTessellationFactorScale(1.0f);
+        encoder->drawPatches(static_cast<uint64_t>(controlPoints), 0, patches * instances, nullptr, 0, 1, 0);
+        factors.Release();
+        record.Release();
         ++stats.drawCalls;
         if (r == 0)
             ++stats.batches;
@@ -593,6 +1151,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Context.Commit(0);
     if (m_MTLDevice != nullptr)
         m_MTLDevice->waitUntilIdle();
+    m_Context.SetEndRenderEncoderHook(nullptr, nullptr);
+    m_ComputePipelines.Clear();
+    ReleaseTextureEntriesMetal();
+    TEVRA_DELETE(m_Textures, m_MemoryLabel);
+    DetachLiveBuffers();
     m_Context.Bindings().ClearConstantBuffers();
     m_Context.Bindings().ReleaseAllocations();
     m_Context.Bindings().SetScratch(nullptr);
@@ -610,69 +1173,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
 void* GfxDeviceMetal::GetNativeGfxDevice()
 {
     return m_MTLDevice;
-}
-
-GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
-{
-    FAIL_IF_V(m_MTLDevice == nullptr, nullptr, "CreateBuffer: no Metal device");
-    MTLBuffer* buffer = desc.size > 0 ? m_MTLDevice->newBufferWithLength(desc.size, MTLResourceStorageModeShared) : nullptr;
-    const ComputeBufferID id = s_BufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
-    return TEVRA_NEW(BufferMetal, kMemGfxDevice)(id, desc, buffer);
-}
-
-void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t /*flags*/)
-{
-    FAIL_IF(buffer == nullptr, "UpdateBuffer without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    if (data != nullptr && target.Bytes() != nullptr)
-        memcpy(target.Bytes(), data, target.GetSize());
-    if (data == nullptr)
-        return;
-    GfxDeviceStats::TrafficCounters& traffic = m_Stats.traffic;
-    const uint64_t size = target.GetSize();
-    ++traffic.bufferUploads;
-    traffic.bufferUploadBytes += size;
-    if (target.GetDesc().target & kGfxBufferTargetVertex)
-    {
-        ++traffic.vertexBufferUploads;
-        traffic.vertexBufferUploadBytes += size;
-    }
-    if (target.GetDesc().target & kGfxBufferTargetIndex)
-    {
-        ++traffic.indexBufferUploads;
-        traffic.indexBufferUploadBytes += size;
-    }
-}
-
-void GfxDeviceMetal::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
-{
-    UpdateBuffer(buffer, data, flags);
-}
-
-void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
-{
-    FAIL_IF_V(buffer == nullptr, nullptr, "BeginBufferWrite without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    if (offset == 0 && size == 0)
-        size = static_cast<uint32_t>(target.GetSize());
-    FAIL_IF_V(uint64_t(offset) + size > target.GetSize() || target.Bytes() == nullptr, nullptr,
-              "BeginBufferWrite: %u bytes at %u do not fit a buffer of %llu bytes", size, offset,
-              static_cast<unsigned long long>(target.GetSize()));
-    target.writeOffset = offset;
-    target.writeSize = size;
-    return target.Bytes() + offset;
-}
-
-void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, uint32_t /*bytesWritten*/)
-{
-    FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");
-    BufferMetal& target = static_cast<BufferMetal&>(*buffer);
-    target.writeOffset = target.writeSize = 0;
-}
-
-void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)
-{
-    TEVRA_DELETE(static_cast<BufferMetal*>(buffer), kMemGfxDevice);
 }
 
 MTLDepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilKeyMetal& key)

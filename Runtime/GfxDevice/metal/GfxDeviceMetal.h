@@ -7,7 +7,10 @@
 // state setters only record; the render encoder is opened lazily (BeforeDrawCall) and ended by
 // whatever needs another encoder, a target change or the present.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <vector>
+#include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -25,17 +28,35 @@ struct DepthStencilKeyMetal;
 class MemoryPool;
 class MetalScratchBuffer;
 class MetalHeapAllocator;
+class TexturesMetal;
+class BufferMetal;
 struct MetalScratchChunk;
 class MTLDevice;
+class MTLBuffer;
+class MTLComputePipelineState;
+class MTLFunction;
+struct TextureCopyEndpoints;
+
+// One texture copy: source and destination element, mip and origin, how many slices and mips,
+// and the size at the first mip.
+struct TextureCopyParamsMetal
+{
+    uint32_t srcElement = 0;
+    int srcMip = 0;
+    uint64_t srcX = 0, srcY = 0, srcZ = 0;
+    uint32_t dstElement = 0;
+    int dstMip = 0;
+    uint64_t dstX = 0, dstY = 0, dstZ = 0;
+    uint32_t sliceCount = 0;
+    int mipCount = 0;
+    uint64_t width = 0, height = 0, depth = 1;
+};
 class MTLTexture;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
 
 // Members later parts of the back end fill; empty records until then.
 struct MetalFinalBlitState
-{
-};
-struct MetalTextureState
 {
 };
 
@@ -61,6 +82,12 @@ public:
     {
         return false;
     }
+    // Sends the depth-stencil and raster state that changed since the last draw that had a
+    // pipeline state.
+    virtual void ApplyRenderState(MTLRenderCommandEncoder* /*encoder*/) {}
+    // Writes {value, max(count, 1)} into the programs' draw-call info buffer (when they have one)
+    // and binds the built-in per-draw buffers.
+    void WriteDrawCallInfo(uint32_t value, uint32_t count);
 
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
@@ -76,42 +103,106 @@ public:
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
     void SetUserBackfaceMode(bool invert) override;
     void SetForceCullMode(int cullMode) override;
-    void SetWireframe(bool wireframe) override { m_Wireframe = wireframe; }
+    void SetWireframe(bool wireframe) override
+    {
+        m_RasterDirty |= wireframe != m_Wireframe;
+        m_Wireframe = wireframe;
+    }
     bool GetWireframe() const override { return m_Wireframe; }
-    void SetBackfaceMode(bool oddNegativeScale) override { m_OddNegativeScale = oddNegativeScale; }
-    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void SetBackfaceMode(bool oddNegativeScale) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void SetDepthBias(float bias, float slopeBias) override;
+    void SetViewport(const Rectf& rect) override;
     const Rectf& GetViewport() const override { return m_Viewport; }
     void SetScissorRect(const Rectf& rect) override;
-    void DisableScissor() override { m_ScissorEnabled = false; }
+    void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_Scissor; }
-    void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
-    void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
-    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    // Binds the textures and samplers of a stage (sent at the next draw).
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    // The sheet's values, textures and buffers for the current vertex and fragment programs.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // Whether the last applied pass made a program current for the stage.
     bool IsShaderActive(ShaderType type) const override;
     void DestroySubProgram(void*) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    void DiscardContents(RenderSurfaceBase*&) override {}
+    // The source's resolved (or only) texture into the destination: taken over when the source
+    // is memoryless, else blitted after the pass ends; the destination is cleared first when
+    // its contents were lost.
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    // The current depth surface's texture blitted into the destination's.
+    void ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    // Clears a surface whose contents a resize lost, in a pass of its own.
+    void ClearLostContents(RenderSurfaceBase* surface);
+    // Labels of the textures (" MSAA" on multisampled ones, "%s resolved" on resolve textures).
+    void SetTextureName(TextureID id, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // Colour attachments that are the surface (and the depth attachment) keep nothing at the end.
+    void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
-    uint32_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceBase); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat, uint32_t) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
+    uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    // False when no main texture could be made.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
+    // Dynamic resolution: re-creates the surface's textures at the scaled size.
+    void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
+                                int height, GraphicsFormat format, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID id) override;
+    // Asynchronous uploads of 2D textures: the texture is made at creation (any thread), its
+    // staging memory filled by the caller, its levels written at commit and its entry stored
+    // at finish (the device thread). Other dimensions answer false.
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                            uint32_t flags) override;
+    int AsyncUploadGetBuffer(void* upload, void** buffer) override;
+    void AsyncUploadRelease(void* upload) override;
+    void AsyncUploadFinish(void** upload) override;
+    void AsyncUploadCommit(void* upload) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    // The MTLTexture of the ID (marked handed out: re-creations of the same shape are copied into it).
+    void* GetNativeTexturePointer(TextureID id) override;
+    TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
     bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
     bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
+    // The built-in matrices into the programs' constant buffers: world and its inverse at every
+    // draw, view, projection and view-projection when they changed (or the programs did).
+    void ApplyBuiltinMatrices();
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
+    // Sends the vertex and fragment textures and samplers bound since the last draw (all of them
+    // on a new render encoder).
+    void ApplyTextureBindings(MTLRenderCommandEncoder* encoder);
+    // New targets switch; the same targets keep the open pass (discarded attachments stay so).
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    // Native render passes: the attachments become the targets with their clear values, and each
+    // sub-pass sets the remap key of the fragment programs' inputs and outputs.
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
+    uint64_t GetRemapKey() const { return m_RemapKey; }
+    // A fence passes when the frame it was inserted in has completed on the GPU.
+    void InsertGPUFence(GPUFence* fence, int stage, int value) override;
+    bool HasGPUFencePassed(uint64_t fenceHandle) const override;
+    static bool SameTargets(const GfxRenderTargetSetup& a, const GfxRenderTargetSetup& b);
     void* SaveStateForPlugin() override { return nullptr; }
     void RestoreStateFromPlugin(void*) override {}
     int GetDisplayWidth() const override;
@@ -120,7 +211,7 @@ public:
     void EndProfileEvent(const ProfilerMarker* marker) override;
 
     // Single-pass stereo entries (reached through the stereo extension).
-    void ApplyEyeViewport(const Rectf& rect) override { m_Viewport = rect; }
+    void ApplyEyeViewport(const Rectf& rect) override { SetViewport(rect); }
     void EnableEyeScissor() override { m_ScissorEnabled = true; }
     void ApplyEyeScissor(const Rectf& rect) override;
     // Writes the eye index (0 for both eyes) and, unless indexOnly, the eyes' stereo globals
@@ -146,17 +237,35 @@ public:
 
     // Ends the command buffer at a render-target change when splitting is on.
     virtual void SplitCommandBuffer();
-    // Ends the open pass; without keepTargets the back buffer becomes the pending target. A
-    // back buffer still to be cleared this frame gets its clear pass first.
+    // Ends the open pass (building the mip chains of targets that ask for it); without
+    // keepTargets the back buffer becomes the pending target. A recorded clear with no pass
+    // open runs as an empty pass.
     void EndCurrentPass(bool keepTargets);
     // The render encoder of the current targets (the drawable is taken for the back buffer).
     MTLRenderCommandEncoder* EnsureRenderEncoder();
+    // The pass of the current targets with its load, store and resolve actions (autoreleased).
+    MTLRenderPassDescriptor* BuildRenderPassDescriptor();
+    // Ends the pass and records new targets; no encoder is begun until a draw or clear needs it.
+    // Clear values (colours for the colour count, a depth then a stencil) may be null.
+    void SwitchRenderTargets(const GfxRenderTargetSetup& setup, const float (*colors)[4], const float* depth,
+                             const uint32_t* stencil);
+    // Begins the render encoder of a pass and re-sends bindings, viewport and scissor.
+    MTLRenderCommandEncoder* BeginRenderEncoderWithDescriptor(MTLRenderPassDescriptor* descriptor);
+    void ApplyViewport();
+    void ApplyScissor();
+    // The setup's colour surface 0 size (scaled when it has both scaled sides), shifted by its mip level.
+    void TargetSize(int& width, int& height) const;
+    const GfxRenderTargetSetup& GetActiveTargets() const { return m_ActiveTargets; }
 
 protected:
+    static MTLBuffer* FindMTLBufferOfHandle(void* owner, uint32_t handle);
+
     MetalCommandContext m_Context;
     GfxDeviceStateCaches* m_StateCaches = nullptr;
     MetalFinalBlitState m_FinalBlit;
-    MetalTextureState m_Textures;
+    TexturesMetal* m_Textures = nullptr;
+    // A render encoder began: the next draw sends every bound texture, not only the changed ones.
+    bool m_TexturesWhole = true;
     MemoryPool* m_ReadbackPool = nullptr;
     MTLDevice* m_MTLDevice = nullptr;
 
@@ -175,6 +284,15 @@ protected:
     bool m_DepthStencilDirty = true;
     // The back buffer still needs this frame's clear pass.
     bool m_BackBufferNeedsPass = false;
+    // Which built-in matrices changed since they were last written (kGfxMatrix*Changed bits).
+    uint32_t m_MatrixMarks = 3;
+    // The sub-pass remap key (identity outside sub-passes) and the pass's depth attachment index.
+    uint64_t m_RemapKey = 0x0123456701234567ull;
+    int m_PassDepthIndex = -1;
+    // Clear values of the last target switch.
+    float m_TargetClearColors[kMaxColorRenderTargets][4] = {};
+    float m_TargetClearDepth = 0.0f;
+    uint32_t m_TargetClearStencil = 0;
 };
 
 class GfxDeviceMetal : public GfxDeviceMetalBase
@@ -188,7 +306,30 @@ public:
     void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    // A write of a usage-4 buffer that never waits; null (logged) for other buffers and before
+    // the buffer has storage.
+    void* BeginBufferWriteDiscard(GfxBuffer* buffer, uint32_t offset, uint32_t size);
+    void EndBufferWriteDiscard(GfxBuffer* buffer, uint32_t bytesWritten);
     void DeleteBuffer(GfxBuffer* buffer) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    // Compute buffers: data after the 4-byte counter header; the CPU waits for GPU writers.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value);
+    void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
+    // Storage of a buffer: (re)made, filled with data when given.
+    void InitBufferStorage(BufferMetal& buffer, const void* data, bool external);
+    // The CPU address of a write (moving a rotating buffer the GPU may still read to fresh
+    // storage); null (logged) when the range does not fit.
+    void* MapForWrite(BufferMetal& buffer, uint64_t offset, uint64_t length, bool noOverwrite);
+    void FinishWrite(BufferMetal& buffer, uint64_t length);
+    // The compute buffer registry (insert keeps an entry already under the ID; removal only of
+    // the buffer's own entry).
+    void RegisterComputeBuffer(BufferMetal* buffer);
+    void UnregisterComputeBuffer(BufferMetal* buffer);
+    BufferMetal* FindComputeBuffer(uint32_t id) const;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
     void BeginFrame() override;
@@ -221,14 +362,68 @@ public:
     // The pipeline state of the current Metal programs, blend state, vertex layout and pass
     // attachments, set on the render encoder when it differs from the last one set there.
     bool ApplyPipelineState(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount) override;
+    void ApplyRenderState(MTLRenderCommandEncoder* encoder) override;
     // Draws the ranges through the current programs' pipeline state: the streams are bound after
     // the vertex program's buffers, and a draw without a pipeline state is skipped.
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
+    // Draws whose counts come from an arguments buffer (read on the CPU when the GPU cannot take
+    // them), and draws without vertex buffers. An arguments ID of no registered buffer draws
+    // nothing.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                             const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                             ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                               uint32_t firstIndex) override;
+    // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
+    // on the compute command buffer (which the GPU runs before the frame's), writing the
+    // tessellation factors the render encoder's patch draw reads.
+    void DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift, MTLRenderCommandEncoder* encoder);
     // The body of a buffer draw, reached through the stereo extension (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).
     void DrawStereo(const StereoDrawArgs& args, bool instancedStereo) override;
+
+    // The Metal buffer of a compute buffer's handle (marked used in the frame), null when no
+    // registered buffer has it.
+    MTLBuffer* FindMTLBufferByHandle(uint32_t handle);
+
+    // Random-write targets of fragment programs: index 0 to 7 holds a texture or a buffer (the
+    // other is cleared); a larger index is refused with an error.
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_RandomWriteHighest != -1; }
+    TextureID GetRandomWriteTexture(int index) const { return index >= 0 && index < 8 ? m_RandomWriteTextures[index] : 0; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const { return index >= 0 && index < 8 ? m_RandomWriteBuffers[index] : 0; }
+    // Compute programs from Metal source followed by the thread-group size (three 32-bit
+    // values); a null handle when the source does not compile or has no "computeMain" kernel.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
+    // the program current; each dispatch ends that encoder.
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    // Group counts from the registered arguments buffer (read on the CPU when the GPU cannot
+    // take indirect arguments; all zero dispatches nothing).
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    // Sets the current program's pipeline state on the compute encoder when it changed; false
+    // without a current program.
+    bool ApplyComputePipeline();
+    // Texture copies: blits of the common slices and mips (each level at least the format's
+    // block); PVRTC sub-regions are refused with a message.
+    void CopyTexture(TextureID src, TextureID dst) override;
+    // Mip chains of surfaces made with mipmaps, built by a blit after the open pass ends.
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureBetween(TextureCopyEndpoints& copy, const TextureCopyParamsMetal& params);
+    ComputePipelineCacheMetal& GetComputePipelines() { return m_ComputePipelines; }
 
     // The frame number BeginFrame last began (0 before the first).
     uint32_t GetLastBegunFrame() const { return m_LastBegunFrame; }
@@ -245,11 +440,37 @@ private:
     MetalScratchBuffer* m_ScratchPrivate = nullptr;
     MetalRetiredChunks m_RetiredChunks;
     MetalHeapAllocator* m_Heaps = nullptr;
+    void CountBufferUpload(const GfxBuffer& buffer, uint64_t size);
+    // The device's end: buffers still alive release their storage and forget the device.
+    void DetachLiveBuffers();
+    // The pipeline, textures, state and buffers of a draw; false (nothing drawn) without a
+    // pipeline state.
+    MTLRenderCommandEncoder* PrepareDraw(const VertexDeclaration* declaration, const uint32_t* strides, int streamCount);
+    void IssueIndirectDraw(MTLRenderCommandEncoder* encoder, int topology, BufferMetal* indexBuffer, int indexStride,
+                           BufferMetal& arguments, uint32_t offset);
+
+    // Pipeline states of compute programs and of the tessellation pre-pass.
+    ComputePipelineCacheMetal m_ComputePipelines;
+    void* m_CurrentComputeProgram = nullptr;
+    MTLComputePipelineState* m_LastComputePipeline = nullptr;
+    TextureID m_RandomWriteTextures[8] = {};
+    ComputeBufferID m_RandomWriteBuffers[8] = {};
+    int m_RandomWriteHighest = -1;
+    // Compute buffers by ID (programs' buffer parameters, indirect arguments, random-write targets).
+    std::map<uint32_t, BufferMetal*> m_ComputeBuffers;
+    // Every buffer not yet deleted: those left at the device's end give up their storage then, so
+    // a later delete touches nothing of the device.
+    std::set<BufferMetal*> m_LiveBuffers;
     uint64_t m_PresentCount = 0;
     // Ends of the last two presents (100 ns ticks since 1970), for the frame-time record.
     uint64_t m_LastPresentEnd = 0;
     uint64_t m_PreviousPresentEnd = 0;
 };
+
+// The remap key of a sub-pass: output k (high half) and input k (low half) in nibble k from the
+// most significant end of each half; attachments after the depth attachment move down by one and
+// an input that is the depth attachment reads as 7 (then moved down too).
+uint64_t MakeSubPassRemapKeyMetal(const RenderPassSetup::SubPass& subPass, int depthIndex);
 
 // The device for the shell's MTLDevice; null (nothing else done) when the shell has none.
 GfxDevice* CreateGfxDeviceMetal();

@@ -97,6 +97,8 @@ void InitializeGraphicsCapsMetal(GraphicsCaps& caps, MTLDevice* device)
     caps.hasSRGBReadWrite = true;
     caps.clearsViewportRegion = false;
     caps.has3DRenderTextures = caps.hasNativeDepthTexture = caps.hasNativeShadowMaps = true;
+    // Depth textures are rendered into alone (a camera's depth texture).
+    caps.hasRenderToDepthTexture = true;
     caps.isTileBasedGpu = caps.hasHiddenSurfaceRemoval = true;
     caps.hasSetConstantBuffer = true;
     caps.minConstantBufferOffsetAlignment = 16;

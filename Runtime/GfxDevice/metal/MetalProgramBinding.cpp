@@ -4,6 +4,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -108,6 +110,75 @@ const uint8_t* ProgramBindingSection(BufferBindingsMetal* bindings, int entry,
             WriteConstantValues(*bindings, entry, param.m_Type, offset, floats, count * 4);
     }
 }
+
+uint32_t ProgramBindingWord(const uint8_t* at)
+{
+    uint32_t word;
+    memcpy(&word, at, 4);
+    return word;
+}
+
+// The lists after the value sections: textures, buffer parameters, samplers (not used: Metal
+// samplers come with the textures) and the constant buffers bound from buffers.
+void ProgramBindingResources(BufferBindingsMetal& bindings, ShaderType stage, const GpuProgramParameters& parameters,
+                             const uint8_t* stream, const MetalParameterResources& resources)
+{
+    const int textureStage = stage == kShaderVertex ? 1 : stage == kShaderFragment ? 2 : 0;
+    const int bufferStage = stage == kShaderVertex ? kMetalStageVertex : stage == kShaderFragment ? kMetalStageFragment
+                                                                                                 : kMetalStageCompute;
+    const uint32_t textures = ProgramBindingWord(stream);
+    stream += 4;
+    FAIL_IF(textures > parameters.GetTextureParams().size(), "Metal: prepared values list %u textures of %u", textures,
+            static_cast<uint32_t>(parameters.GetTextureParams().size()));
+    for (uint32_t t = 0; t < textures; ++t, stream += sizeof(GfxTextureBinding))
+    {
+        GfxTextureBinding binding;
+        memcpy(&binding, stream, sizeof(binding));
+        if (binding.textureID != 0 && resources.textures != nullptr)
+            resources.textures->SetTexture(textureStage, binding.index, binding.samplerIndex, -1, binding.textureID);
+    }
+    const dynamic_array<UAVParameter>& uavs = parameters.GetUAVParams();
+    for (uint32_t count = 0;; ++count)
+    {
+        const uint32_t index = ProgramBindingWord(stream);
+        stream += 4;
+        if (index == GpuProgramParameters::kUAVListEnd)
+            break;
+        FAIL_IF(index >= uavs.size() || count >= uavs.size(), "Metal: prepared values name buffer parameter %u of %u",
+                index, static_cast<uint32_t>(uavs.size()));
+        const uint32_t handle = ProgramBindingWord(stream);
+        stream += 4;
+        MTLBuffer* buffer = handle != 0 && resources.findBuffer != nullptr ? resources.findBuffer(resources.owner, handle)
+                                                                           : nullptr;
+        if (buffer == nullptr)
+            continue;
+        bindings.SetBuffer(bufferStage, uavs[index].m_Index, buffer, 0, 0);
+        bindings.UnbindConstantBufferSlot(uavs[index].m_Index, bufferStage);
+    }
+    const uint32_t samplers = ProgramBindingWord(stream);
+    FAIL_IF(samplers > parameters.GetSamplers().size(), "Metal: prepared values list %u samplers of %u", samplers,
+            static_cast<uint32_t>(parameters.GetSamplers().size()));
+    stream += 4 + 8u * samplers;
+    const std::vector<ConstantBufferParameter>& blocks = parameters.GetConstantBuffers();
+    const uint32_t bound = ProgramBindingWord(stream);
+    stream += 4;
+    FAIL_IF(bound > blocks.size(), "Metal: prepared values bind %u constant buffers of %u", bound,
+            static_cast<uint32_t>(blocks.size()));
+    for (uint32_t b = 0; b < bound; ++b, stream += 16)
+    {
+        const uint32_t block = ProgramBindingWord(stream);
+        const uint32_t handle = ProgramBindingWord(stream + 4);
+        const uint32_t offset = ProgramBindingWord(stream + 8);
+        FAIL_IF(block >= blocks.size(), "Metal: prepared values bind constant buffer %u of %u", block,
+                static_cast<uint32_t>(blocks.size()));
+        MTLBuffer* buffer = handle != 0 && resources.findBuffer != nullptr ? resources.findBuffer(resources.owner, handle)
+                                                                           : nullptr;
+        if (buffer == nullptr || blocks[block].m_BindIndex < 0)
+            continue;
+        bindings.SetBuffer(bufferStage, blocks[block].m_BindIndex, buffer, static_cast<int32_t>(offset), 0);
+        bindings.UnbindConstantBufferSlot(blocks[block].m_BindIndex, bufferStage);
+    }
+}
 } // namespace
 
 uint16_t MetalFloatToHalf(float value)
@@ -164,8 +235,8 @@ bool WriteConstantValues(BufferBindingsMetal& bindings, int entry, int type, uin
     return written;
 }
 
-void ApplyGpuProgram(BufferBindingsMetal& bindings, ShaderType /*stage*/, const GpuProgramParameters& parameters,
-                     const uint8_t* values)
+void ApplyGpuProgram(BufferBindingsMetal& bindings, ShaderType stage, const GpuProgramParameters& parameters,
+                     const uint8_t* values, const MetalParameterResources* resources)
 {
     const uint8_t* stream = ProgramBindingSection(nullptr, -1, parameters.GetValueParams(), parameters.GetScalarCount(),
                                                   parameters.GetVectorCount(), values);
@@ -177,12 +248,16 @@ void ApplyGpuProgram(BufferBindingsMetal& bindings, ShaderType /*stage*/, const 
         stream = ProgramBindingSection(&bindings, entry, buffer.m_ValueParams, buffer.m_ScalarCount,
                                        buffer.m_VectorCount, stream);
     }
+    if (stream == nullptr || resources == nullptr)
+        return;
+    ProgramBindingResources(bindings, stage, parameters, stream, *resources);
 }
 
 void SetGpuProgramsAndParams(BufferBindingsMetal& bindings, MetalProgramState& state,
                              const GpuProgram* const programs[kShaderTypeCount],
                              const GpuProgramParameters* const parameters[kShaderTypeCount],
-                             const uint8_t* const values[kShaderTypeCount])
+                             const uint8_t* const values[kShaderTypeCount],
+                             const MetalParameterResources* resources)
 {
     bindings.ClearConstantBuffers();
     for (ShaderType stage : {kShaderVertex, kShaderFragment})
@@ -203,7 +278,7 @@ void SetGpuProgramsAndParams(BufferBindingsMetal& bindings, MetalProgramState& s
     }
     for (ShaderType stage : {kShaderVertex, kShaderFragment})
         if (programs[stage] != nullptr && parameters[stage] != nullptr && values[stage] != nullptr)
-            ApplyGpuProgram(bindings, stage, *parameters[stage], values[stage]);
+            ApplyGpuProgram(bindings, stage, *parameters[stage], values[stage], resources);
     for (int row = 0; row < kMetalBuiltinMatrixRows; ++row)
     {
         MetalBuiltinMatrixRow& matrices = state.matrices[row];

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 
 class BufferBindingsMetal;
+class MTLBuffer;
+class TexturesMetal;
 class GpuProgram;
 class GpuProgramParameters;
 struct BuiltinMatrixParameter;
@@ -43,19 +45,32 @@ struct MetalProgramState
     MetalBuiltinMatrixRow matrices[kMetalBuiltinMatrixRows];
 };
 
+// Where the texture and buffer parameters of a program are bound: the device's textures, and
+// the Metal buffer of a device buffer's handle (marked used in the frame; null when no buffer has
+// that handle). Without them only values are written.
+struct MetalParameterResources
+{
+    TexturesMetal* textures = nullptr;
+    MTLBuffer* (*findBuffer)(void* owner, uint32_t handle) = nullptr;
+    void* owner = nullptr;
+};
+
 // Converts count floats to the data type and writes them at offset into the constant-buffer
 // entry (nothing for entry -1); false when nothing was written.
 bool WriteConstantValues(BufferBindingsMetal& bindings, int entry, int type, uint32_t offset, const float* values,
                          uint32_t count);
 // Writes one program's values from its prepared stream into its constant buffers (the global
-// section is read past and never written). stage: kShaderVertex or kShaderFragment.
+// section is read past and never written), then binds its textures and buffers for the stage
+// (kShaderVertex or kShaderFragment; others bind as compute). A stream whose lists are longer
+// than the parameters declare is refused there (logged).
 void ApplyGpuProgram(BufferBindingsMetal& bindings, ShaderType stage, const GpuProgramParameters& parameters,
-                     const uint8_t* values);
+                     const uint8_t* values, const MetalParameterResources* resources = nullptr);
 // Makes the vertex and fragment programs current: their constant buffers replace the binding
 // state's list, their values are written, and the built-in matrix rows are rebuilt.
 void SetGpuProgramsAndParams(BufferBindingsMetal& bindings, MetalProgramState& state,
                              const GpuProgram* const programs[kShaderTypeCount],
                              const GpuProgramParameters* const parameters[kShaderTypeCount],
-                             const uint8_t* const values[kShaderTypeCount]);
+                             const uint8_t* const values[kShaderTypeCount],
+                             const MetalParameterResources* resources = nullptr);
 // IEEE half precision, nearest with ties away from zero; a NaN stays a NaN.
 uint16_t MetalFloatToHalf(float value);

@@ -462,6 +462,10 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     caps.maxRenderTextureSize = Get(gl, GL_MAX_RENDERBUFFER_SIZE);
     caps.hasShadowSamplers = ext(kGL_EXT_shadow_samplers);
     caps.shadowSamplersInReport = caps.hasShadowSamplers;
+    // Depth textures are depth-only targets (a camera's depth texture, a shadow map); their
+    // comparison sampling is core from level 3 on and an extension below it.
+    caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
+    caps.hasRenderToShadowMap = caps.hasNativeDepthTexture && (!l1 || caps.hasShadowSamplers);
     // Component counts each vertex format may carry (bit k-1 for k components): floats any,
     // half floats two or four, 8-bit formats four, 16-bit formats two or four, 32-bit integers any.
     static_assert(GraphicsCaps::kAuxiliaryVertexFormatCount == 12, "one value per vertex format");

@@ -22,7 +22,7 @@
 namespace
 {
 // The texture map's IDs are 20 bits.
-constexpr TextureID kMaxTextureID = 0xFFFFFu;
+constexpr TextureID kComputeGLESMaxTextureID = 0xFFFFFu;
 
 ComputeProgramGLES* ProgramOf(ComputeProgramHandle handle)
 {
@@ -264,7 +264,7 @@ void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& r)
         const TextureID id = r.textureValues[0][i];
         if (id == 0)
             continue;
-        FAIL_IF(id > kMaxTextureID, "OpenGL ES: texture ID %u is outside the texture map", id);
+        FAIL_IF(id > kComputeGLESMaxTextureID, "OpenGL ES: texture ID %u is outside the texture map", id);
         const TextureRecordGLES* record = TextureIdMapGLES::Get(id);
         if (record == nullptr || record->texture == 0)
             continue;

@@ -106,7 +106,6 @@ public:
         : m_Api(api), m_Gl(api.gl), m_Caps(api.GetCaps()), m_Program(program), m_Params(params), m_Names(names),
           m_Out(out)
     {
-        m_Explicit = HasExplicitUniformLocationsGLES(m_Caps.glesCaps.contextLevel);
         m_Compute = HasCompute(m_Caps);
     }
 
@@ -368,7 +367,9 @@ private:
         const int dimension = m_Api.GetFormatTable().GetTextureDimension(type);
         if (dimension > 0)
         {
-            const GLint unit = m_Explicit ? location : m_SamplerCount;
+            // Units are given here (glUniform1i below), in sampler order: a uniform location can
+            // lie past the device's units once a program has many uniforms.
+            const GLint unit = m_SamplerCount;
             ++m_SamplerCount;
             m_Gl.glUniform1i(location, unit);
             if (dimension == kBufferDimension)
@@ -444,7 +445,6 @@ private:
     GpuProgramParameters& m_Params;
     ShaderPropertyNameSet* m_Names;
     GlslReflectionGLES& m_Out;
-    bool m_Explicit = false;
     bool m_Compute = false;
     GLint m_SamplerCount = 0;
     dynamic_array<GLint> m_CounterBindings{kMemTempAlloc};

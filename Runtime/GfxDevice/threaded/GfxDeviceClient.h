@@ -469,6 +469,11 @@ public:
     int GetDisplayHeight() const override;
 
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    // With native render passes (the caps' flag) the passes reach the real device as passes;
+    // otherwise the base emulates them here with targets, clears and resolves.
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
 
 private:
     int ActiveRenderTargetSize(bool width) const;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
@@ -401,6 +402,61 @@ void GfxDeviceClient::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
         real.color[i] = BindableRealSurface(setup.color[i]);
     real.depth = BindableRealSurface(setup.depth);
     m_RealDevice->SetRenderTargets(real);
+}
+
+void GfxDeviceClient::BeginRenderPassImpl(const RenderPassSetup& setup)
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+    {
+        DefaultBeginRenderPass(setup);
+        return;
+    }
+    if (!m_Serialize)
+    {
+        RenderPassSetup real;
+        real.subPasses = setup.subPasses;
+        real.attachments = setup.attachments;
+        real.depthAttachment = setup.depthAttachment;
+        for (RenderPassSetup::Attachment& attachment : real.attachments)
+            attachment.surface = BindableRealSurface(attachment.surface);
+        m_RealDevice->BeginRenderPass(real);
+        return;
+    }
+    // The depth index, the attachments and the sub-passes; the render thread links the
+    // surfaces to their real records.
+    m_Writer.WriteCommand(kGfxCmdBeginRenderPass);
+    m_Writer.WriteValue<int32_t>(setup.depthAttachment);
+    m_Writer.WriteValue<uint32_t>(static_cast<uint32_t>(setup.attachments.size()));
+    m_Writer.WriteArray(setup.attachments.data(), setup.attachments.size() * sizeof(RenderPassSetup::Attachment));
+    m_Writer.WriteValue<uint32_t>(static_cast<uint32_t>(setup.subPasses.size()));
+    m_Writer.WriteArray(setup.subPasses.data(), setup.subPasses.size() * sizeof(RenderPassSetup::SubPass));
+    Submit();
+}
+
+void GfxDeviceClient::NextSubPassImpl()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        DefaultNextSubPass();
+    else if (!m_Serialize)
+        m_RealDevice->NextSubPass();
+    else
+    {
+        Send(kGfxCmdNextSubPass);
+        Submit();
+    }
+}
+
+void GfxDeviceClient::EndRenderPassImpl()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        DefaultEndRenderPass();
+    else if (!m_Serialize)
+        m_RealDevice->EndRenderPass();
+    else
+    {
+        Send(kGfxCmdEndRenderPass);
+        Submit();
+    }
 }
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include <cstring>
 #include <algorithm>
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -743,6 +744,27 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
             device.SetRenderTargets(setup);
             break;
         }
+        case kGfxCmdBeginRenderPass:
+        {
+            RenderPassSetup setup;
+            setup.depthAttachment = in.ReadValue<int32_t>();
+            const uint32_t attachments = in.ReadValue<uint32_t>();
+            setup.attachments.resize_uninitialized(attachments);
+            if (attachments != 0)
+                memcpy(setup.attachments.data(), in.ReadArray(attachments * sizeof(RenderPassSetup::Attachment)),
+                       attachments * sizeof(RenderPassSetup::Attachment));
+            const uint32_t subPasses = in.ReadValue<uint32_t>();
+            setup.subPasses.resize_uninitialized(subPasses);
+            if (subPasses != 0)
+                memcpy(setup.subPasses.data(), in.ReadArray(subPasses * sizeof(RenderPassSetup::SubPass)),
+                       subPasses * sizeof(RenderPassSetup::SubPass));
+            for (RenderPassSetup::Attachment& attachment : setup.attachments)
+                attachment.surface = LinkedRealSurface(attachment.surface);
+            device.BeginRenderPass(setup);
+            break;
+        }
+        case kGfxCmdNextSubPass: device.NextSubPass(); break;
+        case kGfxCmdEndRenderPass: device.EndRenderPass(); break;
         case kGfxCmdSetRenderSurfaceName:
         {
             RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
@@ -27,7 +28,7 @@ int32_t FindOrAppend(dynamic_array<int32_t>& list, int32_t instanceID)
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label, const char* name)
     : m_Label(label), m_Data(label), m_PropertyBlocks(label), m_DrawEntries(label), m_Textures(label),
-      m_Materials(label), m_RenderTextures(label), m_Fences(label), m_Name(name != nullptr ? name : "", label)
+      m_Materials(label), m_RenderTextures(label), m_Fences(label), m_ScriptHandles(label), m_Name(name != nullptr ? name : "", label)
 {
 }
 
@@ -58,6 +59,13 @@ RenderingCommandBuffer* RenderingCommandBuffer::Copy(const RenderingCommandBuffe
     copy->m_Fences = source.m_Fences;
     for (GPUFence* fence : copy->m_Fences)
         fence->AddRef();
+    // Handles of its own on the same objects, at the same indices the records name.
+    for (const ScriptingGCHandle* handle : source.m_ScriptHandles)
+    {
+        ScriptingGCHandle* own = TEVRA_NEW(ScriptingGCHandle, label)();
+        own->AcquireStrong(handle->Resolve());
+        copy->m_ScriptHandles.push_back(own);
+    }
     copy->m_ExecutionFlags = source.m_ExecutionFlags;
     copy->m_QueueType = kGraphicsQueue;
     copy->m_Flags = 0;
@@ -95,6 +103,18 @@ void RenderingCommandBuffer::Clear()
             fence->Release(GetGfxDevice());
     }
     m_Fences.clear();
+    for (ScriptingGCHandle* handle : m_ScriptHandles)
+    {
+        handle->ReleaseAndClear();
+        TEVRA_DELETE(handle, m_Label);
+    }
+    m_ScriptHandles.clear();
+}
+
+ScriptingObjectPtr RenderingCommandBuffer::GetScriptObject(int64_t index) const
+{
+    return index >= 0 && static_cast<uint64_t>(index) < m_ScriptHandles.size() ? m_ScriptHandles[index]->Resolve()
+                                                                             : SCRIPTING_NULL;
 }
 
 int32_t RenderingCommandBuffer::AddRenderTexture(int32_t instanceID)
@@ -275,7 +295,8 @@ void RenderingCommandBuffer::DisableScissor()
 }
 
 void RenderingCommandBuffer::Blit(const RenderTargetRef& source, const RenderTargetRef& destination,
-                                  int32_t materialInstanceID, int pass)
+                                  int32_t materialInstanceID, int pass, const float scale[2], const float offset[2],
+                                  int32_t sourceSlice, int32_t destinationSlice)
 {
     const int32_t material = materialInstanceID != 0 ? AddMaterial(materialInstanceID) : -1;
     const size_t at = BeginRecord(kRenderCommandBlit, 56);
@@ -283,10 +304,71 @@ void RenderingCommandBuffer::Blit(const RenderTargetRef& source, const RenderTar
     Put(at + 12, destination);
     Put(at + 24, material);
     Put(at + 28, static_cast<int16_t>(pass));
-    const float scaleOffset[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    const float scaleOffset[4] = {scale != nullptr ? scale[0] : 1.0f, scale != nullptr ? scale[1] : 1.0f,
+                                  offset != nullptr ? offset[0] : 0.0f, offset != nullptr ? offset[1] : 0.0f};
     Put(at + 32, scaleOffset);
-    Put(at + 48, int32_t(0));
-    Put(at + 52, int32_t(0));
+    Put(at + 48, sourceSlice);
+    Put(at + 52, destinationSlice);
+}
+
+void RenderingCommandBuffer::PutReadbackCallback(size_t at, ScriptingObjectPtr delegate,
+                                                 AsyncGPUReadbackNativeCallback native)
+{
+    // Three words: the handle (its index in the list, -1 none), the kind, the native callback.
+    int64_t handle = -1;
+    int32_t kind = kReadbackCallbackNone;
+    if (native != nullptr)
+        kind = kReadbackCallbackNative;
+    else if (delegate != SCRIPTING_NULL)
+    {
+        ScriptingGCHandle* own = TEVRA_NEW(ScriptingGCHandle, m_Label)();
+        own->AcquireStrong(delegate);
+        m_ScriptHandles.push_back(own);
+        kind = kReadbackCallbackScript;
+        handle = static_cast<int64_t>(m_ScriptHandles.size() - 1);
+    }
+    Put(at + 0, handle);
+    Put(at + 8, kind);
+    Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(native)));
+}
+
+void RenderingCommandBuffer::RequestAsyncReadback(GfxBuffer* buffer, uint32_t size, uint32_t offset,
+                                                  ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native)
+{
+    const size_t at = BeginRecord(kRenderCommandRequestBufferAsyncReadback, 40);
+    Put(at + 0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(buffer)));
+    Put(at + 8, size);
+    Put(at + 12, offset);
+    PutReadbackCallback(at + 16, delegate, native);
+}
+
+void RenderingCommandBuffer::RequestAsyncReadback(int32_t textureInstanceID, const uint32_t region[7],
+                                                  uint32_t destinationFormat, ScriptingObjectPtr delegate,
+                                                  AsyncGPUReadbackNativeCallback native)
+{
+    // The texture by its place in the texture list, as every other command names textures: a
+    // texture destroyed before the buffer runs is then no longer found.
+    const int64_t texture = AddTexture(textureInstanceID);
+    const size_t at = BeginRecord(kRenderCommandRequestTextureAsyncReadback, 64);
+    Put(at + 0, texture);
+    // Seven region words from 8 to 35, so the format is one 32-bit word at 36 (formats are 32-bit),
+    // where an 8-byte one at 32 would overlap the seventh region word.
+    for (int i = 0; i < 7; ++i)
+        Put(at + 8 + 4 * size_t(i), region[i]);
+    Put(at + 36, destinationFormat);
+    PutReadbackCallback(at + 40, delegate, native);
+}
+
+void RenderingCommandBuffer::ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement,
+                                            int32_t destinationInstanceID, int32_t destinationElement)
+{
+    const int32_t source = AddTexture(sourceInstanceID);
+    const int32_t destination = AddTexture(destinationInstanceID);
+    const size_t at = BeginRecord(kRenderCommandConvertTexture, 16);
+    Put(at + 0, source);
+    Put(at + 4, sourceElement);
+    Put(at + 8, destination);
+    Put(at + 12, destinationElement);
 }
 
 void RenderingCommandBuffer::ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth,
@@ -479,6 +561,29 @@ void RenderingCommandBuffer::IssuePluginEventAndData(int (*callback)(int eventId
     Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
     Put(at + 8, eventID);
     Put(at + 16, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(data)));
+}
+
+void RenderingCommandBuffer::IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&), uint32_t command,
+                                                   const PluginTargetRef& source, const PluginTargetRef& destination,
+                                                   uint32_t commandParam, uint32_t commandFlags)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginCustomBlit, 48);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, command);
+    Put(at + 12, source);
+    Put(at + 24, destination);
+    Put(at + 36, commandParam);
+    Put(at + 40, commandFlags);
+}
+
+void RenderingCommandBuffer::IssuePluginTextureUpdate(void (*callback)(int eventId), uint32_t textureID,
+                                                      uint32_t userData, bool secondVersion)
+{
+    const size_t at = BeginRecord(kRenderCommandIssuePluginTextureUpdate, 24);
+    Put(at, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(callback)));
+    Put(at + 8, textureID);
+    Put(at + 12, userData);
+    Put(at + 16, static_cast<uint8_t>(secondVersion ? 1 : 0));
 }
 
 size_t RenderingCommandBuffer::RecordInstancedMeshDraw(uint32_t kind, size_t size, int32_t meshInstanceID, int subMesh,

@@ -15,12 +15,15 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderCommandType.h"
 #include "Runtime/Graphics/RenderTextureDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class GfxBuffer;
+class ScriptingGCHandle;
+struct PluginCustomBlitParams;
 class ShaderPropertySheet;
 struct GPUFence;
 
@@ -75,6 +78,9 @@ public:
     const dynamic_array<int32_t>& GetMaterials() const { return m_Materials; }
     const dynamic_array<int32_t>& GetRenderTextures() const { return m_RenderTextures; }
     const dynamic_array<GPUFence*>& GetFences() const { return m_Fences; }
+    // The script object of a listed script handle (null for an index outside the list, or a
+    // collected object).
+    ScriptingObjectPtr GetScriptObject(int64_t index) const;
 
     // References for recording: a listed render texture (or texture, as the command says), a
     // built-in target type, a temporary render texture by property name.
@@ -125,8 +131,28 @@ public:
     void SetViewport(float x, float y, float width, float height);
     void EnableScissor(float x, float y, float width, float height);
     void DisableScissor();
+    // With a material, its pass (-1: every pass) draws the copy; without one, scale and offset
+    // place the source, and the slices pick array elements.
     void Blit(const RenderTargetRef& source, const RenderTargetRef& destination, int32_t materialInstanceID = 0,
-              int pass = -1);
+              int pass = -1, const float scale[2] = nullptr, const float offset[2] = nullptr, int32_t sourceSlice = 0,
+              int32_t destinationSlice = 0);
+    // Asynchronous readbacks of a buffer's bytes or a texture's region (mip, x, width, y, height,
+    // z, depth, as the readback manager takes them) into the destination format. The callback
+    // gets the finished request, or a failed one at once when the request cannot be made: a
+    // script delegate (kept alive by the buffer), or engine code.
+    enum ReadbackCallbackKind : int32_t
+    {
+        kReadbackCallbackNone = 0,
+        kReadbackCallbackScript = 1,
+        kReadbackCallbackNative = 2,
+    };
+    void RequestAsyncReadback(GfxBuffer* buffer, uint32_t size, uint32_t offset, ScriptingObjectPtr delegate,
+                              AsyncGPUReadbackNativeCallback native = nullptr);
+    void RequestAsyncReadback(int32_t textureInstanceID, const uint32_t region[7], uint32_t destinationFormat,
+                              ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native = nullptr);
+    // Converts an element of the source into an element of the destination, in its format.
+    void ConvertTexture(int32_t sourceInstanceID, int32_t sourceElement, int32_t destinationInstanceID,
+                        int32_t destinationElement);
     void ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil);
     void GetTemporaryRT(int32_t nameID, const RenderTextureDesc& desc, int32_t filterMode,
                         bool useDefaultStereoUsage = false);
@@ -150,6 +176,21 @@ public:
     // Plug-in callbacks, run on the thread that executes the device's work.
     void IssuePluginEvent(void (*callback)(int eventId), int32_t eventID);
     void IssuePluginEventAndData(int (*callback)(int eventId, void* data), int32_t eventID, void* data);
+    // A plug-in's own blit: its targets by render texture object ID (0: the built-in type or the
+    // temporary named instead), command, parameter and flags words.
+    struct PluginTargetRef
+    {
+        int32_t builtinType = 0;
+        int32_t nameID = -1;
+        int32_t renderTextureID = 0;
+    };
+    void IssuePluginCustomBlit(void (*callback)(const PluginCustomBlitParams&), uint32_t command,
+                               const PluginTargetRef& source, const PluginTargetRef& destination,
+                               uint32_t commandParam, uint32_t commandFlags);
+    // A plug-in's update of a texture it fills itself: the texture, the plug-in's data, and which
+    // version of the update record the plug-in reads.
+    void IssuePluginTextureUpdate(void (*callback)(int eventId), uint32_t textureID, uint32_t userData,
+                                  bool secondVersion);
     void IncrementUpdateCount(const RenderTargetRef& texture);
     // A whole-texture copy; both references index the texture list.
     void CopyTexture(const RenderTargetRef& source, const RenderTargetRef& destination);
@@ -188,6 +229,7 @@ private:
                               int32_t materialInstanceID, int pass, int32_t topology, uint32_t first,
                               uint32_t second, ShaderPropertySheet* properties);
     int32_t AddDrawEntry(const RenderingCommandDrawEntry& entry);
+    void PutReadbackCallback(size_t at, ScriptingObjectPtr delegate, AsyncGPUReadbackNativeCallback native);
 
     MemLabelId m_Label;
     std::atomic<int> m_RefCount{1};
@@ -198,6 +240,8 @@ private:
     dynamic_array<int32_t> m_Materials;
     dynamic_array<int32_t> m_RenderTextures;
     dynamic_array<GPUFence*> m_Fences;
+    // Strong handles on the script objects commands name; records hold their list index.
+    dynamic_array<ScriptingGCHandle*> m_ScriptHandles;
     core::string m_Name;
     int32_t m_QueueType = kGraphicsQueue;
     uint32_t m_ExecutionFlags = 0;

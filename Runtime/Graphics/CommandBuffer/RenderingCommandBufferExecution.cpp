@@ -1,16 +1,21 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -21,6 +26,7 @@
 #include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogMessageOnce.h"
@@ -199,6 +205,16 @@ private:
     bool RunCopyTexture(const CommandReader& r);
     bool RunSetComputeTexture(const CommandReader& r);
     bool RunSetRTBuffers(const CommandReader& r);
+    // A plug-in blit's target: the render texture of a non-zero object ID, else resolved.
+    Texture* PluginTarget(const RenderingCommandBuffer::PluginTargetRef& ref, const char* commandName) const
+    {
+        if (ref.renderTextureID != 0)
+            return ResolveObject<RenderTexture>(ref.renderTextureID);
+        Texture* texture = nullptr;
+        return m_State.GetAndCheckRT(ref.builtinType, ref.nameID, commandName, texture) ? texture : nullptr;
+    }
+    // The callback words of a readback record at the offset, given to the request.
+    void AttachReadbackCallback(const AsyncGPUReadbackRequest& request, const CommandReader& r, size_t at);
     void SetGlobalVectorOrMatrix(int32_t name, const float* values, bool matrix);
 
     const RenderingCommandBuffer& m_Buffer;
@@ -207,6 +223,28 @@ private:
     RenderingCommandBufferState& m_State;
     GfxDevice& m_Device;
 };
+
+void CommandExecutor::AttachReadbackCallback(const AsyncGPUReadbackRequest& request, const CommandReader& r,
+                                             size_t at)
+{
+    // A request that was made gets the callback; one that was refused calls it at once, failed.
+    const bool made = !AsyncGPUReadbackManager::IsStale(request);
+    if (r.Get<int32_t>(at + 8) == RenderingCommandBuffer::kReadbackCallbackNative)
+    {
+        const auto native =
+            reinterpret_cast<AsyncGPUReadbackNativeCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(at + 16)));
+        if (made)
+            GetAsyncGPUReadbackManager().SetNativeCallback(request, native);
+        else
+            AsyncGPUReadbackManager::InvokeFailed(native);
+        return;
+    }
+    ScriptingObjectPtr delegate = m_Buffer.GetScriptObject(r.Get<int64_t>(at));
+    if (made)
+        GetAsyncGPUReadbackManager().SetCallback(request, delegate);
+    else
+        AsyncGPUReadbackManager::InvokeFailed(delegate);
+}
 
 void CommandExecutor::MatricesChanged()
 {
@@ -441,38 +479,62 @@ bool CommandExecutor::RunBlit(const CommandReader& r)
 {
     const RenderTargetRef sourceRef = r.Get<RenderTargetRef>(0);
     const RenderTargetRef destinationRef = r.Get<RenderTargetRef>(12);
+    // The source: a listed texture; none for the current target, whose pixels the copy then takes
+    // as they stand; else resolved, going on without a source when that fails.
     Texture* source = ListedTexture(sourceRef.listIndex);
     if (source == nullptr && sourceRef.builtinType != kBuiltinTargetCurrentActive &&
         !m_State.GetAndCheckRT(sourceRef.builtinType, sourceRef.nameID, "Blit source", source))
-        source = nullptr; // the blit goes on without a source
-    else if (source == nullptr && sourceRef.builtinType == kBuiltinTargetCurrentActive)
-        m_State.GetAndCheckRT(kBuiltinTargetCurrentActive, -1, "Blit source", source);
-    Texture* destination = ListedRenderTexture(destinationRef.listIndex);
-    if (!m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Blit destination", destination))
+        source = nullptr;
+    Texture* destinationTexture = ListedRenderTexture(destinationRef.listIndex);
+    if (!m_State.GetAndCheckRT(destinationRef.builtinType, destinationRef.nameID, "Blit destination", destinationTexture))
         return true;
+    RenderTexture* destination =
+        destinationTexture != nullptr && destinationTexture->Is<RenderTexture>() ? static_cast<RenderTexture*>(destinationTexture)
+                                                                                 : nullptr;
+    if (destinationTexture != nullptr && destination == nullptr)
+        return true; // only a render texture is drawn into
     m_TargetsChanged = true;
-    // A plain copy between textures of one size is a device copy. Material blits, scaled or
-    // offset copies and blits to the back buffer draw a quad with a blit shader, which this
-    // platform does not run yet.
-    const int32_t material = r.Get<int32_t>(24);
-    const float scaleX = r.Get<float>(32), scaleY = r.Get<float>(36), offsetX = r.Get<float>(40),
-                offsetY = r.Get<float>(44);
-    const bool plainCopy = material < 0 && scaleX == 1.0f && scaleY == 1.0f && offsetX == 0.0f && offsetY == 0.0f;
-    if (plainCopy && source != nullptr && destination != nullptr && source != destination &&
-        source->GetDataWidth() == destination->GetDataWidth() &&
-        source->GetDataHeight() == destination->GetDataHeight() && GetGraphicsCaps().copyTextureSupport != 0)
+    // The current target keeps its own target set-up; any other is made active by the blit.
+    uint32_t flags = destinationRef.builtinType != kBuiltinTargetCurrentActive ? kBlitSetRenderTarget : 0u;
+    const int32_t materialIndex = r.Get<int32_t>(24);
+    Material* material = materialIndex >= 0 && static_cast<size_t>(materialIndex) < m_State.m_Materials.size()
+                             ? m_State.m_Materials[materialIndex]
+                             : nullptr;
+    const int destinationSlice = r.Get<int32_t>(52);
+    if (material != nullptr)
     {
-        RenderTexture* target = destination->Is<RenderTexture>() ? static_cast<RenderTexture*>(destination) : nullptr;
-        if (target != nullptr)
-            RenderTexture::EnsureCreated(target);
-        m_Device.CopyTexture(source->GetTextureID(), destination->GetTextureID());
-        destination->IncrementUpdateCount();
-        return true;
+        if (material->HasProperty(FastPropertyName::FromName("_MainTex")))
+            flags |= kBlitSetMainTexture;
+        ImageFilters::BlitMaterial(m_Context, source, destination, destinationSlice, material, r.Get<int16_t>(28),
+                                   flags);
     }
-    LogOnce(kLogModeWarning,
-            "RenderingCommandBuffer: a Blit that is not a plain copy between textures of one size is not executed on "
-            "this device (in %s)",
-            m_Buffer.GetName().c_str());
+    else if (materialIndex < 0)
+    {
+        const Vector2f scale(r.Get<float>(32), r.Get<float>(36));
+        const Vector2f offset(r.Get<float>(40), r.Get<float>(44));
+        const int sourceSlice = r.Get<int32_t>(48);
+        // Between two render textures of one size and format, a whole copy is the device's copy
+        // (the same pixels as the copy shader draws, without a draw); anything else draws the quad.
+        const RenderTexture* sourceTarget =
+            source != nullptr && source->Is<RenderTexture>() ? static_cast<const RenderTexture*>(source) : nullptr;
+        const bool deviceCopy = sourceTarget != nullptr && destination != nullptr && source != destination &&
+                                scale == Vector2f(1.0f, 1.0f) && offset == Vector2f(0.0f, 0.0f) && sourceSlice <= 0 &&
+                                destinationSlice <= 0 && !sourceTarget->IsDepthTexture() &&
+                                source->GetDataWidth() == destination->GetDataWidth() &&
+                                source->GetDataHeight() == destination->GetDataHeight() &&
+                                sourceTarget->GetActualColorFormat() == destination->GetActualColorFormat() &&
+                                GetGraphicsCaps().copyTextureSupport != 0;
+        if (deviceCopy)
+        {
+            RenderTexture::EnsureCreated(destination);
+            m_Device.CopyTexture(source->GetTextureID(), destination->GetTextureID());
+        }
+        else
+            ImageFilters::Blit(m_Context, source, destination, sourceSlice, destinationSlice, scale, offset, flags);
+    }
+    // A listed material that is gone draws nothing.
+    if (destination != nullptr)
+        destination->IncrementUpdateCount();
     return true;
 }
 
@@ -656,6 +718,15 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     case kRenderCommandBlit: return RunBlit(r);
     case kRenderCommandCopyTexture: return RunCopyTexture(r);
+    case kRenderCommandConvertTexture:
+    {
+        // A refused conversion says why itself; unlisted textures convert nothing.
+        Texture* source = ListedTexture(r.Get<int32_t>(0));
+        Texture* destination = ListedTexture(r.Get<int32_t>(8));
+        if (source != nullptr && destination != nullptr)
+            ConvertTexture(*source, r.Get<int32_t>(4), *destination, r.Get<int32_t>(12));
+        return true;
+    }
     case kRenderCommandSetComputeParam:
     {
         const uint32_t count = r.Get<uint32_t>(8);
@@ -843,6 +914,40 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
             m_Device.ExecuteCallback(callback, r.Get<int32_t>(8), data, 0);
         return true;
     }
+    case kRenderCommandIssuePluginCustomBlit:
+    {
+        const auto callback =
+            reinterpret_cast<void (*)(const PluginCustomBlitParams&)>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        if (callback == nullptr)
+            return true;
+        PluginCustomBlitParams parameters;
+        parameters.command = r.Get<uint32_t>(8);
+        Texture* source = PluginTarget(r.Get<RenderingCommandBuffer::PluginTargetRef>(12), "Blit source");
+        Texture* destination = PluginTarget(r.Get<RenderingCommandBuffer::PluginTargetRef>(24), "Blit destination");
+        parameters.sourceTexture = source != nullptr ? source->GetTextureID() : 0;
+        if (destination != nullptr && destination->Is<RenderTexture>())
+        {
+            RenderTexture* target = RenderTexture::EnsureCreated(static_cast<RenderTexture*>(destination));
+            parameters.destination = target->IsDepthTexture() ? target->GetDepthSurface() : target->GetColorSurface();
+        }
+        parameters.commandParam = r.Get<uint32_t>(36);
+        parameters.commandFlags = r.Get<uint32_t>(40);
+        m_Device.IssuePluginCustomBlit(callback, parameters);
+        return true;
+    }
+    case kRenderCommandIssuePluginTextureUpdate:
+    {
+        const auto callback = reinterpret_cast<GfxDevice::PluginEventCallback>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        if (callback == nullptr)
+            return true;
+        PluginCustomTextureUpdateParams parameters;
+        // The event tells the plug-in which version of the update record it is given.
+        parameters.eventId = r.Get<uint8_t>(16);
+        parameters.texture = reinterpret_cast<void*>(static_cast<uintptr_t>(r.Get<uint32_t>(8)));
+        parameters.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(r.Get<uint32_t>(12)));
+        m_Device.IssuePluginCustomTextureUpdate(callback, parameters);
+        return true;
+    }
     case kRenderCommandDrawOcclusionMesh:
         return true; // only a VR device has an occlusion mesh, and there is none
     case kRenderCommandCreateGPUFence:
@@ -854,6 +959,32 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
             m_Device.WaitOnGPUFence(fence, r.Get<int32_t>(12));
         return true;
     case kRenderCommandSetInvertCulling: m_Device.SetUserBackfaceMode(r.Get<uint8_t>(0) != 0); return true;
+    case kRenderCommandRequestBufferAsyncReadback:
+    {
+        AsyncGPUReadbackManager* manager = GetAsyncGPUReadbackManagerPtr();
+        GfxBuffer* buffer = reinterpret_cast<GfxBuffer*>(static_cast<uintptr_t>(r.Get<uint64_t>(0)));
+        const AsyncGPUReadbackRequest request =
+            manager != nullptr ? manager->RequestBuffer(buffer, r.Get<uint32_t>(8), r.Get<uint32_t>(12))
+                               : AsyncGPUReadbackRequest();
+        AttachReadbackCallback(request, r, 16);
+        return true;
+    }
+    case kRenderCommandRequestTextureAsyncReadback:
+    {
+        AsyncGPUReadbackManager* manager = GetAsyncGPUReadbackManagerPtr();
+        const int64_t index = r.Get<int64_t>(0);
+        Texture* texture = index >= 0 && index <= INT32_MAX ? ListedTexture(static_cast<int32_t>(index)) : nullptr;
+        uint32_t region[7];
+        for (int i = 0; i < 7; ++i)
+            region[i] = r.Get<uint32_t>(8 + 4 * i);
+        // A texture that is gone is refused by the manager's checks like any other bad request.
+        const AsyncGPUReadbackRequest request =
+            manager != nullptr ? manager->RequestTexture(texture, region[0], region[1], region[2], region[3], region[4],
+                                                         region[5], region[6], r.Get<uint32_t>(36))
+                               : AsyncGPUReadbackRequest();
+        AttachReadbackCallback(request, r, 40);
+        return true;
+    }
     case kRenderCommandIncrementUpdateCount:
     {
         const RenderTargetRef ref = r.Get<RenderTargetRef>(0);
@@ -866,8 +997,8 @@ bool CommandExecutor::Run(uint32_t kind, const CommandReader& r)
         return true;
     }
     default:
-        // Kinds whose device work this platform does not run yet (compute, plug-ins, procedural and
-        // instanced draws, copies, blits, readbacks): said once, then skipped.
+        // Every kind the stream holds has its case above; one added to the stream before the walk
+        // knows it is said once, then skipped.
         LogOnce(kLogModeWarning, "RenderingCommandBuffer: command %s is not executed on this device (in %s)",
                 GetRenderCommandName(kind), m_Buffer.GetName().c_str());
         return true;

@@ -40,8 +40,11 @@ TEST(AsymmetricFenceTest, AStoreIsSeenBySomeSideEveryRound)
         std::vector<int>& saw = frequent ? frequentSaw : rareSaw;
         for (int round = 1; round <= kRounds; ++round)
         {
+            // Backing off to the scheduler now and then: with fewer cores than the test's three
+            // threads, a pure spin holds the core the thread it waits for needs.
+            SpinWait wait;
             while (__atomic_load_n(&go, __ATOMIC_ACQUIRE) != round)
-                SpinWait::CpuRelax();
+                wait.Spin();
             saw[round] = StoreFenceLoad(own, other, round, frequent);
             __atomic_fetch_add(&done, 1, __ATOMIC_ACQ_REL);
         }
@@ -51,8 +54,9 @@ TEST(AsymmetricFenceTest, AStoreIsSeenBySomeSideEveryRound)
     for (int round = 1; round <= kRounds; ++round)
     {
         __atomic_store_n(&go, round, __ATOMIC_RELEASE);
+        SpinWait wait;
         while (__atomic_load_n(&done, __ATOMIC_ACQUIRE) != 2 * round)
-            SpinWait::CpuRelax();
+            wait.Spin();
     }
     frequent.join();
     rare.join();

@@ -1,17 +1,23 @@
 // What the forward loop draws with the lights of each object: the main light in the base pass,
 // one scissored additive draw per extra pixel light, and the per-object fade state.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LODFadeState.h"
+#include "Runtime/Camera/RenderLoops/ReflectionProbeState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/ReflectionProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -367,7 +373,8 @@ TEST_F(ForwardShadowReceiversTest, ASecondShadowedDirectionalLightsReceiversGoTo
     EXPECT_FLOAT_EQ(-6.5f, loop.additionalShadows[0].receiverMin.z);
 
     // No shadow map can be made: the main light is dropped and every light draws unshadowed.
-    StartForwardShadowJobs(loop);
+    CullResults results;
+    StartForwardShadowJobs(loop, results);
     EXPECT_EQ(nullptr, loop.mainShadowedLight);
     EXPECT_FLOAT_EQ(2.49f, loop.additionalShadows[0].receiverMin.x) << "receiver bounds padded";
     EXPECT_EQ(nullptr, FindForwardShadow(loop, &m_Shared->activeLightArray[1]));
@@ -409,5 +416,164 @@ TEST_F(ForwardShadowReceiversTest, ALocalLightBeyondTheShadowDistanceGetsNoRecor
     dynamic_array<ForwardShadowedLight> records(kMemTempAlloc);
     AddShadowReceiver(bounds, m_Shared->activeLightArray[1], worldToCamera, records, 0.0f);
     EXPECT_EQ(1u, records.size());
+}
+} // namespace
+
+namespace
+{
+// The seven vectors the shader reads for a probe.
+void ForwardProbeTestConstants(const SphericalHarmonicsL2& sh, Vector4f out[7])
+{
+    sh.GetShaderConstants(out);
+}
+
+// The render settings' ambient probe lights the base pass of an object without light probes.
+TEST_F(ForwardLightingLoopTest, TheRenderSettingsAmbientProbeReachesTheBasePass)
+{
+    TestManagerSlot<RenderSettings> slot{ManagerContext::kRenderSettings};
+    RenderSettings& settings = slot.Install();
+    SphericalHarmonicsL2 ambient;
+    ambient.SetZero();
+    ambient.AddAmbient(ColorRGBAf(0.2f, 0.3f, 0.4f, 1));
+    ambient.AddDirectionalLight(Vector3f(0, 1, 0), ColorRGBAf(0.5f, 0.1f, 0.1f, 1));
+    settings.SetAmbientMode(RenderSettings::kAmbientCustom);
+    settings.SetAmbientProbe(ambient);
+    settings.UpdateAmbientProbe();
+    Vector4f expected[7];
+    ForwardProbeTestConstants(settings.GetAmbientProbeInUse(), expected);
+    ASSERT_NE(0.0f, expected[0].w);
+
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    const uint32_t node = AddNode({MakeMaterial(shader, 1)}, Vector3f(0, 0, -4));
+    Node(node).rendererData.rendererFlags |= 1u << 15; // blends light probes
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    FinishLights(true);
+    DrawOpaque();
+    ASSERT_EQ(1u, m_Drawn.size());
+    EXPECT_FLOAT_EQ(expected[0].x, m_Drawn[0].shAr.x);
+    EXPECT_FLOAT_EQ(expected[0].w, m_Drawn[0].shAr.w);
+}
+
+// With probe data in the context, an object that blends light probes adds the coefficients its
+// node carries to the ambient-free start; one that uses no probes keeps the ambient probe.
+TEST_F(ForwardLightingLoopTest, AnObjectLitByLightProbesTakesItsNodesCoefficients)
+{
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    const uint32_t probed = AddNode({material}, Vector3f(0, 0, -4));
+    const uint32_t plain = AddNode({material}, Vector3f(1, 0, -4));
+    SphericalHarmonicsL2 nodeProbes;
+    nodeProbes.SetZero();
+    nodeProbes.AddAmbient(ColorRGBAf(0.6f, 0.2f, 0.1f, 1));
+    Node(probed).rendererData.rendererFlags |= 1u << 15;
+    Node(probed).lightProbe.hasCoefficients = 1;
+    std::memcpy(Node(probed).lightProbe.coefficients, nodeProbes.sh, sizeof(nodeProbes.sh));
+    // A node with coefficients but no probe usage ignores them.
+    Node(plain).lightProbe.hasCoefficients = 1;
+    std::memcpy(Node(plain).lightProbe.coefficients, nodeProbes.sh, sizeof(nodeProbes.sh));
+    FinishLights(false);
+    BuildRenderLoopItems(*m_Context, nullptr, 0);
+
+    ForwardShaderRenderLoop loop(*m_Context);
+    loop.items.assign(m_Context->opaqueItems.begin(), m_Context->opaqueItems.end());
+    loop.probeContext.ambientProbe.SetZero();
+    loop.probeContext.ambientProbe.AddAmbient(ColorRGBAf(0.1f, 0.1f, 0.1f, 1));
+    loop.probeContext.availability = 3;
+    BuildForwardPassEntries(loop);
+    Vector4f fromNode[7], fromAmbient[7];
+    ForwardProbeTestConstants(nodeProbes, fromNode);
+    ForwardProbeTestConstants(loop.probeContext.ambientProbe, fromAmbient);
+    ASSERT_EQ(2u, loop.items.size());
+    for (uint32_t i = 0; i < loop.items.size(); ++i)
+    {
+        const ForwardLightsBlock& block =
+            *reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + loop.lightSetups[i].blockOffset);
+        const bool isProbed = loop.items[i].nodeIndex == probed;
+        EXPECT_EQ(isProbed ? 4 : 1, block.probeMode) << i;
+        EXPECT_FLOAT_EQ(isProbed ? fromNode[0].w : fromAmbient[0].w, block.shConstants[0].w) << i;
+        EXPECT_FLOAT_EQ(isProbed ? fromNode[1].w : fromAmbient[1].w, block.shConstants[1].w) << i;
+    }
+}
+
+// Every draw carries its reflection probes; without probes near it, the sky's: the manager's
+// default cube, blended fully.
+TEST_F(ForwardLightingLoopTest, DrawsWithoutNearbyProbesSampleTheSkyReflection)
+{
+    const bool madeProbes = GetReflectionProbes() == nullptr;
+    if (madeProbes)
+        ReflectionProbes::Initialize();
+    Cubemap* sky = CreateObjectFromCode<Cubemap>(kMemTexture);
+    ASSERT_TRUE(sky->InitTexture(4, 4, kFormatRGBA8_UNorm, 0, 1));
+    sky->UpdateImageData();
+    GetReflectionProbes()->SetDefaultTexture(sky->GetInstanceID(), 1.0f);
+
+    Shader* shader = MakeShader({{"ForwardBase"}});
+    AddNode({MakeMaterial(shader, 1)}, Vector3f(0, 0, -4));
+    AddLight(kLightDirectional, kLightRenderAuto, ColorRGBAf(1, 1, 1, 1), Rectf(0, 0, 1, 1));
+    FinishLights(true);
+    DrawOpaque();
+    ASSERT_EQ(1u, m_Drawn.size());
+    EXPECT_EQ(uint32_t(sky->GetTextureID()), m_Drawn[0].specCube0);
+    EXPECT_FLOAT_EQ(1.0f, m_Drawn[0].specCube0Blend);
+
+    GetReflectionProbes()->SetDefaultTexture(0, 1.0f);
+    DestroySingleObject(sky);
+    if (madeProbes)
+        ReflectionProbes::Cleanup();
+}
+
+// The probe state writes a pair once: both cubes with their dimension, the first probe's weight in
+// its box minimum's w, every other corner's w 1; an equal pair writes nothing.
+TEST_F(ForwardLightingLoopTest, TheReflectionProbeStateWritesAPairOnlyWhenItChanges)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderValues& values = device.GetBuiltinParamValues();
+    ReflectionProbeState state;
+    state.Init(device, nullptr);
+    ReflectionProbeBlendInfo pair;
+    pair.probes[0].center = Vector3f(1, 2, 3);
+    pair.probes[0].extents = Vector3f(1, 1, 1);
+    pair.probes[0].textureID = 71;
+    pair.probes[0].decodeValues = Vector4f(2, 1, 0, 0);
+    pair.probes[0].position = Vector3f(1, 2, 3);
+    pair.probes[0].boxProjection = 1.0f;
+    pair.probes[1].center = Vector3f(0, 0, 0);
+    pair.probes[1].extents = Vector3f(5, 5, 5);
+    pair.probes[1].textureID = 72;
+    pair.blend = 0.75f;
+    EXPECT_TRUE(state.Set(pair));
+
+    auto vector = [&](const char* name) {
+        int32_t index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, &index)) << name;
+        return Vector4f(values.vectors[index][0], values.vectors[index][1], values.vectors[index][2],
+                        values.vectors[index][3]);
+    };
+    auto texture = [&](const char* name, int column) {
+        int32_t index = -1;
+        EXPECT_TRUE(FindBuiltinTexture(name, &index)) << name;
+        return values.textures[index][column];
+    };
+    const Vector4f min0 = vector("tevra_SpecCube0_BoxMin");
+    EXPECT_FLOAT_EQ(0.0f, min0.x);
+    EXPECT_FLOAT_EQ(2.0f, min0.z);
+    EXPECT_FLOAT_EQ(0.75f, min0.w);
+    EXPECT_FLOAT_EQ(4.0f, vector("tevra_SpecCube0_BoxMax").z);
+    EXPECT_FLOAT_EQ(1.0f, vector("tevra_SpecCube0_BoxMax").w);
+    EXPECT_FLOAT_EQ(-5.0f, vector("tevra_SpecCube1_BoxMin").x);
+    EXPECT_FLOAT_EQ(1.0f, vector("tevra_SpecCube1_BoxMin").w);
+    EXPECT_FLOAT_EQ(2.0f, vector("tevra_SpecCube0_HDR").x);
+    EXPECT_FLOAT_EQ(1.0f, vector("tevra_SpecCube0_ProbePosition").w) << "box projected";
+    EXPECT_FLOAT_EQ(0.0f, vector("tevra_SpecCube1_ProbePosition").w);
+    EXPECT_EQ(71u, texture("tevra_SpecCube0", 0));
+    EXPECT_EQ(72u, texture("tevra_SpecCube1", 0));
+    EXPECT_EQ(uint64_t(kTexDimCube), texture("tevra_SpecCube0", 1));
+
+    values.dirty = false;
+    EXPECT_FALSE(state.Set(pair));
+    EXPECT_FALSE(values.dirty) << "an equal pair writes nothing";
+    pair.blend = 0.5f;
+    EXPECT_TRUE(state.Set(pair));
+    EXPECT_FLOAT_EQ(0.5f, vector("tevra_SpecCube0_BoxMin").w);
 }
 } // namespace

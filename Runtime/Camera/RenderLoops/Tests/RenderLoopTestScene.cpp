@@ -31,7 +31,15 @@ RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
         const auto& value = device.GetBuiltinParamValues().vectors[slot];
         draw.lightColor = Vector4f(value[0], value[1], value[2], value[3]);
     }
-    draw.dynamicLightmap = device.GetBuiltinParamValues().textures[15][0];
+    const BuiltinShaderValues& values = device.GetBuiltinParamValues();
+    draw.dynamicLightmap = uint32_t(values.textures[15][0]);
+    if (FindBuiltinVectorParam("tevra_SHAr", &slot))
+        draw.shAr = Vector4f(values.vectors[slot][0], values.vectors[slot][1], values.vectors[slot][2],
+                             values.vectors[slot][3]);
+    if (FindBuiltinVectorParam("tevra_SpecCube0_BoxMin", &slot))
+        draw.specCube0Blend = values.vectors[slot][3];
+    if (FindBuiltinTexture("tevra_SpecCube0", &slot))
+        draw.specCube0 = uint32_t(values.textures[slot][0]);
     return draw;
 }
 

@@ -34,6 +34,11 @@ struct RenderLoopTestDraw
     Vector4f lightColor{0, 0, 0, 0};
     // The built-in real-time lightmap texture ("tevra_DynamicLightmap") when the draw was made.
     uint32_t dynamicLightmap = 0;
+    // "tevra_SHAr", and the first reflection probe's cube ("tevra_SpecCube0") and blend weight
+    // ("tevra_SpecCube0_BoxMin".w) when the draw was made.
+    Vector4f shAr{0, 0, 0, 0};
+    uint32_t specCube0 = 0;
+    float specCube0Blend = 0.0f;
 };
 
 class RenderLoopTestScene : public ShaderTestEngine

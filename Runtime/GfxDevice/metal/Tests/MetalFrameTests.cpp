@@ -147,8 +147,8 @@ TEST_F(MetalFrameTest, WithSplittingTwoTargetChangesGiveThreeCommandBuffersTheLa
     m_Device->BeginFrame();
     const uint32_t before = queue->commandBufferCount();
     m_Shell.device->setJournalEnabled(true);
-    RenderSurfaceBase offscreen = {};
-    offscreen.colorSurface = 1;
+    // A record of the device's own size (the device reads its fields past the base).
+    RenderSurfaceBase& offscreen = *m_Device->AllocRenderSurface(true);
     offscreen.width = offscreen.height = 16;
     GfxRenderTargetSetup toOffscreen;
     toOffscreen.color[0] = &offscreen;
@@ -171,6 +171,7 @@ TEST_F(MetalFrameTest, WithSplittingTwoTargetChangesGiveThreeCommandBuffersTheLa
     EXPECT_EQ(JournalCount(journal, "addCompletedHandler:"), 1u);
     const size_t secondCommit = JournalIndex(journal, "commit", JournalIndex(journal, "commit") + 1);
     EXPECT_GT(JournalIndex(journal, "addCompletedHandler:"), secondCommit) << MTLFormatCalls(journal);
+    m_Device->DeallocRenderSurface(&offscreen);
 }
 
 TEST_F(MetalFrameTest, WithoutSplittingTargetChangesKeepOneCommandBuffer)
@@ -178,8 +179,7 @@ TEST_F(MetalFrameTest, WithoutSplittingTargetChangesKeepOneCommandBuffer)
     MTLCommandQueue* queue = m_Shell.queues[0];
     m_Device->BeginFrame();
     const uint32_t before = queue->commandBufferCount();
-    RenderSurfaceBase offscreen = {};
-    offscreen.colorSurface = 1;
+    RenderSurfaceBase& offscreen = *m_Device->AllocRenderSurface(true);
     GfxRenderTargetSetup toOffscreen;
     toOffscreen.color[0] = &offscreen;
     toOffscreen.colorCount = 1;
@@ -188,6 +188,7 @@ TEST_F(MetalFrameTest, WithoutSplittingTargetChangesKeepOneCommandBuffer)
     m_Device->BeforeDrawCall();
     m_Device->PresentFrame();
     EXPECT_EQ(queue->commandBufferCount() - before, 1u);
+    m_Device->DeallocRenderSurface(&offscreen);
 }
 
 TEST_F(MetalFrameTest, BackBufferIsClearedOnTheDrawableAtPresent)

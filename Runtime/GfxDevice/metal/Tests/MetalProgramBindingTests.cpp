@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -120,6 +121,9 @@ TEST_F(MetalProgramBindingTest, ProgramValuesReachTheirBufferAndGlobalsNever)
     }
     word(GpuProgramParameters::kSectionEnd);
     word(0); // no textures
+    word(GpuProgramParameters::kUAVListEnd);
+    word(0); // no samplers
+    word(0); // no buffers bound as constant buffers
 
     GpuProgramDummyMetal vertex;
     const GpuProgram* programs[kShaderTypeCount] = {&vertex};
@@ -170,5 +174,46 @@ TEST_F(MetalProgramBindingTest, ConstantBufferUpdatesWriteTheBufferOfTheirKey)
     m_Device->UpdateConstantBuffer(key, big, sizeof(big));
     EXPECT_TRUE(log.Contains("passes the end"));
     EXPECT_EQ(memcmp(Bindings().GetEntryBytes(entry), values, sizeof(values)), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalProgramBindingTest, DrawsWriteTheBuiltinMatricesTheProgramsRead)
+{
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("BindingPerDrawMatrices", 128, 1, nullptr);
+    params.AddMatrixParam("tevra_ObjectToWorld", 0, 0, kMetalValueFloat, 4, 4, cb, -1, 0, nullptr);
+    params.AddMatrixParam("tevra_MatrixV", 64, 0, kMetalValueFloat, 4, 4, cb, -1, 0, nullptr);
+    params.MakeReady();
+    ASSERT_GE(params.GetBuiltinMatrixParam(0).location, 0);
+    GpuProgramDummyMetal vertex;
+    const GpuProgram* programs[kShaderTypeCount] = {&vertex};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {&params};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->BeginFrame();
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    Matrix4x4f world = Matrix4x4f::identity;
+    world.Get(0, 3) = 7.0f;
+    Matrix4x4f view = Matrix4x4f::identity;
+    view.Get(1, 3) = -3.0f;
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    m_Device->BeforeDrawCall();
+    const int entry = Bindings().FindConstantBuffer(params.GetBuiltinMatrixParam(0).constantBufferKey);
+    ASSERT_GE(entry, 0);
+    float written[32];
+    memcpy(written, Bindings().GetEntryBytes(entry), sizeof(written));
+    EXPECT_EQ(written[12], 7.0f) << "the world matrix's translation (column-major)";
+    EXPECT_EQ(written[16 + 13], -3.0f) << "the view matrix's translation";
+
+    // The world changes at every draw.
+    world.Get(0, 3) = 9.0f;
+    m_Device->SetWorldMatrix(world);
+    m_Device->BeforeDrawCall();
+    memcpy(written, Bindings().GetEntryBytes(Bindings().FindConstantBuffer(params.GetBuiltinMatrixParam(0).constantBufferKey)),
+           sizeof(written));
+    EXPECT_EQ(written[12], 9.0f);
+    m_Device->PresentFrame();
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -6,6 +7,7 @@
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
+#include "Platform/Metal/MTLCommandQueue.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
@@ -97,7 +99,9 @@ protected:
         GfxBufferDesc desc;
         desc.size = 36;
         desc.stride = 12;
-        return m_Device->CreateBuffer(desc);
+        GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(buffer, nullptr, 0); // storage, no contents
+        return buffer;
     }
     static DrawBuffersRange TriangleRange()
     {
@@ -347,6 +351,227 @@ TEST_F(RenderPipelineCacheTest, StereoModesShapeTheBufferDraws)
     }
     m_Device->SetSinglePassStereo(kSinglePassStereoNone);
     m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+// The arguments of the last call of a message in the journal ("" when none).
+std::string DrawTestLastArguments(const std::vector<MTLCall>& journal, const char* selector)
+{
+    std::string found;
+    for (const MTLCall& call : journal)
+        if (call.selector == selector)
+            found = call.arguments;
+    return found;
+}
+
+TEST_F(RenderPipelineCacheTest, RangesDrawOneInstanceAtLeastAndMoveStreamsByTheirBaseVertex)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 32 * 16;
+    desc.stride = 32;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    DrawBuffersRange ranges[2] = {TriangleRange(), TriangleRange()};
+    ranges[0].instanceCount = 0;
+    ranges[1].baseVertex = 10;
+    ranges[1].instanceCount = 3;
+    const uint32_t strides[1] = {32};
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, strides, 1, ranges, 2, declaration);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    std::vector<std::string> draws;
+    std::vector<std::string> offsets;
+    for (const MTLCall& call : journal)
+    {
+        if (call.selector.rfind("drawPrimitives:", 0) == 0)
+            draws.push_back(call.arguments);
+        if (call.selector == "setVertexBuffer:offset:atIndex:" || call.selector == "setVertexBufferOffset:atIndex:")
+            offsets.push_back(call.selector + " " + call.arguments);
+    }
+    ASSERT_EQ(draws.size(), 2u) << MTLFormatCalls(journal);
+    // type, start, count, instances, base instance
+    EXPECT_EQ(draws[0], "3 0 3 1 0");
+    EXPECT_EQ(draws[1], "3 0 3 3 0");
+    ASSERT_EQ(offsets.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_NE(offsets[0].find(" 0 "), std::string::npos) << offsets[0];
+    EXPECT_EQ(offsets[1].rfind("setVertexBufferOffset:atIndex: 320 ", 0), 0u) << offsets[1];
+    EXPECT_EQ(m_Device->GetFrameStats().draws.drawCalls, 2u);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+
+TEST_F(RenderPipelineCacheTest, WindingFollowsMirroringProjectionAndFlip)
+{
+    struct Case
+    {
+        bool oddNegativeScale;
+        bool invertProjection;
+        bool invertFrontFace;
+        const char* winding;
+    } cases[] = {
+        {false, false, false, "0"}, {true, true, false, "0"}, {true, false, false, "1"},
+        {false, true, false, "1"},  {false, false, true, "1"}, {true, true, true, "1"},
+    };
+    GfxRasterState rasterDesc;
+    const DeviceRasterState* raster = m_Device->CreateRasterState(rasterDesc);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetRasterState(raster);
+    m_Shell.device->setJournalEnabled(true);
+    for (const Case& c : cases)
+    {
+        m_Shell.device->clearJournal();
+        m_Device->SetBackfaceMode(c.oddNegativeScale);
+        m_Device->SetInvertProjectionMatrix(c.invertProjection);
+        m_Device->SetUserBackfaceMode(c.invertFrontFace);
+        m_Device->BeforeDrawCall();
+        EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setFrontFacingWinding:"), c.winding)
+            << c.oddNegativeScale << c.invertProjection << c.invertFrontFace;
+    }
+    m_Device->SetBackfaceMode(false);
+    m_Device->SetInvertProjectionMatrix(false);
+    m_Device->SetUserBackfaceMode(false);
+
+    // A forced cull mode wins until it is -1 again; nothing changed sends nothing.
+    m_Shell.device->clearJournal();
+    m_Device->SetForceCullMode(0);
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "0");
+    m_Device->SetForceCullMode(-1);
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "2");
+    m_Shell.device->clearJournal();
+    m_Device->BeforeDrawCall();
+    EXPECT_EQ(DrawTestLastArguments(m_Shell.device->journal(), "setCullMode:"), "");
+    m_Device->PresentFrame();
+}
+
+TEST_F(RenderPipelineCacheTest, TargetsWithoutDepthGetTheStencilReferenceOnly)
+{
+    GfxDepthState depthDesc;
+    GfxStencilState stencilDesc;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetDepthState(m_Device->CreateDepthState(depthDesc));
+    m_Device->SetStencilState(m_Device->CreateStencilState(stencilDesc), 5);
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->BeforeDrawCall();
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    EXPECT_EQ(DrawTestLastArguments(journal, "setDepthStencilState:"), "") << MTLFormatCalls(journal);
+    EXPECT_EQ(DrawTestLastArguments(journal, "setStencilReferenceValue:"), "5") << MTLFormatCalls(journal);
+    m_Device->PresentFrame();
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, IndirectDrawsTakeTheirArgumentsFromTheBufferOrTheCpu)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* arguments = m_Device->CreateBuffer(desc);
+    const uint32_t values[4] = {6, 2, 3, 0}; // vertex count, instances, first vertex
+    m_Device->UpdateBuffer(arguments, values, 0);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+
+    for (bool gpuArguments : {true, false})
+    {
+        GetGraphicsCaps().metalCaps.hasIndirectArguments = gpuArguments;
+        m_Shell.device->clearJournal();
+        m_Device->DrawBuffersIndirect(nullptr, 0, &vertices, nullptr, 1, declaration, arguments->GetComputeBufferID(), 0);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        if (gpuArguments)
+            EXPECT_NE(DrawTestLastArguments(journal, "drawPrimitives:indirectBuffer:indirectBufferOffset:"), "")
+                << MTLFormatCalls(journal);
+        else
+            EXPECT_EQ(DrawTestLastArguments(journal, "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:"),
+                      "3 3 6 2 0")
+                << MTLFormatCalls(journal);
+    }
+    // An ID of no registered buffer draws nothing; null geometry draws its count.
+    m_Shell.device->clearJournal();
+    m_Device->DrawBuffersIndirect(nullptr, 0, &vertices, nullptr, 1, declaration, 0x7FFFFFF0u, 0);
+    m_Device->DrawNullGeometry(kPrimitiveTriangles, 9, 0);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    size_t draws = 0;
+    for (const MTLCall& call : journal)
+        draws += call.selector.rfind("drawPrimitives", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(draws, 1u) << MTLFormatCalls(journal);
+    EXPECT_EQ(DrawTestLastArguments(journal, "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:"),
+              "3 0 9 1 0");
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(arguments);
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPatchDraw)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 12 * 6;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    DrawBuffersRange range = TriangleRange();
+    range.vertexCount = 6; // two patches
+
+    std::vector<int> completed;
+    std::mutex completedMutex;
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Shell.device->setJournalEnabled(true);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        MTLComputeCommandEncoder* compute = m_Device->GetCommandContext().GetOpenComputeEncoder();
+        MTLRenderCommandEncoder* render = m_Device->GetCommandContext().GetRenderEncoder();
+        ASSERT_NE(compute, nullptr);
+        ASSERT_NE(render, nullptr);
+        EXPECT_NE(compute->commandBuffer(), render->commandBuffer()) << "the pre-pass is on the compute buffer";
+        EXPECT_EQ(compute->calls().count("dispatchThreadgroups:threadsPerThreadgroup:"), 1u);
+        EXPECT_EQ(render->calls().count(
+                      "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:"),
+                  1u);
+        for (MTLCommandBuffer* buffer : {compute->commandBuffer(), render->commandBuffer()})
+        {
+            const int which = buffer == compute->commandBuffer() ? 0 : 1;
+            buffer->addCompletedHandler([&completed, &completedMutex, which](MTLCommandBuffer*) {
+                std::lock_guard<std::mutex> lock(completedMutex);
+                completed.push_back(which);
+            });
+        }
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    ASSERT_EQ(completed.size(), 2u);
+    EXPECT_EQ(completed[0], 0) << "the compute buffer completes first";
+    const std::string patches =
+        DrawTestLastArguments(m_Shell.device->journal(),
+                              "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
+    EXPECT_EQ(patches.rfind("3 0 2 ", 0), 0u) << patches;
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
@@ -1448,5 +1449,64 @@ TEST(GfxDeviceClientTest, CreationInTheClientModes)
         EXPECT_FALSE(IsRealGfxDevice()) << c.mode;
     }
     SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+} // namespace
+
+namespace
+{
+// A pass of a colour and a depth attachment and two sub-passes, the second reading the first's colour.
+RenderPassSetup ClientTestRenderPass(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderPassSetup setup;
+    RenderPassSetup::Attachment attachment = {};
+    attachment.surface = color;
+    attachment.loadAction = kLoadActionClear;
+    setup.attachments.push_back(attachment);
+    attachment.surface = depth;
+    setup.attachments.push_back(attachment);
+    setup.depthAttachment = 1;
+    RenderPassSetup::SubPass first = {};
+    first.colorCount = 1;
+    first.colors[0] = 0;
+    RenderPassSetup::SubPass second = first;
+    second.inputCount = 1;
+    second.inputs[0] = 0;
+    setup.subPasses.push_back(first);
+    setup.subPasses.push_back(second);
+    return setup;
+}
+
+TEST(GfxDeviceClientTest, NativeRenderPassesReachTheRealDeviceAsPasses)
+{
+    const bool saved = GetGraphicsCaps().hasNativeRenderPass;
+    for (bool native : {true, false})
+        for (int mode : {1, 2})
+        {
+            GetGraphicsCaps().hasNativeRenderPass = native;
+            DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+            GfxDevice& device = *setup.device;
+            RenderSurfaceBase* color = MakeColorSurface(device, 16, 16);
+            RenderSurfaceBase* depth = MakeDepthSurface(device, 16, 16);
+            device.BeginRenderPass(ClientTestRenderPass(color, depth));
+            device.NextSubPass();
+            device.EndRenderPass();
+            setup.Finish();
+            EXPECT_EQ(native ? 1u : 0u, setup.real->CountCalls("BeginRenderPassImpl")) << mode;
+            // The first sub-pass begins with the pass, the second with NextSubPass.
+            EXPECT_EQ(native ? 2u : 0u, setup.real->CountCalls("NextSubPassImpl")) << mode;
+            EXPECT_EQ(native ? 1u : 0u, setup.real->CountCalls("EndRenderPassImpl")) << mode;
+            if (native)
+            {
+                // The real device met its own records of the attachments.
+                const GfxRenderTargetSetup& bound = setup.real->GetActiveRenderTargetSetup();
+                EXPECT_EQ(RealSurfaceOf(color), bound.color[0]) << mode;
+                EXPECT_EQ(RealSurfaceOf(depth), bound.depth) << mode;
+            }
+            device.SetRenderTargets(Targets({nullptr}, nullptr));
+            device.DestroyRenderSurface(color);
+            device.DestroyRenderSurface(depth);
+            setup.Finish();
+        }
+    GetGraphicsCaps().hasNativeRenderPass = saved;
 }
 } // namespace

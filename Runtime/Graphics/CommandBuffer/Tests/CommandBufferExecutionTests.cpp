@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/Graphics/AsyncGPUReadbackManager.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/PluginCustomBlit.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
@@ -14,18 +19,23 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/NullDevicePassShader.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -38,6 +48,17 @@ int CommandBufferPluginEventWithData(int eventID, void* data)
 {
     s_CommandBufferPluginEvents.push_back(eventID + *static_cast<int*>(data));
     return 0;
+}
+
+std::vector<uint32_t> s_CommandBufferPluginBlits;
+void CommandBufferPluginBlit(const PluginCustomBlitParams& parameters)
+{
+    s_CommandBufferPluginBlits.push_back(parameters.command);
+}
+std::vector<AsyncGPUReadbackRequest> s_CommandBufferReadbacks;
+void CommandBufferReadbackDone(const AsyncGPUReadbackRequest& request)
+{
+    s_CommandBufferReadbacks.push_back(request);
 }
 
 class CommandBufferExecutionTest : public testing::Test
@@ -271,9 +292,9 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     const int32_t to = m_Buffer->AddTexture(destination->GetInstanceID());
     const int countBefore = destination->GetUpdateCount();
     m_Buffer->CopyTexture(RenderingCommandBuffer::ListedTarget(from), RenderingCommandBuffer::ListedTarget(to));
-    // A kind this device does not run (a texture conversion) is stepped over by its size.
-    const uint8_t conversion[16] = {};
-    m_Buffer->AppendRecord(kRenderCommandConvertTexture, conversion, sizeof(conversion));
+    // A plug-in's texture update without a callback is stepped over by its size.
+    const uint8_t update[24] = {};
+    m_Buffer->AppendRecord(kRenderCommandIssuePluginTextureUpdate, update, sizeof(update));
     RenderTexture* mipped = CreateObjectFromCode<RenderTexture>();
     m_Made.push_back(mipped);
     mipped->SetWidth(16);
@@ -288,7 +309,116 @@ TEST_F(CommandBufferExecutionTest, CopiesAndMipsReachTheDeviceAndOtherKindsAreSk
     EXPECT_EQ(destination->GetUpdateCount(), countBefore + 1);
     EXPECT_EQ(m_Device->CountCalls("GenerateMips"), 1u);
     EXPECT_EQ(m_Device->GetViewport(), Rectf(0, 0, 6, 6)) << "the walk went on past the skipped record";
-    EXPECT_TRUE(m_Log.Contains("command ConvertTexture is not executed on this device (in Effects)"));
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomTextureUpdate"), 0u);
+    EXPECT_FALSE(m_Log.Contains("is not executed")) << m_Log.Text();
+}
+
+// Blits: a whole copy between two targets of one size and format is the device's copy; a scaled
+// one, or one into a target of another size, draws the copy shader's quad; one with a material
+// draws the pass it names, or every pass for -1; each raises the destination's update count. A
+// material that is gone draws nothing, and a destination that cannot be resolved stops the blit.
+TEST_F(CommandBufferExecutionTest, BlitsCopyDrawTheCopyQuadOrTheMaterialsPasses)
+{
+    TestManagerSlot<ScriptMapper> mapper(ManagerContext::kScriptMapper);
+    mapper.Install();
+    std::vector<Object*> made;
+    const auto makeShader = [&](const char* name, int passes)
+    {
+        Shader* shader = CreateObjectFromCode<Shader>();
+        shader->SetName(name);
+        shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader(name, passes, 'B'));
+        mapper.Get()->AddShader(shader);
+        made.push_back(shader);
+        return shader;
+    };
+    makeShader("Hidden/BlitCopy", 1);
+    GetGraphicsCaps().copyTextureSupport = 31;
+    Material* twoPasses = Material::CreateMaterial(makeShader("Test/TwoPasses", 2), 0);
+    made.push_back(twoPasses);
+    RenderTexture* source = MakeTarget(16);
+    RenderTexture* same = MakeTarget(16);
+    RenderTexture* smaller = MakeTarget(8);
+    // Clearing the buffer empties its lists too: the source is listed again for each blit.
+    const auto from = [&] { return RenderingCommandBuffer::ListedTarget(m_Buffer->AddTexture(source->GetInstanceID())); };
+    const auto into = [&](RenderTexture* texture)
+    { return RenderingCommandBuffer::ListedTarget(m_Buffer->AddRenderTexture(texture->GetInstanceID())); };
+    const float half[2] = {0.5f, 0.5f};
+    const float quarter[2] = {0.25f, 0.25f};
+    struct BlitCase
+    {
+        const char* what;
+        RenderTexture* destination;
+        int32_t material;
+        int pass;
+        const float* scale;
+        const float* offset;
+        size_t copies, draws;
+    } cases[] = {
+        {"a whole copy", same, 0, -1, nullptr, nullptr, 1, 0},
+        {"a copy into another size", smaller, 0, -1, nullptr, nullptr, 0, 1},
+        {"a scaled copy", same, 0, -1, half, quarter, 0, 1},
+        {"every pass of the material", same, twoPasses->GetInstanceID(), -1, nullptr, nullptr, 0, 2},
+        {"the material's second pass", same, twoPasses->GetInstanceID(), 1, nullptr, nullptr, 0, 1},
+    };
+    for (const BlitCase& test : cases)
+    {
+        m_Buffer->Clear();
+        const int updates = test.destination->GetUpdateCount();
+        const size_t copies = m_Device->CountCalls("CopyTexture"), draws = m_Device->GetDraws().size();
+        m_Buffer->Blit(from(), into(test.destination), test.material, test.pass, test.scale, test.offset);
+        ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+        EXPECT_EQ(m_Device->CountCalls("CopyTexture") - copies, test.copies) << test.what;
+        EXPECT_EQ(m_Device->GetDraws().size() - draws, test.draws) << test.what;
+        EXPECT_EQ(test.destination->GetUpdateCount(), updates + 1) << test.what;
+    }
+    EXPECT_EQ(RenderTexture::GetActive(0), nullptr) << "the targets are put back after the buffer";
+
+    // A gone material, and a temporary destination that was never made.
+    const int32_t goneID = twoPasses->GetInstanceID();
+    DestroySingleObject(twoPasses);
+    made.erase(std::find(made.begin(), made.end(), twoPasses));
+    m_Buffer->Clear();
+    m_Buffer->Blit(from(), into(same), goneID, -1);
+    m_Buffer->Blit(from(), RenderingCommandBuffer::TemporaryTarget(77));
+    const size_t draws = m_Device->GetDraws().size(), copies = m_Device->CountCalls("CopyTexture");
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetDraws().size(), draws);
+    EXPECT_EQ(m_Device->CountCalls("CopyTexture"), copies);
+    EXPECT_TRUE(m_Log.Contains("temporary render texture")) << m_Log.Text();
+    m_Buffer->Clear();
+    for (Object* object : made)
+        DestroySingleObject(object);
+    mapper.Remove();
+}
+
+// A texture conversion of listed textures draws the source into a temporary of the pool through
+// the conversion material, then copies it into the destination element.
+TEST_F(CommandBufferExecutionTest, AConversionOfListedTexturesDrawsThroughTheConversionBlit)
+{
+    TestManagerSlot<ScriptMapper> mapper(ManagerContext::kScriptMapper);
+    mapper.Install();
+    Shader* shader = CreateObjectFromCode<Shader>();
+    shader->SetName("Hidden/ConvertTexture");
+    shader->SetRuntimeShader(MakeNullDevicePassRuntimeShader("Hidden/ConvertTexture", 1, 'B'));
+    mapper.Get()->AddShader(shader);
+    GetGraphicsCaps().copyTextureSupport = 31;
+    Texture2D* source = CreateObjectFromCode<Texture2D>(kMemTexture);
+    Texture2D* destination = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(source->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    ASSERT_TRUE(destination->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    m_Buffer->ConvertTexture(source->GetInstanceID(), 0, destination->GetInstanceID(), 0);
+    // Unlisted indices convert nothing.
+    const int32_t unlisted[4] = {7, 0, 9, 0};
+    m_Buffer->AppendRecord(kRenderCommandConvertTexture, unlisted, sizeof(unlisted));
+    const size_t draws = m_Device->GetDraws().size();
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->GetDraws().size() - draws, 1u) << m_Log.Text();
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeTextureCount(), 1) << "the temporary is back in the pool";
+    m_Buffer->Clear();
+    DestroySingleObject(source);
+    DestroySingleObject(destination);
+    DestroySingleObject(shader);
+    mapper.Remove();
 }
 
 TEST_F(CommandBufferExecutionTest, ViewMatricesMoveTheBillboardCameraAndComeBack)
@@ -482,6 +612,61 @@ TEST_F(CommandBufferExecutionTest, PluginEventsRunTheirCallbacksInOrder)
     EXPECT_EQ(s_CommandBufferPluginEvents, (std::vector<int>{3, 104, 5}));
 }
 
+// A plug-in's blit reaches the device with the source's texture ID and the destination's colour
+// surface (its depth surface for a depth render texture); a texture update with its texture and
+// data. Neither device here carries them out, which each reports.
+TEST_F(CommandBufferExecutionTest, PluginBlitsAndTextureUpdatesReachTheDevice)
+{
+    RenderTexture* source = MakeTarget(16);
+    RenderTexture* colour = MakeTarget(16);
+    RenderTexture* depth = CreateObjectFromCode<RenderTexture>();
+    m_Made.push_back(depth);
+    depth->SetWidth(16);
+    depth->SetHeight(16);
+    depth->SetColorFormat(kFormatDepthAuto);
+    ASSERT_TRUE(depth->Create());
+    const auto byID = [](RenderTexture* texture)
+    {
+        RenderingCommandBuffer::PluginTargetRef ref;
+        ref.renderTextureID = texture->GetInstanceID();
+        return ref;
+    };
+    m_Buffer->IssuePluginCustomBlit(&CommandBufferPluginBlit, 7, byID(source), byID(colour), 11, 3);
+    m_Buffer->IssuePluginCustomBlit(&CommandBufferPluginBlit, 8, byID(source), byID(depth), 0, 0);
+    m_Buffer->IssuePluginTextureUpdate(&CommandBufferPluginEvent, source->GetTextureID(), 99, true);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomBlit"), 2u);
+    EXPECT_EQ(m_Device->CountCalls("IssuePluginCustomTextureUpdate"), 1u);
+    // The device heard what a direct call with the expected words makes it hear.
+    std::vector<uint64_t> heard;
+    for (const NullGfxDevice::CallRecord& call : m_Device->GetCalls())
+        if (std::string(call.name) == "IssuePluginCustomBlit")
+            heard.push_back(call.digest);
+    PluginCustomBlitParams toColour;
+    toColour.command = 7;
+    toColour.sourceTexture = source->GetTextureID();
+    toColour.destination = colour->GetColorSurface();
+    toColour.commandParam = 11;
+    toColour.commandFlags = 3;
+    PluginCustomBlitParams toDepth;
+    toDepth.command = 8;
+    toDepth.sourceTexture = source->GetTextureID();
+    toDepth.destination = depth->GetDepthSurface();
+    m_Device->IssuePluginCustomBlit(&CommandBufferPluginBlit, toColour);
+    m_Device->IssuePluginCustomBlit(&CommandBufferPluginBlit, toDepth);
+    std::vector<uint64_t> expected;
+    for (const NullGfxDevice::CallRecord& call : m_Device->GetCalls())
+        if (std::string(call.name) == "IssuePluginCustomBlit")
+            expected.push_back(call.digest);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(heard[0], expected[2]) << "the colour surface";
+    EXPECT_EQ(heard[1], expected[3]) << "the depth surface of a depth render texture";
+    EXPECT_NE(expected[2], expected[3]);
+    ASSERT_EQ(s_CommandBufferPluginBlits.size(), 0u) << "no device here runs the plug-in's blit";
+    EXPECT_TRUE(m_Log.Contains("IssuePluginCustomBlit is not supported by this GfxDevice")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("IssuePluginCustomTextureUpdate is not supported by this GfxDevice")) << m_Log.Text();
+}
+
 TEST_F(CommandBufferExecutionTest, InstancedMeshDrawsNeedAnInstancingMaterial)
 {
     Mesh* mesh = CreateObjectFromCode<Mesh>();
@@ -604,5 +789,36 @@ TEST_F(CommandBufferExecutionTest, EventsRunTheirMatchingBuffersInsideAProfileEv
     RenderEventsContext lights(kMemRenderer, kLightEventCount);
     EXPECT_EQ(lights.GetEventCount(), 6);
     EXPECT_TRUE(lights.GetCommandBuffers(kCameraEventAfterForwardOpaque).empty());
+}
+// Readbacks: a request that is made gets the native callback, called when the manager finishes it
+// (at once for one already finished); one refused (no buffer, a destroyed texture) calls the
+// callback at once with a failed request.
+TEST_F(CommandBufferExecutionTest, ReadbacksCallTheirCallbackWhenFinishedOrAtOnceWhenRefused)
+{
+    ASSERT_NE(GetAsyncGPUReadbackManagerPtr(), nullptr);
+    s_CommandBufferReadbacks.clear();
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));
+    Texture2D* gone = CreateObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(gone->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));
+    const uint32_t region[7] = {0, 0, 4, 0, 4, 0, 1}; // mip, x, width, y, height, z, depth
+    const uint32_t rgba8 = uint32_t(GetGraphicsFormat(kTexFormatRGBA32, false));
+    m_Buffer->RequestAsyncReadback(texture->GetInstanceID(), region, rgba8, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    m_Buffer->RequestAsyncReadback(nullptr, 16, 0, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    m_Buffer->RequestAsyncReadback(gone->GetInstanceID(), region, rgba8, SCRIPTING_NULL, &CommandBufferReadbackDone);
+    DestroySingleObject(gone);
+    ExecuteCommandBuffer(*m_Buffer, m_Context, 0, RenderingCommandBuffer::kGraphicsQueue);
+    // The null device refuses read-back, so the made request is already finished (failed) when
+    // its callback is attached, and is called then, with its own request.
+    ASSERT_EQ(s_CommandBufferReadbacks.size(), 3u);
+    EXPECT_NE(s_CommandBufferReadbacks[0].node, nullptr) << "the made request";
+    EXPECT_EQ(s_CommandBufferReadbacks[1].node, nullptr) << "no buffer";
+    EXPECT_EQ(s_CommandBufferReadbacks[2].node, nullptr) << "a destroyed texture";
+    GetAsyncGPUReadbackManager().Update();
+    EXPECT_EQ(s_CommandBufferReadbacks.size(), 3u) << "a callback is called once";
+    EXPECT_EQ(m_Log.Text().find("is not executed"), std::string::npos) << m_Log.Text();
+    GetAsyncGPUReadbackManager().ReleaseAll();
+    m_Buffer->Clear();
+    DestroySingleObject(texture);
 }
 } // namespace

@@ -65,6 +65,16 @@ TEST(RenderingCommandBuffer, RecordsFollowTheirLayouts)
          kRenderCommandDrawRenderer, 12, 24},
         {"draw mesh", [](RenderingCommandBuffer& b) { b.DrawMesh(42, Matrix4x4f(), 43, 0, 0, nullptr); },
          kRenderCommandDrawMesh, 12, 92},
+        {"convert texture", [](RenderingCommandBuffer& b) { b.ConvertTexture(42, 1, 43, 2); },
+         kRenderCommandConvertTexture, 12, 28},
+        {"buffer readback (8-aligned)", [](RenderingCommandBuffer& b)
+         { b.RequestAsyncReadback(nullptr, 16, 0, SCRIPTING_NULL); }, kRenderCommandRequestBufferAsyncReadback, 16, 56},
+        {"texture readback (8-aligned)", [](RenderingCommandBuffer& b)
+         {
+             const uint32_t region[7] = {0, 0, 4, 0, 4, 0, 1};
+             b.RequestAsyncReadback(42, region, 8, SCRIPTING_NULL);
+         },
+         kRenderCommandRequestTextureAsyncReadback, 16, 80},
     };
     for (const RecordLayoutCase& c : cases)
     {

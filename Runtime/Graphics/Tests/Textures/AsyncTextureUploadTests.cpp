@@ -2,6 +2,7 @@
 // upload manager, the preparation (cube strip, unpacking) and the device upload in the time slice,
 // the completion a waiting AwakeFromLoad sees, failures, and deletion deferred behind an upload.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,9 @@ protected:
                 20.0);
         if (m_Writer >= 0)
             close(m_Writer);
+        // The folder goes with its files: a run would otherwise leave one per process behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
         DestroyGfxDevice();
         GetGraphicsCaps() = m_SavedCaps;
     }
@@ -518,5 +522,7 @@ TEST(AsyncTextureLoadThreaded, TheRenderThreadUploadsWhatTheDirectDeviceUploads)
         EXPECT_EQ(1, std::count(calls->begin(), calls->end(), "UploadTexture2D"));
         EXPECT_EQ("DeleteTexture", (*calls)[2]);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // Renderers in the scene join by themselves and link the textures of their materials; their
 // bounds follow them one slice a frame.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
@@ -61,6 +62,9 @@ protected:
                 Manager().RemoveRenderer(Manager().GetRendererCount() - 1);
         }
         TextureStreamingManager::SetSceneCameraQuery(nullptr);
+        // The folder goes with its files: a run would otherwise leave one per process behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
         TextureDeviceTest::TearDown();
     }
 

@@ -1,0 +1,380 @@
+// A battle frame's cost at the game's 1136 x 640 on Mesa's OpenGL ES device.
+// - BattleFrame: a camera's whole render (cull, render nodes, items, sort, draws) of a battle map
+//   made of the content's own models (Content/Models, read by DataBuilder's glTF reader): the
+//   48 x 32 field, each side's six structures on its home pads, sixteen mechs of body, legs and
+//   gun, the deposits and the build pads, seen straight down by an orthographic camera of size 16
+//   as the battle camera sees it; every model in the content's coloured shader, tinted grey. The
+//   peer, BareBattleFrame, is a minimal renderer written here: one vertex array and index buffer
+//   per model, the same program, uniforms set once, then one glUniformMatrix4fv and
+//   glDrawElements per object, culling nothing (every object is in view). Both clear to one colour
+//   and end with glFinish; "covered" counts the pixels each frame drew over the clear colour, the
+//   same for both. The aim is the engine within 1.5 times the peer ("vs_bare"). With
+//   LP_NUM_THREADS=0 llvmpipe rasterises on the calling thread, which keeps the figures steady on a
+//   shared machine.
+// The submission of many draws through the device against the same bare calls is
+// GLESDrawBenchmarks' (aim 1.2 times).
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "DataBuilder/MeshContent.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+
+namespace
+{
+constexpr int kBattleWidth = 1136;
+constexpr int kBattleHeight = 640;
+// The clear colour both frames start from, (0.1, 0.1, 0.2) in bytes.
+constexpr uint8_t kBattleClear[3] = {26, 26, 51};
+
+class BattleBenchScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kBattleWidth; }
+    int GetHeight() const override { return kBattleHeight; }
+};
+
+// One object of the battle: a content model at a place, turned about y.
+struct BattlePiece
+{
+    const char* model;
+    float x, y, z, turn;
+};
+
+// Both homes' six pads with a structure on each, mirrored for red; mechs in two groups meeting in
+// the middle; the deposits and the pads of the middle areas.
+std::vector<BattlePiece> BattlePieces()
+{
+    std::vector<BattlePiece> pieces = {{"Field", 0, 0, 0, 0}};
+    const float pads[6][2] = {{-2, 3}, {-2, -3}, {1, 0}, {1, 4}, {1, -4}, {-3, 0}};
+    const char* structures[6] = {"Headquarters", "Collector", "Armoury", "Workshop", "ResearchLab", "DefenceTurret"};
+    for (int side = 0; side < 2; ++side)
+    {
+        const float mirror = side == 0 ? 1.0f : -1.0f;
+        const float homeX = side == 0 ? -18.0f : 18.0f;
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x = homeX + mirror * pads[i][0], z = mirror * pads[i][1];
+            pieces.push_back({"SitePad", x, 0, z, 0});
+            pieces.push_back({structures[i], x, 0, z, side == 0 ? 90.0f : 270.0f});
+        }
+        pieces.push_back({"Deposit", homeX - mirror * 3.0f, 0, -mirror * 7.0f, 0});
+        for (int m = 0; m < 8; ++m)
+        {
+            const float x = -mirror * (4.0f + 1.8f * float(m % 4)), z = -3.0f + 2.0f * float(m / 4) + mirror;
+            const float turn = side == 0 ? 90.0f : 270.0f;
+            pieces.push_back({m % 2 == 0 ? "SprinterLegs" : "CrawlerTracks", x, 0, z, turn});
+            pieces.push_back({"MechBody", x, 0, z, turn});
+            pieces.push_back({m % 3 == 0 ? "HowitzerGun" : (m % 3 == 1 ? "AutocannonGun" : "LauncherRack"), x, 0, z, turn});
+        }
+    }
+    for (const float z : {-10.0f, 10.0f})
+        pieces.push_back({"SitePad", 0, 0, z, 0});
+    return pieces;
+}
+
+struct RenderBench
+{
+    std::string coloredText;
+    GfxDevice* device = nullptr;
+    BattleBenchScreen screen;
+    ForwardLoopSceneGLES scene;
+    std::map<std::string, Mesh*> meshes;
+    double bareSeconds = 0.0;
+    bool ok = false;
+};
+RenderBench* s_RenderBench = nullptr;
+
+// The content's model, grey in its vertex colours (the coloured shader draws them).
+Mesh* LoadBattleModel(const std::string& name)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    std::string error;
+    if (!BuildMeshFromGltf(std::string(TEVRA_CONTENT_FOLDER) + "/Models/" + name + ".gltf", *mesh, error))
+    {
+        DestroySingleObject(mesh);
+        return nullptr;
+    }
+    std::vector<ColorRGBAf> greys(mesh->GetVertexCount(), ColorRGBAf(0.6f, 0.62f, 0.66f, 1.0f));
+    mesh->SetColors(greys.data(), uint32_t(greys.size()));
+    mesh->SetName(name.c_str());
+    return mesh;
+}
+
+bool StartRenderBench()
+{
+    if (!StartBenchmarkObjectModel())
+        return false;
+    s_RenderBench = new RenderBench();
+    RenderBench& b = *s_RenderBench;
+    if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
+        return false;
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    b.device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    if (b.device == nullptr)
+        return false;
+    InstallGfxDevice(*b.device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kBattleWidth, kBattleHeight);
+    SetScreenManager(&b.screen);
+    if (!b.scene.Create(b.coloredText))
+        return false;
+    // The battle camera: 30 up, looking straight down, 16 units above and below the middle.
+    Transform& eye = *b.scene.cameraObject->QueryComponent<Transform>();
+    eye.SetPositionAndRotation(Vector3f(0, 30, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
+    b.scene.camera->SetOrthographic(true);
+    b.scene.camera->SetOrthographicSize(16.0f);
+    b.scene.camera->SetNear(0.3f);
+    b.scene.camera->SetFar(100.0f);
+    b.scene.camera->SetClearFlags(Camera::kSolidColor);
+    b.scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1.0f));
+    constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+    for (const BattlePiece& piece : BattlePieces())
+    {
+        Mesh*& mesh = b.meshes[piece.model];
+        if (mesh == nullptr && (mesh = LoadBattleModel(piece.model)) == nullptr)
+            return false;
+        b.scene.AddObject(mesh, b.scene.opaqueMaterial, Vector3f(piece.x, piece.y, piece.z),
+                          EulerToQuaternion(Vector3f(0, piece.turn * kRadiansPerDegree, 0)), 1.0f);
+    }
+    GetRendererUpdateManager().UpdateAll(GetRendererScene());
+    b.ok = true;
+    return true;
+}
+
+void StopRenderBench()
+{
+    if (s_RenderBench == nullptr)
+        return;
+    RenderBench& b = *s_RenderBench;
+    if (b.scene.camera != nullptr)
+        b.scene.Release();
+    for (auto& [name, mesh] : b.meshes)
+    {
+        if (mesh != nullptr)
+            DestroySingleObject(mesh);
+    }
+    SetScreenManager(nullptr);
+    if (b.device != nullptr)
+        DestroyGfxDevice();
+    delete s_RenderBench;
+    s_RenderBench = nullptr;
+    StopBenchmarkObjectModel();
+}
+
+// The pixels of the device's target that are not the clear colour's (both frames cover the
+// same); -1 when they cannot be read.
+double CoveredPixels(GfxDeviceGLES& device)
+{
+    std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
+    if (!device.ReadPixelsRect(0, 0, kBattleWidth, kBattleHeight, pixels.data()))
+        return -1.0;
+    double covered = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        if (std::abs(int(pixels[i]) - kBattleClear[0]) > 2 || std::abs(int(pixels[i + 1]) - kBattleClear[1]) > 2 ||
+            std::abs(int(pixels[i + 2]) - kBattleClear[2]) > 2)
+            ++covered;
+    }
+    return covered;
+}
+
+// A model's corners and colours interleaved, and its indices, as the bare renderer binds them.
+struct BareModelGL
+{
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+BareModelGL UploadBareModel(GLEntryPointsGLES& gl, const Mesh& mesh, GLint position, GLint color)
+{
+    const int count = int(mesh.GetVertexCount());
+    std::vector<Vector3f> positions(static_cast<size_t>(count));
+    std::vector<ColorRGBAf> colors(static_cast<size_t>(count));
+    mesh.GetVertices(positions.data());
+    mesh.GetColors(colors.data());
+    std::vector<float> vertices;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& p = positions[size_t(i)];
+        const ColorRGBAf& c = colors[size_t(i)];
+        const float v[7] = {p.x, p.y, p.z, c.r, c.g, c.b, c.a};
+        vertices.insert(vertices.end(), v, v + 7);
+    }
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh.GetTriangles(indices, 0, false);
+    BareModelGL model;
+    gl.glGenVertexArrays(1, &model.vao);
+    gl.glBindVertexArray(model.vao);
+    gl.glGenBuffers(1, &model.vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, model.vbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    gl.glGenBuffers(1, &model.ibo);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model.ibo);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    model.indexCount = GLsizei(indices.size());
+    if (position >= 0)
+    {
+        gl.glEnableVertexAttribArray(GLuint(position));
+        gl.glVertexAttribPointer(GLuint(position), 3, GL_FLOAT, GL_FALSE, 28, nullptr);
+    }
+    if (color >= 0)
+    {
+        gl.glEnableVertexAttribArray(GLuint(color));
+        gl.glVertexAttribPointer(GLuint(color), 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
+    }
+    return model;
+}
+
+void BareBattleFrame(benchmark::State& state)
+{
+    RenderBench& b = *s_RenderBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the battle scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    // One frame through the camera makes the program and leaves the target in place.
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    ShaderPass& pass = *b.scene.opaqueShader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const GpuProgram* gpu = pass.m_State.GetProgram(kShaderStageVertex)->GetVariant(0).program;
+    if (gpu == nullptr)
+    {
+        state.SkipWithError("the coloured program was not made");
+        return;
+    }
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
+    const GLint position = gl.glGetAttribLocation(program, "in_POSITION0");
+    const GLint color = gl.glGetAttribLocation(program, "in_COLOR0");
+    std::map<const Mesh*, BareModelGL> models;
+    for (const auto& [name, mesh] : b.meshes)
+        models[mesh] = UploadBareModel(gl, *mesh, position, color);
+    struct BareDraw
+    {
+        const BareModelGL* model;
+        Matrix4x4f world;
+    };
+    std::vector<BareDraw> draws;
+    for (GameObject* go : b.scene.objects)
+    {
+        const Mesh* mesh = go->QueryComponent<MeshFilter>()->GetSharedMesh();
+        draws.push_back({&models[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix()});
+    }
+    // The camera's projection as the device makes it its own (GL depth range, the back buffer not
+    // flipped), times its view.
+    Matrix4x4f projection = b.scene.camera->GetProjectionMatrix();
+    device.CalculateDeviceProjectionMatrix(projection, true, false);
+    const Matrix4x4f viewProjection = projection * b.scene.camera->GetWorldToCameraMatrix();
+    const float white[4] = {1, 1, 1, 1};
+    gl.glUseProgram(program);
+    gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
+    gl.glUniform4fv(gl.glGetUniformLocation(program, "_Color"), 1, white);
+    const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
+    // The bare draws go to the device's target, bound by a frame of the device left open.
+    const ColorRGBAf background(0.1f, 0.1f, 0.2f, 1.0f);
+    device.BeginFrame();
+    device.Clear(kGfxClearAll, &background, 1.0f, 0);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
+    gl.glClearDepthf(1.0f);
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const BareModelGL* bound = nullptr;
+        for (const BareDraw& draw : draws)
+        {
+            if (draw.model != bound)
+            {
+                gl.glBindVertexArray(draw.model->vao);
+                bound = draw.model;
+            }
+            gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
+            gl.glDrawElements(GL_TRIANGLES, draw.model->indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        gl.glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
+    state.counters["draws"] = double(draws.size());
+    state.counters["covered"] = CoveredPixels(device);
+    device.EndFrame();
+    gl.glBindVertexArray(0);
+    for (auto& [mesh, model] : models)
+    {
+        gl.glDeleteBuffers(1, &model.vbo);
+        gl.glDeleteBuffers(1, &model.ibo);
+        gl.glDeleteVertexArrays(1, &model.vao);
+    }
+    // GL state changed behind the device.
+    device.InvalidateContextState(kCurrentContextGLES);
+    device.InvalidateState();
+}
+
+void BattleFrame(benchmark::State& state)
+{
+    RenderBench& b = *s_RenderBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the battle scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    double seconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        device.BeginFrame();
+        b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+        device.EndFrame();
+        gl.glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ++runs;
+    }
+    // The draw calls and covered pixels of one more frame: every object is in view.
+    const uint32_t before = device.GetFrameStats().draws.drawCalls;
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
+    state.counters["covered"] = CoveredPixels(device);
+    device.EndFrame();
+    if (runs > 0 && b.bareSeconds > 0.0)
+        state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
+}
+} // namespace
+
+// The peer runs first, so that the engine run can report its ratio to it.
+BENCHMARK(BareBattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BattleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char** argv)
+{
+    osk::StartCollector();
+    return RunRuntimeBenchmarks(argc, argv, StartRenderBench, StopRenderBench);
+}

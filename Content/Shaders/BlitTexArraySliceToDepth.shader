@@ -1,0 +1,37 @@
+#pragma tevra shader "Hidden/VR/BlitTexArraySliceToDepth"
+// The depth of one slice (_ArraySliceIndex) of a depth texture array written into the depth
+// buffer of the target, no colour.
+#pragma tevra property _MainTex texture "Texture" 2DArray white
+#pragma tevra property _ArraySliceIndex float "Slice" 0
+
+uniform mat4 tevra_ObjectToWorld;
+uniform mat4 tevra_MatrixVP;
+
+#pragma tevra subshader
+#pragma tevra pass "SLICETODEPTH"
+#pragma tevra state ztest always
+#pragma tevra state zwrite on
+#pragma tevra state colmask 0
+#pragma tevra state cull off
+#ifdef VERTEX
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+out vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2DArray _MainTex;
+uniform float _ArraySliceIndex;
+in vec2 vs_TEXCOORD0;
+layout(location = 0) out vec4 SV_Target0;
+void main()
+{
+    gl_FragDepth = texture(_MainTex, vec3(vs_TEXCOORD0, _ArraySliceIndex)).r;
+    SV_Target0 = vec4(0.0);
+}
+#endif

@@ -1,0 +1,156 @@
+// Lens flares on the OpenGL ES device: a light's flare drawn by a camera with a flare layer over a
+// box of the forward-loop scene, then gone once a box collider stands between the camera and the
+// light (the flare fades out over the next frame).
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
+#include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
+#include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsModule.h"
+#include "Modules/Physics/PhysicsModuleStartup.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Testing/GoldenImage.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+
+namespace
+{
+class LensFlareGLESTest : public ForwardLoopPictureFixtureGLES<>
+{
+};
+
+Shader* LoadFlareShaderGLES(std::string& error)
+{
+    ShaderCompileResult compiled;
+    if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Internal-Flare.shader", compiled))
+    {
+        error = "compiling Internal-Flare.shader";
+        return nullptr;
+    }
+    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
+    if (source == nullptr)
+        return nullptr;
+    BinaryWrite writer;
+    source->VirtualTransfer(writer);
+    Shader* shader = NewObjectUnregistered<Shader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    shader->VirtualTransfer(reader);
+    DestroySingleObject(source);
+    shader->AwakeOnLoadingThread();
+    if (shader->IsBuildPending())
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    return shader;
+}
+
+void DrawFlareFrameGLES(GfxDevice& device, Camera& camera)
+{
+    camera.SetClearFlags(Camera::kSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.05f, 0.06f, 0.12f, 1.0f));
+    device.BeginFrame();
+    camera.StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    device.PresentFrame();
+    device.FinishRendering();
+}
+
+TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(0);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    InstallGfxDevice(*device);
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
+    RegisterModule_Physics();
+    InitializePhysicsModule();
+    ASSERT_NE(nullptr, GetFlareManager());
+
+    // Outside the simulation each frame takes one whole fade step.
+    const bool wasSimulating = IsSimulationActive();
+    SetSimulationActive(false);
+    PresentedFramesGLES frames;
+    std::string error;
+    Shader* flareShader = LoadFlareShaderGLES(error);
+    {
+        TestManagerSlot<PhysicsManager> physicsSlot{ManagerContext::kPhysicsManager};
+        physicsSlot.Install();
+        TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
+        graphicsSettings.Install().GetBuiltinShaderSettings(BuiltinShaderType::LensFlare).m_Shader = flareShader;
+        ForwardLoopSceneGLES scene;
+        ASSERT_TRUE(flareShader != nullptr && scene.Create(colored)) << error;
+        scene.AddBox(Vector3f(-1.2f, -0.5f, 1.0f), 1.2f);
+        scene.camera->SetHasFlareLayer(true);
+
+        Texture* glow = MakeFlareGlowGLES();
+        FlareAsset asset;
+        asset.textureInstanceID = InstanceIDOfGLES(glow);
+        asset.textureWidth = 16;
+        asset.textureHeight = 16;
+        asset.textureLayout = 2;
+        asset.useFog = false;
+        FlareElement core;
+        core.size = 60.0f;
+        core.color = ColorRGBAf(1.0f, 0.8f, 0.5f, 1.0f);
+        FlareElement ghost;
+        ghost.position = 1.6f;
+        ghost.size = 25.0f;
+        ghost.color = ColorRGBAf(0.3f, 0.5f, 1.0f, 1.0f);
+        asset.elements.push_back(core);
+        asset.elements.push_back(ghost);
+        GameObject* lightObject = CreateGameObject("FlareLight", "Transform", nullptr);
+        lightObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 0.8f, 4.0f));
+        FlareManager& flares = *GetFlareManager();
+        const int32_t slot = flares.AddFlare(1);
+        flares.UpdateFlare(slot, &asset, lightObject->QueryComponent<Transform>(), false, ColorRGBAf(1, 1, 1, 1), -1,
+                           0, 1.0f, 3.0f);
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+        DrawFlareFrameGLES(*device, *scene.camera);
+
+        // A wall between the camera and the light: the ray to the flare is blocked.
+        GameObject* wall = CreateGameObject("Wall", "Transform", nullptr);
+        wall->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 0.4f, 0.0f));
+        BoxCollider* collider = static_cast<BoxCollider*>(AddComponent(*wall, "BoxCollider"));
+        ASSERT_NE(nullptr, collider);
+        collider->SetSize(Vector3f(1.0f, 1.0f, 0.2f));
+        DrawFlareFrameGLES(*device, *scene.camera);
+
+        flares.FreeFlare(slot);
+        flares.RemoveCamera(scene.camera->GetInstanceID());
+        DestroyObjectHighLevel(wall);
+        DestroyObjectHighLevel(lightObject);
+        scene.Release();
+        DestroyWhiteTextureGLES(glow);
+    }
+    CleanupPhysicsModule();
+    SetSimulationActive(wasSimulating);
+    if (flareShader != nullptr)
+        DestroySingleObject(flareShader);
+    DestroyGfxDevice();
+
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    ASSERT_EQ(2u, frames.frames.size());
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/LensFlareSeen.png",
+                                   frames.frames[0].data(), frames.width, frames.height, 2));
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/LensFlareHidden.png",
+                                   frames.frames[1].data(), frames.width, frames.height, 2));
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+}
+} // namespace

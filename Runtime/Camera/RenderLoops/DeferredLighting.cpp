@@ -1,0 +1,291 @@
+#include "Runtime/Camera/RenderLoops/DeferredLighting.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+namespace
+{
+ProfilerMarker s_DeferredLightingMarker(kProfilerCategoryRender, "RenderDeferred.Lighting");
+ProfilerMarker s_DeferredLightMarker(kProfilerCategoryRender, "RenderDeferred.Light");
+constexpr int kDeferredEventBeforeLighting = 6;
+constexpr int kDeferredEventAfterLighting = 7;
+constexpr int kDeferredLightStereoCubemapKeyword = 31;
+constexpr int kDeferredShadowKeywordFirst = 5;
+constexpr int kDeferredShadowKeywordLast = 10;
+
+// Compare functions and stencil operations of the device's state descriptions.
+constexpr uint8_t kDeferredCompareEqual = 3;
+constexpr uint8_t kDeferredCompareLessEqual = 4;
+constexpr uint8_t kDeferredCompareGreater = 5;
+constexpr uint8_t kDeferredCompareNotEqual = 6;
+constexpr uint8_t kDeferredCompareAlways = 8;
+constexpr uint8_t kDeferredStencilZero = 1;
+constexpr uint8_t kDeferredStencilInvert = 5;
+
+void SetBothFaces(uint8_t (&field)[2], uint8_t value)
+{
+    field[0] = field[1] = value;
+}
+
+// The material that marks light volumes in the stencil buffer, made on first use (again when
+// the object went away with its shader).
+PPtr<Material> s_DeferredStencilWrite;
+
+Material* DeferredStencilWriteMaterial()
+{
+    Material* material = s_DeferredStencilWrite;
+    if (material != nullptr && material->GetShader() != nullptr)
+        return material;
+    Shader* shader = FindShaderByName("Hidden/Internal-StencilWrite");
+    if (shader == nullptr)
+        return nullptr;
+    if (material == nullptr)
+    {
+        material = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
+        s_DeferredStencilWrite = PPtr<Material>::FromInstanceID(material != nullptr ? material->GetInstanceID() : 0);
+    }
+    else
+        material->SetShader(shader);
+    return material;
+}
+
+void SetDeferredLightMatrix(GfxDevice& device, const SharedLightData& light)
+{
+    static int32_t s_WorldToLight = -1;
+    if (s_WorldToLight < 0 && !FindBuiltinMatrixProperty("tevra_WorldToLight", &s_WorldToLight))
+        return;
+    if (s_WorldToLight >= kBuiltinMatrixCount)
+        return;
+    Matrix4x4f matrix = light.GetInverseWorldMatrix();
+    Matrix4x4f t, s;
+    if (light.m_Type == kLightDirectional)
+    {
+        const float size = light.m_CookieSize != 0.0f ? 1.0f / light.m_CookieSize : 1.0f;
+        t.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        s.SetScale(Vector3f(size, size, 0.0f));
+        matrix = t * s * matrix;
+    }
+    else if (light.m_Type == kLightSpot)
+    {
+        Matrix4x4f perspective;
+        perspective.SetPerspectiveCotan(light.GetSpotCotangent(), 0.0f, light.m_Range);
+        t.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        s.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        matrix = t * perspective * s * matrix;
+    }
+    device.GetBuiltinParamValues().matrices[s_WorldToLight] = matrix;
+    device.GetBuiltinParamValues().dirty = true;
+}
+} // namespace
+
+int32_t SetupLightVolumeStencilMark(GfxDevice& device, ShaderPassContext& pass, const GfxStencilState& stencil,
+                                    int stencilRef)
+{
+    Material* stencilWrite = DeferredStencilWriteMaterial();
+    const int32_t channels = stencilWrite != nullptr ? stencilWrite->SetPass(0, pass) : -1;
+    if (channels < 0)
+        return -1;
+    // Depth tested, written nowhere, both faces: each face behind the scene flips the mark.
+    GfxBlendState noColor;
+    noColor.writeMask = 0;
+    GfxRasterState both;
+    both.cullMode = 0;
+    GfxDepthState test;
+    test.depthWrite = 0;
+    test.depthFunc = kDeferredCompareLessEqual;
+    device.SetBlendState(device.CreateBlendState(noColor));
+    device.SetRasterState(device.CreateRasterState(both));
+    device.SetDepthState(device.CreateDepthState(test));
+    device.SetStencilState(device.CreateStencilState(stencil), stencilRef);
+    return channels;
+}
+
+GfxStencilState MakeVolumeMarkStencil(uint32_t excludedStencilBits)
+{
+    GfxStencilState mark;
+    mark.enabled = 1;
+    mark.readMask = 0xFF;
+    mark.writeMask = kDeferredStencilVolumeMark;
+    SetBothFaces(mark.func, excludedStencilBits != 0 ? kDeferredCompareNotEqual : kDeferredCompareAlways);
+    SetBothFaces(mark.depthFail, kDeferredStencilInvert);
+    return mark;
+}
+
+bool HasDeferredStencilWriteMaterial()
+{
+    return DeferredStencilWriteMaterial() != nullptr;
+}
+
+DeferredLightDraw ChooseDeferredLightDraw(const ActiveLight& light, uint32_t excludedStencilBits, bool hdr,
+                                          bool volumeMarking)
+{
+    DeferredLightDraw draw;
+    const bool local = light.type == kLightSpot || light.type == kLightPoint;
+    draw.quad = (light.reachesNearPlane && light.reachesFarPlane) || light.type == kLightDirectional;
+    draw.marked = volumeMarking && light.bakedLightingClass == 0 && local && !light.reachesNearPlane && !light.reachesFarPlane;
+    const bool subtractive = light.bakedLightingClass == 1;
+    if (draw.marked)
+    {
+        draw.markStencil = MakeVolumeMarkStencil(excludedStencilBits);
+        draw.markRef = int(excludedStencilBits | 0xC0u);
+    }
+    GfxStencilState& stencil = draw.stencil;
+    stencil.enabled = 1;
+    stencil.readMask = uint8_t(excludedStencilBits | kDeferredStencilDeferredObject | (subtractive ? kDeferredStencilProbeLit : 0u));
+    stencil.writeMask = 0xFF;
+    SetBothFaces(stencil.func, kDeferredCompareEqual);
+    draw.stencilRef = subtractive ? 0xC0 : 0x80;
+    if (draw.marked)
+    {
+        stencil.readMask |= kDeferredStencilVolumeMark;
+        stencil.writeMask = kDeferredStencilVolumeMark;
+        SetBothFaces(stencil.pass, kDeferredStencilZero);
+        SetBothFaces(stencil.fail, kDeferredStencilZero);
+        SetBothFaces(stencil.depthFail, kDeferredStencilZero);
+        draw.stencilRef |= int(kDeferredStencilVolumeMark);
+    }
+    draw.cullMode = 2;
+    draw.depthFunc = kDeferredCompareLessEqual;
+    if (local && light.reachesNearPlane && !light.reachesFarPlane)
+    {
+        draw.cullMode = 1;
+        draw.depthFunc = kDeferredCompareGreater;
+    }
+    draw.srcBlend = hdr ? 1.0f : 2.0f;
+    draw.dstBlend = hdr ? 1.0f : 0.0f;
+    return draw;
+}
+
+void RenderDeferredLight(RenderLoopContext& context, Material& shading, const ActiveLight& active,
+                         const LightLayerTable& layerTable, bool hdr, int passIndex, bool setBlendFactors,
+                         const ProfilerMarker* marker)
+{
+    RenderLoopMarkerScope markerScope(marker != nullptr ? *marker : s_DeferredLightMarker);
+    if (active.data == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& pass = *GetGlobalShaderPassContextPtr();
+    Camera& camera = *context.camera;
+    const SharedLightData& light = *active.data;
+    SetLightKeywords(light, pass.keywords);
+    for (int k = kDeferredShadowKeywordFirst; k <= kDeferredShadowKeywordLast; ++k)
+        pass.keywords.Disable(k);
+    SetDeferredLightMatrix(device, light);
+    SetLightCookie(active, shading);
+
+    // Without the stencil-write shader no volume can be marked: the light relies on its shape alone.
+    Material* stencilWrite = DeferredStencilWriteMaterial();
+    const DeferredLightDraw draw = ChooseDeferredLightDraw(active, LightLayerStencilMask(active.cullingMask, layerTable),
+                                                           hdr, stencilWrite != nullptr);
+    static const int32_t s_LightAsQuad = FastPropertyName::FromName("_LightAsQuad").index;
+    static const int32_t s_LightPos = FastPropertyName::FromName("_LightPos").index;
+    static const int32_t s_LightDir = FastPropertyName::FromName("_LightDir").index;
+    static const int32_t s_LightColor = FastPropertyName::FromName("_LightColor").index;
+    pass.properties.SetFloat(s_LightAsQuad, 0, draw.quad ? 1.0f : 0.0f);
+    const Vector3f position = light.GetWorldMatrix().GetPosition();
+    const Vector3f direction = light.GetWorldMatrix().GetAxisZ();
+    const float range = light.GetReach();
+    const float lightPos[4] = {position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f};
+    const float lightDir[4] = {direction.x, direction.y, direction.z, 0.0f};
+    const Vector4f& color = light.GetRenderParams().color;
+    const float lightColor[4] = {color.x, color.y, color.z, color.w};
+    pass.properties.SetVector(s_LightPos, lightPos, 0);
+    pass.properties.SetVector(s_LightDir, lightDir, 0);
+    pass.properties.SetVector(s_LightColor, lightColor, 0);
+    shading.SetTexture(FastPropertyName::FromName("_LightTextureB0"), GetAttenuationTexture());
+
+    const bool forcedCull = draw.quad && device.GetUserBackfaceMode();
+    if (forcedCull)
+        device.SetForceCullMode(0);
+    DeviceMatrixScope matrices(device);
+    if (draw.quad)
+        LoadFullScreenOrthoMatrix(device, 0.0f, camera.GetFar());
+    const bool stereoCubemap = pass.keywords.IsEnabled(kDeferredLightStereoCubemapKeyword);
+    pass.keywords.Disable(kDeferredLightStereoCubemapKeyword);
+
+    GfxRasterState raster;
+    raster.cullMode = draw.cullMode;
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = draw.depthFunc;
+    if (draw.marked)
+    {
+        const int32_t channels = SetupLightVolumeStencilMark(device, pass, draw.markStencil, draw.markRef);
+        if (channels >= 0)
+            DrawLightShape(device, camera, active, false, uint32_t(channels));
+    }
+    if (setBlendFactors)
+    {
+        shading.SetFloat(FastPropertyName::FromName("_SrcBlend"), draw.srcBlend);
+        shading.SetFloat(FastPropertyName::FromName("_DstBlend"), draw.dstBlend);
+    }
+    const int32_t channels = shading.SetPass(passIndex, pass);
+    if (channels >= 0)
+    {
+        device.SetStencilState(device.CreateStencilState(draw.stencil), draw.stencilRef);
+        device.SetRasterState(device.CreateRasterState(raster));
+        device.SetDepthState(device.CreateDepthState(depth));
+        DrawLightShape(device, camera, active, draw.quad, uint32_t(channels));
+    }
+    if (forcedCull)
+        device.SetForceCullMode(-1);
+    if (stereoCubemap)
+        pass.keywords.Enable(kDeferredLightStereoCubemapKeyword);
+}
+
+void RenderDeferredLights(RenderLoopContext& context, Material& shading, const PreparedLightList& lights,
+                          RenderTexture* const* gbuffer, const LightLayerTable& layerTable, bool hdr,
+                          RenderSurfaceBase* depthSurface)
+{
+    RenderLoopMarkerScope marker(s_DeferredLightingMarker);
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& pass = *GetGlobalShaderPassContextPtr();
+    LoadLightMeshes();
+    if (gbuffer[2] != nullptr)
+    {
+        SetDeferredGlobalTexture(pass, FastPropertyName::FromName("_CameraNormalsTexture").index, gbuffer[2]);
+        SetDeferredGlobalTexture(pass, FastPropertyName::FromName("_LastCameraNormalsTexture").index, gbuffer[2]);
+    }
+    const bool srgb = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    device.SetUserBackfaceMode(false);
+    GfxStencilState disabledDesc;
+    const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
+    {
+        DeviceMatrixScope matrices(device);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity);
+        if (gbuffer[3] != nullptr)
+        {
+            RenderSurfaceBase* color = gbuffer[3]->GetColorSurface();
+            RenderTexture::SetActive(1, &color, depthSurface, gbuffer[3], 0, -1, 0, 0);
+        }
+        context.camera->ExecuteCameraEvent(kDeferredEventBeforeLighting);
+        for (const ActiveLight* light : lights.lights)
+            RenderDeferredLight(context, shading, *light, layerTable, hdr, 0, true, nullptr);
+        if (lights.mainLight != nullptr)
+            RenderDeferredLight(context, shading, *lights.mainLight, layerTable, hdr, 0, true, nullptr);
+        for (int k = kDeferredShadowKeywordFirst; k <= kDeferredShadowKeywordLast; ++k)
+            pass.keywords.Disable(k);
+        device.SetStencilState(disabled, 0);
+        context.camera->ExecuteCameraEvent(kDeferredEventAfterLighting);
+    }
+    device.SetSRGBWrite(srgb);
+}

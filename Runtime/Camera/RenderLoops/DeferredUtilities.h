@@ -1,0 +1,95 @@
+#pragma once
+// What the deferred paths share: the stencil bits of light layers, the built-in light volumes and
+// their drawing, the list of lights to draw, the camera stack's temporaries they render into, the
+// depth buffer copied into a texture and the combined depth-normals texture. Main thread.
+//
+//   LightLayerTable table;
+//   BuildLightLayerTable(table, deferredLayers & ExcludedLightLayers(lights));
+//   const uint32_t excluded = LightLayerStencilMask(light.cullingMask, table);
+//   LoadLightMeshes();
+//   DrawLightShape(device, camera, light, false);   // after a pass was applied
+#include <cstdint>
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Math/Rect.h"
+
+class Camera;
+class GfxDevice;
+class Material;
+class Mesh;
+class RenderTexture;
+class Texture;
+struct ActiveLight;
+struct ActiveLights;
+struct ShaderPassContext;
+
+// The stencil bits the deferred paths reserve.
+enum DeferredStencilBits : uint32_t
+{
+    kDeferredStencilLayerBits = 0x0Fu,
+    kDeferredStencilVolumeMark = 0x10u,
+    kDeferredStencilProbeLit = 0x40u,
+    kDeferredStencilDeferredObject = 0x80u,
+};
+
+// Stencil bit per layer (-1: none); the first four layers of the mask get bits 3, 2, 1, 0.
+struct LightLayerTable
+{
+    int32_t count = 0;
+    int32_t bits[32];
+    LightLayerTable();
+};
+
+void BuildLightLayerTable(LightLayerTable& table, uint32_t layerMask);
+// The layers that at least one active light (with a non-zero culling mask) leaves out.
+uint32_t ExcludedLightLayers(const ActiveLights& lights);
+// The stencil bits of the layers a light leaves out (0 for a light of every layer).
+uint32_t LightLayerStencilMask(uint32_t cullingMask, const LightLayerTable& table);
+
+// A point light whose screen rectangle is taller than a quarter of the view uses the fine sphere.
+bool UsesFineLightSphere(const ActiveLight& light);
+
+struct DeferredLightMeshes
+{
+    Mesh* coarseSphere = nullptr;
+    Mesh* fineSphere = nullptr;
+    Mesh* pyramid = nullptr;
+};
+// "icosahedron.fbx", "icosphere.fbx" and "pyramid.fbx" from the built-in resources, looked up
+// until found and then kept; a missing one stays null and its lights draw no mesh.
+DeferredLightMeshes LoadLightMeshes();
+
+// A quad over the viewport rectangle at the distance from the camera, in immediate mode: each
+// corner's world position as its texture coordinate.
+void DrawScreenRect(GfxDevice& device, const Camera& camera, const Rectf& rect, float depth);
+// A light's volume with the pass already applied (channels: the vertex channels it reads, as
+// applying it answered): a quad over its screen rectangle (directional and area lights, or
+// forceQuad), the pyramid (spot) or a sphere (point).
+void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad,
+                    uint32_t channels);
+
+// The lights to draw, the main light apart. Shadow maps are not prepared: lights draw unshadowed.
+struct PreparedLightList
+{
+    dynamic_array<const ActiveLight*> lights{kMemTempAlloc};
+    const ActiveLight* mainLight = nullptr;
+};
+void PrepareLights(PreparedLightList& list, const ActiveLights& lights);
+void ReleasePreparedLights(PreparedLightList& list);
+
+// The cookie of the light, else the render settings' spot cookie, set as "_LightTexture0".
+Texture* SetLightCookie(const ActiveLight& light, Material& material);
+
+// A built-in temporary of the current camera stack, named and point filtered, created at once;
+// null (the stack logs why) when there is no stack or it cannot be made.
+RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t depthKind, GraphicsFormat format,
+                                       uint32_t flags, const char* name);
+// The current depth buffer copied into "Deferred Depth" on the devices that need a copy to sample
+// it (renderers 11 and 17); null elsewhere.
+RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind);
+// "Camera DepthNormals" from the depth and normals textures through "Hidden/Internal-CombineDepthNormals";
+// null when that shader is missing.
+RenderTexture* MakeCombinedDepthNormalsTexture(const Camera& camera, ShaderPassContext& passContext);
+
+// A texture's binding on the pass context's global properties (none unbinds).
+void SetDeferredGlobalTexture(ShaderPassContext& context, int32_t name, const Texture* texture);

@@ -1,0 +1,448 @@
+#include "Runtime/Camera/ShadowMapRendering.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
+
+namespace
+{
+BuiltinVectorSlot s_ShadowMapLightPos("_WorldSpaceLightPos0");
+BuiltinVectorSlot s_ShadowMapBias("tevra_LightShadowBias");
+BuiltinVectorSlot s_ShadowMapLODFade("tevra_LODFade");
+BuiltinVectorSlot s_ShadowMapWorldTransformParams("tevra_WorldTransformParams");
+
+constexpr int kShadowMapLODCrossfadeKeyword = 24;
+constexpr int kShadowMapInstancingKeyword = 25;
+constexpr int kShadowMapProceduralInstancingKeyword = 26;
+constexpr uint32_t kShadowMapClearAll = 7;
+constexpr uint64_t kShadowMapKeyTwoSided = uint64_t(1) << 63;
+constexpr uint64_t kShadowMapKeySign = uint64_t(1) << 39;
+
+// Line, trail and particle renderers draw without normal bias: their normals face the camera.
+bool ShadowMapUsesFlatBias(const RenderNode& node)
+{
+    const uint32_t type = node.rendererData.rendererFlags & 0x3Fu;
+    return type == 5 || type == 6 || type == 7;
+}
+
+void ShadowMapSetupJobFunc(void* userData)
+{
+    ShadowMapSetupJob(*static_cast<ShadowMapJobHeader*>(userData));
+}
+
+Vector4f ShadowMapBiasOf(const ShadowMapJobHeader& header, int split, const Matrix4x4f& deviceProjection)
+{
+    ShadowBiasInput input;
+    input.lightType = header.lightType;
+    input.bias = header.bias;
+    input.normalBias = header.normalBias;
+    input.projection22 = deviceProjection.Get(2, 2);
+    if (header.lightType == kLightDirectional && split >= 0 && split < 4)
+    {
+        input.texelSizeX = header.cascades[split].texelSizeX;
+        input.texelSizeY = header.cascades[split].texelSizeY;
+    }
+    input.softScreenSpaceFilter = header.softScreenSpaceFilter;
+    input.capsDoubleBias = header.capsDoubleBias;
+    input.reversedDepth = header.reversedDepth;
+    return CalculateShadowBiasVector(input);
+}
+} // namespace
+
+ShadowMapJobHeader::ShadowMapJobHeader(SharedLightData& lightData)
+    : light(&lightData), queue(kMemTempJobAlloc), splitMasks(kMemTempJobAlloc), nodeInfos(kMemTempJobAlloc)
+{
+    light->AddRef();
+    for (int k = 0; k < 4; ++k)
+    {
+        worldToShadow[k] = Matrix4x4f::identity;
+        splitSpheres[k] = Vector4f(0, 0, 0, 0);
+    }
+}
+
+ShadowMapJobHeader::~ShadowMapJobHeader()
+{
+    queue.SyncReadFences();
+    queue.Clear(false);
+    light->Release();
+}
+
+ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLight& shadowed, const ActiveLight& light,
+                                        const MinMaxAABB& receivers, int32_t pixelWidth, int32_t pixelHeight)
+{
+    if (light.data == nullptr || shadowed.casterCulling == nullptr || results.shadowCullData == nullptr)
+        return nullptr;
+    if (light.type != kLightDirectional && light.type != kLightSpot)
+        return nullptr;
+    const SceneCullingParameters& scene = results.sceneCullingParameters;
+    if (scene.nodeLists == nullptr)
+        return nullptr;
+    // The caster culling's groups are the scene's static and dynamic lists, in that order.
+    const ShadowCasterCullJob& culling = *shadowed.casterCulling;
+    RenderNodeVisibleList lists[2];
+    RenderNodeListSceneData sceneData[2];
+    int listCount = 0;
+    uint32_t casterCount = 0;
+    for (int group = 0; group < culling.GetGroupCount() && group < 2; ++group)
+    {
+        const int list = kCullingListStaticScene + group;
+        if (list >= scene.nodeListCount)
+            break;
+        uint32_t count = 0;
+        const int32_t* casters = culling.GetCasters(group, count);
+        lists[listCount] = RenderNodeVisibleList{casters, int32_t(count), 0};
+        sceneData[listCount] = RenderNodeListSceneData{scene.nodeLists[list].bounds, scene.nodeLists[list].nodes,
+                                                       int32_t(scene.nodeLists[list].nodeCount)};
+        ++listCount;
+        casterCount += count;
+    }
+    if (casterCount == 0)
+        return nullptr;
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const QualitySettings* qualitySettings = GetQualitySettingsPtr();
+    const QualitySettings::QualitySetting quality =
+        qualitySettings != nullptr ? qualitySettings->GetCurrent() : QualitySettings::QualitySetting();
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    const TierGraphicsSettings* tier = graphics != nullptr ? &graphics->GetTierSettings(caps.activeTier) : nullptr;
+    const SharedLightData& data = *light.data;
+
+    ShadowMapJobHeader* header = TEVRA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light.data);
+    header->lightType = light.type;
+    header->shadowType = data.m_Shadows.m_Type;
+    header->bias = data.m_Shadows.m_Bias;
+    header->normalBias = data.m_Shadows.m_NormalBias;
+    header->shadowNearPlane = data.m_Shadows.m_NearPlane;
+    header->range = data.m_Range;
+    header->spotAngle = data.m_SpotAngle;
+    header->lightToWorld = data.GetWorldMatrix();
+    header->worldToLight = data.GetInverseWorldMatrix();
+    header->lightPosition = data.GetWorldMatrix().GetPosition();
+    const Vector3f axis = data.GetWorldMatrix().GetAxisZ();
+    header->lightDirection = Magnitude(axis) > 1e-6f ? Normalize(axis) : Vector3f(0, 0, 1);
+    header->cullData = *results.shadowCullData;
+    header->cullData.sceneCullingParameters = nullptr;
+    header->receiverBounds = receivers;
+    const ShadowCasterCullInput& cullInput = culling.GetInput();
+    header->lightPlaneCount = std::clamp(cullInput.planeCount, 0, kMaxShadowCasterPlanes);
+    for (int i = 0; i < header->lightPlaneCount; ++i)
+        header->lightPlanes[i] = cullInput.planes[i];
+    header->projectionMode = quality.shadowProjection;
+    header->nearPlaneOffset = quality.shadowNearPlaneOffset;
+    header->reversedDepth = caps.reversedDepth;
+    header->depthCode = tier != nullptr && tier->prefer32BitShadowMaps ? 2u : 1u;
+
+    const bool orthographic = results.shadowCullData->worldToClip.Get(3, 3) == 1.0f &&
+                              results.shadowCullData->worldToClip.Get(3, 2) == 0.0f;
+    header->cascadeCount = GetShadowCascadeCount(light.type, orthographic, tier != nullptr && tier->useCascadedShadowMaps,
+                                                 quality.shadowCascades);
+    float distances[5];
+    const float cascade4[3] = {quality.shadowCascade4Split.x, quality.shadowCascade4Split.y,
+                               quality.shadowCascade4Split.z};
+    CalculateShadowCascadeSplits(header->cascadeCount, results.shadowCullData->nearClip,
+                                 results.shadowCullData->shadowDistance, quality.shadowCascade2Split, cascade4, distances,
+                                 header->splitFractions);
+    const ShadowSupport support = GetShadowSupport();
+    header->softScreenSpaceFilter = header->lightType == kLightDirectional && tier != nullptr &&
+                                    tier->useCascadedShadowMaps &&
+                                    UsesSoftScreenSpaceShadows(support, header->shadowType);
+
+    const int32_t shift = GetShadowResolutionShift(data.m_Shadows.m_Resolution, quality.shadowResolution);
+    const int32_t size =
+        CalculateShadowMapSize(light.type, pixelWidth, pixelHeight, light.screenRects[0].width,
+                               light.screenRects[0].height, shift, data.m_Shadows.m_CustomResolution,
+                               GetShadowMapLimits());
+    header->dimensions = GetShadowMapDimensions(light.type, size, header->cascadeCount);
+    header->format = caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
+
+    RenderNodeCullResults input;
+    input.lists = lists;
+    input.sceneData = sceneData;
+    input.listCount = listCount;
+    PrepareRenderNodes(input, 0, header->queue);
+    if (header->queue.GetNodeCount() == 0)
+    {
+        ReleaseShadowMapJob(header);
+        return nullptr;
+    }
+    // Whoever lets the header go waits for this job first.
+    ScheduleJob(header->setupFence, &ShadowMapSetupJobFunc, header);
+    return header;
+}
+
+void ShadowMapSetupJob(ShadowMapJobHeader& header)
+{
+    const uint32_t nodeCount = header.queue.GetNodeCount();
+    header.nodeInfos.resize_uninitialized(nodeCount);
+    for (uint32_t n = 0; n < nodeCount; ++n)
+    {
+        const RenderNode& node = header.queue.GetNode(n);
+        ShadowCasterNodeInfo& info = header.nodeInfos[n];
+        info = ShadowCasterNodeInfo();
+        info.center = node.transformInfo.worldAABB.m_Center;
+        info.negativeScale = (node.transformInfo.transformType & kTransformOddNegativeScale) != 0;
+        info.castShadows = uint8_t((node.rendererData.rendererFlags >> 6) & 3u);
+        if (!CollectShadowCasterDraws(header.drawList, node, int32_t(n), header.cullData.replacementShader, 0))
+            continue;
+        const AABB& bounds = node.transformInfo.worldAABB;
+        header.casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
+        header.casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+    }
+
+    if (header.lightType == kLightDirectional)
+    {
+        ShadowCascadeFitInput fit;
+        const ShadowCullData& camera = header.cullData;
+        if (!camera.worldToClip.Invert_Full(fit.clipToWorld))
+            fit.clipToWorld = Matrix4x4f::identity;
+        fit.nearClip = camera.nearClip;
+        fit.farClip = camera.farClip;
+        fit.shadowDistance = std::min(camera.shadowDistance, camera.farClip);
+        fit.lightToWorld = header.lightToWorld;
+        fit.casterBounds = header.casterBounds;
+        fit.receiverBounds = header.receiverBounds;
+        fit.cascadeCount = header.cascadeCount;
+        for (int i = 0; i < 5; ++i)
+            fit.splitFractions[i] = header.splitFractions[i];
+        fit.columns = header.dimensions.columns;
+        fit.rows = header.dimensions.rows;
+        fit.tileWidth = header.dimensions.tileWidth;
+        fit.tileHeight = header.dimensions.tileHeight;
+        fit.projectionMode = header.projectionMode;
+        fit.nearPlaneOffset = header.nearPlaneOffset;
+        fit.reversedDepth = header.reversedDepth;
+        FitDirectionalShadowCascades(fit, header.cascades, header.splitDistances, header.splitSpheres);
+        header.splitCount = header.cascadeCount;
+        for (int k = 0; k < 4; ++k)
+            header.worldToShadow[k] = k < header.cascadeCount ? header.cascades[k].worldToShadow : Matrix4x4f::identity;
+    }
+    else
+    {
+        header.spot = CalculateSpotLightShadowCamera(header.worldToLight, header.spotAngle, header.range,
+                                                     header.shadowNearPlane, header.reversedDepth);
+        header.worldToShadow[0] = header.spot.worldToShadow;
+        header.splitCount = 1;
+    }
+    header.splitMasks.resize_uninitialized(header.drawList.ranges.size());
+    if (header.lightType == kLightDirectional)
+    {
+        // Each caster goes into the cascades its shadow can reach.
+        dynamic_array<AABB> bounds(kMemTempJobAlloc);
+        bounds.resize_uninitialized(header.drawList.ranges.size());
+        for (size_t r = 0; r < bounds.size(); ++r)
+            bounds[r] = header.queue.GetNode(uint32_t(header.drawList.ranges[r].nodeIndex)).transformInfo.worldAABB;
+        CullDirectionalCascades(bounds.data(), bounds.size(), header.cascadeCount, header.splitSpheres,
+                                header.lightDirection, header.lightPlanes, header.lightPlaneCount,
+                                header.projectionMode, header.splitMasks.data());
+    }
+    else
+    {
+        for (uint8_t& mask : header.splitMasks)
+            mask = 1;
+    }
+}
+
+size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPassContext& passContext)
+{
+    ShadowCasterSplitInput input;
+    input.ranges = header.drawList.ranges.data();
+    input.rangeCount = header.drawList.ranges.size();
+    input.splitMasks = header.splitMasks.data();
+    input.nodes = header.nodeInfos.data();
+    input.nodeCount = header.nodeInfos.size();
+    input.draws = header.drawList.draws.data();
+    input.drawCount = header.drawList.draws.size();
+    input.worldToClip = header.cullData.worldToClip;
+    dynamic_array<ShadowCasterSortRecord> records(kMemTempAlloc);
+    uint64_t statistics = 0;
+    if (CollectShadowCasterSplitRecords(split, input, records, statistics) == 0)
+        return 0;
+
+    GfxDevice& device = GetGfxDevice();
+    device.GetFrameStats().state.shadowCasters += uint32_t(statistics);
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Matrix4x4f deviceProjection = device.GetDeviceProjectionMatrix();
+    float savedBias = 0.0f;
+    float savedSlope = 0.0f;
+    device.GetDepthBias(savedBias, savedSlope);
+    device.SetDepthBias(savedBias + 1.0f, savedSlope + 1.0f);
+    s_ShadowMapLODFade.Set(device, Vector4f(0, 0, 0, 0));
+    passContext.keywords.Disable(kShadowMapLODCrossfadeKeyword);
+
+    const Vector4f bias = ShadowMapBiasOf(header, split, deviceProjection);
+    RenderNodeBatcher batcher(header.queue, false, false, false);
+    bool first = true;
+    bool twoSided = false;
+    bool flatBias = false;
+    uint64_t previousKey = 0;
+    const SharedMaterialData* previousMaterial = nullptr;
+    const ShaderPass* previousPass = nullptr;
+    for (const ShadowCasterSortRecord& record : records)
+    {
+        const RenderNode& node = header.queue.GetNode(uint32_t(record.nodeIndex));
+        const size_t d = size_t(record.drawIndex);
+        const SharedMaterialData* material = header.drawList.materials[d];
+        ShaderPass* pass = header.drawList.passes[d];
+        const bool nodeFlatBias = ShadowMapUsesFlatBias(node);
+        const int reason = ShadowCasterBatchBreakReason(previousKey, record.key, first);
+        const bool sameState = !first && reason == 0 && nodeFlatBias == flatBias && material == previousMaterial &&
+                               pass == previousPass && batcher.FitsPendingBatch(uint32_t(record.nodeIndex));
+        if (!sameState)
+        {
+            batcher.Flush();
+            if (first || nodeFlatBias != flatBias)
+            {
+                flatBias = nodeFlatBias;
+                s_ShadowMapBias.Set(device, nodeFlatBias ? Vector4f(bias.x, bias.y, 0.0f, bias.w) : bias);
+            }
+            s_ShadowMapWorldTransformParams.Set(device,
+                                                Vector4f(0, 0, 0, (record.key & kShadowMapKeySign) != 0 ? -1.0f : 1.0f));
+            const bool nodeTwoSided = (record.key & kShadowMapKeyTwoSided) != 0;
+            if (nodeTwoSided != twoSided)
+            {
+                twoSided = nodeTwoSided;
+                device.SetForceCullMode(twoSided ? 0 : -1);
+            }
+            if (batcher.ApplyPass(passContext, *material, header.drawList.shaders[d], *pass,
+                                  header.drawList.draws[d].passIndex, uint32_t(node.nodeFlags), false) < 0)
+            {
+                // A pass that cannot be applied draws nothing; the next draw tries again.
+                first = true;
+                previousMaterial = nullptr;
+                previousPass = nullptr;
+                continue;
+            }
+            previousMaterial = material;
+            previousPass = pass;
+        }
+        batcher.Add(uint32_t(record.nodeIndex), header.drawList.draws[d].subMeshIndex, header.drawList.slots[d]);
+        previousKey = record.key;
+        first = false;
+    }
+    batcher.Flush();
+    passContext.keywords.Disable(kShadowMapInstancingKeyword);
+    passContext.keywords.Disable(kShadowMapProceduralInstancingKeyword);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    device.SetDepthBias(savedBias, savedSlope);
+    device.SetForceCullMode(-1);
+    return records.size();
+}
+
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassContext& passContext)
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool == nullptr)
+        return nullptr;
+    SyncFence(header.setupFence);
+    const ShadowMapDimensions& dims = header.dimensions;
+    // The higher depth precision only where the device asks for it (none of this build's).
+    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, kDepthFormatMin16bits, header.format,
+                                             kTempFlagNoAutoGenerateMips, 1, 0);
+    if (map == nullptr)
+        return nullptr;
+    map->SetName("Shadowmap");
+    // The lit passes read the map's raw depth and compare it themselves, so that either format
+    // samples alike: no comparison sampling and no filtering of depths.
+    map->SetFilterMode(0);
+    if (!map->IsCreated() && !map->Create())
+    {
+        pool->ReleaseTempBuffer(map);
+        return nullptr;
+    }
+    map->SetShadowSamplingMode(1);
+
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* colors[8] = {};
+    RenderSurfaceBase* depth = nullptr;
+    const int colorCount = std::max(device.GetActiveRenderTargets(colors, &depth), 1);
+    RenderTexture* previous = RenderTexture::GetActive(0);
+    const Rectf viewport = device.GetViewport();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const Rectf scissor = device.GetScissorRect();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+
+    if (!RenderTexture::SetActive(map))
+    {
+        pool->ReleaseTempBuffer(map);
+        return nullptr;
+    }
+    const ColorRGBAf white(1, 1, 1, 1);
+    device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+    device.SetUserBackfaceMode(false);
+    ShaderPassContext jobContext(passContext);
+    if (header.lightType == kLightDirectional)
+        s_ShadowMapLightPos.Set(device, Vector4f(-header.lightDirection.x, -header.lightDirection.y,
+                                                 -header.lightDirection.z, 0.0f));
+    else
+        s_ShadowMapLightPos.Set(device,
+                                Vector4f(header.lightPosition.x, header.lightPosition.y, header.lightPosition.z, 1.0f));
+
+    if (header.lightType == kLightDirectional)
+    {
+        for (int k = 0; k < header.cascadeCount && k < 4; ++k)
+        {
+            const ShadowCascade& cascade = header.cascades[k];
+            if (!cascade.valid)
+                continue;
+            device.SetProjectionMatrix(cascade.projection);
+            device.SetViewMatrix(cascade.view);
+            device.SetViewport(cascade.tile);
+            // One cascade: its outermost texels keep the clear value, so that what lies outside
+            // the map reads as lit.
+            if (header.cascadeCount == 1)
+                device.SetScissorRect(Rectf(cascade.tile.x + 1.0f, cascade.tile.y + 1.0f, cascade.tile.width - 2.0f,
+                                            cascade.tile.height - 2.0f));
+            RenderShadowCasterSplit(header, k, jobContext);
+            device.DisableScissor();
+        }
+    }
+    else
+    {
+        device.SetProjectionMatrix(header.spot.projection);
+        device.SetViewMatrix(header.spot.view);
+        device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+        RenderShadowCasterSplit(header, 0, jobContext);
+    }
+
+    RenderTexture::SetActive(colorCount, colors, depth, previous, 0, -1, 0, 0);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetViewport(viewport);
+    if (scissorWasOn)
+        device.SetScissorRect(scissor);
+    else
+        device.DisableScissor();
+    return map;
+}
+
+void ReleaseShadowMapJob(ShadowMapJobHeader* header)
+{
+    if (header == nullptr)
+        return;
+    if (header->referenceCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    SyncFence(header->setupFence);
+    TEVRA_DELETE(header, kMemTempJobAlloc);
+}

@@ -1,0 +1,332 @@
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include <cstring>
+#include "Platform/GIKit/GeoMemory.h"
+#include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SkyboxProcessor.h"
+#include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/Enlighten/EnlightenWorkerThreads.h"
+#include "Runtime/GI/Enlighten/SceneLights.h"
+#include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+#include "Runtime/Utilities/SystemInfo.h"
+
+namespace
+{
+EnlightenRuntimeManager* gEnlightenRuntimeManager = nullptr;
+SceneLights* gEnlightenSceneLights = nullptr;
+
+// Texture formats of the GI output: RGB9E5 (22) when the device samples it, else RGBA32 (4)
+// holding RGBM.
+constexpr int32_t kEnlightenRuntimeIrradianceRGB9E5 = 22;
+constexpr int32_t kEnlightenRuntimeIrradianceRGBM = 4;
+constexpr int32_t kEnlightenRuntimeGraphicsFormatRGB9E5 = 73;
+int32_t gEnlightenRuntimeIrradianceFormat = kEnlightenRuntimeIrradianceRGB9E5;
+
+void EnlightenRuntimeSelectOutputFormat()
+{
+    const bool rgb9e5 = GetGraphicsCaps().IsFormatSupported(GraphicsFormat(kEnlightenRuntimeGraphicsFormatRGB9E5),
+                                                            kUsageSample, GraphicsCaps::kFallbackNotAllowed);
+    gEnlightenRuntimeIrradianceFormat = rgb9e5 ? kEnlightenRuntimeIrradianceRGB9E5 : kEnlightenRuntimeIrradianceRGBM;
+}
+
+void EnlightenRuntimeStartup(void*)
+{
+    InitializeEnlightenRuntime();
+}
+
+void EnlightenRuntimeCleanup(void*)
+{
+    ShutdownEnlightenRuntime();
+}
+
+StaticCallbackNode s_EnlightenRuntimeNode(&EnlightenRuntimeStartup, &EnlightenRuntimeCleanup,
+                                          kStaticCallbackOrderDefault);
+
+// The mapping's system and probe-set hashes as GUID-only sets.
+void EnlightenRuntimeMappingHashes(const EnlightenSceneMapping& mapping, SortedHashArray<Hash128>& systems,
+                                   SortedHashArray<Hash128>& probeSets)
+{
+    for (const EnlightenSystemInformation& system : mapping.m_Systems)
+        systems.push_back(system.radiositySystemHash);
+    for (const Hash128& probeSet : mapping.m_Probesets)
+        probeSets.push_back(probeSet);
+}
+} // namespace
+
+EnlightenRuntimeManager::EnlightenRuntimeManager()
+    : m_PendingSystems(kMemGI), m_AlbedoQueue(kMemGI), m_Systems(kMemGI), m_ProbeSets(kMemGI),
+      m_ProcessorCount(::GetProcessorCount())
+{
+}
+
+EnlightenRuntimeManager::~EnlightenRuntimeManager()
+{
+    if (LightProbes* probes = GetActiveLightProbes())
+        probes->SetRealtimeProbeOutput(nullptr, 0);
+    m_Registry.RemoveUnusedSystems([](const Hash128&) { return false; });
+    m_Registry.RemoveUnusedProbeSets([](const Hash128&) { return false; });
+    if (m_UpdateManager != nullptr)
+    {
+        m_UpdateManager->FlushCommands();
+        m_UpdateManager->Release();
+        m_UpdateManager = nullptr;
+    }
+    m_PendingSystems.clear();
+    m_AlbedoQueue.clear();
+    m_EnvironmentHash = Hash128();
+    m_Registry.WaitForStaging();
+    if (m_EnvironmentBuffer != nullptr)
+        TEVRA_FREE(kMemGI, m_EnvironmentBuffer);
+    m_EnvironmentBuffer = nullptr;
+}
+
+Enlighten::MultithreadCpuUpdateManager* EnlightenRuntimeManager::GetOrCreateUpdateManager()
+{
+    if (m_UpdateManager == nullptr)
+    {
+        m_WorkerThreadCount = GetEnlightenWorkerThreadCount(m_ProcessorCount);
+        Enlighten::UpdateManagerProperties properties;
+        properties.m_UseWorkerThread = true;
+        m_UpdateManager = Enlighten::MultithreadCpuUpdateManager::Create(properties);
+    }
+    return m_UpdateManager;
+}
+
+bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf&)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().FindInputSystemHash(rendererInstanceID);
+    if (system == Hash128())
+        return false;
+    m_AlbedoQueue.push_back(system);
+    return true;
+}
+
+bool EnlightenRuntimeManager::QueueRendererSystem(int32_t rendererInstanceID)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return false;
+    const Hash128 system = settings->GetEnlightenSceneMapping().FindInputSystemHash(rendererInstanceID);
+    if (system == Hash128())
+        return false;
+    ApplyLoaderRequests();
+    m_PendingSystems.push_back(system);
+    return true;
+}
+
+void EnlightenRuntimeManager::GetSceneGIFolder(const TevraScene& scene, const Object*, core::string& folder)
+{
+    const core::string& path = scene.GetPath();
+    folder = AppendPathName(AppendPathName(DeleteLastPathNameComponent(path), "GI"),
+                            DeletePathNameExtension(GetLastPathNameComponent(path)));
+}
+
+void EnlightenRuntimeManager::OnSceneLoaded(const TevraScene& scene)
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings != nullptr)
+        SyncWithSceneMapping(&scene, core::string(), settings->GetEnlightenSceneMapping());
+}
+
+void EnlightenRuntimeManager::SyncWithSceneMapping(const TevraScene* scene, const core::string&,
+                                                   const EnlightenSceneMapping& mapping)
+{
+    SyncWithSceneMappingForHandle(scene != nullptr ? scene->GetHandle() : -1, mapping);
+}
+
+void EnlightenRuntimeManager::SyncWithSceneMappingForHandle(int32_t scene, const EnlightenSceneMapping& mapping)
+{
+    ApplyLoaderRequests();
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushCommands();
+    SortedHashArray<Hash128> systems(kMemGI);
+    SortedHashArray<Hash128> probeSets(kMemGI);
+    EnlightenRuntimeMappingHashes(mapping, systems, probeSets);
+    m_Registry.CommitScene(scene);
+    GetOrCreateUpdateManager();
+    m_Registry.RemoveSystemsNotIn(systems);
+    m_Registry.RemoveProbeSetsNotIn(probeSets);
+}
+
+bool EnlightenRuntimeManager::LoadSceneGIData(const TevraScene& scene, const core::string& folder,
+                                              const EnlightenSceneMapping& mapping)
+{
+    return LoadSceneGIDataForHandle(scene.GetHandle(), folder, mapping);
+}
+
+bool EnlightenRuntimeManager::LoadSceneGIDataForHandle(int32_t scene, const core::string& folder,
+                                                       const EnlightenSceneMapping& mapping)
+{
+    SortedHashArray<Hash128> systems(kMemTempAlloc);
+    SortedHashArray<Hash128> probeSets(kMemTempAlloc);
+    EnlightenRuntimeMappingHashes(mapping, systems, probeSets);
+    for (const Hash128& hash : systems.sorted())
+    {
+        RadiosityData data;
+        if (LoadRadiosityData(data, folder, hash))
+            m_Registry.StageSystem(scene, data);
+    }
+    for (const Hash128& hash : probeSets.sorted())
+    {
+        ProbeSetData data;
+        if (LoadProbeSetData(data, folder, hash))
+            m_Registry.StageProbeSet(scene, data);
+    }
+    m_Suspended.store(false);
+    return true;
+}
+
+void EnlightenRuntimeManager::QueueAllSystems()
+{
+    if (!Thread::IsMainThread())
+    {
+        m_LoaderQueuedAllSystems.store(true);
+        return;
+    }
+    QueueAllSystemsNow();
+}
+
+void EnlightenRuntimeManager::QueueAllSystemsNow()
+{
+    for (const EnlightenSystemKey& system : m_Systems.sorted())
+        m_PendingSystems.push_back(system.kitGuid);
+}
+
+void EnlightenRuntimeManager::InvalidateEnvironment()
+{
+    if (!Thread::IsMainThread())
+    {
+        m_LoaderInvalidatedEnvironment.store(true);
+        return;
+    }
+    m_EnvironmentHash = Hash128(~0ull, ~0ull);
+}
+
+void EnlightenRuntimeManager::ApplyLoaderRequests()
+{
+    if (m_LoaderQueuedAllSystems.exchange(false))
+        QueueAllSystemsNow();
+    if (m_LoaderInvalidatedEnvironment.exchange(false))
+        m_EnvironmentHash = Hash128(~0ull, ~0ull);
+}
+
+bool EnlightenRuntimeManager::AreOutputsReady()
+{
+    // No kit system exists until systems enter the kit with their atlases.
+    m_LastOutputsReady = m_Systems.empty();
+    return m_LastOutputsReady;
+}
+
+bool EnlightenRuntimeManager::SetEnvironmentData(const float* values, size_t count)
+{
+    ApplyLoaderRequests();
+    if (count == 0)
+    {
+        m_EnvironmentHash = Hash128();
+        return true;
+    }
+    FAIL_IF_V(count != kEnvironmentFloatCount || values == nullptr, false,
+              "The GI environment takes %zu values (6 faces of 8 x 8 texels of 4 floats), not %zu.",
+              kEnvironmentFloatCount, count);
+    if (m_EnvironmentBuffer == nullptr)
+    {
+        m_EnvironmentBuffer = static_cast<float*>(TEVRA_MALLOC_NULL(kMemGI, kEnvironmentFloatCount * sizeof(float)));
+        if (m_EnvironmentBuffer == nullptr)
+            return false;
+        m_EnvironmentBufferBytes = kEnvironmentFloatCount * sizeof(float);
+    }
+    memcpy(m_EnvironmentBuffer, values, kEnvironmentFloatCount * sizeof(float));
+    if (Enlighten::MultithreadCpuUpdateManager* kit = GetOrCreateUpdateManager())
+    {
+        const Hash128 guid = GetEnvironmentGuid();
+        kit->UpdateEnvironment(Geo::GeoGuid::Create(guid.hashData.u64[0], guid.hashData.u64[1]),
+                               m_EnvironmentResolution, m_EnvironmentBuffer);
+        kit->EnqueueWorkerRequest();
+    }
+    const LightmapSettings* settings = GetLightmapSettings();
+    m_EnvironmentHash = settings != nullptr && settings->GetGISettings().IsRealtimeEnvironmentLightingActive()
+                            ? ::GetEnvironmentHash(GetRenderSettings())
+                            : Hash128();
+    return true;
+}
+
+int32_t EnlightenRuntimeManager::GetPendingSystemCount() const
+{
+    const_cast<EnlightenRuntimeManager*>(this)->ApplyLoaderRequests();
+    return int32_t(m_PendingSystems.size());
+}
+
+void EnlightenRuntimeManager::SetLights(const SharedLightData* const*, size_t)
+{
+}
+
+const EnlightenSceneMapping* EnlightenRuntimeManager::GetSceneMappingOf(const Object& lightmapSettings)
+{
+    const LightmapSettings* settings = DynamicObjectCast<LightmapSettings>(const_cast<Object*>(&lightmapSettings));
+    return settings != nullptr ? &settings->GetEnlightenSceneMapping() : nullptr;
+}
+
+bool EnlightenRuntimeManager::IsRealtimeGIActive()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr && settings->GetGISettings().IsRealtimeGIActive();
+}
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager()
+{
+    return gEnlightenRuntimeManager;
+}
+
+SceneLights* GetEnlightenSceneLights()
+{
+    return gEnlightenSceneLights;
+}
+
+bool IsRGB9E5IrradianceFormat()
+{
+    return gEnlightenRuntimeIrradianceFormat == kEnlightenRuntimeIrradianceRGB9E5;
+}
+
+void InitializeEnlightenRuntime()
+{
+    if (gEnlightenRuntimeManager != nullptr)
+        return;
+    InstallEnlightenKitServices();
+    gEnlightenRuntimeManager = TEVRA_NEW(EnlightenRuntimeManager, kMemGI)();
+    gEnlightenSceneLights = TEVRA_NEW(SceneLights, kMemGI)("EnlightenRuntime", true);
+    SetIEnlighten(gEnlightenRuntimeManager);
+    CallbackArray& capsFinal = GlobalCallbacks::Get().graphicsCapsFinal;
+    if (!capsFinal.Contains(&EnlightenRuntimeSelectOutputFormat))
+        capsFinal.Register(&EnlightenRuntimeSelectOutputFormat);
+    if (LightManager* lights = GetLightManager())
+        lights->AddListener(*gEnlightenSceneLights);
+}
+
+void ShutdownEnlightenRuntime()
+{
+    if (gEnlightenRuntimeManager == nullptr)
+        return;
+    if (LightManager* lights = GetLightManager())
+        lights->RemoveListener(*gEnlightenSceneLights);
+    TEVRA_DELETE(gEnlightenSceneLights, kMemGI);
+    gEnlightenSceneLights = nullptr;
+    SetIEnlighten(nullptr);
+    TEVRA_DELETE(gEnlightenRuntimeManager, kMemGI);
+    gEnlightenRuntimeManager = nullptr;
+    UninstallEnlightenKitServices();
+    GlobalCallbacks::Get().graphicsCapsFinal.Unregister(&EnlightenRuntimeSelectOutputFormat);
+}

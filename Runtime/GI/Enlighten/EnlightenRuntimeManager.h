@@ -1,0 +1,135 @@
+#pragma once
+// The engine's one owner of the real-time GI kit: it loads and holds the GI data the active
+// scenes list, answers the engine's GI interface and keeps the kit's update manager. Created by
+// the runtime's start-up callback and registered as the engine's IEnlighten until shutdown.
+//
+// Main thread only, except the scene-loading thread's calls (see IEnlighten.h): QueueAllSystems
+// and InvalidateEnvironment from that thread are handed to the main thread, which applies them
+// before its next use of the pending systems or the environment hash.
+#include <atomic>
+#include <cstdint>
+#include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GI/Enlighten/GIDataRegistry.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/SortedHashArray.h"
+
+namespace Enlighten
+{
+class MultithreadCpuUpdateManager;
+}
+
+// The record handed to the kit's worker.
+struct EnlightenWorkerProperties
+{
+    int32_t mode = 1;
+    float indirectOutputScale = 1.0f;
+    float bounceScale = 0.9f;
+    float lastSentSecondValue = 1.0f;
+    float fourthValue = 0.0625f;
+    float fifthValue = 1.0f;
+    float sixthValue = 0.0f;
+    uint8_t flags = 0x3C;
+};
+
+// A system or probe set: its mapping key and its kit GUID.
+struct EnlightenSystemKey
+{
+    Hash128 key;
+    Hash128 kitGuid;
+};
+
+class EnlightenRuntimeManager : public IEnlighten
+{
+public:
+    EnlightenRuntimeManager();
+    ~EnlightenRuntimeManager() override;
+
+    bool SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour) override;
+    bool QueueRendererSystem(int32_t rendererInstanceID) override;
+    void GetSceneGIFolder(const TevraScene& scene, const Object* lightmapSettings, core::string& folder) override;
+    void OnSceneLoaded(const TevraScene& scene) override;
+    void SyncWithSceneMapping(const TevraScene* scene, const core::string& folder,
+                              const EnlightenSceneMapping& mapping) override;
+    bool LoadSceneGIData(const TevraScene& scene, const core::string& folder,
+                         const EnlightenSceneMapping& mapping) override;
+    void QueueAllSystems() override;
+    void InvalidateEnvironment() override;
+    void SuspendUpdates() override { m_Suspended.store(true); }
+    IEnlighten* GetRuntime() override { return this; }
+    bool AreOutputsReady() override;
+    bool GetSynchronous() const override { return m_Synchronous; }
+    void SetSynchronous(bool synchronous) override { m_Synchronous = synchronous; }
+    int32_t GetEnvironmentResolution() const override { return m_EnvironmentResolution; }
+    bool SetEnvironmentData(const float* values, size_t count) override;
+    int32_t GetPendingSystemCount() const override;
+    bool GetGPUAlbedo() const override { return m_GPUAlbedo; }
+    void SetGPUAlbedo(bool gpuAlbedo) override { m_GPUAlbedo = gpuAlbedo; }
+    void SetLights(const SharedLightData* const* lights, size_t count) override;
+    const EnlightenSceneMapping* GetSceneMappingOf(const Object& lightmapSettings) override;
+    bool IsRealtimeGIActive() override;
+
+    // The scene-level load of a scene's GI data by handle (what LoadSceneGIData does).
+    bool LoadSceneGIDataForHandle(int32_t scene, const core::string& folder, const EnlightenSceneMapping& mapping);
+    // Commits the scene's staged data and drops loaded data the mapping no longer lists.
+    void SyncWithSceneMappingForHandle(int32_t scene, const EnlightenSceneMapping& mapping);
+
+    // Applies what the loading thread handed over (queued systems, an invalidated environment).
+    void ApplyLoaderRequests();
+    bool IsSuspended() const { return m_Suspended.load(); }
+
+    GIDataRegistry& GetRegistry() { return m_Registry; }
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
+    const dynamic_array<Hash128>& GetPendingSystems() const { return m_PendingSystems; }
+    const EnlightenWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
+    int32_t GetProcessorCount() const { return m_ProcessorCount; }
+    int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
+    // The kit's update manager, made on first need.
+    Enlighten::MultithreadCpuUpdateManager* GetOrCreateUpdateManager();
+    Enlighten::MultithreadCpuUpdateManager* GetUpdateManager() const { return m_UpdateManager; }
+
+    // The kit GUID (0, 8) of the one environment, and its sizes.
+    static Hash128 GetEnvironmentGuid() { return Hash128(0, 8); }
+    static constexpr int32_t kEnvironmentResolution = 8;
+    static constexpr size_t kEnvironmentFloatCount = 6 * 8 * 8 * 4;
+
+private:
+    void QueueAllSystemsNow();
+
+    bool m_Synchronous = false;
+    dynamic_array<Hash128> m_PendingSystems;
+    dynamic_array<Hash128> m_AlbedoQueue;
+    GIDataRegistry m_Registry;
+    int32_t m_WorkerThreadCount = 1;
+    Enlighten::MultithreadCpuUpdateManager* m_UpdateManager = nullptr;
+    EnlightenWorkerProperties m_WorkerProperties;
+    SortedHashArray<EnlightenSystemKey> m_Systems;
+    SortedHashArray<EnlightenSystemKey> m_ProbeSets;
+    bool m_GPUAlbedo = true;
+    Hash128 m_EnvironmentHash;
+    int32_t m_EnvironmentResolution = kEnvironmentResolution;
+    float* m_EnvironmentBuffer = nullptr;
+    size_t m_EnvironmentBufferBytes = 0;
+    bool m_OutputUpload = true;
+    std::atomic<bool> m_Suspended{false};
+    bool m_LastOutputsReady = false;
+    int32_t m_ProcessorCount = 1;
+    int32_t m_UpdateCount = 0;
+    int32_t m_AlbedoPassCount = 0;
+    int32_t m_OutputUploadCount = 0;
+    // Requests of the scene-loading thread waiting for the main thread.
+    std::atomic<bool> m_LoaderQueuedAllSystems{false};
+    std::atomic<bool> m_LoaderInvalidatedEnvironment{false};
+};
+
+EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+class SceneLights;
+// The runtime's mirror of the scene's lights ("EnlightenRuntime", real-time lights only), null
+// while the runtime is down.
+SceneLights* GetEnlightenSceneLights();
+// Whether the GI output's irradiance format is RGB9E5 (else RGBM in four 8-bit channels).
+bool IsRGB9E5IrradianceFormat();
+// Start-up and shutdown of the runtime (the start-up callback calls them; tests may too).
+void InitializeEnlightenRuntime();
+void ShutdownEnlightenRuntime();

@@ -1,0 +1,91 @@
+// A mesh drawn through the Metal device: its uploaded buffers and sub-mesh ranges reach the
+// encoder as one indexed draw per sub-mesh.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/Foundation/NSAutoreleasePool.h"
+#include "Platform/Metal/MTLDevice.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+const char kMeshDrawTestVertex[] = "vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n";
+const char kMeshDrawTestFragment[] = "fragment half4 fmain(float4 p [[position]]) { return half4(1.0h); }\n";
+
+class MetalMeshDrawTest : public MetalDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        MetalDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        StartObjectModelForTests();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(m_Device);
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Programs[i] = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
+            const char* source = i == 0 ? kMeshDrawTestVertex : kMeshDrawTestFragment;
+            m_Programs[i]->CreateFromShaderLabSource(i == 0 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment,
+                                                     i == 0 ? "vmain" : "fmain", source, strlen(source));
+        }
+    }
+    void TearDown() override
+    {
+        if (m_Mesh != nullptr)
+            DestroySingleObject(m_Mesh);
+        SetGfxDevice(m_Previous);
+        for (GpuProgramMetal* program : m_Programs)
+            TEVRA_DELETE(program, kMemGfxDevice);
+        MetalDeviceTest::TearDown();
+    }
+
+    GpuProgramMetal* m_Programs[2] = {};
+    Mesh* m_Mesh = nullptr;
+    GfxDevice* m_Previous = nullptr;
+};
+
+TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
+{
+    m_Mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+    const std::vector<Vector3f> positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    m_Mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    m_Mesh->SetSubMeshCount(2, false);
+    const uint32_t first[] = {0, 1, 2};
+    const uint32_t second[] = {0, 2, 3, 1, 4, 5};
+    ASSERT_TRUE(m_Mesh->SetIndices(first, 3, 0, kMeshTopologyTriangles, 0, 0));
+    ASSERT_TRUE(m_Mesh->SetIndices(second, 6, 1, kMeshTopologyTriangles, 0, 0));
+    m_Mesh->CreateMesh();
+
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Shell.device->setJournalEnabled(true);
+    DrawUtil::DrawMeshRaw(1, *m_Mesh, 1, Matrix4x4f::identity, 0);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    std::vector<std::string> draws;
+    for (const MTLCall& call : journal)
+        if (call.selector.rfind("drawIndexedPrimitives:", 0) == 0)
+            draws.push_back(call.arguments);
+    ASSERT_EQ(draws.size(), 1u) << MTLFormatCalls(journal);
+    // type, index count, 16-bit indices, buffer, offset of the second sub-mesh, one instance
+    EXPECT_EQ(draws[0].rfind("3 6 0 ", 0), 0u) << draws[0];
+    const std::string offsetAndInstances = " " + std::to_string(m_Mesh->GetSubMesh(1).firstByte) + " 1 0 0";
+    EXPECT_NE(draws[0].find(offsetAndInstances), std::string::npos) << draws[0];
+    EXPECT_EQ(m_Device->GetFrameStats().draws.triangles, 2u);
+    m_Device->PresentFrame();
+}
+} // namespace
