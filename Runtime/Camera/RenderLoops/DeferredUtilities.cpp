@@ -231,8 +231,12 @@ RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height
                                                      kDeferredDepthColorFormat, kDeferredDepthTempFlags, "Deferred Depth");
     if (texture == nullptr)
         return nullptr;
-    // A depth-format texture keeps the depth shaders sample in its colour surface.
-    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), texture->GetDepthSurface());
+    // Into the surface shaders sample: the depth surface of a depth-only target, else the colour
+    // surface standing in for it on devices that render no depth textures.
+    RenderSurfaceBase* depth = texture->GetDepthSurface();
+    RenderSurfaceBase* sampled =
+        depth != nullptr && depth->textureID == texture->GetTextureID() ? depth : texture->GetColorSurface();
+    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), sampled);
     return texture;
 }
 
