@@ -95,16 +95,21 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 // as always included, from this local ID on (after the preload data).
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                            "Internal-Colored.shader", "Internal-Halo.shader",
-                                           "Internal-DepthNormalsTexture.shader"};
-// Built-in shaders that the settings reference instead of the engine's table, by local ID.
+                                           "Internal-DepthNormalsTexture.shader",
+                                           "Internal-ScreenSpaceShadows.shader"};
+// Built-in shaders that the graphics settings reference instead of the engine's table, by local
+// ID, each for its job.
 struct ReferencedBuiltinShader
 {
     const char* file;
     int64_t localIdentifier;
+    BuiltinShaderType job;
 };
 constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
-    {"Internal-Halo.shader", kSampleBundleHaloShaderLocalID},
-    {"Internal-DepthNormalsTexture.shader", kSampleBundleDepthNormalsShaderLocalID},
+    {"Internal-Halo.shader", kSampleBundleHaloShaderLocalID, BuiltinShaderType::LightHalo},
+    {"Internal-DepthNormalsTexture.shader", kSampleBundleDepthNormalsShaderLocalID, BuiltinShaderType::DepthNormals},
+    {"Internal-ScreenSpaceShadows.shader", kSampleBundleScreenSpaceShadowsShaderLocalID,
+     BuiltinShaderType::ScreenSpaceShadows},
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
@@ -569,28 +574,19 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             tags->RegisterLayer(static_cast<uint32_t>(layer), name.c_str());
     }
     FillGraphicsSettings(*graphics);
-    // The light halos draw with the built-in resources' halo shader: a stand-in here, written as
-    // a reference into that file.
-    Shader* haloShader = made.Create<Shader>();
-    if (haloShader == nullptr)
+    // The light halos, cameras' depth-normals textures and the screen-space shadow collector draw
+    // with the built-in resources' shaders: stand-ins here, written as references into that file.
+    for (const ReferencedBuiltinShader& referenced : kReferencedBuiltinShaders)
     {
-        error = "the halo shader's reference could not be built";
-        return false;
+        Shader* shader = made.Create<Shader>();
+        if (shader == nullptr)
+        {
+            error = std::string("the reference to the built-in shader '") + referenced.file + "' could not be built";
+            return false;
+        }
+        managers.MapExternalObject(shader->GetInstanceID(), kBuiltinResourcesPath, referenced.localIdentifier);
+        graphics->GetBuiltinShaderSettings(referenced.job).m_Shader = PPtr<Shader>::FromInstanceID(shader->GetInstanceID());
     }
-    managers.MapExternalObject(haloShader->GetInstanceID(), kBuiltinResourcesPath, kSampleBundleHaloShaderLocalID);
-    graphics->GetBuiltinShaderSettings(BuiltinShaderType::LightHalo).m_Shader =
-        PPtr<Shader>::FromInstanceID(haloShader->GetInstanceID());
-    // Cameras' depth-normals textures draw with the built-in depth-normals shader, named the same way.
-    Shader* depthNormalsShader = made.Create<Shader>();
-    if (depthNormalsShader == nullptr)
-    {
-        error = "the depth-normals shader's reference could not be built";
-        return false;
-    }
-    managers.MapExternalObject(depthNormalsShader->GetInstanceID(), kBuiltinResourcesPath,
-                               kSampleBundleDepthNormalsShaderLocalID);
-    graphics->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals).m_Shader =
-        PPtr<Shader>::FromInstanceID(depthNormalsShader->GetInstanceID());
     for (Shader* shader : gameShaders)
         graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(shader->GetInstanceID()));
     // The six standard quality levels, "High" until the player picks another in the game's

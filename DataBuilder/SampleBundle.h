@@ -106,6 +106,9 @@ constexpr int64_t kSampleBundleHaloShaderLocalID = 70;
 // The depth-normals shader in the built-in resources file, which the graphics settings name for
 // cameras' depth-normals textures (likewise past the table's shaders).
 constexpr int64_t kSampleBundleDepthNormalsShaderLocalID = 71;
+// The screen-space shadow collector in the built-in resources file, which the graphics settings
+// name for cascaded directional shadows (likewise past the table's shaders).
+constexpr int64_t kSampleBundleScreenSpaceShadowsShaderLocalID = 72;
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
 // The first scene's falling box and the local ID of its first physics object.
 constexpr const char* kSampleBundleBodyName = "Barrel";

@@ -407,13 +407,20 @@ Material* GetBlitMaterial(int index)
 {
     if (index < 0 || index >= kBlitMaterialCount)
         return nullptr;
-    if (Material* material = s_ImageFiltersBlitMaterials[index])
-        return material;
+    Material* cached = s_ImageFiltersBlitMaterials[index];
+    if (cached != nullptr && cached->GetShader() != nullptr)
+        return cached;
     Shader* shader = FindShaderByName(kImageFiltersBlitShaderNames[index]);
     if (shader == nullptr)
     {
         TEVRA_LOG_ERROR("Unable to blit. Shader is not yet initialized!");
         return nullptr;
+    }
+    // The kept material lost its shader when that was unloaded: it takes the one loaded since.
+    if (cached != nullptr)
+    {
+        cached->SetShader(shader);
+        return cached;
     }
     Material* material = Material::CreateMaterial(shader, kImageFiltersMaterialHideFlags);
     s_ImageFiltersBlitMaterials[index] = material;

@@ -213,6 +213,8 @@ TEST_P(SampleBundleTest, TheGraphicsSettingsLoadWithTheirTiersAndDefines)
     ASSERT_EQ(graphics->GetShaderDefinesPerShaderCompiler().size(), 1u);
     EXPECT_EQ(graphics->GetShaderDefinesPerShaderCompiler()[0].shaderPlatform, kShaderCompilerPlatformNone);
     EXPECT_EQ(graphics->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals).m_Mode, 1);
+    // The cascaded directional shadows' collector is named, so a camera collects them on screen.
+    EXPECT_NE(graphics->GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows).m_Shader.GetInstanceID(), 0);
     EXPECT_TRUE(graphics->GetPreloadedShaders().empty());
     EXPECT_FALSE(graphics->GetLightsUseLinearIntensity());
 }

@@ -221,5 +221,10 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
 INSTANTIATE_TEST_SUITE_P(Paths, DeferredLoopGLESTest,
                          testing::Values(DeferredPictureCase{3, true, "DeferredShadingHDRLitBoxes.png"},
                                          DeferredPictureCase{3, false, "DeferredShadingLDRLitBoxes.png"},
-                                         DeferredPictureCase{2, false, "LightPrePassLitBoxes.png"}));
+                                         DeferredPictureCase{2, false, "LightPrePassLitBoxes.png"}),
+                         // Named after the golden picture (without ".png"): stable names to filter by.
+                         [](const testing::TestParamInfo<DeferredPictureCase>& info) {
+                             const std::string golden = info.param.golden;
+                             return golden.substr(0, golden.find('.'));
+                         });
 } // namespace

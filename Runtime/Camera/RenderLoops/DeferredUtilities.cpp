@@ -231,24 +231,35 @@ RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height
                                                      kDeferredDepthColorFormat, kDeferredDepthTempFlags, "Deferred Depth");
     if (texture == nullptr)
         return nullptr;
-    // A depth-format texture keeps the depth shaders sample in its colour surface.
-    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), texture->GetColorSurface());
+    // Into the surface shaders sample: the depth surface of a depth-only target, else the colour
+    // surface standing in for it on devices that render no depth textures.
+    RenderSurfaceBase* depth = texture->GetDepthSurface();
+    RenderSurfaceBase* sampled =
+        depth != nullptr && depth->textureID == texture->GetTextureID() ? depth : texture->GetColorSurface();
+    device.ResolveDepthSurface(device.GetActiveRenderDepthSurface(), sampled);
     return texture;
 }
 
 RenderTexture* MakeCombinedDepthNormalsTexture(const Camera& camera, ShaderPassContext& passContext)
 {
+    // Made on first use; given the shader again when the one it had was unloaded (the material
+    // outlives it and would otherwise draw nothing).
     static PPtr<Material> s_CombineMaterialRef;
     Material* combine = s_CombineMaterialRef;
-    if (combine == nullptr)
+    if (combine == nullptr || combine->GetShader() == nullptr)
     {
         Shader* shader = FindShaderByName("Hidden/Internal-CombineDepthNormals");
         if (shader == nullptr)
             return nullptr;
-        combine = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
-        s_CombineMaterialRef = PPtr<Material>::FromInstanceID(combine != nullptr ? combine->GetInstanceID() : 0);
-        if (combine == nullptr)
-            return nullptr;
+        if (combine != nullptr)
+            combine->SetShader(shader);
+        else
+        {
+            combine = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
+            s_CombineMaterialRef = PPtr<Material>::FromInstanceID(combine != nullptr ? combine->GetInstanceID() : 0);
+            if (combine == nullptr)
+                return nullptr;
+        }
     }
     RenderTexture* texture =
         CreateDeferredTemporary(kDeferredDepthNormalsType, int(camera.GetPixelRect().x + camera.GetPixelRect().width),

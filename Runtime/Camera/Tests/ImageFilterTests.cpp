@@ -188,6 +188,27 @@ TEST_F(ImageFilterTest, ABlitChecksThePassAndDrawsEveryPassForMinusOne)
     EXPECT_EQ(Draws(), 3u);
 }
 
+// The copy material outlives the shader it was made with: once that shader is unloaded and the
+// blit shader loaded again, the material takes the new one and a blit still draws.
+TEST_F(ImageFilterTest, TheCopyMaterialTakesTheBlitShaderLoadedAfterItsOwnWasUnloaded)
+{
+    Shader* first = MakeShader("Hidden/BlitCopy", 1);
+    Material* copy = GetBlitMaterial(0);
+    ASSERT_NE(nullptr, copy);
+    ASSERT_EQ(first, copy->GetShader());
+    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), first));
+    DestroySingleObject(first);
+    ASSERT_EQ(nullptr, copy->GetShader());
+    Shader* second = MakeShader("Hidden/BlitCopy", 1);
+    EXPECT_EQ(copy, GetBlitMaterial(0)) << "the same material, kept for the program";
+    EXPECT_EQ(second, copy->GetShader());
+    RenderTexture* source = MakeTexture();
+    RenderTexture* destination = MakeTexture();
+    Device().BeginFrame();
+    ImageFilters::Blit(m_Context, source, destination);
+    EXPECT_EQ(Draws(), 1u);
+}
+
 TEST_F(ImageFilterTest, ASourceStoredUpsideDownIsDrawnWithVFlipped)
 {
     Material* material = MakeMaterial(MakeShader("Test/OnePass", 1), "Once");
