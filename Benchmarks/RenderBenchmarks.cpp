@@ -4,8 +4,9 @@
 //   48 x 32 field, each side's six structures on its home pads, sixteen mechs of body, legs and
 //   gun, the deposits and the build pads, seen straight down by an orthographic camera of size 16
 //   as the battle camera sees it; every model in the content's lit shader (Lit/Diffuse, its
-//   forward base pass) in the colour of its content material, lit by one directional sun without
-//   shadows, the albedo the shader's default white. The peer, BareBattleFrame, is a minimal
+//   forward base pass) in the colour of its content material, lit by the battle maps' sun but
+//   without its shadows (no shadow map pass on either side yet), the albedo the shader's default
+//   white (the field's ground texture is not read). The peer, BareBattleFrame, is a minimal
 //   renderer written here: one vertex array and index buffer per model, the same GL program the
 //   engine made for the pass, the sun, ambient and texture set once, then per object its
 //   colour, one glUniformMatrix4fv and glDrawElements, culling nothing (every object is in view). Both clear to one colour
@@ -124,8 +125,9 @@ ColorRGBAf BattleMaterialColor(const std::string& model)
     return ColorRGBAf(0.8f, 0.8f, 0.78f, 1);
 }
 
-// The sun: white, from above and to the side, as the battle maps light their field.
-constexpr float kBattleSunIntensity = 1.0f;
+// The battle maps' sun: its colour, intensity and turn (50 degrees down, 30 to the left).
+constexpr float kBattleSunColor[3] = {1.0f, 0.95f, 0.85f};
+constexpr float kBattleSunIntensity = 1.1f;
 
 // The content's model.
 Mesh* LoadBattleModel(const std::string& name)
@@ -166,10 +168,10 @@ bool StartRenderBench()
         return false;
     b.sun = CreateGameObject("Sun", "Transform", "Light", nullptr);
     b.sun->QueryComponent<Transform>()->SetPositionAndRotation(Vector3f(0, 10, 0),
-                                                             EulerToQuaternion(Vector3f(0.9f, 0.6f, 0.0f)));
+                                                             EulerToQuaternion(Vector3f(0.87266463f, -0.52359878f, 0.0f)));
     Light& sun = *b.sun->QueryComponent<Light>();
     sun.SetType(kLightDirectional);
-    sun.SetColor(ColorRGBAf(1, 1, 1, 1));
+    sun.SetColor(ColorRGBAf(kBattleSunColor[0], kBattleSunColor[1], kBattleSunColor[2], 1));
     sun.SetIntensity(kBattleSunIntensity);
     // The battle camera: 30 up, looking straight down, 16 units above and below the middle.
     Transform& eye = *b.scene.cameraObject->QueryComponent<Transform>();
@@ -366,7 +368,8 @@ void BareBattleFrame(benchmark::State& state)
     const Vector3f towardsSun =
         -b.sun->QueryComponent<Transform>()->GetLocalToWorldMatrix().MultiplyVector3(Vector3f(0, 0, 1));
     const float sunPosition[4] = {towardsSun.x, towardsSun.y, towardsSun.z, 0.0f};
-    const float sunColor[4] = {kBattleSunIntensity, kBattleSunIntensity, kBattleSunIntensity, 1.0f};
+    const float sunColor[4] = {kBattleSunColor[0] * kBattleSunIntensity, kBattleSunColor[1] * kBattleSunIntensity,
+                               kBattleSunColor[2] * kBattleSunIntensity, 1.0f};
     const float textureST[4] = {1, 1, 0, 0};
     const float ambient[4] = {0, 0, 0, 0.2f};
     gl.glUseProgram(program);
