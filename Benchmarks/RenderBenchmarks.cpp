@@ -5,8 +5,8 @@
 //   gun, the deposits and the build pads, seen straight down by an orthographic camera of size 16
 //   as the battle camera sees it; every model in the content's lit shader (Lit/Diffuse, its
 //   forward base pass) in the colour of its content material, lit by the battle maps' sun but
-//   without its shadows (no shadow map pass on either side yet), the albedo the shader's default
-//   white (the field's ground texture is not read). The peer, BareBattleFrame, is a minimal
+//   without its shadows (no shadow map pass on either side yet); the field samples the ground
+//   texture, the rest the shader's default white. The peer, BareBattleFrame, is a minimal
 //   renderer written here: one vertex array and index buffer per model, the same GL program the
 //   engine made for the pass, the sun, ambient and texture set once, then per object its
 //   colour, one glUniformMatrix4fv and glDrawElements, culling nothing (every object is in view). Both clear to one colour
@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Benchmarks/BattleGroundTextureBench.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
@@ -37,6 +38,7 @@
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 
@@ -103,6 +105,7 @@ struct RenderBench
     std::vector<Shader*> shaders;
     std::map<std::string, Material*> materials;
     GameObject* sun = nullptr;
+    Texture* ground = nullptr;
     double bareSeconds = 0.0;
     bool ok = false;
 };
@@ -166,6 +169,10 @@ bool StartRenderBench()
     if (!LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, b.shaders, error) ||
         !b.shaders[0]->IsSupported())
         return false;
+    // The field's ground texture, repeated once over it, bilinear.
+    b.ground = LoadBattleGroundTextureBench(std::string(TEVRA_CONTENT_FOLDER) + "/Textures/ground.png");
+    if (b.ground == nullptr)
+        return false;
     b.sun = CreateGameObject("Sun", "Transform", "Light", nullptr);
     b.sun->QueryComponent<Transform>()->SetPositionAndRotation(Vector3f(0, 10, 0),
                                                              EulerToQuaternion(Vector3f(0.87266463f, -0.52359878f, 0.0f)));
@@ -193,6 +200,8 @@ bool StartRenderBench()
         {
             material = Material::CreateMaterial(b.shaders[0], 0);
             material->SetColor(FastPropertyName::FromName("_Color"), BattleMaterialColor(piece.model));
+            if (std::string(piece.model) == "Field")
+                material->SetTexture(FastPropertyName::FromName("_MainTex"), b.ground);
         }
         b.scene.AddObject(mesh, material, Vector3f(piece.x, piece.y, piece.z),
                           EulerToQuaternion(Vector3f(0, piece.turn * kRadiansPerDegree, 0)), 1.0f);
@@ -218,6 +227,7 @@ void StopRenderBench()
     }
     for (Shader* shader : b.shaders)
         DestroySingleObject(shader);
+    DestroyBattleGroundTextureBench(b.ground);
     for (auto& [name, mesh] : b.meshes)
     {
         if (mesh != nullptr)
@@ -339,13 +349,24 @@ void BareBattleFrame(benchmark::State& state)
         const BareModelGL* model;
         Matrix4x4f world;
         ColorRGBAf color;
+        GLuint texture;
     };
+    // The field samples the engine's own GL texture of the ground picture, the rest a white texel.
+    const TextureRecordGLES* groundRecord = TextureIdMapGLES::Get(BattleGroundTextureIDBench(b.ground));
+    if (groundRecord == nullptr)
+    {
+        state.SkipWithError("the ground texture was not uploaded");
+        return;
+    }
+    GLuint whiteTexture = 0;
+    gl.glGenTextures(1, &whiteTexture);
     std::vector<BareDraw> draws;
     for (GameObject* go : b.scene.objects)
     {
         const Mesh* mesh = go->QueryComponent<MeshFilter>()->GetSharedMesh();
         draws.push_back({&models[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix(),
-                         BattleMaterialColor(mesh->GetName())});
+                         BattleMaterialColor(mesh->GetName()),
+                         mesh == b.meshes["Field"] ? groundRecord->texture : whiteTexture});
     }
     // The field under everything goes last, as the engine's front-to-back order draws it, so that
     // the depth test spares its pixels under the models.
@@ -356,9 +377,7 @@ void BareBattleFrame(benchmark::State& state)
     device.CalculateDeviceProjectionMatrix(projection, true, false);
     const Matrix4x4f viewProjection = projection * b.scene.camera->GetWorldToCameraMatrix();
     // The albedo: one white texel, as the material's default texture.
-    GLuint whiteTexture = 0;
     const uint8_t whiteTexel[4] = {255, 255, 255, 255};
-    gl.glGenTextures(1, &whiteTexture);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, whiteTexture);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whiteTexel);
@@ -409,12 +428,18 @@ void BareBattleFrame(benchmark::State& state)
         const auto begin = std::chrono::steady_clock::now();
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const BareModelGL* bound = nullptr;
+        GLuint boundTexture = 0;
         for (const BareDraw& draw : draws)
         {
             if (draw.model != bound)
             {
                 gl.glBindVertexArray(draw.model->vao);
                 bound = draw.model;
+            }
+            if (draw.texture != boundTexture)
+            {
+                gl.glBindTexture(GL_TEXTURE_2D, draw.texture);
+                boundTexture = draw.texture;
             }
             gl.glUniform4fv(color, 1, draw.color.GetPtr());
             gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
