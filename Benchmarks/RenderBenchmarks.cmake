@@ -1,7 +1,10 @@
-# The content's coloured shader is compiled for the frame and its models read (DataBuilder's
+# The content's lit shader is compiled for the frame and its models read (DataBuilder's
 # shader compiler and glTF reader).
 tevra_benchmark(RenderBenchmarks DataBuilderLib)
 target_compile_definitions(RenderBenchmarks PRIVATE TEVRA_SHADERS_FOLDER="${PROJECT_SOURCE_DIR}/Content/Shaders"
   TEVRA_CONTENT_FOLDER="${PROJECT_SOURCE_DIR}/Content")
 # The forward-loop scene builds its shaders with the tests' linked-pass helper.
 target_sources(RenderBenchmarks PRIVATE ${PROJECT_SOURCE_DIR}/Runtime/Testing/LinkedPassShaderGLES.cpp)
+# The ground picture is loaded beside it (the texture classes cannot share a source with the
+# OpenGL ES device's headers).
+target_sources(RenderBenchmarks PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BattleGroundTextureBench.cpp)

@@ -3,10 +3,13 @@
 //   made of the content's own models (Content/Models, read by DataBuilder's glTF reader): the
 //   48 x 32 field, each side's six structures on its home pads, sixteen mechs of body, legs and
 //   gun, the deposits and the build pads, seen straight down by an orthographic camera of size 16
-//   as the battle camera sees it; every model in the content's coloured shader, tinted grey. The
-//   peer, BareBattleFrame, is a minimal renderer written here: one vertex array and index buffer
-//   per model, the same program, uniforms set once, then one glUniformMatrix4fv and
-//   glDrawElements per object, culling nothing (every object is in view). Both clear to one colour
+//   as the battle camera sees it; every model in the content's lit shader (Lit/Diffuse, its
+//   forward base pass) in the colour of its content material, lit by the battle maps' sun but
+//   without its shadows (no shadow map pass on either side yet); the field samples the ground
+//   texture, the rest the shader's default white. The peer, BareBattleFrame, is a minimal
+//   renderer written here: one vertex array and index buffer per model, the same GL program the
+//   engine made for the pass, the sun, ambient and texture set once, then per object its
+//   colour, one glUniformMatrix4fv and glDrawElements, culling nothing (every object is in view). Both clear to one colour
 //   and end with glFinish; "covered" counts the pixels each frame drew over the clear colour, the
 //   same for both. The aim is the engine within 1.5 times the peer ("vs_bare"). With
 //   LP_NUM_THREADS=0 llvmpipe rasterises on the calling thread, which keeps the figures steady on a
@@ -14,24 +17,30 @@
 // The submission of many draws through the device against the same bare calls is
 // GLESDrawBenchmarks' (aim 1.2 times).
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+#include "Benchmarks/BattleGroundTextureBench.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/MeshContent.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Shaders/ShaderKeywordMap.h"
 
 namespace
 {
@@ -93,12 +102,37 @@ struct RenderBench
     BattleBenchScreen screen;
     ForwardLoopSceneGLES scene;
     std::map<std::string, Mesh*> meshes;
+    std::vector<Shader*> shaders;
+    std::map<std::string, Material*> materials;
+    GameObject* sun = nullptr;
+    Texture* ground = nullptr;
     double bareSeconds = 0.0;
     bool ok = false;
 };
 RenderBench* s_RenderBench = nullptr;
 
-// The content's model, grey in its vertex colours (the coloured shader draws them).
+// The colour of the content material each model draws with.
+ColorRGBAf BattleMaterialColor(const std::string& model)
+{
+    if (model == "SitePad")
+        return ColorRGBAf(0.45f, 0.43f, 0.4f, 1);
+    if (model == "Deposit")
+        return ColorRGBAf(0.35f, 0.9f, 0.85f, 1);
+    if (model == "MechBody")
+        return ColorRGBAf(0.85f, 0.85f, 0.85f, 1);
+    if (model == "SprinterLegs" || model == "CrawlerTracks" || model.find("Gun") != std::string::npos ||
+        model == "LauncherRack")
+        return ColorRGBAf(0.36f, 0.37f, 0.4f, 1);
+    if (model == "Field")
+        return ColorRGBAf(1, 1, 1, 1);
+    return ColorRGBAf(0.8f, 0.8f, 0.78f, 1);
+}
+
+// The battle maps' sun: its colour, intensity and turn (50 degrees down, 30 to the left).
+constexpr float kBattleSunColor[3] = {1.0f, 0.95f, 0.85f};
+constexpr float kBattleSunIntensity = 1.1f;
+
+// The content's model.
 Mesh* LoadBattleModel(const std::string& name)
 {
     Mesh* mesh = CreateObjectFromCode<Mesh>(kMemMesh);
@@ -108,8 +142,6 @@ Mesh* LoadBattleModel(const std::string& name)
         DestroySingleObject(mesh);
         return nullptr;
     }
-    std::vector<ColorRGBAf> greys(mesh->GetVertexCount(), ColorRGBAf(0.6f, 0.62f, 0.66f, 1.0f));
-    mesh->SetColors(greys.data(), uint32_t(greys.size()));
     mesh->SetName(name.c_str());
     return mesh;
 }
@@ -132,6 +164,22 @@ bool StartRenderBench()
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
         return false;
+    std::string error;
+    // The lit shader's fallback and the one that falls back to are loaded beside it.
+    if (!LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, b.shaders, error) ||
+        !b.shaders[0]->IsSupported())
+        return false;
+    // The field's ground texture, repeated once over it, bilinear.
+    b.ground = LoadBattleGroundTextureBench(std::string(TEVRA_CONTENT_FOLDER) + "/Textures/ground.png");
+    if (b.ground == nullptr)
+        return false;
+    b.sun = CreateGameObject("Sun", "Transform", "Light", nullptr);
+    b.sun->QueryComponent<Transform>()->SetPositionAndRotation(Vector3f(0, 10, 0),
+                                                             EulerToQuaternion(Vector3f(0.87266463f, -0.52359878f, 0.0f)));
+    Light& sun = *b.sun->QueryComponent<Light>();
+    sun.SetType(kLightDirectional);
+    sun.SetColor(ColorRGBAf(kBattleSunColor[0], kBattleSunColor[1], kBattleSunColor[2], 1));
+    sun.SetIntensity(kBattleSunIntensity);
     // The battle camera: 30 up, looking straight down, 16 units above and below the middle.
     Transform& eye = *b.scene.cameraObject->QueryComponent<Transform>();
     eye.SetPositionAndRotation(Vector3f(0, 30, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
@@ -147,7 +195,15 @@ bool StartRenderBench()
         Mesh*& mesh = b.meshes[piece.model];
         if (mesh == nullptr && (mesh = LoadBattleModel(piece.model)) == nullptr)
             return false;
-        b.scene.AddObject(mesh, b.scene.opaqueMaterial, Vector3f(piece.x, piece.y, piece.z),
+        Material*& material = b.materials[piece.model];
+        if (material == nullptr)
+        {
+            material = Material::CreateMaterial(b.shaders[0], 0);
+            material->SetColor(FastPropertyName::FromName("_Color"), BattleMaterialColor(piece.model));
+            if (std::string(piece.model) == "Field")
+                material->SetTexture(FastPropertyName::FromName("_MainTex"), b.ground);
+        }
+        b.scene.AddObject(mesh, material, Vector3f(piece.x, piece.y, piece.z),
                           EulerToQuaternion(Vector3f(0, piece.turn * kRadiansPerDegree, 0)), 1.0f);
     }
     GetRendererUpdateManager().UpdateAll(GetRendererScene());
@@ -160,8 +216,18 @@ void StopRenderBench()
     if (s_RenderBench == nullptr)
         return;
     RenderBench& b = *s_RenderBench;
+    if (b.sun != nullptr)
+        DestroyObjectHighLevel(b.sun);
     if (b.scene.camera != nullptr)
         b.scene.Release();
+    for (auto& [name, material] : b.materials)
+    {
+        if (material != nullptr)
+            DestroySingleObject(material);
+    }
+    for (Shader* shader : b.shaders)
+        DestroySingleObject(shader);
+    DestroyBattleGroundTextureBench(b.ground);
     for (auto& [name, mesh] : b.meshes)
     {
         if (mesh != nullptr)
@@ -192,27 +258,29 @@ double CoveredPixels(GfxDeviceGLES& device)
     return covered;
 }
 
-// A model's corners and colours interleaved, and its indices, as the bare renderer binds them.
+// A model's corners, normals and texture coordinates interleaved, and its indices, as the bare
+// renderer binds them.
 struct BareModelGL
 {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
 };
 
-BareModelGL UploadBareModel(GLEntryPointsGLES& gl, const Mesh& mesh, GLint position, GLint color)
+BareModelGL UploadBareModel(GLEntryPointsGLES& gl, const Mesh& mesh, const GLint attributes[3])
 {
     const int count = int(mesh.GetVertexCount());
-    std::vector<Vector3f> positions(static_cast<size_t>(count));
-    std::vector<ColorRGBAf> colors(static_cast<size_t>(count));
+    std::vector<Vector3f> positions(static_cast<size_t>(count)), normals(static_cast<size_t>(count));
+    std::vector<float> uvs(static_cast<size_t>(count) * 2, 0.0f);
     mesh.GetVertices(positions.data());
-    mesh.GetColors(colors.data());
+    mesh.GetNormals(normals.data());
+    mesh.GetUV(0, 2, uvs.data());
     std::vector<float> vertices;
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < size_t(count); ++i)
     {
-        const Vector3f& p = positions[size_t(i)];
-        const ColorRGBAf& c = colors[size_t(i)];
-        const float v[7] = {p.x, p.y, p.z, c.r, c.g, c.b, c.a};
-        vertices.insert(vertices.end(), v, v + 7);
+        const Vector3f& p = positions[i];
+        const Vector3f& n = normals[i];
+        const float v[8] = {p.x, p.y, p.z, n.x, n.y, n.z, uvs[i * 2], uvs[i * 2 + 1]};
+        vertices.insert(vertices.end(), v, v + 8);
     }
     dynamic_array<uint32_t> indices(kMemTempAlloc);
     mesh.GetTriangles(indices, 0, false);
@@ -226,15 +294,15 @@ BareModelGL UploadBareModel(GLEntryPointsGLES& gl, const Mesh& mesh, GLint posit
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, model.ibo);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     model.indexCount = GLsizei(indices.size());
-    if (position >= 0)
+    const GLint sizes[3] = {3, 3, 2};
+    const size_t offsets[3] = {0, 12, 24};
+    for (int a = 0; a < 3; ++a)
     {
-        gl.glEnableVertexAttribArray(GLuint(position));
-        gl.glVertexAttribPointer(GLuint(position), 3, GL_FLOAT, GL_FALSE, 28, nullptr);
-    }
-    if (color >= 0)
-    {
-        gl.glEnableVertexAttribArray(GLuint(color));
-        gl.glVertexAttribPointer(GLuint(color), 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
+        if (attributes[a] < 0)
+            continue;
+        gl.glEnableVertexAttribArray(GLuint(attributes[a]));
+        gl.glVertexAttribPointer(GLuint(attributes[a]), sizes[a], GL_FLOAT, GL_FALSE, 32,
+                                 reinterpret_cast<const void*>(offsets[a]));
     }
     return model;
 }
@@ -252,41 +320,93 @@ void BareBattleFrame(benchmark::State& state)
     device.BeginFrame();
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
     device.EndFrame();
-    ShaderPass& pass = *b.scene.opaqueShader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    const GpuProgram* gpu = pass.m_State.GetProgram(kShaderStageVertex)->GetVariant(0).program;
+    // The lit shader's forward base variant that frame made (the sun's, without shadows).
+    ShaderPass& pass = *b.shaders[0]->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    const ShaderProgram& stage = *pass.m_State.GetProgram(kShaderStageVertex);
+    const GpuProgram* gpu = nullptr;
+    ShaderKeywordSet sunOnly;
+    sunOnly.Enable(GetGlobalKeywordMap().Find("DIRECTIONAL"));
+    for (int v = 0; v < stage.GetVariantCount() && gpu == nullptr; ++v)
+    {
+        if (stage.GetVariantKeywords(v) == sunOnly)
+            gpu = stage.GetVariant(v).program;
+    }
     if (gpu == nullptr)
     {
-        state.SkipWithError("the coloured program was not made");
+        state.SkipWithError("the lit program was not made");
         return;
     }
     GLEntryPointsGLES& gl = device.GetApi().gl;
     const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
-    const GLint position = gl.glGetAttribLocation(program, "in_POSITION0");
-    const GLint color = gl.glGetAttribLocation(program, "in_COLOR0");
+    const GLint attributes[3] = {gl.glGetAttribLocation(program, "in_POSITION0"),
+                                 gl.glGetAttribLocation(program, "in_NORMAL0"),
+                                 gl.glGetAttribLocation(program, "in_TEXCOORD0")};
     std::map<const Mesh*, BareModelGL> models;
     for (const auto& [name, mesh] : b.meshes)
-        models[mesh] = UploadBareModel(gl, *mesh, position, color);
+        models[mesh] = UploadBareModel(gl, *mesh, attributes);
     struct BareDraw
     {
         const BareModelGL* model;
         Matrix4x4f world;
+        ColorRGBAf color;
+        GLuint texture;
     };
+    // The field samples the engine's own GL texture of the ground picture, the rest a white texel.
+    const TextureRecordGLES* groundRecord = TextureIdMapGLES::Get(BattleGroundTextureIDBench(b.ground));
+    if (groundRecord == nullptr)
+    {
+        state.SkipWithError("the ground texture was not uploaded");
+        return;
+    }
+    GLuint whiteTexture = 0;
+    gl.glGenTextures(1, &whiteTexture);
     std::vector<BareDraw> draws;
     for (GameObject* go : b.scene.objects)
     {
         const Mesh* mesh = go->QueryComponent<MeshFilter>()->GetSharedMesh();
-        draws.push_back({&models[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix()});
+        draws.push_back({&models[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix(),
+                         BattleMaterialColor(mesh->GetName()),
+                         mesh == b.meshes["Field"] ? groundRecord->texture : whiteTexture});
     }
+    // The field under everything goes last, as the engine's front-to-back order draws it, so that
+    // the depth test spares its pixels under the models.
+    std::stable_partition(draws.begin(), draws.end(), [&](const BareDraw& draw) { return draw.model != &models[b.meshes["Field"]]; });
     // The camera's projection as the device makes it its own (GL depth range, the back buffer not
     // flipped), times its view.
     Matrix4x4f projection = b.scene.camera->GetProjectionMatrix();
     device.CalculateDeviceProjectionMatrix(projection, true, false);
     const Matrix4x4f viewProjection = projection * b.scene.camera->GetWorldToCameraMatrix();
-    const float white[4] = {1, 1, 1, 1};
+    // The albedo: one white texel, as the material's default texture.
+    const uint8_t whiteTexel[4] = {255, 255, 255, 255};
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whiteTexel);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The sun: the direction towards it and its colour.
+    const Vector3f towardsSun =
+        -b.sun->QueryComponent<Transform>()->GetLocalToWorldMatrix().MultiplyVector3(Vector3f(0, 0, 1));
+    const float sunPosition[4] = {towardsSun.x, towardsSun.y, towardsSun.z, 0.0f};
+    const float sunColor[4] = {kBattleSunColor[0] * kBattleSunIntensity, kBattleSunColor[1] * kBattleSunIntensity,
+                               kBattleSunColor[2] * kBattleSunIntensity, 1.0f};
+    const float textureST[4] = {1, 1, 0, 0};
+    const float ambient[4] = {0, 0, 0, 0.2f};
     gl.glUseProgram(program);
     gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
-    gl.glUniform4fv(gl.glGetUniformLocation(program, "_Color"), 1, white);
+    gl.glUniform4fv(gl.glGetUniformLocation(program, "_MainTex_ST"), 1, textureST);
+    gl.glUniform4fv(gl.glGetUniformLocation(program, "_WorldSpaceLightPos0"), 1, sunPosition);
+    gl.glUniform4fv(gl.glGetUniformLocation(program, "_LightColor0"), 1, sunColor);
+    for (const char* sh : {"tevra_SHAr", "tevra_SHAg", "tevra_SHAb"})
+        gl.glUniform4fv(gl.glGetUniformLocation(program, sh), 1, ambient);
+    // Each sampler its own unit (two types on one unit fail the draw); the probes stay unbound
+    // and the reflectivity 0.
+    gl.glUniform1i(gl.glGetUniformLocation(program, "_MainTex"), 0);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "tevra_SpecCube0"), 1);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "tevra_SpecCube1"), 2);
+    const float noReflection = 0.0f;
+    gl.glUniform1fv(gl.glGetUniformLocation(program, "_Reflectivity"), 1, &noReflection);
     const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
+    const GLint color = gl.glGetUniformLocation(program, "_Color");
     // The bare draws go to the device's target, bound by a frame of the device left open.
     const ColorRGBAf background(0.1f, 0.1f, 0.2f, 1.0f);
     device.BeginFrame();
@@ -295,7 +415,10 @@ void BareBattleFrame(benchmark::State& state)
     gl.glDepthFunc(GL_LEQUAL);
     gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
-    gl.glDisable(GL_CULL_FACE);
+    // The lit pass culls back faces, as the engine draws it.
+    gl.glEnable(GL_CULL_FACE);
+    gl.glCullFace(GL_BACK);
+    gl.glFrontFace(GL_CCW);
     gl.glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
     gl.glClearDepthf(1.0f);
     double seconds = 0.0;
@@ -305,6 +428,7 @@ void BareBattleFrame(benchmark::State& state)
         const auto begin = std::chrono::steady_clock::now();
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const BareModelGL* bound = nullptr;
+        GLuint boundTexture = 0;
         for (const BareDraw& draw : draws)
         {
             if (draw.model != bound)
@@ -312,6 +436,12 @@ void BareBattleFrame(benchmark::State& state)
                 gl.glBindVertexArray(draw.model->vao);
                 bound = draw.model;
             }
+            if (draw.texture != boundTexture)
+            {
+                gl.glBindTexture(GL_TEXTURE_2D, draw.texture);
+                boundTexture = draw.texture;
+            }
+            gl.glUniform4fv(color, 1, draw.color.GetPtr());
             gl.glUniformMatrix4fv(world, 1, GL_FALSE, draw.world.GetPtr());
             gl.glDrawElements(GL_TRIANGLES, draw.model->indexCount, GL_UNSIGNED_INT, nullptr);
         }
@@ -324,6 +454,7 @@ void BareBattleFrame(benchmark::State& state)
     state.counters["covered"] = CoveredPixels(device);
     device.EndFrame();
     gl.glBindVertexArray(0);
+    gl.glDeleteTextures(1, &whiteTexture);
     for (auto& [mesh, model] : models)
     {
         gl.glDeleteBuffers(1, &model.vbo);
