@@ -38,6 +38,17 @@ Transform* LightDataGITransform(Light* light)
     return NullChecked(Component::get_transform(light));
 }
 
+// Lights that stand somewhere: the common fields and where the light stands, reaches and how it falls off.
+template <class TRecord>
+TRecord LightDataGIPlacedRecord(Light* light)
+{
+    TRecord record = LightDataGICommon<TRecord>(light);
+    record.position = Transform::get_position(LightDataGITransform(light));
+    record.range = Light::get_range(light);
+    record.falloff = kLightDataGIFalloffInverseSquared;
+    return record;
+}
+
 // The fields every light's record carries, on a cleared record of the given type.
 template <class TRecord>
 void LightDataGIInitCommon(LightDataGI& data, const TRecord& light, uint8_t type)
@@ -119,47 +130,32 @@ DirectionalLight LightExtraction::ExtractDirectional(Light* light)
 
 PointLight LightExtraction::ExtractPoint(Light* light)
 {
-    PointLight record = LightDataGICommon<PointLight>(light);
-    record.position = Transform::get_position(LightDataGITransform(light));
-    record.range = Light::get_range(light);
+    PointLight record = LightDataGIPlacedRecord<PointLight>(light);
     record.sphereRadius = 0.0f;
-    record.falloff = kLightDataGIFalloffInverseSquared;
     return record;
 }
 
 SpotLight LightExtraction::ExtractSpot(Light* light)
 {
-    SpotLight record = LightDataGICommon<SpotLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
+    SpotLight record = LightDataGIPlacedRecord<SpotLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     record.sphereRadius = 0.0f;
     record.coneAngle = Light::get_spotAngle(light) * kLightDataGIDegToRad;
     record.innerConeAngle = ExtractInnerConeAngle(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
     return record;
 }
 
 RectangleLight LightExtraction::ExtractRectangle(Light* light)
 {
-    RectangleLight record = LightDataGICommon<RectangleLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
+    RectangleLight record = LightDataGIPlacedRecord<RectangleLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     return record;
 }
 
 DiscLight LightExtraction::ExtractDisc(Light* light)
 {
-    DiscLight record = LightDataGICommon<DiscLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
+    DiscLight record = LightDataGIPlacedRecord<DiscLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     return record;
 }
 
