@@ -11,9 +11,9 @@ Plain Python (zlib only), so that the pictures can be made again on any machine:
 import json
 import math
 import os
-import struct
 import sys
-import zlib
+
+from rgba_png import write_png
 
 BLUE = (52, 110, 220)
 RED = (212, 58, 48)
@@ -26,25 +26,6 @@ LIGHT_ROCK = (170, 160, 146)
 GOLD = (232, 190, 64)
 SILVER = (206, 210, 218)
 BLACK = (20, 20, 24)
-
-
-def write_png(path, width, height, pixels):
-    """pixels: rows top first, each a list of (r, g, b, a)."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        out.write(chunk(b"IEND", b""))
 
 
 def canvas(width, height, colour):

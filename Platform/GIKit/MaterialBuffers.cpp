@@ -69,6 +69,24 @@ float MaterialBufferHalfToFloat(uint16_t half)
         value = std::ldexp(float(mantissa | 0x400), exponent - 25);
     return (half & 0x8000) ? -value : value;
 }
+
+// Fills every point of the buffer with the average of the texture's four-channel texels, each
+// channel decoded by `decode`; refuses a missing buffer, negative sizes and missing texels.
+template <class TTexel, class TBuffer, class TDecode>
+bool MaterialBufferFillFromTexels(const TTexel* texels, int32_t width, int32_t height, TBuffer* buffer, TDecode decode)
+{
+    if (buffer == nullptr || width < 0 || height < 0 || (texels == nullptr && width * int64_t(height) > 0))
+        return false;
+    double average[4] = {0, 0, 0, 0};
+    const int64_t count = int64_t(width) * height;
+    for (int64_t i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            average[c] += decode(texels[i * 4 + c]);
+    for (double& value : average)
+        value = count > 0 ? value / double(count) : 0.0;
+    MaterialBufferFill(buffer->Values(), buffer->m_Header.m_NumPoints, average);
+    return true;
+}
 } // namespace
 
 size_t CalcDynamicMaterialWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
@@ -123,33 +141,13 @@ bool GetTextureSize(const RadSystemCore* core, int32_t, int32_t& width, int32_t&
 bool InitialiseAlbedoBufferFromTexture(const InputWorkspace*, const uint8_t* texels, int32_t width, int32_t height,
                                        AlbedoBuffer* buffer)
 {
-    if (buffer == nullptr || width < 0 || height < 0 || (texels == nullptr && width * int64_t(height) > 0))
-        return false;
-    double average[4] = {0, 0, 0, 0};
-    const int64_t count = int64_t(width) * height;
-    for (int64_t i = 0; i < count; ++i)
-        for (int c = 0; c < 4; ++c)
-            average[c] += texels[i * 4 + c] / 255.0;
-    for (double& value : average)
-        value = count > 0 ? value / double(count) : 0.0;
-    MaterialBufferFill(buffer->Values(), buffer->m_Header.m_NumPoints, average);
-    return true;
+    return MaterialBufferFillFromTexels(texels, width, height, buffer, [](uint8_t texel) { return texel / 255.0; });
 }
 
 bool InitialiseEmissiveBufferFromTexture(const InputWorkspace*, const uint16_t* texels, int32_t width, int32_t height,
                                          EmissiveBuffer* buffer)
 {
-    if (buffer == nullptr || width < 0 || height < 0 || (texels == nullptr && width * int64_t(height) > 0))
-        return false;
-    double average[4] = {0, 0, 0, 0};
-    const int64_t count = int64_t(width) * height;
-    for (int64_t i = 0; i < count; ++i)
-        for (int c = 0; c < 4; ++c)
-            average[c] += MaterialBufferHalfToFloat(texels[i * 4 + c]);
-    for (double& value : average)
-        value = count > 0 ? value / double(count) : 0.0;
-    MaterialBufferFill(buffer->Values(), buffer->m_Header.m_NumPoints, average);
-    return true;
+    return MaterialBufferFillFromTexels(texels, width, height, buffer, MaterialBufferHalfToFloat);
 }
 
 void GetAverageAlbedo(const AlbedoBuffer* buffer, float rgb[3])

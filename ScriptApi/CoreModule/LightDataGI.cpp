@@ -38,9 +38,38 @@ Transform* LightDataGITransform(Light* light)
     return NullChecked(Component::get_transform(light));
 }
 
-void LightDataGIClear(LightDataGI& data)
+// Lights that stand somewhere: the common fields and where the light stands, reaches and how it falls off.
+template <class TRecord>
+TRecord LightDataGIPlacedRecord(Light* light)
+{
+    TRecord record = LightDataGICommon<TRecord>(light);
+    record.position = Transform::get_position(LightDataGITransform(light));
+    record.range = Light::get_range(light);
+    record.falloff = kLightDataGIFalloffInverseSquared;
+    return record;
+}
+
+// The fields every light's record carries, on a cleared record of the given type.
+template <class TRecord>
+void LightDataGIInitCommon(LightDataGI& data, const TRecord& light, uint8_t type)
 {
     memset(&data, 0, sizeof(data));
+    data.instanceID = light.instanceID;
+    data.color = light.color;
+    data.indirectColor = light.indirectColor;
+    data.type = type;
+    data.mode = light.mode;
+    data.shadow = light.shadow;
+}
+
+// Lights that stand somewhere: the common fields and where the light stands, reaches and how it falls off.
+template <class TRecord>
+void LightDataGIInitPlaced(LightDataGI& data, const TRecord& light, uint8_t type)
+{
+    LightDataGIInitCommon(data, light, type);
+    data.position = light.position;
+    data.range = light.range;
+    data.falloff = light.falloff;
 }
 } // namespace
 
@@ -101,138 +130,81 @@ DirectionalLight LightExtraction::ExtractDirectional(Light* light)
 
 PointLight LightExtraction::ExtractPoint(Light* light)
 {
-    PointLight record = LightDataGICommon<PointLight>(light);
-    record.position = Transform::get_position(LightDataGITransform(light));
-    record.range = Light::get_range(light);
+    PointLight record = LightDataGIPlacedRecord<PointLight>(light);
     record.sphereRadius = 0.0f;
-    record.falloff = kLightDataGIFalloffInverseSquared;
     return record;
 }
 
 SpotLight LightExtraction::ExtractSpot(Light* light)
 {
-    SpotLight record = LightDataGICommon<SpotLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
+    SpotLight record = LightDataGIPlacedRecord<SpotLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     record.sphereRadius = 0.0f;
     record.coneAngle = Light::get_spotAngle(light) * kLightDataGIDegToRad;
     record.innerConeAngle = ExtractInnerConeAngle(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
     return record;
 }
 
 RectangleLight LightExtraction::ExtractRectangle(Light* light)
 {
-    RectangleLight record = LightDataGICommon<RectangleLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
+    RectangleLight record = LightDataGIPlacedRecord<RectangleLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     return record;
 }
 
 DiscLight LightExtraction::ExtractDisc(Light* light)
 {
-    DiscLight record = LightDataGICommon<DiscLight>(light);
-    Transform* transform = LightDataGITransform(light);
-    record.position = Transform::get_position(transform);
-    record.orientation = Transform::get_rotation(transform);
-    record.range = Light::get_range(light);
-    record.falloff = kLightDataGIFalloffInverseSquared;
+    DiscLight record = LightDataGIPlacedRecord<DiscLight>(light);
+    record.orientation = Transform::get_rotation(LightDataGITransform(light));
     return record;
 }
 
 void LightDataGI::Init(DirectionalLight light)
 {
-    LightDataGIClear(*this);
-    instanceID = light.instanceID;
-    color = light.color;
-    indirectColor = light.indirectColor;
+    LightDataGIInitCommon(*this, light, 0);
     Vector3 up;
     up.x = 0.0f;
     up.y = 1.0f;
     up.z = 0.0f;
     orientation = Quaternion::LookRotation(light.direction, up);
     shape0 = light.penumbraWidthRadian;
-    type = 0;
-    mode = light.mode;
-    shadow = light.shadow;
     falloff = kLightDataGIFalloffDirectional;
 }
 
 void LightDataGI::InitPoint(PointLight light)
 {
-    LightDataGIClear(*this);
-    instanceID = light.instanceID;
-    color = light.color;
-    indirectColor = light.indirectColor;
+    LightDataGIInitPlaced(*this, light, 1);
     orientation = Quaternion::get_identity();
-    position = light.position;
-    range = light.range;
     shape0 = light.sphereRadius;
-    type = 1;
-    mode = light.mode;
-    shadow = light.shadow;
-    falloff = light.falloff;
 }
 
 void LightDataGI::InitSpot(SpotLight light)
 {
-    LightDataGIClear(*this);
-    instanceID = light.instanceID;
-    color = light.color;
-    indirectColor = light.indirectColor;
+    LightDataGIInitPlaced(*this, light, 2);
     orientation = light.orientation;
-    position = light.position;
-    range = light.range;
     coneAngle = light.coneAngle;
     innerConeAngle = light.innerConeAngle;
     shape0 = light.sphereRadius;
-    type = 2;
-    mode = light.mode;
-    shadow = light.shadow;
-    falloff = light.falloff;
 }
 
 void LightDataGI::InitRectangle(RectangleLight light)
 {
-    LightDataGIClear(*this);
-    instanceID = light.instanceID;
-    color = light.color;
-    indirectColor = light.indirectColor;
+    LightDataGIInitPlaced(*this, light, 3);
     orientation = light.orientation;
-    position = light.position;
-    range = light.range;
     shape0 = light.width;
     shape1 = light.height;
-    type = 3;
-    mode = light.mode;
-    shadow = light.shadow;
-    falloff = light.falloff;
 }
 
 void LightDataGI::InitDisc(DiscLight light)
 {
-    LightDataGIClear(*this);
-    instanceID = light.instanceID;
-    color = light.color;
-    indirectColor = light.indirectColor;
+    LightDataGIInitPlaced(*this, light, 4);
     orientation = light.orientation;
-    position = light.position;
-    range = light.range;
     shape0 = light.radius;
-    type = 4;
-    mode = light.mode;
-    shadow = light.shadow;
-    falloff = light.falloff;
 }
 
 void LightDataGI::InitNoBake(int32_t lightInstanceID)
 {
-    LightDataGIClear(*this);
+    memset(this, 0, sizeof(*this));
     instanceID = lightInstanceID;
     mode = 3;
 }

@@ -93,20 +93,9 @@ TEST_P(CameraDepthTextureGLESTest, ABoxInTheDepthTextureMatchesTheGoldenPicture)
         << (caster.errors.empty() ? "" : caster.errors[0]);
     ASSERT_TRUE(FindPassTextGLES(caster, "CASTER", {}, casterText));
 
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(threadingMode);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = StartForwardLoopDeviceGLES(threadingMode);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
-    InstallGfxDevice(*device);
     EXPECT_EQ(threadingMode == 2, device->IsThreadedClient());
-    {
-        const bool bracket = device->IsThreadedClient();
-        if (bracket)
-            device->AcquireThreadOwnership();
-        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
-        if (bracket)
-            device->ReleaseThreadOwnership();
-    }
     ASSERT_TRUE(GetGraphicsCaps().hasRenderToDepthTexture);
     const bool ownPool = !IsRenderBufferPoolOpen();
     if (ownPool)

@@ -80,22 +80,6 @@ Mesh* MakeLightmappedPlaneGLES()
     return mesh;
 }
 
-// The scene drawn once by a camera of the rendering path, compared with the golden picture; with
-// `halo` the point light also glows (the content's halo shader drawn after the opaque world).
-// The OpenGL ES device the lit loop pictures draw on, installed with its back buffer sized; null
-// when it cannot be made.
-GfxDevice* StartLitLoopDeviceGLES()
-{
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(0);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
-    if (device == nullptr)
-        return nullptr;
-    InstallGfxDevice(*device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
-    return device;
-}
-
 // One frame of the camera: the forward loop clears the camera's target to its solid colour
 // before the opaque items.
 void DrawLitLoopFrameGLES(GfxDevice& device, Camera& camera)
@@ -119,11 +103,13 @@ void ExpectLitLoopGoldenGLES(PresentedFramesGLES& frames, const std::string& gol
     EXPECT_FALSE(capture.Contains("GLSL")) << capture.Text();
 }
 
+// The scene drawn once by a camera of the rendering path, compared with the golden picture; with
+// `halo` the point light also glows (the content's halo shader drawn after the opaque world).
 void RenderLitSceneGLES(LogCapture& capture, int renderingPath, const char* golden, bool halo = false)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    GfxDevice* device = StartLitLoopDeviceGLES();
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << capture.Text();
 
     PresentedFramesGLES frames;
@@ -203,7 +189,7 @@ TEST_F(ForwardLitLoopGLESTest, ALightmappedPlaneShowsItsTileOfTheLightmap)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    GfxDevice* device = StartLitLoopDeviceGLES();
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
 
     PresentedFramesGLES frames;
@@ -278,7 +264,7 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    GfxDevice* device = StartLitLoopDeviceGLES();
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << capture.Text();
 
     // The camera's depth texture, which the collector reads, is published in the global context.
@@ -452,7 +438,7 @@ TEST_F(ForwardLitLoopGLESTest, AReflectiveSphereShowsItsProbeAndTheAmbientProbeL
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    GfxDevice* device = StartLitLoopDeviceGLES();
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
 
     PresentedFramesGLES frames;
@@ -536,7 +522,7 @@ TEST_F(ForwardLitLoopGLESTest, ASphereReflectsTheBoxesItsRealtimeProbeCapturedFa
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
-    GfxDevice* device = StartLitLoopDeviceGLES();
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
     const bool ownPool = !IsRenderBufferPoolOpen();
     if (ownPool)

@@ -23,6 +23,25 @@ public:
     int GetHeight() const override { return kForwardLoopHeight; }
 };
 
+// The OpenGL ES 3 device made and installed in the given threading mode (2: through the render
+// thread), its back buffer the pictures' size; nullptr when it cannot be made.
+inline GfxDevice* StartForwardLoopDeviceGLES(int threadingMode)
+{
+    SetRenderingInterfaceGLES(3);
+    SetGfxThreadingMode(threadingMode);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    if (device == nullptr)
+        return nullptr;
+    InstallGfxDevice(*device);
+    const bool bracket = device->IsThreadedClient();
+    if (bracket)
+        device->AcquireThreadOwnership();
+    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
+    if (bracket)
+        device->ReleaseThreadOwnership();
+    return device;
+}
+
 template <class Base = testing::Test>
 class ForwardLoopPictureFixtureGLES : public Base
 {

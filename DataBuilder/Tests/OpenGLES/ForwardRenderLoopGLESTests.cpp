@@ -50,20 +50,9 @@ TEST_P(ForwardRenderLoopGLESTest, BoxesAndATransparentQuadMatchTheGoldenPicture)
     std::string text, skyText;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, text));
     ASSERT_TRUE(FindContentPassTextGLES("Skybox-Procedural.shader", "SKY", {}, skyText));
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(threadingMode);
-    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    GfxDevice* device = StartForwardLoopDeviceGLES(threadingMode);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
-    InstallGfxDevice(*device);
     EXPECT_EQ(threadingMode == 2, device->IsThreadedClient());
-    {
-        const bool bracket = device->IsThreadedClient();
-        if (bracket)
-            device->AcquireThreadOwnership();
-        static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
-        if (bracket)
-            device->ReleaseThreadOwnership();
-    }
 
     const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr;
     if (ownContext)

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -23,8 +23,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Testing/GoldenImage.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
@@ -36,26 +34,12 @@ class LensFlareGLESTest : public ForwardLoopPictureFixtureGLES<>
 
 Shader* LoadFlareShaderGLES(std::string& error)
 {
-    ShaderCompileResult compiled;
-    if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/Internal-Flare.shader", compiled))
-    {
-        error = "compiling Internal-Flare.shader";
-        return nullptr;
-    }
-    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-    if (source == nullptr)
-        return nullptr;
-    BinaryWrite writer;
-    source->VirtualTransfer(writer);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    BinaryRead reader(writer.GetData(), writer.GetSize());
-    shader->VirtualTransfer(reader);
-    DestroySingleObject(source);
-    shader->AwakeOnLoadingThread();
-    if (shader->IsBuildPending())
-        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    return shader;
+    std::vector<Shader*> loaded;
+    if (LoadContentShadersGLES({"Internal-Flare.shader"}, loaded, error))
+        return loaded.front();
+    for (Shader* shader : loaded)
+        DestroySingleObject(shader);
+    return nullptr;
 }
 
 void DrawFlareFrameGLES(GfxDevice& device, Camera& camera)

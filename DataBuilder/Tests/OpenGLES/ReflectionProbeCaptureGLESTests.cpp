@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,8 +17,6 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Testing/GoldenImage.h"
@@ -51,41 +49,10 @@ protected:
 bool LoadProbeCaptureShadersGLES(const std::vector<const char*>& files, std::vector<Shader*>& loaded,
                                  ScriptMapper& mapper, std::string& error)
 {
-    for (const char* file : files)
-    {
-        ShaderCompileResult compiled;
-        if (!CompileShaderFile(std::string(TEVRA_SHADERS_FOLDER) + "/" + file, compiled))
-        {
-            error = std::string("compiling ") + file;
-            return false;
-        }
-        Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-        if (source == nullptr)
-            return false;
-        BinaryWrite writer;
-        source->VirtualTransfer(writer);
-        Shader* shader = NewObjectUnregistered<Shader>();
-        Object::AllocateInstanceIDAndRegister(shader);
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        DestroySingleObject(source);
-        loaded.push_back(shader);
-        if (reader.HasError())
-        {
-            error = std::string("reading ") + file;
-            return false;
-        }
-    }
-    if (!LinkShaderDependencies(loaded, error))
+    if (!LoadContentShadersGLES(files, loaded, error))
         return false;
     for (Shader* shader : loaded)
-        shader->AwakeOnLoadingThread();
-    for (Shader* shader : loaded)
-    {
-        if (shader->IsBuildPending())
-            shader->AwakeFromLoad(kAwakeFromLoadFromFile);
         mapper.AddShader(shader);
-    }
     return true;
 }
 
