@@ -16,9 +16,12 @@ builddir="build/test-${sanitize//,/-}"
 jobs="$(nproc)"
 
 # One compiler cache for every checkout on this machine: paths are made relative to the tree.
+# -g1 (line tables, no variable info): sanitizer reports still name functions, files and lines,
+# while the build tree stays a fraction of a full -g build's size and links faster; a machine
+# whose disk fills mid-build fails the run for nothing the code did.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
   -DTEVRA_SANITIZE="$sanitize" -DTEVRA_WERROR=ON >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
