@@ -90,10 +90,16 @@ prefs=.local/share/Preferences/TevraPlayer.json
 [ -f "$work/home-first/$prefs" ] || { echo "FAILED: no preferences were stored"; exit 1; }
 
 failed=0
+# The OpenGL ES run draws every frame of the match on a small screen (160 x 90 points at scale
+# 1): what it shows is that the device does not change the game, and the software renderer's cost
+# grows with the pixels drawn (the whole match at the default screen takes ten times as long). The
+# frames at full size are checked against their golden pictures elsewhere.
 for other in again:"$workers" other:"$other_workers" opengles:"$workers":opengles; do
-  name=${other%%:*} count=${other#*:} graphics=null
+  name=${other%%:*} count=${other#*:} graphics=null screen=
   case $count in *:*) graphics=${count#*:} count=${count%%:*} ;; esac
-  run "$name" "$count" --shell-graphics "$graphics"
+  [ "$graphics" = opengles ] && screen="--shell-screen 160x90@1"
+  # shellcheck disable=SC2086
+  run "$name" "$count" --shell-graphics "$graphics" $screen
   if ! cmp -s "$work/first.cmp" "$work/$name.cmp"; then
     diff -u "$work/first.cmp" "$work/$name.cmp" | head -40
     echo "FAILED: the $name run ($count workers) printed otherwise"
