@@ -402,6 +402,8 @@ public:
     // values); a null handle when the source does not compile or has no "computeMain" kernel.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // The pipeline state and thread-group size of a program this device made (null for none).
+    MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
     // the program current; each dispatch ends that encoder.
     void SetComputeProgramActive(ComputeProgramHandle program) override;
@@ -410,9 +412,22 @@ public:
     // take indirect arguments; all zero dispatches nothing).
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                         uint32_t offset) override;
+    // The dispatch's constant buffers: entries of bind point 0 or more are written into the
+    // binding state's constant buffers at that slot, negative ones other than -1 (bit 31) bind the
+    // caller's compute buffer whose ID the handle holds; -1 entries are skipped. The device makes
+    // no constant buffers of its own (creation and destruction do nothing).
+    void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    // The dispatch's textures, read buffers and writable buffers and textures, bound on the
+    // compute encoder of the current program (nothing without one).
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
     // Sets the current program's pipeline state on the compute encoder when it changed; false
     // without a current program.
     bool ApplyComputePipeline();
+    // Binds the registered compute buffer at the compute slot (not yet sent); a written one
+    // records the frame's command buffer as its writer. Unknown IDs are skipped.
+    void BindComputeBuffer(ComputeBufferID id, int slot, bool written);
     // Texture copies: blits of the common slices and mips (each level at least the format's
     // block); PVRTC sub-regions are refused with a message.
     void CopyTexture(TextureID src, TextureID dst) override;
