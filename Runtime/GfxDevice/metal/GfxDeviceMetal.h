@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/extensions/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/MetalAttachmentFormats.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Math/Rect.h"
 
 class DepthStencilStateCacheMetal;
@@ -177,8 +178,6 @@ public:
     void* GetNativeTexturePointer(TextureID id) override;
     TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
-    bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
-    bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
@@ -402,6 +401,19 @@ public:
     // values); a null handle when the source does not compile or has no "computeMain" kernel.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Pixels of the active colour target (its resolve texture when multisampled) after the frame's
+    // commands completed; the rectangle is measured from the bottom unless the projection is
+    // inverted, and row 0 of the image gets its bottom row. Rectangles reaching outside the target
+    // are refused with an error, a memoryless target quietly.
+    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // The rectangle's rows as the texture holds them (top first), in the legacy format the
+    // texture's pixel format reads back as; false when nothing could be read.
+    bool ReadSurfacePixels(RenderSurfaceBase* surface, int x, int y, int width, int height,
+                           std::vector<uint8_t>& pixels, TextureFormat& format, uint32_t& rowBytes);
+    // The read rectangle flipped to bottom-first rows and converted into the destination.
+    bool ReadPixelsIntoImage(ImageReference& destination, RenderSurfaceBase* surface, int x, int y, int width,
+                             int height);
     // The pipeline state and thread-group size of a program this device made (null for none).
     MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
