@@ -414,6 +414,14 @@ public:
     // The read rectangle flipped to bottom-first rows and converted into the destination.
     bool ReadPixelsIntoImage(ImageReference& destination, RenderSurfaceBase* surface, int x, int y, int width,
                              int height);
+    // Asynchronous readback of a texture region (kinds 1 to 5) or a compute buffer's bytes (kind
+    // 0): a blit into a shared buffer, copied out by the command buffer's completion handler.
+    // Records come from the device's pool; a request that fails validation leaves the status.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     // The pipeline state and thread-group size of a program this device made (null for none).
     MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes

@@ -1,10 +1,19 @@
 // Pixel readback on the Metal device: the active target's colour read into CPU images. The
 // frame's command buffer is committed and waited for, so what was drawn (and cleared) before is
 // in the texture the bytes come from.
+#include <sched.h>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
+#include "Platform/Metal/MTLBuffer.h"
+#include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
@@ -12,6 +21,7 @@
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -22,6 +32,28 @@ const char kReadbackWriteOnlyMessage[] =
 const char kReadbackOutOfBoundsMessage[] = "Reading pixels out of bounds of the current active render texture";
 // Wait mode of a commit: until the command buffer completed.
 constexpr int kReadbackWaitCompleted = 2;
+
+// An asynchronous readback of the Metal device. The completion handler (on the GPU's completion
+// thread) writes the destination, then stores 0 in arrivedStatus with release ordering; the
+// device thread takes it over into status when the record is updated, so the engine's readers
+// never race the handler.
+class AsyncReadbackDataMetal : public GfxAsyncReadbackData
+{
+public:
+    std::atomic<int32_t> arrivedStatus{kStatusFailed};
+};
+static_assert(sizeof(AsyncReadbackDataMetal) <= 16, "a readback record fits the pool's 16-byte blocks");
+
+constexpr uint32_t kReadbackKindBuffer = 0;
+constexpr uint32_t kReadbackKindVolume = 2;
+constexpr uint32_t kReadbackKindLast = 5;
+
+// Waits (yielding) until the record's copy has arrived.
+void WaitForReadbackArrival(AsyncReadbackDataMetal& data)
+{
+    while (data.arrivedStatus.load(std::memory_order_acquire) != 0)
+        sched_yield();
+}
 
 // The texture a surface's pixels are read from: the resolve texture of a multisampled surface,
 // else its main texture (the back buffer's is this frame's drawable).
@@ -124,4 +156,158 @@ bool GfxDeviceMetal::ReadPixels(void* destination, int left, int bottom, int wid
     ImageReference image(destX + width, destY + height, (destX + width) * 4, kTexFormatRGBA32, destination);
     ImageReference target = image.ClipImage(destX, destY, width, height);
     return ReadbackImage(left, bottom, left + width, bottom + height, target);
+}
+
+GfxAsyncReadbackData* GfxDeviceMetal::CreateAsyncReadbackData()
+{
+    void* block = m_ReadbackPool != nullptr ? m_ReadbackPool->Allocate() : nullptr;
+    if (block == nullptr)
+        return nullptr;
+    AsyncReadbackDataMetal* data = new (block) AsyncReadbackDataMetal();
+    data->status = GfxAsyncReadbackData::kStatusFailed;
+    return data;
+}
+
+void GfxDeviceMetal::DeleteAsyncReadbackData(GfxAsyncReadbackData* base)
+{
+    if (base == nullptr)
+        return;
+    AsyncReadbackDataMetal* data = static_cast<AsyncReadbackDataMetal*>(base);
+    // The handler of a copy still in flight writes into this record: it lands first.
+    if (data->status == GfxAsyncReadbackData::kStatusInFlight)
+        WaitForReadbackArrival(*data);
+    data->~AsyncReadbackDataMetal();
+    m_ReadbackPool->Deallocate(data);
+}
+
+void GfxDeviceMetal::UpdateAsyncReadbackData(GfxAsyncReadbackData* base, bool wait)
+{
+    if (base == nullptr || base->status != GfxAsyncReadbackData::kStatusInFlight)
+        return;
+    AsyncReadbackDataMetal* data = static_cast<AsyncReadbackDataMetal*>(base);
+    if (wait)
+        WaitForReadbackArrival(*data);
+    if (data->arrivedStatus.load(std::memory_order_acquire) == 0)
+        data->status = 0;
+}
+
+void GfxDeviceMetal::RequestAsyncReadbackData(GfxAsyncReadbackData* base, const GfxReadbackDesc& request,
+                                              int /*sourceDepth*/, int /*sourceMipCount*/)
+{
+    if (base == nullptr)
+        return;
+    AsyncReadbackDataMetal* data = static_cast<AsyncReadbackDataMetal*>(base);
+    EndCurrentPass(true);
+    if (request.dimension > kReadbackKindLast)
+    {
+        data->status = GfxAsyncReadbackData::kStatusFailed;
+        return;
+    }
+    FAIL_IF(data->status == GfxAsyncReadbackData::kStatusInFlight,
+            "Metal: a readback record was given a new request while its copy is in flight");
+    uint8_t* destination = static_cast<uint8_t*>(request.destination);
+    MTLBuffer* staging = nullptr;
+    MTLCommandBufferHandler handler;
+
+    if (request.dimension == kReadbackKindBuffer)
+    {
+        BufferMetal* buffer = FindComputeBuffer(static_cast<uint32_t>(request.source));
+        if (buffer == nullptr)
+            return;
+        buffer->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+        if (buffer->GetMTLBuffer() == nullptr || !CheckReadbackDesc(request, uint32_t(buffer->GetSize()), 1, 1, 1))
+            return;
+        const uint32_t length = request.width;
+        staging = m_MTLDevice->newBufferWithLength(length, MTLResourceStorageModeShared);
+        FAIL_IF(staging == nullptr, "Metal: no staging buffer of %u bytes for a readback", length);
+        MTLBlitCommandEncoder* blit = m_Context.GetBlitEncoder();
+        if (blit == nullptr)
+        {
+            MTLRelease(staging);
+            return;
+        }
+        // The data follow the buffer's counter header, as every CPU read of it takes them.
+        blit->copyFromBuffer(buffer->GetMTLBuffer(), buffer->GetBaseOffset() + buffer->m_HeaderOffset + request.x,
+                             staging, 0, length);
+        m_Context.EndBlitEncoder();
+        handler = [data, staging, destination, length](MTLCommandBuffer*)
+        {
+            memcpy(destination, staging->contents(), length);
+            data->arrivedStatus.store(0, std::memory_order_release);
+        };
+    }
+    else
+    {
+        TextureEntryMetal* entry = GetTextureEntryMetal(static_cast<TextureID>(request.source));
+        MTLTexture* texture = entry != nullptr ? entry->texture : nullptr;
+        if (texture == nullptr)
+            return;
+        const uint32_t slices = request.dimension == kReadbackKindVolume ? uint32_t(texture->depth() * texture->arrayLength())
+                                                                         : uint32_t(texture->sliceCount());
+        if (!CheckReadbackDesc(request, uint32_t(texture->width()), uint32_t(texture->height()), slices,
+                               uint32_t(texture->mipmapLevelCount())))
+            return;
+        // A pixel format without a size per pixel would give an empty copy: refused like an
+        // invalid request.
+        const uint32_t pixelBytes = GetMetalBytesPerPixel(texture->pixelFormat());
+        FAIL_IF(pixelBytes == 0, "Metal: textures of pixel format %u cannot be read back asynchronously",
+                static_cast<unsigned>(texture->pixelFormat()));
+        const uint64_t rowBytes = uint64_t(pixelBytes) * request.width;
+        const uint64_t imageBytes = rowBytes * request.height;
+        const uint64_t depth = request.depth;
+        FAIL_IF(imageBytes * depth == 0, "Metal: an empty readback region");
+        staging = m_MTLDevice->newBufferWithLength(imageBytes * depth, MTLResourceStorageModeShared);
+        FAIL_IF(staging == nullptr, "Metal: no staging buffer of %llu bytes for a readback",
+                static_cast<unsigned long long>(imageBytes * depth));
+        MTLBlitCommandEncoder* blit = m_Context.GetBlitEncoder();
+        if (blit == nullptr)
+        {
+            MTLRelease(staging);
+            return;
+        }
+        if (request.dimension == kReadbackKindVolume)
+            blit->copyFromTexture(texture, 0, request.mip, MTLOriginMake(request.x, request.y, request.z),
+                                  MTLSizeMake(request.width, request.height, depth), staging, 0, rowBytes, imageBytes);
+        else
+            for (uint64_t s = 0; s < depth; ++s)
+                blit->copyFromTexture(texture, request.z + s, request.mip, MTLOriginMake(request.x, request.y, 0),
+                                      MTLSizeMake(request.width, request.height, 1), staging, s * imageBytes, rowBytes,
+                                      imageBytes);
+        m_Context.EndBlitEncoder();
+        const TextureFormat sourceFormat = GetReadbackTextureFormat(texture->pixelFormat());
+        const GraphicsFormat format = static_cast<GraphicsFormat>(request.destinationFormat);
+        const TextureFormat destinationFormat = GetTextureFormat(format);
+        const uint32_t destinationRowBytes = ComputeRowBytes(int(request.width), format);
+        const int width = int(request.width), height = int(request.height);
+        handler = [=](MTLCommandBuffer*)
+        {
+            const uint8_t* contents = static_cast<const uint8_t*>(staging->contents());
+            for (uint64_t s = 0; s < depth; ++s)
+            {
+                ImageReference from(width, height, int(rowBytes), sourceFormat,
+                                    const_cast<uint8_t*>(contents + s * imageBytes));
+                ImageReference to(width, height, int(destinationRowBytes), destinationFormat,
+                                  destination + s * uint64_t(height) * destinationRowBytes);
+                to.BlitImage(from, 0);
+            }
+            data->arrivedStatus.store(0, std::memory_order_release);
+        };
+    }
+
+    MTLCommandBuffer* commandBuffer = m_Context.GetCommandBuffer(true);
+    if (commandBuffer == nullptr)
+    {
+        MTLRelease(staging);
+        return;
+    }
+    data->arrivedStatus.store(GfxAsyncReadbackData::kStatusInFlight, std::memory_order_relaxed);
+    commandBuffer->addCompletedHandler(
+        [handler, staging](MTLCommandBuffer* completed)
+        {
+            handler(completed);
+            MTLBuffer* release = staging;
+            MTLRelease(release);
+        });
+    data->status = GfxAsyncReadbackData::kStatusInFlight;
+    m_Context.Commit(0);
 }

@@ -8,6 +8,8 @@
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -139,5 +141,108 @@ TEST_F(MetalReadbackTest, ReadPixelsWritesAtTheDestinationOffsetOnly)
             const uint8_t want = (y == 2 && x >= 1) ? uint8_t(10 * (kHeight - 1)) : uint8_t(0xEE);
             EXPECT_EQ(destination[(y * 3 + x) * 4], want) << x << " " << y;
         }
+}
+
+TEST_F(MetalReadbackTest, AnAsyncCubeReadbackCopiesTheAskedFacesInOrder)
+{
+    // Face f of a 2 x 2 cube holds 20 x f + 1 in every byte.
+    const int faceBytes = 2 * 2 * 4;
+    std::vector<uint8_t> faces(6 * faceBytes);
+    for (int f = 0; f < 6; ++f)
+        memset(faces.data() + f * faceBytes, 20 * f + 1, faceBytes);
+    const TextureID cube = m_Device->AllocTextureID();
+    m_Device->UploadTextureCube(cube, faces.data(), int(faces.size()), faceBytes, 2, kFormatRGBA8_UNorm, 1, 0);
+
+    GfxAsyncReadbackData* data = m_Device->CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    std::vector<uint8_t> destination(3 * faceBytes, 0xEE);
+    GfxReadbackDesc request;
+    request.source = cube;
+    request.destination = destination.data();
+    request.destinationFormat = kFormatRGBA8_UNorm;
+    request.dimension = 3; // cube
+    request.z = 2;
+    request.width = 2;
+    request.height = 2;
+    request.depth = 3;
+    m_Device->RequestAsyncReadbackData(data, request, 6, 1);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusInFlight);
+    m_Device->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(destination[i * faceBytes], 20 * (2 + i) + 1) << "image " << i;
+    EXPECT_EQ(destination.back(), 20 * 4 + 1);
+    m_Device->DeleteAsyncReadbackData(data);
+    m_Device->DeleteTexture(cube);
+}
+
+TEST_F(MetalReadbackTest, AsyncRequestsOfUnknownKindsFailAndInvalidOnesLeaveTheStatus)
+{
+    GfxAsyncReadbackData* data = m_Device->CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    uint8_t destination[64] = {};
+    GfxReadbackDesc request;
+    request.source = m_Surface->textureID;
+    request.destination = destination;
+    request.destinationFormat = kFormatRGBA8_UNorm;
+    request.width = 2;
+    request.height = 2;
+    request.depth = 1;
+
+    data->status = 0;
+    request.dimension = 6;
+    m_Device->RequestAsyncReadbackData(data, request, 1, 1);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed) << "kind 6 fails at once";
+
+    // A region past the texture, and a texture ID without one, change nothing.
+    data->status = 0;
+    request.dimension = 1;
+    request.x = kWidth - 1;
+    m_Device->RequestAsyncReadbackData(data, request, 1, 1);
+    EXPECT_EQ(data->status, 0);
+    request.x = 0;
+    request.source = 987654;
+    m_Device->RequestAsyncReadbackData(data, request, 1, 1);
+    EXPECT_EQ(data->status, 0);
+
+    // Waiting on a failed record returns at once.
+    data->status = GfxAsyncReadbackData::kStatusFailed;
+    m_Device->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusFailed);
+    m_Device->DeleteAsyncReadbackData(data);
+}
+
+TEST_F(MetalReadbackTest, AnAsyncBufferReadbackCopiesTheBytesAfterTheOffset)
+{
+    GfxBufferDesc desc;
+    desc.size = 8 * 4;
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute;
+    GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+    uint32_t values[8];
+    for (uint32_t i = 0; i < 8; ++i)
+        values[i] = 100 + i;
+    m_Device->SetComputeBufferData(buffer, values, sizeof(values), 0);
+    // The first write into the fresh buffer lands after its counter, where every read takes it.
+    uint32_t direct[3] = {};
+    m_Device->GetComputeBufferData(buffer, direct, 12, 8);
+    EXPECT_EQ(direct[0], 102u);
+    GfxAsyncReadbackData* data = m_Device->CreateAsyncReadbackData();
+    uint32_t destination[3] = {};
+    GfxReadbackDesc request;
+    request.source = buffer->GetComputeBufferID();
+    request.destination = destination;
+    request.x = 8;
+    request.width = 12;
+    request.height = request.depth = 1;
+    m_Device->RequestAsyncReadbackData(data, request, 1, 1);
+    EXPECT_EQ(data->status, GfxAsyncReadbackData::kStatusInFlight);
+    m_Device->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    EXPECT_EQ(destination[0], 102u);
+    EXPECT_EQ(destination[2], 104u);
+    m_Device->DeleteAsyncReadbackData(data);
+    m_Device->DeleteBuffer(buffer);
 }
 } // namespace
