@@ -38,12 +38,16 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
 GfxDeviceMetal* s_CurrentDevice = nullptr;
+// Plug-ins find the Metal interface from engine start-up on, before any device exists.
+StaticCallbackNode s_MetalPluginInterfaceNode(RegisterMetalPluginInterfaces, nullptr);
 
 
 

@@ -22,7 +22,6 @@
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
-#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -30,6 +29,8 @@ namespace
 const char kReadbackWriteOnlyMessage[] =
     "Metal: Cannot read pixels from write-only backbuffer. Uncheck 'Metal Write-Only Backbuffer' in PlayerSettings.";
 const char kReadbackOutOfBoundsMessage[] = "Reading pixels out of bounds of the current active render texture";
+// The surface dimension of cube maps (as the texture settings number them).
+constexpr uint32_t kReadbackCubeDimension = 4;
 // Wait mode of a commit: until the command buffer completed.
 constexpr int kReadbackWaitCompleted = 2;
 
@@ -104,7 +105,7 @@ bool GfxDeviceMetal::ReadSurfacePixels(RenderSurfaceBase* base, int x, int y, in
         MTLTexture* from = twin != nullptr ? twin : source;
         const MTLRegion region = MTLRegionMake2D(uint64_t(x), uint64_t(y), uint64_t(width), uint64_t(height));
         const int face = m_ActiveTargets.cubeFace;
-        if (surface.dimension == kTexDimCube && face >= 0)
+        if (surface.dimension == kReadbackCubeDimension && face >= 0)
             read = from->getBytes(pixels.data(), rowBytes, uint64_t(rowBytes) * uint64_t(height), region, 0,
                                   uint64_t(face));
         else
