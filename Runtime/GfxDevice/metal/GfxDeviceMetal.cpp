@@ -561,7 +561,32 @@ void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, ui
 
 bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
 {
-    return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;
+    if (type < 0 || type >= kShaderTypeCount)
+        return false;
+    const MetalProgramState& programs = m_Context.Programs();
+    // Metal tessellates from the vertex program's patch kernel: hull and domain stages are active
+    // whenever the vertex program has a patch type.
+    if (type == kShaderHull || type == kShaderDomain)
+    {
+        const GpuProgramMetal* vertex = dynamic_cast<const GpuProgramMetal*>(programs.programs[kShaderVertex]);
+        return vertex != nullptr && vertex->GetPatchType() != 0;
+    }
+    return programs.programs[type] != nullptr;
+}
+
+void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    DefaultDestroyGpuProgram(program);
+    // No stage keeps a program that is gone.
+    MetalProgramState& programs = m_Context.Programs();
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (programs.programs[stage] == program)
+        {
+            programs.programs[stage] = nullptr;
+            programs.parameters[stage] = nullptr;
+        }
 }
 
 void GfxDeviceMetalBase::ApplyEyeScissor(const Rectf& rect)

@@ -125,7 +125,10 @@ public:
     // The sheet's values, textures and buffers for the current vertex and fragment programs.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // Whether the last applied pass made a program current for the stage.
+    // Hull and domain stages are active with a vertex program that has a patch type.
     bool IsShaderActive(ShaderType type) const override;
+    // Deletes the program and clears every stage (and its parameters) that held it.
+    void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(void*) override {}
     // The source's resolved (or only) texture into the destination: taken over when the source
     // is memoryless, else blitted after the pass ends; the destination is cleared first when
