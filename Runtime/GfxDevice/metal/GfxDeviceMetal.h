@@ -181,7 +181,6 @@ public:
     void* GetNativeTexturePointer(TextureID id) override;
     TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
     // The built-in matrices into the programs' constant buffers: world and its inverse at every
@@ -410,6 +409,11 @@ public:
     // are refused with an error, a memoryless target quietly.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
     bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // Copies the active target's rectangle (measured from the bottom) into the colour surface's
+    // texture at its origin: a blit for the same pixel format, else read, converted and written on
+    // the CPU. The pass keeps its contents (store actions prepared where they can be deferred).
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
     // The rectangle's rows as the texture holds them (top first), in the legacy format the
     // texture's pixel format reads back as; false when nothing could be read.
     bool ReadSurfacePixels(RenderSurfaceBase* surface, int x, int y, int width, int height,

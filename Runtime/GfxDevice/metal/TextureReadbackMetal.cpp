@@ -23,11 +23,24 @@
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
 const char kReadbackWriteOnlyMessage[] =
     "Metal: Cannot read pixels from write-only backbuffer. Uncheck 'Metal Write-Only Backbuffer' in PlayerSettings.";
+const char kGrabMemorylessDepthMessage[] =
+    "Metal: Cannot grab pixels into RenderTexture if current render target is framebuffer with memoryless depth, "
+    "because this would require depth store (In PlayerSettings change Memoryless Depth to 'Unused' or 'Automatic')";
+const char kGrabMultisampledMessage[] =
+    "Metal: GrabPass was requested with MSAA RenderTarget and MTLStoreActionStoreAndMultisampleResolve not "
+    "supported.\nThis will result in MSAA rt being resolved but not stored, hence rendering to it after GrabPass "
+    "will be broken.";
+// Engine store-action codes of a pass's attachments.
+constexpr uint8_t kGrabStoreStore = 0;
+constexpr uint8_t kGrabStoreResolve = 1;
+constexpr uint8_t kGrabStoreStoreAndResolve = 2;
 const char kReadbackOutOfBoundsMessage[] = "Reading pixels out of bounds of the current active render texture";
 // The surface dimension of cube maps (as the texture settings number them).
 constexpr uint32_t kReadbackCubeDimension = 4;
@@ -157,6 +170,97 @@ bool GfxDeviceMetal::ReadPixels(void* destination, int left, int bottom, int wid
     ImageReference image(destX + width, destY + height, (destX + width) * 4, kTexFormatRGBA32, destination);
     ImageReference target = image.ClipImage(destX, destY, width, height);
     return ReadbackImage(left, bottom, left + width, bottom + height, target);
+}
+
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* /*depth*/, int x, int y,
+                                           int width, int height)
+{
+    RenderSurfaceBase* sourceBase = GetActiveRenderColorSurface(0);
+    if (sourceBase == nullptr || color == nullptr || width <= 0 || height <= 0)
+        return;
+    RenderSurfaceMetal& source = *AsMetalSurface(GetBackBufferProxySource(sourceBase));
+    RenderSurfaceMetal& destination = *AsMetalSurface(GetBackBufferProxySource(color));
+    MTLTexture* from = ReadbackSourceTexture(source);
+    MTLTexture* to = destination.mainTexture;
+    if (from == nullptr || to == nullptr)
+        return;
+    if (from->isFramebufferOnly())
+    {
+        TEVRA_LOG_ERROR("%s", kReadbackWriteOnlyMessage);
+        return;
+    }
+    const RenderSurfaceMetal* activeDepth = AsMetalSurface(m_ActiveTargets.depth);
+    if (activeDepth != nullptr && activeDepth->mainTexture != nullptr &&
+        activeDepth->mainTexture->storageMode() == MTLStorageModeMemoryless)
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        if (settings != nullptr && settings->framebufferDepthMemorylessMode == kFramebufferDepthMemorylessAlways)
+            TEVRA_LOG_WARNING("%s", kGrabMemorylessDepthMessage);
+        return;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool multisampled = source.samples >= 2;
+    if (caps.metalCaps.hasDeferredStoreActions)
+    {
+        // The pass keeps what it drew: every colour attachment stores (and resolves when
+        // multisampled), the depth stores.
+        const uint8_t code = !multisampled ? kGrabStoreStore
+                                           : (caps.metalCaps.hasStoreAndResolve ? kGrabStoreStoreAndResolve : kGrabStoreResolve);
+        for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < uint32_t(kMaxColorRenderTargets); ++i)
+        {
+            m_ActiveTargets.colorStoreAction[i] = code;
+            if (m_ActiveTargets.color[i] != nullptr)
+                m_ActiveTargets.color[i]->storeAction = code;
+        }
+        m_ActiveTargets.depthStoreAction = kGrabStoreStore;
+    }
+    else if (multisampled && !caps.metalCaps.hasStoreAndResolve)
+        TEVRA_LOG_WARNING("%s", kGrabMultisampledMessage);
+
+    const int sourceHeight = int(from->height());
+    FAIL_IF(x < 0 || y < 0 || uint64_t(x) + uint64_t(width) > from->width() || y + height > sourceHeight ||
+                uint64_t(width) > to->width() || uint64_t(height) > to->height(),
+            "Metal: a grab of %d x %d at (%d, %d) does not fit its textures", width, height, x, y);
+    if (from->pixelFormat() == to->pixelFormat())
+    {
+        EndCurrentPass(true);
+        if (MTLBlitCommandEncoder* blit = m_Context.GetBlitEncoder())
+        {
+            blit->copyFromTexture(from, 0, 0, MTLOriginMake(uint64_t(x), uint64_t(sourceHeight - y - height), 0),
+                                  MTLSizeMake(uint64_t(width), uint64_t(height), 1), to, 0, 0, MTLOriginMake(0, 0, 0));
+            m_Context.EndBlitEncoder();
+        }
+    }
+    else
+    {
+        // Another format: read on the CPU, converted into the destination's, and written back.
+        std::vector<uint8_t> pixels;
+        TextureFormat format = kTexFormatNone;
+        uint32_t rowBytes = 0;
+        if (!ReadSurfacePixels(&source, x, y, width, height, pixels, format, rowBytes))
+            return;
+        const TextureFormat toFormat = GetReadbackTextureFormat(to->pixelFormat());
+        const uint32_t toRowBytes = GetRowBytesFromWidthAndFormat(width, toFormat);
+        std::vector<uint8_t> converted(size_t(toRowBytes) * size_t(height), 0);
+        ImageReference target(width, height, int(toRowBytes), toFormat, converted.data());
+        FAIL_IF(target.GetImageData() == nullptr, "Metal: a grab cannot convert into pixel format %u",
+                static_cast<unsigned>(to->pixelFormat()));
+        target.BlitImage(ImageReference(width, height, int(rowBytes), format, pixels.data()), 0);
+        const MTLRegion region = MTLRegionMake2D(0, 0, uint64_t(width), uint64_t(height));
+        if (to->storageMode() != MTLStorageModePrivate)
+            to->replaceRegion(region, 0, 0, converted.data(), toRowBytes, uint64_t(toRowBytes) * uint64_t(height));
+        else if (MTLTexture* twin = CloneTextureWithUsage(m_MTLDevice, to, 0, MTLResourceStorageModeShared))
+        {
+            twin->replaceRegion(region, 0, 0, converted.data(), toRowBytes, uint64_t(toRowBytes) * uint64_t(height));
+            if (MTLBlitCommandEncoder* blit = m_Context.GetBlitEncoder())
+            {
+                CopyTextureAllSlicesAndLevels(blit, twin, to);
+                m_Context.EndBlitEncoder();
+            }
+            MTLRelease(twin);
+        }
+    }
+    EndCurrentPass(true);
 }
 
 GfxAsyncReadbackData* GfxDeviceMetal::CreateAsyncReadbackData()

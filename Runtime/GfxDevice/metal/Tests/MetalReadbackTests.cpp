@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Half.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -244,5 +246,84 @@ TEST_F(MetalReadbackTest, AnAsyncBufferReadbackCopiesTheBytesAfterTheOffset)
     EXPECT_EQ(destination[2], 104u);
     m_Device->DeleteAsyncReadbackData(data);
     m_Device->DeleteBuffer(buffer);
+}
+
+// The grab copies a rectangle of the active target, measured from its bottom, to the origin of a
+// render texture: by a blit in the same format, through the CPU into another.
+TEST_F(MetalReadbackTest, GrabsCopyTheRectangleFromTheBottomIntoTheTextureOrigin)
+{
+    FillRowsFromTheTop();
+    struct Case
+    {
+        GraphicsFormat format;
+        bool half;
+    };
+    const Case cases[] = {{kFormatRGBA8_UNorm, false}, {kFormatRGBA16_SFloat, true}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceBase* grab =
+            m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 3, 2, 1, 1, -1, 2, c.format, 0);
+        ASSERT_NE(grab, nullptr);
+        MTLTexture* texture = AsMetalSurface(grab)->mainTexture;
+        ASSERT_NE(texture, nullptr);
+        LogCapture capture;
+        m_Device->GrabIntoRenderTexture(grab, nullptr, 1, 1, 3, 2);
+        m_Device->FlushCommands();
+        m_Shell.device->waitUntilIdle();
+        EXPECT_EQ(capture.Text(), "") << c.half;
+        // Rows 1 and 2 from the bottom are rows 4 and 3 from the top; the texture keeps their
+        // top-down order.
+        const int want[2] = {30, 40};
+        for (int row = 0; row < 2; ++row)
+        {
+            if (c.half)
+            {
+                uint16_t texel[4] = {};
+                ASSERT_TRUE(texture->getBytes(texel, 3 * 8, MTLRegionMake2D(2, uint64_t(row), 1, 1), 0));
+                EXPECT_NEAR(HalfToFloat(texel[0]), want[row] / 255.0f, 0.002f) << "row " << row;
+            }
+            else
+            {
+                uint8_t texel[4] = {};
+                ASSERT_TRUE(texture->getBytes(texel, 3 * 4, MTLRegionMake2D(2, uint64_t(row), 1, 1), 0));
+                EXPECT_EQ(texel[0], want[row]) << "row " << row;
+            }
+        }
+        m_Device->DestroyRenderSurface(grab);
+    }
+}
+
+TEST_F(MetalReadbackTest, AMultisampledGrabWithoutStoreAndResolveWarnsAndStillCopies)
+{
+    GetGraphicsCaps().metalCaps.hasDeferredStoreActions = false;
+    GetGraphicsCaps().metalCaps.hasStoreAndResolve = false;
+    RenderSurfaceMetal* msaa = AsMetalSurface(
+        m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 4, 4, 4, 1, -1, 2, kFormatRGBA8_UNorm, 0));
+    ASSERT_NE(msaa, nullptr);
+    ASSERT_NE(msaa->resolveTexture, nullptr);
+    std::vector<uint8_t> texels(4 * 4 * 4, 77);
+    ASSERT_TRUE(msaa->resolveTexture->replaceRegion(MTLRegionMake2D(0, 0, 4, 4), 0, texels.data(), 16));
+    GfxRenderTargetSetup setup;
+    setup.color[0] = msaa;
+    setup.colorCount = 1;
+    m_Device->SetRenderTargets(setup);
+    RenderSurfaceBase* grab = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 2, 2, 1, 1, -1, 2,
+                                                                 kFormatRGBA8_UNorm, 0);
+    ASSERT_NE(grab, nullptr);
+    LogCapture capture;
+    m_Device->GrabIntoRenderTexture(grab, nullptr, 0, 0, 2, 2);
+    EXPECT_TRUE(capture.Contains("Metal: GrabPass was requested with MSAA RenderTarget")) << capture.Text();
+    m_Device->FlushCommands();
+    m_Shell.device->waitUntilIdle();
+    uint8_t texel[4] = {};
+    ASSERT_TRUE(AsMetalSurface(grab)->mainTexture->getBytes(texel, 8, MTLRegionMake2D(1, 1, 1, 1), 0));
+    EXPECT_EQ(texel[0], 77) << "the resolved pixels are copied";
+    GfxRenderTargetSetup back;
+    back.color[0] = m_Surface;
+    back.colorCount = 1;
+    m_Device->SetRenderTargets(back);
+    m_Device->DestroyRenderSurface(grab);
+    RenderSurfaceBase* msaaBase = msaa;
+    m_Device->DestroyRenderSurface(msaaBase);
 }
 } // namespace
