@@ -38,6 +38,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -1171,6 +1172,8 @@ void GfxDeviceMetal::UpdatePerFrameResources()
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
+    if (m_FinalBlit != nullptr)
+        TEVRA_DELETE(m_FinalBlit, m_MemoryLabel);
     // The inherited built-in buffers are this device's to delete.
     ReleaseDeviceBuffers();
     DestroyDynamicVBO();
@@ -1322,6 +1325,13 @@ GfxDevice* CreateGfxDeviceMetal()
     shell.ensureHeapDescriptorSetters();
     InitializeGraphicsCapsMetal(GetGraphicsCaps(), device);
     return TEVRA_NEW_ALIGNED(GfxDeviceMetal, kMemGfxDevice, 64)(kMemGfxDevice);
+}
+
+FinalBlitMetal& GfxDeviceMetal::GetFinalBlit()
+{
+    if (m_FinalBlit == nullptr)
+        m_FinalBlit = TEVRA_NEW(FinalBlitMetal, m_MemoryLabel)();
+    return *m_FinalBlit;
 }
 
 GfxDeviceMetal* GetCurrentGfxDeviceMetal()

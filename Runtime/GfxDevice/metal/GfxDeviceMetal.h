@@ -53,13 +53,9 @@ struct TextureCopyParamsMetal
     uint64_t width = 0, height = 0, depth = 1;
 };
 class MTLTexture;
+class FinalBlitMetal;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
-
-// Members later parts of the back end fill; empty records until then.
-struct MetalFinalBlitState
-{
-};
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
@@ -263,7 +259,6 @@ protected:
 
     MetalCommandContext m_Context;
     GfxDeviceStateCaches* m_StateCaches = nullptr;
-    MetalFinalBlitState m_FinalBlit;
     TexturesMetal* m_Textures = nullptr;
     // A render encoder began: the next draw sends every bound texture, not only the changed ones.
     bool m_TexturesWhole = true;
@@ -429,6 +424,8 @@ public:
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
                                   int sourceMipCount) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // The device's final blit (made on first use, destroyed with the device).
+    FinalBlitMetal& GetFinalBlit();
     // The pipeline state and thread-group size of a program this device made (null for none).
     MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
@@ -493,6 +490,7 @@ private:
 
     // Pipeline states of compute programs and of the tessellation pre-pass.
     ComputePipelineCacheMetal m_ComputePipelines;
+    FinalBlitMetal* m_FinalBlit = nullptr;
     void* m_CurrentComputeProgram = nullptr;
     MTLComputePipelineState* m_LastComputePipeline = nullptr;
     TextureID m_RandomWriteTextures[8] = {};
