@@ -231,6 +231,13 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
             m_Context.EndBlitEncoder();
         }
     }
+    else if (x == 0 && y == 0 && from->width() == uint64_t(width) && from->height() == uint64_t(height) &&
+             to->width() == uint64_t(width) && to->height() == uint64_t(height) &&
+             IsFinalBlitTargetFormat(to->pixelFormat()) && source.textureID != 0 && destination.textureID != 0)
+    {
+        // The whole texture in another format the final blit can draw into: a drawn copy.
+        CopyTexture(source.textureID, destination.textureID);
+    }
     else
     {
         // Another format: read on the CPU, converted into the destination's, and written back.

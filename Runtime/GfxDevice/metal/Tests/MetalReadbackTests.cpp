@@ -293,6 +293,22 @@ TEST_F(MetalReadbackTest, GrabsCopyTheRectangleFromTheBottomIntoTheTextureOrigin
     }
 }
 
+TEST_F(MetalReadbackTest, AWholeTargetGrabIntoAnotherFormatIsADrawnCopy)
+{
+    RenderSurfaceBase* grab = m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), kWidth, kHeight, 1, 1, -1,
+                                                                 2, kFormatRGBA16_SFloat, 0);
+    ASSERT_NE(grab, nullptr);
+    m_Shell.device->setJournalEnabled(true);
+    LogCapture capture;
+    m_Device->GrabIntoRenderTexture(grab, nullptr, 0, 0, kWidth, kHeight);
+    EXPECT_EQ(capture.Text(), "");
+    int draws = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+        draws += call.selector.rfind("drawIndexedPrimitives", 0) == 0;
+    EXPECT_EQ(draws, 1) << MTLFormatCalls(m_Shell.device->journal());
+    m_Device->DestroyRenderSurface(grab);
+}
+
 TEST_F(MetalReadbackTest, AMultisampledGrabWithoutStoreAndResolveWarnsAndStillCopies)
 {
     GetGraphicsCaps().metalCaps.hasDeferredStoreActions = false;
