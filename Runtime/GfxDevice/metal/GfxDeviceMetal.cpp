@@ -31,6 +31,7 @@
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -548,6 +549,34 @@ void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name
     metal->SetName(name);
     if (GetGraphicsCaps().metalCaps.hasFunctionLabels && metal->GetPatchKernel() != nullptr)
         metal->GetPatchKernel()->setLabel(name);
+}
+
+void GfxDeviceMetalBase::UpdateConstantBufferKeys(const uint64_t* oldKeys, const uint64_t* newKeys, int count)
+{
+    if (oldKeys == nullptr || newKeys == nullptr)
+        return;
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    for (int i = 0; i < count; ++i)
+        bindings.ResizeConstantBuffer(oldKeys[i], static_cast<uint32_t>(newKeys[i] >> 32));
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceFlags(RenderSurfaceBase* base, uint32_t flags)
+{
+    if (base == nullptr)
+        return;
+    RenderSurfaceMetal* surface = AsMetalSurface(base);
+    if ((flags & kMetalSurfaceRenderSingleSample) != 0 && !GetGraphicsCaps().metalCaps.hasStoreAndResolve &&
+        surface->mainTexture != nullptr)
+    {
+        // An attachment of the pass being set up keeps the textures it was set up with.
+        bool attached = m_ActiveTargets.depth != nullptr && AsMetalSurface(m_ActiveTargets.depth)->mainTexture == surface->mainTexture;
+        for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < uint32_t(kMaxColorRenderTargets); ++i)
+            attached = attached || (m_ActiveTargets.color[i] != nullptr &&
+                                    AsMetalSurface(m_ActiveTargets.color[i])->mainTexture == surface->mainTexture);
+        if (attached)
+            flags &= ~kMetalSurfaceRenderSingleSample;
+    }
+    surface->renderFlags = flags;
 }
 
 void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)

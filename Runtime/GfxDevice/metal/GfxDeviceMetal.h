@@ -121,6 +121,11 @@ public:
     // The sheet's values, textures and buffers for the current vertex and fragment programs.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // Whether the last applied pass made a program current for the stage.
+    // Each buffer under an old key takes the size of its new key (upper 32 bits).
+    void UpdateConstantBufferKeys(const uint64_t* oldKeys, const uint64_t* newKeys, int count) override;
+    // Render flags of the surface; rendering at one sample (kMetalSurfaceRenderSingleSample) is
+    // refused while the surface's texture is attached and the GPU cannot store and resolve at once.
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     // Hull and domain stages are active with a vertex program that has a patch type.
     bool IsShaderActive(ShaderType type) const override;
     // Deletes the program and clears every stage (and its parameters) that held it.

@@ -248,3 +248,20 @@ TEST_F(MetalProgramBindingTest, HullAndDomainFollowThePatchTypeAndDestroyedProgr
     EXPECT_FALSE(m_Device->IsShaderActive(kShaderHull));
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalProgramBindingTest, NewKeysGiveTheirBuffersTheNewSize)
+{
+    const int entry = OneBuffer();
+    ASSERT_GE(entry, 0);
+    const uint64_t oldKeys[2] = {MakeConstantBufferKey(8101, 64), MakeConstantBufferKey(8199, 16)};
+    const uint64_t newKeys[2] = {MakeConstantBufferKey(8101, 128), MakeConstantBufferKey(8199, 32)};
+    m_Device->UpdateConstantBufferKeys(oldKeys, newKeys, 2);
+    EXPECT_EQ(Bindings().FindConstantBuffer(newKeys[0]), entry);
+    EXPECT_EQ(Bindings().GetEntry(entry).size, 128u);
+    EXPECT_EQ(Bindings().FindConstantBuffer(oldKeys[0]), -1);
+    EXPECT_EQ(Bindings().FindConstantBuffer(newKeys[1]), -1) << "a key without buffer makes none";
+    EXPECT_EQ(Bindings().GetEntryCount(), 1);
+}
+} // namespace
