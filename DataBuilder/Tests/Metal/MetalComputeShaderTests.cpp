@@ -251,4 +251,32 @@ TEST_F(MetalComputeShaderTest, ValuesReachTheConstantBufferAndReadBuffersAreNotM
     EXPECT_FALSE(inputs->m_GpuWritten) << "a read buffer keeps no GPU writer";
     EXPECT_EQ(capture.Text(), "");
 }
+
+// Every compute file the bundle ships: each kernel's Metal variant becomes a compute program of
+// its own thread-group size, with no compile, entry-point or pipeline message.
+TEST_F(MetalComputeShaderTest, EveryContentKernelBecomesAComputeProgram)
+{
+    int kernels = 0;
+    for (const char* file : {"Internal-Skinning.compute", "Internal-BlendShape.compute"})
+    {
+        ComputeCompileResult compiled;
+        ASSERT_TRUE(CompileComputeShaderFile(std::string(TEVRA_METAL_SHADERS_FOLDER) + "/" + file, compiled))
+            << file << ": " << (compiled.errors.empty() ? "" : compiled.errors[0]);
+        for (const ComputeShaderKernel& kernel : compiled.metal.kernels)
+        {
+            LogCapture capture;
+            ComputeProgramHandle program =
+                m_Device->CreateComputeProgram(kernel.code.data(), uint32_t(kernel.code.size()), kernel.name.GetName());
+            ASSERT_TRUE(program.IsValid()) << file << " " << kernel.name.GetName() << ": " << capture.Text();
+            uint32_t group[3] = {};
+            ASSERT_NE(m_Device->GetComputeProgramPipeline(program, group), nullptr);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(group[i], kernel.threadGroupSize[i]) << file << " " << kernel.name.GetName();
+            EXPECT_FALSE(capture.Contains("Metal")) << capture.Text();
+            m_Device->DestroyComputeProgram(program);
+            ++kernels;
+        }
+    }
+    EXPECT_EQ(kernels, 16 + 3);
+}
 } // namespace
