@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include <cstring>
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Metal/MTLBuffer.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLDevice.h"

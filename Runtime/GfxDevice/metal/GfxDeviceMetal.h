@@ -521,6 +521,9 @@ uint64_t MakeSubPassRemapKeyMetal(const RenderPassSetup::SubPass& subPass, int d
 GfxDevice* CreateGfxDeviceMetal();
 // The Metal device that exists now, or null.
 GfxDeviceMetal* GetCurrentGfxDeviceMetal();
+// Compute program data: Metal source followed by the thread-group size x, y, z (three 32-bit
+// values); false for data shorter than that trailer.
+bool SplitComputeProgramDataMetal(const uint8_t* code, uint32_t size, uint32_t& sourceLength, uint32_t threadGroup[3]);
 // The frame's command buffer of the current device, made when there is none (the shell presents
 // the drawable on it); null without a Metal device.
 MTLCommandBuffer* TevraCurrentMTLCommandBuffer();

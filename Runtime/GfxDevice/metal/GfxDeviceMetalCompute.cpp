@@ -64,18 +64,28 @@ void GfxDeviceMetal::ClearRandomWriteTargets()
     m_RandomWriteHighest = -1;
 }
 
+bool SplitComputeProgramDataMetal(const uint8_t* code, uint32_t size, uint32_t& sourceLength, uint32_t threadGroup[3])
+{
+    // Data shorter than its trailer has no source: refused rather than read with a wrapped length.
+    if (code == nullptr || size < kComputeProgramTrailerBytes)
+        return false;
+    sourceLength = size - kComputeProgramTrailerBytes;
+    memcpy(threadGroup, code + sourceLength, kComputeProgramTrailerBytes);
+    return true;
+}
+
 ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name)
 {
     ComputeProgramHandle handle;
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) == 0)
         return handle;
-    // Data shorter than its trailer has no source: refused rather than read with a wrapped length.
-    if (code == nullptr || size < kComputeProgramTrailerBytes || m_MTLDevice == nullptr)
+    uint32_t sourceLength = 0;
+    uint32_t threadGroup[3] = {};
+    if (!SplitComputeProgramDataMetal(code, size, sourceLength, threadGroup) || m_MTLDevice == nullptr)
     {
         ConsolePrintf("Metal: Failed to create compute library\n");
         return handle;
     }
-    const uint32_t sourceLength = size - kComputeProgramTrailerBytes;
     MTLLibrary* library =
         CreateLibraryFromSource(reinterpret_cast<const char*>(code), sourceLength, kComputeProgramRemapKey);
     if (library == nullptr)
@@ -99,7 +109,7 @@ ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, u
 
     ComputeProgramRecordMetal* record = TEVRA_NEW(ComputeProgramRecordMetal, m_MemoryLabel)();
     record->pipeline = static_cast<MTLComputePipelineState*>(pipeline->retain());
-    memcpy(record->threadGroup, code + sourceLength, sizeof(record->threadGroup));
+    memcpy(record->threadGroup, threadGroup, sizeof(record->threadGroup));
     const uint64_t threads =
         uint64_t(record->threadGroup[0]) * uint64_t(record->threadGroup[1]) * uint64_t(record->threadGroup[2]);
     const uint64_t maxThreads = pipeline->maxTotalThreadsPerThreadgroup();
