@@ -37,10 +37,6 @@ const char kGrabMultisampledMessage[] =
     "Metal: GrabPass was requested with MSAA RenderTarget and MTLStoreActionStoreAndMultisampleResolve not "
     "supported.\nThis will result in MSAA rt being resolved but not stored, hence rendering to it after GrabPass "
     "will be broken.";
-// Engine store-action codes of a pass's attachments.
-constexpr uint8_t kGrabStoreStore = 0;
-constexpr uint8_t kGrabStoreResolve = 1;
-constexpr uint8_t kGrabStoreStoreAndResolve = 2;
 const char kReadbackOutOfBoundsMessage[] = "Reading pixels out of bounds of the current active render texture";
 // The surface dimension of cube maps (as the texture settings number them).
 constexpr uint32_t kReadbackCubeDimension = 4;
@@ -204,15 +200,15 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     {
         // The pass keeps what it drew: every colour attachment stores (and resolves when
         // multisampled), the depth stores.
-        const uint8_t code = !multisampled ? kGrabStoreStore
-                                           : (caps.metalCaps.hasStoreAndResolve ? kGrabStoreStoreAndResolve : kGrabStoreResolve);
+        const uint8_t code = !multisampled ? kStoreActionStore
+                                           : (caps.metalCaps.hasStoreAndResolve ? kStoreActionStoreAndResolve : kStoreActionResolve);
         for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < uint32_t(kMaxColorRenderTargets); ++i)
         {
             m_ActiveTargets.colorStoreAction[i] = code;
             if (m_ActiveTargets.color[i] != nullptr)
                 m_ActiveTargets.color[i]->storeAction = code;
         }
-        m_ActiveTargets.depthStoreAction = kGrabStoreStore;
+        m_ActiveTargets.depthStoreAction = kStoreActionStore;
     }
     else if (multisampled && !caps.metalCaps.hasStoreAndResolve)
         TEVRA_LOG_WARNING("%s", kGrabMultisampledMessage);
@@ -364,6 +360,14 @@ void GfxDeviceMetal::RequestAsyncReadbackData(GfxAsyncReadbackData* base, const 
         const uint32_t pixelBytes = GetMetalBytesPerPixel(texture->pixelFormat());
         FAIL_IF(pixelBytes == 0, "Metal: textures of pixel format %u cannot be read back asynchronously",
                 static_cast<unsigned>(texture->pixelFormat()));
+        const TextureFormat sourceFormat = GetReadbackTextureFormat(texture->pixelFormat());
+        const GraphicsFormat format = static_cast<GraphicsFormat>(request.destinationFormat);
+        const TextureFormat destinationFormat = GetTextureFormat(format);
+        // Pixels that cannot be converted would arrive as nothing and pass for data.
+        FAIL_IF(!IsValidImageFormat(int(request.width), int(request.height), sourceFormat) ||
+                    !IsValidImageFormat(int(request.width), int(request.height), destinationFormat),
+                "Metal: a readback from pixel format %u into format %u cannot be converted",
+                static_cast<unsigned>(texture->pixelFormat()), static_cast<unsigned>(request.destinationFormat));
         const uint64_t rowBytes = uint64_t(pixelBytes) * request.width;
         const uint64_t imageBytes = rowBytes * request.height;
         const uint64_t depth = request.depth;
@@ -386,9 +390,6 @@ void GfxDeviceMetal::RequestAsyncReadbackData(GfxAsyncReadbackData* base, const 
                                       MTLSizeMake(request.width, request.height, 1), staging, s * imageBytes, rowBytes,
                                       imageBytes);
         m_Context.EndBlitEncoder();
-        const TextureFormat sourceFormat = GetReadbackTextureFormat(texture->pixelFormat());
-        const GraphicsFormat format = static_cast<GraphicsFormat>(request.destinationFormat);
-        const TextureFormat destinationFormat = GetTextureFormat(format);
         const uint32_t destinationRowBytes = ComputeRowBytes(int(request.width), format);
         const int width = int(request.width), height = int(request.height);
         handler = [=](MTLCommandBuffer*)

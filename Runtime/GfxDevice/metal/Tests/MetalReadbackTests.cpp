@@ -208,6 +208,18 @@ TEST_F(MetalReadbackTest, AsyncRequestsOfUnknownKindsFailAndInvalidOnesLeaveTheS
     m_Device->RequestAsyncReadbackData(data, request, 1, 1);
     EXPECT_EQ(data->status, 0);
 
+    // A destination format without an image form would receive nothing and pass for data.
+    ASSERT_EQ(GetTextureFormat(kFormatR32_UInt), kTexFormatNone);
+    request.source = m_Surface->textureID;
+    request.destinationFormat = kFormatR32_UInt;
+    data->status = 0;
+    {
+        LogCapture capture;
+        m_Device->RequestAsyncReadbackData(data, request, 1, 1);
+        EXPECT_TRUE(capture.Contains("cannot be converted")) << capture.Text();
+    }
+    EXPECT_EQ(data->status, 0);
+
     // Waiting on a failed record returns at once.
     data->status = GfxAsyncReadbackData::kStatusFailed;
     m_Device->UpdateAsyncReadbackData(data, true);
