@@ -53,6 +53,32 @@ StaticCallbackNode s_MetalPluginInterfaceNode(RegisterMetalPluginInterfaces, nul
 
 
 
+// Draws without stereo buffers of their own (null geometry, indirect arguments) issue once, or
+// for side-by-side stereo once per targeted eye: the current one first, the other after switching
+// to it and sending the bindings again.
+template <typename IssueDraw>
+void DrawPerStereoEyeMetal(GfxDeviceMetal& device, IssueDraw issue)
+{
+    StereoSupportExt& stereo = device.GetStereoSupport();
+    if (device.GetSinglePassStereo() != kSinglePassStereoSideBySide)
+    {
+        issue();
+        return;
+    }
+    const uint32_t mask = device.GetStereoActiveEyes();
+    if (stereo.currentEye != kStereoEyeLeft && stereo.currentEye != kStereoEyeRight)
+        stereo.currentEye = kStereoEyeLeft;
+    if ((mask & (1u << stereo.currentEye)) != 0)
+        issue();
+    const int other = 1 - stereo.currentEye;
+    if ((mask & (1u << other)) == 0)
+        return;
+    stereo.SwitchToEye(other);
+    device.SelectStereoEye(other, false);
+    device.GetCommandContext().Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    issue();
+}
+
 // 100-nanosecond ticks since 1970.
 uint64_t FrameTimingClock()
 {
@@ -1005,7 +1031,9 @@ void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride
     WriteDrawCallInfo(0, 0);
     bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
     const int topology = kPrimitiveTriangles;
-    IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    DrawPerStereoEyeMetal(*this, [&] {
+        IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    });
     AfterDrawCall();
 }
 
@@ -1017,10 +1045,13 @@ void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount
     MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
     if (encoder == nullptr)
         return;
-    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    // Instanced stereo draws every instance once per eye.
+    if (GetSinglePassStereo() == kSinglePassStereoInstancing && m_Stereo.instancedStereo != 0)
+        instances *= 2;
     WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
     m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
-    encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances);
+    DrawPerStereoEyeMetal(*this, [&] { encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances); });
     AfterDrawCall();
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
     ++stats.drawCalls;
@@ -1065,7 +1096,7 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
     if (encoder == nullptr)
         return;
     m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
-    IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset);
+    DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset); });
     AfterDrawCall();
 }
 
