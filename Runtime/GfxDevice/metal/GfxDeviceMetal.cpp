@@ -39,6 +39,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/GfxDevice/FrameTimingInfo.h"
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -1315,6 +1316,13 @@ void GfxDeviceMetal::EndFrame()
 FrameTimingManagerMetal* GfxDeviceMetal::GetFrameTiming() const
 {
     return static_cast<FrameTimingManagerMetal*>(m_FrameTimingManager);
+}
+
+void GfxDeviceMetal::SetFrameTimingInfo(const FrameTimingInfo& info)
+{
+    if (FrameTimingManagerMetal* timing = GetFrameTiming())
+        timing->SetFrameScaleAndSync(info.widthScale, info.heightScale,
+                                     info.syncInterval > 0 ? static_cast<uint32_t>(info.syncInterval) : 0u);
 }
 
 bool GfxDeviceMetal::WantsFrameTimingStats()

@@ -344,6 +344,8 @@ public:
     // completed); dynamic-resolution rescaling waits for completion.
     void CommitAndWait(int mode);
     FrameTimingManagerMetal* GetFrameTiming() const;
+    // The surface scale and sync interval the frame timing entries carry from now on.
+    void SetFrameTimingInfo(const FrameTimingInfo& info) override;
     // The device's depth-stencil state of a key (interned; autoreleased for the caller).
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
     // Player setting "enableFrameTimingStats".
