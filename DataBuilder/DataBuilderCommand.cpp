@@ -15,6 +15,7 @@
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/MeshInspector.h"
+#include "DataBuilder/MetalDeviceShaderWriter.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/ShaderAssetFile.h"
 #include "DataBuilder/SampleBundle.h"
@@ -44,6 +45,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  navmesh      write a navigation data asset from a small description\n"
                                "  mesh         write a mesh asset from a glTF model or a generated shape\n"
                                "  material     write a material asset from a JSON description\n"
+                               "  metal-shaders write the Metal device's own shaders as C++ source\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
                                "\n"
@@ -105,6 +107,16 @@ const char* const kBundleUsage =
     "  --content FOLDER  read the game's content and shaders from FOLDER instead of the source\n"
     "                  tree's Content\n"
     "  -h, --help      show this text\n";
+
+const char* const kMetalShadersUsage =
+    "Usage: DataBuilder metal-shaders [--content FOLDER] OUT\n"
+    "\n"
+    "Compiles the Metal device's own shaders (Metal-*.glsl in the content's Shaders folder: the\n"
+    "final blit and the in-pass clear) and writes them as the C++ source OUT, the engine's\n"
+    "Runtime/GfxDevice/metal/MetalDeviceShaderSources.cpp.\n"
+    "\n"
+    "Options:\n"
+    "  --content FOLDER  the content folder (default: the tree's Content)\n";
 
 const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
@@ -821,6 +833,66 @@ int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, 
 }
 } // namespace
 
+int RunMetalShaders(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::string content = TEVRA_CONTENT_FOLDER;
+    bool expectContent = false;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (expectContent)
+        {
+            content = argument;
+            expectContent = false;
+            continue;
+        }
+        if (IsHelp(argument))
+        {
+            out << kMetalShadersUsage;
+            return kExitOk;
+        }
+        if (argument == "--content")
+        {
+            expectContent = true;
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kMetalShadersUsage, "unknown option " + argument);
+        positional.push_back(argument);
+    }
+    if (expectContent || content.empty() || content[0] == '-')
+        return Usage(err, kMetalShadersUsage, "--content takes a folder");
+    if (positional.size() != 1)
+        return Usage(err, kMetalShadersUsage, "metal-shaders takes one OUT");
+    std::vector<MetalDeviceShaderText> texts;
+    std::vector<std::string> errors;
+    if (!CompileMetalDeviceShaders(content + "/Shaders", texts, errors))
+    {
+        for (const std::string& e : errors)
+            err << "DataBuilder metal-shaders: " << e << "\n";
+        return kExitFailed;
+    }
+    // Written through a temporary file, so a failed write never leaves half a source.
+    const std::string temporary = positional[0] + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << MetalDeviceShaderSourcesFile(texts);
+        if (!file.good())
+        {
+            err << "DataBuilder metal-shaders: cannot write " << temporary << "\n";
+            std::remove(temporary.c_str());
+            return kExitFailed;
+        }
+    }
+    if (std::rename(temporary.c_str(), positional[0].c_str()) != 0)
+    {
+        err << "DataBuilder metal-shaders: cannot write " << positional[0] << "\n";
+        std::remove(temporary.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     LogRedirect redirect(err);
@@ -847,5 +919,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunMesh(rest, out, err);
     if (command == "material")
         return RunMaterial(rest, out, err);
+    if (command == "metal-shaders")
+        return RunMetalShaders(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

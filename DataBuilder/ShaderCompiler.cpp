@@ -1056,6 +1056,88 @@ bool CompileComputeShaderSource(const std::string& path, const std::string& text
     return out.errors.empty();
 }
 
+bool CompileMetalDeviceShader(const std::string& path, const std::string& text, const std::string& vertexEntry,
+                              const std::string& fragmentEntry, std::string& metal, std::vector<std::string>& errors)
+{
+    InitializeGlslangOnce();
+    metal.clear();
+    const std::string vsText = "#version 450\n#define VERTEX 1\n#line 1\n" + text;
+    const std::string fsText = "#version 450\n#define FRAGMENT 1\n#line 1\n" + text;
+    glslang::TShader vs(EShLangVertex);
+    glslang::TShader fs(EShLangFragment);
+    const char* vsStrings[] = {vsText.c_str()};
+    const char* fsStrings[] = {fsText.c_str()};
+    const char* names[] = {path.c_str()};
+    vs.setStringsWithLengthsAndNames(vsStrings, nullptr, names, 1);
+    fs.setStringsWithLengthsAndNames(fsStrings, nullptr, names, 1);
+    const EShMessages messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules);
+    for (glslang::TShader* shader : {&vs, &fs})
+    {
+        const EShLanguage stage = shader == &vs ? EShLangVertex : EShLangFragment;
+        shader->setEnvInput(glslang::EShSourceGlsl, stage, glslang::EShClientVulkan, 100);
+        shader->setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+        shader->setEnvInputVulkanRulesRelaxed();
+        shader->setGlobalUniformBlockName(kVertexGlobals);
+        shader->setGlobalUniformSet(0);
+        shader->setGlobalUniformBinding(0);
+        shader->setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+        shader->setAutoMapLocations(true);
+        shader->setAutoMapBindings(true);
+        if (!shader->parse(GetDefaultResources(), 450, ECoreProfile, false, false, messages))
+        {
+            CollectGlslangErrors(path, shader == &vs ? "vertex" : "fragment", shader->getInfoLog(), errors);
+            return false;
+        }
+    }
+    glslang::TProgram program;
+    program.addShader(&vs);
+    program.addShader(&fs);
+    if (!program.link(messages) || !program.mapIO())
+    {
+        CollectGlslangErrors(path, "link", program.getInfoLog(), errors);
+        return false;
+    }
+    glslang::SpvOptions spvOptions;
+    spvOptions.disableOptimizer = true;
+    for (const bool vertex : {true, false})
+    {
+        std::vector<uint32_t> spirv;
+        glslang::GlslangToSpv(*program.getIntermediate(vertex ? EShLangVertex : EShLangFragment), spirv, &spvOptions);
+        CrossCompiler cross;
+        if (!cross.Load(spirv, SPVC_BACKEND_MSL))
+        {
+            errors.push_back(path + ": Metal: " + cross.Error());
+            return false;
+        }
+        spvc_compiler c = cross.m_Compiler;
+        spvc_compiler_options options = nullptr;
+        spvc_compiler_create_compiler_options(c, &options);
+        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
+        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
+        spvc_compiler_install_compiler_options(c, options);
+        for (const spvc_reflected_resource& t : cross.List(SPVC_RESOURCE_TYPE_SAMPLED_IMAGE))
+        {
+            spvc_msl_constexpr_sampler sampler;
+            spvc_msl_constexpr_sampler_init(&sampler);
+            sampler.s_address = sampler.t_address = sampler.r_address = SPVC_MSL_SAMPLER_ADDRESS_CLAMP_TO_EDGE;
+            sampler.min_filter = sampler.mag_filter = SPVC_MSL_SAMPLER_FILTER_LINEAR;
+            spvc_compiler_msl_remap_constexpr_sampler(c, t.id, &sampler);
+        }
+        const std::string& entry = vertex ? vertexEntry : fragmentEntry;
+        spvc_compiler_rename_entry_point(c, "main", entry.c_str(),
+                                         vertex ? SpvExecutionModelVertex : SpvExecutionModelFragment);
+        const char* result = nullptr;
+        if (spvc_compiler_compile(c, &result) != SPVC_SUCCESS || !result)
+        {
+            errors.push_back(path + ": Metal: " + cross.Error());
+            return false;
+        }
+        // The second stage's text follows the first; its header lines repeat harmlessly.
+        metal += result;
+    }
+    return true;
+}
+
 bool CompileComputeShaderFile(const std::string& path, ComputeCompileResult& out)
 {
     out = ComputeCompileResult();

@@ -59,6 +59,14 @@ bool CompileShaderFile(const std::string& path, ShaderCompileResult& out);
 // The Metal program blob: the 36-byte header, the entry name with its zero byte, the source.
 std::vector<uint8_t> BuildMetalProgramBlob(const std::string& entryName, const std::string& source);
 
+// Shaders the Metal device draws with on its own (not engine shaders): one GLSL 4.50 file with
+// `#ifdef VERTEX` and `#ifdef FRAGMENT` blocks becomes one Metal text holding both stages under
+// the given entry names. Vertex inputs keep their locations as attributes, file-scope uniforms
+// of the vertex stage form the constant buffer "VGlobals" at buffer 0, and a sampler declared
+// with `layout(binding = N)` samples through a constant sampler (clamped, linear) at texture N.
+bool CompileMetalDeviceShader(const std::string& path, const std::string& text, const std::string& vertexEntry,
+                              const std::string& fragmentEntry, std::string& metal, std::vector<std::string>& errors);
+
 // The vertex channel an input name stands for (in_POSITION0 is 0, in_BLENDINDICES0 13), or -1.
 int VertexChannelOfInputName(const std::string& name);
 

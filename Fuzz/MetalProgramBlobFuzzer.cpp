@@ -1,8 +1,11 @@
-// Metal program blobs into CreateGpuProgramMetal, on the Metal layer's device. The first input
-// byte picks an entry of the corruption table: the rest of the input as the blob itself, or a
-// well-formed blob (current layout, version 1, older layout) damaged as the entry says with the
-// input's bytes. Every blob gives a program; a supported one has its entry name and source and
-// answers its function for the plain key, twice alike, without compiling again.
+// Metal program data on the Metal layer's device. The first input byte's lowest bit picks the
+// reader: program blobs into CreateGpuProgramMetal, or compute program data (source and
+// thread-group trailer) through the compute program's reader, library and pipeline. Its other
+// bits pick an entry of the corruption table: the rest of the input as the data itself, or
+// well-formed data (for blobs: current layout, version 1, older layout) damaged as the entry says
+// with the input's bytes. Every blob gives a program; a supported one has its entry name and
+// source and answers its function for the plain key, twice alike, without compiling again.
+// Compute data shorter than its trailer is refused; a kernel found in it gets one pipeline.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +16,9 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Platform/Metal/MTLLibrary.h"
+#include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 
@@ -66,6 +72,18 @@ std::vector<uint8_t> FuzzGoodBlob(int layout)
     return blob;
 }
 
+const char kFuzzKernelSource[] =
+    "kernel void computeMain(device uint* data [[buffer(0)]], uint i [[thread_position_in_grid]]) { data[i] = 2 * i; }\n";
+
+// Well-formed compute program data: the kernel's source, then groups of 64 x 1 x 1.
+std::vector<uint8_t> FuzzGoodComputeData()
+{
+    std::vector<uint8_t> data(kFuzzKernelSource, kFuzzKernelSource + strlen(kFuzzKernelSource));
+    for (uint32_t word : {64u, 1u, 1u})
+        FuzzAppendWord(data, word);
+    return data;
+}
+
 enum FuzzCorruption
 {
     kFuzzRawBytes,
@@ -76,15 +94,15 @@ enum FuzzCorruption
     kFuzzCorruptionCount,
 };
 
-std::vector<uint8_t> FuzzCorruptedBlob(const uint8_t* data, size_t size)
+std::vector<uint8_t> FuzzCorruptedBlob(const uint8_t* data, size_t size, bool compute)
 {
-    const int corruption = data[0] % kFuzzCorruptionCount;
-    const int layout = (data[0] / kFuzzCorruptionCount) % 3;
+    const int corruption = (data[0] >> 1) % kFuzzCorruptionCount;
+    const int layout = ((data[0] >> 1) / kFuzzCorruptionCount) % 3;
     const uint8_t* rest = data + 1;
     const size_t restSize = size - 1;
     if (corruption == kFuzzRawBytes)
         return std::vector<uint8_t>(rest, rest + restSize);
-    std::vector<uint8_t> blob = FuzzGoodBlob(layout);
+    std::vector<uint8_t> blob = compute ? FuzzGoodComputeData() : FuzzGoodBlob(layout);
     switch (corruption)
     {
     case kFuzzTruncate:
@@ -92,7 +110,9 @@ std::vector<uint8_t> FuzzCorruptedBlob(const uint8_t* data, size_t size)
         break;
     case kFuzzPatchHeaderWord:
     {
-        const size_t at = 4 * (FuzzWord(rest, restSize, 0) % 9);
+        // Blobs: a header word; compute data: a word of the trailer.
+        const size_t at = compute ? blob.size() - 4 * (1 + FuzzWord(rest, restSize, 0) % 3)
+                                  : 4 * (FuzzWord(rest, restSize, 0) % 9);
         const uint32_t value = FuzzWord(rest, restSize, 4);
         for (int i = 0; i < 4 && at + i < blob.size(); ++i)
             blob[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -113,6 +133,33 @@ std::vector<uint8_t> FuzzCorruptedBlob(const uint8_t* data, size_t size)
     }
     return blob;
 }
+// Compute data through the reader the device uses, then its library, kernel and pipeline.
+void FuzzComputeProgramData(const std::vector<uint8_t>& data)
+{
+    uint32_t sourceLength = 0;
+    uint32_t group[3] = {};
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    if (!SplitComputeProgramDataMetal(data.data(), size, sourceLength, group))
+    {
+        if (size >= 12)
+            __builtin_trap();
+        return;
+    }
+    if (uint64_t(sourceLength) + 12 != size)
+        __builtin_trap();
+    MTLLibrary* library =
+        CreateLibraryFromSource(reinterpret_cast<const char*>(data.data()), sourceLength, kMetalIdentityRemapKey);
+    MTLFunction* function = library != nullptr ? library->newFunctionWithName("computeMain") : nullptr;
+    if (function == nullptr)
+        return;
+    ComputePipelineCacheMetal cache;
+    const ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(function);
+    MTLComputePipelineState* state = cache.Get(s_FuzzMetalDevice, key);
+    if ((function->functionType() == MTLFunctionTypeKernel) != (state != nullptr) || cache.Get(s_FuzzMetalDevice, key) != state)
+        __builtin_trap();
+    function->release();
+    cache.Clear();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -127,7 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     NSAutoreleasePool pool;
-    const std::vector<uint8_t> blob = FuzzCorruptedBlob(data, size);
+    const bool compute = (data[0] & 1) != 0;
+    const std::vector<uint8_t> blob = FuzzCorruptedBlob(data, size, compute);
+    if (compute)
+    {
+        FuzzComputeProgramData(blob);
+        return 0;
+    }
     for (int type : {kGpuProgramMetalVertex, kGpuProgramMetalFragment})
     {
         GpuProgramMetal* program = CreateGpuProgramMetal(type, blob.data(), blob.size());

@@ -264,6 +264,9 @@ public:
     // Constant buffers.
     // Creates or fills the constant buffer kept under key (a device with constant buffers).
     virtual void UpdateConstantBuffer(uint64_t /*key*/, const void* /*data*/, uint64_t /*size*/) {}
+    // Buffers whose size changed: the one kept under oldKeys[i] takes the size in the upper 32
+    // bits of newKeys[i].
+    virtual void UpdateConstantBufferKeys(const uint64_t* /*oldKeys*/, const uint64_t* /*newKeys*/, int /*count*/) {}
     // Re-binds each buffer whose key differs from the previous key at its position.
     virtual void SetConstantBufferBindings(const uint64_t* /*keys*/, const uint64_t* /*previousKeys*/,
                                            uint64_t /*count*/, int /*stage*/)
@@ -532,6 +535,8 @@ public:
     {
     }
     virtual void SetSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/, float /*heightScale*/) {}
+    // How the device renders into the surface (a back end's bits; nothing by default).
+    virtual void SetRenderSurfaceFlags(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
     virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
     virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
     {

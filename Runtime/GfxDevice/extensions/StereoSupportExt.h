@@ -126,6 +126,9 @@ public:
     void DispatchDraw(const StereoDrawArgs& args);
     void AfterDraw();
 
+    // Makes the eye current: its viewport, its scissor when scissoring, its eye index.
+    void SwitchToEye(int eye);
+
     const uint8_t* GetImage(int index) const { return images[index].bytes; }
     const StereoEyeMatrices& GetEyeMatrices(int eyeSlot) const { return eyeMatrices[eyeSlot]; }
     ISinglePassStereoImpl* GetImplementation() const { return impl; }
@@ -148,6 +151,5 @@ private:
     void WriteMatrix(int buffer, uint32_t offset, const Matrix4x4f& matrix);
     void WriteVector(int buffer, uint32_t offset, const Vector4f& vector);
     Matrix4x4f ReadMatrix(int buffer, uint32_t offset) const;
-    void SwitchToEye(int eye);
     void UploadOtherEye(int otherEye, bool zero);
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Compute pipeline states of the Metal device, one per combination of kernel and (for the
 // tessellation pre-pass) vertex program, vertex layout, stream strides and index type.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 

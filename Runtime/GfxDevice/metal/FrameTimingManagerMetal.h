@@ -15,6 +15,14 @@ public:
     // From completion handlers on Metal's thread.
     void SetFrameGpuTime(double seconds) { m_FrameGpuTime.store(seconds, std::memory_order_relaxed); }
     void SetComputeGpuTime(double seconds) { m_ComputeGpuTime.store(seconds, std::memory_order_relaxed); }
+    // The surface scale and sync interval each later entry carries (the device's frame timing
+    // info); the thread that records frames sets them.
+    void SetFrameScaleAndSync(float widthScale, float heightScale, uint32_t syncInterval)
+    {
+        m_WidthScale = widthScale;
+        m_HeightScale = heightScale;
+        m_SyncInterval = syncInterval;
+    }
     // The refresh rate of display 0: 60 without a record of it.
     float GetDisplayRefreshRate() const override { return 60.0f; }
     uint64_t GetFirstFrameTime() const { return m_FirstFrameTime; }
@@ -27,6 +35,9 @@ private:
     uint64_t m_PreviousEnd = 0;
     uint64_t m_Start = 0;
     uint64_t m_End = 0;
+    float m_WidthScale = 1.0f;
+    float m_HeightScale = 1.0f;
+    uint32_t m_SyncInterval = 0;
     std::atomic<double> m_FrameGpuTime{0.0};
     std::atomic<double> m_ComputeGpuTime{0.0};
 };

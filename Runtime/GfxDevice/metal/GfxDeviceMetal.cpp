@@ -31,6 +31,7 @@
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -38,14 +39,46 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/GfxDevice/FrameTimingInfo.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
+#include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
 GfxDeviceMetal* s_CurrentDevice = nullptr;
+// Plug-ins find the Metal interface from engine start-up on, before any device exists.
+StaticCallbackNode s_MetalPluginInterfaceNode(RegisterMetalPluginInterfaces, nullptr);
 
 
+
+// Draws without stereo buffers of their own (null geometry, indirect arguments) issue once, or
+// for side-by-side stereo once per targeted eye: the current one first, the other after switching
+// to it and sending the bindings again.
+template <typename IssueDraw>
+void DrawPerStereoEyeMetal(GfxDeviceMetal& device, IssueDraw issue)
+{
+    StereoSupportExt& stereo = device.GetStereoSupport();
+    if (device.GetSinglePassStereo() != kSinglePassStereoSideBySide)
+    {
+        issue();
+        return;
+    }
+    const uint32_t mask = device.GetStereoActiveEyes();
+    if (stereo.currentEye != kStereoEyeLeft && stereo.currentEye != kStereoEyeRight)
+        stereo.currentEye = kStereoEyeLeft;
+    if ((mask & (1u << stereo.currentEye)) != 0)
+        issue();
+    const int other = 1 - stereo.currentEye;
+    if ((mask & (1u << other)) == 0)
+        return;
+    stereo.SwitchToEye(other);
+    device.SelectStereoEye(other, false);
+    device.GetCommandContext().Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    issue();
+}
 
 // 100-nanosecond ticks since 1970.
 uint64_t FrameTimingClock()
@@ -545,6 +578,34 @@ void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name
         metal->GetPatchKernel()->setLabel(name);
 }
 
+void GfxDeviceMetalBase::UpdateConstantBufferKeys(const uint64_t* oldKeys, const uint64_t* newKeys, int count)
+{
+    if (oldKeys == nullptr || newKeys == nullptr)
+        return;
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    for (int i = 0; i < count; ++i)
+        bindings.ResizeConstantBuffer(oldKeys[i], static_cast<uint32_t>(newKeys[i] >> 32));
+}
+
+void GfxDeviceMetalBase::SetRenderSurfaceFlags(RenderSurfaceBase* base, uint32_t flags)
+{
+    if (base == nullptr)
+        return;
+    RenderSurfaceMetal* surface = AsMetalSurface(base);
+    if ((flags & kMetalSurfaceRenderSingleSample) != 0 && !GetGraphicsCaps().metalCaps.hasStoreAndResolve &&
+        surface->mainTexture != nullptr)
+    {
+        // An attachment of the pass being set up keeps the textures it was set up with.
+        bool attached = m_ActiveTargets.depth != nullptr && AsMetalSurface(m_ActiveTargets.depth)->mainTexture == surface->mainTexture;
+        for (uint32_t i = 0; i < m_ActiveTargets.colorCount && i < uint32_t(kMaxColorRenderTargets); ++i)
+            attached = attached || (m_ActiveTargets.color[i] != nullptr &&
+                                    AsMetalSurface(m_ActiveTargets.color[i])->mainTexture == surface->mainTexture);
+        if (attached)
+            flags &= ~kMetalSurfaceRenderSingleSample;
+    }
+    surface->renderFlags = flags;
+}
+
 void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
 {
     BufferBindingsMetal& bindings = m_Context.Bindings();
@@ -557,7 +618,32 @@ void GfxDeviceMetalBase::UpdateConstantBuffer(uint64_t key, const void* data, ui
 
 bool GfxDeviceMetalBase::IsShaderActive(ShaderType type) const
 {
-    return type >= 0 && type < kShaderTypeCount && m_Context.Programs().programs[type] != nullptr;
+    if (type < 0 || type >= kShaderTypeCount)
+        return false;
+    const MetalProgramState& programs = m_Context.Programs();
+    // Metal tessellates from the vertex program's patch kernel: hull and domain stages are active
+    // whenever the vertex program has a patch type.
+    if (type == kShaderHull || type == kShaderDomain)
+    {
+        const GpuProgramMetal* vertex = dynamic_cast<const GpuProgramMetal*>(programs.programs[kShaderVertex]);
+        return vertex != nullptr && vertex->GetPatchType() != 0;
+    }
+    return programs.programs[type] != nullptr;
+}
+
+void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    DefaultDestroyGpuProgram(program);
+    // No stage keeps a program that is gone.
+    MetalProgramState& programs = m_Context.Programs();
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (programs.programs[stage] == program)
+        {
+            programs.programs[stage] = nullptr;
+            programs.parameters[stage] = nullptr;
+        }
 }
 
 void GfxDeviceMetalBase::ApplyEyeScissor(const Rectf& rect)
@@ -946,7 +1032,9 @@ void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride
     WriteDrawCallInfo(0, 0);
     bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
     const int topology = kPrimitiveTriangles;
-    IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    DrawPerStereoEyeMetal(*this, [&] {
+        IssueIndirectDraw(encoder, topology, static_cast<BufferMetal*>(indexBuffer), indexStride, *args, argumentsOffset);
+    });
     AfterDrawCall();
 }
 
@@ -958,10 +1046,13 @@ void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount
     MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
     if (encoder == nullptr)
         return;
-    const uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    uint64_t instances = static_cast<uint64_t>(instanceCount > 0 ? instanceCount : 1);
+    // Instanced stereo draws every instance once per eye.
+    if (GetSinglePassStereo() == kSinglePassStereoInstancing && m_Stereo.instancedStereo != 0)
+        instances *= 2;
     WriteDrawCallInfo(0, static_cast<uint32_t>(instances));
     m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
-    encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances);
+    DrawPerStereoEyeMetal(*this, [&] { encoder->drawPrimitives(type, 0, static_cast<uint64_t>(vertexCount), instances); });
     AfterDrawCall();
     GfxDeviceStats::DrawCounters& stats = m_Stats.draws;
     ++stats.drawCalls;
@@ -1006,7 +1097,7 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
     if (encoder == nullptr)
         return;
     m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
-    IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset);
+    DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset); });
     AfterDrawCall();
 }
 
@@ -1142,6 +1233,8 @@ void GfxDeviceMetal::UpdatePerFrameResources()
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
+    if (m_FinalBlit != nullptr)
+        TEVRA_DELETE(m_FinalBlit, m_MemoryLabel);
     // The inherited built-in buffers are this device's to delete.
     ReleaseDeviceBuffers();
     DestroyDynamicVBO();
@@ -1225,6 +1318,13 @@ FrameTimingManagerMetal* GfxDeviceMetal::GetFrameTiming() const
     return static_cast<FrameTimingManagerMetal*>(m_FrameTimingManager);
 }
 
+void GfxDeviceMetal::SetFrameTimingInfo(const FrameTimingInfo& info)
+{
+    if (FrameTimingManagerMetal* timing = GetFrameTiming())
+        timing->SetFrameScaleAndSync(info.widthScale, info.heightScale,
+                                     info.syncInterval > 0 ? static_cast<uint32_t>(info.syncInterval) : 0u);
+}
+
 bool GfxDeviceMetal::WantsFrameTimingStats()
 {
     const PlayerSettings* settings = GetPlayerSettings();
@@ -1293,6 +1393,13 @@ GfxDevice* CreateGfxDeviceMetal()
     shell.ensureHeapDescriptorSetters();
     InitializeGraphicsCapsMetal(GetGraphicsCaps(), device);
     return TEVRA_NEW_ALIGNED(GfxDeviceMetal, kMemGfxDevice, 64)(kMemGfxDevice);
+}
+
+FinalBlitMetal& GfxDeviceMetal::GetFinalBlit()
+{
+    if (m_FinalBlit == nullptr)
+        m_FinalBlit = TEVRA_NEW(FinalBlitMetal, m_MemoryLabel)();
+    return *m_FinalBlit;
 }
 
 GfxDeviceMetal* GetCurrentGfxDeviceMetal()

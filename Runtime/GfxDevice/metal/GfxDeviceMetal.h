@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/extensions/SinglePassStereoImpl.h"
 #include "Runtime/GfxDevice/metal/MetalAttachmentFormats.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Math/Rect.h"
 
 class DepthStencilStateCacheMetal;
@@ -52,13 +53,9 @@ struct TextureCopyParamsMetal
     uint64_t width = 0, height = 0, depth = 1;
 };
 class MTLTexture;
+class FinalBlitMetal;
 class VertexDeclarationCacheMetal;
 struct GfxDeviceStateCaches;
-
-// Members later parts of the back end fill; empty records until then.
-struct MetalFinalBlitState
-{
-};
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
@@ -124,7 +121,15 @@ public:
     // The sheet's values, textures and buffers for the current vertex and fragment programs.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
     // Whether the last applied pass made a program current for the stage.
+    // Each buffer under an old key takes the size of its new key (upper 32 bits).
+    void UpdateConstantBufferKeys(const uint64_t* oldKeys, const uint64_t* newKeys, int count) override;
+    // Render flags of the surface; rendering at one sample (kMetalSurfaceRenderSingleSample) is
+    // refused while the surface's texture is attached and the GPU cannot store and resolve at once.
+    void SetRenderSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags) override;
+    // Hull and domain stages are active with a vertex program that has a patch type.
     bool IsShaderActive(ShaderType type) const override;
+    // Deletes the program and clears every stage (and its parameters) that held it.
+    void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(void*) override {}
     // The source's resolved (or only) texture into the destination: taken over when the source
     // is memoryless, else blitted after the pass ends; the destination is cleared first when
@@ -177,9 +182,6 @@ public:
     void* GetNativeTexturePointer(TextureID id) override;
     TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
-    bool ReadPixels(void*, int, int, int, int, int, int) override { return false; }
-    bool ReadbackImage(int, int, int, int, ImageReference&) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     // Opens the render encoder of the current targets when none is open.
     void BeforeDrawCall() override;
     // The built-in matrices into the programs' constant buffers: world and its inverse at every
@@ -262,7 +264,6 @@ protected:
 
     MetalCommandContext m_Context;
     GfxDeviceStateCaches* m_StateCaches = nullptr;
-    MetalFinalBlitState m_FinalBlit;
     TexturesMetal* m_Textures = nullptr;
     // A render encoder began: the next draw sends every bound texture, not only the changed ones.
     bool m_TexturesWhole = true;
@@ -343,6 +344,8 @@ public:
     // completed); dynamic-resolution rescaling waits for completion.
     void CommitAndWait(int mode);
     FrameTimingManagerMetal* GetFrameTiming() const;
+    // The surface scale and sync interval the frame timing entries carry from now on.
+    void SetFrameTimingInfo(const FrameTimingInfo& info) override;
     // The device's depth-stencil state of a key (interned; autoreleased for the caller).
     MTLDepthStencilState* GetDepthStencilState(const DepthStencilKeyMetal& key);
     // Player setting "enableFrameTimingStats".
@@ -402,6 +405,36 @@ public:
     // values); a null handle when the source does not compile or has no "computeMain" kernel.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    // Pixels of the active colour target (its resolve texture when multisampled) after the frame's
+    // commands completed; the rectangle is measured from the bottom unless the projection is
+    // inverted, and row 0 of the image gets its bottom row. Rectangles reaching outside the target
+    // are refused with an error, a memoryless target quietly.
+    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // Copies the active target's rectangle (measured from the bottom) into the colour surface's
+    // texture at its origin: a blit for the same pixel format, else read, converted and written on
+    // the CPU. The pass keeps its contents (store actions prepared where they can be deferred).
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    // The rectangle's rows as the texture holds them (top first), in the legacy format the
+    // texture's pixel format reads back as; false when nothing could be read.
+    bool ReadSurfacePixels(RenderSurfaceBase* surface, int x, int y, int width, int height,
+                           std::vector<uint8_t>& pixels, TextureFormat& format, uint32_t& rowBytes);
+    // The read rectangle flipped to bottom-first rows and converted into the destination.
+    bool ReadPixelsIntoImage(ImageReference& destination, RenderSurfaceBase* surface, int x, int y, int width,
+                             int height);
+    // Asynchronous readback of a texture region (kinds 1 to 5) or a compute buffer's bytes (kind
+    // 0): a blit into a shared buffer, copied out by the command buffer's completion handler.
+    // Records come from the device's pool; a request that fails validation leaves the status.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
+                                  int sourceMipCount) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // The device's final blit (made on first use, destroyed with the device).
+    FinalBlitMetal& GetFinalBlit();
+    // The pipeline state and thread-group size of a program this device made (null for none).
+    MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
     // the program current; each dispatch ends that encoder.
     void SetComputeProgramActive(ComputeProgramHandle program) override;
@@ -410,9 +443,22 @@ public:
     // take indirect arguments; all zero dispatches nothing).
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
                                         uint32_t offset) override;
+    // The dispatch's constant buffers: entries of bind point 0 or more are written into the
+    // binding state's constant buffers at that slot, negative ones other than -1 (bit 31) bind the
+    // caller's compute buffer whose ID the handle holds; -1 entries are skipped. The device makes
+    // no constant buffers of its own (creation and destruction do nothing).
+    void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    // The dispatch's textures, read buffers and writable buffers and textures, bound on the
+    // compute encoder of the current program (nothing without one).
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
     // Sets the current program's pipeline state on the compute encoder when it changed; false
     // without a current program.
     bool ApplyComputePipeline();
+    // Binds the registered compute buffer at the compute slot (not yet sent); a written one
+    // records the frame's command buffer as its writer. Unknown IDs are skipped.
+    void BindComputeBuffer(ComputeBufferID id, int slot, bool written);
     // Texture copies: blits of the common slices and mips (each level at least the format's
     // block); PVRTC sub-regions are refused with a message.
     void CopyTexture(TextureID src, TextureID dst) override;
@@ -451,6 +497,7 @@ private:
 
     // Pipeline states of compute programs and of the tessellation pre-pass.
     ComputePipelineCacheMetal m_ComputePipelines;
+    FinalBlitMetal* m_FinalBlit = nullptr;
     void* m_CurrentComputeProgram = nullptr;
     MTLComputePipelineState* m_LastComputePipeline = nullptr;
     TextureID m_RandomWriteTextures[8] = {};
@@ -476,6 +523,9 @@ uint64_t MakeSubPassRemapKeyMetal(const RenderPassSetup::SubPass& subPass, int d
 GfxDevice* CreateGfxDeviceMetal();
 // The Metal device that exists now, or null.
 GfxDeviceMetal* GetCurrentGfxDeviceMetal();
+// Compute program data: Metal source followed by the thread-group size x, y, z (three 32-bit
+// values); false for data shorter than that trailer.
+bool SplitComputeProgramDataMetal(const uint8_t* code, uint32_t size, uint32_t& sourceLength, uint32_t threadGroup[3]);
 // The frame's command buffer of the current device, made when there is none (the shell presents
 // the drawable on it); null without a Metal device.
 MTLCommandBuffer* TevraCurrentMTLCommandBuffer();

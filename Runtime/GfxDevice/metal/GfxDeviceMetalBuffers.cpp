@@ -349,6 +349,10 @@ void GfxDeviceMetal::SetComputeBufferData(GfxBuffer* buffer, const void* data, u
     BufferMetal& target = static_cast<BufferMetal&>(*buffer);
     target.WaitForGpuWriter();
     target.WaitForCounterWriter();
+    // The storage (and with it the counter header) exists before the header's size is added, so
+    // the first write into a fresh buffer lands after the counter like every later one.
+    if (target.m_OwnsStorage && target.m_OwnScratch == nullptr)
+        InitBufferStorage(target, nullptr, false);
     uint8_t* bytes = static_cast<uint8_t*>(MapForWrite(target, uint64_t(offset) + target.m_HeaderOffset, size, false));
     if (bytes == nullptr)
         return;

@@ -6,9 +6,11 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -26,6 +28,9 @@ struct ComputeProgramRecordMetal
 constexpr uint32_t kComputeProgramTrailerBytes = 12;
 constexpr uint64_t kComputeProgramRemapKey = 0x0123456701234567ull;
 constexpr int kComputeRandomWriteSlots = 8;
+// A bind word of -1 skips the entry; other negative words name a compute buffer's slot (bit 31).
+constexpr int kComputeBindSkipped = -1;
+constexpr uint32_t kComputeBindSlotMask = 0x7FFFFFFFu;
 
 ComputeProgramRecordMetal* ComputeRecordOf(ComputeProgramHandle program)
 {
@@ -59,18 +64,28 @@ void GfxDeviceMetal::ClearRandomWriteTargets()
     m_RandomWriteHighest = -1;
 }
 
+bool SplitComputeProgramDataMetal(const uint8_t* code, uint32_t size, uint32_t& sourceLength, uint32_t threadGroup[3])
+{
+    // Data shorter than its trailer has no source: refused rather than read with a wrapped length.
+    if (code == nullptr || size < kComputeProgramTrailerBytes)
+        return false;
+    sourceLength = size - kComputeProgramTrailerBytes;
+    memcpy(threadGroup, code + sourceLength, kComputeProgramTrailerBytes);
+    return true;
+}
+
 ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name)
 {
     ComputeProgramHandle handle;
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) == 0)
         return handle;
-    // Data shorter than its trailer has no source: refused rather than read with a wrapped length.
-    if (code == nullptr || size < kComputeProgramTrailerBytes || m_MTLDevice == nullptr)
+    uint32_t sourceLength = 0;
+    uint32_t threadGroup[3] = {};
+    if (!SplitComputeProgramDataMetal(code, size, sourceLength, threadGroup) || m_MTLDevice == nullptr)
     {
         ConsolePrintf("Metal: Failed to create compute library\n");
         return handle;
     }
-    const uint32_t sourceLength = size - kComputeProgramTrailerBytes;
     MTLLibrary* library =
         CreateLibraryFromSource(reinterpret_cast<const char*>(code), sourceLength, kComputeProgramRemapKey);
     if (library == nullptr)
@@ -94,7 +109,7 @@ ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, u
 
     ComputeProgramRecordMetal* record = TEVRA_NEW(ComputeProgramRecordMetal, m_MemoryLabel)();
     record->pipeline = static_cast<MTLComputePipelineState*>(pipeline->retain());
-    memcpy(record->threadGroup, code + sourceLength, sizeof(record->threadGroup));
+    memcpy(record->threadGroup, threadGroup, sizeof(record->threadGroup));
     const uint64_t threads =
         uint64_t(record->threadGroup[0]) * uint64_t(record->threadGroup[1]) * uint64_t(record->threadGroup[2]);
     const uint64_t maxThreads = pipeline->maxTotalThreadsPerThreadgroup();
@@ -119,6 +134,16 @@ void GfxDeviceMetal::DestroyComputeProgram(ComputeProgramHandle& program)
     MTLRelease(record->pipeline);
     TEVRA_DELETE(record, m_MemoryLabel);
     program.object = nullptr;
+}
+
+MTLComputePipelineState* GfxDeviceMetal::GetComputeProgramPipeline(ComputeProgramHandle program,
+                                                                   uint32_t threadGroup[3]) const
+{
+    const ComputeProgramRecordMetal* record = ComputeRecordOf(program);
+    if (record == nullptr)
+        return nullptr;
+    memcpy(threadGroup, record->threadGroup, sizeof(record->threadGroup));
+    return record->pipeline;
 }
 
 void GfxDeviceMetal::SetComputeProgramActive(ComputeProgramHandle program)
@@ -147,6 +172,116 @@ bool GfxDeviceMetal::ApplyComputePipeline()
         encoder->setComputePipelineState(record->pipeline);
     }
     return true;
+}
+
+void GfxDeviceMetal::UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t /*dirtyMask*/,
+                                                  uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                                  const uint32_t* offsets, const int* bindPoints)
+{
+    if (count <= 0 || handles == nullptr || sizes == nullptr || offsets == nullptr || bindPoints == nullptr)
+        return;
+    count = count < kMaxComputeConstantBuffers ? count : kMaxComputeConstantBuffers;
+    BufferBindingsMetal& bindings = m_Context.Bindings();
+    bool used = false;
+    bool refused[kMaxComputeConstantBuffers] = {};
+    for (int i = 0; i < count; ++i)
+    {
+        if (bindPoints[i] == kComputeBindSkipped)
+            continue;
+        // Values the staging data does not hold are refused, never read past it (and no block is
+        // declared for them, so nothing unwritten is bound).
+        if (bindPoints[i] >= 0 && (data == nullptr || uint64_t(offsets[i]) + sizes[i] > dataSize))
+        {
+            TEVRA_LOG_ERROR("Metal: compute constant buffer %d (%u bytes at %u) lies outside its %llu bytes of values",
+                            i, sizes[i], offsets[i], static_cast<unsigned long long>(dataSize));
+            refused[i] = true;
+            continue;
+        }
+        if (!used)
+            bindings.ClearConstantBuffers();
+        used = true;
+        if (bindPoints[i] >= 0)
+            bindings.AddConstantBuffer(uint64_t(uint32_t(i)) | (uint64_t(sizes[i]) << 32), sizes[i], false,
+                                       kMetalStageCompute, bindPoints[i]);
+    }
+    if (!used)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        const int bind = bindPoints[i];
+        if (bind == kComputeBindSkipped || refused[i])
+            continue;
+        if (bind < 0)
+        {
+            // The caller's own buffer in place of the shader's constant buffer: bound at once.
+            const ComputeBufferID id = static_cast<ComputeBufferID>(reinterpret_cast<uintptr_t>(handles[i].object));
+            BufferMetal* buffer = FindComputeBuffer(id);
+            if (buffer == nullptr)
+                continue;
+            buffer->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+            bindings.SetBuffer(kMetalStageCompute, static_cast<int>(uint32_t(bind) & kComputeBindSlotMask),
+                               buffer->GetMTLBuffer(),
+                               static_cast<int32_t>(buffer->GetBaseOffset() + offsets[i]), 1);
+            continue;
+        }
+        const int entry = bindings.FindConstantBuffer(uint64_t(uint32_t(i)) | (uint64_t(sizes[i]) << 32));
+        if (entry >= 0 && sizes[i] > 0)
+            bindings.WriteConstants(entry, 0, data + offsets[i], sizes[i]);
+    }
+    bindings.BindConstantBuffers();
+}
+
+void GfxDeviceMetal::BindComputeBuffer(ComputeBufferID id, int slot, bool written)
+{
+    BufferMetal* buffer = FindComputeBuffer(id);
+    if (buffer == nullptr)
+        return;
+    buffer->m_Storage.frame = static_cast<int32_t>(GetMetalCurrentFrame());
+    MTLBuffer* storage = buffer->GetMTLBuffer();
+    m_Context.Bindings().SetBuffer(kMetalStageCompute, slot, storage,
+                                   storage != nullptr ? static_cast<int32_t>(buffer->GetBaseOffset()) : 0, 0);
+    if (written)
+        buffer->SetWriter(m_Context.GetCommandBuffer(false));
+    if (buffer->m_HasCounter)
+        buffer->SetCounterWriter(m_Context.GetCommandBuffer(false));
+}
+
+void GfxDeviceMetal::UpdateComputeResources(const ComputeResourceBindings& r)
+{
+    if (!ApplyComputePipeline())
+        return;
+    MTLComputeCommandEncoder* encoder = m_Context.GetComputeEncoder();
+    m_Textures->ResetStageBindings(kMetalStageCompute, kMetalStageCompute);
+    for (uint32_t t = 0; t < r.textureCount && r.textureValues[0] != nullptr && r.textureValues[2] != nullptr; ++t)
+    {
+        const TextureID id = r.textureValues[0][t];
+        if (id == 0)
+            continue;
+        const int sampler = r.textureValues[3] != nullptr ? static_cast<int>(r.textureValues[3][t]) : -1;
+        m_Textures->SetTexture(kMetalStageCompute, static_cast<int>(r.textureValues[2][t]), sampler, -1, id);
+    }
+    const bool images = r.imageMoreValues != nullptr && r.imageValues[0] != nullptr && r.imageValues[1] != nullptr;
+    for (uint32_t u = 0; images && u < r.imageCount; ++u)
+    {
+        const int32_t slotWord = static_cast<int32_t>(r.imageMoreValues[u]);
+        if (slotWord >= 0)
+            continue;
+        const int mip = r.imageFlags != nullptr ? r.imageFlags[u] : 0;
+        m_Textures->SetTexture(kMetalStageCompute, static_cast<int>(uint32_t(slotWord) & kComputeBindSlotMask), -1, mip,
+                               r.imageValues[1][u]);
+    }
+    if (encoder != nullptr)
+        m_Textures->ApplyBindings(kMetalStageCompute, 0, encoder, false);
+
+    for (uint32_t b = 0; b < r.constantCount && r.constantValues[0] != nullptr && r.constantValues[1] != nullptr; ++b)
+        BindComputeBuffer(r.constantValues[0][b], static_cast<int>(r.constantValues[1][b]), false);
+    for (uint32_t u = 0; images && u < r.imageCount; ++u)
+    {
+        const int32_t slotWord = static_cast<int32_t>(r.imageMoreValues[u]);
+        if (slotWord >= 0)
+            BindComputeBuffer(r.imageValues[0][u], slotWord, true);
+    }
+    m_Context.Bindings().Flush(false, kMetalStageCompute, kMetalStageCompute);
 }
 
 void GfxDeviceMetal::DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z)

@@ -1,6 +1,7 @@
 // Texture copies on the Metal device: blits between textures of compatible formats.
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
@@ -29,9 +30,24 @@ void GfxDeviceMetal::CopyTextureBetween(TextureCopyEndpoints& copy, const Textur
     {
         if (p.sliceCount == 0 || p.mipCount == 0)
             return;
-        // Converting copies are drawn with the blit shader, which this device does not have yet.
-        TEVRA_LOG_ERROR("Metal: CopyTexture between pixel formats %d and %d needs a drawn copy, which is not supported",
-                        int(source->pixelFormat()), int(destination->pixelFormat()));
+        // Converting copies are drawn by the final blit, into a destination it can render to.
+        if ((destination->usage() & MTLTextureUsageRenderTarget) == 0)
+        {
+            MTLTexture* clone = CloneTextureWithUsage(m_MTLDevice, destination, MTLTextureUsageRenderTarget, -1);
+            FAIL_IF(clone == nullptr, "Metal: CopyTexture could not make the destination a render target");
+            CopyTextureAllSlicesAndLevels(m_Context.GetBlitEncoder(), destination, clone);
+            m_Context.EndBlitEncoder();
+            if (copy.destinationID != 0)
+                ReplaceEntryTexture(copy.destinationID, destination, clone);
+            destination->release();
+            copy.destination = destination = clone;
+        }
+        FinalBlitMetal& blit = GetFinalBlit();
+        FAIL_IF(!blit.Prepare(*this, destination), "Metal: CopyTexture has no blit shader to convert pixel format %d",
+                int(source->pixelFormat()));
+        for (uint32_t s = 0; s < p.sliceCount; ++s)
+            for (int m = 0; m < p.mipCount; ++m)
+                blit.Blit(*this, source, int(p.srcElement + s), p.srcMip + m, int(p.dstElement + s), p.dstMip + m, false);
         return;
     }
 

@@ -5,7 +5,11 @@
 #include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLStateDescriptors.h"
 #include "Platform/Metal/MTLStates.h"
+#include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Platform/Metal/MTLTexture.h"
+#include <cstdio>
 #include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
@@ -62,6 +66,11 @@ protected:
             if (call.receiver == "MTLComputeCommandEncoder")
                 selectors.push_back(call.selector + (call.arguments.empty() ? "" : " " + call.arguments));
         return selectors;
+    }
+
+    MTLBuffer* BoundComputeBuffer(int slot)
+    {
+        return m_Device->GetCommandContext().Bindings().GetBoundBuffer(kMetalStageCompute, slot);
     }
 
     std::vector<GfxBuffer*> m_Buffers;
@@ -187,6 +196,135 @@ TEST_F(MetalComputeTest, IndirectDispatchReadsCountsOnTheCpuAndSkipsZeroGroupsBu
     calls = ComputeSelectors();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "endEncoding");
+    m_Device->DestroyComputeProgram(program);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalComputeTest, ConstantBuffersTakeTheirValuesAndCallerBuffersBindAtOnce)
+{
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    ComputeProgramHandle program = MakeComputeProgram(kMetalComputeDoublingSource, 64, 1, 1, "Doubling");
+    ASSERT_TRUE(program.IsValid());
+    const uint32_t groups[3] = {1, 1, 1};
+    BufferMetal* own = MakeArgumentsBuffer(groups);
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = float(i);
+    // Entry 0 skipped, 1 the caller's buffer at slot 5, 2 reaching past the values, 3 a
+    // constant buffer at slot 4 from byte 16.
+    ComputeConstantBufferHandle handles[4] = {};
+    handles[1].object = reinterpret_cast<void*>(uintptr_t(own->GetComputeBufferID()));
+    const uint32_t sizes[4] = {16, 16, 32, 16};
+    const uint32_t offsets[4] = {0, 8, 48, 16};
+    const int bindPoints[4] = {-1, static_cast<int>(0x80000005u), 3, 4};
+    m_Device->SetComputeProgramActive(program);
+    m_Shell.device->setJournalEnabled(true);
+    LogCapture capture;
+    m_Device->UpdateComputeConstantBuffers(4, handles, 0xF, sizeof(values), reinterpret_cast<const uint8_t*>(values),
+                                           sizes, offsets, bindPoints);
+    EXPECT_TRUE(capture.Contains("Metal: compute constant buffer 2 (32 bytes at 48) lies outside its 64 bytes of values"))
+        << capture.Text();
+
+    const BufferBindingsMetal& bindings = m_Device->GetCommandContext().Bindings();
+    EXPECT_EQ(bindings.FindConstantBuffer(0 | (uint64_t(16) << 32)), -1) << "a skipped entry declares nothing";
+    EXPECT_EQ(bindings.FindConstantBuffer(2 | (uint64_t(32) << 32)), -1) << "a refused entry declares nothing";
+    const int entry = bindings.FindConstantBuffer(3 | (uint64_t(16) << 32));
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(bindings.GetEntry(entry).bindIndex[kMetalStageCompute], 4);
+    ASSERT_NE(bindings.GetEntryBytes(entry), nullptr);
+    EXPECT_EQ(memcmp(bindings.GetEntryBytes(entry), values + 4, 16), 0);
+
+    // The caller's buffer went out at once, at its offset; the constant buffer waits for the
+    // resources' flush.
+    const std::vector<std::string> calls = ComputeSelectors();
+    char expected[96];
+    snprintf(expected, sizeof(expected), "setBuffer:offset:atIndex: %p %u 5", static_cast<void*>(own->GetMTLBuffer()),
+             own->GetBaseOffset() + 8);
+    ASSERT_EQ(calls.size(), 1u) << MTLFormatCalls(m_Shell.device->journal());
+    EXPECT_EQ(calls[0], expected);
+    EXPECT_EQ(bindings.GetBoundBuffer(kMetalStageCompute, 4), bindings.GetArena(int(bindings.GetEntry(entry).arena)).allocation.buffer);
+    m_Device->DispatchComputeProgram(program, 1, 1, 1);
+    m_Device->DestroyComputeProgram(program);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalComputeTest, ResourcesBindTexturesImagesAndBuffersSkippingUnknownIDs)
+{
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    ComputeProgramHandle program = MakeComputeProgram(kMetalComputeDoublingSource, 64, 1, 1, "Doubling");
+    ASSERT_TRUE(program.IsValid());
+    const TextureID sampled = 901, written = 902;
+    std::vector<uint8_t> pixels(16 * 16 * 4 * 2, 0x40);
+    m_Device->UploadTexture2D(sampled, 2, pixels.data(), int(pixels.size()), 16, 16, kFormatRGBA8_UNorm, 1, 0);
+    m_Device->UploadTexture2D(written, 2, pixels.data(), int(pixels.size()), 16, 16, kFormatRGBA8_UNorm, 3, 0);
+    const uint32_t groups[3] = {1, 1, 1};
+    BufferMetal* readBuffer = MakeArgumentsBuffer(groups);
+    BufferMetal* writeBuffer = MakeArgumentsBuffer(groups);
+
+    const uint32_t textureIDs[2] = {sampled, 0};
+    const int32_t textureDims[2] = {2, 2};
+    const int32_t textureSlots[2] = {1, 6};
+    const int32_t samplerSlots[2] = {0, 6};
+    const uint32_t readHandles[2] = {readBuffer->GetComputeBufferID(), 77777};
+    const int32_t readSlots[2] = {2, 3};
+    const uint32_t imageBuffers[2] = {0, writeBuffer->GetComputeBufferID()};
+    const uint32_t imageTextures[2] = {written, 0};
+    const int32_t imageDims[2] = {2, 0};
+    const uint8_t imageMips[2] = {1, 0};
+    const uint32_t imageSlots[2] = {0x80000002u, 0};
+    ComputeResourceBindings r;
+    r.textureCount = 2;
+    r.textureValues[0] = textureIDs;
+    r.textureValues[1] = reinterpret_cast<const uint32_t*>(textureDims);
+    r.textureValues[2] = reinterpret_cast<const uint32_t*>(textureSlots);
+    r.textureValues[3] = reinterpret_cast<const uint32_t*>(samplerSlots);
+    r.constantCount = 2;
+    r.constantValues[0] = readHandles;
+    r.constantValues[1] = reinterpret_cast<const uint32_t*>(readSlots);
+    r.imageCount = 2;
+    r.imageValues[0] = imageBuffers;
+    r.imageValues[1] = imageTextures;
+    r.imageValues[2] = reinterpret_cast<const uint32_t*>(imageDims);
+    r.imageFlags = imageMips;
+    r.imageMoreValues = imageSlots;
+
+    // Without a current program nothing is bound.
+    m_Shell.device->setJournalEnabled(true);
+    m_Device->UpdateComputeResources(r);
+    EXPECT_TRUE(ComputeSelectors().empty());
+
+    m_Device->SetComputeProgramActive(program);
+    m_Shell.device->clearJournal();
+    LogCapture capture;
+    m_Device->UpdateComputeResources(r);
+    const TexturesMetal& textures = m_Device->GetTextures();
+    MTLTexture* sampledTexture = textures.GetBoundTexture(kMetalStageCompute, 1);
+    MTLTexture* image = textures.GetBoundTexture(kMetalStageCompute, 2);
+    ASSERT_NE(sampledTexture, nullptr);
+    EXPECT_EQ(sampledTexture->width(), 16u);
+    EXPECT_NE(textures.GetBoundSampler(kMetalStageCompute, 0), nullptr);
+    EXPECT_EQ(textures.GetBoundTexture(kMetalStageCompute, 6), nullptr) << "texture ID 0 binds nothing";
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mipmapLevelCount(), 3u) << "a texture the GPU cannot write is bound whole";
+    EXPECT_NE(image, sampledTexture);
+
+    const std::vector<std::string> calls = ComputeSelectors();
+    std::string all;
+    for (const std::string& call : calls)
+        all += call + "\n";
+    EXPECT_EQ(calls.front().rfind("setComputePipelineState:", 0), 0u) << all;
+    EXPECT_NE(all.find("setTexture"), std::string::npos) << all;
+    EXPECT_EQ(BoundComputeBuffer(0), writeBuffer->GetMTLBuffer());
+    EXPECT_EQ(BoundComputeBuffer(2), readBuffer->GetMTLBuffer());
+    EXPECT_EQ(BoundComputeBuffer(3), nullptr) << "an unknown buffer ID is skipped";
+    EXPECT_TRUE(writeBuffer->m_GpuWritten);
+    EXPECT_FALSE(readBuffer->m_GpuWritten);
+    EXPECT_EQ(capture.Text(), "");
+    m_Device->DispatchComputeProgram(program, 1, 1, 1);
+    m_Device->DeleteTexture(sampled);
+    m_Device->DeleteTexture(written);
     m_Device->DestroyComputeProgram(program);
     m_Device->PresentFrame();
 }

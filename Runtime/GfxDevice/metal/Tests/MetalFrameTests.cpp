@@ -10,6 +10,7 @@
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/FrameTimingInfo.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/GfxDevice/metal/DepthStencilStateCacheMetal.h"
@@ -233,6 +234,27 @@ TEST(MetalFrameTiming, EntriesCarryCpuTimeFromThePreviousEndAndBothGpuTimes)
     EXPECT_DOUBLE_EQ(timing.GetLatched(1).cpuFrameTimeMs, 0.0) << "the first frame has no previous end";
     EXPECT_EQ(timing.GetFirstFrameTime(), 1000000u);
     EXPECT_FLOAT_EQ(timing.GetDisplayRefreshRate(), 60.0f);
+    EXPECT_FLOAT_EQ(newest.widthScale, 1.0f) << "unscaled until told otherwise";
+    EXPECT_EQ(newest.syncInterval, 0u);
+}
+
+TEST_F(MetalFrameTest, FrameTimingEntriesCarryTheDevicesFrameTimingInfo)
+{
+    ASSERT_NE(m_Device->GetFrameTiming(), nullptr);
+    FrameTimingInfo info;
+    info.widthScale = 0.75f;
+    info.heightScale = 0.5f;
+    info.syncInterval = 2;
+    m_Device->SetFrameTimingInfo(info);
+    // A frame recorded as the present records it (with frame timing statistics on).
+    FrameTimingManagerMetal& timing = *m_Device->GetFrameTiming();
+    timing.SetFrameTimes(1000, 2000);
+    timing.RecordFrame();
+    timing.LatchLatestFrames();
+    ASSERT_GE(timing.GetLatchedCount(), 1u);
+    EXPECT_FLOAT_EQ(timing.GetLatched(0).widthScale, 0.75f);
+    EXPECT_FLOAT_EQ(timing.GetLatched(0).heightScale, 0.5f);
+    EXPECT_EQ(timing.GetLatched(0).syncInterval, 2u);
 }
 } // namespace
 

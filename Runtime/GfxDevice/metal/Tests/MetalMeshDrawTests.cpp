@@ -89,3 +89,47 @@ TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
     m_Device->PresentFrame();
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalMeshDrawTest, DrawsWithoutBuffersIssueOncePerStereoEyeOrWithInstancedEyes)
+{
+    struct Case
+    {
+        int mode;
+        uint32_t eyes;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {kSinglePassStereoNone, 3, {"drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance: 3 0 6 2 0"}},
+        {kSinglePassStereoSideBySide, 3,
+         {"drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance: 3 0 6 2 0",
+          "drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance: 3 0 6 2 0"}},
+        {kSinglePassStereoSideBySide, 2, {"drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance: 3 0 6 2 0"}},
+        {kSinglePassStereoInstancing, 3, {"drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance: 3 0 6 4 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Device->SetSinglePassStereo(c.mode);
+        m_Device->SetStereoActiveEyes(c.eyes);
+        m_Shell.device->setJournalEnabled(true);
+        m_Device->DrawNullGeometry(kPrimitiveTriangles, 6, 2);
+        std::vector<std::string> draws;
+        for (const MTLCall& call : m_Shell.device->journal())
+            if (call.selector.rfind("draw", 0) == 0)
+                draws.push_back(call.selector + " " + call.arguments);
+        EXPECT_EQ(draws, c.draws) << "mode " << c.mode << " eyes " << c.eyes;
+        m_Shell.device->setJournalEnabled(false);
+        m_Shell.device->clearJournal();
+        m_Device->SetSinglePassStereo(kSinglePassStereoNone);
+        m_Device->SetStereoActiveEyes(3);
+        m_Device->PresentFrame();
+    }
+}
+} // namespace

@@ -403,3 +403,29 @@ TEST_F(MetalPassesTest, ResolvesCopyTheResolvedPixelsAndNamesLabelBothTextures)
     EXPECT_EQ(single->mainTexture->label(), "Plain");
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalPassesTest, RenderingAtOneSampleIsRefusedForAnAttachedSurfaceWithoutStoreAndResolve)
+{
+    struct Case
+    {
+        bool storeAndResolve;
+        bool attached;
+        bool keepsSingleSample;
+    };
+    const Case cases[] = {{false, true, false}, {false, false, true}, {true, true, true}};
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().metalCaps.hasStoreAndResolve = c.storeAndResolve;
+        RenderSurfaceMetal* color = PassesColorSurface(4, 4, 4, kFormatRGBA8_UNorm);
+        ASSERT_NE(color->mainTexture, nullptr);
+        m_Device->SetRenderTargets(c.attached ? Targets(color, nullptr) : BackBufferTargets());
+        m_Device->SetRenderSurfaceFlags(color, kMetalSurfaceRenderSingleSample | 1u);
+        EXPECT_EQ((color->renderFlags & kMetalSurfaceRenderSingleSample) != 0, c.keepsSingleSample)
+            << c.storeAndResolve << " " << c.attached;
+        EXPECT_NE(color->renderFlags & 1u, 0u) << "other bits are kept";
+        m_Device->SetRenderTargets(BackBufferTargets());
+    }
+}
+} // namespace

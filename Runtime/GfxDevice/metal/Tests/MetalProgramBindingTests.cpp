@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalProgramBinding.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -215,5 +216,52 @@ TEST_F(MetalProgramBindingTest, DrawsWriteTheBuiltinMatricesTheProgramsRead)
            sizeof(written));
     EXPECT_EQ(written[12], 9.0f);
     m_Device->PresentFrame();
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalProgramBindingTest, HullAndDomainFollowThePatchTypeAndDestroyedProgramsLeaveTheirStages)
+{
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderHull)) << "no vertex program";
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* patched = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
+    patched->CreateFromShaderLabSource(kGpuProgramMetalVertex, "vmain", source, strlen(source));
+    ASSERT_NE(patched->GetPatchType(), 0u);
+    GpuProgramDummyMetal fragment;
+    GpuProgramParameters parameters;
+    const GpuProgram* programs[kShaderTypeCount] = {patched, &fragment};
+    const GpuProgramParameters* params[kShaderTypeCount] = {&parameters, &parameters};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, params, values);
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderHull)) << "a patch vertex program without a hull program";
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderDomain));
+
+    m_Device->DestroyGpuProgram(patched);
+    const MetalProgramState& state = m_Device->GetCommandContext().Programs();
+    EXPECT_EQ(state.programs[kShaderVertex], nullptr);
+    EXPECT_EQ(state.parameters[kShaderVertex], nullptr);
+    EXPECT_EQ(state.programs[kShaderFragment], &fragment) << "other stages keep their programs";
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderHull));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MetalProgramBindingTest, NewKeysGiveTheirBuffersTheNewSize)
+{
+    const int entry = OneBuffer();
+    ASSERT_GE(entry, 0);
+    const uint64_t oldKeys[2] = {MakeConstantBufferKey(8101, 64), MakeConstantBufferKey(8199, 16)};
+    const uint64_t newKeys[2] = {MakeConstantBufferKey(8101, 128), MakeConstantBufferKey(8199, 32)};
+    m_Device->UpdateConstantBufferKeys(oldKeys, newKeys, 2);
+    EXPECT_EQ(Bindings().FindConstantBuffer(newKeys[0]), entry);
+    EXPECT_EQ(Bindings().GetEntry(entry).size, 128u);
+    EXPECT_EQ(Bindings().FindConstantBuffer(oldKeys[0]), -1);
+    EXPECT_EQ(Bindings().FindConstantBuffer(newKeys[1]), -1) << "a key without buffer makes none";
+    EXPECT_EQ(Bindings().GetEntryCount(), 1);
 }
 } // namespace

@@ -78,3 +78,31 @@ TEST_F(MetalTextureCopyTest, PvrtcSubRegionsAreRefusedButWholeLevelsCopy)
     EXPECT_EQ(CopiedLevels(), (std::vector<std::string>{"0 32x32x1"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(MetalTextureCopyTest, CopiesIntoAnotherFormatClassAreDrawnPerMipIntoARenderTarget)
+{
+    NSAutoreleasePool pool;
+    RegisterCopyTexture(911, MTLPixelFormatRGBA8Unorm, 16, 2);
+    MTLTexture* original = RegisterCopyTexture(912, MTLPixelFormatRGBA16Float, 16, 2);
+    ASSERT_EQ(original->usage() & MTLTextureUsageRenderTarget, 0u);
+    m_Shell.device->setJournalEnabled(true);
+    LogCapture capture;
+    m_Device->CopyTexture(911, 912);
+    EXPECT_EQ(capture.Text(), "");
+    MTLTexture* destination = GetTextureEntryMetal(912)->texture;
+    ASSERT_NE(destination, nullptr);
+    EXPECT_NE(destination->usage() & MTLTextureUsageRenderTarget, 0u) << "the entry switched to a render-target clone";
+    int passes = 0, draws = 0;
+    for (const MTLCall& call : m_Shell.device->journal())
+    {
+        passes += call.selector == "renderCommandEncoderWithDescriptor:";
+        draws += call.selector.rfind("drawIndexedPrimitives", 0) == 0;
+    }
+    EXPECT_EQ(passes, 2) << "one drawn copy per mip";
+    EXPECT_EQ(draws, 2);
+    // The only blits are the old contents moving into the clone, in the destination's own format.
+    EXPECT_EQ(CopiedLevels(), (std::vector<std::string>{"0 16x16x1", "1 8x8x1"}));
+}
+} // namespace
