@@ -6,7 +6,9 @@
 
 namespace
 {
-// Eleven-bit digits: fewer passes than bytes, and the counts of a few digits still fit the cache.
+// Digits of at most eleven bits: fewer passes than bytes, and the counts of a few digits still fit
+// the cache. A packed word's bits are cut into digits of equal widths, so that no pass sorts by a
+// narrow digit whose few buckets take most rows.
 constexpr uint32_t kKeyWordRadixDigitBits = 11;
 constexpr uint32_t kKeyWordRadixBuckets = 1u << kKeyWordRadixDigitBits;
 
@@ -118,13 +120,17 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     {
         uint32_t word;
         uint32_t shift;
+        uint64_t mask;
     };
     Digit digits[kKeyWordRadixSortMaxWords * ((64 + kKeyWordRadixDigitBits - 1) / kKeyWordRadixDigitBits)];
     uint32_t digitCount = 0;
     for (uint32_t w = W; w-- > 0;)
     {
-        for (uint32_t shift = 0; shift < layout.usedBits[w]; shift += kKeyWordRadixDigitBits)
-            digits[digitCount++] = Digit{w, shift};
+        const uint32_t used = layout.usedBits[w];
+        const uint32_t pieces = (used + kKeyWordRadixDigitBits - 1) / kKeyWordRadixDigitBits;
+        const uint32_t width = pieces != 0 ? (used + pieces - 1) / pieces : 0;
+        for (uint32_t shift = 0; shift < used; shift += width)
+            digits[digitCount++] = Digit{w, shift, KeyWordLowMask(width)};
     }
     // Every digit's counts in one read.
     dynamic_array<uint32_t> counts(label);
@@ -133,20 +139,20 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     {
         const Element& e = front[i];
         for (uint32_t d = 0; d < digitCount; ++d)
-            ++counts[d * kKeyWordRadixBuckets +
-                     ((e.packed[digits[d].word] >> digits[d].shift) & (kKeyWordRadixBuckets - 1))];
+            ++counts[d * kKeyWordRadixBuckets + ((e.packed[digits[d].word] >> digits[d].shift) & digits[d].mask)];
     }
     for (uint32_t d = 0; d < digitCount; ++d)
     {
         uint32_t* digitCounts = counts.data() + d * kKeyWordRadixBuckets;
         const uint32_t word = digits[d].word;
         const uint32_t shift = digits[d].shift;
+        const uint64_t mask = digits[d].mask;
         // A digit that every row shares leaves the order as it is.
-        const uint32_t firstBucket = uint32_t((front[0].packed[word] >> shift) & (kKeyWordRadixBuckets - 1));
+        const uint32_t firstBucket = uint32_t((front[0].packed[word] >> shift) & mask);
         if (digitCounts[firstBucket] == count)
             continue;
         uint32_t sum = 0;
-        for (uint32_t b = 0; b < kKeyWordRadixBuckets; ++b)
+        for (uint32_t b = 0; b <= mask; ++b)
         {
             const uint32_t c = digitCounts[b];
             digitCounts[b] = sum;
@@ -155,7 +161,7 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
         for (uint32_t i = 0; i < count; ++i)
         {
             const Element& e = front[i];
-            back[digitCounts[(e.packed[word] >> shift) & (kKeyWordRadixBuckets - 1)]++] = e;
+            back[digitCounts[(e.packed[word] >> shift) & mask]++] = e;
         }
         front.swap(back);
     }

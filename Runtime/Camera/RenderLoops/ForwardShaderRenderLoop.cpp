@@ -234,6 +234,16 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     // Objects lit by light probes: the probes at their anchor, in a context of their own.
     LightProbeContext nodeProbeContext;
     SphericalHarmonicsL2 nodeProbes;
+    // The passes the last item accepted, with what decided them (sub-shader null: none yet, or a
+    // material that switched pass types off).
+    struct ForwardPassMemo
+    {
+        const SubShader* sub = nullptr;
+        bool lightmapped = false;
+        bool vertexLit = false;
+        bool additional = false;
+        dynamic_array<ForwardPassEntry> entries{kMemTempJobAlloc};
+    } passMemo;
     constexpr uint32_t kForwardEntryPrefetchDistance = 4;
     for (uint32_t i = 0; i < loop.items.size(); ++i)
     {
@@ -356,33 +366,49 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         const int slot = item.GetMaterialSlot();
         const SharedMaterialData* material =
             node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
-        int accepted = 0;
-        for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
+        // Items of one sub-shader and the same lighting accept the same passes, unless their
+        // material switches pass types off: the last item's entries serve the next.
+        const bool materialFiltersPasses = material != nullptr && !material->disabledPasses.empty();
+        if (materialFiltersPasses || passMemo.sub != &sub || passMemo.lightmapped != lightmapped ||
+            passMemo.vertexLit != vertexLitItem || passMemo.additional != additional)
         {
-            const ShaderPass& pass = *sub.GetPass(p);
-            if (AcceptForwardPass(pass, pass.GetPassType(), lightmapped, vertexLitItem, additional, loop.softVegetation,
-                                  material))
-                ++accepted;
-        }
-        bool first = true;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-        {
-            ShaderPass& pass = *sub.GetPass(p);
-            const int mode = pass.GetPassType();
-            if (!AcceptForwardPass(pass, mode, lightmapped, vertexLitItem, additional, loop.softVegetation, material))
-                continue;
-            uint32_t word = uint32_t(p & 0xFF) | (uint32_t(mode & 0xFF) << 8);
-            if (first)
-                word |= kForwardPassFirstOfItem;
-            if (accepted >= 2)
-                word |= kForwardPassItemHasTwo;
-            if (pass.GetKind() == ShaderPass::kPassGrab)
+            passMemo.sub = materialFiltersPasses ? nullptr : &sub;
+            passMemo.lightmapped = lightmapped;
+            passMemo.vertexLit = vertexLitItem;
+            passMemo.additional = additional;
+            passMemo.entries.resize_uninitialized(0);
+            int accepted = 0;
+            for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
             {
-                word |= kForwardPassGrabDone;
-                loop.flags |= kForwardLoopGrabPass;
+                const ShaderPass& pass = *sub.GetPass(p);
+                if (AcceptForwardPass(pass, pass.GetPassType(), lightmapped, vertexLitItem, additional,
+                                      loop.softVegetation, material))
+                    ++accepted;
             }
-            first = false;
-            loop.entries.push_back(ForwardPassEntry{&pass, i, word});
+            bool first = true;
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                ShaderPass& pass = *sub.GetPass(p);
+                const int mode = pass.GetPassType();
+                if (!AcceptForwardPass(pass, mode, lightmapped, vertexLitItem, additional, loop.softVegetation,
+                                       material))
+                    continue;
+                uint32_t word = uint32_t(p & 0xFF) | (uint32_t(mode & 0xFF) << 8);
+                if (first)
+                    word |= kForwardPassFirstOfItem;
+                if (accepted >= 2)
+                    word |= kForwardPassItemHasTwo;
+                if (pass.GetKind() == ShaderPass::kPassGrab)
+                    word |= kForwardPassGrabDone;
+                first = false;
+                passMemo.entries.push_back(ForwardPassEntry{&pass, 0, word});
+            }
+        }
+        for (const ForwardPassEntry& accepted : passMemo.entries)
+        {
+            if ((accepted.passWord & kForwardPassGrabDone) != 0)
+                loop.flags |= kForwardLoopGrabPass;
+            loop.entries.push_back(ForwardPassEntry{accepted.pass, i, accepted.passWord});
         }
     }
     for (ForwardLightSetup& setup : loop.lightSetups)
