@@ -168,6 +168,57 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     for (uint32_t i = 0; i < count; ++i)
         order[i] = front[i].row;
 }
+// One packed word with room below it for the row index: each row sorts as one 64-bit value, the
+// key above the index, and the passes sort by the key's digits alone (ties keep their order, which
+// is the index order).
+void SortCompactKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, const KeyWordPackLayout& layout,
+                         uint32_t rowBits, uint32_t* order, MemLabelId label)
+{
+    dynamic_array<uint64_t> front(label), back(label);
+    front.resize_uninitialized(count);
+    back.resize_uninitialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint64_t* row = keys + size_t(i) * wordCount;
+        uint64_t packed = 0;
+        for (uint32_t r = 0; r < layout.runCount; ++r)
+        {
+            const KeyWordBitRun& run = layout.runs[r];
+            packed = (packed << run.length) | ((row[run.keyWord] >> run.shift) & run.lowMask);
+        }
+        front[i] = (packed << rowBits) | i;
+    }
+    const uint32_t used = layout.usedBits[0];
+    const uint32_t pieces = (used + kKeyWordRadixDigitBits - 1) / kKeyWordRadixDigitBits;
+    const uint32_t width = (used + pieces - 1) / pieces;
+    const uint64_t mask = KeyWordLowMask(width);
+    dynamic_array<uint32_t> counts(label);
+    counts.resize_uninitialized(size_t(mask) + 1);
+    for (uint32_t shift = rowBits; shift < rowBits + used; shift += width)
+    {
+        std::memset(counts.data(), 0, counts.size() * sizeof(uint32_t));
+        for (uint32_t i = 0; i < count; ++i)
+            ++counts[(front[i] >> shift) & mask];
+        if (counts[(front[0] >> shift) & mask] == count)
+            continue;
+        uint32_t sum = 0;
+        for (uint64_t b = 0; b <= mask; ++b)
+        {
+            const uint32_t c = counts[b];
+            counts[b] = sum;
+            sum += c;
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint64_t value = front[i];
+            back[counts[(value >> shift) & mask]++] = value;
+        }
+        front.swap(back);
+    }
+    const uint64_t rowMask = KeyWordLowMask(rowBits);
+    for (uint32_t i = 0; i < count; ++i)
+        order[i] = uint32_t(front[i] & rowMask);
+}
 } // namespace
 
 void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, uint32_t* order, MemLabelId label)
@@ -187,6 +238,12 @@ void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     }
     KeyWordPackLayout layout;
     BuildKeyWordPackLayout(differing, wordCount, layout);
+    const uint32_t rowBits = 32u - uint32_t(std::countl_zero(count - 1));
+    if (layout.packedWords == 1 && layout.usedBits[0] + rowBits <= 64)
+    {
+        SortCompactKeyWords(keys, wordCount, count, layout, rowBits, order, label);
+        return;
+    }
     switch (layout.packedWords)
     {
         case 0: return; // every row is equal: the input order stands

@@ -195,6 +195,12 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
     const dynamic_array<SortingGroupSortRecord>* groups =
         context.sharedRenderData != nullptr ? &context.sharedRenderData->sortingGroupRecords : nullptr;
     context.opaqueItems.reserve(nodeCount);
+    struct RenderLoopShaderQueue
+    {
+        const Shader* shader;
+        int queue;
+    } shaderQueues[2] = {{nullptr, 0}, {nullptr, 0}};
+    int nextShaderQueue = 0;
     constexpr uint32_t kRenderLoopItemPrefetchDistance = 4;
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
@@ -230,8 +236,25 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
                 if (subShader < 0)
                     continue;
             }
-            const int queueValue = ResolveItemRenderQueue(node.materials[slot].customRenderQueue, replacementShader,
-                                                          subShader, *material->shader);
+            const int32_t customQueue = node.materials[slot].customRenderQueue;
+            int queueValue;
+            if (customQueue >= 0 || replacementShader != nullptr)
+                queueValue = ResolveItemRenderQueue(customQueue, replacementShader, subShader, *material->shader);
+            else
+            {
+                // Nodes' materials mostly share a few shaders: their queues are remembered.
+                RenderLoopShaderQueue* known = nullptr;
+                for (RenderLoopShaderQueue& entry : shaderQueues)
+                    known = entry.shader == material->shader ? &entry : known;
+                if (known == nullptr)
+                {
+                    known = &shaderQueues[nextShaderQueue];
+                    nextShaderQueue = (nextShaderQueue + 1) % 2;
+                    *known = RenderLoopShaderQueue{material->shader,
+                                                   ResolveItemRenderQueue(-1, nullptr, -1, *material->shader)};
+                }
+                queueValue = known->queue;
+            }
             RenderLoopItem item;
             item.shader = replacementShader != nullptr ? replacementShader : material->shader;
             const bool instancing = material->IsInstancingEnabled();

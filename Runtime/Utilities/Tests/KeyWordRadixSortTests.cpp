@@ -22,8 +22,9 @@ std::vector<uint32_t> KeyWordRadixReferenceOrder(const std::vector<uint64_t>& ke
 }
 } // namespace
 
-// Rows whose keys differ only under a mask per word: scattered single bits, runs that cross the
-// packed words' boundaries, every bit of every word (four packed words), alternating bits (the
+// Rows whose keys differ only under a mask per word: scattered single bits, keys narrow enough to
+// sort with their row index in one word and one too wide for that, runs that cross the packed
+// words' boundaries, every bit of every word (four packed words), alternating bits (the
 // most runs), and a few values repeated many times (stability among equal rows).
 TEST(KeyWordRadixSortTest, OrdersRowsLikeAStableComparisonSort)
 {
@@ -36,6 +37,7 @@ TEST(KeyWordRadixSortTest, OrdersRowsLikeAStableComparisonSort)
     } cases[] = {
         {"one word, low byte", 1, {0xFFu}, 0},
         {"one word, scattered bits", 1, {0x8000100000400001ull}, 0},
+        {"one word too wide to hold the row index beside it", 1, {0x0FFFFFFFFFFFFFFFull}, 0},
         {"two words, top and bottom", 2, {0xFFFF000000000000ull, 0x000000000000FFFFull}, 0},
         {"runs over the packed words' boundary", 3, {0x00FFFFFFFFFF0000ull, 0x0FFFFFFFFFFFFFF0ull, 0xFFull}, 0},
         {"every bit of four words", 4, {~0ull, ~0ull, ~0ull, ~0ull}, 0},
