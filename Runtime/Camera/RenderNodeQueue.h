@@ -149,9 +149,9 @@ inline int GetRenderNodeSlotSubMesh(const RenderNode& node, int slot)
 // nodes are too large for the hardware to guess the next lines in time.
 inline void PrefetchRenderNode(const RenderNode& node)
 {
-    // The lines from the world bounds to the light probe's flag, which the loops read.
+    // The lines from the world bounds to the node flags, which the loops read of every node.
     const char* first = reinterpret_cast<const char*>(&node.transformInfo.worldAABB);
-    const char* last = reinterpret_cast<const char*>(&node.lightProbe.hasCoefficients);
+    const char* last = reinterpret_cast<const char*>(&node.nodeFlags);
     for (const char* line = first; line <= last; line += 64)
         __builtin_prefetch(line);
     __builtin_prefetch(last);

@@ -94,7 +94,7 @@ struct KeyWordRadixElement
 
 template <uint32_t W>
 void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, const KeyWordPackLayout& layout,
-                        uint32_t* order, MemLabelId label)
+                        uint32_t* order, MemLabelId label, uint8_t* sameAsPrevious)
 {
     typedef KeyWordRadixElement<W> Element;
     dynamic_array<Element> front(label), back(label);
@@ -167,12 +167,18 @@ void SortPackedKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     }
     for (uint32_t i = 0; i < count; ++i)
         order[i] = front[i].row;
+    if (sameAsPrevious != nullptr)
+    {
+        // Only the differing bits were dropped: equal packed words are equal keys.
+        for (uint32_t i = 1; i < count; ++i)
+            sameAsPrevious[i] = std::memcmp(front[i].packed, front[i - 1].packed, sizeof(front[i].packed)) == 0;
+    }
 }
 // One packed word with room below it for the row index: each row sorts as one 64-bit value, the
 // key above the index, and the passes sort by the key's digits alone (ties keep their order, which
 // is the index order).
 void SortCompactKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, const KeyWordPackLayout& layout,
-                         uint32_t rowBits, uint32_t* order, MemLabelId label)
+                         uint32_t rowBits, uint32_t* order, MemLabelId label, uint8_t* sameAsPrevious)
 {
     dynamic_array<uint64_t> front(label), back(label);
     front.resize_uninitialized(count);
@@ -218,13 +224,21 @@ void SortCompactKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t coun
     const uint64_t rowMask = KeyWordLowMask(rowBits);
     for (uint32_t i = 0; i < count; ++i)
         order[i] = uint32_t(front[i] & rowMask);
+    if (sameAsPrevious != nullptr)
+    {
+        for (uint32_t i = 1; i < count; ++i)
+            sameAsPrevious[i] = (front[i] >> rowBits) == (front[i - 1] >> rowBits);
+    }
 }
 } // namespace
 
-void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, uint32_t* order, MemLabelId label)
+void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, uint32_t* order, MemLabelId label,
+                        uint8_t* sameAsPrevious)
 {
     for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
+    if (sameAsPrevious != nullptr)
+        std::memset(sameAsPrevious, 0, count);
     FAIL_IF(wordCount == 0 || wordCount > kKeyWordRadixSortMaxWords,
             "Radix sort of %u key words per row refused (1 to %u)", wordCount, kKeyWordRadixSortMaxWords);
     if (count < 2)
@@ -241,15 +255,18 @@ void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count
     const uint32_t rowBits = 32u - uint32_t(std::countl_zero(count - 1));
     if (layout.packedWords == 1 && layout.usedBits[0] + rowBits <= 64)
     {
-        SortCompactKeyWords(keys, wordCount, count, layout, rowBits, order, label);
+        SortCompactKeyWords(keys, wordCount, count, layout, rowBits, order, label, sameAsPrevious);
         return;
     }
     switch (layout.packedWords)
     {
-        case 0: return; // every row is equal: the input order stands
-        case 1: SortPackedKeyWords<1>(keys, wordCount, count, layout, order, label); break;
-        case 2: SortPackedKeyWords<2>(keys, wordCount, count, layout, order, label); break;
-        case 3: SortPackedKeyWords<3>(keys, wordCount, count, layout, order, label); break;
-        default: SortPackedKeyWords<4>(keys, wordCount, count, layout, order, label); break;
+        case 0: // every row is equal: the input order stands
+            if (sameAsPrevious != nullptr)
+                std::memset(sameAsPrevious + 1, 1, count - 1);
+            return;
+        case 1: SortPackedKeyWords<1>(keys, wordCount, count, layout, order, label, sameAsPrevious); break;
+        case 2: SortPackedKeyWords<2>(keys, wordCount, count, layout, order, label, sameAsPrevious); break;
+        case 3: SortPackedKeyWords<3>(keys, wordCount, count, layout, order, label, sameAsPrevious); break;
+        default: SortPackedKeyWords<4>(keys, wordCount, count, layout, order, label, sameAsPrevious); break;
     }
 }

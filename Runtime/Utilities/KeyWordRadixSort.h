@@ -13,6 +13,9 @@
 constexpr uint32_t kKeyWordRadixSortMaxWords = 4;
 
 // `keys` holds `count` rows of `wordCount` words, row after row. Writes the row indices in
-// ascending key order to `order` (count entries). A word count of 0 or above the largest leaves
-// the input order and logs an error.
-void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, uint32_t* order, MemLabelId label);
+// ascending key order to `order` (count entries), and, when `sameAsPrevious` is given (count
+// entries), 1 where a row's key equals the one before it in that order, else 0. A word count of 0
+// or above the largest leaves the input order (every row marked unlike the one before) and logs
+// an error.
+void SortRowsByKeyWords(const uint64_t* keys, uint32_t wordCount, uint32_t count, uint32_t* order, MemLabelId label,
+                        uint8_t* sameAsPrevious = nullptr);

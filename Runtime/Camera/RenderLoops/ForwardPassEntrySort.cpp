@@ -188,18 +188,15 @@ void SortForwardEntriesByKeys(ForwardShaderRenderLoop& loop, const uint64_t* key
     const size_t count = loop.entries.size();
     dynamic_array<uint32_t> order(kMemTempJobAlloc);
     order.resize_uninitialized(count);
-    SortRowsByKeyWords(keys, kForwardEntryKeyWords, uint32_t(count), order.data(), kMemTempJobAlloc);
+    dynamic_array<uint8_t> sameKeys(kMemTempJobAlloc);
+    sameKeys.resize_uninitialized(count);
+    SortRowsByKeyWords(keys, kForwardEntryKeyWords, uint32_t(count), order.data(), kMemTempJobAlloc, sameKeys.data());
     // Runs of equal keys are ordered by what follows the keys in the comparator.
     const ForwardPassEntry* entries = loop.entries.data();
-    auto sameKeys = [&](uint32_t a, uint32_t b)
-    {
-        return std::memcmp(keys + size_t(a) * kForwardEntryKeyWords, keys + size_t(b) * kForwardEntryKeyWords,
-                           kForwardEntryKeyWords * sizeof(uint64_t)) == 0;
-    };
     for (size_t first = 0; first < count;)
     {
         size_t end = first + 1;
-        while (end < count && sameKeys(order[first], order[end]))
+        while (end < count && sameKeys[end] != 0)
             ++end;
         if (end - first > 1)
             std::sort(order.begin() + first, order.begin() + end,

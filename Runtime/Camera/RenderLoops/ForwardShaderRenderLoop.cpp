@@ -322,8 +322,6 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
                                                       : nullptr;
         ForwardLightsObject object;
         object.layer = uint32_t(node.layer);
-        object.boundsCenter = node.transformInfo.worldAABB.m_Center;
-        object.boundsExtent = node.transformInfo.worldAABB.m_Extent;
         setup.flags |= uint8_t((probeMode & 7) << kForwardLightsProbeModeShift);
         ForwardLightsSetup lightsSetup;
         lightsSetup.flags = setup.flags;
@@ -349,6 +347,9 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
             setup.blockOffset = uint32_t(plainBlock.offset);
         else
         {
+            // The bounds only matter to lights the block adds to the SH: read when a block is made.
+            object.boundsCenter = node.transformInfo.worldAABB.m_Center;
+            object.boundsExtent = node.transformInfo.worldAABB.m_Extent;
             setup.blockOffset = uint32_t(LightUtil::SetupForwardLights(loop.lightData, list, listCount, lights, object,
                                                                         lightsSetup, *probeContext, setup.shadowFade,
                                                                         lastBlockOffset));

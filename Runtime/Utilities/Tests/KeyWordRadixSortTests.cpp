@@ -14,10 +14,12 @@ std::vector<uint32_t> KeyWordRadixReferenceOrder(const std::vector<uint64_t>& ke
 {
     std::vector<uint32_t> order(keys.size() / words);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::lexicographical_compare(keys.begin() + a * words, keys.begin() + (a + 1) * words,
-                                            keys.begin() + b * words, keys.begin() + (b + 1) * words);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b)
+                     {
+                         return std::lexicographical_compare(keys.begin() + a * words, keys.begin() + (a + 1) * words,
+                                                             keys.begin() + b * words, keys.begin() + (b + 1) * words);
+                     });
     return order;
 }
 } // namespace
@@ -66,8 +68,17 @@ TEST(KeyWordRadixSortTest, OrdersRowsLikeAStableComparisonSort)
             }
         }
         std::vector<uint32_t> order(rows, 0xFFFFFFFFu);
-        SortRowsByKeyWords(keys.data(), c.words, rows, order.data(), kMemTempAlloc);
-        EXPECT_EQ(KeyWordRadixReferenceOrder(keys, c.words), order) << c.name;
+        std::vector<uint8_t> same(rows, 7);
+        SortRowsByKeyWords(keys.data(), c.words, rows, order.data(), kMemTempAlloc, same.data());
+        const std::vector<uint32_t> expected = KeyWordRadixReferenceOrder(keys, c.words);
+        EXPECT_EQ(expected, order) << c.name;
+        for (uint32_t i = 0; i < rows; ++i)
+        {
+            const bool equal =
+                i != 0 && std::equal(keys.begin() + expected[i] * c.words, keys.begin() + (expected[i] + 1) * c.words,
+                                     keys.begin() + expected[i - 1] * c.words);
+            ASSERT_EQ(equal ? 1 : 0, same[i]) << c.name << ", row " << i << " against the one before";
+        }
     }
 }
 
@@ -75,8 +86,10 @@ TEST(KeyWordRadixSortTest, EqualRowsAndTinyInputsKeepTheirOrder)
 {
     const std::vector<uint64_t> equal(5 * 2, 0x1234u);
     std::vector<uint32_t> order(5);
-    SortRowsByKeyWords(equal.data(), 2, 5, order.data(), kMemTempAlloc);
+    std::vector<uint8_t> same(5, 7);
+    SortRowsByKeyWords(equal.data(), 2, 5, order.data(), kMemTempAlloc, same.data());
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4}), order);
+    EXPECT_EQ((std::vector<uint8_t>{0, 1, 1, 1, 1}), same);
     const uint64_t one = 7;
     uint32_t single = 99;
     SortRowsByKeyWords(&one, 1, 1, &single, kMemTempAlloc);
