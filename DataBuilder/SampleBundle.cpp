@@ -96,7 +96,11 @@ const char* const kManagerAssetsFile = "globalgamemanagers.assets";
 const char* const kBuiltinShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                            "Internal-Colored.shader", "Internal-Halo.shader",
                                            "Internal-DepthNormalsTexture.shader",
-                                           "Internal-ScreenSpaceShadows.shader"};
+                                           "Internal-ScreenSpaceShadows.shader",
+                                           "Internal-DeferredShading.shader",
+                                           "Internal-DeferredReflections.shader",
+                                           "Internal-PrePassLighting.shader",
+                                           "Internal-MotionVectors.shader"};
 // Built-in shaders that the graphics settings reference instead of the engine's table, by local
 // ID, each for its job.
 struct ReferencedBuiltinShader
@@ -110,6 +114,11 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
     {"Internal-DepthNormalsTexture.shader", kSampleBundleDepthNormalsShaderLocalID, BuiltinShaderType::DepthNormals},
     {"Internal-ScreenSpaceShadows.shader", kSampleBundleScreenSpaceShadowsShaderLocalID,
      BuiltinShaderType::ScreenSpaceShadows},
+    {"Internal-DeferredShading.shader", kSampleBundleDeferredShadingShaderLocalID, BuiltinShaderType::Deferred},
+    {"Internal-DeferredReflections.shader", kSampleBundleDeferredReflectionsShaderLocalID,
+     BuiltinShaderType::DeferredReflections},
+    {"Internal-PrePassLighting.shader", kSampleBundlePrePassLightingShaderLocalID, BuiltinShaderType::LegacyDeferred},
+    {"Internal-MotionVectors.shader", kSampleBundleMotionVectorsShaderLocalID, BuiltinShaderType::MotionVectors},
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
@@ -574,8 +583,9 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             tags->RegisterLayer(static_cast<uint32_t>(layer), name.c_str());
     }
     FillGraphicsSettings(*graphics);
-    // The light halos, cameras' depth-normals textures and the screen-space shadow collector draw
-    // with the built-in resources' shaders: stand-ins here, written as references into that file.
+    // The light halos, cameras' depth-normals textures, the screen-space shadow collector, the
+    // deferred paths and the motion vectors draw with the built-in resources' shaders: stand-ins
+    // here, written as references into that file.
     for (const ReferencedBuiltinShader& referenced : kReferencedBuiltinShaders)
     {
         Shader* shader = made.Create<Shader>();

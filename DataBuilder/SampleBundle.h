@@ -109,6 +109,12 @@ constexpr int64_t kSampleBundleDepthNormalsShaderLocalID = 71;
 // The screen-space shadow collector in the built-in resources file, which the graphics settings
 // name for cascaded directional shadows (likewise past the table's shaders).
 constexpr int64_t kSampleBundleScreenSpaceShadowsShaderLocalID = 72;
+// The deferred paths' and the motion vectors' shaders in the built-in resources file, which the
+// graphics settings name for their jobs (likewise past the table's shaders).
+constexpr int64_t kSampleBundleDeferredShadingShaderLocalID = 73;
+constexpr int64_t kSampleBundleDeferredReflectionsShaderLocalID = 74;
+constexpr int64_t kSampleBundlePrePassLightingShaderLocalID = 75;
+constexpr int64_t kSampleBundleMotionVectorsShaderLocalID = 76;
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
 // The first scene's falling box and the local ID of its first physics object.
 constexpr const char* kSampleBundleBodyName = "Barrel";

@@ -86,7 +86,7 @@ builtin="$data/tevra default resources"
 grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
 "$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
 grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
-grep -q '^Objects: 15$' "$work/builtin.txt" || fail "the built-in resources file does not hold 15 objects"
+grep -q '^Objects: 19$' "$work/builtin.txt" || fail "the built-in resources file does not hold 19 objects"
 grep -A5 "^  object 10001: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "Soft.psd"' ||
   fail "no default spot cookie at 10001"
 grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q 'm_Name (string) = "TevraSplash-cube.png"' ||
@@ -94,7 +94,8 @@ grep -A5 "^  object 10403: Texture2D (class 28)" "$work/builtin.txt" | grep -q '
 grep -A3 "^  object 10404: Sprite (class 213)" "$work/builtin.txt" |
   grep -q "sprite 'TevraSplash-cube.png': rect (0, 0, 128, 128) at 100 pixels per unit" || fail "no splash logo sprite at 10404"
 for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored" "70 Hidden/Internal-Halo" \
-  "71 Hidden/Internal-DepthNormalsTexture" "72 Hidden/Internal-ScreenSpaceShadows"; do
+  "71 Hidden/Internal-DepthNormalsTexture" "72 Hidden/Internal-ScreenSpaceShadows" "73 Hidden/Internal-DeferredShading" \
+  "74 Hidden/Internal-DeferredReflections" "75 Hidden/Internal-PrePassLighting" "76 Hidden/Internal-MotionVectors"; do
   id=${shader%% *} name=${shader#* }
   grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
 done
@@ -110,7 +111,7 @@ for compute in "300 Internal-Skinning.compute 16" "301 Internal-BlendShape.compu
 done
 # They are compiled from the content's shaders: programs for OpenGL ES 3 and Metal, every entry
 # read by the engine's entry reader; the clear shader has its eight passes.
-[ "$(grep -c '^  program parts: 2 ' "$work/builtin.txt")" -eq 6 ] || fail "the built-in shaders do not each hold two program parts"
+[ "$(grep -c '^  program parts: 2 ' "$work/builtin.txt")" -eq 10 ] || fail "the built-in shaders do not each hold two program parts"
 grep -q 'refused by the engine' "$work/builtin.txt" && fail "an entry of a built-in shader is refused"
 grep -A3 "^Shader 68 of" "$work/builtin.txt" | grep -q '^  sub-shader 0: LOD 0, tags {}, 8 passes$' || fail "the clear shader has not 8 passes"
 grep -q '^        version 201806140, type 23, ' "$work/builtin.txt" || fail "no Metal vertex entry in the built-in shaders"
@@ -126,6 +127,11 @@ grep -A3 'm_LightHalo (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | 
 grep -A4 'm_DepthNormals (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | grep -q 'm_PathID (SInt64) = 71' || fail "the depth-normals shader is not referenced at local ID 71 of the built-in resources"
 grep -A4 'm_ScreenSpaceShadows (BuiltinShaderSettings)' "$work/globalgamemanagers.txt" | grep -q 'm_PathID (SInt64) = 72' ||
   fail "the screen-space shadow collector is not referenced at local ID 72 of the built-in resources"
+for setting in "m_Deferred 73" "m_DeferredReflections 74" "m_LegacyDeferred 75" "m_MotionVectors 76"; do
+  set -- $setting
+  grep -A4 "^ *$1 (BuiltinShaderSettings)" "$work/globalgamemanagers.txt" | grep -q "m_PathID (SInt64) = $2" ||
+    fail "the graphics settings' $1 shader is not referenced at local ID $2 of the built-in resources"
+done
 grep -q '^    graphics settings: .*light halo (mode 1, shader), lens flare (mode 1, no shader); 6 always-included shaders, .*tier 3: path 1, .*1 define sets' \
   "$work/globalgamemanagers.txt" || fail "no account of the graphics settings"
 grep -q '^    quality settings: 6 levels "Very Low" .*"Ultra" (4 pixel lights, shadows 2 at 150, anti-aliasing 2, vsync 1, LOD bias 2); current 3 "High", stripped maximum LOD 0$' \

@@ -118,6 +118,16 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_CullingMatrix.SetIdentity();
     m_PreviousViewProjection.SetIdentity();
     m_NonJitteredViewProjection.SetIdentity();
+    TakeDefaultTransparencySort();
+}
+
+void Camera::TakeDefaultTransparencySort()
+{
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        m_TransparencySortMode = settings->GetTransparencySortMode();
+        m_TransparencySortAxis = settings->GetTransparencySortAxis();
+    }
 }
 
 // The list is the main thread's: a camera joins it when it is added to the managers and leaves
@@ -203,6 +213,9 @@ void Camera::Reset()
     m_AllowMSAA = true;
     m_AllowDynamicResolution = false;
     m_ForceIntoRT = false;
+    m_OpaqueSortMode = 0;
+    TakeDefaultTransparencySort();
+    m_UseDefaultTransparencySort = true;
     MarkProjectionDirty();
 }
 

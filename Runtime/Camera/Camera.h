@@ -197,6 +197,18 @@ class Camera : public Behaviour
     void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     int GetCameraKind() const { return m_CameraKind; }
     void SetCameraKind(int kind) { m_CameraKind = kind; }
+    // Sorting: the opaque sort mode the render loops get (0 default, 1 front to back, 2 off), and
+    // the transparency sort mode and axis, which renders take only while the use-default flag is
+    // clear (set, the default: they take the graphics settings'). The mode and axis start as the
+    // graphics settings' at construction and reset.
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
+    bool GetUseDefaultTransparencySort() const { return m_UseDefaultTransparencySort; }
+    void SetUseDefaultTransparencySort(bool value) { m_UseDefaultTransparencySort = value; }
     // Whether the camera's game object carries an active and enabled flare layer, which lets its
     // renders draw lens flares. This system has no flare-layer component: the flag stands for it.
     bool HasFlareLayer() const { return m_HasFlareLayer; }
@@ -403,6 +415,7 @@ private:
     void CalculateFieldOfViewFromFocalLength();
     bool GetEyeMatrices(int eye, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const;
     void ReAddToRenderManager();
+    void TakeDefaultTransparencySort();
     void SendCameraMessage(int message);
     void CopyTargetIntoIntermediate();
     // Clears the texture, renders the camera's nodes with the replacement shader's "RenderType"
@@ -462,6 +475,10 @@ private:
 
     int32_t m_DepthTextureMode = 0;
     int32_t m_CameraKind = 1;
+    int32_t m_OpaqueSortMode = 0;
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis = Vector3f(0.0f, 0.0f, 1.0f);
+    bool m_UseDefaultTransparencySort = true;
     bool m_HasFlareLayer = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;

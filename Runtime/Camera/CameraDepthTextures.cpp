@@ -6,6 +6,7 @@
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/DepthReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -27,9 +28,12 @@ namespace
 constexpr int kCameraDepthSoftParticlesKeyword = 22;
 constexpr int kCameraDepthBit = 1;
 constexpr int kCameraDepthNormalsBit = 2;
-// No device of this build reads the deferred paths' depth buffer as a texture: those paths
-// always get a depth texture of their own.
-constexpr bool kCameraDepthReadableDeferredDepth = false;
+// The deferred paths' depth is readable where their loops copy it into a depth texture; elsewhere
+// a deferred camera renders a depth texture of its own first.
+bool CameraDepthReadableDeferredDepth()
+{
+    return IsGfxDevice() && GetGraphicsCaps().hasNativeDepthTexture && CanResolveDeferredDepth(GetGfxDevice());
+}
 
 void PublishCameraDepthTexture(ShaderPassContext& context, const char* name, const RenderTexture* texture)
 {
@@ -69,7 +73,8 @@ void Camera::UpdateDepthTextures(CullResults& results, SharedRenderData& shared,
         passContext->keywords.Enable(kCameraDepthSoftParticlesKeyword);
 
     int modes = m_DepthTextureMode;
-    if (deferred && !kCameraDepthReadableDeferredDepth)
+    const bool readableDeferredDepth = deferred && CameraDepthReadableDeferredDepth();
+    if (deferred && !readableDeferredDepth)
         modes |= kCameraDepthBit;
     if (!deferred)
     {
@@ -88,7 +93,7 @@ void Camera::UpdateDepthTextures(CullResults& results, SharedRenderData& shared,
     }
     else
     {
-        if ((modes & kCameraDepthBit) != 0 && kCameraDepthReadableDeferredDepth)
+        if ((modes & kCameraDepthBit) != 0 && readableDeferredDepth)
             modes &= ~kCameraDepthBit;
         modes &= ~kCameraDepthNormalsBit;
     }

@@ -24,6 +24,20 @@ float FadeAt(const PerObjectLightEntry* list, size_t p)
         return 1.0f;
     return Clamp01((list[p].score - list[p + 1].score) / (gap + 0.001f));
 }
+// Whether two blocks' heads hold the same bytes, word by word (inline: most heads compared are
+// equal, and a library call for each costs more than the comparison).
+bool SameForwardLightsBytes(const void* a, const void* b)
+{
+    constexpr size_t kWords = sizeof(ForwardLightsBlock) / sizeof(uint64_t);
+    static_assert(sizeof(ForwardLightsBlock) % sizeof(uint64_t) == 0, "whole words");
+    uint64_t wa[kWords], wb[kWords];
+    std::memcpy(wa, a, sizeof(wa));
+    std::memcpy(wb, b, sizeof(wb));
+    uint64_t differing = 0;
+    for (size_t i = 0; i < kWords; ++i)
+        differing |= wa[i] ^ wb[i];
+    return differing == 0;
+}
 } // namespace
 
 void ReleaseActiveLightReferences(ActiveLight* lights, size_t count)
@@ -115,7 +129,8 @@ void AddLightToSH(const Vector3f& boundsCenter, const Vector3f& boundsExtent, co
 
 size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* list, size_t count,
                           const ActiveLights& lights, const ForwardLightsObject& object,
-                          const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade)
+                          const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade,
+                          size_t sharedOffset)
 {
     const uint32_t flags = setup.flags;
     const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
@@ -135,19 +150,24 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
         count = filtered.size();
     }
 
+    // Every field is set below (the block has no padding), so blocks compare by their bytes.
     ForwardLightsBlock head;
-    std::memset(&head, 0, sizeof(head));
     head.probeMode = probeMode;
     head.mainLight = nullptr;
     head.mainLightOcclusion = 1.0f;
     head.lastPixelLightFade = 1.0f;
     head.lastVertexLightFade = 1.0f;
+    head.pixelLightCount = 0;
+    head.vertexLightCount = 0;
     // Lit objects of probe modes 0 and 1 start from the ambient probe, every other from zero.
     SphericalHarmonicsL2 sh;
-    if (!vertexLit && (probeMode == 0 || probeMode == 1))
+    const bool shFromAmbient = !vertexLit && (probeMode == 0 || probeMode == 1);
+    if (shFromAmbient)
         sh = context.ambientProbe;
     else
         sh.SetZero();
+    // Whether any light or probe was added to the start.
+    bool shAdded = false;
 
     // At most every listed light once, pixel and vertex lights together, plus one repeated light.
     dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
@@ -199,7 +219,10 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
                 if (lightmapped)
                     continue;
                 if (light->type == kLightDirectional || vertex.size() >= kMaxForwardVertexLights)
+                {
                     AddLightToSH(object.boundsCenter, object.boundsExtent, *light->data, sh, 1.0f);
+                    shAdded = true;
+                }
                 else
                     vertex.push_back(light);
             }
@@ -214,8 +237,11 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
                 if (!lightmapped && cutLight != nullptr)
                 {
                     if (cutLight->type == kLightDirectional)
+                    {
                         AddLightToSH(object.boundsCenter, object.boundsExtent, *cutLight->data, sh,
                                      1.0f - head.lastPixelLightFade);
+                        shAdded = true;
+                    }
                     else
                     {
                         // The last pixel light: the cut light unless an important one came after it.
@@ -238,12 +264,18 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
             }
         }
         if ((probeMode == 2 || probeMode == 3 || probeMode == 4) && context.interpolatedProbes != nullptr)
+        {
             sh.AddWeighted(*context.interpolatedProbes, 1.0f);
+            shAdded = true;
+        }
     }
 
     head.pixelLightCount = static_cast<int32_t>(pixel.size());
     head.vertexLightCount = static_cast<int32_t>(vertex.size());
-    sh.GetShaderConstants(head.shConstants);
+    if (shFromAmbient && !shAdded && context.hasAmbientConstants)
+        std::memcpy(head.shConstants, context.ambientConstants, sizeof(head.shConstants));
+    else
+        sh.GetShaderConstants(head.shConstants);
 
     const bool useProbeOcclusion =
         probeMode != 0 && probeMode != 1 && (context.availability & 2u) != 0 && context.probeOcclusion != nullptr;
@@ -259,18 +291,39 @@ size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEn
     const size_t lightCount = pixel.size() + vertex.size();
     const size_t tailBytes = lightCount * (sizeof(const ActiveLight*) + sizeof(float));
     const size_t blockBytes = (sizeof(ForwardLightsBlock) + tailBytes + 7) & ~size_t(7);
+    auto lightAtTail = [&](size_t i) { return i < pixel.size() ? pixel[i] : vertex[i - pixel.size()]; };
+    if (sharedOffset != kNoSharedForwardLightsBlock && sharedOffset % 8 == 0 && sharedOffset <= buffer.size() &&
+        buffer.size() - sharedOffset >= sizeof(ForwardLightsBlock))
+    {
+        // The head compares whole (its padding is zeroed like the stored one's); the tail light by
+        // light, so that only a block of the same size can match.
+        const uint8_t* shared = buffer.data() + sharedOffset;
+        bool same = SameForwardLightsBytes(shared, &head) && buffer.size() - sharedOffset >= blockBytes;
+        if (same && lightCount != 0)
+        {
+            const ActiveLight* const* lightsThere = reinterpret_cast<const ActiveLight* const*>(shared + sizeof(head));
+            const float* occlusionsThere = reinterpret_cast<const float*>(lightsThere + lightCount);
+            for (size_t i = 0; i < lightCount && same; ++i)
+            {
+                const ActiveLight* light = lightAtTail(i);
+                same = lightsThere[i] == light && occlusionsThere[i] == occlusionOf(light);
+            }
+        }
+        if (same)
+            return sharedOffset;
+    }
     const size_t before = buffer.size();
     const size_t offset = (before + 7) & ~size_t(7);
-    // Zeroed with one fill: the element-wise zeroing of a byte array is not turned into one.
     buffer.resize_uninitialized(offset + blockBytes);
-    std::memset(buffer.data() + before, 0, offset + blockBytes - before);
+    // The bytes no field covers: the gap before the block and the padding after its tail.
+    std::memset(buffer.data() + before, 0, offset - before);
+    const size_t usedBytes = sizeof(ForwardLightsBlock) + tailBytes;
+    std::memset(buffer.data() + offset + usedBytes, 0, blockBytes - usedBytes);
     uint8_t* out = buffer.data() + offset;
     std::memcpy(out, &head, sizeof(head));
     const ActiveLight** pointers = reinterpret_cast<const ActiveLight**>(out + sizeof(ForwardLightsBlock));
-    for (size_t i = 0; i < pixel.size(); ++i)
-        pointers[i] = pixel[i];
-    for (size_t i = 0; i < vertex.size(); ++i)
-        pointers[pixel.size() + i] = vertex[i];
+    for (size_t i = 0; i < lightCount; ++i)
+        pointers[i] = lightAtTail(i);
     float* occlusions = reinterpret_cast<float*>(pointers + lightCount);
     for (size_t i = 0; i < lightCount; ++i)
         occlusions[i] = occlusionOf(pointers[i]);

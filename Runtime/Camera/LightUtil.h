@@ -127,6 +127,10 @@ struct LightProbeContext
     // answers 1.
     float (*probeOcclusion)(const void* userData, int32_t probeOcclusionLightIndex) = nullptr;
     const void* probeOcclusionUserData = nullptr;
+    // The ambient probe's shader constants, when the owner worked them out once: objects lit by
+    // the ambient probe alone take them instead of converting the probe each.
+    bool hasAmbientConstants = false;
+    Vector4f ambientConstants[7];
 };
 
 // The object a block is built for.
@@ -160,8 +164,8 @@ struct ForwardLightsSetup
 struct ForwardLightsBlock
 {
     Vector4f shConstants[7];
-    int32_t probeMode;
     const ActiveLight* mainLight;
+    int32_t probeMode;
     float mainLightOcclusion;
     int32_t pixelLightCount;
     int32_t vertexLightCount;
@@ -172,6 +176,8 @@ struct ForwardLightsBlock
     const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
     const float* GetOcclusions() const { return reinterpret_cast<const float*>(GetLights() + GetLightCount()); }
 };
+// No padding: blocks compare by their bytes.
+static_assert(sizeof(ForwardLightsBlock) == 7 * sizeof(Vector4f) + sizeof(void*) + 6 * 4, "no padding");
 
 // The built-in vertex-light constants of one draw, in view space: 8 entries each; entries past
 // `count` are black and point down the view axis.
@@ -206,10 +212,23 @@ namespace LightUtil
 void SetupRenderParams(const SharedLightData& light, LightRenderParams& params);
 
 // Appends one block to the frame buffer and answers its offset there (blocks start at multiples
-// of 8 bytes).
+// of 8 bytes). When the block equals the one the buffer holds at `sharedOffset` (a block an
+// earlier call wrote, typically the previous object's), nothing is appended and that offset is
+// answered: objects lit alike share one block.
+constexpr size_t kNoSharedForwardLightsBlock = ~size_t(0);
 size_t SetupForwardLights(dynamic_array<uint8_t>& buffer, const PerObjectLightEntry* list, size_t count,
                           const ActiveLights& lights, const ForwardLightsObject& object,
-                          const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade);
+                          const ForwardLightsSetup& setup, const LightProbeContext& context, float shadowFade,
+                          size_t sharedOffset = kNoSharedForwardLightsBlock);
+
+// Whether an object's block follows from its setup flags and layer alone, given the lights and
+// the light-probe context: no lights are listed for it and its probe mode (0 or 1) reads nothing
+// of its own. Two such objects of equal flags and layers get equal blocks.
+inline bool IsForwardLightsBlockPlain(size_t count, const ForwardLightsSetup& setup)
+{
+    const uint32_t probeMode = (setup.flags & kForwardLightsProbeModeMask) >> kForwardLightsProbeModeShift;
+    return count == 0 && probeMode <= 1;
+}
 
 // Adds one light to a spherical-harmonics accumulator as a directional light, attenuated by the
 // distance to the object's bounds.

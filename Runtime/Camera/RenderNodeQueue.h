@@ -116,20 +116,22 @@ struct RenderNode
     uint8_t lodFadeMode;
     uint8_t lodMask;
     int32_t reserved;
-    RenderNodePropertyEntry customProperties;
+    // What the render loops read of every node while building and sorting their work lies from
+    // the world bounds to here, on few cache lines; what only drawing reads follows.
+    RenderNodeMaterialEntry* materials;
+    int32_t nodeFlags;
     // Lighting.
     int32_t probeIndex;
     int16_t reflectionProbeIndices[2];
     AABB reflectionProbeBounds;
     RenderNodeLightProbeData lightProbe;
-    RenderNodeMaterialEntry* materials;
+    RenderNodePropertyEntry customProperties;
     // Type-specific per-frame data (mesh renderers: their MeshRenderingData).
     void* customData;
     RenderNodeSingleDrawFunc* drawCallback;
     RenderNodeSingleDrawFunc* secondDrawCallback;
     RenderNodeBatchDrawFunc* batchDrawCallback;
     RenderNodeCleanupFunc* cleanupCallback;
-    int32_t nodeFlags;
     int32_t rendererInstanceID;
     BaseRenderer* sourceRenderer;
 };
@@ -141,6 +143,18 @@ inline int GetRenderNodeSlotSubMesh(const RenderNode& node, int slot)
     const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
     const int within = batch.subMeshCount == 0 || slot < int(batch.subMeshCount) ? slot : int(batch.subMeshCount) - 1;
     return int(batch.firstSubMesh) + within;
+}
+
+// Asks for a node's memory ahead of its use: loops over many nodes read each one once, and the
+// nodes are too large for the hardware to guess the next lines in time.
+inline void PrefetchRenderNode(const RenderNode& node)
+{
+    // The lines from the world bounds to the node flags, which the loops read of every node.
+    const char* first = reinterpret_cast<const char*>(&node.transformInfo.worldAABB);
+    const char* last = reinterpret_cast<const char*>(&node.nodeFlags);
+    for (const char* line = first; line <= last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
 }
 
 // The property entry a node's material is drawn with; null when it has none.

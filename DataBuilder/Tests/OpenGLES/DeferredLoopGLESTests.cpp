@@ -70,13 +70,17 @@ std::vector<Mesh*> InstallBuiltinLightMeshesGLES()
     return meshes;
 }
 
-// The combined depth-normals texture, read back before the transparent objects draw.
+// The combined depth-normals texture, read back before the transparent objects draw; and whether
+// the camera drew a depth texture of its own before the deferred loop.
 std::vector<float>* s_DepthNormalsReadback = nullptr;
+bool s_DeferredGLESCameraDepthPass = false;
 
 void ReadDepthNormalsGLES(Camera&, int event)
 {
     if (event == 16 && s_DepthNormalsReadback != nullptr)
         ReadTemporaryBuiltinGLES(4, kForwardLoopWidth, kForwardLoopHeight, *s_DepthNormalsReadback);
+    if (event == kCameraEventBeforeDepthTexture)
+        s_DeferredGLESCameraDepthPass = true;
 }
 
 Light* AddDeferredLightGLES(std::vector<GameObject*>& objects, int32_t type, const ColorRGBAf& color, float intensity,
@@ -175,6 +179,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
         scene.camera->SetClearFlags(Camera::kSolidColor);
         scene.camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.12f, 0.2f, 1.0f));
         s_DepthNormalsReadback = &depthNormals;
+        s_DeferredGLESCameraDepthPass = false;
         SetCameraEventExecutor(&ReadDepthNormalsGLES);
         device->BeginFrame();
         scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
@@ -216,6 +221,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/" + c.golden, frames.frames[0].data(),
                                    frames.width, frames.height, 2));
     EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+    // The loop's copy of the depth it drew with is the camera's depth texture: no pass before it.
+    EXPECT_FALSE(s_DeferredGLESCameraDepthPass) << "the camera drew a depth texture the deferred loop replaces";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DeferredLoopGLESTest,

@@ -355,7 +355,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     loop->dynamicBatching = build != nullptr && build->enableDynamicBatching;
     loop->instancing = context.cameraKind != kCameraKindWithoutInstancing;
     loop->items.assign(opaqueItems.begin(), opaqueItems.end());
-    loop->sortFlag = UseFrontToBackSorting(0);
+    loop->sortFlag = UseFrontToBackSorting(camera.GetOpaqueSortMode());
     SharedRenderData* shared = context.sharedRenderData;
     static const ActiveLights s_NoDeferredLights;
     loop->lights = shared != nullptr ? &shared->activeLights : &s_NoDeferredLights;

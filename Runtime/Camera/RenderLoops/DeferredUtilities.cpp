@@ -221,10 +221,15 @@ RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t
     return texture;
 }
 
-RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind)
+bool CanResolveDeferredDepth(const GfxDevice& device)
 {
     const int renderer = device.GetRenderer();
-    if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
+    return renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+}
+
+RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind)
+{
+    if (!CanResolveDeferredDepth(device))
         return nullptr;
     RenderLoopMarkerScope marker(s_DeferredCopyDepthMarker);
     RenderTexture* texture = CreateDeferredTemporary(kDeferredResolvedDepthType, width, height, depthKind,

@@ -84,6 +84,10 @@ Texture* SetLightCookie(const ActiveLight& light, Material& material);
 // null (the stack logs why) when there is no stack or it cannot be made.
 RenderTexture* CreateDeferredTemporary(int type, int width, int height, uint32_t depthKind, GraphicsFormat format,
                                        uint32_t flags, const char* name);
+// Whether the device's deferred loops copy the depth they draw with into "Deferred Depth"
+// (renderers 11 and 17): with depth textures, that copy is the camera's depth texture, and a
+// deferred camera needs no depth pass of its own first.
+bool CanResolveDeferredDepth(const GfxDevice& device);
 // The current depth buffer copied into "Deferred Depth" on the devices that need a copy to sample
 // it (renderers 11 and 17); null elsewhere.
 RenderTexture* MakeResolvedDepthTexture(GfxDevice& device, int width, int height, uint32_t depthKind);

@@ -285,8 +285,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
         else
             job.sh.SetDefaults(pass);
         // The item's pair of reflection probes (the sky's where no probe applies).
-        if (entry.itemIndex < loop.reflectionProbes.size())
-            job.reflectionProbes.Set(loop.reflectionProbes[entry.itemIndex]);
+        if (entry.itemIndex < loop.itemReflectionProbes.size())
+            job.reflectionProbes.Set(loop.reflectionProbeBlends[loop.itemReflectionProbes[entry.itemIndex]]);
 
         if (mode == kPassForwardAdd)
         {

@@ -44,13 +44,6 @@ uint32_t LightmapIndexWord(const RenderNode& node)
     return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.lightmapIndexDynamic) << 16);
 }
 
-uint32_t DistanceTopByte(float distance)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &distance, sizeof(bits));
-    return bits >> 24;
-}
-
 bool ReceivesShadows(const RenderNode& node)
 {
     return ((node.rendererData.rendererFlags >> 8) & 1u) != 0;
@@ -60,121 +53,6 @@ bool IsStaticallyBatched(const RenderNode& node)
 {
     return node.rendererData.staticBatchInfo.subMeshCount != 0;
 }
-
-// The shared tail of both orders: statically batched nodes first and among them by their
-// combined mesh; the others by lightmaps, shader, material and mesh, and pass.
-struct EntryOrderContext
-{
-    const ForwardShaderRenderLoop& loop;
-
-    const RenderLoopItem& Item(const ForwardPassEntry& e) const { return loop.items[e.itemIndex]; }
-    const ForwardItemSortData& Data(const ForwardPassEntry& e) const { return loop.sortData[e.itemIndex]; }
-
-    // -1 a first, 1 b first, 0 not decided (both unbatched and equal so far).
-    int CompareBatching(const ForwardPassEntry& a, const ForwardPassEntry& b, bool& decided) const
-    {
-        const ForwardItemSortData& na = Data(a);
-        const ForwardItemSortData& nb = Data(b);
-        const bool ba = na.staticallyBatched, bb = nb.staticallyBatched;
-        decided = true;
-        if (ba != bb)
-            return ba ? -1 : 1;
-        const RenderLoopItem& ia = Item(a);
-        const RenderLoopItem& ib = Item(b);
-        if (ba)
-        {
-            if (ia.materialMeshKey != ib.materialMeshKey)
-                return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
-            if (na.meshWord != nb.meshWord)
-                return na.meshWord < nb.meshWord ? -1 : 1;
-            if (na.firstSubMesh != nb.firstSubMesh)
-                return na.firstSubMesh < nb.firstSubMesh ? -1 : 1;
-            return 0;
-        }
-        decided = false;
-        if (na.lightmapWord != nb.lightmapWord)
-            return na.lightmapWord < nb.lightmapWord ? -1 : 1;
-        if (na.shaderID != nb.shaderID)
-            return na.shaderID < nb.shaderID ? -1 : 1;
-        if (ia.materialMeshKey != ib.materialMeshKey)
-            return ia.materialMeshKey < ib.materialMeshKey ? -1 : 1;
-        if (a.GetPassIndex() != b.GetPassIndex())
-            return a.GetPassIndex() < b.GetPassIndex() ? -1 : 1;
-        return 0;
-    }
-};
-
-struct OpaqueEntryLess
-{
-    EntryOrderContext order;
-    bool frontToBack;
-
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
-    {
-        const RenderLoopItem& ia = order.Item(a);
-        const RenderLoopItem& ib = order.Item(b);
-        if (ia.sortingKey != ib.sortingKey)
-            return ia.sortingKey < ib.sortingKey;
-        if (ia.renderQueue != ib.renderQueue)
-            return ia.renderQueue < ib.renderQueue;
-        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
-        if (fa != fb)
-            return fa;
-        if (frontToBack)
-        {
-            const uint32_t da = DistanceTopByte(ia.sortDistance), db = DistanceTopByte(ib.sortDistance);
-            if (da != db)
-                return da < db;
-        }
-        bool decided = false;
-        const int batching = order.CompareBatching(a, b, decided);
-        if (batching != 0 || decided)
-            return batching < 0;
-        if (ia.instancingKey != ib.instancingKey)
-            return ia.instancingKey > ib.instancingKey;
-        if (ia.sortDistance != ib.sortDistance)
-            return ia.sortDistance > ib.sortDistance;
-        const int16_t pa = order.Data(a).priority;
-        const int16_t pb = order.Data(b).priority;
-        if (pa != pb)
-            return pa > pb;
-        return a.itemIndex < b.itemIndex;
-    }
-};
-
-struct TransparentEntryLess
-{
-    EntryOrderContext order;
-
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
-    {
-        const RenderLoopItem& ia = order.Item(a);
-        const RenderLoopItem& ib = order.Item(b);
-        if (ia.sortingKey != ib.sortingKey)
-            return ia.sortingKey < ib.sortingKey;
-        if (ia.renderQueue != ib.renderQueue)
-            return ia.renderQueue < ib.renderQueue;
-        if (ia.sortDistance != ib.sortDistance)
-            return ia.sortDistance < ib.sortDistance;
-        const uint32_t kNoGroup = 0xFFFFF000u;
-        if ((ia.sortingGroup < kNoGroup || ib.sortingGroup < kNoGroup) && ia.sortingGroup != ib.sortingGroup)
-            return ia.sortingGroup < ib.sortingGroup;
-        const int16_t pa = order.Data(a).priority;
-        const int16_t pb = order.Data(b).priority;
-        if (pa != pb)
-            return pa < pb;
-        if (ia.nodeIndex == ib.nodeIndex && ia.materialMeshKey != ib.materialMeshKey && ia.materialSlot != ib.materialSlot)
-            return ia.materialSlot < ib.materialSlot;
-        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
-        if (fa != fb)
-            return fa;
-        bool decided = false;
-        const int batching = order.CompareBatching(a, b, decided);
-        if (batching != 0 || decided)
-            return batching < 0;
-        return a.itemIndex < b.itemIndex;
-    }
-};
 
 struct SortJobData
 {
@@ -201,7 +79,8 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       items(kMemTempJobAlloc),
       lightSetups(kMemTempJobAlloc),
       sortData(kMemTempJobAlloc),
-      reflectionProbes(kMemTempJobAlloc),
+      reflectionProbeBlends(kMemTempJobAlloc),
+      itemReflectionProbes(kMemTempJobAlloc),
       entries(kMemTempJobAlloc),
       lightData(kMemTempJobAlloc),
       lightmaps(nullptr),
@@ -331,31 +210,63 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
     loop.lightData.reserve(loop.items.size() * (sizeof(ForwardLightsBlock) + 8 * sizeof(void*)));
     loop.lightSetups.resize_uninitialized(loop.items.size());
     loop.sortData.resize_uninitialized(loop.items.size());
-    // Every item's blend is assigned whole below, before any item is skipped: no zero fill first.
-    loop.reflectionProbes.resize_uninitialized(loop.items.size());
+    // Every item's index is assigned below, before any item is skipped.
+    loop.itemReflectionProbes.resize_uninitialized(loop.items.size());
     dynamic_array<CulledReflectionProbe> culledProbes(kMemTempAlloc);
     ReflectionProbeBlendInfo skyProbes;
     GatherVisibleReflectionProbes(shared != nullptr ? shared->visibleReflectionProbes.data() : nullptr,
                                   shared != nullptr ? uint32_t(shared->visibleReflectionProbes.size()) : 0u,
                                   culledProbes, skyProbes);
+    loop.reflectionProbeBlends.resize_uninitialized(0);
+    loop.reflectionProbeBlends.push_back(skyProbes);
     loop.entries.resize_uninitialized(0);
     loop.entries.reserve(loop.items.size());
+    size_t lastBlockOffset = LightUtil::kNoSharedForwardLightsBlock;
+    struct PlainForwardLightBlock
+    {
+        size_t offset;
+        uint32_t flags;
+        uint32_t layer;
+    } plainBlock{LightUtil::kNoSharedForwardLightsBlock, 0, 0};
+    // Objects lit by the ambient probe alone share its constants, converted once.
+    loop.probeContext.ambientProbe.GetShaderConstants(loop.probeContext.ambientConstants);
+    loop.probeContext.hasAmbientConstants = true;
+    // Objects lit by light probes: the probes at their anchor, in a context of their own.
+    LightProbeContext nodeProbeContext;
+    SphericalHarmonicsL2 nodeProbes;
+    // The passes the last item accepted, with what decided them (sub-shader null: none yet, or a
+    // material that switched pass types off).
+    struct ForwardPassMemo
+    {
+        const SubShader* sub = nullptr;
+        bool lightmapped = false;
+        bool vertexLit = false;
+        bool additional = false;
+        dynamic_array<ForwardPassEntry> entries{kMemTempJobAlloc};
+    } passMemo;
+    constexpr uint32_t kForwardEntryPrefetchDistance = 4;
     for (uint32_t i = 0; i < loop.items.size(); ++i)
     {
         RenderLoopItem& item = loop.items[i];
         const RenderNode& node = queue.GetNode(item.nodeIndex);
+        if (i + kForwardEntryPrefetchDistance < loop.items.size())
+            PrefetchRenderNode(queue.GetNode(loop.items[i + kForwardEntryPrefetchDistance].nodeIndex));
         ForwardLightSetup& setup = loop.lightSetups[i];
         setup = ForwardLightSetup{0, kNoForwardLightBlock, nullptr, 0.0f};
+        // Probes come only from the culled list: without one, or with probes off, the sky.
+        const uint8_t probeUsage = uint8_t((node.rendererData.rendererFlags >> 13) & 3u);
+        loop.itemReflectionProbes[i] = 0;
+        if (!culledProbes.empty() && probeUsage != kReflectionProbeUsageOff)
         {
             uint32_t probeCount = 0;
-            const int32_t* probeList = perObject != nullptr && !culledProbes.empty()
-                                           ? perObject->GetNodeProbes(item.nodeIndex, probeCount)
-                                           : nullptr;
+            const int32_t* probeList =
+                perObject != nullptr ? perObject->GetNodeProbes(item.nodeIndex, probeCount) : nullptr;
+            ReflectionProbeBlendInfo blend;
             GetRendererReflectionProbes(skyProbes, culledProbes.data(), uint32_t(culledProbes.size()), probeList,
-                                        probeCount, node.reflectionProbeBounds,
-                                        uint8_t((node.rendererData.rendererFlags >> 13) & 3u),
-                                        node.reflectionProbeIndices[0], node.reflectionProbeIndices[1],
-                                        loop.reflectionProbes[i]);
+                                        probeCount, node.reflectionProbeBounds, probeUsage,
+                                        node.reflectionProbeIndices[0], node.reflectionProbeIndices[1], blend);
+            loop.itemReflectionProbes[i] = uint32_t(loop.reflectionProbeBlends.size());
+            loop.reflectionProbeBlends.push_back(blend);
         }
         loop.sortData[i] = ForwardItemSortData{LightmapIndexWord(node),
                                                item.shader != nullptr ? item.shader->GetInstanceID() : 0,
@@ -411,8 +322,6 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
                                                       : nullptr;
         ForwardLightsObject object;
         object.layer = uint32_t(node.layer);
-        object.boundsCenter = node.transformInfo.worldAABB.m_Center;
-        object.boundsExtent = node.transformInfo.worldAABB.m_Extent;
         setup.flags |= uint8_t((probeMode & 7) << kForwardLightsProbeModeShift);
         ForwardLightsSetup lightsSetup;
         lightsSetup.flags = setup.flags;
@@ -421,8 +330,6 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         // Objects lit by light probes add the probes interpolated at their anchor (filled with
         // the node) to what the lights give.
         const LightProbeContext* probeContext = &loop.probeContext;
-        LightProbeContext nodeProbeContext;
-        SphericalHarmonicsL2 nodeProbes;
         if ((probeMode == 2 || probeMode == 3 || probeMode == 4) && node.lightProbe.hasCoefficients != 0)
         {
             static_assert(sizeof(nodeProbes.sh) == sizeof(node.lightProbe.coefficients), "27 coefficients");
@@ -431,8 +338,25 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
             nodeProbeContext.interpolatedProbes = &nodeProbes;
             probeContext = &nodeProbeContext;
         }
-        setup.blockOffset = uint32_t(LightUtil::SetupForwardLights(loop.lightData, list, listCount, lights, object,
-                                                                    lightsSetup, *probeContext, setup.shadowFade));
+        // Consecutive objects lit alike share the first one's block; objects of no lights share
+        // the last such block of their flags and layer without building one.
+        const bool plain =
+            probeContext == &loop.probeContext && LightUtil::IsForwardLightsBlockPlain(listCount, lightsSetup);
+        if (plain && plainBlock.offset != LightUtil::kNoSharedForwardLightsBlock &&
+            plainBlock.flags == lightsSetup.flags && plainBlock.layer == object.layer)
+            setup.blockOffset = uint32_t(plainBlock.offset);
+        else
+        {
+            // The bounds only matter to lights the block adds to the SH: read when a block is made.
+            object.boundsCenter = node.transformInfo.worldAABB.m_Center;
+            object.boundsExtent = node.transformInfo.worldAABB.m_Extent;
+            setup.blockOffset = uint32_t(LightUtil::SetupForwardLights(loop.lightData, list, listCount, lights, object,
+                                                                        lightsSetup, *probeContext, setup.shadowFade,
+                                                                        lastBlockOffset));
+            if (plain)
+                plainBlock = PlainForwardLightBlock{setup.blockOffset, lightsSetup.flags, object.layer};
+        }
+        lastBlockOffset = setup.blockOffset;
         const ForwardLightsBlock& block =
             *reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
         const bool additional = block.pixelLightCount != 0 && (setup.flags & kForwardLightNoForwardAdd) == 0;
@@ -443,33 +367,49 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         const int slot = item.GetMaterialSlot();
         const SharedMaterialData* material =
             node.materials != nullptr && slot < node.materialCount ? node.materials[slot].sharedMaterialData : nullptr;
-        int accepted = 0;
-        for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
+        // Items of one sub-shader and the same lighting accept the same passes, unless their
+        // material switches pass types off: the last item's entries serve the next.
+        const bool materialFiltersPasses = material != nullptr && !material->disabledPasses.empty();
+        if (materialFiltersPasses || passMemo.sub != &sub || passMemo.lightmapped != lightmapped ||
+            passMemo.vertexLit != vertexLitItem || passMemo.additional != additional)
         {
-            const ShaderPass& pass = *sub.GetPass(p);
-            if (AcceptForwardPass(pass, pass.GetPassType(), lightmapped, vertexLitItem, additional, loop.softVegetation,
-                                  material))
-                ++accepted;
-        }
-        bool first = true;
-        for (int p = 0; p < sub.GetPassCount(); ++p)
-        {
-            ShaderPass& pass = *sub.GetPass(p);
-            const int mode = pass.GetPassType();
-            if (!AcceptForwardPass(pass, mode, lightmapped, vertexLitItem, additional, loop.softVegetation, material))
-                continue;
-            uint32_t word = uint32_t(p & 0xFF) | (uint32_t(mode & 0xFF) << 8);
-            if (first)
-                word |= kForwardPassFirstOfItem;
-            if (accepted >= 2)
-                word |= kForwardPassItemHasTwo;
-            if (pass.GetKind() == ShaderPass::kPassGrab)
+            passMemo.sub = materialFiltersPasses ? nullptr : &sub;
+            passMemo.lightmapped = lightmapped;
+            passMemo.vertexLit = vertexLitItem;
+            passMemo.additional = additional;
+            passMemo.entries.resize_uninitialized(0);
+            int accepted = 0;
+            for (int p = 0; p < sub.GetPassCount() && accepted < 2; ++p)
             {
-                word |= kForwardPassGrabDone;
-                loop.flags |= kForwardLoopGrabPass;
+                const ShaderPass& pass = *sub.GetPass(p);
+                if (AcceptForwardPass(pass, pass.GetPassType(), lightmapped, vertexLitItem, additional,
+                                      loop.softVegetation, material))
+                    ++accepted;
             }
-            first = false;
-            loop.entries.push_back(ForwardPassEntry{&pass, i, word});
+            bool first = true;
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                ShaderPass& pass = *sub.GetPass(p);
+                const int mode = pass.GetPassType();
+                if (!AcceptForwardPass(pass, mode, lightmapped, vertexLitItem, additional, loop.softVegetation,
+                                       material))
+                    continue;
+                uint32_t word = uint32_t(p & 0xFF) | (uint32_t(mode & 0xFF) << 8);
+                if (first)
+                    word |= kForwardPassFirstOfItem;
+                if (accepted >= 2)
+                    word |= kForwardPassItemHasTwo;
+                if (pass.GetKind() == ShaderPass::kPassGrab)
+                    word |= kForwardPassGrabDone;
+                first = false;
+                passMemo.entries.push_back(ForwardPassEntry{&pass, 0, word});
+            }
+        }
+        for (const ForwardPassEntry& accepted : passMemo.entries)
+        {
+            if ((accepted.passWord & kForwardPassGrabDone) != 0)
+                loop.flags |= kForwardLoopGrabPass;
+            loop.entries.push_back(ForwardPassEntry{accepted.pass, i, accepted.passWord});
         }
     }
     for (ForwardLightSetup& setup : loop.lightSetups)
@@ -477,121 +417,6 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
         if (setup.blockOffset != kNoForwardLightBlock)
             setup.block = reinterpret_cast<const ForwardLightsBlock*>(loop.lightData.data() + setup.blockOffset);
     }
-}
-
-namespace
-{
-// A float's bits as an unsigned key of the same order.
-uint32_t OrderedFloatBits(float value)
-{
-    // -0 and +0 compare equal as floats: one key for both.
-    if (value == 0.0f)
-        value = 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
-}
-
-// The leading keys of an entry's order packed into words compared in turn; entries equal in all
-// of them are ordered by the full comparator, so the order is the comparator's exactly. Sorting
-// these small records keeps the nodes and shaders out of the sort's inner loop.
-struct ForwardSortRecord
-{
-    uint64_t keys[4];
-    uint32_t entry;
-};
-
-template <class Less>
-struct ForwardSortRecordLess
-{
-    const ForwardPassEntry* entries;
-    Less less;
-
-    bool operator()(const ForwardSortRecord& a, const ForwardSortRecord& b) const
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            if (a.keys[k] != b.keys[k])
-                return a.keys[k] < b.keys[k];
-        }
-        return less(entries[a.entry], entries[b.entry]);
-    }
-};
-
-void FillOpaqueSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, bool frontToBack,
-                          ForwardSortRecord& r)
-{
-    const RenderLoopItem& item = order.Item(e);
-    const ForwardItemSortData& data = order.Data(e);
-    const bool batched = data.staticallyBatched;
-    const uint64_t notFirst = (e.passWord & kForwardPassFirstOfItem) != 0 ? 0u : 1u;
-    const uint64_t distance = frontToBack ? DistanceTopByte(item.sortDistance) : 0u;
-    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16) |
-                (notFirst << 15) | (distance << 7) | (batched ? 0u : (1u << 6));
-    if (batched)
-    {
-        r.keys[1] = (uint64_t(item.materialMeshKey) << 32) | (uint32_t(data.meshWord) ^ 0x80000000u);
-        r.keys[2] = data.firstSubMesh;
-        r.keys[3] = 0;
-        return;
-    }
-    r.keys[1] = (uint64_t(data.lightmapWord) << 32) | (uint32_t(data.shaderID) ^ 0x80000000u);
-    r.keys[2] = (uint64_t(item.materialMeshKey) << 32) | (uint64_t(e.GetPassIndex()) << 24);
-    r.keys[3] = (uint64_t(~item.instancingKey) << 32) | ~OrderedFloatBits(item.sortDistance);
-}
-
-void FillTransparentSortRecord(const EntryOrderContext& order, const ForwardPassEntry& e, ForwardSortRecord& r)
-{
-    const RenderLoopItem& item = order.Item(e);
-    // Items outside sorting groups all count as the same group word here; the comparator tells
-    // them apart only when one of two items is in a group, and any group word is below this one.
-    const uint32_t group = item.sortingGroup < 0xFFFFF000u ? item.sortingGroup : 0xFFFFFFFFu;
-    r.keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16);
-    r.keys[1] = (uint64_t(OrderedFloatBits(item.sortDistance)) << 32) | group;
-    r.keys[2] = uint16_t(order.Data(e).priority ^ int16_t(0x8000));
-    r.keys[3] = 0;
-}
-} // namespace
-
-void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack)
-{
-    const EntryOrderContext order{loop};
-    const size_t count = loop.entries.size();
-    if (count < 2)
-        return;
-    dynamic_array<ForwardSortRecord> records(kMemTempJobAlloc);
-    records.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        records[i].entry = uint32_t(i);
-        if (opaque)
-            FillOpaqueSortRecord(order, loop.entries[i], frontToBack, records[i]);
-        else
-            FillTransparentSortRecord(order, loop.entries[i], records[i]);
-    }
-    if (opaque)
-        std::sort(records.begin(), records.end(),
-                  ForwardSortRecordLess<OpaqueEntryLess>{loop.entries.data(), OpaqueEntryLess{order, frontToBack}});
-    else
-        std::sort(records.begin(), records.end(),
-                  ForwardSortRecordLess<TransparentEntryLess>{loop.entries.data(), TransparentEntryLess{order}});
-    dynamic_array<ForwardPassEntry> sorted(kMemTempJobAlloc);
-    sorted.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-        sorted[i] = loop.entries[records[i].entry];
-    std::memcpy(loop.entries.data(), sorted.data(), count * sizeof(ForwardPassEntry));
-}
-
-bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
-                            bool frontToBack)
-{
-    return OpaqueEntryLess{EntryOrderContext{loop}, frontToBack}(a, b);
-}
-
-bool ForwardTransparentEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a,
-                                 const ForwardPassEntry& b)
-{
-    return TransparentEntryLess{EntryOrderContext{loop}}(a, b);
 }
 
 void AssignForwardJobCustomNodes(const ForwardShaderRenderLoop& loop, ForwardShaderRenderLoopScratch* const* scratches,
@@ -663,7 +488,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     StartForwardShadowJobs(*loop, results);
 
     // The sort runs as a job; the render command waits for it.
-    SortJobData sortData{loop, opaque, opaque && UseFrontToBackSorting(0)};
+    SortJobData sortData{loop, opaque,
+                         opaque && UseFrontToBackSorting(camera != nullptr ? camera->GetOpaqueSortMode() : 0)};
     JobFence sortFence;
     ScheduleJob(sortFence, &SortEntriesJob, &sortData);
 

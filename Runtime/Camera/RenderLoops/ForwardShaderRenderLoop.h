@@ -101,8 +101,10 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     dynamic_array<ForwardLightSetup> lightSetups;
     // One per item, in item order.
     dynamic_array<ForwardItemSortData> sortData;
-    // The reflection probes each item blends, in item order (the sky where none applies).
-    dynamic_array<ReflectionProbeBlendInfo> reflectionProbes;
+    // The reflection probe blends the items draw with: the sky's first, then one for each item
+    // that blends probes of its own; and each item's index into them, in item order.
+    dynamic_array<ReflectionProbeBlendInfo> reflectionProbeBlends;
+    dynamic_array<uint32_t> itemReflectionProbes;
     dynamic_array<ForwardPassEntry> entries;
     // The items' forward light blocks, packed; each starts at a multiple of 8 bytes.
     dynamic_array<uint8_t> lightData;

@@ -218,7 +218,7 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderL
     items.assign(opaqueItems.begin(), opaqueItems.end());
     {
         RenderLoopMarkerScope marker(s_PrePassSortMarker);
-        const bool sortFlag = UseFrontToBackSorting(0);
+        const bool sortFlag = UseFrontToBackSorting(camera.GetOpaqueSortMode());
         std::sort(items.begin(), items.end(), [&](const RenderLoopItem& a, const RenderLoopItem& b) {
             return ComparePrePassEntries(sortFlag, queue, a, b);
         });

@@ -6,7 +6,7 @@
 //
 //   ReflectionProbeState probes;
 //   probes.Init(device, &batcher);          // an empty pair written
-//   probes.Set(loop.reflectionProbes[i]);   // written when it differs
+//   probes.Set(loop.reflectionProbeBlends[loop.itemReflectionProbes[i]]);   // written when it differs
 #include "Runtime/Camera/ReflectionProbeSelection.h"
 
 class GfxDevice;

@@ -54,6 +54,32 @@ void SetCameraViewProjection(Camera& camera)
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     device.SetProjectionMatrix(camera.GetProjectionMatrix());
 }
+
+// Inlined into the item loop, which computes one distance per node.
+inline float RenderLoopItemSortDistance(const RenderLoopContext& context, const Vector3f& p, float bias, float& viewDepth)
+{
+    const Matrix4x4f& m = context.worldToCamera;
+    const float depth = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
+    viewDepth = -depth;
+    switch (context.transparencySortMode)
+    {
+        case kTransparencySortCustomAxis:
+        {
+            const Vector3f& a = context.transparencySortAxis;
+            return -(a.x * p.x + a.y * p.y + a.z * p.z + bias);
+        }
+        case kTransparencySortOrthographic: return depth - bias;
+        default:
+        {
+            const Vector3f d = p - context.cameraPosition;
+            const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (bias == 0.0f)
+                return -d2;
+            const float h = std::sqrt(d2) + bias;
+            return h >= 0.0f ? -(h * h) : h * h;
+        }
+    }
+}
 } // namespace
 
 RenderLoopContext::RenderLoopContext(MemLabelId label)
@@ -131,12 +157,18 @@ void SetupRenderLoopSortParameters(RenderLoopContext& context, const Camera& cam
     context.cameraPosition = camera.GetCameraToWorldMatrix().GetPosition();
     context.pixelRect = camera.GetPixelRect();
     context.cameraKind = camera.GetCameraKind();
-    int mode = kTransparencySortDefault;
-    Vector3f axis(0.0f, 0.0f, 1.0f);
-    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    // The graphics settings' sort while the camera keeps to the default, else its own.
+    int mode = camera.GetTransparencySortMode();
+    Vector3f axis = camera.GetTransparencySortAxis();
+    if (camera.GetUseDefaultTransparencySort())
     {
-        mode = settings->GetTransparencySortMode();
-        axis = settings->GetTransparencySortAxis();
+        mode = kTransparencySortDefault;
+        axis = Vector3f(0.0f, 0.0f, 1.0f);
+        if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        {
+            mode = settings->GetTransparencySortMode();
+            axis = settings->GetTransparencySortAxis();
+        }
     }
     if (mode < kTransparencySortDefault || mode > kTransparencySortCustomAxis)
         mode = kTransparencySortDefault;
@@ -149,27 +181,7 @@ void SetupRenderLoopSortParameters(RenderLoopContext& context, const Camera& cam
 
 float ComputeItemSortDistance(const RenderLoopContext& context, const Vector3f& p, float bias, float& viewDepth)
 {
-    const Matrix4x4f& m = context.worldToCamera;
-    const float depth = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
-    viewDepth = -depth;
-    switch (context.transparencySortMode)
-    {
-        case kTransparencySortCustomAxis:
-        {
-            const Vector3f& a = context.transparencySortAxis;
-            return -(a.x * p.x + a.y * p.y + a.z * p.z + bias);
-        }
-        case kTransparencySortOrthographic: return depth - bias;
-        default:
-        {
-            const Vector3f d = p - context.cameraPosition;
-            const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (bias == 0.0f)
-                return -d2;
-            const float h = std::sqrt(d2) + bias;
-            return h >= 0.0f ? -(h * h) : h * h;
-        }
-    }
+    return RenderLoopItemSortDistance(context, p, bias, viewDepth);
 }
 
 void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag)
@@ -183,9 +195,18 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
     const dynamic_array<SortingGroupSortRecord>* groups =
         context.sharedRenderData != nullptr ? &context.sharedRenderData->sortingGroupRecords : nullptr;
     context.opaqueItems.reserve(nodeCount);
+    struct RenderLoopShaderQueue
+    {
+        const Shader* shader;
+        int queue;
+    } shaderQueues[2] = {{nullptr, 0}, {nullptr, 0}};
+    int nextShaderQueue = 0;
+    constexpr uint32_t kRenderLoopItemPrefetchDistance = 4;
     for (uint32_t n = 0; n < nodeCount; ++n)
     {
         const RenderNode& node = queue.GetNode(n);
+        if (n + kRenderLoopItemPrefetchDistance < nodeCount)
+            PrefetchRenderNode(queue.GetNode(n + kRenderLoopItemPrefetchDistance));
         // Shadow-casting mode 3: the node only casts shadows.
         if (((node.rendererData.rendererFlags >> 6) & 3u) == 3u)
             continue;
@@ -202,7 +223,7 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
             sortingKey = record.sortKey;
         }
         float viewDepth = 0.0f;
-        const float distance = ComputeItemSortDistance(context, position, bias, viewDepth);
+        const float distance = RenderLoopItemSortDistance(context, position, bias, viewDepth);
         for (int slot = 0; slot < node.materialCount; ++slot)
         {
             const SharedMaterialData* material = node.materials != nullptr ? node.materials[slot].sharedMaterialData : nullptr;
@@ -215,8 +236,25 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
                 if (subShader < 0)
                     continue;
             }
-            const int queueValue = ResolveItemRenderQueue(node.materials[slot].customRenderQueue, replacementShader,
-                                                          subShader, *material->shader);
+            const int32_t customQueue = node.materials[slot].customRenderQueue;
+            int queueValue;
+            if (customQueue >= 0 || replacementShader != nullptr)
+                queueValue = ResolveItemRenderQueue(customQueue, replacementShader, subShader, *material->shader);
+            else
+            {
+                // Nodes' materials mostly share a few shaders: their queues are remembered.
+                RenderLoopShaderQueue* known = nullptr;
+                for (RenderLoopShaderQueue& entry : shaderQueues)
+                    known = entry.shader == material->shader ? &entry : known;
+                if (known == nullptr)
+                {
+                    known = &shaderQueues[nextShaderQueue];
+                    nextShaderQueue = (nextShaderQueue + 1) % 2;
+                    *known = RenderLoopShaderQueue{material->shader,
+                                                   ResolveItemRenderQueue(-1, nullptr, -1, *material->shader)};
+                }
+                queueValue = known->queue;
+            }
             RenderLoopItem item;
             item.shader = replacementShader != nullptr ? replacementShader : material->shader;
             const bool instancing = material->IsInstancingEnabled();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -80,6 +83,56 @@ TEST_F(CameraComponentTest, ARunTimeCameraHasTheResetDefaults)
     EXPECT_EQ(-1, camera.GetRenderingPath());
     EXPECT_EQ(~0u, camera.GetCullingMask());
     EXPECT_FLOAT_EQ(640.0f / 480.0f, camera.GetAspect()) << "the aspect follows the screen";
+}
+
+// A camera starts with the graphics settings' transparency sort; every render takes the settings'
+// sort while the camera keeps to the default, else the camera's own, with the default mode
+// resolved by the projection.
+TEST_F(CameraComponentTest, RendersSortTransparencyByTheSettingsUntilTheCameraKeepsItsOwn)
+{
+    TestManagerSlot<GraphicsSettings> graphics{ManagerContext::kGraphicsSettings};
+    GraphicsSettings& settings = graphics.Install();
+    settings.SetTransparencySortMode(kTransparencySortCustomAxis);
+    settings.SetTransparencySortAxis(Vector3f(0.0f, 1.0f, 0.0f));
+    Camera& camera = MakeCamera("Sorted", 0.0f, false);
+    EXPECT_EQ(kTransparencySortCustomAxis, camera.GetTransparencySortMode());
+    EXPECT_EQ(1.0f, camera.GetTransparencySortAxis().y);
+    EXPECT_TRUE(camera.GetUseDefaultTransparencySort());
+    EXPECT_EQ(0, camera.GetOpaqueSortMode());
+    struct Case
+    {
+        const char* what;
+        bool useDefault;
+        int cameraMode;
+        int settingsMode;
+        bool orthographic;
+        int expectedMode;
+        float expectedAxisX;
+    } cases[] = {
+        {"the default flag takes the settings' axis sort", true, kTransparencySortOrthographic,
+         kTransparencySortCustomAxis, false, kTransparencySortCustomAxis, 0.0f},
+        {"the camera's own axis sort", false, kTransparencySortCustomAxis, kTransparencySortPerspective, false,
+         kTransparencySortCustomAxis, 1.0f},
+        {"the camera's default mode on an orthographic camera", false, kTransparencySortDefault,
+         kTransparencySortPerspective, true, kTransparencySortOrthographic, 1.0f},
+        {"the settings' default mode on a perspective camera", true, kTransparencySortOrthographic,
+         kTransparencySortDefault, false, kTransparencySortPerspective, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        settings.SetTransparencySortMode(c.settingsMode);
+        camera.SetUseDefaultTransparencySort(c.useDefault);
+        camera.SetTransparencySortMode(c.cameraMode);
+        camera.SetTransparencySortAxis(Vector3f(1.0f, 0.0f, 0.0f));
+        camera.SetOrthographic(c.orthographic);
+        RenderLoopContext context(kMemTempJobAlloc);
+        SetupRenderLoopSortParameters(context, camera, false);
+        EXPECT_EQ(c.expectedMode, context.transparencySortMode) << c.what;
+        EXPECT_EQ(c.expectedAxisX, context.transparencySortAxis.x) << c.what;
+    }
+    camera.Reset();
+    EXPECT_TRUE(camera.GetUseDefaultTransparencySort()) << "reset keeps to the default again";
+    EXPECT_EQ(kTransparencySortDefault, camera.GetTransparencySortMode()) << "reset takes the settings' mode";
 }
 
 // A camera stored with given values and read back, repaired as the loader repairs it.

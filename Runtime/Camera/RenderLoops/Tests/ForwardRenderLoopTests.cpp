@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Shader.h"
@@ -237,6 +239,36 @@ TEST_F(ForwardRenderLoopTest, OpaqueAndTransparentOrders)
     EXPECT_TRUE(UseFrontToBackSorting(0));
     EXPECT_FALSE(UseFrontToBackSorting(2));
     caps.hasHiddenSurfaceRemoval = saved;
+}
+
+// The camera's opaque sort mode reaches the loop: 1 draws the near object first, 2 leaves the
+// coarse distance out so that the material key decides.
+TEST_F(ForwardRenderLoopTest, TheCamerasOpaqueSortModeDecidesTheCoarseDistance)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    AddNode({MakeMaterial(shader, 2)}, Vector3f(0, 0, -2));
+    AddNode({MakeMaterial(shader, 1)}, Vector3f(0, 0, -300));
+    GameObject* cameraObject = CreateGameObject("Sorting Camera", "Transform", "Camera", nullptr);
+    ASSERT_NE(nullptr, cameraObject);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    m_Context->camera = camera;
+    const struct
+    {
+        int mode;
+        std::vector<int> order;
+    } cases[] = {{1, {0, 1}}, {2, {1, 0}}};
+    for (const auto& c : cases)
+    {
+        camera->SetOpaqueSortMode(c.mode);
+        m_Drawn.clear();
+        DrawOpaque();
+        std::vector<int> order;
+        for (const RenderLoopTestDraw& draw : m_Drawn)
+            order.push_back(draw.node);
+        EXPECT_EQ(c.order, order) << "opaque sort mode " << c.mode;
+    }
+    m_Context->camera = nullptr;
+    DestroyObjectHighLevel(cameraObject);
 }
 
 // Seeded scenes of mixed keys, signed queues and priorities, static batches, sorting groups and
