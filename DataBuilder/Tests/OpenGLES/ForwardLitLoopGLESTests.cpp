@@ -273,11 +273,9 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     {
         ASSERT_TRUE(CreateGlobalShaderPassContext());
     }
-    // Mesa lists no shadow-sampler extension (the comparison is core from ES 3.0 on), so its record
-    // says shadows are unsupported, and the camera would ask for no depth texture to collect from.
-    const bool savedShadowSamplers = GetGraphicsCaps().hasShadowSamplers;
-    if (c.collector)
-        GetGraphicsCaps().hasShadowSamplers = true;
+    // The device's own record: comparison sampling is core from ES 3.0, so the camera asks for the
+    // depth texture the collector reads without any help from the test.
+    EXPECT_TRUE(GetGraphicsCaps().hasShadowSamplers);
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
     {
@@ -358,7 +356,6 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         pool->GarbageCollect(0);
     if (ownContext)
         DeleteGlobalShaderPassContext();
-    GetGraphicsCaps().hasShadowSamplers = savedShadowSamplers;
     DestroyGfxDevice();
 
     ExpectLitLoopGoldenGLES(frames, c.golden, capture);
