@@ -6,8 +6,9 @@
 // one more light per draw (spot, point or directional), blended on top. With the main light's shadows
 // collected into a screen-space mask the base pass darkens that light by the mask, and without a
 // mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
-// spheres of a stable fit); the additive pass compares a shadowed spot light's map. The caster
-// pass writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
+// spheres of a stable fit); the additive pass compares a shadowed spot light's map, or a point
+// light's cube of distances. The caster pass writes the depth of shadow casters into a light's
+// shadow map (and, into a point light's cube faces, their distance from the light). A vertex-lit camera draws the
 // fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
@@ -256,7 +257,7 @@ void main()
 #pragma tevra state zwrite off
 #pragma tevra state ztest lequal
 #pragma tevra keywords POINT SPOT DIRECTIONAL
-#pragma tevra keywords _ SHADOWS_DEPTH
+#pragma tevra keywords _ SHADOWS_DEPTH SHADOWS_CUBE
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 in vec4 in_POSITION0;
@@ -285,6 +286,15 @@ uniform mat4 tevra_WorldToLight;
 // is the darkness.
 uniform highp sampler2D _ShadowMapTexture;
 uniform mat4 tevra_WorldToShadow0;
+uniform vec4 _LightShadowData;
+#endif
+#if defined(SHADOWS_CUBE) && defined(POINT)
+// A shadowed point light's cube: each texel holds the distance of the nearest caster along its
+// direction over the light's range. The light's position and inverse range, the projection
+// values (w shortens the receiver's distance a little, against acne) and the darkness in x.
+uniform highp samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+uniform vec4 _LightProjectionParams;
 uniform vec4 _LightShadowData;
 #endif
 in vec2 vs_TEXCOORD0;
@@ -321,6 +331,12 @@ void main()
     float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
     atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
 #endif
+#endif
+#if defined(SHADOWS_CUBE) && defined(POINT)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float receiverDistance = length(fromLight) * _LightPositionRange.w * _LightProjectionParams.w;
+    float cubeLit = receiverDistance <= texture(_ShadowMapTexture, fromLight).r ? 1.0 : 0.0;
+    atten *= mix(_LightShadowData.x, 1.0, cubeLit);
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);
@@ -480,6 +496,7 @@ void main()
 #pragma tevra tags LightMode=ShadowCaster
 #pragma tevra state zwrite on
 #pragma tevra state ztest lequal
+#pragma tevra keywords _ SHADOWS_CUBE
 #ifdef VERTEX
 // The light's bias of this split: x depth bias in clip space, y set to keep casters in front of
 // the near plane on it (directional lights), z normal bias in world units.
@@ -487,9 +504,18 @@ uniform vec4 tevra_LightShadowBias;
 uniform vec4 _WorldSpaceLightPos0;
 in vec4 in_POSITION0;
 in vec3 in_NORMAL0;
+#ifdef SHADOWS_CUBE
+// A point light's cube face: the fragment writes its distance from the light.
+uniform vec4 _LightPositionRange;
+out vec3 vs_TEXCOORD0;
+#endif
 void main()
 {
     vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+#ifdef SHADOWS_CUBE
+    vs_TEXCOORD0 = world.xyz - _LightPositionRange.xyz;
+    gl_Position = tevra_MatrixVP * world;
+#else
     if (tevra_LightShadowBias.z != 0.0)
     {
         // Moved in along the normal, more where the surface turns away from the light.
@@ -504,12 +530,23 @@ void main()
     if (tevra_LightShadowBias.y > 0.0)
         clip.z = max(clip.z, -clip.w);
     gl_Position = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 layout(location = 0) out vec4 SV_Target0;
+#ifdef SHADOWS_CUBE
+// The distance from the light, biased by x of the bias, over the light's range.
+uniform vec4 tevra_LightShadowBias;
+uniform vec4 _LightPositionRange;
+in vec3 vs_TEXCOORD0;
+#endif
 void main()
 {
+#ifdef SHADOWS_CUBE
+    SV_Target0 = vec4((length(vs_TEXCOORD0) + tevra_LightShadowBias.x) * _LightPositionRange.w);
+#else
     SV_Target0 = vec4(0.0);
+#endif
 }
 #endif

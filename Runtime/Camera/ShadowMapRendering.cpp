@@ -27,6 +27,8 @@ BuiltinVectorSlot s_ShadowMapLightPos("_WorldSpaceLightPos0");
 BuiltinVectorSlot s_ShadowMapBias("tevra_LightShadowBias");
 BuiltinVectorSlot s_ShadowMapLODFade("tevra_LODFade");
 BuiltinVectorSlot s_ShadowMapWorldTransformParams("tevra_WorldTransformParams");
+BuiltinVectorSlot s_ShadowMapLightPositionRange("_LightPositionRange");
+BuiltinVectorSlot s_ShadowMapLightProjectionParams("_LightProjectionParams");
 
 constexpr int kShadowMapLODCrossfadeKeyword = 24;
 constexpr int kShadowMapInstancingKeyword = 25;
@@ -45,6 +47,18 @@ bool ShadowMapUsesFlatBias(const RenderNode& node)
 void ShadowMapSetupJobFunc(void* userData)
 {
     ShadowMapSetupJob(*static_cast<ShadowMapJobHeader*>(userData));
+}
+
+// A point light's cube: the device's cube shadow-map format, else the first float format it
+// renders (the faces then hold distances); none when it has neither.
+GraphicsFormat ShadowMapCubeFormat(const GraphicsCaps& caps)
+{
+    if (caps.hasCubemapShadowMaps && caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0))
+        return kFormatShadowAuto;
+    for (GraphicsFormat format : {kFormatR32_SFloat, kFormatRG32_SFloat, kFormatR16_SFloat})
+        if (caps.IsFormatSupported(format, kUsageRender, 0))
+            return format;
+    return kFormatNone;
 }
 
 Vector4f ShadowMapBiasOf(const ShadowMapJobHeader& header, int split, const Matrix4x4f& deviceProjection)
@@ -89,7 +103,7 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
 {
     if (light.data == nullptr || shadowed.casterCulling == nullptr || results.shadowCullData == nullptr)
         return nullptr;
-    if (light.type != kLightDirectional && light.type != kLightSpot)
+    if (light.type != kLightDirectional && light.type != kLightSpot && light.type != kLightPoint)
         return nullptr;
     const SceneCullingParameters& scene = results.sceneCullingParameters;
     if (scene.nodeLists == nullptr)
@@ -117,6 +131,9 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
         return nullptr;
 
     const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsFormat cubeFormat = light.type == kLightPoint ? ShadowMapCubeFormat(caps) : kFormatNone;
+    if (light.type == kLightPoint && cubeFormat == kFormatNone)
+        return nullptr;
     const QualitySettings* qualitySettings = GetQualitySettingsPtr();
     const QualitySettings::QualitySetting quality =
         qualitySettings != nullptr ? qualitySettings->GetCurrent() : QualitySettings::QualitySetting();
@@ -170,7 +187,12 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
                                light.screenRects[0].height, shift, data.m_Shadows.m_CustomResolution,
                                GetShadowMapLimits());
     header->dimensions = GetShadowMapDimensions(light.type, size, header->cascadeCount);
-    header->format = caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
+    header->cube = light.type == kLightPoint;
+    if (header->cube)
+        header->format = cubeFormat;
+    else
+        header->format =
+            caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
 
     RenderNodeCullResults input;
     input.lists = lists;
@@ -233,6 +255,11 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         for (int k = 0; k < 4; ++k)
             header.worldToShadow[k] = k < header.cascadeCount ? header.cascades[k].worldToShadow : Matrix4x4f::identity;
     }
+    else if (header.lightType == kLightPoint)
+    {
+        header.point = CalculatePointLightShadowCameras(header.lightPosition, header.range, header.shadowNearPlane);
+        header.splitCount = 6;
+    }
     else
     {
         header.spot = CalculateSpotLightShadowCamera(header.worldToLight, header.spotAngle, header.range,
@@ -251,6 +278,18 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         CullDirectionalCascades(bounds.data(), bounds.size(), header.cascadeCount, header.splitSpheres,
                                 header.lightDirection, header.lightPlanes, header.lightPlaneCount,
                                 header.projectionMode, header.splitMasks.data());
+    }
+    else if (header.lightType == kLightPoint)
+    {
+        // Each caster goes into the cube faces it can be seen from.
+        dynamic_array<AABB> bounds(kMemTempJobAlloc);
+        bounds.resize_uninitialized(header.drawList.ranges.size());
+        for (size_t r = 0; r < bounds.size(); ++r)
+            bounds[r] = header.queue.GetNode(uint32_t(header.drawList.ranges[r].nodeIndex)).transformInfo.worldAABB;
+        Matrix4x4f faces[6];
+        for (int face = 0; face < 6; ++face)
+            faces[face] = header.point.projection * header.point.views[face];
+        CullPointLightFaces(bounds.data(), bounds.size(), faces, header.splitMasks.data());
     }
     else
     {
@@ -357,8 +396,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
     SyncFence(header.setupFence);
     const ShadowMapDimensions& dims = header.dimensions;
     // The higher depth precision only where the device asks for it (none of this build's).
-    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, kDepthFormatMin16bits, header.format,
-                                             kTempFlagNoAutoGenerateMips, 1, 0);
+    // A distance cube keeps its depth buffer for the faces' depth test.
+    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, 1, kDepthFormatMin16bits, header.format,
+                                             kTempFlagNoAutoGenerateMips | (header.cube ? kTempFlagCube : 0u), 1, 0);
     if (map == nullptr)
         return nullptr;
     map->SetName("Shadowmap");
@@ -389,15 +429,29 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         return nullptr;
     }
     const ColorRGBAf white(1, 1, 1, 1);
-    device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
-    device.SetUserBackfaceMode(false);
+    if (!header.cube)
+        device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+    // The cube faces' cameras mirror the scene: their front faces are the user's back faces.
+    const bool savedBackfaceMode = device.GetUserBackfaceMode();
+    device.SetUserBackfaceMode(header.cube);
     ShaderPassContext jobContext(passContext);
+    // The caster passes write distances into a point light's cube, depths everywhere else.
+    if (header.cube)
+        jobContext.keywords.Enable(kShadowKeywordCube);
+    else
+        jobContext.keywords.Disable(kShadowKeywordCube);
     if (header.lightType == kLightDirectional)
         s_ShadowMapLightPos.Set(device, Vector4f(-header.lightDirection.x, -header.lightDirection.y,
                                                  -header.lightDirection.z, 0.0f));
     else
         s_ShadowMapLightPos.Set(device,
                                 Vector4f(header.lightPosition.x, header.lightPosition.y, header.lightPosition.z, 1.0f));
+    if (header.cube)
+    {
+        s_ShadowMapLightPositionRange.Set(device, Vector4f(header.lightPosition.x, header.lightPosition.y,
+                                                           header.lightPosition.z, 1.0f / header.range));
+        s_ShadowMapLightProjectionParams.Set(device, CalculatePointLightProjectionParams(header.point, header.bias));
+    }
 
     if (header.lightType == kLightDirectional)
     {
@@ -418,6 +472,19 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
             device.DisableScissor();
         }
     }
+    else if (header.cube)
+    {
+        for (int face = 0; face < 6; ++face)
+        {
+            if (!RenderTexture::SetActive(map, 0, face))
+                continue;
+            device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+            device.SetProjectionMatrix(header.point.projection);
+            device.SetViewMatrix(header.point.views[face]);
+            device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+            RenderShadowCasterSplit(header, face, jobContext);
+        }
+    }
     else
     {
         device.SetProjectionMatrix(header.spot.projection);
@@ -427,6 +494,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
     }
 
     RenderTexture::SetActive(colorCount, colors, depth, previous, 0, -1, 0, 0);
+    device.SetUserBackfaceMode(savedBackfaceMode);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetViewport(viewport);

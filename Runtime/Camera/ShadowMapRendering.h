@@ -3,8 +3,8 @@
 // size, format and cascades and turns the light's culled casters into render nodes and caster
 // draws; a setup job fits the shadow cameras (directional cascades, the spot view) and sorts the
 // casters into splits; RenderShadowMap draws each split's casters with their caster passes into
-// a depth texture "Shadowmap" from the render-buffer pool, and the lit passes then sample it with
-// the matrices and split values the header keeps.
+// a depth texture "Shadowmap" from the render-buffer pool (a cube for point lights), and the lit
+// passes then sample it with the matrices and split values the header keeps.
 //
 //   ShadowMapJobHeader* job = PrepareShadowMapJob(results, shadowed, light, receivers, pixelSize);
 //   RenderTexture* map = job != nullptr ? RenderShadowMap(*job, passContext) : nullptr;
@@ -59,6 +59,8 @@ struct ShadowMapJobHeader
 
     int32_t projectionMode = 1;
     int32_t cascadeCount = 1;
+    // Point lights draw a cube map, one face per split.
+    bool cube = false;
     ShadowMapDimensions dimensions{};
     GraphicsFormat format = kFormatNone;
     // 1: 16-bit depth, 2: the higher precision.
@@ -91,11 +93,14 @@ struct ShadowMapJobHeader
     float splitDistances[5] = {};
     Vector4f splitSpheres[4];
     SpotLightShadowCamera spot{};
+    PointLightShadowCameras point{};
     JobFence setupFence;
 };
 
 // Null when the light has no casters, its caster bounds are empty, or no shadow-map format is
-// available; the light is then lit without shadows. `receivers` are the bounds of the objects
+// available (a point light needs a cube shadow-map format or a renderable float format, whose
+// faces then hold each texel's distance from the light over its range); the light is then lit
+// without shadows. `receivers` are the bounds of the objects
 // that receive the light's shadows, `pixelWidth` and `pixelHeight` the camera's size in pixels.
 ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLight& shadowed, const ActiveLight& light,
                                         const MinMaxAABB& receivers, int32_t pixelWidth, int32_t pixelHeight);

@@ -258,6 +258,9 @@ struct ShadowSceneCaseGLES
     // The graphics settings name the screen-space collector: the sun's cascades are resolved into
     // the camera's mask from its depth texture, and the floor samples the mask.
     bool collector = false;
+    // An orthographic camera: the collector places its pixels through the inverse projection,
+    // since its rays are parallel.
+    bool orthographic = false;
 };
 
 void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
@@ -313,6 +316,11 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         scene.camera->SetRenderingPath(1);
         scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
             Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
+        if (c.orthographic)
+        {
+            scene.camera->SetOrthographic(true);
+            scene.camera->SetOrthographicSize(2.5f);
+        }
         Texture* white = MakeWhiteTextureGLES();
         Material* lit = Material::CreateMaterial(shaders[0], 0);
         lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1.0f));
@@ -329,15 +337,27 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         }
         else
         {
-            // A dim unshadowed sun for the base pass, and the shadowed spot as an additive light.
+            // A dim unshadowed sun for the base pass, and the shadowed local light as an additive
+            // light: a spot from the upper right, or a point light beside the box, whose shadow
+            // then falls across the floor away from it.
             AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.15f, Vector3f(0, 3, 0),
                          EulerToQuaternion(Vector3f(1.2f, 0, 0)));
-            Light* spot = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
-                                       Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
-            spot->SetRange(9.0f);
-            spot->SetSpotAngle(70.0f);
-            spot->SetRenderMode(kLightRenderImportant);
-            spot->SetShadowType(c.shadowType);
+            Light* local = nullptr;
+            if (c.lightType == kLightSpot)
+            {
+                local = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
+                                     Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
+                local->SetRange(9.0f);
+                local->SetSpotAngle(70.0f);
+            }
+            else
+            {
+                local = AddLightGLES(lights, kLightPoint, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.5f,
+                                     Vector3f(1.3f, 0.9f, -0.4f), Quaternionf::identity());
+                local->SetRange(7.0f);
+            }
+            local->SetRenderMode(kLightRenderImportant);
+            local->SetShadowType(c.shadowType);
         }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
@@ -381,10 +401,15 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                          testing::Values(ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1},
                                          ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
                                          ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpace.png", kLightDirectional,
                                                              2, 1, true},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceSoft.png", kLightDirectional,
-                                                             2, 2, true}),
+                                                             2, 2, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalOrthographic.png", kLightDirectional, 2,
+                                                             1, false, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceOrthographic.png",
+                                                             kLightDirectional, 2, 1, true, true}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
                              return name.substr(0, name.size() - 4);

@@ -149,7 +149,14 @@ void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContex
     }
     const ShadowMapJobHeader& job = *record.job;
     record.shadowTexture.id = record.shadowMap->GetTextureID();
-    record.shadowTexture.dimension = kTexDim2D;
+    record.shadowTexture.dimension = job.cube ? kTexDimCube : kTexDim2D;
+    record.cube = job.cube;
+    if (job.cube)
+    {
+        record.lightPositionRange =
+            Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.range);
+        record.lightProjectionParams = CalculatePointLightProjectionParams(job.point, job.bias);
+    }
     for (int k = 0; k < 4; ++k)
     {
         record.worldToShadow[k] = job.worldToShadow[k];
@@ -251,6 +258,16 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
     {
         keywords.Enable(kShadowKeywordScreen);
         properties.SetTextureByID(s_ShadowMapTexture, record->screenMask->GetTextureID(), kTexDim2D, 0);
+        return;
+    }
+    if (record->cube)
+    {
+        keywords.Enable(kShadowKeywordCube);
+        properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, kTexDimCube, 0);
+        SetForwardShadowVector(builtins, "_LightPositionRange", record->lightPositionRange);
+        SetForwardShadowVector(builtins, "_LightProjectionParams", record->lightProjectionParams);
+        SetForwardShadowVector(builtins, "_LightShadowData", Vector4f(1.0f - record->shadowStrength, 0, 0, 0));
+        builtins.dirty = true;
         return;
     }
     keywords.Enable(kShadowKeywordDepth);
