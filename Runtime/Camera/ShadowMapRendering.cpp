@@ -11,6 +11,8 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -47,6 +49,17 @@ bool ShadowMapUsesFlatBias(const RenderNode& node)
 void ShadowMapSetupJobFunc(void* userData)
 {
     ShadowMapSetupJob(*static_cast<ShadowMapJobHeader*>(userData));
+}
+
+// The passes a light's command buffers ask for by their flags: a point light's six faces (bits 0
+// to 5), a directional light's four cascades (bits 6 to 9), a spot light's view (bit 10).
+constexpr uint32_t kShadowMapPointPasses = 63;
+constexpr uint32_t kShadowMapDirectionalPasses = 960;
+constexpr uint32_t kShadowMapSpotPasses = 1024;
+
+void ShadowMapRunLightEvent(const ShadowMapJobHeader& header, int event, uint32_t passes, ShaderPassContext& context)
+{
+    header.light->GetLightEvents().ExecuteCommandBuffers(event, passes, context, GetLightEventMarkers());
 }
 
 // A point light's cube: the device's cube shadow-map format, else the first float format it
@@ -453,8 +466,13 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         s_ShadowMapLightProjectionParams.Set(device, CalculatePointLightProjectionParams(header.point, header.bias));
     }
 
+    // Around the whole map and around each split the light's command buffers of the passes
+    // drawn run.
+    uint32_t passes = kShadowMapSpotPasses;
     if (header.lightType == kLightDirectional)
     {
+        passes = kShadowMapDirectionalPasses;
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
         for (int k = 0; k < header.cascadeCount && k < 4; ++k)
         {
             const ShadowCascade& cascade = header.cascades[k];
@@ -468,30 +486,41 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
             if (header.cascadeCount == 1)
                 device.SetScissorRect(Rectf(cascade.tile.x + 1.0f, cascade.tile.y + 1.0f, cascade.tile.width - 2.0f,
                                             cascade.tile.height - 2.0f));
+            ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, 64u << k, jobContext);
             RenderShadowCasterSplit(header, k, jobContext);
+            ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, 64u << k, jobContext);
             device.DisableScissor();
         }
     }
     else if (header.cube)
     {
+        passes = kShadowMapPointPasses;
         for (int face = 0; face < 6; ++face)
         {
             if (!RenderTexture::SetActive(map, 0, face))
                 continue;
             device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+            if (face == 0)
+                ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
             device.SetProjectionMatrix(header.point.projection);
             device.SetViewMatrix(header.point.views[face]);
             device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+            ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, 1u << face, jobContext);
             RenderShadowCasterSplit(header, face, jobContext);
+            ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, 1u << face, jobContext);
         }
     }
     else
     {
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
         device.SetProjectionMatrix(header.spot.projection);
         device.SetViewMatrix(header.spot.view);
         device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, passes, jobContext);
         RenderShadowCasterSplit(header, 0, jobContext);
+        ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, passes, jobContext);
     }
+    ShadowMapRunLightEvent(header, kLightEventAfterShadowMap, passes, jobContext);
 
     RenderTexture::SetActive(colorCount, colors, depth, previous, 0, -1, 0, 0);
     device.SetUserBackfaceMode(savedBackfaceMode);

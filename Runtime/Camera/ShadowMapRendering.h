@@ -107,7 +107,11 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
 // The work of the setup job: the shadow cameras and the casters' split masks.
 void ShadowMapSetupJob(ShadowMapJobHeader& header);
 // Draws the map; null when the texture cannot be made (the light then draws unshadowed). The
-// device's target, viewport, matrices, depth bias and cull override are as before on return.
+// light's command buffers of "CommandBuffer.BeforeShadowMap" and "CommandBuffer.AfterShadowMap"
+// run around the map, those of "CommandBuffer.BeforeShadowMapPass" and
+// "CommandBuffer.AfterShadowMapPass" around each split, each where its flags name the split's
+// pass (point faces bits 0 to 5, directional cascades 6 to 9, the spot view 10). The device's
+// target, viewport, matrices, depth bias and cull override are as before on return.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassContext& passContext);
 // Draws one split's casters: the split's sorted caster draws with their caster passes, batch
 // breaks by sort key, two-sided casters without face culling. Returns the number of draws.

@@ -25,6 +25,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -263,8 +265,16 @@ struct ShadowSceneCaseGLES
     bool orthographic = false;
 };
 
+// The light events the sun's probe command buffers ran, in order.
+std::vector<int> s_ShadowSceneEventsGLES;
+void ShadowSceneEventProbeGLES(int event)
+{
+    s_ShadowSceneEventsGLES.push_back(event);
+}
+
 void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 {
+    s_ShadowSceneEventsGLES.clear();
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
@@ -334,6 +344,15 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
             Light* sun = AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.9f, Vector3f(0, 3, 0),
                                       EulerToQuaternion(Vector3f(0.55f, -1.3f, 0)));
             sun->SetShadowType(c.shadowType);
+            // Probes of the map's and the mask's events: the mask's run only where it is drawn.
+            for (int event : {kLightEventBeforeShadowMap, kLightEventBeforeScreenspaceMask,
+                              kLightEventAfterScreenspaceMask, kLightEventAfterShadowMap})
+            {
+                RenderingCommandBuffer* probe = RenderingCommandBuffer::Create(kMemRenderer, "Probe");
+                probe->IssuePluginEvent(&ShadowSceneEventProbeGLES, event);
+                EXPECT_TRUE(sun->AddCommandBuffer(event, probe, ~0u));
+                probe->Release();
+            }
         }
         else
         {
@@ -385,6 +404,13 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     if (c.collector)
     {
         EXPECT_FALSE(capture.Contains("Screenspace cascaded shadow map support is disabled")) << capture.Text();
+    }
+    if (c.lightType == kLightDirectional)
+    {
+        const std::vector<int> mapOnly{kLightEventBeforeShadowMap, kLightEventAfterShadowMap};
+        const std::vector<int> withMask{kLightEventBeforeShadowMap, kLightEventAfterShadowMap,
+                                        kLightEventBeforeScreenspaceMask, kLightEventAfterScreenspaceMask};
+        EXPECT_EQ(c.collector ? withMask : mapOnly, s_ShadowSceneEventsGLES);
     }
 }
 

@@ -214,8 +214,8 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
     SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
-    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, light->data->m_Shadows.m_Type,
-                                                    cascadeKeywords, global != nullptr ? *global : empty);
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, *light->data, cascadeKeywords,
+                                                    global != nullptr ? *global : empty);
     if (mask == nullptr)
         return;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.

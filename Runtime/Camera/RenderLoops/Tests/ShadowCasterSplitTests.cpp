@@ -7,6 +7,12 @@
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
@@ -14,6 +20,13 @@
 
 namespace
 {
+// The ids of the light's probe command buffers, in the order they ran.
+std::vector<int> s_ShadowMapEventProbes;
+void ShadowMapEventProbe(int id)
+{
+    s_ShadowMapEventProbes.push_back(id);
+}
+
 class ShadowCasterSplitTest : public RenderLoopTestScene
 {
 protected:
@@ -48,15 +61,37 @@ protected:
         Node(node).rendererData.rendererFlags |= castShadows << 6;
         return node;
     }
-    // A spot light's job over the scene's nodes, set up as the setup job does.
-    ShadowMapJobHeader& MakeJob()
+    // A spot light's job (or another type's) over the scene's nodes, set up as the setup job does.
+    ShadowMapJobHeader& MakeJob(int32_t lightType = kLightSpot)
     {
         m_Header = TEVRA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*m_Light);
-        m_Header->lightType = kLightSpot;
+        m_Header->lightType = lightType;
+        m_Header->cube = lightType == kLightPoint;
         for (uint32_t n = 0; n < m_Queue.GetNodeCount(); ++n)
             m_Header->queue.GetNodeArray().push_back(m_Queue.GetNode(n));
         ShadowMapSetupJob(*m_Header);
         return *m_Header;
+    }
+
+    // A command buffer of the light's event that reports id when it runs, for the passes named
+    // by flags.
+    void AddEventProbe(int event, uint32_t flags, int id)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Probe");
+        buffer->IssuePluginEvent(&ShadowMapEventProbe, id);
+        EXPECT_TRUE(m_Light->GetLightEvents().AddCommandBuffer(event, buffer, flags));
+        buffer->Release();
+    }
+    // Draws the job's map (a 64-texel map of the format given) and gives it back to the pool.
+    void DrawMap(ShadowMapJobHeader& job, GraphicsFormat format)
+    {
+        job.format = format;
+        job.dimensions = GetShadowMapDimensions(job.lightType, 64, 1);
+        s_ShadowMapEventProbes.clear();
+        ShaderPassContext context;
+        RenderTexture* map = RenderShadowMap(job, context);
+        ASSERT_NE(nullptr, map);
+        GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
     }
 
     SharedLightData* m_Light = nullptr;
@@ -105,5 +140,39 @@ TEST_F(ShadowCasterSplitTest, ASplitWithoutCastersDrawsNothing)
     EXPECT_EQ(casters, device.GetFrameStats().state.shadowCasters) << "the statistics stay";
     EXPECT_EQ(1u, RenderShadowCasterSplit(job, 0, context));
     EXPECT_EQ(casters + 1, device.GetFrameStats().state.shadowCasters);
+}
+// The light's command buffers run around the map and around each split whose pass their flags
+// name: a spot light's view is pass 10, a point light's faces passes 0 to 5; a buffer of another
+// light type's pass never runs.
+TEST_F(ShadowCasterSplitTest, TheLightsCommandBuffersRunAroundTheMapAndTheSplitsTheyName)
+{
+    AddCaster(1, Vector3f(0, 0, -2), 1);
+    AddEventProbe(kLightEventBeforeShadowMap, 1024, 10);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1024, 40);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1, 41);
+    AddEventProbe(kLightEventAfterShadowMapPass, 1024 | 4, 50);
+    AddEventProbe(kLightEventAfterShadowMap, 1024, 20);
+    ShadowMapJobHeader& job = MakeJob();
+    DrawMap(job, kFormatShadowAuto);
+    EXPECT_EQ((std::vector<int>{10, 40, 50, 20}), s_ShadowMapEventProbes);
+    EXPECT_EQ(1u, m_Drawn.size()) << "the caster drew between the split's events";
+}
+
+TEST_F(ShadowCasterSplitTest, APointLightsBuffersRunForTheCubeFacesTheyName)
+{
+    m_Light->m_Type = kLightPoint;
+    // Below the light: only the -Y face sees the caster.
+    AddCaster(1, Vector3f(0, -3, 0), 1);
+    AddEventProbe(kLightEventBeforeShadowMap, 1024 | 1, 10);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1u << 3, 43);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1024, 44);
+    AddEventProbe(kLightEventAfterShadowMapPass, 1u << 0 | 1u << 5, 50);
+    AddEventProbe(kLightEventAfterShadowMap, 63, 20);
+    ShadowMapJobHeader& job = MakeJob(kLightPoint);
+    ASSERT_EQ(1u, job.splitMasks.size());
+    EXPECT_EQ(1u << 3, job.splitMasks[0]) << "the caster lies in the -Y face only";
+    DrawMap(job, kFormatR32_SFloat);
+    EXPECT_EQ((std::vector<int>{10, 50, 43, 50, 20}), s_ShadowMapEventProbes);
+    EXPECT_EQ(1u, m_Drawn.size()) << "drawn into its one face";
 }
 } // namespace
