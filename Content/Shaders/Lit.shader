@@ -2,14 +2,14 @@
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
 // to the albedo, plus the object's reflection probes (two blended, box-projected where a probe asks)
-// scaled by the reflectivity; the additive pass adds
-// one more light per draw (spot, point or directional), blended on top. With the main light's shadows
-// collected into a screen-space mask the base pass darkens that light by the mask, and without a
-// mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
-// spheres of a stable fit); the additive pass compares a shadowed spot light's map, or a point
-// light's cube of distances. The caster pass writes the depth of shadow casters into a light's
-// shadow map (and, into a point light's cube faces, their distance from the light). A vertex-lit camera draws the
-// fallback.
+// scaled by the reflectivity; the additive pass adds one more light per draw (spot, point or
+// directional), blended on top. With the main light's shadows collected into a screen-space mask
+// the base pass darkens that light by the mask, and without a mask it compares the light's shadow
+// map itself (its cascade chosen by view depth, or by the split spheres of a stable fit; four
+// comparisons averaged, spread for soft shadows); the additive pass compares a shadowed spot
+// light's map the same way, or a point light's cube of distances. The caster pass writes the depth
+// of shadow casters into a light's shadow map (and, into a point light's cube faces, their
+// distance from the light). A vertex-lit camera draws the fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
 #pragma tevra property _Reflectivity range "Reflectivity" 0 1 0
@@ -116,6 +116,20 @@ uniform vec4 tevra_ShadowSplitSpheres2;
 uniform vec4 tevra_ShadowSplitSpheres3;
 uniform vec4 tevra_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+// Four comparisons are averaged at these offsets: half a texel around the point for a soft
+// light, all at the point for a hard one.
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+
+float CompareMainShadow(vec3 coord)
+{
+    return 0.25 * ((coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets0.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets1.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets2.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets3.xy).r ? 1.0 : 0.0));
+}
 
 // 1 lit, the shadow darkness in shadow; nothing beyond the last cascade.
 float MainLightShadow(vec3 world)
@@ -143,7 +157,7 @@ float MainLightShadow(vec3 world)
     vec4 p = vec4(world, 1.0);
     vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
                  (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
-    float lit = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    float lit = CompareMainShadow(coord);
     return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
 }
 #endif
@@ -287,6 +301,19 @@ uniform mat4 tevra_WorldToLight;
 uniform highp sampler2D _ShadowMapTexture;
 uniform mat4 tevra_WorldToShadow0;
 uniform vec4 _LightShadowData;
+// Four comparisons averaged, as in the base pass: spread for a soft light, together for a hard one.
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+
+float CompareSpotShadow(vec3 point)
+{
+    return 0.25 * ((point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets0.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets1.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets2.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets3.xy).r ? 1.0 : 0.0));
+}
 #endif
 #if defined(SHADOWS_CUBE) && defined(POINT)
 // A shadowed point light's cube: each texel holds the distance of the nearest caster along its
@@ -328,7 +355,7 @@ void main()
 #ifdef SHADOWS_DEPTH
     vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
     vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
-    float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
+    float shadowLit = CompareSpotShadow(shadowPoint);
     atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
 #endif
 #endif

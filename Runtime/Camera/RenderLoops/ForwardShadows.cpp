@@ -272,6 +272,18 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
     }
     keywords.Enable(kShadowKeywordDepth);
     properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, record->shadowTexture.dimension, 0);
+    // The lit passes average four comparisons at these offsets: half a texel around the point for
+    // a soft light, all at the point for a hard one, so that one shader variant serves both.
+    const bool soft = record->light != nullptr && record->light->data != nullptr &&
+                      record->light->data->m_Shadows.m_Type == 2 && AreSoftShadowsAllowed(GetShadowSupport());
+    const int32_t mapWidth = record->shadowMap != nullptr ? record->shadowMap->GetDataWidth() : 0;
+    const int32_t mapHeight = record->shadowMap != nullptr ? record->shadowMap->GetDataHeight() : 0;
+    const float tx = soft && mapWidth > 0 ? 0.5f / float(mapWidth) : 0.0f;
+    const float ty = soft && mapHeight > 0 ? 0.5f / float(mapHeight) : 0.0f;
+    SetForwardShadowVector(builtins, "_ShadowOffsets0", Vector4f(-tx, -ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets1", Vector4f(tx, -ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets2", Vector4f(-tx, ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets3", Vector4f(tx, ty, 0, 0));
     int32_t first = -1;
     if (FindBuiltinMatrixProperty("tevra_WorldToShadow0", &first) && first >= 0 && first + 3 < kBuiltinMatrixCount)
         for (int k = 0; k < 4; ++k)
