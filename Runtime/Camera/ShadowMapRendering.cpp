@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
@@ -224,6 +226,13 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
 
 void ShadowMapSetupJob(ShadowMapJobHeader& header)
 {
+    // A directional light's casters in the camera's view make its caster box; those outside it
+    // only when no caster is in view, so that far casters do not stretch the cascades' depth.
+    Plane cameraPlanes[kPlaneFrustumCount];
+    const bool directional = header.lightType == kLightDirectional;
+    if (directional)
+        ExtractProjectionPlanes(header.cullData.worldToClip, cameraPlanes);
+    MinMaxAABB outsideView = MinMaxAABB::Empty();
     const uint32_t nodeCount = header.queue.GetNodeCount();
     header.nodeInfos.resize_uninitialized(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n)
@@ -237,9 +246,14 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         if (!CollectShadowCasterDraws(header.drawList, node, int32_t(n), header.cullData.replacementShader, 0))
             continue;
         const AABB& bounds = node.transformInfo.worldAABB;
-        header.casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
-        header.casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+        MinMaxAABB& box = !directional || IntersectAABBPlanes(bounds, cameraPlanes, kPlaneFrustumCount)
+                              ? header.casterBounds
+                              : outsideView;
+        box.Encapsulate(bounds.m_Center - bounds.m_Extent);
+        box.Encapsulate(bounds.m_Center + bounds.m_Extent);
     }
+    if (directional && header.casterBounds.min.x > header.casterBounds.max.x)
+        header.casterBounds = outsideView;
 
     if (header.lightType == kLightDirectional)
     {

@@ -67,6 +67,7 @@ protected:
         m_Header = TEVRA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*m_Light);
         m_Header->lightType = lightType;
         m_Header->cube = lightType == kLightPoint;
+        m_Header->dimensions = GetShadowMapDimensions(lightType, 64, 1);
         for (uint32_t n = 0; n < m_Queue.GetNodeCount(); ++n)
             m_Header->queue.GetNodeArray().push_back(m_Queue.GetNode(n));
         ShadowMapSetupJob(*m_Header);
@@ -82,7 +83,7 @@ protected:
         EXPECT_TRUE(m_Light->GetLightEvents().AddCommandBuffer(event, buffer, flags));
         buffer->Release();
     }
-    // Draws the job's map (a 64-texel map of the format given) and gives it back to the pool.
+    // Draws the job's map (a 64-texel map of the format given) and destroys it.
     void DrawMap(ShadowMapJobHeader& job, GraphicsFormat format)
     {
         job.format = format;
@@ -92,6 +93,8 @@ protected:
         RenderTexture* map = RenderShadowMap(job, context);
         ASSERT_NE(nullptr, map);
         GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+        // The pool lets the texture go with the test.
+        GetRenderBufferManagerPtr()->GarbageCollect(0);
     }
 
     SharedLightData* m_Light = nullptr;
@@ -174,5 +177,25 @@ TEST_F(ShadowCasterSplitTest, APointLightsBuffersRunForTheCubeFacesTheyName)
     DrawMap(job, kFormatR32_SFloat);
     EXPECT_EQ((std::vector<int>{10, 50, 43, 50, 20}), s_ShadowMapEventProbes);
     EXPECT_EQ(1u, m_Drawn.size()) << "drawn into its one face";
+}
+// A directional light's caster box holds the casters in the camera's view (here the clip cube of
+// an identity world-to-clip); those outside it count only when none is in view.
+TEST_F(ShadowCasterSplitTest, ADirectionalCasterBoxKeepsToTheCastersInView)
+{
+    for (const float z : {-20.0f, -30.0f})
+        Node(AddCaster(1, Vector3f(0, 0, z), 1)).transformInfo.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(1, 1, 1));
+    {
+        ShadowMapJobHeader& outside = MakeJob(kLightDirectional);
+        EXPECT_FLOAT_EQ(-31.0f, outside.casterBounds.min.z) << "no caster in view: all of them";
+        EXPECT_FLOAT_EQ(-19.0f, outside.casterBounds.max.z);
+        m_Header->queue.GetNodeArray().clear();
+        ReleaseShadowMapJob(m_Header);
+        m_Header = nullptr;
+    }
+    Node(AddCaster(1, Vector3f(0, 0, 0), 1)).transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ShadowMapJobHeader& job = MakeJob(kLightDirectional);
+    EXPECT_FLOAT_EQ(-1.0f, job.casterBounds.min.z) << "the caster in view alone";
+    EXPECT_FLOAT_EQ(1.0f, job.casterBounds.max.z);
+    EXPECT_EQ(3u, job.drawList.ranges.size()) << "every caster still draws";
 }
 } // namespace
