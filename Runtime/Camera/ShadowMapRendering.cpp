@@ -120,6 +120,10 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
         return nullptr;
     if (light.type != kLightDirectional && light.type != kLightSpot && light.type != kLightPoint)
         return nullptr;
+    // A local light without a reach has no shadow camera (its projection and the cube's distance
+    // scale would be degenerate).
+    if (light.type != kLightDirectional && !(light.data->m_Range > 0.0f))
+        return nullptr;
     const SceneCullingParameters& scene = results.sceneCullingParameters;
     if (scene.nodeLists == nullptr)
         return nullptr;
