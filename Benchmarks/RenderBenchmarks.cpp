@@ -130,7 +130,7 @@ ColorRGBAf BattleMaterialColor(const std::string& model)
 
 // The battle maps' sun: its colour, intensity and turn (50 degrees down, 30 to the left).
 constexpr float kBattleSunColor[3] = {1.0f, 0.95f, 0.85f};
-constexpr float kBattleSunIntensity = 1.1f;
+constexpr float kBattleSunIntensity = 0.95f;
 
 // The content's model.
 Mesh* LoadBattleModel(const std::string& name)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the game's authored pictures into Content/Textures: the map pictures the map-select and
-briefing screens show ("pictures/arena", "pictures/crossing", "pictures/ridge") and the rank
+briefing screens show ("pictures/arena", "pictures/crossing", "pictures/ridge", "pictures/tutorial":
+each map's ground from tools/map_grounds.py with the sides' homes) and the rank
 insignia of the result screen ("insignia/rank0" to "insignia/rank7"), each a small PNG with a
-settings file beside it (resource path, format, mips, readable, filter, wrap).
+settings file beside it (resource path, format, mips, readable, filter, wrap; streamed, since the
+screens load them when they show them).
 
 Plain Python (zlib only), so that the pictures can be made again on any machine:
 
@@ -13,44 +15,20 @@ import math
 import os
 import sys
 
+from map_grounds import GROUNDS, SAND, band, canvas, disc, px
 from rgba_png import write_png
 
 BLUE = (52, 110, 220)
 RED = (212, 58, 48)
-GRASS = (86, 128, 64)
-DARK_GRASS = (64, 100, 50)
-SAND = (196, 178, 128)
-WATER = (58, 112, 168)
-ROCK = (128, 116, 104)
-LIGHT_ROCK = (170, 160, 146)
 GOLD = (232, 190, 64)
 SILVER = (206, 210, 218)
 BLACK = (20, 20, 24)
-
-
-def canvas(width, height, colour):
-    return [[tuple(colour) + (255,) for _ in range(width)] for _ in range(height)]
-
-
-def disc(pixels, cx, cy, radius, colour):
-    for y, row in enumerate(pixels):
-        for x in range(len(row)):
-            if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
-                row[x] = tuple(colour) + (255,)
 
 
 def rect(pixels, x0, y0, x1, y1, colour):
     for y in range(max(0, y0), min(len(pixels), y1)):
         for x in range(max(0, x0), min(len(pixels[y]), x1)):
             pixels[y][x] = tuple(colour) + (255,)
-
-
-def band(pixels, inside, colour):
-    """Paints every pixel for which inside(x, y) holds."""
-    for y, row in enumerate(pixels):
-        for x in range(len(row)):
-            if inside(x, y):
-                row[x] = tuple(colour) + (255,)
 
 
 def home(pixels, cx, cy, colour):
@@ -60,40 +38,21 @@ def home(pixels, cx, cy, colour):
     rect(pixels, cx - 2, cy - 2, cx + 3, cy + 3, (240, 240, 240))
 
 
-# The maps are 48 x 32 units, seen from above with north up: the pictures are 96 x 64 pixels,
-# two pixels a unit, world (x, z) at pixel (48 + 2 x, 32 - 2 z).
-def px(x, z):
-    return int(48 + 2 * x), int(32 - 2 * z)
+# Each map's picture: its ground (tools/map_grounds.py) with the sides' homes, where the map's
+# commanders start.
+HOMES = {
+    "arena": ((-16, 0), (16, 0)),
+    "crossing": ((-18, -9), (18, 9)),
+    "ridge": ((-18, 8), (18, -8)),
+    "tutorial": ((-18, 0), (14, -6)),
+}
 
 
-def arena():
-    pixels = canvas(96, 64, GRASS)
-    # The walled arena: a rim of rock around the open ground.
-    band(pixels, lambda x, y: x < 3 or x > 92 or y < 3 or y > 60, ROCK)
-    band(pixels, lambda x, y: (x // 8 + y // 8) % 2 == 0 and 3 <= x <= 92 and 3 <= y <= 60, DARK_GRASS)
-    home(pixels, *px(-16, 0), BLUE)
-    home(pixels, *px(16, 0), RED)
-    return pixels
-
-
-def crossing():
-    pixels = canvas(96, 64, GRASS)
-    # The river from north-west to south-east, with the ford in the middle.
-    band(pixels, lambda x, y: abs((y - 32) - 0.55 * (x - 48)) < 5, WATER)
-    band(pixels, lambda x, y: abs((y - 32) - 0.55 * (x - 48)) < 5 and abs(x - 48) < 6, SAND)
-    home(pixels, *px(-18, -9), BLUE)
-    home(pixels, *px(18, 9), RED)
-    return pixels
-
-
-def ridge():
-    pixels = canvas(96, 64, GRASS)
-    # The ridge across the map from south-west to north-east, with the pass through its top.
-    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 9, ROCK)
-    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 4, LIGHT_ROCK)
-    band(pixels, lambda x, y: abs((y - 32) + 0.6 * (x - 48)) < 9 and abs(x - 48) < 4, SAND)
-    home(pixels, *px(-18, 8), BLUE)
-    home(pixels, *px(18, -8), RED)
+def map_picture(name):
+    pixels = GROUNDS[name]()
+    blue, red = HOMES[name]
+    home(pixels, *px(*blue), BLUE)
+    home(pixels, *px(*red), RED)
     return pixels
 
 
@@ -152,13 +111,12 @@ def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "Content")
     folder = os.path.join(content, "Textures")
     os.makedirs(folder, exist_ok=True)
-    made = [("arena", "pictures/arena", arena()), ("crossing", "pictures/crossing", crossing()),
-            ("ridge", "pictures/ridge", ridge())]
+    made = [(name, "pictures/" + name, map_picture(name)) for name in ("arena", "crossing", "ridge", "tutorial")]
     made += [("rank%d" % r, "insignia/rank%d" % r, insignia(r)) for r in range(8)]
     for name, path, pixels in made:
         write_png(os.path.join(folder, name + ".png"), len(pixels[0]), len(pixels), pixels)
         settings = {"path": path, "format": "RGBA32", "mips": path.startswith("insignia/"), "readable": False,
-                    "filter": "Bilinear", "wrap": "Clamp"}
+                    "filter": "Bilinear", "wrap": "Clamp", "streamed": True}
         with open(os.path.join(folder, name + ".json"), "w") as out:
             json.dump(settings, out)
             out.write("\n")

@@ -8,8 +8,10 @@ shapes on transparency, tinted by the materials that show them) with its setting
     interface-pip.png        "interface/pip"        a round pip of a level bar
     interface-sound-on.png   "interface/sound-on"   a loudspeaker with sound waves
     interface-sound-off.png  "interface/sound-off"  a loudspeaker struck through
-    interface-minimap.png    "interface/minimap"    the battle ground seen from far above, 48 x 32
-                                                    map units at two pixels a unit, with a rim
+    interface-minimap-<map>.png  "interface/minimap-<map>"  a map's ground seen from far above
+                                                    (tools/map_grounds.py: arena, crossing, ridge,
+                                                    tutorial), 48 x 32 map units at two pixels a
+                                                    unit, with a rim
 
 Shapes are drawn with four by four samples a pixel, so that their edges are smooth. Plain Python
 (zlib only); run it again after changing a shape:
@@ -18,9 +20,9 @@ Shapes are drawn with four by four samples a pixel, so that their edges are smoo
 import json
 import math
 import os
-import random
 import sys
 
+from map_grounds import GROUNDS
 from rgba_png import write_png
 
 SAMPLES = 4
@@ -96,24 +98,21 @@ def sound_off(x, y):
     return speaker(x, y) or cross
 
 
-def minimap(seed=118):
-    width, height = 96, 64
-    rng = random.Random(seed)
-    grass, dark = (92, 122, 66), (70, 96, 52)
-    pixels = []
+def minimap(name):
+    """A map's ground as the minimap shows it: the ground of its picture, a faint grid every eight
+    map units, a light rim, a little transparent."""
+    pixels = GROUNDS[name]()
+    width, height = len(pixels[0]), len(pixels)
     for y in range(height):
-        row = []
         for x in range(width):
             rim = x < 2 or y < 2 or x >= width - 2 or y >= height - 2
             grid = x % 16 == 0 or y % 16 == 0
+            r, g, b, _ = pixels[y][x]
             if rim:
-                colour = (210, 214, 222)
-            else:
-                base = dark if grid else grass
-                shade = 0.92 + 0.16 * rng.random()
-                colour = tuple(min(255, int(c * shade)) for c in base)
-            row.append(colour + (235,))
-        pixels.append(row)
+                r, g, b = 210, 214, 222
+            elif grid:
+                r, g, b = int(r * 0.82), int(g * 0.82), int(b * 0.82)
+            pixels[y][x] = (r, g, b, 235)
     return pixels
 
 
@@ -124,8 +123,9 @@ PICTURES = {
     "interface-pip": ("interface/pip", pip, "Clamp"),
     "interface-sound-on": ("interface/sound-on", lambda: white((64, 64), sound_on), "Clamp"),
     "interface-sound-off": ("interface/sound-off", lambda: white((64, 64), sound_off), "Clamp"),
-    "interface-minimap": ("interface/minimap", minimap, "Clamp"),
 }
+for _map in GROUNDS:
+    PICTURES["interface-minimap-" + _map] = ("interface/minimap-" + _map, lambda m=_map: minimap(m), "Clamp")
 
 
 def main():

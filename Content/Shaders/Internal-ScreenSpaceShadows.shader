@@ -2,7 +2,8 @@
 // Resolves a directional light's cascaded shadow map into a screen-sized mask once per camera: a
 // full-screen quad whose corners carry their screen position and the camera-space ray to the far
 // plane; each pixel's world position from the camera depth texture picks its cascade (split
-// spheres for stable fit, split distances otherwise), and the map is compared there. Passes are
+// spheres for stable fit, split distances otherwise), and the map is compared there; an
+// orthographic camera's pixels are placed through the inverse projection. Passes are
 // chosen by their "ShadowmapFilter" tag: soft (3 x 3 comparisons) or hard, and variants that
 // rebuild the position with the inverse projection for cameras with an explicit projection.
 #pragma tevra property _ShadowMapTexture texture "Shadow map" 2D white
@@ -27,6 +28,25 @@ uniform sampler2D _CameraDepthTexture;
 // The map's raw depths, compared here so that either depth format samples alike.
 uniform highp sampler2D _ShadowMapTexture;
 uniform vec4 _ShadowMapTexture_TexelSize;
+
+// The camera's orthographic half sizes, and w 1 for an orthographic camera.
+uniform vec4 tevra_OrthoParams;
+
+// A pixel's camera-space position from its depth: along its corner ray for a perspective camera;
+// through the inverse projection where asked and for an orthographic camera, whose rays are
+// parallel (the corner rays and the perspective depth would put every pixel on the camera's axis).
+vec3 CollectorViewPosition(vec2 screen, vec3 ray, float depth, bool inverse)
+{
+    if (inverse || tevra_OrthoParams.w > 0.5)
+    {
+        vec4 view = tevra_CameraInvProjection * vec4(screen * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+        return view.xyz / view.w;
+    }
+    float viewDepth = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+    vec3 view = ray * (viewDepth / abs(ray.z));
+    view.z = -viewDepth;
+    return view;
+}
 
 // 1 where the point is nearer the light than the map's depth there, else 0.
 float CompareShadowMap(vec3 coord)
@@ -97,11 +117,9 @@ layout(location = 0) out vec4 SV_Target0;
 void main()
 {
     float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
-    // The corner ray through the pixel, scaled to the pixel's view depth.
-    float viewDepth = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
-    vec4 view = vec4(vs_TEXCOORD1 * (viewDepth / abs(vs_TEXCOORD1.z)), 1.0);
-    view.z = -viewDepth;
-    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, false);
+    float viewDepth = -view.z;
+    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
     float lit = CompareShadowMap(coord);
@@ -140,11 +158,9 @@ layout(location = 0) out vec4 SV_Target0;
 void main()
 {
     float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
-    // The corner ray through the pixel, scaled to the pixel's view depth.
-    float viewDepth = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
-    vec4 view = vec4(vs_TEXCOORD1 * (viewDepth / abs(vs_TEXCOORD1.z)), 1.0);
-    view.z = -viewDepth;
-    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, false);
+    float viewDepth = -view.z;
+    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
     // 3 x 3 comparisons around the point, averaged.
@@ -190,11 +206,9 @@ void main()
     float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
     // The camera's projection is not the device's: the view position comes from the inverse
     // projection of the pixel and its depth.
-    vec4 clip = vec4(vs_TEXCOORD0 * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
-    vec4 view = tevra_CameraInvProjection * clip;
-    view.xyz /= view.w;
+    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, true);
     float viewDepth = -view.z;
-    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
     float lit = CompareShadowMap(coord);
@@ -235,11 +249,9 @@ void main()
     float depth = texture(_CameraDepthTexture, vs_TEXCOORD0).r;
     // The camera's projection is not the device's: the view position comes from the inverse
     // projection of the pixel and its depth.
-    vec4 clip = vec4(vs_TEXCOORD0 * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
-    vec4 view = tevra_CameraInvProjection * clip;
-    view.xyz /= view.w;
+    vec3 view = CollectorViewPosition(vs_TEXCOORD0, vs_TEXCOORD1, depth, true);
     float viewDepth = -view.z;
-    vec3 world = (tevra_CameraToWorld * vec4(view.xyz, 1.0)).xyz;
+    vec3 world = (tevra_CameraToWorld * vec4(view, 1.0)).xyz;
     vec4 weights = CascadeWeights(world, viewDepth);
     vec3 coord = ShadowCoord(world, weights);
     // 3 x 3 comparisons around the point, averaged.

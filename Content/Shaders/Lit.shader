@@ -2,13 +2,14 @@
 // Per-pixel diffuse lighting for the forward path: the base pass adds the main directional light,
 // up to four per-vertex lights and the ambient or probe SH (the lightmap for lightmapped objects)
 // to the albedo, plus the object's reflection probes (two blended, box-projected where a probe asks)
-// scaled by the reflectivity; the additive pass adds
-// one more light per draw (spot, point or directional), blended on top. With the main light's shadows
-// collected into a screen-space mask the base pass darkens that light by the mask, and without a
-// mask it compares the light's shadow map itself (its cascade chosen by view depth, or by the split
-// spheres of a stable fit); the additive pass compares a shadowed spot light's map. The caster
-// pass writes the depth of shadow casters into a light's shadow map. A vertex-lit camera draws the
-// fallback.
+// scaled by the reflectivity; the additive pass adds one more light per draw (spot, point or
+// directional), blended on top. With the main light's shadows collected into a screen-space mask
+// the base pass darkens that light by the mask, and without a mask it compares the light's shadow
+// map itself (its cascade chosen by view depth, or by the split spheres of a stable fit; four
+// comparisons averaged, spread for soft shadows); the additive pass compares a shadowed spot
+// light's map the same way, or a point light's cube of distances. The caster pass writes the depth
+// of shadow casters into a light's shadow map (and, into a point light's cube faces, their
+// distance from the light). A vertex-lit camera draws the fallback.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
 #pragma tevra property _Reflectivity range "Reflectivity" 0 1 0
@@ -115,6 +116,20 @@ uniform vec4 tevra_ShadowSplitSpheres2;
 uniform vec4 tevra_ShadowSplitSpheres3;
 uniform vec4 tevra_ShadowSplitSqRadii;
 uniform vec4 _LightShadowData;
+// Four comparisons are averaged at these offsets: half a texel around the point for a soft
+// light, all at the point for a hard one.
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+
+float CompareMainShadow(vec3 coord)
+{
+    return 0.25 * ((coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets0.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets1.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets2.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets3.xy).r ? 1.0 : 0.0));
+}
 
 // 1 lit, the shadow darkness in shadow; nothing beyond the last cascade.
 float MainLightShadow(vec3 world)
@@ -142,7 +157,7 @@ float MainLightShadow(vec3 world)
     vec4 p = vec4(world, 1.0);
     vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
                  (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
-    float lit = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : 0.0;
+    float lit = CompareMainShadow(coord);
     return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
 }
 #endif
@@ -256,7 +271,7 @@ void main()
 #pragma tevra state zwrite off
 #pragma tevra state ztest lequal
 #pragma tevra keywords POINT SPOT DIRECTIONAL
-#pragma tevra keywords _ SHADOWS_DEPTH
+#pragma tevra keywords _ SHADOWS_DEPTH SHADOWS_CUBE
 #ifdef VERTEX
 uniform vec4 _MainTex_ST;
 in vec4 in_POSITION0;
@@ -285,6 +300,28 @@ uniform mat4 tevra_WorldToLight;
 // is the darkness.
 uniform highp sampler2D _ShadowMapTexture;
 uniform mat4 tevra_WorldToShadow0;
+uniform vec4 _LightShadowData;
+// Four comparisons averaged, as in the base pass: spread for a soft light, together for a hard one.
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+
+float CompareSpotShadow(vec3 point)
+{
+    return 0.25 * ((point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets0.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets1.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets2.xy).r ? 1.0 : 0.0) +
+                   (point.z <= texture(_ShadowMapTexture, point.xy + _ShadowOffsets3.xy).r ? 1.0 : 0.0));
+}
+#endif
+#if defined(SHADOWS_CUBE) && defined(POINT)
+// A shadowed point light's cube: each texel holds the distance of the nearest caster along its
+// direction over the light's range. The light's position and inverse range, the projection
+// values (w shortens the receiver's distance a little, against acne) and the darkness in x.
+uniform highp samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+uniform vec4 _LightProjectionParams;
 uniform vec4 _LightShadowData;
 #endif
 in vec2 vs_TEXCOORD0;
@@ -318,9 +355,15 @@ void main()
 #ifdef SHADOWS_DEPTH
     vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
     vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
-    float shadowLit = shadowPoint.z <= texture(_ShadowMapTexture, shadowPoint.xy).r ? 1.0 : 0.0;
+    float shadowLit = CompareSpotShadow(shadowPoint);
     atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
 #endif
+#endif
+#if defined(SHADOWS_CUBE) && defined(POINT)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float receiverDistance = length(fromLight) * _LightPositionRange.w * _LightProjectionParams.w;
+    float cubeLit = receiverDistance <= texture(_ShadowMapTexture, fromLight).r ? 1.0 : 0.0;
+    atten *= mix(_LightShadowData.x, 1.0, cubeLit);
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);
@@ -480,6 +523,7 @@ void main()
 #pragma tevra tags LightMode=ShadowCaster
 #pragma tevra state zwrite on
 #pragma tevra state ztest lequal
+#pragma tevra keywords _ SHADOWS_CUBE
 #ifdef VERTEX
 // The light's bias of this split: x depth bias in clip space, y set to keep casters in front of
 // the near plane on it (directional lights), z normal bias in world units.
@@ -487,9 +531,18 @@ uniform vec4 tevra_LightShadowBias;
 uniform vec4 _WorldSpaceLightPos0;
 in vec4 in_POSITION0;
 in vec3 in_NORMAL0;
+#ifdef SHADOWS_CUBE
+// A point light's cube face: the fragment writes its distance from the light.
+uniform vec4 _LightPositionRange;
+out vec3 vs_TEXCOORD0;
+#endif
 void main()
 {
     vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
+#ifdef SHADOWS_CUBE
+    vs_TEXCOORD0 = world.xyz - _LightPositionRange.xyz;
+    gl_Position = tevra_MatrixVP * world;
+#else
     if (tevra_LightShadowBias.z != 0.0)
     {
         // Moved in along the normal, more where the surface turns away from the light.
@@ -504,12 +557,23 @@ void main()
     if (tevra_LightShadowBias.y > 0.0)
         clip.z = max(clip.z, -clip.w);
     gl_Position = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT
 layout(location = 0) out vec4 SV_Target0;
+#ifdef SHADOWS_CUBE
+// The distance from the light, biased by x of the bias, over the light's range.
+uniform vec4 tevra_LightShadowBias;
+uniform vec4 _LightPositionRange;
+in vec3 vs_TEXCOORD0;
+#endif
 void main()
 {
+#ifdef SHADOWS_CUBE
+    SV_Target0 = vec4((length(vs_TEXCOORD0) + tevra_LightShadowBias.x) * _LightPositionRange.w);
+#else
     SV_Target0 = vec4(0.0);
+#endif
 }
 #endif

@@ -3,8 +3,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -33,9 +36,10 @@ void ScreenSpaceShadowsSetMatrix(BuiltinShaderValues& builtins, const char* name
 }
 } // namespace
 
-RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, int32_t shadowType, const ShaderKeywordSet& collectorKeywords,
-                                         const ShaderPassContext& passContext)
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
+                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext)
 {
+    const int32_t shadowType = light.m_Shadows.m_Type;
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     if (graphics == nullptr || !IsGfxDevice())
         return nullptr;
@@ -100,6 +104,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, int
         context.keywords.Enable(kShadowKeywordSplitSpheres);
     if (collectorKeywords.IsEnabled(kShadowKeywordSingleCascade))
         context.keywords.Enable(kShadowKeywordSingleCascade);
+    light.GetLightEvents().ExecuteCommandBuffers(kLightEventBeforeScreenspaceMask, ~0u, context,
+                                                 GetLightEventMarkers());
 
     const Matrix4x4f& cameraProjection = camera.GetProjectionMatrix();
     const bool perspective = !(cameraProjection.Get(3, 0) == 0.0f && cameraProjection.Get(3, 1) == 0.0f &&
@@ -132,6 +138,8 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, int
         device.ImmediateEnd();
         drawn = true;
     }
+    light.GetLightEvents().ExecuteCommandBuffers(kLightEventAfterScreenspaceMask, ~0u, context,
+                                                 GetLightEventMarkers());
 
     RenderTexture::SetActive(colorCount, colors, depthSurface, previous, 0, -1, 0, 0);
     device.SetProjectionMatrix(projection);

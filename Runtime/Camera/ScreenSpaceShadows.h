@@ -4,7 +4,7 @@
 // cascades themselves. The mask is drawn from the camera depth texture with the collector shader
 // of the graphics settings' screen-space shadows entry.
 //
-//   RenderTexture* mask = CollectScreenSpaceShadows(camera, *shadowMap, shadowType, keywords, passContext);
+//   RenderTexture* mask = CollectScreenSpaceShadows(camera, *shadowMap, light, keywords, passContext);
 //   if (mask == nullptr) ...            // sample the shadow map directly instead
 //
 // Main thread, inside the camera's render, after the light's shadow map is drawn and its cascade
@@ -13,6 +13,7 @@
 
 class Camera;
 class RenderTexture;
+class SharedLightData;
 class Texture;
 struct ShaderKeywordSet;
 struct ShaderPassContext;
@@ -20,6 +21,8 @@ struct ShaderPassContext;
 // The mask (a pool texture of the camera's size; the caller gives it back), or null when no
 // collector shader is set up (logged once), the camera has no depth texture or the draw fails;
 // the shadow map is left to the caller either way. collectorKeywords are the cascade keywords
-// ("SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE") of the light's map.
-RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, int32_t shadowType, const ShaderKeywordSet& collectorKeywords,
-                                         const ShaderPassContext& passContext);
+// ("SHADOWS_SPLIT_SPHERES", "SHADOWS_SINGLE_CASCADE") of the light's map. The light's shadow type
+// picks the soft or hard pass, and its command buffers of "CommandBuffer.BeforeScreenspaceMask" and
+// "CommandBuffer.AfterScreenspaceMask" run before and after the mask is drawn (into it).
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
+                                         const ShaderKeywordSet& collectorKeywords, const ShaderPassContext& passContext);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
@@ -11,6 +13,8 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -27,6 +31,8 @@ BuiltinVectorSlot s_ShadowMapLightPos("_WorldSpaceLightPos0");
 BuiltinVectorSlot s_ShadowMapBias("tevra_LightShadowBias");
 BuiltinVectorSlot s_ShadowMapLODFade("tevra_LODFade");
 BuiltinVectorSlot s_ShadowMapWorldTransformParams("tevra_WorldTransformParams");
+BuiltinVectorSlot s_ShadowMapLightPositionRange("_LightPositionRange");
+BuiltinVectorSlot s_ShadowMapLightProjectionParams("_LightProjectionParams");
 
 constexpr int kShadowMapLODCrossfadeKeyword = 24;
 constexpr int kShadowMapInstancingKeyword = 25;
@@ -45,6 +51,29 @@ bool ShadowMapUsesFlatBias(const RenderNode& node)
 void ShadowMapSetupJobFunc(void* userData)
 {
     ShadowMapSetupJob(*static_cast<ShadowMapJobHeader*>(userData));
+}
+
+// The passes a light's command buffers ask for by their flags: a point light's six faces (bits 0
+// to 5), a directional light's four cascades (bits 6 to 9), a spot light's view (bit 10).
+constexpr uint32_t kShadowMapPointPasses = 63;
+constexpr uint32_t kShadowMapDirectionalPasses = 960;
+constexpr uint32_t kShadowMapSpotPasses = 1024;
+
+void ShadowMapRunLightEvent(const ShadowMapJobHeader& header, int event, uint32_t passes, ShaderPassContext& context)
+{
+    header.light->GetLightEvents().ExecuteCommandBuffers(event, passes, context, GetLightEventMarkers());
+}
+
+// A point light's cube: the device's cube shadow-map format, else the first float format it
+// renders (the faces then hold distances); none when it has neither.
+GraphicsFormat ShadowMapCubeFormat(const GraphicsCaps& caps)
+{
+    if (caps.hasCubemapShadowMaps && caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0))
+        return kFormatShadowAuto;
+    for (GraphicsFormat format : {kFormatR32_SFloat, kFormatRG32_SFloat, kFormatR16_SFloat})
+        if (caps.IsFormatSupported(format, kUsageRender, 0))
+            return format;
+    return kFormatNone;
 }
 
 Vector4f ShadowMapBiasOf(const ShadowMapJobHeader& header, int split, const Matrix4x4f& deviceProjection)
@@ -89,7 +118,11 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
 {
     if (light.data == nullptr || shadowed.casterCulling == nullptr || results.shadowCullData == nullptr)
         return nullptr;
-    if (light.type != kLightDirectional && light.type != kLightSpot)
+    if (light.type != kLightDirectional && light.type != kLightSpot && light.type != kLightPoint)
+        return nullptr;
+    // A local light without a reach has no shadow camera (its projection and the cube's distance
+    // scale would be degenerate).
+    if (light.type != kLightDirectional && !(light.data->m_Range > 0.0f))
         return nullptr;
     const SceneCullingParameters& scene = results.sceneCullingParameters;
     if (scene.nodeLists == nullptr)
@@ -117,6 +150,9 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
         return nullptr;
 
     const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsFormat cubeFormat = light.type == kLightPoint ? ShadowMapCubeFormat(caps) : kFormatNone;
+    if (light.type == kLightPoint && cubeFormat == kFormatNone)
+        return nullptr;
     const QualitySettings* qualitySettings = GetQualitySettingsPtr();
     const QualitySettings::QualitySetting quality =
         qualitySettings != nullptr ? qualitySettings->GetCurrent() : QualitySettings::QualitySetting();
@@ -170,7 +206,12 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
                                light.screenRects[0].height, shift, data.m_Shadows.m_CustomResolution,
                                GetShadowMapLimits());
     header->dimensions = GetShadowMapDimensions(light.type, size, header->cascadeCount);
-    header->format = caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
+    header->cube = light.type == kLightPoint;
+    if (header->cube)
+        header->format = cubeFormat;
+    else
+        header->format =
+            caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
 
     RenderNodeCullResults input;
     input.lists = lists;
@@ -189,6 +230,13 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
 
 void ShadowMapSetupJob(ShadowMapJobHeader& header)
 {
+    // A directional light's casters in the camera's view make its caster box; those outside it
+    // only when no caster is in view, so that far casters do not stretch the cascades' depth.
+    Plane cameraPlanes[kPlaneFrustumCount];
+    const bool directional = header.lightType == kLightDirectional;
+    if (directional)
+        ExtractProjectionPlanes(header.cullData.worldToClip, cameraPlanes);
+    MinMaxAABB outsideView = MinMaxAABB::Empty();
     const uint32_t nodeCount = header.queue.GetNodeCount();
     header.nodeInfos.resize_uninitialized(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n)
@@ -202,9 +250,14 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         if (!CollectShadowCasterDraws(header.drawList, node, int32_t(n), header.cullData.replacementShader, 0))
             continue;
         const AABB& bounds = node.transformInfo.worldAABB;
-        header.casterBounds.Encapsulate(bounds.m_Center - bounds.m_Extent);
-        header.casterBounds.Encapsulate(bounds.m_Center + bounds.m_Extent);
+        MinMaxAABB& box = !directional || IntersectAABBPlanes(bounds, cameraPlanes, kPlaneFrustumCount)
+                              ? header.casterBounds
+                              : outsideView;
+        box.Encapsulate(bounds.m_Center - bounds.m_Extent);
+        box.Encapsulate(bounds.m_Center + bounds.m_Extent);
     }
+    if (directional && header.casterBounds.min.x > header.casterBounds.max.x)
+        header.casterBounds = outsideView;
 
     if (header.lightType == kLightDirectional)
     {
@@ -233,6 +286,11 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         for (int k = 0; k < 4; ++k)
             header.worldToShadow[k] = k < header.cascadeCount ? header.cascades[k].worldToShadow : Matrix4x4f::identity;
     }
+    else if (header.lightType == kLightPoint)
+    {
+        header.point = CalculatePointLightShadowCameras(header.lightPosition, header.range, header.shadowNearPlane);
+        header.splitCount = 6;
+    }
     else
     {
         header.spot = CalculateSpotLightShadowCamera(header.worldToLight, header.spotAngle, header.range,
@@ -251,6 +309,18 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         CullDirectionalCascades(bounds.data(), bounds.size(), header.cascadeCount, header.splitSpheres,
                                 header.lightDirection, header.lightPlanes, header.lightPlaneCount,
                                 header.projectionMode, header.splitMasks.data());
+    }
+    else if (header.lightType == kLightPoint)
+    {
+        // Each caster goes into the cube faces it can be seen from.
+        dynamic_array<AABB> bounds(kMemTempJobAlloc);
+        bounds.resize_uninitialized(header.drawList.ranges.size());
+        for (size_t r = 0; r < bounds.size(); ++r)
+            bounds[r] = header.queue.GetNode(uint32_t(header.drawList.ranges[r].nodeIndex)).transformInfo.worldAABB;
+        Matrix4x4f faces[6];
+        for (int face = 0; face < 6; ++face)
+            faces[face] = header.point.projection * header.point.views[face];
+        CullPointLightFaces(bounds.data(), bounds.size(), faces, header.splitMasks.data());
     }
     else
     {
@@ -357,8 +427,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
     SyncFence(header.setupFence);
     const ShadowMapDimensions& dims = header.dimensions;
     // The higher depth precision only where the device asks for it (none of this build's).
-    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, kDepthFormatMin16bits, header.format,
-                                             kTempFlagNoAutoGenerateMips, 1, 0);
+    // A distance cube keeps its depth buffer for the faces' depth test.
+    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, 1, kDepthFormatMin16bits, header.format,
+                                             kTempFlagNoAutoGenerateMips | (header.cube ? kTempFlagCube : 0u), 1, 0);
     if (map == nullptr)
         return nullptr;
     map->SetName("Shadowmap");
@@ -389,18 +460,37 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         return nullptr;
     }
     const ColorRGBAf white(1, 1, 1, 1);
-    device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
-    device.SetUserBackfaceMode(false);
+    if (!header.cube)
+        device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+    // The cube faces' cameras mirror the scene: their front faces are the user's back faces.
+    const bool savedBackfaceMode = device.GetUserBackfaceMode();
+    device.SetUserBackfaceMode(header.cube);
     ShaderPassContext jobContext(passContext);
+    // The caster passes write distances into a point light's cube, depths everywhere else.
+    if (header.cube)
+        jobContext.keywords.Enable(kShadowKeywordCube);
+    else
+        jobContext.keywords.Disable(kShadowKeywordCube);
     if (header.lightType == kLightDirectional)
         s_ShadowMapLightPos.Set(device, Vector4f(-header.lightDirection.x, -header.lightDirection.y,
                                                  -header.lightDirection.z, 0.0f));
     else
         s_ShadowMapLightPos.Set(device,
                                 Vector4f(header.lightPosition.x, header.lightPosition.y, header.lightPosition.z, 1.0f));
+    if (header.cube)
+    {
+        s_ShadowMapLightPositionRange.Set(device, Vector4f(header.lightPosition.x, header.lightPosition.y,
+                                                           header.lightPosition.z, 1.0f / header.range));
+        s_ShadowMapLightProjectionParams.Set(device, CalculatePointLightProjectionParams(header.point, header.bias));
+    }
 
+    // Around the whole map and around each split the light's command buffers of the passes
+    // drawn run.
+    uint32_t passes = kShadowMapSpotPasses;
     if (header.lightType == kLightDirectional)
     {
+        passes = kShadowMapDirectionalPasses;
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
         for (int k = 0; k < header.cascadeCount && k < 4; ++k)
         {
             const ShadowCascade& cascade = header.cascades[k];
@@ -414,19 +504,44 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
             if (header.cascadeCount == 1)
                 device.SetScissorRect(Rectf(cascade.tile.x + 1.0f, cascade.tile.y + 1.0f, cascade.tile.width - 2.0f,
                                             cascade.tile.height - 2.0f));
+            ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, 64u << k, jobContext);
             RenderShadowCasterSplit(header, k, jobContext);
+            ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, 64u << k, jobContext);
             device.DisableScissor();
+        }
+    }
+    else if (header.cube)
+    {
+        passes = kShadowMapPointPasses;
+        for (int face = 0; face < 6; ++face)
+        {
+            if (!RenderTexture::SetActive(map, 0, face))
+                continue;
+            device.Clear(kShadowMapClearAll, &white, 1.0f, 0);
+            if (face == 0)
+                ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
+            device.SetProjectionMatrix(header.point.projection);
+            device.SetViewMatrix(header.point.views[face]);
+            device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+            ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, 1u << face, jobContext);
+            RenderShadowCasterSplit(header, face, jobContext);
+            ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, 1u << face, jobContext);
         }
     }
     else
     {
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMap, passes, jobContext);
         device.SetProjectionMatrix(header.spot.projection);
         device.SetViewMatrix(header.spot.view);
         device.SetViewport(Rectf(0, 0, float(dims.width), float(dims.height)));
+        ShadowMapRunLightEvent(header, kLightEventBeforeShadowMapPass, passes, jobContext);
         RenderShadowCasterSplit(header, 0, jobContext);
+        ShadowMapRunLightEvent(header, kLightEventAfterShadowMapPass, passes, jobContext);
     }
+    ShadowMapRunLightEvent(header, kLightEventAfterShadowMap, passes, jobContext);
 
     RenderTexture::SetActive(colorCount, colors, depth, previous, 0, -1, 0, 0);
+    device.SetUserBackfaceMode(savedBackfaceMode);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetViewport(viewport);

@@ -3,8 +3,8 @@
 // size, format and cascades and turns the light's culled casters into render nodes and caster
 // draws; a setup job fits the shadow cameras (directional cascades, the spot view) and sorts the
 // casters into splits; RenderShadowMap draws each split's casters with their caster passes into
-// a depth texture "Shadowmap" from the render-buffer pool, and the lit passes then sample it with
-// the matrices and split values the header keeps.
+// a depth texture "Shadowmap" from the render-buffer pool (a cube for point lights), and the lit
+// passes then sample it with the matrices and split values the header keeps.
 //
 //   ShadowMapJobHeader* job = PrepareShadowMapJob(results, shadowed, light, receivers, pixelSize);
 //   RenderTexture* map = job != nullptr ? RenderShadowMap(*job, passContext) : nullptr;
@@ -59,6 +59,8 @@ struct ShadowMapJobHeader
 
     int32_t projectionMode = 1;
     int32_t cascadeCount = 1;
+    // Point lights draw a cube map, one face per split.
+    bool cube = false;
     ShadowMapDimensions dimensions{};
     GraphicsFormat format = kFormatNone;
     // 1: 16-bit depth, 2: the higher precision.
@@ -91,18 +93,25 @@ struct ShadowMapJobHeader
     float splitDistances[5] = {};
     Vector4f splitSpheres[4];
     SpotLightShadowCamera spot{};
+    PointLightShadowCameras point{};
     JobFence setupFence;
 };
 
 // Null when the light has no casters, its caster bounds are empty, or no shadow-map format is
-// available; the light is then lit without shadows. `receivers` are the bounds of the objects
+// available (a point light needs a cube shadow-map format or a renderable float format, whose
+// faces then hold each texel's distance from the light over its range); the light is then lit
+// without shadows. `receivers` are the bounds of the objects
 // that receive the light's shadows, `pixelWidth` and `pixelHeight` the camera's size in pixels.
 ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLight& shadowed, const ActiveLight& light,
                                         const MinMaxAABB& receivers, int32_t pixelWidth, int32_t pixelHeight);
 // The work of the setup job: the shadow cameras and the casters' split masks.
 void ShadowMapSetupJob(ShadowMapJobHeader& header);
 // Draws the map; null when the texture cannot be made (the light then draws unshadowed). The
-// device's target, viewport, matrices, depth bias and cull override are as before on return.
+// light's command buffers of "CommandBuffer.BeforeShadowMap" and "CommandBuffer.AfterShadowMap"
+// run around the map, those of "CommandBuffer.BeforeShadowMapPass" and
+// "CommandBuffer.AfterShadowMapPass" around each split, each where its flags name the split's
+// pass (point faces bits 0 to 5, directional cascades 6 to 9, the spot view 10). The device's
+// target, viewport, matrices, depth bias and cull override are as before on return.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassContext& passContext);
 // Draws one split's casters: the split's sorted caster draws with their caster passes, batch
 // breaks by sort key, two-sided casters without face culling. Returns the number of draws.

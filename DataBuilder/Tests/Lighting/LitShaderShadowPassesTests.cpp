@@ -43,11 +43,13 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
     ASSERT_GE(base, 0);
     ASSERT_NE(base, caster);
     // The base pass keeps its unshadowed variants and gains the screen-mask and shadow-map ones
-    // in equal numbers; the caster pass has no shadow variants of its own.
-    int depth = 0;
-    const auto countVariants = [&depth](const ShaderPass& pass, bool& hasShadowVariants) {
+    // in equal numbers; the caster pass's only shadow variants are those that write a point
+    // light's distances into its cube.
+    int depth = 0, cube = 0;
+    const auto countVariants = [&depth, &cube](const ShaderPass& pass, bool& hasShadowVariants) {
         int screen = 0, unshadowed = 0;
         depth = 0;
+        cube = 0;
         hasShadowVariants = false;
         for (int stage = 1; stage < kShaderStageSlotCount; ++stage)
         {
@@ -61,6 +63,8 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
                     ++screen;
                 else if (program->GetVariantKeywords(v).IsEnabled(kShadowKeywordDepth))
                     ++depth;
+                else if (program->GetVariantKeywords(v).IsEnabled(kShadowKeywordCube))
+                    ++cube;
                 else
                     ++unshadowed;
             }
@@ -70,13 +74,16 @@ TEST(LitShaderShadowPasses, TheCasterPassIsFoundByItsLightModeAndTheBasePassHasS
     bool baseHasShadows = false, casterHasShadows = false;
     const std::pair<int, int> baseCounts = countVariants(*built->GetPass(base), baseHasShadows);
     EXPECT_EQ(baseCounts.first, depth);
+    EXPECT_EQ(0, cube);
     const std::pair<int, int> casterCounts = countVariants(*built->GetPass(caster), casterHasShadows);
     EXPECT_TRUE(baseHasShadows);
     EXPECT_GT(baseCounts.first, 0);
     EXPECT_EQ(baseCounts.first, baseCounts.second);
-    EXPECT_FALSE(casterHasShadows);
+    EXPECT_TRUE(casterHasShadows);
     EXPECT_EQ(casterCounts.first, 0);
-    EXPECT_GT(casterCounts.second, 0);
+    EXPECT_EQ(0, depth);
+    EXPECT_EQ(casterCounts.second, cube);
+    EXPECT_GT(cube, 0);
     TEVRA_DELETE(built, kMemShader);
     DestroySingleObject(shader);
 }

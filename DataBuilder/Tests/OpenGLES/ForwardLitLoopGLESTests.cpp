@@ -25,6 +25,8 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -258,10 +260,21 @@ struct ShadowSceneCaseGLES
     // The graphics settings name the screen-space collector: the sun's cascades are resolved into
     // the camera's mask from its depth texture, and the floor samples the mask.
     bool collector = false;
+    // An orthographic camera: the collector places its pixels through the inverse projection,
+    // since its rays are parallel.
+    bool orthographic = false;
 };
+
+// The light events the sun's probe command buffers ran, in order.
+std::vector<int> s_ShadowSceneEventsGLES;
+void ShadowSceneEventProbeGLES(int event)
+{
+    s_ShadowSceneEventsGLES.push_back(event);
+}
 
 void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 {
+    s_ShadowSceneEventsGLES.clear();
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
@@ -273,11 +286,9 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     {
         ASSERT_TRUE(CreateGlobalShaderPassContext());
     }
-    // Mesa lists no shadow-sampler extension (the comparison is core from ES 3.0 on), so its record
-    // says shadows are unsupported, and the camera would ask for no depth texture to collect from.
-    const bool savedShadowSamplers = GetGraphicsCaps().hasShadowSamplers;
-    if (c.collector)
-        GetGraphicsCaps().hasShadowSamplers = true;
+    // The device's own record: comparison sampling is core from ES 3.0, so the camera asks for the
+    // depth texture the collector reads without any help from the test.
+    EXPECT_TRUE(GetGraphicsCaps().hasShadowSamplers);
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
     {
@@ -315,6 +326,11 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         scene.camera->SetRenderingPath(1);
         scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
             Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
+        if (c.orthographic)
+        {
+            scene.camera->SetOrthographic(true);
+            scene.camera->SetOrthographicSize(2.5f);
+        }
         Texture* white = MakeWhiteTextureGLES();
         Material* lit = Material::CreateMaterial(shaders[0], 0);
         lit->SetColor(FastPropertyName::FromName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.85f, 1.0f));
@@ -328,18 +344,39 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
             Light* sun = AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.9f, Vector3f(0, 3, 0),
                                       EulerToQuaternion(Vector3f(0.55f, -1.3f, 0)));
             sun->SetShadowType(c.shadowType);
+            // Probes of the map's and the mask's events: the mask's run only where it is drawn.
+            for (int event : {kLightEventBeforeShadowMap, kLightEventBeforeScreenspaceMask,
+                              kLightEventAfterScreenspaceMask, kLightEventAfterShadowMap})
+            {
+                RenderingCommandBuffer* probe = RenderingCommandBuffer::Create(kMemRenderer, "Probe");
+                probe->IssuePluginEvent(&ShadowSceneEventProbeGLES, event);
+                EXPECT_TRUE(sun->AddCommandBuffer(event, probe, ~0u));
+                probe->Release();
+            }
         }
         else
         {
-            // A dim unshadowed sun for the base pass, and the shadowed spot as an additive light.
+            // A dim unshadowed sun for the base pass, and the shadowed local light as an additive
+            // light: a spot from the upper right, or a point light beside the box, whose shadow
+            // then falls across the floor away from it.
             AddLightGLES(lights, kLightDirectional, ColorRGBAf(1, 1, 1, 1), 0.15f, Vector3f(0, 3, 0),
                          EulerToQuaternion(Vector3f(1.2f, 0, 0)));
-            Light* spot = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
-                                       Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
-            spot->SetRange(9.0f);
-            spot->SetSpotAngle(70.0f);
-            spot->SetRenderMode(kLightRenderImportant);
-            spot->SetShadowType(c.shadowType);
+            Light* local = nullptr;
+            if (c.lightType == kLightSpot)
+            {
+                local = AddLightGLES(lights, kLightSpot, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.0f,
+                                     Vector3f(2.0f, 2.5f, -1.0f), EulerToQuaternion(Vector3f(0.8f, -1.0f, 0)));
+                local->SetRange(9.0f);
+                local->SetSpotAngle(70.0f);
+            }
+            else
+            {
+                local = AddLightGLES(lights, kLightPoint, ColorRGBAf(1.0f, 0.9f, 0.7f, 1), 2.5f,
+                                     Vector3f(1.3f, 0.9f, -0.4f), Quaternionf::identity());
+                local->SetRange(7.0f);
+            }
+            local->SetRenderMode(kLightRenderImportant);
+            local->SetShadowType(c.shadowType);
         }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
@@ -358,7 +395,6 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         pool->GarbageCollect(0);
     if (ownContext)
         DeleteGlobalShaderPassContext();
-    GetGraphicsCaps().hasShadowSamplers = savedShadowSamplers;
     DestroyGfxDevice();
 
     ExpectLitLoopGoldenGLES(frames, c.golden, capture);
@@ -368,6 +404,13 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     if (c.collector)
     {
         EXPECT_FALSE(capture.Contains("Screenspace cascaded shadow map support is disabled")) << capture.Text();
+    }
+    if (c.lightType == kLightDirectional)
+    {
+        const std::vector<int> mapOnly{kLightEventBeforeShadowMap, kLightEventAfterShadowMap};
+        const std::vector<int> withMask{kLightEventBeforeShadowMap, kLightEventAfterShadowMap,
+                                        kLightEventBeforeScreenspaceMask, kLightEventAfterScreenspaceMask};
+        EXPECT_EQ(c.collector ? withMask : mapOnly, s_ShadowSceneEventsGLES);
     }
 }
 
@@ -384,10 +427,17 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                          testing::Values(ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1},
                                          ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2, 1},
                                          ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalSoft.png", kLightDirectional, 1, 2},
+                                         ShadowSceneCaseGLES{"ShadowSpotSoft.png", kLightSpot, 1, 2},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpace.png", kLightDirectional,
                                                              2, 1, true},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceSoft.png", kLightDirectional,
-                                                             2, 2, true}),
+                                                             2, 2, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalOrthographic.png", kLightDirectional, 2,
+                                                             1, false, true},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceOrthographic.png",
+                                                             kLightDirectional, 2, 1, true, true}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
                              return name.substr(0, name.size() - 4);

@@ -149,7 +149,14 @@ void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContex
     }
     const ShadowMapJobHeader& job = *record.job;
     record.shadowTexture.id = record.shadowMap->GetTextureID();
-    record.shadowTexture.dimension = kTexDim2D;
+    record.shadowTexture.dimension = job.cube ? kTexDimCube : kTexDim2D;
+    record.cube = job.cube;
+    if (job.cube)
+    {
+        record.lightPositionRange =
+            Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.range);
+        record.lightProjectionParams = CalculatePointLightProjectionParams(job.point, job.bias);
+    }
     for (int k = 0; k < 4; ++k)
     {
         record.worldToShadow[k] = job.worldToShadow[k];
@@ -207,8 +214,8 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
     SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
-    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, light->data->m_Shadows.m_Type,
-                                                    cascadeKeywords, global != nullptr ? *global : empty);
+    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, *light->data, cascadeKeywords,
+                                                    global != nullptr ? *global : empty);
     if (mask == nullptr)
         return;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.
@@ -253,8 +260,30 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
         properties.SetTextureByID(s_ShadowMapTexture, record->screenMask->GetTextureID(), kTexDim2D, 0);
         return;
     }
+    if (record->cube)
+    {
+        keywords.Enable(kShadowKeywordCube);
+        properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, kTexDimCube, 0);
+        SetForwardShadowVector(builtins, "_LightPositionRange", record->lightPositionRange);
+        SetForwardShadowVector(builtins, "_LightProjectionParams", record->lightProjectionParams);
+        SetForwardShadowVector(builtins, "_LightShadowData", Vector4f(1.0f - record->shadowStrength, 0, 0, 0));
+        builtins.dirty = true;
+        return;
+    }
     keywords.Enable(kShadowKeywordDepth);
     properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, record->shadowTexture.dimension, 0);
+    // The lit passes average four comparisons at these offsets: half a texel around the point for
+    // a soft light, all at the point for a hard one, so that one shader variant serves both.
+    const bool soft = record->light != nullptr && record->light->data != nullptr &&
+                      record->light->data->m_Shadows.m_Type == 2 && AreSoftShadowsAllowed(GetShadowSupport());
+    const int32_t mapWidth = record->shadowMap != nullptr ? record->shadowMap->GetDataWidth() : 0;
+    const int32_t mapHeight = record->shadowMap != nullptr ? record->shadowMap->GetDataHeight() : 0;
+    const float tx = soft && mapWidth > 0 ? 0.5f / float(mapWidth) : 0.0f;
+    const float ty = soft && mapHeight > 0 ? 0.5f / float(mapHeight) : 0.0f;
+    SetForwardShadowVector(builtins, "_ShadowOffsets0", Vector4f(-tx, -ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets1", Vector4f(tx, -ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets2", Vector4f(-tx, ty, 0, 0));
+    SetForwardShadowVector(builtins, "_ShadowOffsets3", Vector4f(tx, ty, 0, 0));
     int32_t first = -1;
     if (FindBuiltinMatrixProperty("tevra_WorldToShadow0", &first) && first >= 0 && first + 3 < kBuiltinMatrixCount)
         for (int k = 0; k < 4; ++k)

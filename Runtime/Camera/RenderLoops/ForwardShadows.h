@@ -47,6 +47,10 @@ struct ForwardShadowedLight
     int32_t cascadeCount = 1;
     float splitDistances[5] = {};
     Vector4f splitSpheres[4];
+    // A point light's cube of distances: its position and inverse range, and its projection values.
+    bool cube = false;
+    Vector4f lightPositionRange{0, 0, 0, 1};
+    Vector4f lightProjectionParams{0, 0, 0, 0};
 
     void Grow(const AABB& bounds);
     bool HasShadowMap() const { return shadowTexture.id != 0 || screenMask != nullptr; }
@@ -60,7 +64,7 @@ void AddShadowReceiver(const AABB& bounds, const ActiveLight& light, const Matri
 void AddForwardShadowReceivers(ForwardShaderRenderLoop& loop, const AABB& bounds, const ForwardLightsBlock& block,
                                const SubShader& subShader);
 // After preparation: each record's map comes from the camera's cache or a new shadow-map job
-// (directional and spot lights); a light with neither is dropped and draws unshadowed.
+// (directional, spot and point lights); a light with neither is dropped and draws unshadowed.
 void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results);
 // Before the camera's target is cleared: draws the maps of the records that have jobs; a record
 // whose map cannot be drawn loses its job and draws unshadowed.
@@ -74,7 +78,8 @@ void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop);
 // The shadow state of one draw lit by a light: a receiver of a light with a collected mask samples
 // it ("SHADOWS_SCREEN"); a receiver of a light with a map samples the map
 // directly ("SHADOWS_DEPTH", with the map, its world-to-shadow matrices and cascade values in the
-// device's built-in values); any other draw gets no shadow keyword.
+// device's built-in values); a receiver of a point light samples its cube ("SHADOWS_CUBE", with the
+// light's position and range); any other draw gets no shadow keyword.
 void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receives, ShaderKeywordSet& keywords,
                                 ShaderPropertySheet& properties, BuiltinShaderValues& builtins);
 // The record of a shadowed light that has a shadow map, or null.

@@ -460,10 +460,12 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     g.renderFramebufferTarget = g.hasMultisampleResolve && g.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     g.hasClearDepthf = In(level, kGL41, kGL45) || es || uext(kGL_ARB_ES2_compatibility);
     caps.maxRenderTextureSize = Get(gl, GL_MAX_RENDERBUFFER_SIZE);
-    caps.hasShadowSamplers = ext(kGL_EXT_shadow_samplers);
+    // Comparison sampling of depth textures is core from ES 3.0 (and in every desktop level);
+    // only an ES 2.0 context needs GL_EXT_shadow_samplers for it. Drivers of the core levels
+    // need not list the extension (Mesa's do not), so it is no test there.
+    caps.hasShadowSamplers = !l1 || ext(kGL_EXT_shadow_samplers);
     caps.shadowSamplersInReport = caps.hasShadowSamplers;
-    // Depth textures are depth-only targets (a camera's depth texture, a shadow map); their
-    // comparison sampling is core from level 3 on and an extension below it.
+    // Depth textures are depth-only targets (a camera's depth texture, a shadow map).
     caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
     caps.hasRenderToShadowMap = caps.hasNativeDepthTexture && (!l1 || caps.hasShadowSamplers);
     // Component counts each vertex format may carry (bit k-1 for k components): floats any,

@@ -7,6 +7,12 @@
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
@@ -14,6 +20,13 @@
 
 namespace
 {
+// The ids of the light's probe command buffers, in the order they ran.
+std::vector<int> s_ShadowMapEventProbes;
+void ShadowMapEventProbe(int id)
+{
+    s_ShadowMapEventProbes.push_back(id);
+}
+
 class ShadowCasterSplitTest : public RenderLoopTestScene
 {
 protected:
@@ -48,15 +61,40 @@ protected:
         Node(node).rendererData.rendererFlags |= castShadows << 6;
         return node;
     }
-    // A spot light's job over the scene's nodes, set up as the setup job does.
-    ShadowMapJobHeader& MakeJob()
+    // A spot light's job (or another type's) over the scene's nodes, set up as the setup job does.
+    ShadowMapJobHeader& MakeJob(int32_t lightType = kLightSpot)
     {
         m_Header = TEVRA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*m_Light);
-        m_Header->lightType = kLightSpot;
+        m_Header->lightType = lightType;
+        m_Header->cube = lightType == kLightPoint;
+        m_Header->dimensions = GetShadowMapDimensions(lightType, 64, 1);
         for (uint32_t n = 0; n < m_Queue.GetNodeCount(); ++n)
             m_Header->queue.GetNodeArray().push_back(m_Queue.GetNode(n));
         ShadowMapSetupJob(*m_Header);
         return *m_Header;
+    }
+
+    // A command buffer of the light's event that reports id when it runs, for the passes named
+    // by flags.
+    void AddEventProbe(int event, uint32_t flags, int id)
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Probe");
+        buffer->IssuePluginEvent(&ShadowMapEventProbe, id);
+        EXPECT_TRUE(m_Light->GetLightEvents().AddCommandBuffer(event, buffer, flags));
+        buffer->Release();
+    }
+    // Draws the job's map (a 64-texel map of the format given) and destroys it.
+    void DrawMap(ShadowMapJobHeader& job, GraphicsFormat format)
+    {
+        job.format = format;
+        job.dimensions = GetShadowMapDimensions(job.lightType, 64, 1);
+        s_ShadowMapEventProbes.clear();
+        ShaderPassContext context;
+        RenderTexture* map = RenderShadowMap(job, context);
+        ASSERT_NE(nullptr, map);
+        GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+        // The pool lets the texture go with the test.
+        GetRenderBufferManagerPtr()->GarbageCollect(0);
     }
 
     SharedLightData* m_Light = nullptr;
@@ -105,5 +143,59 @@ TEST_F(ShadowCasterSplitTest, ASplitWithoutCastersDrawsNothing)
     EXPECT_EQ(casters, device.GetFrameStats().state.shadowCasters) << "the statistics stay";
     EXPECT_EQ(1u, RenderShadowCasterSplit(job, 0, context));
     EXPECT_EQ(casters + 1, device.GetFrameStats().state.shadowCasters);
+}
+// The light's command buffers run around the map and around each split whose pass their flags
+// name: a spot light's view is pass 10, a point light's faces passes 0 to 5; a buffer of another
+// light type's pass never runs.
+TEST_F(ShadowCasterSplitTest, TheLightsCommandBuffersRunAroundTheMapAndTheSplitsTheyName)
+{
+    AddCaster(1, Vector3f(0, 0, -2), 1);
+    AddEventProbe(kLightEventBeforeShadowMap, 1024, 10);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1024, 40);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1, 41);
+    AddEventProbe(kLightEventAfterShadowMapPass, 1024 | 4, 50);
+    AddEventProbe(kLightEventAfterShadowMap, 1024, 20);
+    ShadowMapJobHeader& job = MakeJob();
+    DrawMap(job, kFormatShadowAuto);
+    EXPECT_EQ((std::vector<int>{10, 40, 50, 20}), s_ShadowMapEventProbes);
+    EXPECT_EQ(1u, m_Drawn.size()) << "the caster drew between the split's events";
+}
+
+TEST_F(ShadowCasterSplitTest, APointLightsBuffersRunForTheCubeFacesTheyName)
+{
+    m_Light->m_Type = kLightPoint;
+    // Below the light: only the -Y face sees the caster.
+    AddCaster(1, Vector3f(0, -3, 0), 1);
+    AddEventProbe(kLightEventBeforeShadowMap, 1024 | 1, 10);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1u << 3, 43);
+    AddEventProbe(kLightEventBeforeShadowMapPass, 1024, 44);
+    AddEventProbe(kLightEventAfterShadowMapPass, 1u << 0 | 1u << 5, 50);
+    AddEventProbe(kLightEventAfterShadowMap, 63, 20);
+    ShadowMapJobHeader& job = MakeJob(kLightPoint);
+    ASSERT_EQ(1u, job.splitMasks.size());
+    EXPECT_EQ(1u << 3, job.splitMasks[0]) << "the caster lies in the -Y face only";
+    DrawMap(job, kFormatR32_SFloat);
+    EXPECT_EQ((std::vector<int>{10, 50, 43, 50, 20}), s_ShadowMapEventProbes);
+    EXPECT_EQ(1u, m_Drawn.size()) << "drawn into its one face";
+}
+// A directional light's caster box holds the casters in the camera's view (here the clip cube of
+// an identity world-to-clip); those outside it count only when none is in view.
+TEST_F(ShadowCasterSplitTest, ADirectionalCasterBoxKeepsToTheCastersInView)
+{
+    for (const float z : {-20.0f, -30.0f})
+        Node(AddCaster(1, Vector3f(0, 0, z), 1)).transformInfo.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(1, 1, 1));
+    {
+        ShadowMapJobHeader& outside = MakeJob(kLightDirectional);
+        EXPECT_FLOAT_EQ(-31.0f, outside.casterBounds.min.z) << "no caster in view: all of them";
+        EXPECT_FLOAT_EQ(-19.0f, outside.casterBounds.max.z);
+        m_Header->queue.GetNodeArray().clear();
+        ReleaseShadowMapJob(m_Header);
+        m_Header = nullptr;
+    }
+    Node(AddCaster(1, Vector3f(0, 0, 0), 1)).transformInfo.worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ShadowMapJobHeader& job = MakeJob(kLightDirectional);
+    EXPECT_FLOAT_EQ(-1.0f, job.casterBounds.min.z) << "the caster in view alone";
+    EXPECT_FLOAT_EQ(1.0f, job.casterBounds.max.z);
+    EXPECT_EQ(3u, job.drawList.ranges.size()) << "every caster still draws";
 }
 } // namespace

@@ -145,9 +145,9 @@ TEST(CapsStubDriver, TheProbeFillsTheRecordsOwnFields)
         EXPECT_EQ(kMasks[f], caps.auxiliaryCapsValues[f]) << "vertex format " << f;
     EXPECT_FALSE(caps.HasFixedDefaultBuffers());
     EXPECT_EQ(5u, caps.meshBufferFlags);
-    // No shadow-sampler extension: both shadow-sampler flags turn off (their defaults are true).
-    EXPECT_FALSE(caps.hasShadowSamplers);
-    EXPECT_FALSE(caps.shadowSamplersInReport);
+    // Comparison sampling is core at ES 3.0: both shadow-sampler flags stay on without the extension.
+    EXPECT_TRUE(caps.hasShadowSamplers);
+    EXPECT_TRUE(caps.shadowSamplersInReport);
     // Neither multiview nor a layer from the vertex stage at ES 3.0 without extensions.
     EXPECT_EQ(0, caps.singlePassStereoMode);
     EXPECT_FALSE(caps.hasLayerSelectFromVertexStage);
@@ -215,6 +215,44 @@ TEST(CapsStubDriver, ExtensionsOfTheDriverTurnOnTheirFeaturesAtLevel1)
     EXPECT_TRUE(caps.has32BitIndexBuffer);
     EXPECT_TRUE(api.QueryExtension("GL_OES_texture_3D"));
     EXPECT_FALSE(api.QueryExtension("GL_OES_texture"));
+}
+
+// Shadow samplers: an ES 2.0 context has them only through GL_EXT_shadow_samplers; the core levels
+// always have them, whether or not the driver lists the extension. Shadow-map targets follow.
+TEST(CapsStubDriver, ShadowSamplersAreCoreFromES30AndAnExtensionBelow)
+{
+    struct Row
+    {
+        const char* version;
+        int major;
+        int minor;
+        int level;
+        bool listsExtension;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"OpenGL ES 2.0 Stub", 2, 0, kGLES20, false, false}, {"OpenGL ES 2.0 Stub", 2, 0, kGLES20, true, true},
+        {"OpenGL ES 3.0 Stub", 3, 0, kGLES30, false, true},  {"OpenGL ES 3.2 Stub", 3, 2, kGLES32, false, true},
+        {"OpenGL ES 3.2 Stub", 3, 2, kGLES32, true, true},   {"4.5 Stub", 4, 5, kGL45, false, true},
+    };
+    for (const Row& row : rows)
+    {
+        StubDriverGLES driver(row.version);
+        driver.integers[GL_MAJOR_VERSION] = row.major;
+        driver.integers[GL_MINOR_VERSION] = row.minor;
+        driver.extensions = {"GL_OES_depth_texture"};
+        if (row.listsExtension)
+            driver.extensions.push_back("GL_EXT_shadow_samplers");
+        GraphicsCaps caps;
+        ApiGLES api;
+        int level = row.level;
+        LogCapture capture;
+        ASSERT_TRUE(api.Init(level, &caps)) << row.version;
+        ASSERT_EQ(row.level, level) << row.version;
+        EXPECT_EQ(row.expected, caps.hasShadowSamplers) << row.version << " extension " << row.listsExtension;
+        EXPECT_EQ(row.expected, caps.shadowSamplersInReport) << row.version << " extension " << row.listsExtension;
+        EXPECT_EQ(row.expected, caps.hasRenderToShadowMap) << row.version << " extension " << row.listsExtension;
+    }
 }
 
 TEST(CapsStubDriver, LimitsNeverExceedWhatTheBackEndTracks)
