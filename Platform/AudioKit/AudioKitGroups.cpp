@@ -238,6 +238,10 @@ void DSP::Process(float* block, float* scratch, unsigned int frames, int channel
 FMOD_RESULT DSP::release()
 {
     AudioKitMixer& m = *m_System->m_Mixer;
+    // A voice reading from the unit ends with it.
+    for (Channel* channel : m.channels)
+        if (channel->m_InUse && channel->m_SourceDSP == this)
+            channel->End();
     disconnectAll(true, true);
     Detach();
     if (m_Description.release != nullptr)

@@ -602,9 +602,36 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
     return FMOD_OK;
 }
 
-FMOD_RESULT System::playDSP(DSP*, bool, Channel**)
+FMOD_RESULT System::playDSP(DSP* dsp, bool paused, Channel** channel)
 {
-    return FMOD_ERR_UNSUPPORTED;
+    AudioKitMixer& m = *m_Mixer;
+    if (channel != nullptr)
+        *channel = nullptr;
+    if (!m.initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (dsp == nullptr || channel == nullptr || dsp->m_System != this || dsp->m_Description.read == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Channel* free = nullptr;
+    for (Channel* candidate : m.channels)
+        if (!candidate->m_InUse)
+        {
+            free = candidate;
+            break;
+        }
+    if (free == nullptr)
+        return FMOD_ERR_CHANNEL_ALLOC;
+    Channel& c = *free;
+    c = Channel();
+    c.m_System = this;
+    c.m_InUse = true;
+    c.m_SourceDSP = dsp;
+    c.m_Group = m.master;
+    c.m_Mode = FMOD_2D;
+    c.m_Frequency = static_cast<float>(m.sampleRate);
+    c.m_Paused = paused;
+    c.m_StartOrder = ++m.startCounter;
+    *channel = free;
+    return FMOD_OK;
 }
 
 FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)

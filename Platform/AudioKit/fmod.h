@@ -614,6 +614,7 @@ public:
     bool m_Ended = false; // reached its end in the mixer; reported by the next update
     bool m_Virtual = false;
     Sound* m_Sound = nullptr;
+    DSP* m_SourceDSP = nullptr; // the unit a playDSP voice reads its samples from
     ChannelGroup* m_Group = nullptr;
     FMOD_MODE m_Mode = 0;
     double m_Position = 0.0; // in frames of the sound

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -467,6 +468,7 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    AudioSampleProviderChannel::StopAll();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
     // instances go with the kit's end reports.
     if (m_SoundManager != nullptr)
