@@ -3,6 +3,7 @@
 // listener volume and the source's stored form.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <gtest/gtest.h>
 #include "DataBuilder/Tests/SampleBankClipsForTests.h"
 #include "Modules/Audio/AudioBindings.h"
@@ -186,6 +187,28 @@ TEST_F(AudioScriptTest, VolumeDelaysAndDisabledSources)
     DestroyObjectHighLevel(&source);
     EXPECT_EQ(CatchScriptException([&] { te::AudioSource::get_isPlaying(script); }).className,
               "System.NullReferenceException");
+    EXPECT_EQ(CatchScriptException([&] { te::AudioSource::Stop(script); }).className,
+              "System.NullReferenceException");
+}
+
+TEST_F(AudioScriptTest, TheDelayWarningComesOncePerDelayedCall)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(1.0f)));
+    LogCapture capture;
+    const uint64_t delays[] = {44100, 0, 22050, 0};
+    for (uint64_t delay : delays)
+        te::AudioSource::PlayHelper(script, delay);
+    const std::string text = capture.Text();
+    size_t warnings = 0;
+    for (size_t at = text.find("Use PlayDelayed instead!"); at != std::string::npos;
+         at = text.find("Use PlayDelayed instead!", at + 1))
+        ++warnings;
+    EXPECT_EQ(2u, warnings);
+    // The last call played at once.
+    Advance(0.1);
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
 }
 
 TEST_F(AudioScriptTest, StoredFieldsRoundTrip)
