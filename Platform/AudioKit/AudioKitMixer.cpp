@@ -553,7 +553,8 @@ void AudioKitMixer::StopThread()
 
 void AudioKitMixer::CatchUp()
 {
-    if (!initialized || activeOutput == FMOD_OUTPUTTYPE_MANUAL)
+    // The manual output and plug-in outputs mix only when their owner asks.
+    if (!initialized || activeOutput == FMOD_OUTPUTTYPE_MANUAL || activeOutput >= FMOD_OUTPUTTYPE_MAX)
         return;
     const double elapsed = ReadClock() - clockOrigin;
     if (!(elapsed > 0.0))

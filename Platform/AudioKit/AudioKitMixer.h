@@ -70,6 +70,7 @@ public:
     std::vector<Reverb*> reverbs;
     std::vector<const FMOD_CODEC_DESCRIPTION*> codecs;
     std::vector<const void*> outputs;
+    FMOD_OUTPUT_STATE pluginState{}; // the state of the plug-in output in use
     uint64_t startCounter = 0;
 
     double (*clockSource)(void*) = nullptr;

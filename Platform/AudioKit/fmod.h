@@ -343,6 +343,26 @@ struct FMOD_CODEC_DESCRIPTION
                                FMOD_TIMEUNIT postype);
 };
 
+// An output plug-in (registerOutput): a named output with its drivers, told the mixing format
+// when the kit switches to it. The kit mixes for it on demand (mixManual), like the manual output.
+struct FMOD_OUTPUT_STATE
+{
+    void* plugindata;
+};
+struct FMOD_OUTPUT_DESCRIPTION
+{
+    const char* name;
+    unsigned int version;
+    int polling;
+    FMOD_RESULT (*getnumdrivers)(FMOD_OUTPUT_STATE* state, int* numdrivers);
+    FMOD_RESULT (*getdrivername)(FMOD_OUTPUT_STATE* state, int id, char* name, int namelen);
+    // Answers the sample format it takes; rate and channel count are the kit's.
+    FMOD_RESULT (*init)(FMOD_OUTPUT_STATE* state, int selecteddriver, FMOD_INITFLAGS flags, int* outputrate,
+                        int outputchannels, FMOD_SOUND_FORMAT* outputformat, int dspbufferlength, int dspnumbuffers,
+                        void* extradriverdata);
+    FMOD_RESULT (*close)(FMOD_OUTPUT_STATE* state);
+};
+
 // The process-wide kit calls.
 FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOCCALLBACK useralloc,
                                    FMOD_MEMORY_REALLOCCALLBACK userrealloc, FMOD_MEMORY_FREECALLBACK userfree,
@@ -376,6 +396,8 @@ void FMOD_SetChannelCallLogForTests(void (*log)(const char* call, void* userData
 void FMOD_SetNotReadyPositionsForTests(int count);
 // Test hook: the driver count every output reports (-1: the normal one driver).
 void FMOD_SetDriverCountForTests(int count);
+// Test hook: switching the driver of a running kit fails with 60 (the output device's start-up).
+void FMOD_SetFailingDriverSwitchForTests(bool failing);
 
 namespace FMOD
 {
@@ -676,6 +698,10 @@ public:
                                         const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
     // The engine's own outputs (the output recorder) register here; the handle names them.
     FMOD_RESULT registerOutput(const void* description, unsigned int* handle);
+    // Engine extensions for the output recorder: switch a running kit to a registered output
+    // plug-in (its handle from registerOutput), keeping the voices, and back to a built-in output.
+    FMOD_RESULT switchToPluginOutput(unsigned int handle, FMOD_OUTPUTTYPE* previous);
+    FMOD_RESULT switchToOutput(FMOD_OUTPUTTYPE output);
     // A container reader tried on every sound opened from a file or memory, before raw PCM.
     FMOD_RESULT registerCodec(const FMOD_CODEC_DESCRIPTION* description, unsigned int* handle, unsigned int priority);
     FMOD_RESULT getVersion(unsigned int* version);

@@ -251,6 +251,10 @@ bool AudioManager::InitializeFMOD(int outputType)
         m_FMODSystem->setClockSource(&EngineAudioClock, nullptr);
         // Clips' data is stored in sample banks, which the kit reads through this codec.
         m_FMODSystem->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0);
+        m_FMODSystem->setCallback([](FMOD::System* system, unsigned int type, void* data1, void* data2) {
+            return static_cast<FMOD_RESULT>(AudioManager::SystemCallback(system, type, data1, data2));
+        });
+        RegisterRecorderOutput();
     }
     unsigned int version = 0;
     AUDIO_CHECK(m_FMODSystem->getVersion(&version), 330);
@@ -468,6 +472,8 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (m_IsRecording)
+        StopRecording();
     AudioSampleProviderChannel::StopAll();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
     // instances go with the kit's end reports.
@@ -488,6 +494,8 @@ void AudioManager::ResetOutput()
     if (!InitializeFMOD(m_LastOutputType))
         return;
     AwakeFromLoad(kAwakeFromLoadDefault);
+    m_ConfigurationChanged = true;
+    DispatchConfigurationChanged();
 }
 
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -629,6 +637,9 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    ApplyRecordedSystemEvents();
+    if (m_FMODSystem == nullptr)
+        return;
     // Start the sources whose play was asked for this frame.
     for (AudioListNode* node = m_PendingSources.First(); node != nullptr;)
     {
@@ -666,6 +677,7 @@ void AudioManager::Update()
         flags &= ~kAudioHostPlayerPaused;
     s_AudioHostFlags.store(flags, std::memory_order_relaxed);
     AUDIO_CHECK(m_FMODSystem->update(), 760);
+    DispatchConfigurationChanged();
 }
 
 void AudioManager::FixedUpdate()

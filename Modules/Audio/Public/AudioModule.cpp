@@ -200,9 +200,8 @@ bool AudioModule::SetOutputDevice(const uint8_t* guid)
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return false;
-    // One software driver: selecting a device records it and keeps the output.
     manager->SetRequestedDeviceGUID(guid);
-    return manager->GetFMODSystem() != nullptr;
+    return manager->SelectOutputDevice(guid);
 }
 
 bool AudioModule::SetRequestedOutputDevice(const uint8_t* guid)
