@@ -4,8 +4,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "DataBuilder/Tests/SampleBankClipsForTests.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
@@ -20,6 +24,38 @@
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+std::vector<float> s_ClipReaderFirstSamples;
+std::vector<int32_t> s_ClipPositions;
+osk::Method* s_ClipReaderHandler = nullptr;
+osk::Method* s_ClipPositionHandler = nullptr;
+} // namespace
+
+namespace audioscripttests
+{
+// Outside the anonymous namespace: no test names the class, which its declaration defines.
+struct ClipHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static void Read(osk::Array* data)
+    {
+        float* samples = osk::ArrayElements<float>(data);
+        s_ClipReaderFirstSamples.push_back(samples[0]);
+        samples[0] = 0.5f;
+    }
+    static void Position(int32_t position) { s_ClipPositions.push_back(position); }
+};
+
+OSK_DEFINE_CLASS(ClipHandlers, TevraEngine::kAudioModuleImageName, "AudioScriptTests")
+{
+    OSK_METHOD(Read, "data");
+    OSK_METHOD(Position, "position");
+    s_ClipReaderHandler = d.Builder().GetClass()->methods[0];
+    s_ClipPositionHandler = d.Builder().GetClass()->methods[1];
+}
+} // namespace audioscripttests
 
 namespace
 {
@@ -209,6 +245,32 @@ TEST_F(AudioScriptTest, TheDelayWarningComesOncePerDelayedCall)
     // The last call played at once.
     Advance(0.1);
     EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+}
+
+TEST_F(AudioScriptTest, ClipCallbacksReachTheirHandlersAndDoNothingWithoutThem)
+{
+    s_ClipReaderFirstSamples.clear();
+    s_ClipPositions.clear();
+    te::AudioClip* clip = Wrap<te::AudioClip>(MakeClip(1.0f));
+    osk::Array* data = osk::NewArray(osk::Corlib().single, 4);
+    osk::ArrayElements<float>(data)[0] = -1.0f;
+    EXPECT_TRUE(CatchScriptException([&] {
+                    te::AudioClip::InvokePCMReaderCallback_Internal(clip, data);
+                    te::AudioClip::InvokePCMSetPositionCallback_Internal(clip, 7);
+                }).className.empty());
+    EXPECT_TRUE(s_ClipReaderFirstSamples.empty());
+
+    osk::StoreReference(&clip->m_PCMReaderCallback,
+                        static_cast<te::AudioClipPCMReaderCallback*>(
+                            osk::NewDelegate(te::AudioClipPCMReaderCallback::GetClass(), nullptr, s_ClipReaderHandler)));
+    osk::StoreReference(&clip->m_PCMSetPositionCallback,
+                        static_cast<te::AudioClipPCMSetPositionCallback*>(osk::NewDelegate(
+                            te::AudioClipPCMSetPositionCallback::GetClass(), nullptr, s_ClipPositionHandler)));
+    te::AudioClip::InvokePCMReaderCallback_Internal(clip, data);
+    te::AudioClip::InvokePCMSetPositionCallback_Internal(clip, 4410);
+    EXPECT_EQ(std::vector<float>{-1.0f}, s_ClipReaderFirstSamples);
+    EXPECT_EQ(0.5f, osk::ArrayElements<float>(data)[0]) << "the handler fills the engine's array";
+    EXPECT_EQ(std::vector<int32_t>{4410}, s_ClipPositions);
 }
 
 TEST_F(AudioScriptTest, StoredFieldsRoundTrip)
