@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
+#include "Modules/Audio/Public/AudioScriptBuffer.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -138,6 +140,8 @@ AudioManager::~AudioManager()
 {
     if (g_AudioManager == this)
         g_AudioManager = nullptr;
+    if (m_ScriptBufferCache != nullptr)
+        TEVRA_DELETE(m_ScriptBufferCache, kMemAudio);
 }
 
 void AudioManager::Reset()
@@ -308,6 +312,14 @@ bool AudioManager::InitializeFMOD(int outputType)
     s_DSPBufferSize.store(static_cast<int>(bufferLength), std::memory_order_relaxed);
     s_DSPClock.store(GetDSPClock(), std::memory_order_relaxed);
     CreateMasterDSP();
+    {
+        // The shared script-filter array, sized for the largest block the kit mixes.
+        int maxInputChannels = 0;
+        m_FMODSystem->getSoftwareFormat(nullptr, nullptr, nullptr, &maxInputChannels, nullptr, nullptr);
+        if (m_ScriptBufferCache == nullptr)
+            m_ScriptBufferCache = TEVRA_NEW(AudioScriptBuffer, kMemAudio)();
+        m_ScriptBufferCache->Rebuild(bufferLength, size_t(std::max(outputChannels, maxInputChannels)));
+    }
     const char* groupError = "FMOD failed to setup channel groups ... ";
     if (!STARTUP_CHECK(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume), groupError) ||
         !STARTUP_CHECK(m_FMODSystem->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVolume), groupError) ||
@@ -474,6 +486,7 @@ void AudioManager::CloseFMOD()
         return;
     if (m_IsRecording)
         StopRecording();
+    AudioCustomFilter::ReleaseAllForKitClose();
     AudioSampleProviderChannel::StopAll();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
     // instances go with the kit's end reports.
@@ -494,6 +507,9 @@ void AudioManager::ResetOutput()
     if (!InitializeFMOD(m_LastOutputType))
         return;
     AwakeFromLoad(kAwakeFromLoadDefault);
+    for (AudioListNode* node = m_Listeners.First(); node != nullptr; node = m_Listeners.Next(node))
+        static_cast<AudioUpdatable*>(node->owner)->ReapplyAfterReset();
+    AudioCustomFilter::RecreateAllAfterKitStart();
     m_ConfigurationChanged = true;
     DispatchConfigurationChanged();
 }

@@ -30,6 +30,7 @@ class Channel;
 } // namespace FMOD
 class SoundManager;
 class AudioSourceEntry;
+struct AudioScriptBuffer;
 
 // The values in force in the kit.
 struct AudioConfiguration
@@ -82,6 +83,8 @@ public:
     virtual double GetRequestedStart() const { return 0.0; }
     virtual void SetScheduledStart(uint64_t) {}
     virtual void ApplyPauseState(bool applicationPaused, bool worldPaused) { (void)applicationPaused, (void)worldPaused; }
+    // Listeners: their kit state again after the kit restarted (filters, attributes).
+    virtual void ReapplyAfterReset() {}
 };
 
 class AudioManager : public GlobalGameManager
@@ -129,6 +132,8 @@ public:
     bool IsResetRequested() const { return m_ResetRequested; }
     int GetConfigurationCallbackDepth() const { return m_ConfigurationCallbackDepth; }
     const uint8_t* GetCurrentDeviceGUID() const { return m_CurrentDeviceGUID; }
+    // The script array the script filters share; null before the kit first started.
+    AudioScriptBuffer* GetScriptBuffer() const { return m_ScriptBufferCache; }
     void MainThreadCleanup();
 
     void Update();
@@ -236,6 +241,7 @@ private:
     bool m_DeviceChangeDeferred = false;
     uint8_t m_DeferredDeviceGUID[16]{};
     int m_RecorderOutputType = -1;
+    AudioScriptBuffer* m_ScriptBufferCache = nullptr;
     int m_OutputBeforeRecording = 0;
     core::string m_LastErrorString;
     int m_LastFMODErrorResult;

@@ -1,6 +1,7 @@
 // The audio module joins the engine at the static start-up walk: it registers its script calls
 // and its phases; the initialisation phase creates its interface and player-loop entries.
 #include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
@@ -166,21 +167,24 @@ bool AudioModule::IsSupportedAudioFile(const char*)
     return false;
 }
 
-FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter*)
+FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter* filter)
 {
-    return nullptr;
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
 }
 
-AudioCustomFilter* AudioModule::CreateCustomFilter(ScriptBehaviour*)
+AudioCustomFilter* AudioModule::CreateCustomFilter(ScriptBehaviour* behaviour)
 {
-    return nullptr;
+    return AudioCustomFilter::Create(behaviour);
 }
 
-void AudioModule::DestroyCustomFilter(AudioCustomFilter*) {}
-
-FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter*)
+void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
 {
-    return nullptr;
+    AudioCustomFilter::Destroy(filter);
+}
+
+FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
