@@ -577,6 +577,8 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
         const FMOD_RESULT result = description->create(&unit->m_State);
         if (result != FMOD_OK)
         {
+            // A unit that never came to be is not released by its own callback.
+            unit->m_Description.release = nullptr;
             unit->release();
             return result;
         }

@@ -263,6 +263,21 @@ typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuf
                                              unsigned int length, int inchannels, int outchannels);
 typedef FMOD_RESULT (*FMOD_DSP_CREATECALLBACK)(FMOD_DSP_STATE* state);
 typedef FMOD_RESULT (*FMOD_DSP_RELEASECALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_SETPOSITIONCALLBACK)(FMOD_DSP_STATE* state, unsigned int position);
+typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
+typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
+
+// A parameter of a unit: its range, default, name and label.
+struct FMOD_DSP_PARAMETERDESC
+{
+    float min;
+    float max;
+    float defaultval;
+    char name[16];
+    char label[16];
+    const char* description;
+};
 
 struct FMOD_DSP_DESCRIPTION
 {
@@ -273,6 +288,13 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_RELEASECALLBACK release;
     FMOD_DSP_READCALLBACK read;
     void* userdata;
+    // Optional: the unit's parameters go to these instead of the kit's own store.
+    FMOD_DSP_RESETCALLBACK reset;
+    FMOD_DSP_SETPOSITIONCALLBACK setposition;
+    int numparameters;
+    FMOD_DSP_PARAMETERDESC* paramdesc;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
 // The 216-byte creation record of createSound (its size in the first word).
@@ -419,6 +441,7 @@ public:
     FMOD_RESULT getActive(bool* active);
     FMOD_RESULT setBypass(bool bypass);
     FMOD_RESULT getBypass(bool* bypass);
+    FMOD_RESULT reset();
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
     FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioScriptBuffer.h"
@@ -142,6 +143,8 @@ AudioManager::~AudioManager()
         g_AudioManager = nullptr;
     if (m_ScriptBufferCache != nullptr)
         TEVRA_DELETE(m_ScriptBufferCache, kMemAudio);
+    for (AudioEffectInternal* effect : m_EffectDefinitions)
+        TEVRA_DELETE(effect, kMemAudio);
 }
 
 void AudioManager::Reset()

@@ -31,6 +31,7 @@ class Channel;
 class SoundManager;
 class AudioSourceEntry;
 struct AudioScriptBuffer;
+class AudioEffectInternal;
 
 // The values in force in the kit.
 struct AudioConfiguration
@@ -132,6 +133,15 @@ public:
     bool IsResetRequested() const { return m_ResetRequested; }
     int GetConfigurationCallbackDepth() const { return m_ConfigurationCallbackDepth; }
     const uint8_t* GetCurrentDeviceGUID() const { return m_CurrentDeviceGUID; }
+    // The known audio effects, refreshed from the native plug-ins' definition lists (null and 0
+    // without a running kit).
+    AudioEffectInternal** GetEffectDefinitions(int& count);
+    // Appends every known effect whose definition flags share a bit with the mask.
+    void CollectEffects(dynamic_array<AudioEffectInternal*>& effects, uint64_t flagMask) const;
+    // The spatializer (flag 0x2) / ambisonic decoder named in the settings, matched exactly.
+    AudioEffectInternal* FindSpatializerDefinition(uint64_t flagMask = 0x2);
+    AudioEffectInternal* FindAmbisonicDecoderDefinition(uint64_t flagMask);
+
     // The script array the script filters share; null before the kit first started.
     AudioScriptBuffer* GetScriptBuffer() const { return m_ScriptBufferCache; }
     void MainThreadCleanup();
@@ -242,6 +252,7 @@ private:
     uint8_t m_DeferredDeviceGUID[16]{};
     int m_RecorderOutputType = -1;
     AudioScriptBuffer* m_ScriptBufferCache = nullptr;
+    dynamic_array<AudioEffectInternal*> m_EffectDefinitions{kMemAudio};
     int m_OutputBeforeRecording = 0;
     core::string m_LastErrorString;
     int m_LastFMODErrorResult;
