@@ -221,6 +221,35 @@ void AudioSource::RemoveFromManager()
     AudioObjectList::Unlink(m_Node);
 }
 
+void AudioSource::ReleaseKitObjectsForReset()
+{
+    m_PlayAfterReset = IsPlaying();
+    m_PositionAfterReset = 0;
+    if (!m_Channel.IsNull() && m_Channel->GetFMODChannel() != nullptr)
+        m_Channel->GetFMODChannel()->getPosition(&m_PositionAfterReset, FMOD_TIMEUNIT_PCM);
+    const bool pendingPlayOnAwake = m_PendingPlayOnAwake;
+    Stop(true);
+    m_PendingPlayOnAwake = pendingPlayOnAwake;
+    ReleaseGroups();
+}
+
+void AudioSource::ResumeAfterReset()
+{
+    if (!m_PlayAfterReset)
+        return;
+    m_PlayAfterReset = false;
+    if (m_PendingPlayOnAwake)
+    {
+        // Still waiting for a listener: the next update starts it.
+        if (AudioManager* audio = GetAudioManagerPtr())
+            audio->AddSource(m_Node);
+        return;
+    }
+    Play(0.0);
+    if (!m_Channel.IsNull() && m_PositionAfterReset != 0)
+        m_Channel->SetPositionPCM(m_PositionAfterReset);
+}
+
 void AudioSource::EnsureGroups()
 {
     AudioManager* audio = GetAudioManagerPtr();

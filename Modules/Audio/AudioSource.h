@@ -123,7 +123,11 @@ private:
         {
             source->ApplyPauseState(applicationPaused, worldPaused);
         }
+        void ReleaseKitObjects() override { source->ReleaseKitObjectsForReset(); }
+        void ResumeAfterReset() override { source->ResumeAfterReset(); }
     };
+    void ReleaseKitObjectsForReset();
+    void ResumeAfterReset();
 
     void ApplySettings();
     void EnsureGroups();
@@ -161,6 +165,8 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
+    bool m_PlayAfterReset = false;
+    unsigned int m_PositionAfterReset = 0;
     FMOD::ChannelGroup* m_DryGroup = nullptr;
     FMOD::ChannelGroup* m_WetGroup = nullptr;
     // The kit that made the groups: a kit that has shut down has freed them itself.

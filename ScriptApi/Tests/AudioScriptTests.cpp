@@ -273,6 +273,29 @@ TEST_F(AudioScriptTest, ClipCallbacksReachTheirHandlersAndDoNothingWithoutThem)
     EXPECT_EQ(std::vector<int32_t>{4410}, s_ClipPositions);
 }
 
+TEST_F(AudioScriptTest, AnOutputResetKeepsTheSourcesPlaying)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(2.0f)));
+    ::AudioSource& idle = MakeSource();
+    te::AudioSource::Play(script);
+    Advance(0.5);
+    ASSERT_TRUE(te::AudioSource::get_isPlaying(script));
+    {
+        LogCapture capture;
+        m_Sounds->Audio().ResetOutput();
+        EXPECT_FALSE(capture.Contains("disposed")) << capture.Text();
+        EXPECT_FALSE(capture.Contains("Error executing")) << capture.Text();
+    }
+    Advance(0.1);
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+    EXPECT_FALSE(idle.IsPlaying()) << "a source that did not play stays quiet";
+    // It plays on from where it was, so it ends with the rest of its clip.
+    Advance(1.6);
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
+}
+
 TEST_F(AudioScriptTest, StoredFieldsRoundTrip)
 {
     ::AudioSource& source = MakeSource();

@@ -137,7 +137,9 @@ void SetAudioEffectListenerMatrix(const float* matrix16)
 AudioEffectDescription::AudioEffectDescription(const AudioEffectDefinition& definition)
     : ThreadSharedObject(kMemAudio), m_Definition(definition)
 {
-    std::strncpy(m_DSPDescription.name, definition.name, sizeof(m_DSPDescription.name) - 1);
+    static_assert(sizeof(m_DSPDescription.name) == sizeof(definition.name), "both names are 32 characters");
+    std::memcpy(m_DSPDescription.name, definition.name, sizeof(m_DSPDescription.name) - 1);
+    m_DSPDescription.name[sizeof(m_DSPDescription.name) - 1] = '\0';
     const uint32_t count = definition.paramDefs != nullptr ? definition.numParameters : 0;
     m_Definition.numParameters = count;
     if (count > 0)

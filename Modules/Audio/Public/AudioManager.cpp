@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
@@ -490,7 +491,16 @@ void AudioManager::CloseFMOD()
     if (m_IsRecording)
         StopRecording();
     AudioCustomFilter::ReleaseAllForKitClose();
+    AudioObjectList* sourceLists[] = {&m_Sources, &m_PendingSources};
+    for (AudioObjectList* list : sourceLists)
+        for (AudioListNode* node = list->First(); node != nullptr;)
+        {
+            AudioListNode* next = list->Next(node);
+            static_cast<AudioUpdatable*>(node->owner)->ReleaseKitObjects();
+            node = next;
+        }
     AudioSampleProviderChannel::StopAll();
+    AudioClip::UnloadAllForKitClose();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
     // instances go with the kit's end reports.
     if (m_SoundManager != nullptr)
@@ -504,6 +514,12 @@ void AudioManager::ResetOutput()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The sources that play now play on afterwards; closing unlinks them.
+    dynamic_array<AudioUpdatable*> resumed(kMemAudio);
+    AudioObjectList* sourceLists[] = {&m_Sources, &m_PendingSources};
+    for (AudioObjectList* list : sourceLists)
+        for (AudioListNode* node = list->First(); node != nullptr; node = list->Next(node))
+            resumed.push_back(static_cast<AudioUpdatable*>(node->owner));
     CloseFMOD();
     m_FMODSystem->release();
     m_FMODSystem = nullptr;
@@ -512,6 +528,9 @@ void AudioManager::ResetOutput()
     AwakeFromLoad(kAwakeFromLoadDefault);
     for (AudioListNode* node = m_Listeners.First(); node != nullptr; node = m_Listeners.Next(node))
         static_cast<AudioUpdatable*>(node->owner)->ReapplyAfterReset();
+    AudioClip::ReloadAllAfterKitStart();
+    for (AudioUpdatable* source : resumed)
+        source->ResumeAfterReset();
     AudioCustomFilter::RecreateAllAfterKitStart();
     m_ConfigurationChanged = true;
     DispatchConfigurationChanged();

@@ -86,6 +86,10 @@ public:
     virtual void ApplyPauseState(bool applicationPaused, bool worldPaused) { (void)applicationPaused, (void)worldPaused; }
     // Listeners: their kit state again after the kit restarted (filters, attributes).
     virtual void ReapplyAfterReset() {}
+    // Sources: let go of every kit object before the kit closes (remembering whether and where
+    // they played), and play on from there once it runs again.
+    virtual void ReleaseKitObjects() {}
+    virtual void ResumeAfterReset() {}
 };
 
 class AudioManager : public GlobalGameManager
