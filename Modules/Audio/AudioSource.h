@@ -133,6 +133,10 @@ private:
     void EnsureGroups();
     void RouteGroups();
     void ReleaseGroups();
+    // Puts the units of the game object's script filters, in component order, in the wet group.
+    void RebuildFilterChain();
+    // Lets the script filters of the game object go of their units (the source is disabled).
+    void ReleaseFilters();
     void ApplyPauseState(bool applicationPaused, bool worldPaused);
     void DoUpdate(float timeStep);
     void IdleCheck();
@@ -171,6 +175,7 @@ private:
     FMOD::ChannelGroup* m_WetGroup = nullptr;
     // The kit that made the groups: a kit that has shut down has freed them itself.
     FMOD::System* m_GroupsKit = nullptr;
+    bool m_FilterChainDirty = true;
     bool m_Paused = true;
     bool m_PendingPlayOnAwake = false;
     bool m_HasScheduledStart = false;

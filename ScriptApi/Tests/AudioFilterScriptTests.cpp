@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 #include "DataBuilder/Tests/SampleBankClipsForTests.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
@@ -75,8 +77,8 @@ protected:
         AddComponent(ear, "AudioListener");
         return negator;
     }
-    // The first output sample of a constant tone through the FX group.
-    float MixToneFirstSample()
+    // The first output sample of a constant tone through the FX group (or the given group).
+    float MixToneFirstSample(FMOD::ChannelGroup* group = nullptr)
     {
         AudioManager& audio = StartSounds().Audio();
         std::vector<int16_t> pcm(256, 8192);
@@ -90,7 +92,8 @@ protected:
         EXPECT_EQ(FMOD_OK, audio.GetFMODSystem()->createSound(reinterpret_cast<const char*>(pcm.data()),
                                                               FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &sound));
         FMOD::Channel* channel = nullptr;
-        audio.GetFMODSystem()->playSound(sound, audio.GetChannelGroup_FX_IgnoreVolume(), false, &channel);
+        audio.GetFMODSystem()->playSound(sound, group != nullptr ? group : audio.GetChannelGroup_FX_IgnoreVolume(),
+                                         false, &channel);
         float out[2 * 16] = {};
         audio.GetFMODSystem()->mixManual(out, 16);
         channel->stop();
@@ -124,6 +127,28 @@ TEST_F(AudioFilterScriptTest, AListenersFilterNegatesTheMixAndStopsWhenDisabled)
     EXPECT_TRUE(bypass);
     negator.SetEnabled(true);
     EXPECT_FLOAT_EQ(-plain, MixToneFirstSample()) << "placed again after the reset";
+}
+
+TEST_F(AudioFilterScriptTest, ASourcesFiltersRunInItsWetGroup)
+{
+    const float plain = MixToneFirstSample();
+    ::GameObject& speaker = *MakeGameObject("Speaker");
+    ::ScriptBehaviour& negator =
+        AddScript(speaker, audiofilterscripttests::kFilterNamespace, "Negator", TevraEngine::kAudioModuleImageName);
+    ::AudioSource& source = *static_cast<::AudioSource*>(AddComponent(speaker, "AudioSource"));
+    source.SetClip(PPtr<::AudioClip>(StartSounds().MakeClip(1.0f)));
+    source.Play(0.0);
+    FMOD::DSP* dsp = static_cast<FMOD::DSP*>(negator.GetAudioFilterDSP());
+    ASSERT_NE(nullptr, dsp);
+    ASSERT_NE(nullptr, dsp->m_OwnerGroup);
+    char name[32] = {};
+    dsp->m_OwnerGroup->getName(name, sizeof(name));
+    EXPECT_STREQ("ASrcWetGroup", name);
+    EXPECT_FLOAT_EQ(-plain, MixToneFirstSample(dsp->m_OwnerGroup)) << "what the source's group mixes is negated";
+    EXPECT_FLOAT_EQ(plain, MixToneFirstSample()) << "the rest of the mix is not";
+
+    source.SetEnabled(false);
+    EXPECT_EQ(nullptr, dsp->m_OwnerGroup) << "a disabled source lets go of the chain";
 }
 
 TEST_F(AudioFilterScriptTest, DestroyingTheBehaviourWaitsForAReadInProgress)
