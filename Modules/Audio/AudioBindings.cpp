@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -62,6 +63,22 @@ ScriptingBool AudioSource_CUSTOM_get_isPlaying(osk::Object* self)
     return Self(self).IsPlaying() ? 1 : 0;
 }
 
+void AudioSampleProvider_CUSTOM_InternalRemove(uint32_t providerId)
+{
+    AudioSampleProvider::Release(providerId);
+}
+
+void AudioSampleProvider_CUSTOM_InternalSetScriptingPtr(uint32_t providerId, osk::Object* provider)
+{
+    // The reference held while the script object changes keeps the provider alive even when
+    // another thread releases its registry entry meanwhile.
+    AudioSampleProvider* native = nullptr;
+    if (!AudioSampleProvider::Acquire(providerId, native))
+        return;
+    native->SetScriptObject(provider);
+    native->Release();
+}
+
 void RegisterAudioBindings()
 {
     const InternalCallEntry bindings[] = {
@@ -71,6 +88,10 @@ void RegisterAudioBindings()
         MakeInternalCallEntry("TevraEngine.AudioSource::set_volume", &AudioSource_CUSTOM_set_volume),
         MakeInternalCallEntry("TevraEngine.AudioSource::set_clip", &AudioSource_CUSTOM_set_clip),
         MakeInternalCallEntry("TevraEngine.AudioSource::get_isPlaying", &AudioSource_CUSTOM_get_isPlaying),
+        MakeInternalCallEntry("TevraEngine.Experimental.Audio.AudioSampleProvider::InternalRemove",
+                              &AudioSampleProvider_CUSTOM_InternalRemove),
+        MakeInternalCallEntry("TevraEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr",
+                              &AudioSampleProvider_CUSTOM_InternalSetScriptingPtr),
     };
     for (const InternalCallEntry& binding : bindings)
         Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);

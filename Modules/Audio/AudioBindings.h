@@ -1,6 +1,8 @@
 #pragma once
-// Internal-call bodies of TevraEngine.AudioListener (the global volume) and TevraEngine.AudioSource: play (with the deprecated sample delay),
-// stop, volume, clip and the play state; and their registration with the scripting host.
+// Internal-call bodies of TevraEngine.AudioListener (the global volume), TevraEngine.AudioSource
+// (play with the deprecated sample delay, stop, volume, clip and the play state) and
+// TevraEngine.Experimental.Audio.AudioSampleProvider (its script object and its removal); and
+// their registration with the scripting host.
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
 
@@ -15,5 +17,7 @@ void AudioSource_CUSTOM_Stop(osk::Object* self, ScriptingBool stopOneShots);
 void AudioSource_CUSTOM_set_volume(osk::Object* self, float value);
 void AudioSource_CUSTOM_set_clip(osk::Object* self, osk::Object* clip);
 ScriptingBool AudioSource_CUSTOM_get_isPlaying(osk::Object* self);
+void AudioSampleProvider_CUSTOM_InternalRemove(uint32_t providerId);
+void AudioSampleProvider_CUSTOM_InternalSetScriptingPtr(uint32_t providerId, osk::Object* provider);
 
 void RegisterAudioBindings();

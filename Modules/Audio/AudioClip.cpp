@@ -86,6 +86,32 @@ void AudioClip::ReloadSound()
     CreateSound();
 }
 
+void AudioClip::UnloadAllForKitClose()
+{
+    dynamic_array<Object*> clips(kMemAudio);
+    Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, false);
+    for (Object* object : clips)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(object);
+        clip->m_ReloadAfterKitStart = clip->m_Sound.IsValid();
+        clip->m_Sound.Release();
+    }
+}
+
+void AudioClip::ReloadAllAfterKitStart()
+{
+    dynamic_array<Object*> clips(kMemAudio);
+    Object::FindObjectsOfType(TypeOf<AudioClip>(), clips, false);
+    for (Object* object : clips)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(object);
+        if (!clip->m_ReloadAfterKitStart)
+            continue;
+        clip->m_ReloadAfterKitStart = false;
+        clip->CreateSound();
+    }
+}
+
 bool AudioClip::LoadAudioData()
 {
     if (!AudioClipAudioAvailable())

@@ -32,6 +32,10 @@ class AudioClip : public SampleClip
     // A channel of the clip's sound (created first when there is none); empty without audio.
     SoundChannel CreateChannel(bool paused);
     void ReloadSound();
+    // Around a restart of the kit: every clip lets go of its sound while the sound manager
+    // still exists, and loads it again afterwards.
+    static void UnloadAllForKitClose();
+    static void ReloadAllAfterKitStart();
 
     // The kit's sound type of a URL's extension (0: unknown).
     static int GetTypeFromURL(const char* url);
@@ -61,4 +65,5 @@ private:
     bool m_LoadInBackground;
     bool m_Legacy3D;
     int32_t m_CompressionFormat;
+    bool m_ReloadAfterKitStart = false;
 };

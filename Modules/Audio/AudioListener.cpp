@@ -1,10 +1,12 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSourceCache.h"
+#include "Platform/AudioKit/fmod.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
@@ -45,7 +47,28 @@ void AudioListener::AddToManager()
         m_Position = transform->GetPosition();
     AudioObjectList::Unlink(m_Node);
     audio->AddListener(m_Node);
+    AttachFilters();
     DoUpdate();
+}
+
+void AudioListener::AttachFilters()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    GameObject* gameObject = GetGameObjectPtr();
+    if (audio == nullptr || gameObject == nullptr || audio->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    // The script filters of the listener's game object run on the whole mix.
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<ScriptBehaviour*>(component)->GetOrCreateAudioFilterDSP());
+        if (dsp == nullptr)
+            continue;
+        dsp->remove();
+        audio->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
+    }
 }
 
 void AudioListener::RemoveFromManager()

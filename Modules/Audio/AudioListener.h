@@ -17,6 +17,8 @@ class AudioListener : public AudioBehaviour
 
     void Reset() override;
     void AddToManager() override;
+    // Places the script filters of the game object in the manager's FX_IgnoreVol group.
+    void AttachFilters();
     void RemoveFromManager() override;
 
     // Position, velocity and orientation to the kit; the per-frame entry runs it for listeners
@@ -37,6 +39,11 @@ private:
         AudioListener* listener = nullptr;
         void AudioUpdate() override { listener->AudioUpdate(); }
         void AudioFixedUpdate() override { listener->AudioFixedUpdate(); }
+        void ReapplyAfterReset() override
+        {
+            listener->AttachFilters();
+            listener->DoUpdate();
+        }
     };
     // 1 when the game object or a transform ancestor's has a rigid body, else 2; 0 until known.
     int VelocityUpdateMode();

@@ -7,10 +7,13 @@
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/CurveTransfer.h"
@@ -120,6 +123,44 @@ void AudioSource::ReleaseGroups()
     }
     m_DryGroup = m_WetGroup = nullptr;
     m_GroupsKit = nullptr;
+    m_FilterChainDirty = true;
+}
+
+void AudioSource::RebuildFilterChain()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || !m_FilterChainDirty || gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<ScriptBehaviour*>(component)->GetOrCreateAudioFilterDSP());
+        if (dsp == nullptr)
+            continue;
+        AUDIO_SOURCE_CHECK(dsp->remove());
+        AUDIO_SOURCE_CHECK(m_WetGroup->addDSP(dsp, nullptr));
+    }
+    m_FilterChainDirty = false;
+}
+
+void AudioSource::ReleaseFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    IAudio* audio = GetIAudio();
+    for (int i = 0; audio != nullptr && i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        // Taken out of the wet group that is about to go; the filter keeps its unit.
+        if (FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<ScriptBehaviour*>(component)->GetAudioFilterDSP()))
+            AUDIO_SOURCE_CHECK(dsp->remove());
+    }
+    m_FilterChainDirty = true;
 }
 
 void AudioSource::Reset()
@@ -216,9 +257,39 @@ void AudioSource::AddToManager()
 void AudioSource::RemoveFromManager()
 {
     Stop(true);
+    ReleaseFilters();
     ReleaseGroups();
     m_Queued = false;
     AudioObjectList::Unlink(m_Node);
+}
+
+void AudioSource::ReleaseKitObjectsForReset()
+{
+    m_PlayAfterReset = IsPlaying();
+    m_PositionAfterReset = 0;
+    if (!m_Channel.IsNull() && m_Channel->GetFMODChannel() != nullptr)
+        m_Channel->GetFMODChannel()->getPosition(&m_PositionAfterReset, FMOD_TIMEUNIT_PCM);
+    const bool pendingPlayOnAwake = m_PendingPlayOnAwake;
+    Stop(true);
+    m_PendingPlayOnAwake = pendingPlayOnAwake;
+    ReleaseGroups();
+}
+
+void AudioSource::ResumeAfterReset()
+{
+    if (!m_PlayAfterReset)
+        return;
+    m_PlayAfterReset = false;
+    if (m_PendingPlayOnAwake)
+    {
+        // Still waiting for a listener: the next update starts it.
+        if (AudioManager* audio = GetAudioManagerPtr())
+            audio->AddSource(m_Node);
+        return;
+    }
+    Play(0.0);
+    if (!m_Channel.IsNull() && m_PositionAfterReset != 0)
+        m_Channel->SetPositionPCM(m_PositionAfterReset);
 }
 
 void AudioSource::EnsureGroups()
@@ -267,6 +338,7 @@ void AudioSource::RouteGroups()
 void AudioSource::ApplySettings()
 {
     RouteGroups();
+    RebuildFilterChain();
     m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0f, 5.0f);
     SetPitch(m_Pitch);
     m_Priority = std::clamp(m_Priority, 0, 256);

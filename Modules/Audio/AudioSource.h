@@ -123,12 +123,20 @@ private:
         {
             source->ApplyPauseState(applicationPaused, worldPaused);
         }
+        void ReleaseKitObjects() override { source->ReleaseKitObjectsForReset(); }
+        void ResumeAfterReset() override { source->ResumeAfterReset(); }
     };
+    void ReleaseKitObjectsForReset();
+    void ResumeAfterReset();
 
     void ApplySettings();
     void EnsureGroups();
     void RouteGroups();
     void ReleaseGroups();
+    // Puts the units of the game object's script filters, in component order, in the wet group.
+    void RebuildFilterChain();
+    // Lets the script filters of the game object go of their units (the source is disabled).
+    void ReleaseFilters();
     void ApplyPauseState(bool applicationPaused, bool worldPaused);
     void DoUpdate(float timeStep);
     void IdleCheck();
@@ -161,10 +169,13 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
+    bool m_PlayAfterReset = false;
+    unsigned int m_PositionAfterReset = 0;
     FMOD::ChannelGroup* m_DryGroup = nullptr;
     FMOD::ChannelGroup* m_WetGroup = nullptr;
     // The kit that made the groups: a kit that has shut down has freed them itself.
     FMOD::System* m_GroupsKit = nullptr;
+    bool m_FilterChainDirty = true;
     bool m_Paused = true;
     bool m_PendingPlayOnAwake = false;
     bool m_HasScheduledStart = false;

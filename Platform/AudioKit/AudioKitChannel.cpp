@@ -59,6 +59,7 @@ void Channel::End()
     m_InUse = false;
     m_Ended = false;
     m_Sound = nullptr;
+    m_SourceDSP = nullptr;
     m_Callback = nullptr;
     m_UserData = nullptr;
 }
@@ -194,6 +195,8 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
         --s_NotReadyPositions;
         return FMOD_ERR_NOTREADY;
     }
+    if (m_Sound == nullptr)
+        return FMOD_ERR_UNSUPPORTED; // a voice fed by a unit has no position to seek to
     const unsigned int frames = m_Sound->ToFrames(position, postype);
     if (frames >= m_Sound->m_LengthFrames && m_Sound->m_LengthFrames > 0)
         return FMOD_ERR_INVALID_PARAM;
@@ -205,7 +208,7 @@ FMOD_RESULT Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
 FMOD_RESULT Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
 {
     KIT_CHANNEL_VALID();
-    if (position == nullptr)
+    if (position == nullptr || (m_Sound == nullptr && postype != FMOD_TIMEUNIT_PCM))
         return FMOD_ERR_INVALID_PARAM;
     const double frames = std::floor(m_Position);
     switch (postype)

@@ -238,6 +238,10 @@ void DSP::Process(float* block, float* scratch, unsigned int frames, int channel
 FMOD_RESULT DSP::release()
 {
     AudioKitMixer& m = *m_System->m_Mixer;
+    // A voice reading from the unit ends with it.
+    for (Channel* channel : m.channels)
+        if (channel->m_InUse && channel->m_SourceDSP == this)
+            channel->End();
     disconnectAll(true, true);
     Detach();
     if (m_Description.release != nullptr)
@@ -380,8 +384,19 @@ FMOD_RESULT DSP::getBypass(bool* bypass)
     return FMOD_OK;
 }
 
+FMOD_RESULT DSP::reset()
+{
+    return m_Description.reset != nullptr ? m_Description.reset(&m_State) : FMOD_OK;
+}
+
 FMOD_RESULT DSP::setParameter(int index, float value)
 {
+    if (m_Description.setparameter != nullptr)
+    {
+        if (index < 0 || index >= m_Description.numparameters)
+            return FMOD_ERR_INVALID_PARAM;
+        return m_Description.setparameter(&m_State, index, value);
+    }
     if (index < 0 || index >= 16 || std::isnan(value))
         return FMOD_ERR_INVALID_PARAM;
     m_Parameters[index] = value;
@@ -390,6 +405,19 @@ FMOD_RESULT DSP::setParameter(int index, float value)
 
 FMOD_RESULT DSP::getParameter(int index, float* value, char* valuestr, int valuestrlen)
 {
+    if (m_Description.getparameter != nullptr)
+    {
+        if (index < 0 || index >= m_Description.numparameters)
+            return FMOD_ERR_INVALID_PARAM;
+        char text[32] = {};
+        const FMOD_RESULT result = m_Description.getparameter(&m_State, index, value, text);
+        if (valuestr != nullptr && valuestrlen > 0)
+        {
+            std::strncpy(valuestr, text, static_cast<size_t>(valuestrlen) - 1);
+            valuestr[valuestrlen - 1] = '\0';
+        }
+        return result;
+    }
     if (index < 0 || index >= 16)
         return FMOD_ERR_INVALID_PARAM;
     if (value != nullptr)

@@ -261,15 +261,9 @@ void AudioKitMixer::AdvanceVirtual(Channel& channel, unsigned int frames, uint64
     }
 }
 
-void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t blockClock)
+void AudioKitMixer::VoiceGains(Channel& channel, int sourceChannels, float& volume, float& gainLeft,
+                               float& gainRight) const
 {
-    const GroupChain chain = ChainOf(channel.m_Group);
-    if (channel.m_Paused || chain.paused || channel.m_Sound == nullptr)
-        return;
-    const Sound& sound = *channel.m_Sound;
-    const Window window = DelayWindow(channel, channel.m_Delay, frames, blockClock);
-    const int outChannels = OutputChannels();
-
     // Gains for the left and right output from the 2D pan and, for 3D voices, the position
     // relative to the listener, blended by the 3D pan level.
     float left2D = 0.0f, right2D = 0.0f;
@@ -296,14 +290,33 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
         left = (1.0f - level) * left2D + level * left3D * attenuation;
         right = (1.0f - level) * right2D + level * right3D * attenuation;
     }
-    const float volume = channel.m_Mute ? 0.0f : channel.m_Volume;
-    float gainLeft = volume * left, gainRight = volume * right;
+    volume = channel.m_Mute ? 0.0f : channel.m_Volume;
+    gainLeft = volume * left;
+    gainRight = volume * right;
     // A stereo sound is balanced rather than placed: full gain on both sides at the centre.
-    if (sound.m_Channels >= 2)
+    if (sourceChannels >= 2)
     {
         gainLeft = volume * std::min(1.0f, kSqrt2 * left);
         gainRight = volume * std::min(1.0f, kSqrt2 * right);
     }
+}
+
+void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t blockClock)
+{
+    if (channel.m_SourceDSP != nullptr)
+    {
+        MixSourceUnit(channel, frames, blockClock);
+        return;
+    }
+    const GroupChain chain = ChainOf(channel.m_Group);
+    if (channel.m_Paused || chain.paused || channel.m_Sound == nullptr)
+        return;
+    const Sound& sound = *channel.m_Sound;
+    const Window window = DelayWindow(channel, channel.m_Delay, frames, blockClock);
+    const int outChannels = OutputChannels();
+
+    float volume = 0.0f, gainLeft = 0.0f, gainRight = 0.0f;
+    VoiceGains(channel, sound.m_Channels, volume, gainLeft, gainRight);
 
     const bool processed = channel.m_UnitCount > 0;
     float* target = processed ? channelBuffer.data() : channel.m_Group->m_Buffer;
@@ -401,6 +414,14 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
             break;
         }
     }
+    FinishVoice(channel, frames, blockClock, processed);
+}
+
+// Runs the voice's own units over what it mixed, adds it to its group, and applies the DSP-clock
+// end and pause.
+void AudioKitMixer::FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed)
+{
+    const int outChannels = OutputChannels();
     if (processed)
     {
         for (int u = 0; u < channel.m_UnitCount; ++u)
@@ -418,6 +439,60 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
         channel.m_Paused = true;
         channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_PAUSE] = 0;
     }
+}
+
+// A voice whose samples come from a unit's read callback (playDSP): the unit makes as many frames
+// as the voice's frequency needs for the block, which are stretched over the block linearly.
+void AudioKitMixer::MixSourceUnit(Channel& channel, unsigned int frames, uint64_t blockClock)
+{
+    const GroupChain chain = ChainOf(channel.m_Group);
+    DSP& unit = *channel.m_SourceDSP;
+    if (channel.m_Paused || chain.paused || !unit.m_Active || unit.m_Bypass || unit.m_Description.read == nullptr)
+        return;
+    const Window window = DelayWindow(channel, channel.m_Delay, frames, blockClock);
+    const int outChannels = OutputChannels();
+    const int unitChannels = unit.m_Description.channels > 0 ? unit.m_Description.channels : outChannels;
+    const double step = static_cast<double>(channel.m_Frequency) * chain.pitch / sampleRate;
+    const double wanted = channel.m_Position + static_cast<double>(window.count) * step;
+    const unsigned int sourceFrames = wanted > 0.0 ? static_cast<unsigned int>(wanted) : 0u;
+    channel.m_Position = wanted - static_cast<double>(sourceFrames);
+    const bool processed = channel.m_UnitCount > 0;
+    if (processed)
+        std::fill(channelBuffer.begin(), channelBuffer.begin() + static_cast<ptrdiff_t>(frames) * outChannels, 0.0f);
+    if (sourceFrames > 0 && window.count > 0)
+    {
+        const size_t sourceSamples = static_cast<size_t>(sourceFrames) * static_cast<size_t>(unitChannels);
+        sourceInput.assign(sourceSamples, 0.0f);
+        sourceOutput.assign(sourceSamples, 0.0f);
+        if (unit.m_Description.read(&unit.m_State, sourceInput.data(), sourceOutput.data(), sourceFrames,
+                                    unitChannels, unitChannels) == FMOD_OK)
+        {
+            float volume = 0.0f, gainLeft = 0.0f, gainRight = 0.0f;
+            VoiceGains(channel, unitChannels, volume, gainLeft, gainRight);
+            float* target = processed ? channelBuffer.data() : channel.m_Group->m_Buffer;
+            const double ratio = static_cast<double>(sourceFrames) / window.count;
+            for (unsigned int i = 0; i < window.count; ++i)
+            {
+                const double position = i * ratio;
+                const unsigned int index = static_cast<unsigned int>(position);
+                const unsigned int next = index + 1 < sourceFrames ? index + 1 : index;
+                const float frac = static_cast<float>(position - index);
+                const float* a = sourceOutput.data() + static_cast<size_t>(index) * unitChannels;
+                const float* b = sourceOutput.data() + static_cast<size_t>(next) * unitChannels;
+                const float sampleLeft = a[0] + (b[0] - a[0]) * frac;
+                const float sampleRight = unitChannels >= 2 ? a[1] + (b[1] - a[1]) * frac : sampleLeft;
+                float* frame = target + static_cast<size_t>(window.first + i) * static_cast<size_t>(outChannels);
+                if (outChannels == 1)
+                    frame[0] += volume * (unitChannels >= 2 ? 0.5f * (sampleLeft + sampleRight) : sampleLeft);
+                else
+                {
+                    frame[0] += sampleLeft * gainLeft;
+                    frame[1] += sampleRight * gainRight;
+                }
+            }
+        }
+    }
+    FinishVoice(channel, frames, blockClock, processed);
 }
 
 void AudioKitMixer::ReportEndedChannels()
@@ -478,7 +553,8 @@ void AudioKitMixer::StopThread()
 
 void AudioKitMixer::CatchUp()
 {
-    if (!initialized || activeOutput == FMOD_OUTPUTTYPE_MANUAL)
+    // The manual output and plug-in outputs mix only when their owner asks.
+    if (!initialized || activeOutput == FMOD_OUTPUTTYPE_MANUAL || activeOutput >= FMOD_OUTPUTTYPE_MAX)
         return;
     const double elapsed = ReadClock() - clockOrigin;
     if (!(elapsed > 0.0))

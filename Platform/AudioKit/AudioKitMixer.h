@@ -70,6 +70,7 @@ public:
     std::vector<Reverb*> reverbs;
     std::vector<const FMOD_CODEC_DESCRIPTION*> codecs;
     std::vector<const void*> outputs;
+    FMOD_OUTPUT_STATE pluginState{}; // the state of the plug-in output in use
     uint64_t startCounter = 0;
 
     double (*clockSource)(void*) = nullptr;
@@ -96,10 +97,15 @@ public:
     std::vector<float> channelBuffer;
     std::vector<float> unitScratch;
     std::vector<Channel*> ranked;
+    std::vector<float> sourceInput;
+    std::vector<float> sourceOutput;
 
 private:
     void MixBlock(float* out, unsigned int frames);
     void MixChannel(Channel& channel, unsigned int frames, uint64_t blockClock);
+    void MixSourceUnit(Channel& channel, unsigned int frames, uint64_t blockClock);
+    void VoiceGains(Channel& channel, int sourceChannels, float& volume, float& gainLeft, float& gainRight) const;
+    void FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed);
     void AdvanceVirtual(Channel& channel, unsigned int frames, uint64_t blockClock);
     void MixGroup(ChannelGroup& group, unsigned int frames);
     void RankVoices();

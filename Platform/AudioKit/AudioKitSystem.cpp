@@ -10,6 +10,7 @@ namespace
 std::string s_AutomaticWavPath;
 unsigned int s_FailingOutputs = 0;
 int s_DriverCount = -1;
+bool s_FailingDriverSwitch = false;
 FMOD_MEMORY_ALLOCCALLBACK s_Alloc = nullptr;
 FMOD_MEMORY_REALLOCCALLBACK s_Realloc = nullptr;
 FMOD_MEMORY_FREECALLBACK s_Free = nullptr;
@@ -33,6 +34,11 @@ void FMOD_SetFailingOutputsForTests(unsigned int typeMask)
 void FMOD_SetDriverCountForTests(int count)
 {
     s_DriverCount = count;
+}
+
+void FMOD_SetFailingDriverSwitchForTests(bool failing)
+{
+    s_FailingDriverSwitch = failing;
 }
 
 FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOCCALLBACK useralloc,
@@ -208,7 +214,7 @@ FMOD_RESULT System::mixManual(float* buffer, unsigned int frames)
     AudioKitMixer& m = *m_Mixer;
     if (!m.initialized)
         return FMOD_ERR_UNINITIALIZED;
-    if (m.activeOutput != FMOD_OUTPUTTYPE_MANUAL)
+    if (m.activeOutput != FMOD_OUTPUTTYPE_MANUAL && m.activeOutput < FMOD_OUTPUTTYPE_MAX)
         return FMOD_ERR_UNSUPPORTED;
     m.Mix(buffer, frames);
     return FMOD_OK;
@@ -282,10 +288,11 @@ FMOD_RESULT System::setDriver(int driver)
 {
     int count = 0;
     getNumDrivers(&count);
-    if (m_Mixer->initialized)
-        return FMOD_ERR_INITIALIZED;
+    // Every driver is the same software mixer: a running kit switches by taking the index.
     if (driver < -1 || driver >= count)
         return FMOD_ERR_INVALID_PARAM;
+    if (m_Mixer->initialized && s_FailingDriverSwitch)
+        return FMOD_ERR_OUTPUT_INIT;
     m_Mixer->driver = driver < 0 ? 0 : driver;
     return FMOD_OK;
 }
@@ -468,6 +475,48 @@ FMOD_RESULT System::registerOutput(const void* description, unsigned int* handle
     return FMOD_OK;
 }
 
+FMOD_RESULT System::switchToPluginOutput(unsigned int handle, FMOD_OUTPUTTYPE* previous)
+{
+    AudioKitMixer& m = *m_Mixer;
+    if (!m.initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (handle < FMOD_OUTPUTTYPE_MAX || handle - FMOD_OUTPUTTYPE_MAX >= m.outputs.size())
+        return FMOD_ERR_INVALID_PARAM;
+    const FMOD_OUTPUT_DESCRIPTION* plugin =
+        static_cast<const FMOD_OUTPUT_DESCRIPTION*>(m.outputs[handle - FMOD_OUTPUTTYPE_MAX]);
+    if (plugin->init != nullptr)
+    {
+        m.pluginState = FMOD_OUTPUT_STATE{};
+        int rate = m.sampleRate;
+        FMOD_SOUND_FORMAT format = m.format;
+        const FMOD_RESULT result = plugin->init(&m.pluginState, 0, FMOD_INIT_NORMAL, &rate, m.OutputChannels(), &format,
+                                                static_cast<int>(m.bufferLength), m.numBuffers, nullptr);
+        if (result != FMOD_OK)
+            return result;
+    }
+    if (previous != nullptr)
+        *previous = m.activeOutput;
+    // What the device had due is mixed first; from now on the plug-in's owner asks for frames.
+    m.CatchUp();
+    m.StopThread();
+    m.activeOutput = static_cast<FMOD_OUTPUTTYPE>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::switchToOutput(FMOD_OUTPUTTYPE output)
+{
+    AudioKitMixer& m = *m_Mixer;
+    if (!m.initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (output < FMOD_OUTPUTTYPE_NOSOUND || output >= FMOD_OUTPUTTYPE_MAX || output == FMOD_OUTPUTTYPE_WAVWRITER)
+        return FMOD_ERR_INVALID_PARAM;
+    m.activeOutput = output;
+    m.clockOrigin = m.ReadClock() - static_cast<double>(m.mixedFrames.load(std::memory_order_relaxed)) / m.sampleRate;
+    if (output != FMOD_OUTPUTTYPE_MANUAL)
+        m.StartThread();
+    return FMOD_OK;
+}
+
 FMOD_RESULT System::registerCodec(const FMOD_CODEC_DESCRIPTION* description, unsigned int* handle, unsigned int)
 {
     if (description == nullptr || description->open == nullptr || description->read == nullptr)
@@ -528,6 +577,8 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
         const FMOD_RESULT result = description->create(&unit->m_State);
         if (result != FMOD_OK)
         {
+            // A unit that never came to be is not released by its own callback.
+            unit->m_Description.release = nullptr;
             unit->release();
             return result;
         }
@@ -602,9 +653,36 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
     return FMOD_OK;
 }
 
-FMOD_RESULT System::playDSP(DSP*, bool, Channel**)
+FMOD_RESULT System::playDSP(DSP* dsp, bool paused, Channel** channel)
 {
-    return FMOD_ERR_UNSUPPORTED;
+    AudioKitMixer& m = *m_Mixer;
+    if (channel != nullptr)
+        *channel = nullptr;
+    if (!m.initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    if (dsp == nullptr || channel == nullptr || dsp->m_System != this || dsp->m_Description.read == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Channel* free = nullptr;
+    for (Channel* candidate : m.channels)
+        if (!candidate->m_InUse)
+        {
+            free = candidate;
+            break;
+        }
+    if (free == nullptr)
+        return FMOD_ERR_CHANNEL_ALLOC;
+    Channel& c = *free;
+    c = Channel();
+    c.m_System = this;
+    c.m_InUse = true;
+    c.m_SourceDSP = dsp;
+    c.m_Group = m.master;
+    c.m_Mode = FMOD_2D;
+    c.m_Frequency = static_cast<float>(m.sampleRate);
+    c.m_Paused = paused;
+    c.m_StartOrder = ++m.startCounter;
+    *channel = free;
+    return FMOD_OK;
 }
 
 FMOD_RESULT System::getDSPClock(unsigned int* hi, unsigned int* lo)

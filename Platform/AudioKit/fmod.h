@@ -263,6 +263,21 @@ typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuf
                                              unsigned int length, int inchannels, int outchannels);
 typedef FMOD_RESULT (*FMOD_DSP_CREATECALLBACK)(FMOD_DSP_STATE* state);
 typedef FMOD_RESULT (*FMOD_DSP_RELEASECALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_SETPOSITIONCALLBACK)(FMOD_DSP_STATE* state, unsigned int position);
+typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
+typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
+
+// A parameter of a unit: its range, default, name and label.
+struct FMOD_DSP_PARAMETERDESC
+{
+    float min;
+    float max;
+    float defaultval;
+    char name[16];
+    char label[16];
+    const char* description;
+};
 
 struct FMOD_DSP_DESCRIPTION
 {
@@ -273,6 +288,13 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_RELEASECALLBACK release;
     FMOD_DSP_READCALLBACK read;
     void* userdata;
+    // Optional: the unit's parameters go to these instead of the kit's own store.
+    FMOD_DSP_RESETCALLBACK reset;
+    FMOD_DSP_SETPOSITIONCALLBACK setposition;
+    int numparameters;
+    FMOD_DSP_PARAMETERDESC* paramdesc;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
 // The 216-byte creation record of createSound (its size in the first word).
@@ -343,6 +365,26 @@ struct FMOD_CODEC_DESCRIPTION
                                FMOD_TIMEUNIT postype);
 };
 
+// An output plug-in (registerOutput): a named output with its drivers, told the mixing format
+// when the kit switches to it. The kit mixes for it on demand (mixManual), like the manual output.
+struct FMOD_OUTPUT_STATE
+{
+    void* plugindata;
+};
+struct FMOD_OUTPUT_DESCRIPTION
+{
+    const char* name;
+    unsigned int version;
+    int polling;
+    FMOD_RESULT (*getnumdrivers)(FMOD_OUTPUT_STATE* state, int* numdrivers);
+    FMOD_RESULT (*getdrivername)(FMOD_OUTPUT_STATE* state, int id, char* name, int namelen);
+    // Answers the sample format it takes; rate and channel count are the kit's.
+    FMOD_RESULT (*init)(FMOD_OUTPUT_STATE* state, int selecteddriver, FMOD_INITFLAGS flags, int* outputrate,
+                        int outputchannels, FMOD_SOUND_FORMAT* outputformat, int dspbufferlength, int dspnumbuffers,
+                        void* extradriverdata);
+    FMOD_RESULT (*close)(FMOD_OUTPUT_STATE* state);
+};
+
 // The process-wide kit calls.
 FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOCCALLBACK useralloc,
                                    FMOD_MEMORY_REALLOCCALLBACK userrealloc, FMOD_MEMORY_FREECALLBACK userfree,
@@ -376,6 +418,8 @@ void FMOD_SetChannelCallLogForTests(void (*log)(const char* call, void* userData
 void FMOD_SetNotReadyPositionsForTests(int count);
 // Test hook: the driver count every output reports (-1: the normal one driver).
 void FMOD_SetDriverCountForTests(int count);
+// Test hook: switching the driver of a running kit fails with 60 (the output device's start-up).
+void FMOD_SetFailingDriverSwitchForTests(bool failing);
 
 namespace FMOD
 {
@@ -397,6 +441,7 @@ public:
     FMOD_RESULT getActive(bool* active);
     FMOD_RESULT setBypass(bool bypass);
     FMOD_RESULT getBypass(bool* bypass);
+    FMOD_RESULT reset();
     FMOD_RESULT setParameter(int index, float value);
     FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
     FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight);
@@ -614,6 +659,7 @@ public:
     bool m_Ended = false; // reached its end in the mixer; reported by the next update
     bool m_Virtual = false;
     Sound* m_Sound = nullptr;
+    DSP* m_SourceDSP = nullptr; // the unit a playDSP voice reads its samples from
     ChannelGroup* m_Group = nullptr;
     FMOD_MODE m_Mode = 0;
     double m_Position = 0.0; // in frames of the sound
@@ -675,6 +721,10 @@ public:
                                         const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
     // The engine's own outputs (the output recorder) register here; the handle names them.
     FMOD_RESULT registerOutput(const void* description, unsigned int* handle);
+    // Engine extensions for the output recorder: switch a running kit to a registered output
+    // plug-in (its handle from registerOutput), keeping the voices, and back to a built-in output.
+    FMOD_RESULT switchToPluginOutput(unsigned int handle, FMOD_OUTPUTTYPE* previous);
+    FMOD_RESULT switchToOutput(FMOD_OUTPUTTYPE output);
     // A container reader tried on every sound opened from a file or memory, before raw PCM.
     FMOD_RESULT registerCodec(const FMOD_CODEC_DESCRIPTION* description, unsigned int* handle, unsigned int priority);
     FMOD_RESULT getVersion(unsigned int* version);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -284,6 +285,11 @@ void ScriptBehaviour::CleanupBeforeDestroy()
 {
     RemoveFromUpdateLists();
     StopAllCoroutines();
+    if (m_AudioFilter != nullptr)
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->DestroyCustomFilter(static_cast<AudioCustomFilter*>(m_AudioFilter));
+    }
     m_AudioFilter = nullptr;
     m_ScriptRef.Release(*this);
     Super::CleanupBeforeDestroy();
@@ -825,13 +831,33 @@ uint32_t ScriptBehaviour::GetSupportedMessages()
 
 void* ScriptBehaviour::GetOrCreateAudioFilterDSP()
 {
-    // The audio module creates script filters; none is part of this build.
-    return m_AudioFilter;
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr)
+    {
+        const GameObject* gameObject = GetGameObjectPtr();
+        if (Method(kScriptMessageOnAudioFilterRead) == nullptr || gameObject == nullptr || !gameObject->IsActive())
+            return nullptr;
+        m_AudioFilter = audio->CreateCustomFilter(this);
+        if (m_AudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateCustomFilterDSP(static_cast<AudioCustomFilter*>(m_AudioFilter));
 }
 
-void ScriptBehaviour::SetAudioFilterBypass(bool)
+void* ScriptBehaviour::GetAudioFilterDSP() const
 {
-    // Without an audio filter there is nothing to bypass.
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr || m_AudioFilter == nullptr)
+        return nullptr;
+    return audio->GetCustomFilterDSP(static_cast<AudioCustomFilter*>(m_AudioFilter));
+}
+
+void ScriptBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    if (FMOD::DSP* dsp = static_cast<FMOD::DSP*>(GetOrCreateAudioFilterDSP()))
+        GetIAudio()->SetDSPBypass(dsp, bypass);
 }
 
 // --- Class registration ---

@@ -94,9 +94,11 @@ class ScriptBehaviour : public Behaviour
     // Mask of the engine messages the script implements (mask messages only).
     uint32_t GetSupportedMessagesMask() const;
 
-    // The audio filter that runs OnAudioFilterRead; null while no audio module provides one.
+    // The kit unit of the audio filter that runs OnAudioFilterRead, the filter created when the
+    // class has that method and the game object is active; null without the audio module.
     void* GetOrCreateAudioFilterDSP();
-    void* GetAudioFilterDSP() const { return m_AudioFilter; }
+    // The unit of an existing filter only.
+    void* GetAudioFilterDSP() const;
     void SetAudioFilterBypass(bool bypass);
 
     // The delayed start: runs the start step (nothing once started) and reports 1.

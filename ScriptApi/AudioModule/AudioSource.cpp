@@ -1,5 +1,6 @@
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "ScriptApi/AudioModule/AudioModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 
@@ -15,6 +16,24 @@ InternalCall<InternalBool (*)(osk::Object*)> s_GetIsPlaying("TevraEngine.AudioSo
 InternalCall<void (*)(osk::Object*, float)> s_SetVolume("TevraEngine.AudioSource::set_volume(System.Single)");
 InternalCall<void (*)(osk::Object*, osk::Object*)> s_SetClip("TevraEngine.AudioSource::set_clip(TevraEngine.AudioClip)");
 } // namespace
+
+void AudioClip::InvokePCMReaderCallback_Internal(AudioClip* self, osk::Array* data)
+{
+    if (AudioClipPCMReaderCallback* handler = NullChecked(self)->m_PCMReaderCallback.Get())
+    {
+        void* args[] = {data};
+        osk::InvokeDelegate(handler, args, nullptr);
+    }
+}
+
+void AudioClip::InvokePCMSetPositionCallback_Internal(AudioClip* self, int32_t position)
+{
+    if (AudioClipPCMSetPositionCallback* handler = NullChecked(self)->m_PCMSetPositionCallback.Get())
+    {
+        void* args[] = {&position};
+        osk::InvokeDelegate(handler, args, nullptr);
+    }
+}
 
 void AudioListener::set_volume(float value)
 {
@@ -56,9 +75,25 @@ void AudioSource::set_clip(AudioSource* self, AudioClip* value)
     s_SetClip.Resolve()(self, value);
 }
 
+OSK_DEFINE_NAMED_CLASS(AudioClipPCMReaderCallback, "PCMReaderCallback", kAudioModuleImageName, "TevraEngine")
+{
+    d.NestedIn<AudioClip>().Sealed();
+}
+
+OSK_DEFINE_NAMED_CLASS(AudioClipPCMSetPositionCallback, "PCMSetPositionCallback", kAudioModuleImageName,
+                       "TevraEngine")
+{
+    d.NestedIn<AudioClip>().Sealed();
+}
+
 OSK_DEFINE_CLASS(AudioClip, kAudioModuleImageName, "TevraEngine")
 {
+    using osk::kPrivate;
     d.Sealed();
+    OSK_FIELD(m_PCMReaderCallback, kPrivate);
+    OSK_FIELD(m_PCMSetPositionCallback, kPrivate);
+    OSK_METHOD(InvokePCMReaderCallback_Internal, "data", osk::kReceiverFirst, kPrivate);
+    OSK_METHOD(InvokePCMSetPositionCallback_Internal, "position", osk::kReceiverFirst, kPrivate);
 }
 
 OSK_DEFINE_CLASS(AudioBehaviour, kAudioModuleImageName, "TevraEngine")

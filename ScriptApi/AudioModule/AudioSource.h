@@ -1,16 +1,36 @@
 #pragma once
 // TevraEngine.AudioClip, TevraEngine.AudioBehaviour, TevraEngine.AudioListener and
 // TevraEngine.AudioSource: the global listener volume, and playing a clip from a game object,
-// its volume and play state. None adds a field the engine reads.
+// its volume and play state; a clip's script handlers for reading samples and the read position,
+// which the engine calls. None adds a field the engine reads.
 #include <cstdint>
+#include "Platform/ScriptRuntime/LibraryClasses.h"
+#include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
 {
+// AudioClip/PCMReaderCallback(float[] data).
+struct AudioClipPCMReaderCallback : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+// AudioClip/PCMSetPositionCallback(int position).
+struct AudioClipPCMSetPositionCallback : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+
 struct AudioClip : Object
 {
     OSK_CLASS(Object);
+    osk::Ref<AudioClipPCMReaderCallback> m_PCMReaderCallback;           // or null
+    osk::Ref<AudioClipPCMSetPositionCallback> m_PCMSetPositionCallback; // or null
+
+    // Engine-called: the handler with the same array / position; nothing without one.
+    static void InvokePCMReaderCallback_Internal(AudioClip* self, osk::Array* data);
+    static void InvokePCMSetPositionCallback_Internal(AudioClip* self, int32_t position);
 };
 
 struct AudioBehaviour : Behaviour

@@ -18,7 +18,7 @@ InternalCall<void (*)(osk::Object*, osk::Object*)>
     s_CreateWithMaterial("TevraEngine.Material::CreateWithMaterial(TevraEngine.Material,TevraEngine.Material)");
 InternalCall<void (*)(osk::Object*)> s_CreateWithString("TevraEngine.Material::CreateWithString(TevraEngine.Material)");
 InternalCall<void (*)(osk::Object*, int32_t, void*)>
-    s_GetColor("TevraEngine.Material::GetColorImpl_Injected(System.Int32,TevraEngine.Color&)");
+    s_MaterialGetColor("TevraEngine.Material::GetColorImpl_Injected(System.Int32,TevraEngine.Color&)");
 InternalCall<void (*)(osk::Object*, int32_t, const void*)>
     s_SetColor("TevraEngine.Material::SetColorImpl_Injected(System.Int32,TevraEngine.Color&)");
 InternalCall<osk::Object* (*)(osk::Object*, int32_t)> s_GetTexture("TevraEngine.Material::GetTextureImpl(System.Int32)");
@@ -60,7 +60,7 @@ Color Material::GetColorById(Material* self, int32_t nameID)
 {
     Color color;
     std::memset(&color, 0, sizeof(color));
-    s_GetColor.Resolve()(self, nameID, &color);
+    s_MaterialGetColor.Resolve()(self, nameID, &color);
     return color;
 }
 

@@ -3,8 +3,13 @@
 // listener volume and the source's stored form.
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "DataBuilder/Tests/SampleBankClipsForTests.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioSource.h"
@@ -19,6 +24,38 @@
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+std::vector<float> s_ClipReaderFirstSamples;
+std::vector<int32_t> s_ClipPositions;
+osk::Method* s_ClipReaderHandler = nullptr;
+osk::Method* s_ClipPositionHandler = nullptr;
+} // namespace
+
+namespace audioscripttests
+{
+// Outside the anonymous namespace: no test names the class, which its declaration defines.
+struct ClipHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static void Read(osk::Array* data)
+    {
+        float* samples = osk::ArrayElements<float>(data);
+        s_ClipReaderFirstSamples.push_back(samples[0]);
+        samples[0] = 0.5f;
+    }
+    static void Position(int32_t position) { s_ClipPositions.push_back(position); }
+};
+
+OSK_DEFINE_CLASS(ClipHandlers, TevraEngine::kAudioModuleImageName, "AudioScriptTests")
+{
+    OSK_METHOD(Read, "data");
+    OSK_METHOD(Position, "position");
+    s_ClipReaderHandler = d.Builder().GetClass()->methods[0];
+    s_ClipPositionHandler = d.Builder().GetClass()->methods[1];
+}
+} // namespace audioscripttests
 
 namespace
 {
@@ -186,6 +223,77 @@ TEST_F(AudioScriptTest, VolumeDelaysAndDisabledSources)
     DestroyObjectHighLevel(&source);
     EXPECT_EQ(CatchScriptException([&] { te::AudioSource::get_isPlaying(script); }).className,
               "System.NullReferenceException");
+    EXPECT_EQ(CatchScriptException([&] { te::AudioSource::Stop(script); }).className,
+              "System.NullReferenceException");
+}
+
+TEST_F(AudioScriptTest, TheDelayWarningComesOncePerDelayedCall)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(1.0f)));
+    LogCapture capture;
+    const uint64_t delays[] = {44100, 0, 22050, 0};
+    for (uint64_t delay : delays)
+        te::AudioSource::PlayHelper(script, delay);
+    const std::string text = capture.Text();
+    size_t warnings = 0;
+    for (size_t at = text.find("Use PlayDelayed instead!"); at != std::string::npos;
+         at = text.find("Use PlayDelayed instead!", at + 1))
+        ++warnings;
+    EXPECT_EQ(2u, warnings);
+    // The last call played at once.
+    Advance(0.1);
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+}
+
+TEST_F(AudioScriptTest, ClipCallbacksReachTheirHandlersAndDoNothingWithoutThem)
+{
+    s_ClipReaderFirstSamples.clear();
+    s_ClipPositions.clear();
+    te::AudioClip* clip = Wrap<te::AudioClip>(MakeClip(1.0f));
+    osk::Array* data = osk::NewArray(osk::Corlib().single, 4);
+    osk::ArrayElements<float>(data)[0] = -1.0f;
+    EXPECT_TRUE(CatchScriptException([&] {
+                    te::AudioClip::InvokePCMReaderCallback_Internal(clip, data);
+                    te::AudioClip::InvokePCMSetPositionCallback_Internal(clip, 7);
+                }).className.empty());
+    EXPECT_TRUE(s_ClipReaderFirstSamples.empty());
+
+    osk::StoreReference(&clip->m_PCMReaderCallback,
+                        static_cast<te::AudioClipPCMReaderCallback*>(
+                            osk::NewDelegate(te::AudioClipPCMReaderCallback::GetClass(), nullptr, s_ClipReaderHandler)));
+    osk::StoreReference(&clip->m_PCMSetPositionCallback,
+                        static_cast<te::AudioClipPCMSetPositionCallback*>(osk::NewDelegate(
+                            te::AudioClipPCMSetPositionCallback::GetClass(), nullptr, s_ClipPositionHandler)));
+    te::AudioClip::InvokePCMReaderCallback_Internal(clip, data);
+    te::AudioClip::InvokePCMSetPositionCallback_Internal(clip, 4410);
+    EXPECT_EQ(std::vector<float>{-1.0f}, s_ClipReaderFirstSamples);
+    EXPECT_EQ(0.5f, osk::ArrayElements<float>(data)[0]) << "the handler fills the engine's array";
+    EXPECT_EQ(std::vector<int32_t>{4410}, s_ClipPositions);
+}
+
+TEST_F(AudioScriptTest, AnOutputResetKeepsTheSourcesPlaying)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(2.0f)));
+    ::AudioSource& idle = MakeSource();
+    te::AudioSource::Play(script);
+    Advance(0.5);
+    ASSERT_TRUE(te::AudioSource::get_isPlaying(script));
+    {
+        LogCapture capture;
+        m_Sounds->Audio().ResetOutput();
+        EXPECT_FALSE(capture.Contains("disposed")) << capture.Text();
+        EXPECT_FALSE(capture.Contains("Error executing")) << capture.Text();
+    }
+    Advance(0.1);
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+    EXPECT_FALSE(idle.IsPlaying()) << "a source that did not play stays quiet";
+    // It plays on from where it was, so it ends with the rest of its clip.
+    Advance(1.6);
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
 }
 
 TEST_F(AudioScriptTest, StoredFieldsRoundTrip)

@@ -89,7 +89,7 @@ TEST_F(ContentSoundTest, TheShippedSoundsBecomeClipsThatLoad)
     for (const BuiltSound& sound : built)
         paths.push_back(sound.path);
     EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/explosion", "sounds/howitzer",
-                                        "sounds/launcher", "sounds/music"}),
+                                        "sounds/launcher", "sounds/music", "sounds/order", "sounds/site"}),
               paths);
     EXPECT_LT(resource.bytes.size(), 300000u) << "the shipped sounds stay small";
     for (size_t i = 0; i < built.size(); ++i)

@@ -2,7 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/Public/AudioSampleProviderChannel.h"
+#include "Modules/Audio/Public/AudioScriptBuffer.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -137,6 +142,10 @@ AudioManager::~AudioManager()
 {
     if (g_AudioManager == this)
         g_AudioManager = nullptr;
+    if (m_ScriptBufferCache != nullptr)
+        TEVRA_DELETE(m_ScriptBufferCache, kMemAudio);
+    for (AudioEffectInternal* effect : m_EffectDefinitions)
+        TEVRA_DELETE(effect, kMemAudio);
 }
 
 void AudioManager::Reset()
@@ -250,6 +259,10 @@ bool AudioManager::InitializeFMOD(int outputType)
         m_FMODSystem->setClockSource(&EngineAudioClock, nullptr);
         // Clips' data is stored in sample banks, which the kit reads through this codec.
         m_FMODSystem->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0);
+        m_FMODSystem->setCallback([](FMOD::System* system, unsigned int type, void* data1, void* data2) {
+            return static_cast<FMOD_RESULT>(AudioManager::SystemCallback(system, type, data1, data2));
+        });
+        RegisterRecorderOutput();
     }
     unsigned int version = 0;
     AUDIO_CHECK(m_FMODSystem->getVersion(&version), 330);
@@ -303,6 +316,14 @@ bool AudioManager::InitializeFMOD(int outputType)
     s_DSPBufferSize.store(static_cast<int>(bufferLength), std::memory_order_relaxed);
     s_DSPClock.store(GetDSPClock(), std::memory_order_relaxed);
     CreateMasterDSP();
+    {
+        // The shared script-filter array, sized for the largest block the kit mixes.
+        int maxInputChannels = 0;
+        m_FMODSystem->getSoftwareFormat(nullptr, nullptr, nullptr, &maxInputChannels, nullptr, nullptr);
+        if (m_ScriptBufferCache == nullptr)
+            m_ScriptBufferCache = TEVRA_NEW(AudioScriptBuffer, kMemAudio)();
+        m_ScriptBufferCache->Rebuild(bufferLength, size_t(std::max(outputChannels, maxInputChannels)));
+    }
     const char* groupError = "FMOD failed to setup channel groups ... ";
     if (!STARTUP_CHECK(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume), groupError) ||
         !STARTUP_CHECK(m_FMODSystem->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVolume), groupError) ||
@@ -467,6 +488,19 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    if (m_IsRecording)
+        StopRecording();
+    AudioCustomFilter::ReleaseAllForKitClose();
+    AudioObjectList* sourceLists[] = {&m_Sources, &m_PendingSources};
+    for (AudioObjectList* list : sourceLists)
+        for (AudioListNode* node = list->First(); node != nullptr;)
+        {
+            AudioListNode* next = list->Next(node);
+            static_cast<AudioUpdatable*>(node->owner)->ReleaseKitObjects();
+            node = next;
+        }
+    AudioSampleProviderChannel::StopAll();
+    AudioClip::UnloadAllForKitClose();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
     // instances go with the kit's end reports.
     if (m_SoundManager != nullptr)
@@ -480,12 +514,26 @@ void AudioManager::ResetOutput()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The sources that play now play on afterwards; closing unlinks them.
+    dynamic_array<AudioUpdatable*> resumed(kMemAudio);
+    AudioObjectList* sourceLists[] = {&m_Sources, &m_PendingSources};
+    for (AudioObjectList* list : sourceLists)
+        for (AudioListNode* node = list->First(); node != nullptr; node = list->Next(node))
+            resumed.push_back(static_cast<AudioUpdatable*>(node->owner));
     CloseFMOD();
     m_FMODSystem->release();
     m_FMODSystem = nullptr;
     if (!InitializeFMOD(m_LastOutputType))
         return;
     AwakeFromLoad(kAwakeFromLoadDefault);
+    for (AudioListNode* node = m_Listeners.First(); node != nullptr; node = m_Listeners.Next(node))
+        static_cast<AudioUpdatable*>(node->owner)->ReapplyAfterReset();
+    AudioClip::ReloadAllAfterKitStart();
+    for (AudioUpdatable* source : resumed)
+        source->ResumeAfterReset();
+    AudioCustomFilter::RecreateAllAfterKitStart();
+    m_ConfigurationChanged = true;
+    DispatchConfigurationChanged();
 }
 
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -627,6 +675,9 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    ApplyRecordedSystemEvents();
+    if (m_FMODSystem == nullptr)
+        return;
     // Start the sources whose play was asked for this frame.
     for (AudioListNode* node = m_PendingSources.First(); node != nullptr;)
     {
@@ -664,6 +715,7 @@ void AudioManager::Update()
         flags &= ~kAudioHostPlayerPaused;
     s_AudioHostFlags.store(flags, std::memory_order_relaxed);
     AUDIO_CHECK(m_FMODSystem->update(), 760);
+    DispatchConfigurationChanged();
 }
 
 void AudioManager::FixedUpdate()

@@ -30,6 +30,8 @@ class Channel;
 } // namespace FMOD
 class SoundManager;
 class AudioSourceEntry;
+struct AudioScriptBuffer;
+class AudioEffectInternal;
 
 // The values in force in the kit.
 struct AudioConfiguration
@@ -82,6 +84,12 @@ public:
     virtual double GetRequestedStart() const { return 0.0; }
     virtual void SetScheduledStart(uint64_t) {}
     virtual void ApplyPauseState(bool applicationPaused, bool worldPaused) { (void)applicationPaused, (void)worldPaused; }
+    // Listeners: their kit state again after the kit restarted (filters, attributes).
+    virtual void ReapplyAfterReset() {}
+    // Sources: let go of every kit object before the kit closes (remembering whether and where
+    // they played), and play on from there once it runs again.
+    virtual void ReleaseKitObjects() {}
+    virtual void ResumeAfterReset() {}
 };
 
 class AudioManager : public GlobalGameManager
@@ -104,8 +112,42 @@ public:
     bool InitializeOutput(bool forceDriverRate, int outputType);
     // Stops every voice and closes the kit's output (the system stays).
     void CloseFMOD();
-    // Closes the kit and starts it again with the settings, on the output that was running.
+    // Closes the kit and starts it again with the settings, on the output that was running, and
+    // tells scripts that the configuration changed.
     void ResetOutput();
+
+    // The kit's system notifications; any thread. A device-list change is only recorded here:
+    // the next Update selects the device on the main thread.
+    static int SystemCallback(FMOD::System* system, unsigned int type, void* commanddata1, void* commanddata2);
+    // Selects the output driver of that GUID (null or all zeros: the default). While recording
+    // the change waits, with a copy of the GUID, until recording stops.
+    bool SelectOutputDevice(const uint8_t* guid);
+    // Raises OnAudioConfigurationChanged once for a pending change; a handler that keeps changing
+    // the configuration is stopped after two nested calls.
+    void DispatchConfigurationChanged();
+    // Switches the kit back from the output recorder to the output it had.
+    bool StopRecording();
+    // The output recorder: the kit output that renders into the engine's hands instead of a
+    // device. Registered at start-up; false when the kit refuses.
+    bool StartRecording();
+    // The rate and channel count the recorder was started with.
+    static void GetRecorderFormat(int& sampleRate, int& channels);
+    bool IsRecording() const { return m_IsRecording; }
+    bool IsConfigurationChangePending() const { return m_ConfigurationChanged; }
+    bool IsResetRequested() const { return m_ResetRequested; }
+    int GetConfigurationCallbackDepth() const { return m_ConfigurationCallbackDepth; }
+    const uint8_t* GetCurrentDeviceGUID() const { return m_CurrentDeviceGUID; }
+    // The known audio effects, refreshed from the native plug-ins' definition lists (null and 0
+    // without a running kit).
+    AudioEffectInternal** GetEffectDefinitions(int& count);
+    // Appends every known effect whose definition flags share a bit with the mask.
+    void CollectEffects(dynamic_array<AudioEffectInternal*>& effects, uint64_t flagMask) const;
+    // The spatializer (flag 0x2) / ambisonic decoder named in the settings, matched exactly.
+    AudioEffectInternal* FindSpatializerDefinition(uint64_t flagMask = 0x2);
+    AudioEffectInternal* FindAmbisonicDecoderDefinition(uint64_t flagMask);
+
+    // The script array the script filters share; null before the kit first started.
+    AudioScriptBuffer* GetScriptBuffer() const { return m_ScriptBufferCache; }
     void MainThreadCleanup();
 
     void Update();
@@ -179,6 +221,10 @@ private:
     void ApplyPause();
     void CreateMasterDSP();
     void ReleaseChannelGroups();
+    // The main-thread half of the kit's notifications: device changes, resets asked for.
+    void ApplyRecordedSystemEvents();
+    void ReplayDeferredDeviceChange();
+    void RegisterRecorderOutput();
 
     FMOD::System* m_FMODSystem;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster;
@@ -200,6 +246,18 @@ private:
     int m_LastOutputType;
     uint8_t m_CurrentDeviceGUID[16];
     uint8_t m_RequestedDeviceGUID[16];
+    std::atomic<bool> m_DeviceListChanged{false}; // recorded by the kit's notification
+    bool m_ConfigurationChanged = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
+    int m_ConfigurationCallbackDepth = 0;
+    bool m_IsRecording = false;
+    bool m_DeviceChangeDeferred = false;
+    uint8_t m_DeferredDeviceGUID[16]{};
+    int m_RecorderOutputType = -1;
+    AudioScriptBuffer* m_ScriptBufferCache = nullptr;
+    dynamic_array<AudioEffectInternal*> m_EffectDefinitions{kMemAudio};
+    int m_OutputBeforeRecording = 0;
     core::string m_LastErrorString;
     int m_LastFMODErrorResult;
     AudioObjectList m_Sources;

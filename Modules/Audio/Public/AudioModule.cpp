@@ -1,8 +1,10 @@
 // The audio module joins the engine at the static start-up walk: it registers its script calls
 // and its phases; the initialisation phase creates its interface and player-loop entries.
 #include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -165,21 +167,24 @@ bool AudioModule::IsSupportedAudioFile(const char*)
     return false;
 }
 
-FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter*)
+FMOD::DSP* AudioModule::GetOrCreateCustomFilterDSP(AudioCustomFilter* filter)
 {
-    return nullptr;
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
 }
 
-AudioCustomFilter* AudioModule::CreateCustomFilter(ScriptBehaviour*)
+AudioCustomFilter* AudioModule::CreateCustomFilter(ScriptBehaviour* behaviour)
 {
-    return nullptr;
+    return AudioCustomFilter::Create(behaviour);
 }
 
-void AudioModule::DestroyCustomFilter(AudioCustomFilter*) {}
-
-FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter*)
+void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
 {
-    return nullptr;
+    AudioCustomFilter::Destroy(filter);
+}
+
+FMOD::DSP* AudioModule::GetCustomFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
 }
 
 void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
@@ -199,9 +204,8 @@ bool AudioModule::SetOutputDevice(const uint8_t* guid)
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return false;
-    // One software driver: selecting a device records it and keeps the output.
     manager->SetRequestedDeviceGUID(guid);
-    return manager->GetFMODSystem() != nullptr;
+    return manager->SelectOutputDevice(guid);
 }
 
 bool AudioModule::SetRequestedOutputDevice(const uint8_t* guid)
@@ -213,31 +217,43 @@ bool AudioModule::SetRequestedOutputDevice(const uint8_t* guid)
     return true;
 }
 
-AudioSampleProvider* AudioModule::AcquireSampleProvider(uint32_t, bool)
+AudioSampleProvider* AudioModule::AcquireSampleProvider(uint32_t id, bool addReference)
 {
-    return nullptr;
+    AudioSampleProvider* provider = nullptr;
+    if (!AudioSampleProvider::Acquire(id, provider))
+        return nullptr;
+    // Without a reference of its own the caller relies on the registry's.
+    if (!addReference)
+        provider->Release();
+    return provider;
 }
 
-bool AudioModule::SampleProviderExists(uint32_t)
+bool AudioModule::SampleProviderExists(uint32_t id)
 {
-    return false;
+    return AudioSampleProvider::Exists(id);
 }
 
-void AudioModule::SetSampleProviderActive(AudioSampleProvider*, bool) {}
-
-uint32_t AudioModule::ConsumeSampleFrames(AudioSampleProvider*, float*, uint32_t)
+void AudioModule::SetSampleProviderActive(AudioSampleProvider* provider, bool active)
 {
-    return 0;
+    if (provider != nullptr)
+        provider->SetConsumeEnabled(active);
 }
 
-uint16_t AudioModule::GetSampleProviderChannelCount(AudioSampleProvider*)
+uint32_t AudioModule::ConsumeSampleFrames(AudioSampleProvider* provider, float* buffer, uint32_t frames)
 {
-    return 0;
+    if (provider == nullptr)
+        return 0;
+    return provider->ConsumeSampleFrames(buffer, size_t(frames) * provider->GetChannelCount());
 }
 
-uint32_t AudioModule::GetSampleProviderSampleRate(AudioSampleProvider*)
+uint16_t AudioModule::GetSampleProviderChannelCount(AudioSampleProvider* provider)
 {
-    return 0;
+    return provider != nullptr ? provider->GetChannelCount() : 0;
+}
+
+uint32_t AudioModule::GetSampleProviderSampleRate(AudioSampleProvider* provider)
+{
+    return provider != nullptr ? provider->GetSampleRate() : 0;
 }
 
 bool AudioModule::IsAudioAvailable()

@@ -17,6 +17,7 @@ protected:
         m_Manager.Remove();
         FMOD_SetFailingOutputsForTests(0);
         FMOD_SetDriverCountForTests(-1);
+        FMOD_SetFailingDriverSwitchForTests(false);
         FMOD_SetChannelCallLogForTests(nullptr, nullptr);
         FMOD_SetNotReadyPositionsForTests(0);
     }
