@@ -110,6 +110,37 @@ void MultithreadCpuUpdateManager::EnqueueIntegerRequest(int32_t value)
     EnqueueCommand([value](MultithreadCpuUpdateManager& manager) { manager.m_LastIntegerRequest = value; });
 }
 
+void MultithreadCpuUpdateManager::EnqueueLightState(const Geo::GeoGuid& guid, const InputLightState& state)
+{
+    EnqueueCommand([guid, state](MultithreadCpuUpdateManager& manager) { manager.m_Lights[guid] = state; });
+}
+
+void MultithreadCpuUpdateManager::EnqueueLightCommand(const UpdateLightCommandGeneric<Spotlight>& command)
+{
+    EnqueueLightState(command.m_Guid, MakeInputLightState(command));
+}
+
+void MultithreadCpuUpdateManager::EnqueueLightCommand(const UpdateLightCommandGeneric<DirectionalLight>& command)
+{
+    EnqueueLightState(command.m_Guid, MakeInputLightState(command));
+}
+
+void MultithreadCpuUpdateManager::EnqueueLightCommand(const UpdateLightCommandGeneric<PointLight>& command)
+{
+    EnqueueLightState(command.m_Guid, MakeInputLightState(command));
+}
+
+void MultithreadCpuUpdateManager::RemoveLight(const Geo::GeoGuid& guid)
+{
+    EnqueueCommand([guid](MultithreadCpuUpdateManager& manager) { manager.m_Lights.erase(guid); });
+}
+
+const InputLightState* MultithreadCpuUpdateManager::FindLight(const Geo::GeoGuid& guid) const
+{
+    auto found = m_Lights.find(guid);
+    return found != m_Lights.end() ? &found->second : nullptr;
+}
+
 const std::vector<float>* MultithreadCpuUpdateManager::FindEnvironment(const Geo::GeoGuid& guid) const
 {
     auto found = m_Environments.find(guid);

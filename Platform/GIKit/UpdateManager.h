@@ -1,5 +1,5 @@
 #pragma once
-// The kit's update manager: the host enqueues commands (environment, parameters, worker
+// The kit's update manager: the host enqueues commands (environment, lights, parameters, worker
 // requests) that run in order on the manager's worker thread, or at once when it was made without
 // one. Flush returns once every command enqueued before it has run. The manager is released, not
 // deleted.
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/GIKit/GeoGuid.h"
+#include "Platform/GIKit/InputLights.h"
 
 namespace Enlighten
 {
@@ -42,11 +43,18 @@ public:
     void RemoveEnvironment(const Geo::GeoGuid& guid);
     void EnqueueWorkerRequest();
     void EnqueueIntegerRequest(int32_t value);
+    // Light commands: a light of a GUID added or replaced, and its removal.
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<Spotlight>& command);
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<DirectionalLight>& command);
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<PointLight>& command);
+    void RemoveLight(const Geo::GeoGuid& guid);
 
     // Worker state; read after a flush.
     const std::vector<float>* FindEnvironment(const Geo::GeoGuid& guid) const;
     // The average of an environment's RGB (zero when unknown).
     void GetEnvironmentAverage(const Geo::GeoGuid& guid, float rgb[3]) const;
+    const InputLightState* FindLight(const Geo::GeoGuid& guid) const;
+    size_t GetLightCount() const { return m_Lights.size(); }
     int32_t GetWorkerRequestCount() const { return m_WorkerRequests; }
     int32_t GetLastIntegerRequest() const { return m_LastIntegerRequest; }
 
@@ -66,7 +74,10 @@ private:
     bool m_WorkerStarted = false;
     std::thread m_Worker;
 
+    void EnqueueLightState(const Geo::GeoGuid& guid, const InputLightState& state);
+
     std::map<Geo::GeoGuid, std::vector<float>> m_Environments;
+    std::map<Geo::GeoGuid, InputLightState> m_Lights;
     int32_t m_WorkerRequests = 0;
     int32_t m_LastIntegerRequest = 0;
 };

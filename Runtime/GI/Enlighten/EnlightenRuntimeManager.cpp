@@ -76,6 +76,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         probes->SetRealtimeProbeOutput(nullptr, 0);
     m_Registry.RemoveUnusedSystems([](const Hash128&) { return false; });
     m_Registry.RemoveUnusedProbeSets([](const Hash128&) { return false; });
+    m_Lights.Clear();
     if (m_UpdateManager != nullptr)
     {
         m_UpdateManager->FlushCommands();
@@ -270,8 +271,27 @@ int32_t EnlightenRuntimeManager::GetPendingSystemCount() const
     return int32_t(m_PendingSystems.size());
 }
 
-void EnlightenRuntimeManager::SetLights(const SharedLightData* const*, size_t)
+void EnlightenRuntimeManager::SetLights(const SharedLightData* const* lights, size_t count)
 {
+    m_Lights.SetLights(lights, count);
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    Enlighten::MultithreadCpuUpdateManager* kit = GetOrCreateUpdateManager();
+    if (kit == nullptr)
+        return;
+    const LightDataGIRecord* records = nullptr;
+    size_t count = 0;
+    if (SceneLights* sceneLights = GetEnlightenSceneLights())
+    {
+        sceneLights->Update();
+        Hash128 setHash;
+        const dynamic_array<LightDataGIRecord>& current = sceneLights->GetLights(setHash, IsRealtimeGIActive());
+        records = current.data();
+        count = current.size();
+    }
+    m_Lights.UpdateLights(records, count, *kit);
 }
 
 const EnlightenSceneMapping* EnlightenRuntimeManager::GetSceneMappingOf(const Object& lightmapSettings)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include "Runtime/BaseClasses/IEnlighten.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GI/Enlighten/EnlightenLights.h"
 #include "Runtime/GI/Enlighten/GIDataRegistry.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/SortedHashArray.h"
@@ -74,6 +75,10 @@ public:
     // Commits the scene's staged data and drops loaded data the mapping no longer lists.
     void SyncWithSceneMappingForHandle(int32_t scene, const EnlightenSceneMapping& mapping);
 
+    // The scene lights' records and the explicit list become the kit's lights.
+    void UpdateLights();
+    EnlightenRuntimeLights& GetLights() { return m_Lights; }
+
     // Applies what the loading thread handed over (queued systems, an invalidated environment).
     void ApplyLoaderRequests();
     bool IsSuspended() const { return m_Suspended.load(); }
@@ -106,6 +111,7 @@ private:
     EnlightenWorkerProperties m_WorkerProperties;
     SortedHashArray<EnlightenSystemKey> m_Systems;
     SortedHashArray<EnlightenSystemKey> m_ProbeSets;
+    EnlightenRuntimeLights m_Lights;
     bool m_GPUAlbedo = true;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = kEnvironmentResolution;
