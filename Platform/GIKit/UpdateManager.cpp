@@ -1,6 +1,12 @@
 #include "Platform/GIKit/UpdateManager.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 #include "Platform/GIKit/GeoMemory.h"
+#include "Platform/GIKit/GpuTexture.h"
+#include "Platform/GIKit/MaterialBuffers.h"
+#include "Platform/GIKit/PrecomputedData.h"
 
 namespace Enlighten
 {
@@ -24,6 +30,11 @@ MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProp
 
 MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
 {
+    Shutdown();
+}
+
+void MultithreadCpuUpdateManager::Shutdown()
+{
     if (m_Worker.joinable())
     {
         {
@@ -33,6 +44,17 @@ MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
         m_Wake.notify_all();
         m_Worker.join();
     }
+    for (auto& [guid, system] : m_Systems)
+        delete system;
+    m_Systems.clear();
+    for (auto& [guid, probeSet] : m_ProbeSets)
+        delete probeSet;
+    m_ProbeSets.clear();
+    for (SystemSolutionSpace* space : m_SolutionSpaces)
+        delete space;
+    m_SolutionSpaces.clear();
+    m_HostSystems.clear();
+    m_HostProbeSets.clear();
 }
 
 void MultithreadCpuUpdateManager::Release()
@@ -133,6 +155,263 @@ void MultithreadCpuUpdateManager::EnqueueLightCommand(const UpdateLightCommandGe
 void MultithreadCpuUpdateManager::RemoveLight(const Geo::GeoGuid& guid)
 {
     EnqueueCommand([guid](MultithreadCpuUpdateManager& manager) { manager.m_Lights.erase(guid); });
+}
+
+// --- Systems and probe sets ---
+
+CpuSystem* MultithreadCpuUpdateManager::CreateCpuSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                                                        const RadSystemCore* core)
+{
+    return new (std::nothrow) CpuSystem(workspace, visibility, core);
+}
+
+CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                                                       const RadSystemCore* core, int32_t)
+{
+    if (core == nullptr || workspace == nullptr)
+        return nullptr;
+    return CreateCpuSystem(workspace, visibility, core);
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddSystem(CpuSystem* system)
+{
+    if (system == nullptr || int32_t(m_HostSystems.size()) >= m_Properties.m_MaxSystems ||
+        !m_HostSystems.insert(system->GetGuid()).second)
+        return false;
+    EnqueueCommand([system](MultithreadCpuUpdateManager& manager) { manager.m_Systems[system->GetGuid()] = system; });
+    return true;
+}
+
+void MultithreadCpuUpdateManager::RemoveSystem(const Geo::GeoGuid& guid)
+{
+    m_HostSystems.erase(guid);
+    EnqueueCommand([guid](MultithreadCpuUpdateManager& manager) {
+        auto found = manager.m_Systems.find(guid);
+        if (found == manager.m_Systems.end())
+            return;
+        delete found->second;
+        manager.m_Systems.erase(found);
+    });
+}
+
+SystemSolutionSpace* MultithreadCpuUpdateManager::AllocateSystemSolutionSpace(const RadSystemCore* core,
+                                                                              IGpuTexture* irradiance,
+                                                                              IGpuTexture* directionality,
+                                                                              int32_t format)
+{
+    if (core == nullptr || irradiance == nullptr)
+        return nullptr;
+    SystemSolutionSpace* space = new (std::nothrow) SystemSolutionSpace;
+    if (space == nullptr)
+        return nullptr;
+    space->m_Core = core;
+    space->m_Irradiance = irradiance;
+    space->m_Directionality = directionality;
+    space->m_Format = format;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_SolutionSpaces.insert(space);
+    return space;
+}
+
+void MultithreadCpuUpdateManager::ReleaseSystemSolutionSpaces(SystemSolutionSpace* const* spaces, size_t count)
+{
+    std::vector<SystemSolutionSpace*> released(spaces, spaces + count);
+    EnqueueCommand([released](MultithreadCpuUpdateManager& manager) {
+        for (SystemSolutionSpace* space : released)
+        {
+            for (auto& [guid, system] : manager.m_Systems)
+                if (system->GetSolutionSpace() == space)
+                    system->SetSolutionSpace(nullptr);
+            std::lock_guard<std::mutex> lock(manager.m_Mutex);
+            if (manager.m_SolutionSpaces.erase(space) != 0)
+                delete space;
+        }
+    });
+}
+
+void MultithreadCpuUpdateManager::SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment)
+{
+    EnqueueCommand([system, environment](MultithreadCpuUpdateManager& manager) {
+        if (CpuSystem* found = manager.FindSystem(system))
+            if (found->GetEnvironment() != environment)
+                found->SetEnvironment(environment);
+    });
+}
+
+void MultithreadCpuUpdateManager::SetSystemAlbedo(const Geo::GeoGuid& system, const SystemAlbedoData& albedo)
+{
+    EnqueueCommand([system, albedo](MultithreadCpuUpdateManager& manager) {
+        if (CpuSystem* found = manager.FindSystem(system))
+            found->SetAlbedoData(albedo);
+    });
+}
+
+ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const void*, int32_t,
+                                                        float* output, size_t outputFloats)
+{
+    if (core == nullptr || output == nullptr || core->m_Header.m_NumProbes < 0 ||
+        size_t(core->m_Header.m_NumProbes) * 27 > outputFloats)
+        return nullptr;
+    ProbeSet* probeSet = new (std::nothrow) ProbeSet;
+    if (probeSet == nullptr)
+        return nullptr;
+    probeSet->m_Guid = core->m_Header.m_Guid;
+    probeSet->m_Core = core;
+    probeSet->m_NumProbes = core->m_Header.m_NumProbes;
+    probeSet->m_Output = output;
+    probeSet->m_OutputFloats = outputFloats;
+    return probeSet;
+}
+
+bool MultithreadCpuUpdateManager::EnqueueAddProbeSet(ProbeSet* probeSet)
+{
+    if (probeSet == nullptr || !m_HostProbeSets.insert(probeSet->m_Guid).second)
+        return false;
+    EnqueueCommand(
+        [probeSet](MultithreadCpuUpdateManager& manager) { manager.m_ProbeSets[probeSet->m_Guid] = probeSet; });
+    return true;
+}
+
+void MultithreadCpuUpdateManager::RemoveProbeSet(const Geo::GeoGuid& guid)
+{
+    m_HostProbeSets.erase(guid);
+    EnqueueCommand([guid](MultithreadCpuUpdateManager& manager) {
+        auto found = manager.m_ProbeSets.find(guid);
+        if (found == manager.m_ProbeSets.end())
+            return;
+        delete found->second;
+        manager.m_ProbeSets.erase(found);
+    });
+}
+
+void MultithreadCpuUpdateManager::SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment)
+{
+    EnqueueCommand([probeSet, environment](MultithreadCpuUpdateManager& manager) {
+        auto found = manager.m_ProbeSets.find(probeSet);
+        if (found != manager.m_ProbeSets.end())
+            found->second->m_Environment = environment;
+    });
+}
+
+void MultithreadCpuUpdateManager::EnqueueUpdate()
+{
+    EnqueueCommand([](MultithreadCpuUpdateManager& manager) { manager.SolveAll(); });
+}
+
+CpuSystem* MultithreadCpuUpdateManager::FindSystem(const Geo::GeoGuid& guid) const
+{
+    auto found = m_Systems.find(guid);
+    return found != m_Systems.end() ? found->second : nullptr;
+}
+
+const ProbeSet* MultithreadCpuUpdateManager::FindProbeSet(const Geo::GeoGuid& guid) const
+{
+    auto found = m_ProbeSets.find(guid);
+    return found != m_ProbeSets.end() ? found->second : nullptr;
+}
+
+namespace
+{
+// Shared-exponent RGB: three 9-bit mantissas and a 5-bit exponent (bias 15).
+uint32_t UpdateManagerPackRGB9E5(const float rgb[3])
+{
+    const float maxValue = 65408.0f;
+    float c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::clamp(std::isfinite(rgb[i]) ? rgb[i] : 0.0f, 0.0f, maxValue);
+    const float largest = std::max(c[0], std::max(c[1], c[2]));
+    int exponent = std::max(-16, int(std::floor(std::log2(std::max(largest, 1e-30f))))) + 1 + 15;
+    exponent = std::clamp(exponent, 0, 31);
+    float scale = std::ldexp(1.0f, exponent - 15 - 9);
+    if (int(std::floor(largest / scale + 0.5f)) == 512)
+    {
+        ++exponent;
+        scale *= 2.0f;
+    }
+    uint32_t packed = uint32_t(exponent) << 27;
+    for (int i = 0; i < 3; ++i)
+        packed |= uint32_t(std::min(511, int(std::floor(c[i] / scale + 0.5f)))) << (9 * i);
+    return packed;
+}
+
+// RGBM over a range of 5: the multiplier in alpha, rounded up to the next step.
+void UpdateManagerPackRGBM(const float rgb[3], uint8_t out[4])
+{
+    const float range = 5.0f;
+    const float largest = std::max(rgb[0], std::max(rgb[1], rgb[2])) / range;
+    float m = std::clamp(largest, 1e-6f, 1.0f);
+    m = std::ceil(m * 255.0f) / 255.0f;
+    for (int i = 0; i < 3; ++i)
+        out[i] = uint8_t(std::clamp(rgb[i] / (m * range), 0.0f, 1.0f) * 255.0f + 0.5f);
+    out[3] = uint8_t(m * 255.0f + 0.5f);
+}
+
+void UpdateManagerWriteOutput(IGpuTexture* texture, int32_t width, int32_t height, int32_t format, const float rgb[3],
+                              bool directionality)
+{
+    IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
+    if (updater == nullptr || width <= 0 || height <= 0)
+        return;
+    int32_t pitch = 0;
+    uint8_t* texels = static_cast<uint8_t*>(updater->BeginUpdate(pitch));
+    if (texels == nullptr || pitch < width * 4)
+        return;
+    uint8_t value[4];
+    if (directionality)
+    {
+        // No dominant direction: the neutral vector and no directional weight.
+        value[0] = value[1] = value[2] = 128;
+        value[3] = 0;
+    }
+    else if (format == kSolutionSpaceRGB9E5)
+    {
+        const uint32_t packed = UpdateManagerPackRGB9E5(rgb);
+        memcpy(value, &packed, sizeof(packed));
+    }
+    else
+        UpdateManagerPackRGBM(rgb, value);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            memcpy(texels + size_t(y) * size_t(pitch) + size_t(x) * 4, value, 4);
+    updater->EndUpdate();
+}
+} // namespace
+
+void MultithreadCpuUpdateManager::SolveAll()
+{
+    ++m_Updates;
+    for (auto& [guid, system] : m_Systems)
+    {
+        float environment[3];
+        GetEnvironmentAverage(system->GetEnvironment(), environment);
+        float albedo[3] = {1.0f, 1.0f, 1.0f};
+        if (const AlbedoBuffer* buffer = system->GetAlbedoData().m_AlbedoBuffer)
+            GetAverageAlbedo(buffer, albedo);
+        const float estimate[3] = {environment[0] * albedo[0], environment[1] * albedo[1], environment[2] * albedo[2]};
+        if (SystemSolutionSpace* space = system->GetSolutionSpace())
+        {
+            const int32_t width = system->GetCore()->m_Header.m_OutputWidth;
+            const int32_t height = system->GetCore()->m_Header.m_OutputHeight;
+            UpdateManagerWriteOutput(space->m_Irradiance, width, height, space->m_Format, estimate, false);
+            UpdateManagerWriteOutput(space->m_Directionality, width, height, space->m_Format, estimate, true);
+            system->OnOutputWritten();
+        }
+        system->MarkSolved();
+    }
+    for (auto& [guid, probeSet] : m_ProbeSets)
+    {
+        float environment[3];
+        GetEnvironmentAverage(probeSet->m_Environment, environment);
+        // The constant term of each channel's nine coefficients (Y00 = 0.2820948).
+        for (int32_t probe = 0; probe < probeSet->m_NumProbes; ++probe)
+        {
+            float* coefficients = probeSet->m_Output + size_t(probe) * 27;
+            std::fill(coefficients, coefficients + 27, 0.0f);
+            for (int c = 0; c < 3; ++c)
+                coefficients[c * 9] = environment[c] / 0.2820948f;
+        }
+        probeSet->m_Solved = true;
+    }
 }
 
 const InputLightState* MultithreadCpuUpdateManager::FindLight(const Geo::GeoGuid& guid) const

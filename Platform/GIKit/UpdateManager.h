@@ -10,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 #include "Platform/GIKit/GeoGuid.h"
 #include "Platform/GIKit/InputLights.h"
+#include "Platform/GIKit/KitSystems.h"
 
 namespace Enlighten
 {
@@ -27,8 +29,9 @@ class MultithreadCpuUpdateManager
 {
 public:
     static MultithreadCpuUpdateManager* Create(const UpdateManagerProperties& properties);
-    // Stops the worker after the commands already queued and frees the manager.
-    void Release();
+    // Stops the worker after the commands already queued and frees the manager (a host's own
+    // manager frees itself its own way).
+    virtual void Release();
 
     // Runs or queues a command; commands run in the order they came.
     void EnqueueCommand(std::function<void(MultithreadCpuUpdateManager&)> command);
@@ -49,7 +52,36 @@ public:
     void EnqueueLightCommand(const UpdateLightCommandGeneric<PointLight>& command);
     void RemoveLight(const Geo::GeoGuid& guid);
 
+    // Systems. Allocation makes the system through the factory (null without a core); adding is
+    // refused for a null system or a GUID the manager already holds; removal destroys the system
+    // on the worker. Solution spaces are made for a core and its two output textures and released
+    // by command (the systems holding them let go first).
+    CpuSystem* AllocateSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                              const RadSystemCore* core, int32_t flags);
+    bool EnqueueAddSystem(CpuSystem* system);
+    void RemoveSystem(const Geo::GeoGuid& guid);
+    SystemSolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance,
+                                                     IGpuTexture* directionality, int32_t format);
+    void ReleaseSystemSolutionSpaces(SystemSolutionSpace* const* spaces, size_t count);
+    void SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
+    void SetSystemAlbedo(const Geo::GeoGuid& system, const SystemAlbedoData& albedo);
+    // Probe sets write numProbes x 27 floats into the host's output from the given address.
+    ProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const void* positions, int32_t coefficients,
+                               float* output, size_t outputFloats);
+    bool EnqueueAddProbeSet(ProbeSet* probeSet);
+    void RemoveProbeSet(const Geo::GeoGuid& guid);
+    void SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
+    // One solve of every system and probe set: each output holds its environment's average
+    // times its albedo (1 without albedo) and counts as converged.
+    void EnqueueUpdate();
+
     // Worker state; read after a flush.
+    CpuSystem* FindSystem(const Geo::GeoGuid& guid) const;
+    size_t GetSystemCount() const { return m_Systems.size(); }
+    const ProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
+    size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    int32_t GetUpdateCount() const { return m_Updates; }
+    size_t GetSolutionSpaceCount() const { return m_SolutionSpaces.size(); }
     const std::vector<float>* FindEnvironment(const Geo::GeoGuid& guid) const;
     // The average of an environment's RGB (zero when unknown).
     void GetEnvironmentAverage(const Geo::GeoGuid& guid, float rgb[3]) const;
@@ -58,10 +90,18 @@ public:
     int32_t GetWorkerRequestCount() const { return m_WorkerRequests; }
     int32_t GetLastIntegerRequest() const { return m_LastIntegerRequest; }
 
-private:
+protected:
     explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
-    ~MultithreadCpuUpdateManager();
+    virtual ~MultithreadCpuUpdateManager();
+    // The system factory.
+    virtual CpuSystem* CreateCpuSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                                       const RadSystemCore* core);
+    // Stops the worker and destroys every system, probe set and solution space still held.
+    void Shutdown();
+
+private:
     void WorkerLoop();
+    void SolveAll();
 
     UpdateManagerProperties m_Properties;
     std::mutex m_Mutex;
@@ -78,6 +118,13 @@ private:
 
     std::map<Geo::GeoGuid, std::vector<float>> m_Environments;
     std::map<Geo::GeoGuid, InputLightState> m_Lights;
+    std::map<Geo::GeoGuid, CpuSystem*> m_Systems;
+    std::map<Geo::GeoGuid, ProbeSet*> m_ProbeSets;
+    std::set<SystemSolutionSpace*> m_SolutionSpaces;
+    // What the host has added and not removed, known at once on the calling thread.
+    std::set<Geo::GeoGuid> m_HostSystems;
+    std::set<Geo::GeoGuid> m_HostProbeSets;
+    int32_t m_Updates = 0;
     int32_t m_WorkerRequests = 0;
     int32_t m_LastIntegerRequest = 0;
 };

@@ -6,7 +6,9 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SkyboxProcessor.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/EnlightenWorkerThreads.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
@@ -76,6 +78,11 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         probes->SetRealtimeProbeOutput(nullptr, 0);
     m_Registry.RemoveUnusedSystems([](const Hash128&) { return false; });
     m_Registry.RemoveUnusedProbeSets([](const Hash128&) { return false; });
+    {
+        SortedHashArray<Hash128> none(kMemTempAlloc);
+        SortedHashArray<Hash128> noProbeSets(kMemTempAlloc);
+        SyncKitObjects(none, noProbeSets, EnlightenSceneMapping(), true);
+    }
     m_Lights.Clear();
     if (m_UpdateManager != nullptr)
     {
@@ -83,6 +90,10 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         m_UpdateManager->Release();
         m_UpdateManager = nullptr;
     }
+    // Every system is gone with the update manager: no record is in use any more.
+    for (auto& [hash, record] : m_Atlases)
+        ReleaseAtlasRecord(record);
+    m_Atlases.clear();
     m_PendingSystems.clear();
     m_AlbedoQueue.clear();
     m_EnvironmentHash = Hash128();
@@ -99,7 +110,7 @@ Enlighten::MultithreadCpuUpdateManager* EnlightenRuntimeManager::GetOrCreateUpda
         m_WorkerThreadCount = GetEnlightenWorkerThreadCount(m_ProcessorCount);
         Enlighten::UpdateManagerProperties properties;
         properties.m_UseWorkerThread = true;
-        m_UpdateManager = Enlighten::MultithreadCpuUpdateManager::Create(properties);
+        m_UpdateManager = HLRTManager::Create(properties);
     }
     return m_UpdateManager;
 }
@@ -159,8 +170,12 @@ void EnlightenRuntimeManager::SyncWithSceneMappingForHandle(int32_t scene, const
     EnlightenRuntimeMappingHashes(mapping, systems, probeSets);
     m_Registry.CommitScene(scene);
     GetOrCreateUpdateManager();
+    SyncSystems(systems, mapping, true);
     m_Registry.RemoveSystemsNotIn(systems);
     m_Registry.RemoveProbeSetsNotIn(probeSets);
+    // Systems whose data another scene still holds stay in the kit.
+    SyncKitObjects(m_Registry.GetLoadedSystemHashes(), m_Registry.GetLoadedProbeSetHashes(), mapping, true);
+    UpdateRealtimeLightmapTable();
 }
 
 bool EnlightenRuntimeManager::LoadSceneGIData(const TevraScene& scene, const core::string& folder,
@@ -227,9 +242,27 @@ void EnlightenRuntimeManager::ApplyLoaderRequests()
 
 bool EnlightenRuntimeManager::AreOutputsReady()
 {
-    // No kit system exists until systems enter the kit with their atlases.
-    m_LastOutputsReady = m_Systems.empty();
-    return m_LastOutputsReady;
+    const LightmapSettings* settings = GetLightmapSettings();
+    const bool directional = settings != nullptr && settings->GetLightmapsMode() == 1;
+    bool ready = true;
+    for (const auto& [guid, system] : m_KitSystems)
+    {
+        if (system->GetSolutionSpace() != nullptr && !system->HasConverged())
+            ready = false;
+        if (EnlightenAtlasRecord* atlas = system->GetAtlas())
+        {
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                if (i == 1 && !directional)
+                    continue;
+                if (atlas->textures[i] != 0 && Object::IDToPointer(atlas->textures[i]) != nullptr &&
+                    (atlas->dirty[i].load() || !atlas->ready[i]))
+                    ready = false;
+            }
+        }
+    }
+    m_LastOutputsReady = ready;
+    return ready;
 }
 
 bool EnlightenRuntimeManager::SetEnvironmentData(const float* values, size_t count)

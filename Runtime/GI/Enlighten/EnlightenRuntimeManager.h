@@ -8,6 +8,7 @@
 // before its next use of the pending systems or the environment hash.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include "Runtime/BaseClasses/IEnlighten.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GI/Enlighten/EnlightenLights.h"
@@ -19,6 +20,9 @@ namespace Enlighten
 {
 class MultithreadCpuUpdateManager;
 }
+class AtlasedSystem;
+class Texture2D;
+struct EnlightenAtlasRecord;
 
 // The record handed to the kit's worker.
 struct EnlightenWorkerProperties
@@ -75,6 +79,38 @@ public:
     // Commits the scene's staged data and drops loaded data the mapping no longer lists.
     void SyncWithSceneMappingForHandle(int32_t scene, const EnlightenSceneMapping& mapping);
 
+    // --- Kit systems and atlases ---
+    // The kit's systems and probe sets become the wanted sets (the registry's data of the removed
+    // ones dropped when removeData is set).
+    void SyncKitObjects(SortedHashArray<Hash128>& systems, SortedHashArray<Hash128>& probeSets,
+                        const EnlightenSceneMapping& mapping, bool removeData);
+    void SyncSystems(SortedHashArray<Hash128>& wanted, const EnlightenSceneMapping& mapping, bool removeData);
+    // Adds the system of that mapping key with its two outputs in its atlas; logged and withdrawn
+    // again on any failure.
+    bool AddKitSystem(const Hash128& hash, const EnlightenSceneMapping& mapping);
+    void RemoveKitSystem(const EnlightenSystemKey& entry);
+    // Where the kit writes the system's output of the kind (0 irradiance, 1 directionality) in
+    // its atlas texture, with the row pitch; null when the system or its atlas is not in the
+    // mapping or its block does not fit the atlas. Takes one count on the atlas record.
+    void* PrepareAtlasTexture(const Hash128& kitGuid, AtlasedSystem& system, int32_t kind,
+                              const EnlightenSceneMapping& mapping, int32_t& rowBytes);
+    // Uploads every atlas texture the kit or the engine wrote since the last upload (clearing
+    // its dirty flag); whether anything was uploaded.
+    bool UploadOutputTextures();
+    // Releases the atlas records no system counts any more (the per-frame update).
+    void ReleaseUnusedAtlases();
+    // Frees the record and destroys its textures, unless it is still in use (logged; the
+    // textures stay).
+    static void ReleaseAtlasRecord(EnlightenAtlasRecord* record);
+    // The real-time lightmap table of the active settings from the atlases' textures.
+    void UpdateRealtimeLightmapTable();
+    // A system's output texture by mapping key: 0 irradiance, 1 directionality, 2 albedo copy.
+    Texture2D* GetSystemOutputTexture(const Hash128& mappingKey, int32_t index);
+    EnlightenAtlasRecord* FindAtlas(const Hash128& atlasHash);
+    AtlasedSystem* FindKitSystem(const Hash128& kitGuid);
+    size_t GetKitSystemCount() const { return m_KitSystems.size(); }
+    size_t GetAtlasCount() const { return m_Atlases.size(); }
+
     // The scene lights' records and the explicit list become the kit's lights.
     void UpdateLights();
     EnlightenRuntimeLights& GetLights() { return m_Lights; }
@@ -112,6 +148,9 @@ private:
     SortedHashArray<EnlightenSystemKey> m_Systems;
     SortedHashArray<EnlightenSystemKey> m_ProbeSets;
     EnlightenRuntimeLights m_Lights;
+    std::map<Hash128, AtlasedSystem*> m_KitSystems;
+    std::map<Hash128, Hash128> m_KitGuidToKey;
+    std::map<Hash128, EnlightenAtlasRecord*> m_Atlases;
     bool m_GPUAlbedo = true;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = kEnvironmentResolution;
