@@ -293,6 +293,23 @@ void MultithreadCpuUpdateManager::SetProbeSetEnvironment(const Geo::GeoGuid& pro
     });
 }
 
+void MultithreadCpuUpdateManager::UpdateWorkerProperties(int32_t mode, float indirectOutputScale, float bounceScale)
+{
+    EnqueueCommand([mode, indirectOutputScale, bounceScale](MultithreadCpuUpdateManager& manager) {
+        manager.m_WorkerMode = mode;
+        manager.m_IndirectOutputScale = indirectOutputScale;
+        manager.m_BounceScale = bounceScale;
+    });
+}
+
+bool MultithreadCpuUpdateManager::IsBusy()
+{
+    if (!m_Properties.m_UseWorkerThread)
+        return false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Executed < m_Enqueued;
+}
+
 void MultithreadCpuUpdateManager::EnqueueUpdate()
 {
     EnqueueCommand([](MultithreadCpuUpdateManager& manager) { manager.SolveAll(); });

@@ -71,6 +71,10 @@ public:
     bool EnqueueAddProbeSet(ProbeSet* probeSet);
     void RemoveProbeSet(const Geo::GeoGuid& guid);
     void SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
+    // The solver's scales (mode, indirect output scale, bounce scale), taken on the worker.
+    void UpdateWorkerProperties(int32_t mode, float indirectOutputScale, float bounceScale);
+    // Whether commands are queued that the worker has not run yet.
+    bool IsBusy();
     // One solve of every system and probe set: each output holds its environment's average
     // times its albedo (1 without albedo) and counts as converged.
     void EnqueueUpdate();
@@ -81,6 +85,8 @@ public:
     const ProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
     size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
     int32_t GetUpdateCount() const { return m_Updates; }
+    int32_t GetWorkerMode() const { return m_WorkerMode; }
+    float GetBounceScale() const { return m_BounceScale; }
     size_t GetSolutionSpaceCount() const { return m_SolutionSpaces.size(); }
     const std::vector<float>* FindEnvironment(const Geo::GeoGuid& guid) const;
     // The average of an environment's RGB (zero when unknown).
@@ -125,6 +131,9 @@ private:
     std::set<Geo::GeoGuid> m_HostSystems;
     std::set<Geo::GeoGuid> m_HostProbeSets;
     int32_t m_Updates = 0;
+    int32_t m_WorkerMode = 0;
+    float m_IndirectOutputScale = 1.0f;
+    float m_BounceScale = 1.0f;
     int32_t m_WorkerRequests = 0;
     int32_t m_LastIntegerRequest = 0;
 };

@@ -9,6 +9,7 @@
 #include "DataBuilder/GIDataFileWriter.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
@@ -151,4 +152,60 @@ TEST_F(EnlightenKitSystemsTest, ReleasingAnAtlasInUseKeepsItsTextures)
     EXPECT_TRUE(capture.Contains("Attempting to release atlas texture that is in use. Cannot release texture."));
     EXPECT_EQ(texture, Object::IDToPointer(texture->GetInstanceID()));
     DestroySingleObject(texture);
+}
+
+TEST_F(EnlightenKitSystemsTest, PendingSystemsHoldTheUpdateBackForFourFramesAtMost)
+{
+    LoadScene(8);
+    ASSERT_EQ(2, m_Manager.GetPendingSystemCount()) << "new systems wait for their albedo";
+    m_Manager.GetUpdateManager()->FlushCommands();
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        m_Manager.RunFrameUpdate();
+        EXPECT_EQ(frame, m_Manager.GetUnfinishedFrameCount());
+        EXPECT_EQ(0, m_Manager.GetKitUpdateCount()) << "frame " << frame;
+    }
+    m_Manager.RunFrameUpdate();
+    EXPECT_EQ(1, m_Manager.GetKitUpdateCount()) << "the fifth stalled frame runs the update";
+    EXPECT_EQ(0, m_Manager.GetUnfinishedFrameCount());
+    EXPECT_TRUE(m_Manager.AreOutputsReady()) << "solved and uploaded in that frame";
+}
+
+TEST_F(EnlightenKitSystemsTest, ADirectionalModeChangeRemakesTheKitWithEverythingInIt)
+{
+    LoadScene(8);
+    SharedLightData sun(kMemDefault);
+    sun.m_Type = kLightDirectional;
+    const SharedLightData* lights[] = {&sun};
+    m_Manager.SetLights(lights, 1);
+    m_Manager.UpdateLights();
+    m_Manager.GetUpdateManager()->FlushCommands();
+    EXPECT_EQ(1u, m_Manager.GetLights().GetExplicitCount());
+    EXPECT_EQ(1u, m_Manager.GetLights().GetSentCount());
+    ASSERT_EQ(1u, m_Manager.GetUpdateManager()->GetLightCount());
+    EXPECT_FALSE(m_Manager.NeedsNewUpdateManager());
+
+    m_Settings.Get()->SetLightmapsMode(m_Settings.Get()->GetLightmapsMode() == 0 ? 1 : 0);
+    EXPECT_TRUE(m_Manager.NeedsNewUpdateManager());
+    m_Manager.CreateUpdateManager();
+    EXPECT_EQ(0u, m_Manager.GetLights().GetSentCount()) << "the new kit holds no light";
+    // The next frame's culling lists the light again.
+    m_Manager.SetLights(lights, 1);
+    m_Manager.UpdateLights();
+    Enlighten::MultithreadCpuUpdateManager* kit = m_Manager.GetUpdateManager();
+    kit->FlushCommands();
+    EXPECT_FALSE(m_Manager.NeedsNewUpdateManager());
+    EXPECT_EQ(1u, kit->GetLightCount()) << "every light is sent again";
+    EXPECT_EQ(2u, kit->GetSystemCount()) << "the registry's systems are back";
+    EXPECT_EQ(2u, m_Manager.GetKitSystemCount());
+    EnlightenAtlasRecord* atlas = m_Manager.FindAtlas(m_Atlas.atlasHash);
+    ASSERT_NE(nullptr, atlas);
+    EXPECT_EQ(4, atlas->userCount.load()) << "the old kit's systems gave their counts back";
+}
+
+TEST_F(EnlightenKitSystemsTest, AlbedoOfAnUnknownSystemIsRefused)
+{
+    LogCapture capture;
+    EXPECT_FALSE(m_Manager.ApplyAlbedo(Hash128(3, 4)));
+    EXPECT_TRUE(capture.Contains("Failed to apply albedo. SystemCoreData 00000000000000000000000000000000 not found."));
 }

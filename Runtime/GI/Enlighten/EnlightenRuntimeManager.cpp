@@ -1,4 +1,6 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include "Platform/GIKit/GeoMemory.h"
 #include "Platform/GIKit/UpdateManager.h"
@@ -18,7 +20,9 @@
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 #include "Runtime/Utilities/SystemInfo.h"
@@ -45,6 +49,12 @@ void EnlightenRuntimeSelectOutputFormat()
 void EnlightenRuntimeStartup(void*)
 {
     InitializeEnlightenRuntime();
+}
+
+void EnlightenRuntimeUpdate()
+{
+    if (EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager())
+        manager->UpdateRuntime();
 }
 
 void EnlightenRuntimeCleanup(void*)
@@ -106,13 +116,214 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 Enlighten::MultithreadCpuUpdateManager* EnlightenRuntimeManager::GetOrCreateUpdateManager()
 {
     if (m_UpdateManager == nullptr)
-    {
-        m_WorkerThreadCount = GetEnlightenWorkerThreadCount(m_ProcessorCount);
-        Enlighten::UpdateManagerProperties properties;
-        properties.m_UseWorkerThread = true;
-        m_UpdateManager = HLRTManager::Create(properties);
-    }
+        CreateUpdateManager();
     return m_UpdateManager;
+}
+
+namespace
+{
+int32_t EnlightenRuntimeLightmapsMode()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    return settings != nullptr ? settings->GetLightmapsMode() : 0;
+}
+} // namespace
+
+bool EnlightenRuntimeManager::NeedsNewUpdateManager() const
+{
+    return m_UpdateManager == nullptr || m_CreatedWorkerCount != GetEnlightenWorkerThreadCount(m_ProcessorCount) ||
+           m_CreatedRGB9E5 != IsRGB9E5IrradianceFormat() || m_CreatedLightmapsMode != EnlightenRuntimeLightmapsMode();
+}
+
+void EnlightenRuntimeManager::CreateUpdateManager()
+{
+    if (m_UpdateManager != nullptr)
+    {
+        SortedHashArray<Hash128> none(kMemTempAlloc);
+        SortedHashArray<Hash128> noProbeSets(kMemTempAlloc);
+        SyncKitObjects(none, noProbeSets, EnlightenSceneMapping(), false);
+        m_UpdateManager->FlushCommands();
+        m_UpdateManager->Release();
+        m_UpdateManager = nullptr;
+    }
+    // The new kit knows no light and no environment: both are sent again.
+    m_Lights.Clear();
+    m_EnvironmentHash = Hash128();
+    m_CreatedRGB9E5 = IsRGB9E5IrradianceFormat();
+    m_CreatedLightmapsMode = EnlightenRuntimeLightmapsMode();
+    m_WorkerThreadCount = GetEnlightenWorkerThreadCount(m_ProcessorCount);
+    m_CreatedWorkerCount = m_WorkerThreadCount;
+    Enlighten::UpdateManagerProperties properties;
+    properties.m_UseWorkerThread = true;
+    m_UpdateManager = HLRTManager::Create(properties);
+    if (m_UpdateManager == nullptr)
+        return;
+    UpdateWorkerProperties(true);
+    if (const LightmapSettings* settings = GetLightmapSettings())
+        SyncKitObjects(m_Registry.GetLoadedSystemHashes(), m_Registry.GetLoadedProbeSetHashes(),
+                       settings->GetEnlightenSceneMapping(), true);
+}
+
+void EnlightenRuntimeManager::UpdateWorkerProperties(bool force)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    const float bounce = settings != nullptr ? settings->GetGISettings().m_BounceScale : 1.0f;
+    const float indirect = settings != nullptr ? settings->GetGISettings().m_IndirectOutputScale : 1.0f;
+    const float second = settings != nullptr ? settings->GetGISettings().m_Reserved1 : 1.0f;
+    EnlightenWorkerProperties& stored = m_WorkerProperties;
+    if (!force && stored.bounceScale == bounce && stored.indirectOutputScale == indirect &&
+        stored.lastSentSecondValue == second && (stored.flags & 0x40) == 0 && stored.mode == 2)
+        return;
+    stored.fourthValue = 0.2f;
+    stored.flags = uint8_t(stored.flags & ~0x40);
+    stored.bounceScale = bounce;
+    stored.indirectOutputScale = indirect;
+    stored.lastSentSecondValue = second;
+    stored.mode = 2;
+    if (m_UpdateManager == nullptr)
+        return;
+    m_UpdateManager->UpdateWorkerProperties(stored.mode, stored.indirectOutputScale, stored.bounceScale);
+    m_UpdateManager->EnqueueIntegerRequest(-1);
+}
+
+void EnlightenRuntimeManager::UpdateRuntime()
+{
+    if (!IsRealtimeGIActive() || IsHeadless() || m_UpdateManager == nullptr)
+        return;
+    RunFrameUpdate();
+}
+
+void EnlightenRuntimeManager::RunFrameUpdate()
+{
+    if (NeedsNewUpdateManager())
+        CreateUpdateManager();
+    Enlighten::MultithreadCpuUpdateManager* kit = m_UpdateManager;
+    if (kit == nullptr)
+        return;
+    ApplyLoaderRequests();
+    m_LastOutputsReady = AreOutputsReady();
+    if (m_Suspended.load())
+        return;
+    // The kit is still busy with earlier work: nothing new this frame.
+    if (kit->IsBusy() && !m_Synchronous)
+        return;
+    const LightmapSettings* settings = GetLightmapSettings();
+    const int32_t budget = settings != nullptr ? settings->GetGISettings().m_Reserved0 : 8;
+    const int32_t previousPending = m_PreviousPendingCount;
+    m_PreviousPendingCount = int32_t(m_PendingSystems.size());
+    if (!ProcessPendingSystems(budget))
+    {
+        // The rest waits for the pending systems, but never more than four frames in a row
+        // without progress.
+        ++m_UnfinishedFrames;
+        if (m_PreviousPendingCount < previousPending || m_UnfinishedFrames < 5)
+            return;
+        m_UnfinishedFrames = 0;
+    }
+    UpdateEnvironment();
+    UpdateLights();
+    UpdateWorkerProperties(false);
+    if (!m_AlbedoQueue.empty())
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;)
+        {
+            if (ApplyAlbedo(m_AlbedoQueue[0]))
+                m_AlbedoQueue.erase(m_AlbedoQueue.begin());
+            else
+                TEVRA_LOG_ERROR("Failed to issue albedo update.");
+            const double elapsed =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (std::llround(elapsed) >= budget || m_AlbedoQueue.empty())
+                break;
+        }
+        if (m_AlbedoQueue.empty())
+            kit->EnqueueWorkerRequest();
+        ++m_AlbedoPassCount;
+    }
+    kit->EnqueueUpdate();
+    ++m_UpdateCount;
+    if (m_Synchronous)
+        kit->FlushCommands();
+    if (m_OutputUpload)
+    {
+        // The main thread reads what the worker wrote only once it ran the update.
+        kit->FlushCommands();
+        if (UploadOutputTextures())
+            ++m_OutputUploadCount;
+    }
+    ReleaseUnusedAtlases();
+}
+
+bool EnlightenRuntimeManager::ProcessPendingSystems(int32_t)
+{
+    // Albedo and emission are rendered from the systems' materials by the albedo renderer,
+    // which is not built yet: pending systems stay pending, and the frame's work goes on after
+    // the stall limit.
+    return m_PendingSystems.empty();
+}
+
+bool EnlightenRuntimeManager::ApplyAlbedo(const Hash128& kitGuid)
+{
+    auto key = m_KitGuidToKey.find(kitGuid);
+    const Hash128 hash = key != m_KitGuidToKey.end() ? key->second : Hash128();
+    RadiosityData* data = m_Registry.GetRadiosityData(hash);
+    if (data == nullptr)
+    {
+        TEVRA_LOG_ERROR("Failed to apply albedo. SystemCoreData %s not found.", Hash128ToString(hash).c_str());
+        return false;
+    }
+    Enlighten::AlbedoBuffer* albedo = GetAlbedoBuffer(*data);
+    Enlighten::EmissiveBuffer* emissive = GetEmissiveBuffer(*data);
+    Enlighten::DynamicMaterialWorkspace* workspace = GetDynamicMaterialWorkspace(*data);
+    if (albedo == nullptr || emissive == nullptr || workspace == nullptr || data->materialData == nullptr)
+    {
+        TEVRA_LOG_ERROR("ApplyAlbedo: missing buffer... albedo:%p emissive:%p materialWS:%p materialData:%p.",
+                        static_cast<void*>(albedo), static_cast<void*>(emissive), static_cast<void*>(workspace),
+                        static_cast<void*>(data->materialData));
+        return false;
+    }
+    Enlighten::SystemAlbedoData albedoData;
+    albedoData.m_AlbedoBuffer = albedo;
+    albedoData.m_EmissiveBuffer = emissive;
+    albedoData.m_Valid = true;
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->SetSystemAlbedo(Geo::GeoGuid::Create(kitGuid.hashData.u64[0], kitGuid.hashData.u64[1]),
+                                         albedoData);
+    return true;
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    const Hash128 hash = settings != nullptr && settings->GetGISettings().IsRealtimeEnvironmentLightingActive()
+                             ? ::GetEnvironmentHash(GetRenderSettings())
+                             : Hash128();
+    if (hash == m_EnvironmentHash || m_UpdateManager == nullptr)
+        return;
+    const Hash128 guid = GetEnvironmentGuid();
+    const Geo::GeoGuid kitGuid = Geo::GeoGuid::Create(guid.hashData.u64[0], guid.hashData.u64[1]);
+    bool sent = false;
+    if (hash != Hash128())
+    {
+        if (m_EnvironmentBuffer == nullptr)
+        {
+            m_EnvironmentBuffer =
+                static_cast<float*>(TEVRA_MALLOC_NULL(kMemGI, kEnvironmentFloatCount * sizeof(float)));
+            m_EnvironmentBufferBytes = m_EnvironmentBuffer != nullptr ? kEnvironmentFloatCount * sizeof(float) : 0;
+        }
+        if (m_EnvironmentBuffer != nullptr &&
+            ProcessSkybox(GetRenderSettings(), m_EnvironmentResolution, m_EnvironmentBuffer))
+        {
+            m_UpdateManager->UpdateEnvironment(kitGuid, m_EnvironmentResolution, m_EnvironmentBuffer);
+            sent = true;
+        }
+    }
+    // A sky that cannot be captured takes the old environment out rather than keeping it.
+    if (!sent)
+        m_UpdateManager->RemoveEnvironment(kitGuid);
+    m_UpdateManager->EnqueueWorkerRequest();
+    m_EnvironmentHash = hash;
 }
 
 bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf&)
@@ -367,12 +578,16 @@ void InitializeEnlightenRuntime()
         capsFinal.Register(&EnlightenRuntimeSelectOutputFormat);
     if (LightManager* lights = GetLightManager())
         lights->AddListener(*gEnlightenSceneLights);
+    SetPlayerLoopSystemFunction("PostLateUpdate/EnlightenRuntimeUpdate", &EnlightenRuntimeUpdate);
 }
 
 void ShutdownEnlightenRuntime()
 {
     if (gEnlightenRuntimeManager == nullptr)
         return;
+    if (GetPlayerLoopSystemFunction(size_t(FindPlayerLoopSystemSlot("PostLateUpdate/EnlightenRuntimeUpdate"))) ==
+        &EnlightenRuntimeUpdate)
+        SetPlayerLoopSystemFunction("PostLateUpdate/EnlightenRuntimeUpdate", nullptr);
     if (LightManager* lights = GetLightManager())
         lights->RemoveListener(*gEnlightenSceneLights);
     TEVRA_DELETE(gEnlightenSceneLights, kMemGI);

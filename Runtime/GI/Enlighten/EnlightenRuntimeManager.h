@@ -128,6 +128,30 @@ public:
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     // The kit's update manager, made on first need.
     Enlighten::MultithreadCpuUpdateManager* GetOrCreateUpdateManager();
+    // (Re-)creates the update manager: the kit is emptied first (data kept), lights and the
+    // environment are sent again, and everything the registry holds is added back.
+    void CreateUpdateManager();
+    // Whether the worker count, the irradiance format or the directional mode differs from what
+    // the update manager was made with.
+    bool NeedsNewUpdateManager() const;
+    void UpdateWorkerProperties(bool force);
+
+    // --- Per-frame update ("PostLateUpdate/EnlightenRuntimeUpdate") ---
+    // Stops at once while real-time GI is inactive, headless or without an update manager.
+    void UpdateRuntime();
+    // The frame's work once those hold: re-creation, pending systems within the budget (at most
+    // four stalled frames), environment, lights, worker properties, albedo queue, kit update,
+    // output upload and release of unused atlases.
+    void RunFrameUpdate();
+    // The pending systems' albedo and emission within the budget; true when none is left.
+    bool ProcessPendingSystems(int32_t budgetMs);
+    // Hands a system's albedo to the kit; false (logged) when the system or a buffer is missing.
+    bool ApplyAlbedo(const Hash128& kitGuid);
+    void UpdateEnvironment();
+    void SetProcessorCount(int32_t count) { m_ProcessorCount = count; }
+    int32_t GetUnfinishedFrameCount() const { return m_UnfinishedFrames; }
+    int32_t GetKitUpdateCount() const { return m_UpdateCount; }
+    bool GetLastOutputsReady() const { return m_LastOutputsReady; }
     Enlighten::MultithreadCpuUpdateManager* GetUpdateManager() const { return m_UpdateManager; }
 
     // The kit GUID (0, 8) of the one environment, and its sizes.
@@ -163,6 +187,11 @@ private:
     int32_t m_UpdateCount = 0;
     int32_t m_AlbedoPassCount = 0;
     int32_t m_OutputUploadCount = 0;
+    int32_t m_CreatedWorkerCount = 0;
+    bool m_CreatedRGB9E5 = false;
+    int32_t m_CreatedLightmapsMode = 0;
+    int32_t m_UnfinishedFrames = 0;
+    int32_t m_PreviousPendingCount = 0;
     // Requests of the scene-loading thread waiting for the main thread.
     std::atomic<bool> m_LoaderQueuedAllSystems{false};
     std::atomic<bool> m_LoaderInvalidatedEnvironment{false};
