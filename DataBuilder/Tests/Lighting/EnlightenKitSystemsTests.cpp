@@ -13,6 +13,7 @@
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -208,4 +209,49 @@ TEST_F(EnlightenKitSystemsTest, AlbedoOfAnUnknownSystemIsRefused)
     LogCapture capture;
     EXPECT_FALSE(m_Manager.ApplyAlbedo(Hash128(3, 4)));
     EXPECT_TRUE(capture.Contains("Failed to apply albedo. SystemCoreData 00000000000000000000000000000000 not found."));
+}
+
+TEST_F(EnlightenKitSystemsTest, ProbeSetsWriteTheirProbesWhereTheLightProbesListThem)
+{
+    std::string error;
+    GIDataProbeSetDescription listed = MakeGIDataProbeSet(70, 3);
+    GIDataProbeSetDescription unlisted = MakeGIDataProbeSet(71, 2);
+    ASSERT_TRUE(WriteGIProbeSetFiles(m_Root, listed, error)) << error;
+    ASSERT_TRUE(WriteGIProbeSetFiles(m_Root, unlisted, error)) << error;
+    LightmapSettings& settings = m_Settings.Install();
+    BuildGISceneMapping({}, {}, {listed, unlisted}, settings.GetEnlightenSceneMapping());
+    m_Manager.LoadSceneGIDataForHandle(kScene, m_Root.c_str(), settings.GetEnlightenSceneMapping());
+    m_Manager.SyncWithSceneMappingForHandle(kScene, settings.GetEnlightenSceneMapping());
+    EXPECT_EQ(0u, m_Manager.GetKitProbeSetCount()) << "no light probes list them yet";
+
+    // Probes 0 and 1 belong to another set; the listed set's three start at 2.
+    LightProbes probes(5);
+    probes.GetProbeSets().push_back({listed.probeSetHash, 2});
+    dynamic_array<LightProbeSetIndexEntry> map(kMemTempAlloc);
+    m_Manager.PrepareProbeOutput(&probes, map);
+    ASSERT_EQ(5u, m_Manager.GetProbeOutput().size());
+    LogCapture capture;
+    SortedHashArray<Hash128> wanted(kMemTempAlloc);
+    wanted.push_back(listed.probeSetHash);
+    wanted.push_back(unlisted.probeSetHash);
+    m_Manager.SyncProbeSets(wanted, map, false);
+    EXPECT_EQ(1u, m_Manager.GetKitProbeSetCount());
+    EXPECT_FALSE(capture.Contains("Error")) << "a set the probes do not list is left out quietly";
+
+    std::vector<float> sky(EnlightenRuntimeManager::kEnvironmentFloatCount, 0.5f);
+    ASSERT_TRUE(m_Manager.SetEnvironmentData(sky.data(), sky.size()));
+    m_Manager.GetUpdateManager()->EnqueueUpdate();
+    m_Manager.GetUpdateManager()->FlushCommands();
+    const dynamic_array<SphericalHarmonicsL2>& output = m_Manager.GetProbeOutput();
+    EXPECT_EQ(0.0f, output[1].sh[0]) << "the other set's probes are untouched";
+    for (size_t probe = 2; probe < 5; ++probe)
+        EXPECT_NEAR(0.5f / 0.2820948f, output[probe].sh[0], 1e-4f) << "probe " << probe;
+
+    // The light probes let the set go: the kit's probe sets go before the output moves.
+    LightProbes none(0);
+    m_Manager.PrepareProbeOutput(&none, map);
+    EXPECT_EQ(0u, m_Manager.GetKitProbeSetCount());
+    EXPECT_TRUE(m_Manager.GetProbeOutput().empty());
+    m_Manager.GetUpdateManager()->FlushCommands();
+    EXPECT_EQ(0u, m_Manager.GetUpdateManager()->GetProbeSetCount());
 }

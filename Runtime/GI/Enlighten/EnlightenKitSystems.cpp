@@ -12,6 +12,7 @@
 #include "Runtime/GI/Enlighten/TevraGPUTextureUpdater.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GIHelpers.h"
+#include "Runtime/GI/ProbeSetPositions.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -71,10 +72,132 @@ AtlasedSystem* EnlightenRuntimeManager::FindKitSystem(const Hash128& kitGuid)
     return found != m_KitSystems.end() ? found->second : nullptr;
 }
 
-void EnlightenRuntimeManager::SyncKitObjects(SortedHashArray<Hash128>& systems, SortedHashArray<Hash128>&,
+void EnlightenRuntimeManager::SyncKitObjects(SortedHashArray<Hash128>& systems, SortedHashArray<Hash128>& probeSets,
                                              const EnlightenSceneMapping& mapping, bool removeData)
 {
     SyncSystems(systems, mapping, removeData);
+    SyncProbeSets(probeSets, m_ProbeIndexMap, removeData);
+}
+
+void EnlightenRuntimeManager::SyncProbeSets(SortedHashArray<Hash128>& wanted,
+                                            const dynamic_array<LightProbeSetIndexEntry>& indexMap, bool removeData)
+{
+    SortedHashArray<Hash128> held(kMemTempAlloc);
+    for (const EnlightenSystemKey& entry : m_ProbeSets.sorted())
+        held.push_back(entry.key);
+    if (held.GetHash() == wanted.GetHash())
+        return;
+    Enlighten::MultithreadCpuUpdateManager* kit = GetOrCreateUpdateManager();
+    if (kit == nullptr)
+        return;
+    dynamic_array<EnlightenSystemKey> removed(kMemTempAlloc);
+    SortedHashArrayDifference(m_ProbeSets, wanted, [&](const EnlightenSystemKey& entry) { removed.push_back(entry); });
+    dynamic_array<Hash128> added(kMemTempAlloc);
+    SortedHashArrayDifference(wanted, held, [&](const Hash128& hash) { added.push_back(hash); });
+    for (const EnlightenSystemKey& entry : removed)
+    {
+        kit->RemoveProbeSet(KitSystemsGuidOf(entry.kitGuid));
+        m_KitProbeSets.erase(entry.kitGuid);
+        m_KitGuidToKey.erase(entry.kitGuid);
+        m_ProbeSets.erase_key(entry.key);
+    }
+    bool changed = !removed.empty();
+    for (const Hash128& hash : added)
+    {
+        const ProbeSetData* data = m_Registry.GetProbeSetData(hash);
+        if (data == nullptr || data->probeSetCore == nullptr)
+        {
+            TEVRA_LOG_ERROR("Error adding Enlighten probeset %s: Data not available.", Hash128ToString(hash).c_str());
+            continue;
+        }
+        if (AddKitProbeSet(hash, *data, indexMap))
+        {
+            m_ProbeSets.push_back({hash, KitSystemsHashOf(data->probeSetCore->m_Header.m_Guid)});
+            changed = true;
+        }
+    }
+    if (changed)
+        kit->EnqueueIntegerRequest(-1);
+    if (removeData)
+    {
+        for (const EnlightenSystemKey& entry : removed)
+        {
+            kit->FlushCommands();
+            m_Registry.RemoveProbeSet(entry.key);
+        }
+    }
+}
+
+bool EnlightenRuntimeManager::AddKitProbeSet(const Hash128& hash, const ProbeSetData& data,
+                                             const dynamic_array<LightProbeSetIndexEntry>& indexMap)
+{
+    const int32_t first = FindProbeSetFirstIndex(indexMap, hash);
+    Enlighten::MultithreadCpuUpdateManager* kit = GetOrCreateUpdateManager();
+    if (first < 0 || kit == nullptr)
+        return false;
+    const core::string name = Hash128ToString(hash);
+    const int32_t count = data.probeSetCore->m_Header.m_NumProbes;
+    // The set's probes must lie inside the output: the kit writes them without further checks.
+    Enlighten::ProbeSet* probeSet = nullptr;
+    if (count >= 0 && int64_t(first) + count <= int64_t(m_ProbeOutput.size()))
+        probeSet = kit->AllocateProbeSet(data.probeSetCore, data.positions, 9, m_ProbeOutput[size_t(first)].sh,
+                                         size_t(count) * SphericalHarmonicsL2::kFloatCount);
+    if (probeSet == nullptr)
+    {
+        TEVRA_LOG_ERROR("Error adding Enlighten probe set: Failed to allocate probe set %s.", name.c_str());
+        return false;
+    }
+    if (!kit->EnqueueAddProbeSet(probeSet))
+    {
+        delete probeSet;
+        TEVRA_LOG_ERROR("Error adding Enlighten probe set: Failed to add probe set %s to update manager.", name.c_str());
+        return false;
+    }
+    kit->SetProbeSetEnvironment(probeSet->m_Guid, KitSystemsGuidOf(GetEnvironmentGuid()));
+    const Hash128 kitGuid = KitSystemsHashOf(probeSet->m_Guid);
+    m_KitProbeSets[kitGuid] = probeSet;
+    m_KitGuidToKey[kitGuid] = hash;
+    return true;
+}
+
+void EnlightenRuntimeManager::PrepareProbeOutput(LightProbes* probes, dynamic_array<LightProbeSetIndexEntry>& indexMap)
+{
+    indexMap.clear();
+    int32_t count = 0;
+    SortedHashArray<Hash128> listed(kMemTempAlloc);
+    if (probes != nullptr)
+    {
+        probes->BuildProbeSetIndexMap(indexMap);
+        count = std::max(probes->GetProbeCount(), 0);
+        for (const LightProbeSetEntry& entry : probes->GetProbeSets())
+            listed.push_back(entry.hash);
+    }
+    dynamic_array<EnlightenSystemKey> removed(kMemTempAlloc);
+    SortedHashArrayDifference(m_ProbeSets, listed, [&](const EnlightenSystemKey& entry) { removed.push_back(entry); });
+    SortedHashArray<Hash128> held(kMemTempAlloc);
+    for (const EnlightenSystemKey& entry : m_ProbeSets.sorted())
+        held.push_back(entry.key);
+    bool added = false;
+    SortedHashArrayDifference(listed, held, [&](const Hash128&) { added = true; });
+    bool resize = false;
+    if (!removed.empty())
+    {
+        // Kit probe sets write into the output: all of them go before it moves (data kept).
+        SortedHashArray<Hash128> none(kMemTempAlloc);
+        SyncProbeSets(none, indexMap, false);
+        resize = true;
+    }
+    else if (added)
+        resize = m_ProbeOutput.empty() || m_ProbeSets.empty();
+    else
+        resize = listed.empty();
+    if (!resize)
+        return;
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->FlushCommands();
+    m_ProbeOutput.resize_initialized(size_t(count));
+    if (!m_ProbeOutput.empty())
+        memset(m_ProbeOutput.data(), 0, m_ProbeOutput.size() * sizeof(SphericalHarmonicsL2));
 }
 
 void EnlightenRuntimeManager::SyncSystems(SortedHashArray<Hash128>& wanted, const EnlightenSceneMapping& mapping,

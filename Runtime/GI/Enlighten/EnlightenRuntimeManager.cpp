@@ -159,6 +159,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     if (m_UpdateManager == nullptr)
         return;
     UpdateWorkerProperties(true);
+    if (LightProbes* probes = GetActiveLightProbes())
+        probes->BuildProbeSetIndexMap(m_ProbeIndexMap);
     if (const LightmapSettings* settings = GetLightmapSettings())
         SyncKitObjects(m_Registry.GetLoadedSystemHashes(), m_Registry.GetLoadedProbeSetHashes(),
                        settings->GetEnlightenSceneMapping(), true);
@@ -380,12 +382,17 @@ void EnlightenRuntimeManager::SyncWithSceneMappingForHandle(int32_t scene, const
     SortedHashArray<Hash128> probeSets(kMemGI);
     EnlightenRuntimeMappingHashes(mapping, systems, probeSets);
     m_Registry.CommitScene(scene);
+    LightProbes* probes = GetActiveLightProbes();
+    PrepareProbeOutput(probes, m_ProbeIndexMap);
     GetOrCreateUpdateManager();
     SyncSystems(systems, mapping, true);
+    SyncProbeSets(probeSets, m_ProbeIndexMap, true);
     m_Registry.RemoveSystemsNotIn(systems);
     m_Registry.RemoveProbeSetsNotIn(probeSets);
     // Systems whose data another scene still holds stay in the kit.
     SyncKitObjects(m_Registry.GetLoadedSystemHashes(), m_Registry.GetLoadedProbeSetHashes(), mapping, true);
+    if (probes != nullptr)
+        probes->SetRealtimeProbeOutput(m_ProbeOutput.data(), uint32_t(m_ProbeOutput.size()));
     UpdateRealtimeLightmapTable();
 }
 

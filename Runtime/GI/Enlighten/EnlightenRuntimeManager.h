@@ -13,6 +13,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GI/Enlighten/EnlightenLights.h"
 #include "Runtime/GI/Enlighten/GIDataRegistry.h"
+#include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/SortedHashArray.h"
 
@@ -21,6 +22,10 @@ namespace Enlighten
 class MultithreadCpuUpdateManager;
 }
 class AtlasedSystem;
+namespace Enlighten
+{
+struct ProbeSet;
+}
 class Texture2D;
 struct EnlightenAtlasRecord;
 
@@ -89,6 +94,17 @@ public:
     // again on any failure.
     bool AddKitSystem(const Hash128& hash, const EnlightenSceneMapping& mapping);
     void RemoveKitSystem(const EnlightenSystemKey& entry);
+    // The kit's probe sets become the wanted set; each writes into the probe output from the
+    // first index the probe index map gives it (a set the map does not list is left out).
+    void SyncProbeSets(SortedHashArray<Hash128>& wanted, const dynamic_array<LightProbeSetIndexEntry>& indexMap,
+                       bool removeData);
+    bool AddKitProbeSet(const Hash128& hash, const ProbeSetData& data,
+                        const dynamic_array<LightProbeSetIndexEntry>& indexMap);
+    // Sizes the probe output for the light probes (none: empty) once no kit probe set points
+    // into it, and fills the probe index map.
+    void PrepareProbeOutput(LightProbes* probes, dynamic_array<LightProbeSetIndexEntry>& indexMap);
+    const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
+    size_t GetKitProbeSetCount() const { return m_KitProbeSets.size(); }
     // Where the kit writes the system's output of the kind (0 irradiance, 1 directionality) in
     // its atlas texture, with the row pitch; null when the system or its atlas is not in the
     // mapping or its block does not fit the atlas. Takes one count on the atlas record.
@@ -175,6 +191,9 @@ private:
     std::map<Hash128, AtlasedSystem*> m_KitSystems;
     std::map<Hash128, Hash128> m_KitGuidToKey;
     std::map<Hash128, EnlightenAtlasRecord*> m_Atlases;
+    std::map<Hash128, Enlighten::ProbeSet*> m_KitProbeSets;
+    dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemGI};
+    dynamic_array<LightProbeSetIndexEntry> m_ProbeIndexMap{kMemGI};
     bool m_GPUAlbedo = true;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = kEnvironmentResolution;
