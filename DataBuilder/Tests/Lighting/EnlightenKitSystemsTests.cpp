@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
+#include "Platform/GIKit/MaterialBuffers.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -254,4 +256,32 @@ TEST_F(EnlightenKitSystemsTest, ProbeSetsWriteTheirProbesWhereTheLightProbesList
     EXPECT_TRUE(m_Manager.GetProbeOutput().empty());
     m_Manager.GetUpdateManager()->FlushCommands();
     EXPECT_EQ(0u, m_Manager.GetUpdateManager()->GetProbeSetCount());
+}
+
+TEST_F(EnlightenKitSystemsTest, ARenderersEmissionReachesItsSystemsMaterialsInLinearColour)
+{
+    LoadScene(8);
+    // A renderer of the first system.
+    EnlightenSceneMapping& mapping = m_Settings.Get()->GetEnlightenSceneMapping();
+    EnlightenRendererInformation renderer;
+    renderer.renderer = 4242;
+    renderer.systemId = 0;
+    renderer.instanceHash = Hash128(0x1257A, 9);
+    mapping.m_Renderers.push_back(renderer);
+    mapping.m_Systems[0].rendererIndex = 0;
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.BuildRendererIdMap();
+
+    EXPECT_FALSE(m_Manager.SetRendererEmission(999, ColorRGBAf(1, 1, 1, 1))) << "not part of a GI system";
+    const size_t queued = m_Manager.GetAlbedoQueue().size();
+    ASSERT_TRUE(m_Manager.SetRendererEmission(4242, ColorRGBAf(0.5f, 0.5f, 0.5f, 2.0f)));
+    RadiosityData* data = m_Manager.GetRegistry().GetRadiosityData(m_Systems[0].systemHash);
+    ASSERT_NE(nullptr, data);
+    float colour[4];
+    ASSERT_TRUE(Enlighten::GetMaterialEmissiveColour(GetDynamicMaterialWorkspace(*data), colour));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(0.2140411f, colour[c], 1e-5f);
+    EXPECT_EQ(2.0f, colour[3]) << "the fourth component is not converted";
+    ASSERT_EQ(queued + 1, m_Manager.GetAlbedoQueue().size());
+    EXPECT_EQ(m_Systems[0].kitGuid, m_Manager.GetAlbedoQueue().back()) << "the system's albedo is sent again";
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GI/Enlighten/LightGIHash.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -22,17 +23,6 @@ constexpr float kGIFalloffSamples[16] = {1.0f,        1.0f,        0.68138516f, 
                                          0.13363062f, 0.10482848f, 0.07142857f, 0.0f};
 constexpr float kGIFalloffMinimum = 1e-4f;
 constexpr float kGILightsPi = 3.1415927f;
-
-float GILightsGammaToLinear(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
 
 void GILightsHashInto(Hash128& hash, const void* bytes, size_t size)
 {
@@ -147,9 +137,9 @@ void ConvertSharedLightToKitLight(const SharedLightData& light, bool linearInten
     else
     {
         const float intensity = light.m_Intensity;
-        record.colour[0] = GILightsGammaToLinear(intensity * light.m_Color.r * bounce);
-        record.colour[1] = GILightsGammaToLinear(intensity * light.m_Color.g * bounce);
-        record.colour[2] = GILightsGammaToLinear(intensity * light.m_Color.b * bounce);
+        record.colour[0] = GammaToLinearSpace(intensity * light.m_Color.r * bounce);
+        record.colour[1] = GammaToLinearSpace(intensity * light.m_Color.g * bounce);
+        record.colour[2] = GammaToLinearSpace(intensity * light.m_Color.b * bounce);
         record.colour[3] = intensity * light.m_Color.a * bounce;
     }
     record.range = light.m_Type == kLightRectangle || light.m_Type == kLightDisc ? light.GetAreaRange() : light.m_Range;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/GIKit/GeoMemory.h"
+#include "Platform/GIKit/MaterialBuffers.h"
 #include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
@@ -328,15 +330,48 @@ void EnlightenRuntimeManager::UpdateEnvironment()
     m_EnvironmentHash = hash;
 }
 
-bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf&)
+bool EnlightenRuntimeManager::SetRendererEmission(int32_t rendererInstanceID, const ColorRGBAf& colour)
 {
     LightmapSettings* settings = GetLightmapSettings();
     if (settings == nullptr)
         return false;
-    const Hash128 system = settings->GetEnlightenSceneMapping().FindInputSystemHash(rendererInstanceID);
-    if (system == Hash128())
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* renderer = mapping.FindRendererInformation(rendererInstanceID);
+    if (renderer == nullptr || renderer->systemId < 0 || size_t(renderer->systemId) >= mapping.m_Systems.size())
         return false;
-    m_AlbedoQueue.push_back(system);
+    const EnlightenSystemInformation& system = mapping.m_Systems[size_t(renderer->systemId)];
+    RadiosityData* data = m_Registry.GetRadiosityData(system.radiositySystemHash);
+    if (data == nullptr)
+        return false;
+    Enlighten::DynamicMaterialWorkspace* workspace = GetDynamicMaterialWorkspace(*data);
+    uint8_t* emissiveTexels = GetEmissiveTextureData(*data);
+    Enlighten::EmissiveBuffer* emissive = GetEmissiveBuffer(*data);
+    if (workspace == nullptr || emissiveTexels == nullptr || emissive == nullptr || data->materialData == nullptr)
+        return false;
+    const float linear[4] = {GammaToLinearSpace(colour.r), GammaToLinearSpace(colour.g), GammaToLinearSpace(colour.b),
+                             colour.a};
+    const size_t lookupBytes = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
+    void* lookup = GEO_ALIGNED_MALLOC(lookupBytes, 16,
+                                      "Enlighten::CalcMaterialGuidsLookupWorkspaceSize(radData->materialData) 16");
+    if (lookup == nullptr)
+        return false;
+    const uint64_t instance[2] = {renderer->instanceHash.hashData.u64[0], renderer->instanceHash.hashData.u64[1]};
+    const uint64_t allBits[2] = {~0ull, ~0ull};
+    const bool set =
+        Enlighten::InitialiseMaterialEmissiveAsDynamic(workspace, data->materialData, instance, allBits, allBits,
+                                                       lookup) &&
+        Enlighten::SetMaterialEmissiveColour(workspace, data->materialData, instance, allBits, allBits, linear, lookup);
+    GEO_ALIGNED_FREE(lookup);
+    if (!set)
+        return false;
+    int32_t width = 0;
+    int32_t height = 0;
+    GetOutputTextureSize(*data, width, height);
+    if (!Enlighten::InitialiseEmissiveBufferFromTexture(data->inputWorkspace,
+                                                        reinterpret_cast<const uint16_t*>(emissiveTexels), width,
+                                                        height, emissive))
+        return false;
+    m_AlbedoQueue.push_back(system.inputSystemHash);
     return true;
 }
 

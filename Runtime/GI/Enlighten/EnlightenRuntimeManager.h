@@ -139,6 +139,7 @@ public:
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     const dynamic_array<Hash128>& GetPendingSystems() const { return m_PendingSystems; }
+    const dynamic_array<Hash128>& GetAlbedoQueue() const { return m_AlbedoQueue; }
     const EnlightenWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
