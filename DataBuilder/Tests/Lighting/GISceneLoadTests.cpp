@@ -1,13 +1,18 @@
 // A scene's real-time GI data through real scene loads: DataBuilder writes a scene file whose
 // lightmap settings list two systems sharing an atlas and a probe set, and their GI data files in
 // the folder beside the scene. The scene manager loads it; the preload manager's loading thread
-// stages the data, the scene-loaded event commits it, and unloading the scene drops it again.
+// stages the data, the scene-loaded event commits it and puts its systems into the kit, the
+// frame updates light them, and unloading the scene drops it all again.
 #include <gtest/gtest.h>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
+#include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataRegistry.h"
@@ -154,5 +159,57 @@ TEST_F(GISceneLoadTest, SingleSceneIsCommittedAndLeavesWithTheSceneThatReplacesI
 
     // An empty scene replaces it.
     RemoveSceneForTest(scene);
+    ExpectLoaded(false);
+}
+
+TEST_F(GISceneLoadTest, TheLoadedSceneIsLitByTheKitAndLeavesNothingInItWhenUnloaded)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    manager.CreateAndActivateEmptyScene();
+    LoadSceneOperation* operation = StartLoad(kLoadSceneAdditive);
+    FinishLoad(operation);
+    ASSERT_TRUE(operation->IsDone());
+    TevraScene* scene = operation->GetScene();
+    operation->Release();
+
+    EnlightenRuntimeManager& gi = *GetEnlightenRuntimeManager();
+    ASSERT_EQ(2u, gi.GetKitSystemCount());
+    std::vector<float> sky(EnlightenRuntimeManager::kEnvironmentFloatCount, 0.25f);
+    ASSERT_TRUE(gi.SetEnvironmentData(sky.data(), sky.size()));
+    SharedLightData sun(kMemDefault);
+    sun.m_Type = kLightDirectional;
+    const SharedLightData* lights[] = {&sun};
+    // Frames run until the pending systems stop holding the update back.
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        gi.GetUpdateManager()->FlushCommands();
+        gi.SetLights(lights, 1);
+        gi.RunFrameUpdate();
+    }
+    ASSERT_EQ(1, gi.GetKitUpdateCount());
+    EXPECT_TRUE(gi.AreOutputsReady());
+    Enlighten::MultithreadCpuUpdateManager* kit = gi.GetUpdateManager();
+    EXPECT_EQ(2u, kit->GetSystemCount());
+    EXPECT_EQ(1u, kit->GetLightCount());
+
+    // The active settings' real-time table shows the one atlas, lit with the estimate.
+    const SharedLightmapSettingsData& table = GetLightmapSettings()->GetSharedData();
+    ASSERT_EQ(1u, table.m_Realtime.size());
+    Texture2D* irradiance = gi.GetSystemOutputTexture(m_Systems[0].systemHash, 0);
+    ASSERT_NE(nullptr, irradiance);
+    EXPECT_EQ(irradiance->GetTextureID(), table.m_Realtime[0].color);
+    if (irradiance->GetTextureFormat() == kTexFormatRGBA32)
+    {
+        const uint8_t* bytes = irradiance->GetSharedTextureData()->GetData();
+        const float red = float(bytes[0]) / 255.0f * float(bytes[3]) / 255.0f * 5.0f;
+        EXPECT_NEAR(0.25f, red, 0.02f) << "environment average times white albedo";
+    }
+
+    ASSERT_TRUE(manager.UnloadScene(scene, true));
+    kit->FlushCommands();
+    EXPECT_EQ(0u, gi.GetKitSystemCount());
+    EXPECT_EQ(0u, kit->GetSystemCount());
+    gi.ReleaseUnusedAtlases();
+    EXPECT_EQ(0u, gi.GetAtlasCount()) << "the atlas goes with its last system";
     ExpectLoaded(false);
 }
