@@ -1,5 +1,6 @@
 #include "Platform/GIKit/UpdateManager.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -20,6 +21,8 @@ MultithreadCpuUpdateManager* MultithreadCpuUpdateManager::Create(const UpdateMan
 MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
     : m_Properties(properties)
 {
+    if (!m_Properties.m_UseWorkerThread)
+        StartThreadGroup();
     if (m_Properties.m_UseWorkerThread)
     {
         m_Worker = std::thread([this] { WorkerLoop(); });
@@ -44,6 +47,12 @@ void MultithreadCpuUpdateManager::Shutdown()
         m_Wake.notify_all();
         m_Worker.join();
     }
+    StopThreadGroup();
+    if (m_Properties.m_ThreadGroup != nullptr)
+    {
+        m_Properties.m_ThreadGroup->Release();
+        m_Properties.m_ThreadGroup = nullptr;
+    }
     for (auto& [guid, system] : m_Systems)
         delete system;
     m_Systems.clear();
@@ -63,8 +72,28 @@ void MultithreadCpuUpdateManager::Release()
     GEO_ALIGNED_FREE(this);
 }
 
+void MultithreadCpuUpdateManager::StartThreadGroup()
+{
+    if (m_Properties.m_ThreadGroup != nullptr && !m_ThreadGroupStarted)
+    {
+        m_Properties.m_ThreadGroup->Start();
+        m_ThreadGroupStarted = true;
+    }
+}
+
+void MultithreadCpuUpdateManager::StopThreadGroup()
+{
+    if (m_Properties.m_ThreadGroup != nullptr && m_ThreadGroupStarted)
+    {
+        m_Properties.m_ThreadGroup->Stop();
+        m_ThreadGroupStarted = false;
+    }
+}
+
 void MultithreadCpuUpdateManager::WorkerLoop()
 {
+    // The solving threads belong to the worker: started and stopped on it.
+    StartThreadGroup();
     std::unique_lock<std::mutex> lock(m_Mutex);
     m_WorkerStarted = true;
     m_Done.notify_all();
@@ -72,7 +101,11 @@ void MultithreadCpuUpdateManager::WorkerLoop()
     {
         m_Wake.wait(lock, [this] { return m_Stopping || !m_Commands.empty(); });
         if (m_Commands.empty())
+        {
+            lock.unlock();
+            StopThreadGroup();
             return;
+        }
         auto command = std::move(m_Commands.front());
         m_Commands.pop_front();
         lock.unlock();
@@ -394,26 +427,84 @@ void UpdateManagerWriteOutput(IGpuTexture* texture, int32_t width, int32_t heigh
 }
 } // namespace
 
+namespace
+{
+// One update's systems, taken one at a time by the solving threads.
+class UpdateManagerSolveWork final : public IUpdateWork
+{
+public:
+    UpdateManagerSolveWork(std::vector<CpuSystem*> systems, std::function<void(CpuSystem&)> solve)
+        : m_Systems(std::move(systems)), m_Solve(std::move(solve))
+    {
+    }
+    bool RunNextItem(int32_t) override
+    {
+        const size_t index = m_Next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= m_Systems.size())
+            return false;
+        m_Solve(*m_Systems[index]);
+        return true;
+    }
+
+private:
+    std::vector<CpuSystem*> m_Systems;
+    std::function<void(CpuSystem&)> m_Solve;
+    std::atomic<size_t> m_Next{0};
+};
+} // namespace
+
+void RunThreadTask(const ThreadTask& task)
+{
+    if (task.work == nullptr)
+        return;
+    while (task.work->RunNextItem(task.workerIndex))
+    {
+        if (task.system != nullptr && task.system->HasConverged())
+            break;
+    }
+}
+
+void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+{
+    float environment[3];
+    GetEnvironmentAverage(system.GetEnvironment(), environment);
+    float albedo[3] = {1.0f, 1.0f, 1.0f};
+    if (const AlbedoBuffer* buffer = system.GetAlbedoData().m_AlbedoBuffer)
+        GetAverageAlbedo(buffer, albedo);
+    const float estimate[3] = {environment[0] * albedo[0], environment[1] * albedo[1], environment[2] * albedo[2]};
+    if (SystemSolutionSpace* space = system.GetSolutionSpace())
+    {
+        const int32_t width = system.GetCore()->m_Header.m_OutputWidth;
+        const int32_t height = system.GetCore()->m_Header.m_OutputHeight;
+        UpdateManagerWriteOutput(space->m_Irradiance, width, height, space->m_Format, estimate, false);
+        UpdateManagerWriteOutput(space->m_Directionality, width, height, space->m_Format, estimate, true);
+        system.OnOutputWritten();
+    }
+    system.MarkSolved();
+}
+
 void MultithreadCpuUpdateManager::SolveAll()
 {
     ++m_Updates;
+    std::vector<CpuSystem*> systems;
     for (auto& [guid, system] : m_Systems)
+        systems.push_back(system);
+    IThreadGroup* group = m_ThreadGroupStarted ? m_Properties.m_ThreadGroup : nullptr;
+    if (group != nullptr && group->GetThreadCount() > 0 && !systems.empty())
     {
-        float environment[3];
-        GetEnvironmentAverage(system->GetEnvironment(), environment);
-        float albedo[3] = {1.0f, 1.0f, 1.0f};
-        if (const AlbedoBuffer* buffer = system->GetAlbedoData().m_AlbedoBuffer)
-            GetAverageAlbedo(buffer, albedo);
-        const float estimate[3] = {environment[0] * albedo[0], environment[1] * albedo[1], environment[2] * albedo[2]};
-        if (SystemSolutionSpace* space = system->GetSolutionSpace())
+        UpdateManagerSolveWork work(std::move(systems), [this](CpuSystem& system) { SolveSystem(system); });
+        std::vector<ThreadTask> tasks(size_t(group->GetThreadCount()));
+        for (size_t i = 0; i < tasks.size(); ++i)
         {
-            const int32_t width = system->GetCore()->m_Header.m_OutputWidth;
-            const int32_t height = system->GetCore()->m_Header.m_OutputHeight;
-            UpdateManagerWriteOutput(space->m_Irradiance, width, height, space->m_Format, estimate, false);
-            UpdateManagerWriteOutput(space->m_Directionality, width, height, space->m_Format, estimate, true);
-            system->OnOutputWritten();
+            tasks[i].work = &work;
+            tasks[i].workerIndex = int32_t(i);
         }
-        system->MarkSolved();
+        group->RunTasks(tasks.data());
+    }
+    else
+    {
+        for (CpuSystem* system : systems)
+            SolveSystem(*system);
     }
     for (auto& [guid, probeSet] : m_ProbeSets)
     {

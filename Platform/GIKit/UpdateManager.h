@@ -16,6 +16,7 @@
 #include "Platform/GIKit/GeoGuid.h"
 #include "Platform/GIKit/InputLights.h"
 #include "Platform/GIKit/KitSystems.h"
+#include "Platform/GIKit/ThreadGroup.h"
 
 namespace Enlighten
 {
@@ -23,6 +24,9 @@ struct UpdateManagerProperties
 {
     bool m_UseWorkerThread = true;
     int32_t m_MaxSystems = 1024;
+    // The host's threads that solve the systems (null: the manager's worker solves them). The
+    // manager starts the group, runs each update on it, stops it and releases it.
+    IThreadGroup* m_ThreadGroup = nullptr;
 };
 
 class MultithreadCpuUpdateManager
@@ -108,6 +112,10 @@ protected:
 private:
     void WorkerLoop();
     void SolveAll();
+    void SolveSystem(CpuSystem& system);
+    void StartThreadGroup();
+    void StopThreadGroup();
+    bool m_ThreadGroupStarted = false;
 
     UpdateManagerProperties m_Properties;
     std::mutex m_Mutex;

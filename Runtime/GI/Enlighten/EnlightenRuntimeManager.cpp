@@ -12,6 +12,7 @@
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/EnlightenWorkerThreads.h"
 #include "Runtime/GI/Enlighten/SceneLights.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
@@ -157,9 +158,14 @@ void EnlightenRuntimeManager::CreateUpdateManager()
     m_CreatedWorkerCount = m_WorkerThreadCount;
     Enlighten::UpdateManagerProperties properties;
     properties.m_UseWorkerThread = true;
+    properties.m_ThreadGroup = HLRTThreadGroup::Create(m_WorkerThreadCount);
     m_UpdateManager = HLRTManager::Create(properties);
     if (m_UpdateManager == nullptr)
+    {
+        if (properties.m_ThreadGroup != nullptr)
+            properties.m_ThreadGroup->Release();
         return;
+    }
     UpdateWorkerProperties(true);
     if (LightProbes* probes = GetActiveLightProbes())
         probes->BuildProbeSetIndexMap(m_ProbeIndexMap);
