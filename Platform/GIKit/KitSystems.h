@@ -64,6 +64,7 @@ public:
     Geo::GeoGuid GetGuid() const { return m_Guid; }
     const RadSystemCore* GetCore() const { return m_Core; }
     const InputWorkspace* GetInputWorkspace() const { return m_Workspace; }
+    const DataBlock* GetVisibility() const { return m_Visibility; }
     void SetSolutionSpace(SystemSolutionSpace* space) { m_SolutionSpace = space; }
     SystemSolutionSpace* GetSolutionSpace() const { return m_SolutionSpace; }
     void SetEnvironment(const Geo::GeoGuid& guid) { m_Environment = guid; }
