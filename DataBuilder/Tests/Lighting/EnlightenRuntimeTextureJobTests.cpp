@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
+#include "Platform/GIKit/UpdateManager.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeTextureJob.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
@@ -140,4 +142,31 @@ TEST_F(RuntimeTextureJobTest, RefusalsSayWhy)
     EXPECT_EQ(nullptr, charting.CreateRuntimeTexture());
     EXPECT_EQ(kRuntimeTextureNoData, charting.GetResult());
     EXPECT_NE(nullptr, charting.GetTexture()) << "the built texture stays with the job";
+}
+
+TEST_F(RuntimeTextureJobTest, TheIrradianceViewCopiesTheSystemsBlockOfItsAtlas)
+{
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    std::vector<float> sky(EnlightenRuntimeManager::kEnvironmentFloatCount, 0.5f);
+    ASSERT_TRUE(manager.SetEnvironmentData(sky.data(), sky.size()));
+    ASSERT_NE(nullptr, manager.GetUpdateManager());
+    manager.GetUpdateManager()->EnqueueUpdate();
+    manager.GetUpdateManager()->FlushCommands();
+    manager.UploadOutputTextures();
+    Texture2D* atlas = manager.GetSystemOutputTexture(m_Systems[0].systemHash, 0);
+    ASSERT_NE(nullptr, atlas);
+
+    EnlightenRuntimeTextureJob job(kGISystemTextureIrradiance, m_Systems[0].kitGuid);
+    Texture2D* view = job.CreateRuntimeTexture();
+    ASSERT_NE(nullptr, view) << "result " << job.GetResult();
+    ASSERT_EQ(6, view->GetDataWidth());
+    ASSERT_EQ(5, view->GetDataHeight());
+    std::vector<ColorRGBA32> block(30);
+    std::vector<ColorRGBA32> shown(30);
+    if (view->GetTextureFormat() != kTexFormatRGBA32)
+        GTEST_SKIP() << "the device samples shared-exponent irradiance";
+    ASSERT_TRUE(atlas->GetPixels32Rect(0, 0, 6, 5, 0, block.data(), 0));
+    ASSERT_TRUE(view->GetPixels32(0, shown.data(), int64_t(shown.size())));
+    EXPECT_EQ(block, shown);
+    EXPECT_NE(0, shown[0].a) << "the kit's estimate, not an empty texture";
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GIHelpers.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
@@ -137,6 +138,34 @@ Texture2D* EnlightenRuntimeTextureJob::CreateRuntimeTexture()
     return texture;
 }
 
+RuntimeTextureResult EnlightenRuntimeTextureJob::FillFromOutput(Texture2D& texture, int32_t width, int32_t height)
+{
+    // The system's block of its atlas output, where the kit wrote it.
+    const EnlightenSystemInformation* record = RuntimeTextureJobFindSystem(m_System);
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    Texture2D* source = record != nullptr && manager != nullptr
+                            ? manager->GetSystemOutputTexture(record->radiositySystemHash,
+                                                              m_Kind == kGISystemTextureIrradiance ? 0 : 1)
+                            : nullptr;
+    if (source == nullptr || record->atlasOffsetX < 0 || record->atlasOffsetY < 0 ||
+        int64_t(record->atlasOffsetX) + width > source->GetDataWidth() ||
+        int64_t(record->atlasOffsetY) + height > source->GetDataHeight())
+        return kRuntimeTextureNoSource;
+    const int64_t texels = int64_t(width) * int64_t(height);
+    if (texture.GetTextureFormat() == kTexFormatRGB9e5Float)
+    {
+        dynamic_array<ColorRGBAf> colours(size_t(texels), kMemTempAlloc);
+        if (!source->GetPixels(record->atlasOffsetX, record->atlasOffsetY, width, height, 0, colours.data(), 0))
+            return kRuntimeTextureNoSource;
+        return texture.SetPixels(0, 0, width, height, colours.data(), texels, 0, 0) ? kRuntimeTextureSuccess
+                                                                                   : kRuntimeTextureNoTexture;
+    }
+    dynamic_array<ColorRGBA32> words(size_t(texels), kMemTempAlloc);
+    if (!source->GetPixels32Rect(record->atlasOffsetX, record->atlasOffsetY, width, height, 0, words.data(), 0))
+        return kRuntimeTextureNoSource;
+    return texture.SetPixels32(0, words.data(), texels) ? kRuntimeTextureSuccess : kRuntimeTextureNoTexture;
+}
+
 RuntimeTextureResult EnlightenRuntimeTextureJob::Fill(Texture2D& texture, int32_t width, int32_t height)
 {
     const int64_t texels = int64_t(width) * int64_t(height);
@@ -159,7 +188,7 @@ RuntimeTextureResult EnlightenRuntimeTextureJob::Fill(Texture2D& texture, int32_
                                                                                    : kRuntimeTextureNoTexture;
     }
     if (m_Kind == kGISystemTextureIrradiance || m_Kind == kGISystemTextureDirectionality)
-        return kRuntimeTextureNoSource; // the kit's output textures come with its systems
+        return FillFromOutput(texture, width, height);
     dynamic_array<ColorRGBA32> words(size_t(texels), kMemTempAlloc);
     memset(words.data(), 0, words.size() * sizeof(ColorRGBA32));
     if (!FillSystemTextureData(m_System, m_Kind, words.data(), texels))

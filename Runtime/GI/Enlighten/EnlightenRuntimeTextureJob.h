@@ -1,8 +1,8 @@
 #pragma once
 // Readable textures of one GI system for the debug views: its charting, albedo, emission and
-// input-lighting views (and, once the system is in the kit, copies of its irradiance and
-// directionality outputs), each built by BuildSystemTexture at the system's size and filled from
-// the loaded GI data. Systems are named by their kit GUID (the mapping's "inputSystemHash").
+// input-lighting views and copies of its block of the kit's irradiance and directionality
+// outputs, each built by BuildSystemTexture at the system's size and filled from the loaded GI
+// data or the atlas. Systems are named by their kit GUID (the mapping's "inputSystemHash").
 // Main thread only.
 #include <cstdint>
 #include "Runtime/Utilities/Hash128.h"
@@ -46,6 +46,7 @@ public:
 
 private:
     RuntimeTextureResult Fill(Texture2D& texture, int32_t width, int32_t height);
+    RuntimeTextureResult FillFromOutput(Texture2D& texture, int32_t width, int32_t height);
 
     int32_t m_Kind;
     Hash128 m_System;
