@@ -96,6 +96,7 @@ struct ProbeSet
     float* m_Output = nullptr;
     size_t m_OutputFloats = 0;
     Geo::GeoGuid m_Environment = Geo::GeoGuid::Invalid();
-    bool m_Solved = false;
+    // Raised by every solve that wrote the output.
+    std::atomic<int32_t> m_UpdateCounter{0};
 };
 } // namespace Enlighten

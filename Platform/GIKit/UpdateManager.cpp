@@ -518,7 +518,7 @@ void MultithreadCpuUpdateManager::SolveAll()
             for (int c = 0; c < 3; ++c)
                 coefficients[c * 9] = environment[c] / 0.2820948f;
         }
-        probeSet->m_Solved = true;
+        probeSet->m_UpdateCounter.fetch_add(1, std::memory_order_release);
     }
 }
 

@@ -244,6 +244,8 @@ TEST_F(EnlightenKitSystemsTest, ProbeSetsWriteTheirProbesWhereTheLightProbesList
     ASSERT_TRUE(m_Manager.SetEnvironmentData(sky.data(), sky.size()));
     m_Manager.GetUpdateManager()->EnqueueUpdate();
     m_Manager.GetUpdateManager()->FlushCommands();
+    EXPECT_TRUE(m_Manager.ReadProbeOutputCounters()) << "the solve wrote probe output";
+    EXPECT_FALSE(m_Manager.ReadProbeOutputCounters()) << "nothing new since";
     const dynamic_array<SphericalHarmonicsL2>& output = m_Manager.GetProbeOutput();
     EXPECT_EQ(0.0f, output[1].sh[0]) << "the other set's probes are untouched";
     for (size_t probe = 2; probe < 5; ++probe)

@@ -155,7 +155,7 @@ bool EnlightenRuntimeManager::AddKitProbeSet(const Hash128& hash, const ProbeSet
     }
     kit->SetProbeSetEnvironment(probeSet->m_Guid, KitSystemsGuidOf(GetEnvironmentGuid()));
     const Hash128 kitGuid = KitSystemsHashOf(probeSet->m_Guid);
-    m_KitProbeSets[kitGuid] = probeSet;
+    m_KitProbeSets[kitGuid] = {probeSet, 0};
     m_KitGuidToKey[kitGuid] = hash;
     return true;
 }
@@ -454,6 +454,18 @@ bool EnlightenRuntimeManager::UploadOutputTextures()
         }
     }
     return uploaded;
+}
+
+bool EnlightenRuntimeManager::ReadProbeOutputCounters()
+{
+    bool changed = false;
+    for (auto& [guid, entry] : m_KitProbeSets)
+    {
+        const int32_t counter = entry.probeSet->m_UpdateCounter.load(std::memory_order_acquire);
+        changed = changed || counter != entry.counter;
+        entry.counter = counter;
+    }
+    return changed;
 }
 
 void EnlightenRuntimeManager::ReleaseUnusedAtlases()

@@ -255,14 +255,18 @@ void EnlightenRuntimeManager::RunFrameUpdate()
     ++m_UpdateCount;
     if (m_Synchronous)
         kit->FlushCommands();
+    bool probesChanged = false;
     if (m_OutputUpload)
     {
         // The main thread reads what the worker wrote only once it ran the update.
         kit->FlushCommands();
         if (UploadOutputTextures())
             ++m_OutputUploadCount;
+        probesChanged = ReadProbeOutputCounters();
     }
     ReleaseUnusedAtlases();
+    if (probesChanged)
+        GetLightProbesChangedCallbacks().Invoke();
 }
 
 bool EnlightenRuntimeManager::ProcessPendingSystems(int32_t)

@@ -113,6 +113,8 @@ public:
     // Uploads every atlas texture the kit or the engine wrote since the last upload (clearing
     // its dirty flag); whether anything was uploaded.
     bool UploadOutputTextures();
+    // Whether any kit probe set wrote new output since the last call.
+    bool ReadProbeOutputCounters();
     // Releases the atlas records no system counts any more (the per-frame update).
     void ReleaseUnusedAtlases();
     // Frees the record and destroys its textures, unless it is still in use (logged; the
@@ -192,7 +194,13 @@ private:
     std::map<Hash128, AtlasedSystem*> m_KitSystems;
     std::map<Hash128, Hash128> m_KitGuidToKey;
     std::map<Hash128, EnlightenAtlasRecord*> m_Atlases;
-    std::map<Hash128, Enlighten::ProbeSet*> m_KitProbeSets;
+    // A kit probe set and the output update counter last read from it.
+    struct KitProbeSetEntry
+    {
+        Enlighten::ProbeSet* probeSet;
+        int32_t counter;
+    };
+    std::map<Hash128, KitProbeSetEntry> m_KitProbeSets;
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemGI};
     dynamic_array<LightProbeSetIndexEntry> m_ProbeIndexMap{kMemGI};
     bool m_GPUAlbedo = true;
