@@ -89,8 +89,9 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
 {
     if (LightProbes* probes = GetActiveLightProbes())
         probes->SetRealtimeProbeOutput(nullptr, 0);
-    m_Registry.RemoveUnusedSystems([](const Hash128&) { return false; });
-    m_Registry.RemoveUnusedProbeSets([](const Hash128&) { return false; });
+    // Data a kit object still points at goes only with that object (below, after a flush).
+    m_Registry.RemoveUnusedSystems([this](const Hash128& hash) { return m_Systems.contains(hash); });
+    m_Registry.RemoveUnusedProbeSets([this](const Hash128& hash) { return m_ProbeSets.contains(hash); });
     {
         SortedHashArray<Hash128> none(kMemTempAlloc);
         SortedHashArray<Hash128> noProbeSets(kMemTempAlloc);
