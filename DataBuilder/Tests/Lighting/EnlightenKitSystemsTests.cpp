@@ -190,7 +190,8 @@ TEST_F(EnlightenKitSystemsTest, ADirectionalModeChangeRemakesTheKitWithEverythin
 
     m_Settings.Get()->SetLightmapsMode(m_Settings.Get()->GetLightmapsMode() == 0 ? 1 : 0);
     EXPECT_TRUE(m_Manager.NeedsNewUpdateManager());
-    m_Manager.CreateUpdateManager();
+    m_Manager.GetUpdateManager()->FlushCommands();
+    m_Manager.RunFrameUpdate(); // the frame notices the change first
     EXPECT_EQ(0u, m_Manager.GetLights().GetSentCount()) << "the new kit holds no light";
     // The next frame's culling lists the light again.
     m_Manager.SetLights(lights, 1);
