@@ -16,6 +16,9 @@ namespace
 {
 constexpr uint32_t kGIDebugHideFlags = 61;
 constexpr int32_t kGIDebugGraphicsFormatRGB9E5 = 73;
+// The built-in vectors "tevra_LightmapST" and "tevra_DynamicLightmapST".
+constexpr int kGIDebugBuiltinLightmapST = 0x42;
+constexpr int kGIDebugBuiltinDynamicLightmapST = 0x43;
 
 // The debug materials' property names, interned on first use.
 FastPropertyName GIDebugProperty(const char* name)
@@ -158,6 +161,19 @@ void GetGIDebugWireBoxLines(const Vector3f& centre, const Vector3f& extents, Vec
     }
 }
 
+void SetLightmapScaleOffsetBuiltins(GfxDevice& device, const Vector4f& scaleOffset)
+{
+    BuiltinShaderValues& builtins = device.GetBuiltinParamValues();
+    for (int slot : {kGIDebugBuiltinLightmapST, kGIDebugBuiltinDynamicLightmapST})
+    {
+        builtins.vectors[slot][0] = scaleOffset.x;
+        builtins.vectors[slot][1] = scaleOffset.y;
+        builtins.vectors[slot][2] = scaleOffset.z;
+        builtins.vectors[slot][3] = scaleOffset.w;
+    }
+    builtins.dirty = true;
+}
+
 void DrawWireBounds(const Vector3f& centre, const Vector3f& extents)
 {
     if (!IsGfxDevice())
@@ -209,6 +225,7 @@ void DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t
     material->SetFloat(GIDebugProperty("_ConvertToLinearSpace"), settings.convertToLinear);
     material->SetFloat(GIDebugProperty("_StaticUV1"), settings.staticUV1);
     material->SetFloat(GIDebugProperty("_Exposure"), 0.0f);
+    SetLightmapScaleOffsetBuiltins(device, Vector4f(1, 1, 0, 0));
     if (material->SetPass(0, *context) < 0)
         return;
     device.SetViewport(layout.texture);

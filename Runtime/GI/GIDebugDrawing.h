@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
 class Texture2D;
 
 // Where the texture view goes: the frame (one pixel around) and the texture, in pixels.
@@ -37,6 +38,10 @@ GITextureViewSettings GetGITextureViewSettings(int32_t kind, bool samplesRGB9E5,
 // The 24 end points of the 12 edges of the box grown by 1 % of each extent: bottom face, top face,
 // then the vertical edges.
 void GetGIDebugWireBoxLines(const Vector3f& centre, const Vector3f& extents, Vector3f lines[24]);
+
+// Writes the scale-offset into the device's built-in "tevra_LightmapST" and
+// "tevra_DynamicLightmapST" and marks the built-ins changed.
+void SetLightmapScaleOffsetBuiltins(GfxDevice& device, const Vector4f& scaleOffset);
 
 void DrawWireBounds(const Vector3f& centre, const Vector3f& extents);
 // Draws the texture view for a screen of that size; nothing without a texture.

@@ -2,6 +2,8 @@
 // linear conversion and UV set per texture kind, and the wire box around an object.
 #include <gtest/gtest.h>
 #include "Runtime/GI/GIDebugDrawing.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 
 TEST(GIDebugDrawing, TheTextureViewFitsTheScreenKeepingItsAspect)
 {
@@ -86,4 +88,20 @@ TEST(GIDebugDrawing, TheWireBoxIsTheBoundsGrownByOnePercent)
         EXPECT_FLOAT_EQ(lines[i].z, lines[i + 1].z);
         EXPECT_LT(lines[i].y, lines[i + 1].y);
     }
+}
+
+TEST(GIDebugDrawing, TheScaleOffsetGoesIntoBothLightmapBuiltins)
+{
+    NullGfxDevice device;
+    device.GetBuiltinParamValues().dirty = false;
+    SetLightmapScaleOffsetBuiltins(device, Vector4f(0.5f, 0.25f, 0.125f, 0.75f));
+    const BuiltinShaderValues& builtins = device.GetBuiltinParamValues();
+    for (int slot : {0x42, 0x43})
+    {
+        EXPECT_EQ(0.5f, builtins.vectors[slot][0]);
+        EXPECT_EQ(0.25f, builtins.vectors[slot][1]);
+        EXPECT_EQ(0.125f, builtins.vectors[slot][2]);
+        EXPECT_EQ(0.75f, builtins.vectors[slot][3]);
+    }
+    EXPECT_TRUE(builtins.dirty);
 }
