@@ -125,3 +125,54 @@ void main()
 #endif
 }
 #endif
+
+#pragma tevra pass "META"
+#pragma tevra tags LightMode=Meta
+#pragma tevra state cull off
+// The surface's albedo (and no emission) for real-time GI, drawn at the chosen lightmap UVs of the
+// object into a 0..1 target: tevra_MetaVertexControl.x picks the static set, .y the dynamic one;
+// tevra_MetaFragmentControl.x asks for albedo, .y for emission.
+#ifdef VERTEX
+uniform vec4 tevra_LightmapST;
+uniform vec4 tevra_DynamicLightmapST;
+uniform vec4 tevra_MetaVertexControl;
+uniform vec4 _MainTex_ST;
+in vec4 in_POSITION0;
+in vec2 in_TEXCOORD0;
+in vec2 in_TEXCOORD1;
+in vec2 in_TEXCOORD2;
+out vec2 vs_TEXCOORD0;
+void main()
+{
+    vec2 uv = tevra_MetaVertexControl.x > 0.0 ? in_TEXCOORD1 * tevra_LightmapST.xy + tevra_LightmapST.zw
+                                              : in_TEXCOORD2 * tevra_DynamicLightmapST.xy + tevra_DynamicLightmapST.zw;
+    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    // Every vertex stream starts with the position: it stays bound and only nudges the depth.
+    float depth = in_POSITION0.z > 0.0 ? 1.0e-4 : 0.0;
+    gl_Position = tevra_MatrixVP * vec4(uv, depth, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 tevra_MetaFragmentControl;
+uniform float tevra_OneOverOutputBoost;
+uniform float tevra_MaxOutputValue;
+in vec2 vs_TEXCOORD0;
+layout(location = 0) out vec4 SV_Target0;
+void main()
+{
+    vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
+    if (tevra_MetaFragmentControl.x > 0.0)
+    {
+        vec3 albedo = (texture(_MainTex, vs_TEXCOORD0) * _Color).rgb;
+        // The boost brightens the albedo towards 1 in linear space, kept below the maximum.
+        albedo = clamp(pow(albedo, vec3(clamp(tevra_OneOverOutputBoost, 0.0, 1.0))), vec3(0.0),
+                       vec3(tevra_MaxOutputValue));
+        result = vec4(albedo, 1.0);
+    }
+    if (tevra_MetaFragmentControl.y > 0.0)
+        result = vec4(0.0, 0.0, 0.0, 1.0);
+    SV_Target0 = result;
+}
+#endif

@@ -8,6 +8,11 @@ struct DynamicMaterialWorkspace
 {
     int32_t m_NumBytes;
     int32_t m_Pad[3];
+    // The one dynamic emissive material of the stand-in: its instance and colour.
+    uint64_t m_EmissiveMaterial[2];
+    float m_EmissiveColour[4];
+    int32_t m_HasDynamicEmissive;
+    int32_t m_Pad2[3];
 };
 
 struct MaterialBufferHeader
@@ -162,5 +167,41 @@ void GetAverageAlbedo(const AlbedoBuffer* buffer, float rgb[3])
 int32_t GetAlbedoBufferNumPoints(const AlbedoBuffer* buffer)
 {
     return buffer != nullptr ? buffer->m_Header.m_NumPoints : 0;
+}
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
+{
+    return materialData != nullptr ? 64 : 0;
+}
+
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace,
+                                         const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const uint64_t instance[2], const uint64_t*, const uint64_t*, void* lookup)
+{
+    if (workspace == nullptr || materialData == nullptr || instance == nullptr || lookup == nullptr)
+        return false;
+    workspace->m_EmissiveMaterial[0] = instance[0];
+    workspace->m_EmissiveMaterial[1] = instance[1];
+    workspace->m_HasDynamicEmissive = 1;
+    return true;
+}
+
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                               const uint64_t instance[2], const uint64_t*, const uint64_t*, const float colour[4],
+                               void* lookup)
+{
+    if (workspace == nullptr || materialData == nullptr || instance == nullptr || colour == nullptr ||
+        lookup == nullptr || workspace->m_HasDynamicEmissive == 0 || workspace->m_EmissiveMaterial[0] != instance[0] ||
+        workspace->m_EmissiveMaterial[1] != instance[1])
+        return false;
+    memcpy(workspace->m_EmissiveColour, colour, sizeof(workspace->m_EmissiveColour));
+    return true;
+}
+
+bool GetMaterialEmissiveColour(const DynamicMaterialWorkspace* workspace, float colour[4])
+{
+    if (workspace == nullptr || workspace->m_HasDynamicEmissive == 0)
+        return false;
+    memcpy(colour, workspace->m_EmissiveColour, sizeof(workspace->m_EmissiveColour));
+    return true;
 }
 } // namespace Enlighten

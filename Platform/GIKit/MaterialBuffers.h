@@ -40,4 +40,19 @@ bool InitialiseEmissiveBufferFromTexture(const InputWorkspace* workspace, const 
 // The average albedo (RGB) of a buffer; zero for an empty one.
 void GetAverageAlbedo(const AlbedoBuffer* buffer, float rgb[3]);
 int32_t GetAlbedoBufferNumPoints(const AlbedoBuffer* buffer);
+
+// Dynamic emission: a material instance of the material data made dynamic in the workspace, then
+// given a linear colour; both need lookup memory of CalcMaterialGuidsLookupWorkspaceSize bytes.
+// The stand-in keeps one dynamic material per workspace; the two further GUID arguments are the
+// kit's selectors and are not read.
+size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData);
+bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace,
+                                         const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                         const uint64_t instance[2], const uint64_t* selectorA,
+                                         const uint64_t* selectorB, void* lookup);
+bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                               const uint64_t instance[2], const uint64_t* selectorA, const uint64_t* selectorB,
+                               const float colour[4], void* lookup);
+// The colour last set (false without a dynamic material).
+bool GetMaterialEmissiveColour(const DynamicMaterialWorkspace* workspace, float colour[4]);
 } // namespace Enlighten

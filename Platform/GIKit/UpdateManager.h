@@ -1,5 +1,5 @@
 #pragma once
-// The kit's update manager: the host enqueues commands (environment, parameters, worker
+// The kit's update manager: the host enqueues commands (environment, lights, parameters, worker
 // requests) that run in order on the manager's worker thread, or at once when it was made without
 // one. Flush returns once every command enqueued before it has run. The manager is released, not
 // deleted.
@@ -10,9 +10,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 #include "Platform/GIKit/GeoGuid.h"
+#include "Platform/GIKit/InputLights.h"
+#include "Platform/GIKit/KitSystems.h"
+#include "Platform/GIKit/ThreadGroup.h"
 
 namespace Enlighten
 {
@@ -20,14 +24,18 @@ struct UpdateManagerProperties
 {
     bool m_UseWorkerThread = true;
     int32_t m_MaxSystems = 1024;
+    // The host's threads that solve the systems (null: the manager's worker solves them). The
+    // manager starts the group, runs each update on it, stops it and releases it.
+    IThreadGroup* m_ThreadGroup = nullptr;
 };
 
 class MultithreadCpuUpdateManager
 {
 public:
     static MultithreadCpuUpdateManager* Create(const UpdateManagerProperties& properties);
-    // Stops the worker after the commands already queued and frees the manager.
-    void Release();
+    // Stops the worker after the commands already queued and frees the manager (a host's own
+    // manager frees itself its own way).
+    virtual void Release();
 
     // Runs or queues a command; commands run in the order they came.
     void EnqueueCommand(std::function<void(MultithreadCpuUpdateManager&)> command);
@@ -42,18 +50,72 @@ public:
     void RemoveEnvironment(const Geo::GeoGuid& guid);
     void EnqueueWorkerRequest();
     void EnqueueIntegerRequest(int32_t value);
+    // Light commands: a light of a GUID added or replaced, and its removal.
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<Spotlight>& command);
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<DirectionalLight>& command);
+    void EnqueueLightCommand(const UpdateLightCommandGeneric<PointLight>& command);
+    void RemoveLight(const Geo::GeoGuid& guid);
+
+    // Systems. Allocation makes the system through the factory (null without a core); adding is
+    // refused for a null system or a GUID the manager already holds; removal destroys the system
+    // on the worker. Solution spaces are made for a core and its two output textures and released
+    // by command (the systems holding them let go first).
+    CpuSystem* AllocateSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                              const RadSystemCore* core, int32_t flags);
+    bool EnqueueAddSystem(CpuSystem* system);
+    void RemoveSystem(const Geo::GeoGuid& guid);
+    SystemSolutionSpace* AllocateSystemSolutionSpace(const RadSystemCore* core, IGpuTexture* irradiance,
+                                                     IGpuTexture* directionality, int32_t format);
+    void ReleaseSystemSolutionSpaces(SystemSolutionSpace* const* spaces, size_t count);
+    void SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
+    void SetSystemAlbedo(const Geo::GeoGuid& system, const SystemAlbedoData& albedo);
+    // Probe sets write numProbes x 27 floats into the host's output from the given address.
+    ProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const void* positions, int32_t coefficients,
+                               float* output, size_t outputFloats);
+    bool EnqueueAddProbeSet(ProbeSet* probeSet);
+    void RemoveProbeSet(const Geo::GeoGuid& guid);
+    void SetProbeSetEnvironment(const Geo::GeoGuid& probeSet, const Geo::GeoGuid& environment);
+    // The solver's scales (mode, indirect output scale, bounce scale), taken on the worker.
+    void UpdateWorkerProperties(int32_t mode, float indirectOutputScale, float bounceScale);
+    // Whether commands are queued that the worker has not run yet.
+    bool IsBusy();
+    // One solve of every system and probe set: each output holds its environment's average
+    // times its albedo (1 without albedo) and counts as converged.
+    void EnqueueUpdate();
 
     // Worker state; read after a flush.
+    CpuSystem* FindSystem(const Geo::GeoGuid& guid) const;
+    size_t GetSystemCount() const { return m_Systems.size(); }
+    const ProbeSet* FindProbeSet(const Geo::GeoGuid& guid) const;
+    size_t GetProbeSetCount() const { return m_ProbeSets.size(); }
+    int32_t GetUpdateCount() const { return m_Updates; }
+    int32_t GetWorkerMode() const { return m_WorkerMode; }
+    float GetBounceScale() const { return m_BounceScale; }
+    size_t GetSolutionSpaceCount() const { return m_SolutionSpaces.size(); }
     const std::vector<float>* FindEnvironment(const Geo::GeoGuid& guid) const;
     // The average of an environment's RGB (zero when unknown).
     void GetEnvironmentAverage(const Geo::GeoGuid& guid, float rgb[3]) const;
+    const InputLightState* FindLight(const Geo::GeoGuid& guid) const;
+    size_t GetLightCount() const { return m_Lights.size(); }
     int32_t GetWorkerRequestCount() const { return m_WorkerRequests; }
     int32_t GetLastIntegerRequest() const { return m_LastIntegerRequest; }
 
-private:
+protected:
     explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
-    ~MultithreadCpuUpdateManager();
+    virtual ~MultithreadCpuUpdateManager();
+    // The system factory.
+    virtual CpuSystem* CreateCpuSystem(const InputWorkspace* workspace, const DataBlock* visibility,
+                                       const RadSystemCore* core);
+    // Stops the worker and destroys every system, probe set and solution space still held.
+    void Shutdown();
+
+private:
     void WorkerLoop();
+    void SolveAll();
+    void SolveSystem(CpuSystem& system);
+    void StartThreadGroup();
+    void StopThreadGroup();
+    bool m_ThreadGroupStarted = false;
 
     UpdateManagerProperties m_Properties;
     std::mutex m_Mutex;
@@ -66,7 +128,20 @@ private:
     bool m_WorkerStarted = false;
     std::thread m_Worker;
 
+    void EnqueueLightState(const Geo::GeoGuid& guid, const InputLightState& state);
+
     std::map<Geo::GeoGuid, std::vector<float>> m_Environments;
+    std::map<Geo::GeoGuid, InputLightState> m_Lights;
+    std::map<Geo::GeoGuid, CpuSystem*> m_Systems;
+    std::map<Geo::GeoGuid, ProbeSet*> m_ProbeSets;
+    std::set<SystemSolutionSpace*> m_SolutionSpaces;
+    // What the host has added and not removed, known at once on the calling thread.
+    std::set<Geo::GeoGuid> m_HostSystems;
+    std::set<Geo::GeoGuid> m_HostProbeSets;
+    int32_t m_Updates = 0;
+    int32_t m_WorkerMode = 0;
+    float m_IndirectOutputScale = 1.0f;
+    float m_BounceScale = 1.0f;
     int32_t m_WorkerRequests = 0;
     int32_t m_LastIntegerRequest = 0;
 };

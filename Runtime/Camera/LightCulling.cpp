@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightFalloff.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -550,6 +552,17 @@ void CullLights(CullResults& results)
         ++gathered;
     }
     data->gatheredCount = gathered;
+    // The real-time GI runtime lights its systems with the lights this camera gathered.
+    if (IEnlighten* gi = GetIEnlighten())
+    {
+        dynamic_array<const SharedLightData*> seen(kMemTempAlloc);
+        seen.reserve(directional.size() + gathered);
+        for (const SharedLightData* light : directional)
+            seen.push_back(light);
+        for (uint32_t i = 0; i < gathered; ++i)
+            seen.push_back(data->lights[i]);
+        gi->SetLights(seen.data(), seen.size());
+    }
 
     // The active lights' room: nothing reallocates once the finishing job appends.
     const size_t total = directional.size() + gathered;

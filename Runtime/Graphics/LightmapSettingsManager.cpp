@@ -1,7 +1,54 @@
 #include "Runtime/Graphics/LightmapSettingsManager.h"
+#include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+void LightmapSettingsManagerStartup(void*)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    if (!callbacks.sceneLoaded.Contains(&LightmapSettingsManager::SceneLoaded))
+        callbacks.sceneLoaded.Register(&LightmapSettingsManager::SceneLoaded);
+    if (!callbacks.sceneUnloaded.Contains(&LightmapSettingsManager::SceneUnloaded))
+        callbacks.sceneUnloaded.Register(&LightmapSettingsManager::SceneUnloaded);
+}
+
+void LightmapSettingsManagerCleanup(void*)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.sceneLoaded.Unregister(&LightmapSettingsManager::SceneLoaded);
+    callbacks.sceneUnloaded.Unregister(&LightmapSettingsManager::SceneUnloaded);
+    LightmapSettingsManager::Get().Clear();
+}
+
+StaticCallbackNode s_LightmapSettingsManagerNode(&LightmapSettingsManagerStartup, &LightmapSettingsManagerCleanup,
+                                                 kStaticCallbackOrderDefault);
+
+// The scene's renderers among the loaded objects (live ones only).
+void LightmapSettingsManagerCollectRenderers(const AwakeFromLoadQueue& objects, dynamic_array<BaseRenderer*>& out)
+{
+    for (int bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)
+    {
+        for (size_t i = 0; i < objects.GetBucketSize(bucket); ++i)
+        {
+            const AwakeFromLoadQueue::Item& item = objects.GetItem(bucket, i);
+            Object* object = Object::IDToPointer(item.instanceID);
+            if (Renderer* renderer = object != nullptr ? DynamicObjectCast<Renderer>(object) : nullptr)
+                out.push_back(renderer);
+        }
+    }
+}
+} // namespace
 
 LightmapSettingsManager& LightmapSettingsManager::Get()
 {
@@ -39,6 +86,58 @@ RenderSettings* LightmapSettingsManager::FindRenderSettings(int32_t scene) const
 {
     const auto it = m_RenderSettings.find(scene);
     return it == m_RenderSettings.end() ? nullptr : it->second;
+}
+
+void LightmapSettingsManager::SceneLoaded(int32_t scene, AwakeFromLoadQueue& objects, int32_t loadMode)
+{
+    LightmapSettings* loaded = nullptr;
+    RenderSettings* renderSettings = nullptr;
+    for (size_t i = 0; i < objects.GetBucketSize(AwakeFromLoadQueue::kManagerBucket); ++i)
+    {
+        Object* object = Object::IDToPointer(objects.GetItem(AwakeFromLoadQueue::kManagerBucket, i).instanceID);
+        if (object == nullptr)
+            continue;
+        if (loaded == nullptr)
+            loaded = DynamicObjectCast<LightmapSettings>(object);
+        if (renderSettings == nullptr)
+            renderSettings = DynamicObjectCast<RenderSettings>(object);
+    }
+    Get().Register(scene, loaded, renderSettings);
+
+    LightmapSettings* active = GetLightmapSettings();
+    if (active != nullptr)
+    {
+        if (loadMode == 0 || loadMode == 2)
+            active->ResetSceneRanges(scene);
+        else if ((loadMode == 1 || loadMode == 5) && loaded != nullptr && loaded != active)
+        {
+            dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
+            LightmapSettingsManagerCollectRenderers(objects, renderers);
+            IntegrateAdditiveSceneLightmaps(*active, *loaded, scene, renderers.data(), renderers.size());
+        }
+    }
+    IEnlighten* gi = GetIEnlighten();
+    TevraScene* loadedScene = GetSceneManager().GetSceneByHandle(scene);
+    if (gi != nullptr && loadedScene != nullptr)
+        gi->OnSceneLoaded(*loadedScene);
+}
+
+void LightmapSettingsManager::SceneUnloaded(int32_t scene)
+{
+    LightmapSettings* active = GetLightmapSettings();
+    if (active == nullptr)
+    {
+        Get().Unregister(scene);
+        return;
+    }
+    // Every scene's renderers but the kept objects' may need their indices shifted.
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Renderer>(), found, false);
+    dynamic_array<BaseRenderer*> renderers(kMemTempAlloc);
+    for (Object* object : found)
+        if (!object->IsPersistent())
+            renderers.push_back(static_cast<Renderer*>(object));
+    RemoveUnloadedSceneLightmaps(*active, scene, renderers.data(), renderers.size());
 }
 
 void RemapLightmapIndices(BaseRenderer* const* renderers, size_t count, const LightmapIndexRemap& staticRemap,
@@ -112,7 +211,12 @@ void RemoveUnloadedSceneLightmaps(LightmapSettings& active, int32_t scene, BaseR
     LightmapIndexRemap realtime = LightmapIndexRemap::None();
     const int range = mapping.FindSceneRange(scene);
     if (range >= 0)
+    {
         realtime = mapping.RemoveScene(range);
+        // The GI runtime drops the data the remaining mapping no longer lists.
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->SyncWithSceneMapping(GetSceneManager().GetSceneByHandle(scene), core::string(), mapping);
+    }
     const LightmapIndexRemap staticRemap = active.RemoveSceneLightmaps(scene);
     RemapLightmapIndices(renderers, count, staticRemap, realtime);
 }

@@ -8,12 +8,17 @@
 //   IntegrateAdditiveSceneLightmaps(*GetLightmapSettings(), *loaded, scene, renderers, count);
 //   RemoveUnloadedSceneLightmaps(*GetLightmapSettings(), scene, renderers, count);
 //
+// The manager hears the scene events of the global callbacks from start-up to shutdown: a loaded
+// scene's settings are registered and folded into the active ones, an unloaded scene's are cut
+// out again, and the real-time GI runtime follows the active scene mapping either way.
+//
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include "Runtime/GI/EnlightenSceneMapping.h"
 
+class AwakeFromLoadQueue;
 class BaseRenderer;
 class LightmapSettings;
 class RenderSettings;
@@ -29,6 +34,15 @@ public:
     void Clear();
     LightmapSettings* FindLightmapSettings(int32_t scene) const;
     RenderSettings* FindRenderSettings(int32_t scene) const;
+
+    // The scene-loaded handler: registers the scene's settings, resets the active settings'
+    // ranges to the scene (modes that replace the loaded scenes) or appends the scene's
+    // lightmaps and mapping to them (additive modes), then lets the GI runtime commit the scene.
+    static void SceneLoaded(int32_t scene, AwakeFromLoadQueue& objects, int32_t loadMode);
+    // The scene-unloaded handler: forgets the scene, cuts its part out of the active settings,
+    // lets the GI runtime drop what the remaining mapping no longer lists and shifts the indices
+    // of the renderers left behind.
+    static void SceneUnloaded(int32_t scene);
 
 private:
     std::unordered_map<int32_t, LightmapSettings*> m_LightmapSettings;
@@ -46,8 +60,9 @@ void RemapLightmapIndices(BaseRenderer* const* renderers, size_t count, const Li
 void IntegrateAdditiveSceneLightmaps(LightmapSettings& active, LightmapSettings& loaded, int32_t scene,
                                      BaseRenderer* const* renderers, size_t count);
 
-// Cuts the unloaded scene's lightmaps and mapping part out of the active settings and shifts the
-// indices of the given renderers (those of the scenes still loaded) behind the hole.
+// Cuts the unloaded scene's lightmaps and mapping part out of the active settings (the GI runtime
+// syncs with what remains of the mapping) and shifts the indices of the given renderers (those of
+// the scenes still loaded) behind the hole.
 void RemoveUnloadedSceneLightmaps(LightmapSettings& active, int32_t scene, BaseRenderer* const* renderers,
                                   size_t count);
 

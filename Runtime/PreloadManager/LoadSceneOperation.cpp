@@ -209,7 +209,7 @@ void LoadSceneOperation::Perform()
     QueuePendingForTimeSlices(GetTimeSliceQueue());
 
     if (gi != nullptr)
-        LoadSceneGIData(*gi, instanceIDs);
+        LoadSceneGIData(*gi);
 
     if (!persistent.IsPathInLoadedSet(m_SceneFileName))
         persistent.UnloadFile(m_SceneFileName, true);
@@ -218,14 +218,17 @@ void LoadSceneOperation::Perform()
     SetProgress(0.9f);
 }
 
-void LoadSceneOperation::LoadSceneGIData(IEnlighten& gi, const dynamic_array<int32_t>& instanceIDs)
+void LoadSceneOperation::LoadSceneGIData(IEnlighten& gi)
 {
     if (m_LoadMode != kLoadSceneOperationModeWithoutGI && !m_Failed)
     {
-        for (int32_t instanceID : instanceIDs)
+        // The scene's objects enter the instance-ID table only when the main thread integrates
+        // them: the level managers are found in the awake queue, not by instance ID.
+        for (size_t i = 0; i < m_AwakeQueue.GetBucketSize(AwakeFromLoadQueue::kManagerBucket); ++i)
         {
-            const Object* object = instanceID != 0 ? Object::InstanceIDToObject(instanceID, true) : nullptr;
-            if (object == nullptr || !DerivesFromNamed(object->GetType(), "LightmapSettings"))
+            const AwakeFromLoadQueue::Item& item = m_AwakeQueue.GetItem(AwakeFromLoadQueue::kManagerBucket, i);
+            const Object* object = item.object;
+            if (object == nullptr || item.type == nullptr || !DerivesFromNamed(item.type, "LightmapSettings"))
                 continue;
             if (const EnlightenSceneMapping* mapping = gi.GetSceneMappingOf(*object))
             {

@@ -71,7 +71,7 @@ public:
 private:
     // The GI steps after the scene's objects are read: its GI data loaded and staged (when it
     // has lightmap settings), then every GI system queued and the environment re-sent.
-    void LoadSceneGIData(IEnlighten& gi, const dynamic_array<int32_t>& instanceIDs);
+    void LoadSceneGIData(IEnlighten& gi);
     void SortSceneObjects(dynamic_array<int64_t>& load, dynamic_array<size_t>& sceneOwned,
                           dynamic_array<size_t>& toAwake);
     void IntegrateSingle();

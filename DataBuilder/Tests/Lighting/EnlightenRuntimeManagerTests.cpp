@@ -12,6 +12,7 @@
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -23,6 +24,8 @@ protected:
     void SetUp() override
     {
         TemporaryFolderTest::SetUp();
+        // The kit's systems get atlas textures: the object model makes them.
+        StartObjectModelForTests();
         // Two systems sharing one atlas, and a probe set, as DataBuilder writes a scene's GI data.
         for (uint64_t seed = 10; seed < 12; ++seed)
         {

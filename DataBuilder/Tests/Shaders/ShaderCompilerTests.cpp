@@ -344,7 +344,7 @@ TEST(ShaderCompiler, SubProgramRecordsPointAtEntriesOfTheirPlatformAndType)
     ASSERT_TRUE(CompileShaderFile(ContentPath("Standard.shader"), result));
     const ShaderSourceParsedForm& form = result.shader.m_ParsedForm;
     ASSERT_EQ(form.m_SubShaders.size(), 1u);
-    ASSERT_EQ(form.m_SubShaders[0].m_Passes.size(), 2u);
+    ASSERT_EQ(form.m_SubShaders[0].m_Passes.size(), 3u); // lit, shadow caster, meta
     for (const ShaderSourcePass& pass : form.m_SubShaders[0].m_Passes)
     {
         EXPECT_EQ(pass.m_ProgramMask, 6u);

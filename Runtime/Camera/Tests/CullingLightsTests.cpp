@@ -17,6 +17,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Testing/ScopedTestJobWorkers.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -396,4 +397,20 @@ TEST_F(LightCullingTest, FortyLightsAndAThousandNodesCullTheSameWithAndWithoutWo
     EXPECT_EQ(serial.lights, parallel.lights);
     EXPECT_EQ(serial.offsets, parallel.offsets);
     EXPECT_EQ(serial.entries, parallel.entries);
+}
+
+TEST_F(LightCullingTest, TheRealtimeGIRuntimeIsHandedTheGatheredLights)
+{
+    EnlightenRuntimeManager* gi = GetEnlightenRuntimeManager();
+    ASSERT_NE(gi, nullptr);
+    CulledLightSpec sun;
+    sun.type = kLightDirectional;
+    AddCulledLight(sun);
+    CulledLightSpec lamp;
+    lamp.position = Vector3f(3, 0, -20);
+    AddCulledLight(lamp);
+    CullResults results;
+    Cull(results);
+    EXPECT_EQ(gi->GetLights().GetExplicitCount(), 2u);
+    gi->SetLights(nullptr, 0);
 }

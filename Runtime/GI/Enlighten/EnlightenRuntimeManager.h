@@ -8,9 +8,12 @@
 // before its next use of the pending systems or the environment hash.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include "Runtime/BaseClasses/IEnlighten.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GI/Enlighten/EnlightenLights.h"
 #include "Runtime/GI/Enlighten/GIDataRegistry.h"
+#include "Runtime/Graphics/LightProbes/LightProbesAccess.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/SortedHashArray.h"
 
@@ -18,6 +21,13 @@ namespace Enlighten
 {
 class MultithreadCpuUpdateManager;
 }
+class AtlasedSystem;
+namespace Enlighten
+{
+struct ProbeSet;
+}
+class Texture2D;
+struct EnlightenAtlasRecord;
 
 // The record handed to the kit's worker.
 struct EnlightenWorkerProperties
@@ -74,6 +84,55 @@ public:
     // Commits the scene's staged data and drops loaded data the mapping no longer lists.
     void SyncWithSceneMappingForHandle(int32_t scene, const EnlightenSceneMapping& mapping);
 
+    // --- Kit systems and atlases ---
+    // The kit's systems and probe sets become the wanted sets (the registry's data of the removed
+    // ones dropped when removeData is set).
+    void SyncKitObjects(SortedHashArray<Hash128>& systems, SortedHashArray<Hash128>& probeSets,
+                        const EnlightenSceneMapping& mapping, bool removeData);
+    void SyncSystems(SortedHashArray<Hash128>& wanted, const EnlightenSceneMapping& mapping, bool removeData);
+    // Adds the system of that mapping key with its two outputs in its atlas; logged and withdrawn
+    // again on any failure.
+    bool AddKitSystem(const Hash128& hash, const EnlightenSceneMapping& mapping);
+    void RemoveKitSystem(const EnlightenSystemKey& entry);
+    // The kit's probe sets become the wanted set; each writes into the probe output from the
+    // first index the probe index map gives it (a set the map does not list is left out).
+    void SyncProbeSets(SortedHashArray<Hash128>& wanted, const dynamic_array<LightProbeSetIndexEntry>& indexMap,
+                       bool removeData);
+    bool AddKitProbeSet(const Hash128& hash, const ProbeSetData& data,
+                        const dynamic_array<LightProbeSetIndexEntry>& indexMap);
+    // Sizes the probe output for the light probes (none: empty) once no kit probe set points
+    // into it, and fills the probe index map.
+    void PrepareProbeOutput(LightProbes* probes, dynamic_array<LightProbeSetIndexEntry>& indexMap);
+    const dynamic_array<SphericalHarmonicsL2>& GetProbeOutput() const { return m_ProbeOutput; }
+    size_t GetKitProbeSetCount() const { return m_KitProbeSets.size(); }
+    // Where the kit writes the system's output of the kind (0 irradiance, 1 directionality) in
+    // its atlas texture, with the row pitch; null when the system or its atlas is not in the
+    // mapping or its block does not fit the atlas. Takes one count on the atlas record.
+    void* PrepareAtlasTexture(const Hash128& kitGuid, AtlasedSystem& system, int32_t kind,
+                              const EnlightenSceneMapping& mapping, int32_t& rowBytes);
+    // Uploads every atlas texture the kit or the engine wrote since the last upload (clearing
+    // its dirty flag); whether anything was uploaded.
+    bool UploadOutputTextures();
+    // Whether any kit probe set wrote new output since the last call.
+    bool ReadProbeOutputCounters();
+    // Releases the atlas records no system counts any more (the per-frame update).
+    void ReleaseUnusedAtlases();
+    // Frees the record and destroys its textures, unless it is still in use (logged; the
+    // textures stay).
+    static void ReleaseAtlasRecord(EnlightenAtlasRecord* record);
+    // The real-time lightmap table of the active settings from the atlases' textures.
+    void UpdateRealtimeLightmapTable();
+    // A system's output texture by mapping key: 0 irradiance, 1 directionality, 2 albedo copy.
+    Texture2D* GetSystemOutputTexture(const Hash128& mappingKey, int32_t index);
+    EnlightenAtlasRecord* FindAtlas(const Hash128& atlasHash);
+    AtlasedSystem* FindKitSystem(const Hash128& kitGuid);
+    size_t GetKitSystemCount() const { return m_KitSystems.size(); }
+    size_t GetAtlasCount() const { return m_Atlases.size(); }
+
+    // The scene lights' records and the explicit list become the kit's lights.
+    void UpdateLights();
+    EnlightenRuntimeLights& GetLights() { return m_Lights; }
+
     // Applies what the loading thread handed over (queued systems, an invalidated environment).
     void ApplyLoaderRequests();
     bool IsSuspended() const { return m_Suspended.load(); }
@@ -82,11 +141,36 @@ public:
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     const dynamic_array<Hash128>& GetPendingSystems() const { return m_PendingSystems; }
+    const dynamic_array<Hash128>& GetAlbedoQueue() const { return m_AlbedoQueue; }
     const EnlightenWorkerProperties& GetWorkerProperties() const { return m_WorkerProperties; }
     int32_t GetProcessorCount() const { return m_ProcessorCount; }
     int32_t GetWorkerThreadCount() const { return m_WorkerThreadCount; }
     // The kit's update manager, made on first need.
     Enlighten::MultithreadCpuUpdateManager* GetOrCreateUpdateManager();
+    // (Re-)creates the update manager: the kit is emptied first (data kept), lights and the
+    // environment are sent again, and everything the registry holds is added back.
+    void CreateUpdateManager();
+    // Whether the worker count, the irradiance format or the directional mode differs from what
+    // the update manager was made with.
+    bool NeedsNewUpdateManager() const;
+    void UpdateWorkerProperties(bool force);
+
+    // --- Per-frame update ("PostLateUpdate/EnlightenRuntimeUpdate") ---
+    // Stops at once while real-time GI is inactive, headless or without an update manager.
+    void UpdateRuntime();
+    // The frame's work once those hold: re-creation, pending systems within the budget (at most
+    // four stalled frames), environment, lights, worker properties, albedo queue, kit update,
+    // output upload and release of unused atlases.
+    void RunFrameUpdate();
+    // The pending systems' albedo and emission within the budget; true when none is left.
+    bool ProcessPendingSystems(int32_t budgetMs);
+    // Hands a system's albedo to the kit; false (logged) when the system or a buffer is missing.
+    bool ApplyAlbedo(const Hash128& kitGuid);
+    void UpdateEnvironment();
+    void SetProcessorCount(int32_t count) { m_ProcessorCount = count; }
+    int32_t GetUnfinishedFrameCount() const { return m_UnfinishedFrames; }
+    int32_t GetKitUpdateCount() const { return m_UpdateCount; }
+    bool GetLastOutputsReady() const { return m_LastOutputsReady; }
     Enlighten::MultithreadCpuUpdateManager* GetUpdateManager() const { return m_UpdateManager; }
 
     // The kit GUID (0, 8) of the one environment, and its sizes.
@@ -106,6 +190,19 @@ private:
     EnlightenWorkerProperties m_WorkerProperties;
     SortedHashArray<EnlightenSystemKey> m_Systems;
     SortedHashArray<EnlightenSystemKey> m_ProbeSets;
+    EnlightenRuntimeLights m_Lights;
+    std::map<Hash128, AtlasedSystem*> m_KitSystems;
+    std::map<Hash128, Hash128> m_KitGuidToKey;
+    std::map<Hash128, EnlightenAtlasRecord*> m_Atlases;
+    // A kit probe set and the output update counter last read from it.
+    struct KitProbeSetEntry
+    {
+        Enlighten::ProbeSet* probeSet;
+        int32_t counter;
+    };
+    std::map<Hash128, KitProbeSetEntry> m_KitProbeSets;
+    dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemGI};
+    dynamic_array<LightProbeSetIndexEntry> m_ProbeIndexMap{kMemGI};
     bool m_GPUAlbedo = true;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = kEnvironmentResolution;
@@ -118,6 +215,11 @@ private:
     int32_t m_UpdateCount = 0;
     int32_t m_AlbedoPassCount = 0;
     int32_t m_OutputUploadCount = 0;
+    int32_t m_CreatedWorkerCount = 0;
+    bool m_CreatedRGB9E5 = false;
+    int32_t m_CreatedLightmapsMode = 0;
+    int32_t m_UnfinishedFrames = 0;
+    int32_t m_PreviousPendingCount = 0;
     // Requests of the scene-loading thread waiting for the main thread.
     std::atomic<bool> m_LoaderQueuedAllSystems{false};
     std::atomic<bool> m_LoaderInvalidatedEnvironment{false};
