@@ -42,7 +42,7 @@ done
 # the others with their defaults.
 for file in level1 level3 level4; do
   grep -A1 "^  object 52: RenderSettings (class 104)" "$work/$file.txt" |
-    grep -q "; ambient flat, intensity 1, sky (0.42, 0.44, 0.5), " ||
+    grep -q "; ambient flat, intensity 1, sky (0.55, 0.57, 0.65), " ||
     fail "$file has no flat ambient light in its render settings at 52"
   for field in m_SkyboxMaterial m_Sun; do
     sed -n '/^  object 52: RenderSettings/,/^  object 53/p' "$work/$file.txt" | grep -A2 "^      $field (PPtr<" |

@@ -7,9 +7,9 @@
 #
 #   RunBotMatch.sh <DataBuilder> <TevraPlayer> <bound in game seconds> <workers> <other workers>
 #
-# Two lines of the output are not the game's and differ between processes: the address the
-# managed modules are registered at and the time the first scene's unload took; both are left out
-# of the comparison, as is the system log's stamp. The OpenGL ES run also prints what the device
+# Some lines of the output are not the game's and differ between processes: the address the
+# managed modules are registered at, the time the first scene's unload took and the ids of the
+# lighting workers' threads; they are left out of the comparison, as is the system log's stamp. The OpenGL ES run also prints what the device
 # found (renderer, vendor, version, extensions, the device's creation line) or, without EGL, the
 # fallback line: those are left out of its comparison.
 set -u
@@ -31,7 +31,7 @@ run() {
     >"$work/$name.out" 2>&1
   status=$?
   sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' \
-    -e '/^-> registered managed modules /d' -e '/^UnloadTime: /d' \
+    -e '/^-> registered managed modules /d' -e '/^UnloadTime: /d' -e '/^  Thread -> id: /d' \
     -e '/^Renderer: /,/^OPENGL LOG: Creating /d' -e '/^TevraPlayer: OpenGL ES is not available /d' \
     "$work/$name.out" >"$work/$name.cmp"
   if [ "$status" -ne 0 ]; then
