@@ -6,7 +6,11 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/ScriptingReflectionSystem.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/ReflectionProbe.h"
@@ -179,5 +183,40 @@ TEST_F(RuntimeReflectionSystemScriptTest, ProbeEventsReachTheirListenersInOrderA
     ReflectionProbe::reflectionProbeChanged.Unsubscribe<&ProbeListener::OnProbeChanged>();
     ReflectionProbe::CallReflectionProbeEvent(nullptr, TevraEngine::ReflectionProbeEvent::ReflectionProbeAdded);
     EXPECT_EQ(ReflectionLogText(), "");
+}
+// The engine's end: the wrapper it keeps is fetched again once scripts install another system,
+// and its frame tick reaches the installed system.
+TEST_F(RuntimeReflectionSystemScriptTest, TheEnginesTickReachesTheSystemScriptsInstalledLast)
+{
+    CountingSystem* first = MakeSystem(true);
+    ter::ScriptableRuntimeReflectionSystemSettings::set_system(reinterpret_cast<ter::IRuntimeReflectionSystem*>(first));
+    EXPECT_EQ(GetRuntimeReflectionSystem().Get(),
+              ter::ScriptableRuntimeReflectionSystemSettings::get_Internal_ScriptableRuntimeReflectionSystemSettings_instance());
+    osk::Collect();
+    EXPECT_TRUE(ReflectionProbes::TickRuntimeReflectionSystem());
+    CountingSystem* second = MakeSystem(false);
+    ter::ScriptableRuntimeReflectionSystemSettings::set_system(reinterpret_cast<ter::IRuntimeReflectionSystem*>(second));
+    EXPECT_FALSE(ReflectionProbes::TickRuntimeReflectionSystem());
+    EXPECT_EQ(first->m_Ticks, 1);
+    EXPECT_EQ(second->m_Ticks, 1);
+    EXPECT_EQ(ReflectionLogText(), "dispose 1");
+    EXPECT_FALSE(TickRuntimeReflectionSystemWrapper(SCRIPTING_NULL));
+}
+
+TEST_F(RuntimeReflectionSystemScriptTest, AnEnabledProbeAndTheDefaultReflectionAreAnnouncedToScripts)
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(probes, nullptr);
+    TevraEngine::ReflectionProbe::reflectionProbeChanged.Subscribe<&ProbeListener::OnProbeChanged>();
+    TevraEngine::ReflectionProbe::defaultReflectionSet.Subscribe<&ProbeListener::OnDefaultReflection>();
+    ::GameObject* holder = MakeGameObject("Probe");
+    ASSERT_NE(AddComponent(*holder, "ReflectionProbe"), nullptr);
+    EXPECT_EQ(ReflectionLogText(), "probe set event 0");
+
+    Cubemap* sky = CreateObjectFromCode<Cubemap>(kMemTexture);
+    probes->SetDefaultTexture(sky->GetInstanceID(), 1.0f);
+    probes->SetDefaultTexture(0, 1.0f);
+    EXPECT_EQ(ReflectionLogText(), "default set") << "no texture, no call";
+    DestroySingleObject(sky);
 }
 } // namespace
