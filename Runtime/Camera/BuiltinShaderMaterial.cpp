@@ -2,6 +2,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
@@ -28,4 +29,22 @@ void PrepareBuiltinShaderMaterial(const BuiltinShaderSettings& settings, PPtr<Ma
     }
     else if (material->GetShader() != shader)
         material->SetShader(shader);
+}
+
+Material* NamedShaderMaterial(PPtr<Material>& slot, const char* shaderName, uint32_t hideFlags)
+{
+    Material* kept = slot;
+    if (kept != nullptr && kept->GetShader() != nullptr)
+        return kept;
+    Shader* shader = FindShaderByName(shaderName);
+    if (shader == nullptr)
+        return nullptr;
+    if (kept != nullptr)
+    {
+        kept->SetShader(shader);
+        return kept;
+    }
+    Material* made = Material::CreateMaterial(shader, hideFlags);
+    slot = PPtr<Material>::FromInstanceID(made != nullptr ? made->GetInstanceID() : 0);
+    return made;
 }

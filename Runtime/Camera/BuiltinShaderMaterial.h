@@ -9,6 +9,7 @@
 //   if (Material* material = s_HaloMaterial) ...
 //
 // Main thread.
+#include <cstdint>
 #include "Runtime/BaseClasses/PPtr.h"
 
 class Material;
@@ -19,3 +20,9 @@ struct BuiltinShaderSettings;
 // active sub-shader has fewer passes than minimumPasses; else a new material (engine hide flags)
 // for an empty slot, or the slot's material switched to the shader when it draws with another.
 void PrepareBuiltinShaderMaterial(const BuiltinShaderSettings& settings, PPtr<Material>& slot, int minimumPasses);
+
+// The material kept in the slot for the shader of that name (found through the script mapper):
+// made on first use with the hide flags; a kept material whose shader has since been unloaded
+// takes the shader loaded under the name now, so that it never draws with a dead shader.
+// nullptr (the slot left as it was) while no shader of that name is loaded.
+Material* NamedShaderMaterial(PPtr<Material>& slot, const char* shaderName, uint32_t hideFlags);

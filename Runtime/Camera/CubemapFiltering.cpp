@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -26,16 +27,10 @@ const float kCubemapFilteringCorners[6][4][3] = {
     {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},     {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
 };
 
+// A kept material whose shader was unloaded takes the one loaded since under the same name.
 Material* CubemapFilteringMaterial(PPtr<Material>& slot, const char* shaderName)
 {
-    if (Material* material = slot)
-        return material;
-    Shader* shader = FindShaderByName(shaderName);
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, kCubemapFilteringHideFlags);
-    slot = material;
-    return material;
+    return NamedShaderMaterial(slot, shaderName, kCubemapFilteringHideFlags);
 }
 
 PPtr<Material> s_CubeBlendMaterial;

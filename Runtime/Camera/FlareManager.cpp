@@ -268,10 +268,12 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
         const float hx = 0.5f / float(std::max(asset.textureWidth, 1));
         const float hy = 0.5f / float(std::max(asset.textureHeight, 1));
 
-        if (out.runs.empty() || out.runs.back().textureInstanceID != asset.textureInstanceID)
-            out.runs.push_back(FlareDrawRun{asset.textureInstanceID, uint32_t(out.vertices.size() / 4), 0});
         for (const FlareElement& element : asset.elements)
         {
+            // A run is one draw with 16-bit indices: a full run is followed by another of the texture.
+            if (out.runs.empty() || out.runs.back().textureInstanceID != asset.textureInstanceID ||
+                out.runs.back().quadCount == kFlareQuadsPerDraw)
+                out.runs.push_back(FlareDrawRun{asset.textureInstanceID, uint32_t(out.vertices.size() / 4), 0});
             const float h = z * element.size * (element.zoom ? b * 0.01f : 0.01f);
             const Vector2f axis = element.rotate ? Vector2f(d.x * h * 1.4f, d.y * h * 1.4f) : Vector2f(h, h);
             ColorRGBAf c = element.color;
@@ -293,7 +295,7 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
             const Rectf rect = GetFlareImageRect(asset.textureLayout, element.imageIndex, hx, hy);
             const float x0 = rect.x, x1 = rect.GetXMax();
             const float y0 = 1.0f - rect.y, y1 = 1.0f - rect.GetYMax();
-            const uint16_t base = uint16_t(out.vertices.size());
+            const uint16_t base = uint16_t(out.runs.back().quadCount * 4);
             const Vector2f offsets[4] = {Vector2f(-axis.x, -axis.y), Vector2f(axis.y, -axis.x), Vector2f(axis.x, axis.y),
                                          Vector2f(-axis.y, axis.x)};
             const Vector2f uvs[4] = {Vector2f(x1, y0), Vector2f(x0, y0), Vector2f(x0, y1), Vector2f(x1, y1)};
@@ -369,11 +371,7 @@ void FlareManager::RenderFlares(const FlareCameraView& view, float frameDelta, S
             continue;
         std::memcpy(chunk.vertices, geometry.vertices.data() + size_t(run.firstQuad) * 4,
                     size_t(vertexCount) * sizeof(FlareVertex));
-        // The run's indices, counted from its first vertex.
-        uint16_t* indices = static_cast<uint16_t*>(chunk.indices);
-        const uint16_t first = uint16_t(run.firstQuad * 4);
-        for (uint32_t k = 0; k < indexCount; ++k)
-            indices[k] = uint16_t(geometry.indices[size_t(run.firstQuad) * 6 + k] - first);
+        std::memcpy(chunk.indices, geometry.indices.data() + size_t(run.firstQuad) * 6, size_t(indexCount) * sizeof(uint16_t));
         vbo.ReleaseChunk(vertexCount, indexCount);
         vbo.DrawChunk(declaration);
     }

@@ -82,7 +82,11 @@ struct FlareVertex
     Vector2f uv;
 };
 
-// One draw: a run of consecutive flares with the same texture.
+// The most quads one draw takes: their vertices must be reachable by 16-bit indices.
+constexpr uint32_t kFlareQuadsPerDraw = 65536 / 4;
+
+// One draw: a run of consecutive flares with the same texture, at most kFlareQuadsPerDraw quads
+// (a longer one goes on in the next run); its indices count from the run's first vertex.
 struct FlareDrawRun
 {
     int32_t textureInstanceID;

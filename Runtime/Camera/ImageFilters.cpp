@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -407,23 +408,11 @@ Material* GetBlitMaterial(int index)
 {
     if (index < 0 || index >= kBlitMaterialCount)
         return nullptr;
-    Material* cached = s_ImageFiltersBlitMaterials[index];
-    if (cached != nullptr && cached->GetShader() != nullptr)
-        return cached;
-    Shader* shader = FindShaderByName(kImageFiltersBlitShaderNames[index]);
-    if (shader == nullptr)
-    {
+    // A kept material whose shader was unloaded takes the one loaded since.
+    Material* material = NamedShaderMaterial(s_ImageFiltersBlitMaterials[index], kImageFiltersBlitShaderNames[index],
+                                             kImageFiltersMaterialHideFlags);
+    if (material == nullptr)
         TEVRA_LOG_ERROR("Unable to blit. Shader is not yet initialized!");
-        return nullptr;
-    }
-    // The kept material lost its shader when that was unloaded: it takes the one loaded since.
-    if (cached != nullptr)
-    {
-        cached->SetShader(shader);
-        return cached;
-    }
-    Material* material = Material::CreateMaterial(shader, kImageFiltersMaterialHideFlags);
-    s_ImageFiltersBlitMaterials[index] = material;
     return material;
 }
 

@@ -9,15 +9,9 @@
 //
 // Any thread; the data is read only.
 #include <cstdint>
+#include "Runtime/Graphics/LightProbes/LightProbeTetrahedra.h"
 
 constexpr int kLightProbeCoefficientCount = 27;
-
-// Four probe indices (the fourth negative for an outer cell) and one more word.
-struct LightProbeTetrahedron
-{
-    int32_t indices[4];
-    int32_t extra;
-};
 
 // Per probe: up to four lights, their occlusion there and each one's shadow-mask channel (-1: none).
 struct LightProbeOcclusionRecord
@@ -30,6 +24,7 @@ struct LightProbeOcclusionRecord
 // The scene's probes; every pointer may be null (no such data).
 struct LightProbeData
 {
+    // The probe set's cells (only their probe indices are read here).
     const LightProbeTetrahedron* tetrahedra = nullptr;
     uint32_t tetrahedronCount = 0;
     // 27 floats per probe.

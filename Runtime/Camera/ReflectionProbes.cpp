@@ -7,6 +7,7 @@
 #include "Runtime/Camera/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbeCameraCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ScriptingReflectionSystem.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
@@ -16,6 +17,10 @@
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingClassTable.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -49,6 +54,24 @@ uint64_t ReflectionProbesMix(uint64_t h, uint64_t value)
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
 }
+
+// Tells scripts about a probe or the default reflection through the probe class's static method
+// (script exceptions are logged); nothing without scripting or a wrapper.
+void ReflectionProbesCallScripts(ScriptingMethodPtr method, const char* methodName, Object* object, int32_t probeEvent,
+                                 bool withEvent)
+{
+    if (object == nullptr || method == nullptr ||
+        !CheckScriptingClassTableMethod(method, "TevraEngine.ReflectionProbe", methodName))
+        return;
+    ScriptingObjectPtr wrapper = Scripting::GetOrCreateScriptingWrapper(object);
+    if (wrapper == SCRIPTING_NULL)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(wrapper);
+    if (withEvent)
+        invocation.AddEnum(probeEvent);
+    InvokeWithExceptionSlot(invocation, nullptr);
+}
 } // namespace
 
 ReflectionProbes* GetReflectionProbes()
@@ -62,12 +85,20 @@ void ReflectionProbes::Initialize()
     {
         g_ReflectionProbesManager = TEVRA_NEW(ReflectionProbes, kMemRenderer)();
         g_ReflectionProbesManager->SetCaptureService(&GetReflectionProbeCameraCapture());
+        RegisterRuntimeReflectionSystemCallbacks();
     }
     InitializeReflectionProbeAnchorManager();
 }
 
+bool ReflectionProbes::TickRuntimeReflectionSystem()
+{
+    return TickRuntimeReflectionSystemWrapper(GetRuntimeReflectionSystem());
+}
+
 void ReflectionProbes::Cleanup()
 {
+    if (g_ReflectionProbesManager != nullptr)
+        UnregisterRuntimeReflectionSystemCallbacks();
     TEVRA_DELETE(g_ReflectionProbesManager, kMemRenderer);
     g_ReflectionProbesManager = nullptr;
     ReleaseReflectionProbeCaptureCamera();
@@ -109,8 +140,12 @@ bool ReflectionProbes::IsEnabled(const ReflectionProbe& probe) const
 
 void ReflectionProbes::AddProbe(ReflectionProbe& probe)
 {
-    if (!IsEnabled(probe))
-        m_Enabled.push_back(&probe);
+    if (IsEnabled(probe))
+        return;
+    m_Enabled.push_back(&probe);
+    if (HasCoreScriptingClasses())
+        ReflectionProbesCallScripts(GetCoreScriptingClasses().reflectionProbeCallReflectionProbeEvent,
+                                    "CallReflectionProbeEvent", &probe, 0, true);
 }
 
 void ReflectionProbes::RemoveProbe(ReflectionProbe& probe)
@@ -443,6 +478,10 @@ void ReflectionProbes::SetDefaultTexture(int32_t textureInstanceID, float intens
     m_DefaultTexture = textureInstanceID;
     m_DefaultIntensity = intensity;
     RebuildProbeArrays();
+    if (HasCoreScriptingClasses())
+        ReflectionProbesCallScripts(GetCoreScriptingClasses().reflectionProbeCallSetDefaultReflection,
+                                    "CallSetDefaultReflection", PPtr<Object>::FromInstanceID(textureInstanceID), 0,
+                                    false);
 }
 
 void ReflectionProbes::ReleaseFreeCaptureRecords(bool destroyTextures)

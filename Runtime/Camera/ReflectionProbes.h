@@ -100,7 +100,11 @@ public:
 
     static void Initialize();
     static void Cleanup();
+    // The once-a-frame tick of the scripts' runtime reflection system (whose built-in system runs
+    // Update); its answer, false without scripting.
+    static bool TickRuntimeReflectionSystem();
 
+    // A probe that joins the enabled probes is announced to scripts (event 0, added).
     void AddProbe(ReflectionProbe& probe);
     void RemoveProbe(ReflectionProbe& probe);
     bool IsEnabled(const ReflectionProbe& probe) const;
@@ -113,6 +117,7 @@ public:
     bool Update();
     void RebuildProbeArrays();
 
+    // Stores the sky's reflection, rebuilds the arrays and hands the texture to scripts.
     void SetDefaultTexture(int32_t textureInstanceID, float intensity);
     float GetDefaultIntensity() const { return m_DefaultIntensity; }
     static int32_t GetMinResolution() { return 16; }

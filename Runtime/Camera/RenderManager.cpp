@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/IntrusiveList.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -179,6 +180,7 @@ void RenderManager::RenderOffscreenCameras()
     {
         dynamic_array<Camera*> cameras(kMemTempAlloc);
         CollectCameras(m_OffScreenCameras, cameras);
+        ReflectionProbes::TickRuntimeReflectionSystem();
         if (cameras.empty())
             return;
         RendererScene& scene = GetRendererScene();
@@ -192,6 +194,8 @@ void RenderManager::RenderOffscreenCameras()
     }
     m_InsideRender = true;
     RenderList(m_OffScreenCameras, false, 0, nullptr, nullptr);
+    // Real-time probes are brought up to date once a frame, before any on-screen camera.
+    ReflectionProbes::TickRuntimeReflectionSystem();
     m_InsideRender = false;
     AddRemoveCamerasDelayed();
 }

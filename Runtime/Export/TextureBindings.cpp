@@ -20,11 +20,14 @@ T& Self(osk::Object* self)
     return *ScriptingObjectArgument<T>(self).GetNativeObjectOrThrow();
 }
 
+// The new texture is bound to its script object before it wakes, so that its awakening already
+// sees the wrapper.
 ScriptingBool Bind(osk::Object* self, Object* texture)
 {
     if (texture == nullptr)
         return 0;
     Scripting::ConnectScriptingWrapperToObject(self, texture);
+    texture->AwakeFromLoad(kAwakeFromLoadFromCode);
     return 1;
 }
 } // namespace

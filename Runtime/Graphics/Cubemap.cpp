@@ -151,6 +151,5 @@ Cubemap* CreateCubemap(int size, int mipCount, GraphicsFormat format, uint8_t fl
         DestroySingleObject(texture);
         return nullptr;
     }
-    texture->AwakeFromLoad(kAwakeFromLoadFromCode);
     return texture;
 }

@@ -49,6 +49,7 @@ private:
 bool UploadCubemapFaces(TextureID id, const uint8_t* data, size_t dataSize, size_t faceDataSize, int width, int height,
                         int mipCount, GraphicsFormat format, uint32_t uploadFlags, GfxDevice& device);
 
-// The script creation path: a new cubemap of the graphics format awake from code; null (logged)
-// when refused.
+// The script creation path: a new cubemap of the graphics format, not yet awake (the caller binds
+// it to its script object, then runs AwakeFromLoad(kAwakeFromLoadFromCode)); null (logged) when
+// refused.
 Cubemap* CreateCubemap(int size, int mipCount, GraphicsFormat format, uint8_t flags, void* nativeTexture);

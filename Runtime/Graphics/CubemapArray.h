@@ -40,5 +40,6 @@ private:
                       ElementLayout& layout) const override;
 };
 
-// The script creation path: a new cube array awake from code; null (logged) when refused.
+// The script creation path: a new cube array, not yet awake (the caller binds it to its script
+// object, then awakes it from code); null (logged) when refused.
 CubemapArray* CreateCubemapArray(int size, int cubemapCount, int mipCount, GraphicsFormat format, uint32_t flags);

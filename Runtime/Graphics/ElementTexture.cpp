@@ -232,7 +232,6 @@ bool ElementTexture::FinishCreation(ElementTexture* texture, bool initialised)
         DestroySingleObject(texture);
         return false;
     }
-    texture->AwakeFromLoad(kAwakeFromLoadFromCode);
     return true;
 }
 

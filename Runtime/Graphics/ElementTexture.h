@@ -119,7 +119,8 @@ public:
     void MovePixelsToStream(const StreamingInfo& stream);
 
     // The code creation path shared by the script constructors: registers and resets a new
-    // texture; then `initialised` decides: awake from code (true), or destroyed (false).
+    // texture; then `initialised` decides: kept (true), or destroyed (false). The kept texture is
+    // not awake yet: the caller binds it to its script object first, then awakes it from code.
     static void PrepareForCreation(ElementTexture* texture);
     static bool FinishCreation(ElementTexture* texture, bool initialised);
 

@@ -33,6 +33,7 @@ private:
                       ElementLayout& layout) const override;
 };
 
-// The script creation path: a new array awake from code; null (logged) when refused.
+// The script creation path: a new array, not yet awake (the caller binds it to its script object,
+// then awakes it from code); null (logged) when refused.
 Texture2DArray* CreateTexture2DArray(int width, int height, int depth, int mipCount, GraphicsFormat format,
                                      uint32_t flags);

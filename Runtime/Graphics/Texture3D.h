@@ -44,5 +44,6 @@ private:
                       ElementLayout& layout) const override;
 };
 
-// The script creation path: a new volume texture awake from code; null (logged) when refused.
+// The script creation path: a new volume texture, not yet awake (the caller binds it to its script
+// object, then awakes it from code); null (logged) when refused.
 Texture3D* CreateTexture3D(int width, int height, int depth, int mipCount, GraphicsFormat format, uint32_t flags);

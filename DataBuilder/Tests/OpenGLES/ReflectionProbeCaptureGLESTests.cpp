@@ -119,7 +119,9 @@ struct ProbeCaptureStripsGLES
     bool hadMips = false;
 };
 
-void CaptureProbeAmongBoxesGLES(LogCapture& capture, ProbeCaptureStripsGLES& out)
+// card: a card probe (box 4 x 3 x 6, looking along +z) refreshed all at once, its 2D capture
+// read into `faces`; else the cube probe's sliced refresh.
+void CaptureProbeAmongBoxesGLES(LogCapture& capture, ProbeCaptureStripsGLES& out, bool card = false)
 {
     std::string colored;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
@@ -170,19 +172,36 @@ void CaptureProbeAmongBoxesGLES(LogCapture& capture, ProbeCaptureStripsGLES& out
         probe->SetHDR(false);
         probe->SetNearClip(0.3f);
         probe->SetFarClip(50.0f);
+        if (card)
+        {
+            probe->SetProbeType(kReflectionProbeCard);
+            probe->SetBoxSize(Vector3f(4.0f, 3.0f, 6.0f));
+        }
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
         ReflectionProbes& probes = *GetReflectionProbes();
-        probes.RenderProbe(*probe, 1, nullptr, false);
-        // Six face steps, then the two filtering steps: the last update finishes the refresh.
-        for (int step = 0; step < 8; ++step)
+        probes.RenderProbe(*probe, card ? 2 : 1, nullptr, false);
+        // Six face steps, then the two filtering steps: the last update finishes the refresh; a
+        // card is rendered and finished in one.
+        for (int step = 0; step < (card ? 1 : 8); ++step)
         {
             device->BeginFrame();
             out.finished = probes.Update();
             device->EndFrame();
         }
         RenderTexture* captured = probe->GetRealtimeTexture();
-        if (captured != nullptr && captured->GetDataWidth() == kProbeCaptureSize)
+        if (card && captured != nullptr && captured->GetDataWidth() == kProbeCaptureSize)
+        {
+            device->BeginFrame();
+            out.faces.assign(size_t(kProbeCaptureSize) * kProbeCaptureSize * 4, 0);
+            RenderTexture::SetActive(captured);
+            device->ReadPixels(out.faces.data(), 0, 0, kProbeCaptureSize, kProbeCaptureSize, 0, 0);
+            RenderTexture::SetActive(nullptr);
+            out.facesWidth = kProbeCaptureSize;
+            device->EndFrame();
+            device->FinishRendering();
+        }
+        else if (captured != nullptr && captured->GetDataWidth() == kProbeCaptureSize)
         {
             device->BeginFrame();
             out.faces = ReadCubeFacesGLES(*captured, 0, kProbeCaptureSize, 63, out.facesWidth);
@@ -228,5 +247,18 @@ TEST_F(ReflectionProbeCaptureGLESTest, TheCapturesMipChainIsBlurred)
     ASSERT_TRUE(strips.hadMips) << "the capture keeps a mip chain";
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ReflectionProbeCapturedMips.png",
                                    strips.mips.data(), uint32_t(strips.mipsWidth), kProbeCaptureSize, 2));
+}
+// A card probe renders once, orthographically along its forward axis, into a 2D texture framed by
+// its box (4 x 3): the box ahead fills the middle, the boxes to the right and left show at the
+// edges, the one above stays out.
+TEST_F(ReflectionProbeCaptureGLESTest, ACardProbeCapturesWhatItsBoxFramesAhead)
+{
+    ProbeCaptureStripsGLES card;
+    CaptureProbeAmongBoxesGLES(m_Capture, card, true);
+    ASSERT_FALSE(card.faces.empty()) << m_Capture.Text();
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/ReflectionProbeCapturedCard.png",
+                                   card.faces.data(), kProbeCaptureSize, kProbeCaptureSize, 2))
+        << m_Capture.Text();
+    EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
 }
 } // namespace

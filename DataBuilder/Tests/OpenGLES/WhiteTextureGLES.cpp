@@ -85,6 +85,27 @@ Texture* MakeFlareGlowGLES()
     return glow;
 }
 
+Texture* MakeGUIFrameTextureGLES()
+{
+    Texture2D* frame = CreateObjectFromCode<Texture2D>(kMemTexture);
+    if (!frame->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+        return frame;
+    uint8_t* texels = frame->GetWritableTextureData()->GetData();
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 16; ++x)
+        {
+            static const uint8_t kFrame[4] = {250, 140, 30, 255}, kLine[4] = {255, 235, 200, 255},
+                                 kTeal[4] = {30, 170, 160, 255}, kNavy[4] = {20, 30, 90, 255};
+            const int ring = std::min(std::min(x, 15 - x), std::min(y, 15 - y));
+            const uint8_t* colour = ring < 3 ? kFrame : ring == 3 ? kLine : ((x / 2 + y / 2) % 2 == 0 ? kTeal : kNavy);
+            std::memcpy(texels + (y * 16 + x) * 4, colour, 4);
+        }
+    }
+    frame->UpdateImageData();
+    return frame;
+}
+
 void DestroyWhiteTextureGLES(Texture* texture)
 {
     DestroySingleObject(texture);

@@ -15,6 +15,9 @@ Texture* MakeFaceColouredCubeGLES();
 // A 16 x 16 white glow fading to black at its rim, for flare elements; DestroyWhiteTextureGLES
 // frees it.
 Texture* MakeFlareGlowGLES();
+// 16 x 16: a 4-texel orange frame with a light inner line around a 2-texel teal and navy
+// checker, for nine-slice drawing; DestroyWhiteTextureGLES frees it.
+Texture* MakeGUIFrameTextureGLES();
 // The texture's device ID (0 for none), for tests whose sources cannot see the texture classes.
 uint32_t TextureIDOfGLES(const Texture* texture);
 // Its object instance ID (0 for none).

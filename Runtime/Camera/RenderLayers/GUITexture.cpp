@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include <algorithm>
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Texture.h"
@@ -7,28 +9,20 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
-Material* s_GUITextureMaterial = nullptr;
-Material* s_GUIRoundedRectMaterial = nullptr;
+// Kept for the process; a material whose shader was unloaded takes the one loaded since.
+PPtr<Material> s_GUITextureMaterial;
+PPtr<Material> s_GUIRoundedRectMaterial;
 ProfilerMarker s_GUITextureDrawMarker(kProfilerCategoryRender, "GUITexture.Draw");
 
-Material* GUITextureBuiltinMaterial(Material*& slot, const char* shaderName)
+Material* CreateGUITextureMaterials()
 {
-    if (slot == nullptr)
-        if (Shader* shader = FindShaderByName(shaderName))
-            slot = Material::CreateMaterial(shader, Material::kEngineMaterialHideFlags);
-    return slot;
-}
-
-void CreateGUITextureMaterials()
-{
-    GUITextureBuiltinMaterial(s_GUITextureMaterial, "Hidden/Internal-GUITexture");
-    GUITextureBuiltinMaterial(s_GUIRoundedRectMaterial, "Hidden/Internal-GUIRoundedRect");
+    NamedShaderMaterial(s_GUIRoundedRectMaterial, "Hidden/Internal-GUIRoundedRect", Material::kEngineMaterialHideFlags);
+    return NamedShaderMaterial(s_GUITextureMaterial, "Hidden/Internal-GUITexture", Material::kEngineMaterialHideFlags);
 }
 
 bool GUITextureLinearColorSpace()
@@ -90,10 +84,10 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
                     int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, const Vector4f& borderWidths,
                     const Vector4f& cornerRadii, Material* material, int pass)
 {
-    CreateGUITextureMaterials();
+    Material* builtin = CreateGUITextureMaterials();
     FAIL_IF(texture == nullptr, "DrawGUITexture: texture is null");
     if (material == nullptr)
-        material = s_GUITextureMaterial;
+        material = builtin;
     FAIL_IF(material == nullptr, "DrawGUITexture: material is null");
     const int passCount = material->GetPassCount();
     FAIL_IF(pass >= passCount, "Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d", pass,

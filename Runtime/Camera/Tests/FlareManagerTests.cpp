@@ -1,6 +1,8 @@
 // Lens flares: the fade step (table), image rectangles of the texture layouts, slot reuse with
-// its visibility reset, visibility from the view, and one draw per run of a shared texture.
+// its visibility reset, visibility from the view, and one draw per run of a shared texture
+// (split where 16-bit indices end).
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/FlareManager.h"
 
@@ -147,5 +149,31 @@ TEST_F(FlareManagerTest, FlaresSharingATextureMakeOneDraw)
     m_Manager.BuildFlareGeometry(View(), geometry);
     ASSERT_EQ(geometry.runs.size(), 1u);
     EXPECT_EQ(geometry.runs[0].quadCount, 2u);
+}
+// One flare of more elements than 16-bit indices reach in one draw is split into runs of the
+// texture, each indexed from its own first vertex.
+TEST_F(FlareManagerTest, AFlareBeyondOneDrawsIndicesGoesOnInANewRun)
+{
+    FlareAsset asset;
+    asset.textureInstanceID = 11;
+    asset.elements.resize_initialized(kFlareQuadsPerDraw + 2, FlareElement());
+    m_Manager.AddCamera(77);
+    const int32_t slot = m_Manager.AddFlare(1);
+    m_Manager.UpdateFlare(slot, &asset, nullptr, false, ColorRGBAf(1, 1, 1, 1), 1, 0, 1.0f, 3.0f);
+    const_cast<FlareRecord*>(m_Manager.GetFlare(slot))->worldPosition = Vector3f(1, 1, -10);
+    *m_Manager.GetVisibilityForWrite(77, slot) = 1.0f;
+    FlareGeometry geometry;
+    m_Manager.BuildFlareGeometry(View(), geometry);
+    ASSERT_EQ(geometry.runs.size(), 2u);
+    EXPECT_EQ(geometry.runs[0].quadCount, kFlareQuadsPerDraw);
+    EXPECT_EQ(geometry.runs[1].textureInstanceID, 11);
+    EXPECT_EQ(geometry.runs[1].firstQuad, kFlareQuadsPerDraw);
+    EXPECT_EQ(geometry.runs[1].quadCount, 2u);
+    ASSERT_EQ(geometry.indices.size(), size_t(kFlareQuadsPerDraw + 2) * 6);
+    const size_t lastOfFirst = size_t(kFlareQuadsPerDraw - 1) * 6;
+    EXPECT_EQ(geometry.indices[lastOfFirst + 2], 65534) << "the first run's last quad reaches the last 16-bit index";
+    const size_t second = size_t(kFlareQuadsPerDraw) * 6;
+    EXPECT_EQ((std::vector<uint16_t>(geometry.indices.begin() + second, geometry.indices.end())),
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
 }
 } // namespace

@@ -308,6 +308,36 @@ TEST_F(CubemapFilteringTest, TheBlendClampsItsFactorAndDrawsSixFacesPerMip)
     EXPECT_EQ(Draws() - before, 24u) << "mips 8, 4, 2 and 1";
 }
 
+// The filtering materials outlive the shaders they were made with: after a shader is unloaded and
+// loaded again under its name, each kind's kept material draws with the new one.
+TEST_F(CubemapFilteringTest, EachMaterialTakesItsShaderLoadedAfterItsOwnWasUnloaded)
+{
+    const struct
+    {
+        int kind;
+        const char* shader;
+    } kinds[] = {{kCubemapBlendMaterial, "Hidden/CubeBlend"},
+                 {kCubemapBlurMaterial, "Hidden/CubeBlur"},
+                 {kCubemapCopyMaterial, "Hidden/CubeCopy"}};
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.shader);
+        Shader* first = MakeShader(k.shader, 1);
+        Material* material = GetCubemapFilteringMaterial(k.kind);
+        ASSERT_NE(nullptr, material);
+        ASSERT_EQ(first, material->GetShader());
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), first));
+        DestroySingleObject(first);
+        Shader* second = MakeShader(k.shader, 1);
+        EXPECT_EQ(material, GetCubemapFilteringMaterial(k.kind)) << "the same material, kept for the program";
+        EXPECT_EQ(second, material->GetShader());
+    }
+    RenderTexture* destination = MakeCube(8, false);
+    Device().BeginFrame();
+    ASSERT_TRUE(BlendCubemaps(nullptr, nullptr, destination, 0.5f));
+    EXPECT_EQ(Draws(), 6u) << "the blend still draws its six faces";
+}
+
 TEST_F(CubemapFilteringTest, TheConvolutionReportsWhenTheChainIsComplete)
 {
     RenderTexture* tiny = MakeCube(1, false);

@@ -10,7 +10,7 @@ namespace
 struct LightProbeSamplingScene
 {
     std::vector<float> baked, realtime;
-    std::vector<LightProbeTetrahedron> tetrahedra{{{0, 1, 2, -1}, 0}, {{0, 1, 2, 7}, 0}};
+    std::vector<LightProbeTetrahedron> tetrahedra{{{0, 1, 2, -1}, {}, {}}, {{0, 1, 2, 7}, {}, {}}};
     std::vector<LightProbeOcclusionRecord> occlusion;
     LightProbeData data;
 
