@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/TextureUploadUtility.h"
 #include "Runtime/Graphics/CrunchCompression.h"
@@ -274,6 +275,103 @@ bool FitsInt(uint64_t value)
     return value <= uint64_t(INT_MAX);
 }
 
+// The descriptions of a 2D request's device textures: the read (or unpacked) data for the
+// texture's ID, and for the second ID the same data; converted requests take the main set for the
+// texture's ID and the padded companion for the second (or alone, for a texture that keeps its
+// padding). The count of descriptions.
+int BuildTextureUploadDescs(const TextureUploadRequest& request, TextureUploadDesc (&descs)[2])
+{
+    const uint8_t* data = request.decrunched != nullptr ? request.decrunched : request.data;
+    const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
+    const bool convert = (request.flags & kUploadRequestConvert) != 0;
+    for (int i = 0; i < count; ++i)
+    {
+        TextureUploadDesc& desc = descs[i];
+        desc = TextureUploadDesc();
+        desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
+        desc.data = data;
+        desc.dataSize = request.dataSize;
+        desc.width = int(request.width);
+        desc.height = int(request.height);
+        desc.mipCount = UploadSamplerMipCount(request.sampler);
+        desc.format = request.format;
+        desc.usageMode = UploadSamplerUsageMode(request.sampler);
+        desc.colorSpace = request.flags & kUploadRequestColorSpaceMask;
+        desc.mipsToSkip = Texture::GetMasterTextureLimit();
+        desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
+        if (!convert)
+            continue;
+        const bool padded = i != 0 || desc.usageMode == kUsageModeKeepsPadding;
+        const TextureUploadImageSet& set = padded ? request.companionSet : request.mainSet;
+        desc.data = set.data;
+        desc.dataSize = set.imageSize * set.imageCount;
+        desc.width = int(set.width);
+        desc.height = int(set.height);
+        desc.mipCount = int(set.mipCount);
+        desc.format = set.format;
+        desc.keepSmallerMips = padded && (request.width < set.width || request.height < set.height);
+    }
+    return count;
+}
+
+// Gives back what the worker made for the device and nobody took over.
+void ReleaseCreatedTextures(GfxDevice& device, TextureUploadRequest& request)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        ReleaseTextureUpload(device, request.createdTextures[i]);
+        request.createdTextures[i] = nullptr;
+        DestroyTextureUploadResult(request.preparedData[i]);
+        request.preparedData[i] = nullptr;
+    }
+}
+
+// Makes the request's device textures on the worker that prepared the pixels; the time slice
+// then only hands them over. The device copies the pixels, so the unpacked data goes at once.
+void CreateTexturesOffThreadJob(void* userData)
+{
+    TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    if (request.failed || !IsGfxDevice())
+        return;
+    TextureUploadDesc descs[2];
+    const int count = BuildTextureUploadDescs(request, descs);
+    GfxDevice& device = GetGfxDevice();
+    for (int i = 0; i < count; ++i)
+    {
+        descs[i].keepResult = (request.flags & kUploadRequestKeepPrepared) != 0;
+        request.createdTextures[i] = CreateTextureForUpload(device, descs[i], &request.preparedData[i]);
+        if (request.createdTextures[i] == nullptr)
+            TEVRA_LOG_ERROR("AsyncResourceUpload failed.");
+    }
+    FreeDecrunched(request);
+}
+
+// Hands the textures made off the render thread to the device under their IDs, replacing what
+// the IDs held, then applies the sampler settings. A texture the worker could not make fails the
+// upload; nothing of it reaches the device.
+bool FinishCreatedTextures(GfxDevice& device, TextureUploadRequest& request, const TextureSettings& settings)
+{
+    TextureUploadDesc descs[2];
+    const int count = BuildTextureUploadDescs(request, descs);
+    bool ok = true;
+    for (int i = 0; i < count; ++i)
+        ok = ok && request.createdTextures[i] != nullptr;
+    if (!ok)
+        return false;
+    const bool hasMips = (request.flags & kUploadRequestHasMips) != 0;
+    const bool convert = (request.flags & kUploadRequestConvert) != 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureUploadDesc& desc = descs[i];
+        device.DeleteTexture(desc.textureID);
+        BeginTextureUpload(device, request.createdTextures[i]);
+        EndTextureUpload(device, &request.createdTextures[i]);
+        settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, desc.colorSpace, 2,
+                       !convert && (!IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height))));
+    }
+    return true;
+}
+
 bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
 {
     const int dimension = UploadSamplerDimension(request.sampler);
@@ -289,46 +387,22 @@ bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
     {
         case kTexDim2D:
         {
-            TextureUploadDesc desc;
-            desc.textureID = request.textureID;
-            desc.data = data;
-            desc.dataSize = request.dataSize;
-            desc.width = int(request.width);
-            desc.height = int(request.height);
-            desc.mipCount = mipCount;
-            desc.format = request.format;
-            desc.usageMode = UploadSamplerUsageMode(request.sampler);
-            desc.colorSpace = colorSpace;
-            desc.mipsToSkip = Texture::GetMasterTextureLimit();
-            desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
-            const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
-            const bool convert = (request.flags & kUploadRequestConvert) != 0;
-            const bool keepsPadding = desc.usageMode == kUsageModeKeepsPadding;
+            if ((request.flags & kUploadRequestCreateOffThread) != 0)
+            {
+                ok = FinishCreatedTextures(device, request, settings);
+                break;
+            }
+            TextureUploadDesc descs[2];
+            const int count = BuildTextureUploadDescs(request, descs);
             for (int i = 0; i < count && ok; ++i)
             {
-                desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
-                uint32_t width = request.width, height = request.height;
-                if (convert)
-                {
-                    // The main set for the texture's ID, the padded companion for the second (or
-                    // alone, for a texture that keeps its padding).
-                    const bool padded = i != 0 || keepsPadding;
-                    const TextureUploadImageSet& set = padded ? request.companionSet : request.mainSet;
-                    desc.data = set.data;
-                    desc.dataSize = set.imageSize * set.imageCount;
-                    desc.width = int(set.width);
-                    desc.height = int(set.height);
-                    desc.mipCount = int(set.mipCount);
-                    desc.format = set.format;
-                    desc.keepSmallerMips = padded && (request.width < set.width || request.height < set.height);
-                    width = set.width;
-                    height = set.height;
-                }
+                const TextureUploadDesc& desc = descs[i];
                 device.DeleteTexture(desc.textureID);
                 ok = UploadTexture2DRequest(device, desc);
                 if (ok)
                     settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, colorSpace, 2,
-                                   !IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height));
+                                   !IsPowerOfTwoSize(uint32_t(desc.width)) ||
+                                       !IsPowerOfTwoSize(uint32_t(desc.height)));
             }
             break;
         }
@@ -539,13 +613,24 @@ JobFence TextureLoadCallback(int success, const AsyncUploadCallbackData& data)
         request->failed = true;
         return JobFence();
     }
+    JobFence prepared;
     if ((request->flags & kUploadRequestConvert) != 0)
-        return RunJobOrInline(&ConvertTextureUploadJob, request);
-    if (WantsCubemapStrip(*request) && !IsCrunchedTextureFormat(request->format))
-        return RunJobOrInline(&StripCubemapMipsJob, request);
-    if (IsCrunchedTextureFormat(request->format))
-        return RunJobOrInline(&DoDeCruncherJob, request);
-    return JobFence();
+        prepared = RunJobOrInline(&ConvertTextureUploadJob, request);
+    else if (WantsCubemapStrip(*request) && !IsCrunchedTextureFormat(request->format))
+        prepared = RunJobOrInline(&StripCubemapMipsJob, request);
+    else if (IsCrunchedTextureFormat(request->format))
+        prepared = RunJobOrInline(&DoDeCruncherJob, request);
+    if ((request->flags & kUploadRequestCreateOffThread) == 0)
+        return prepared;
+    if (GetJobQueueThreadCount() < 1)
+    {
+        // The preparation ran inline already.
+        CreateTexturesOffThreadJob(request);
+        return JobFence();
+    }
+    JobFence created;
+    ScheduleJobDepends(created, &CreateTexturesOffThreadJob, request, prepared);
+    return created;
 }
 
 int TextureUploadCallback(GfxDevice& device, const AsyncUploadCallbackData& data)
@@ -554,6 +639,7 @@ int TextureUploadCallback(GfxDevice& device, const AsyncUploadCallbackData& data
     if (!request->failed)
         AsyncResourceUpload(device, *request);
     FreeDecrunched(*request);
+    ReleaseCreatedTextures(device, *request);
     GiveBackRequest(request);
     return kAsyncUploadDone;
 }

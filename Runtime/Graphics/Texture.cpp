@@ -432,6 +432,12 @@ bool Texture::FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& req
         return false;
     request.ownTextureID = request.textureID;
     request.ownSecondTextureID = request.secondTextureID;
+    // A device that can make this texture on any thread does so beside the preparation of its
+    // pixels; the time slice then only hands the made texture over.
+    if (UploadSamplerDimension(request.sampler) == kTexDim2D && IsGfxDevice() &&
+        GetGfxDevice().AsyncUploadBegin(request.textureID, kTexDim2D, int(request.width), int(request.height),
+                                        UploadSamplerMipCount(request.sampler), nullptr))
+        request.flags |= kUploadRequestCreateOffThread;
     if (keepTexture)
         texture.m_AsyncUploadRequest = &request;
     return true;
