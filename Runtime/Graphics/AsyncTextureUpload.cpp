@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureUploadUtility.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -331,11 +331,13 @@ void ReleaseCreatedTextures(GfxDevice& device, TextureUploadRequest& request)
 void CreateTexturesOffThreadJob(void* userData)
 {
     TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
-    if (request.failed || !IsGfxDevice())
+    if (request.failed || !IsRealGfxDevice())
         return;
     TextureUploadDesc descs[2];
     const int count = BuildTextureUploadDescs(request, descs);
-    GfxDevice& device = GetGfxDevice();
+    // The real device's creation is safe on any thread. A threaded client would first take the
+    // device over from its render thread, which may be waiting for this very upload.
+    GfxDevice& device = GetRealGfxDevice();
     for (int i = 0; i < count; ++i)
     {
         descs[i].keepResult = (request.flags & kUploadRequestKeepPrepared) != 0;
