@@ -149,16 +149,18 @@ void StripCubemapMipsJob(void* userData)
 }
 
 // Unpacks the crunch stream. A two-dimensional texture unpacks from its first kept level; a cube
-// unpacks whole and is stripped afterwards (its upload wants each face's kept chain packed).
+// unpacks whole and is stripped afterwards (its upload wants each face's kept chain packed), and
+// so does a texture converted afterwards (its image sets were sized for the whole chain).
 void DoDeCruncherJob(void* userData)
 {
     TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
     const bool cube = IsCubemapDimension(UploadSamplerDimension(request.sampler));
+    const bool converted = (request.flags & kUploadRequestConvert) != 0;
     const int faces = cube ? 6 : 1;
     const int mipCount = UploadSamplerMipCount(request.sampler);
-    const int skip =
-        cube ? 0
-             : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width), int(request.height), false);
+    const int skip = cube || converted ? 0
+                                       : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width),
+                                                             int(request.height), false);
     size_t size = size_t(request.dataSize);
     TextureFormat format = request.format;
     void* output = DecompressCrunch(request.data, &size, &format, mipCount, int(request.width), int(request.height),
@@ -194,6 +196,14 @@ void DoDeCruncherJob(void* userData)
 void ConvertTextureUploadJob(void* userData)
 {
     TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    // A crunch stream is converted from the blocks it unpacks to, never as blocks itself.
+    if (IsCrunchedTextureFormat(request.format))
+    {
+        DoDeCruncherJob(userData);
+        if (request.failed)
+            return;
+    }
+    const uint8_t* pixels = request.decrunched != nullptr ? request.decrunched : request.data;
     const int mipCount = UploadSamplerMipCount(request.sampler);
     const uint32_t images = std::max(1u, request.imageCount);
     const uint64_t imageSize = mipCount > 1 ? ComputeTextureMipChainSize(int(request.width), int(request.height),
@@ -208,7 +218,7 @@ void ConvertTextureUploadJob(void* userData)
     bool ok = source != nullptr;
     if (ok)
     {
-        std::memcpy(source->GetData(), request.data, size_t(imageSize * images));
+        std::memcpy(source->GetData(), pixels, size_t(imageSize * images));
         // Each set is copied whole into its place behind the read bytes.
         const auto fill = [](TextureUploadImageSet& set, SharedTextureData* made)
         {
@@ -369,7 +379,8 @@ bool FinishCreatedTextures(GfxDevice& device, TextureUploadRequest& request, con
         BeginTextureUpload(device, request.createdTextures[i]);
         EndTextureUpload(device, &request.createdTextures[i]);
         settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, desc.colorSpace, 2,
-                       !convert && (!IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height))));
+                       !convert &&
+                           (!IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height))));
     }
     return true;
 }
@@ -403,8 +414,7 @@ bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
                 ok = UploadTexture2DRequest(device, desc);
                 if (ok)
                     settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, colorSpace, 2,
-                                   !IsPowerOfTwoSize(uint32_t(desc.width)) ||
-                                       !IsPowerOfTwoSize(uint32_t(desc.height)));
+                                   !IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height)));
             }
             break;
         }

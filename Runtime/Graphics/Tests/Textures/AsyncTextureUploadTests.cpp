@@ -104,8 +104,7 @@ public:
             *record = nullptr;
         return createsOffThread && dimension == kTexDim2D;
     }
-    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
-                            uint32_t) override
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount, uint32_t) override
     {
         std::lock_guard<std::mutex> lock(madeMutex);
         createdOnMainThread = createdOnMainThread || Thread::EqualsCurrentThreadID(mainThread);
