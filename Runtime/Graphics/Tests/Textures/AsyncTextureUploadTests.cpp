@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,19 +74,24 @@ IMPLEMENT_OBJECT_SERIALIZE(StreamedRequestTestTexture)
 
 namespace
 {
-// Records deletions beside the uploads, in one order.
+// Records deletions beside the uploads, in one order (creations come from other threads).
 class StreamedUploadDevice : public TextureRecordingDevice
 {
 public:
+    void RecordEvent(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events.push_back(event);
+    }
     void DeleteTexture(TextureID id) override
     {
-        events.push_back("delete " + std::to_string(id));
+        RecordEvent("delete " + std::to_string(id));
         TextureRecordingDevice::DeleteTexture(id);
     }
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          GraphicsFormat format, int mipCount, uint32_t flags) override
     {
-        events.push_back("upload " + std::to_string(id));
+        RecordEvent("upload " + std::to_string(id));
         TextureRecordingDevice::UploadTexture2D(id, dimension, data, dataSize, width, height, format, mipCount, flags);
     }
 
@@ -106,9 +112,9 @@ public:
     }
     void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount, uint32_t) override
     {
-        std::lock_guard<std::mutex> lock(madeMutex);
-        createdOnMainThread = createdOnMainThread || Thread::EqualsCurrentThreadID(mainThread);
-        events.push_back("create " + std::to_string(id));
+        RecordEvent("create " + std::to_string(id));
+        if (Thread::EqualsCurrentThreadID(mainThread))
+            createdOnMainThread = true;
         if (refusesCreation)
             return nullptr;
         MadeTexture* made = new MadeTexture{id, width, height, mipCount, {}};
@@ -123,12 +129,12 @@ public:
     }
     void AsyncUploadCommit(void* upload) override
     {
-        events.push_back("commit " + std::to_string(static_cast<MadeTexture*>(upload)->id));
+        RecordEvent("commit " + std::to_string(static_cast<MadeTexture*>(upload)->id));
     }
     void AsyncUploadFinish(void** upload) override
     {
         MadeTexture* made = static_cast<MadeTexture*>(*upload);
-        events.push_back("finish " + std::to_string(made->id));
+        RecordEvent("finish " + std::to_string(made->id));
         uploads.push_back({made->id, made->staging, made->width, made->height, kFormatNone, made->mipCount, 0});
         delete made;
         *upload = nullptr;
@@ -136,16 +142,16 @@ public:
     void AsyncUploadRelease(void* upload) override
     {
         MadeTexture* made = static_cast<MadeTexture*>(upload);
-        events.push_back("release " + std::to_string(made->id));
+        RecordEvent("release " + std::to_string(made->id));
         delete made;
     }
 
     std::vector<std::string> events;
     bool createsOffThread = false;
     bool refusesCreation = false;
-    bool createdOnMainThread = false;
+    std::atomic<bool> createdOnMainThread{false};
     Thread::ThreadID mainThread = Thread::CurrentThreadID();
-    std::mutex madeMutex;
+    std::mutex eventsMutex;
 };
 
 class AsyncTextureLoad : public ::testing::Test
