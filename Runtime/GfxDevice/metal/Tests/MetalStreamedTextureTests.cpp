@@ -47,6 +47,7 @@ TEST(MetalStreamedTexture, ATextureMadeOffTheRenderThreadIsTheDevicesInEveryMode
         GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererMetal, 0);
         ASSERT_NE(nullptr, device);
         InstallGfxDevice(*device);
+        ASSERT_TRUE(GetGraphicsCaps().createsTexturesOffRenderThread);
         ASSERT_TRUE(GetRealGfxDevice().AsyncUploadBegin(1, kTexDim2D, 16, 16, 1, nullptr));
         Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
         ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, 1));

@@ -292,6 +292,7 @@ TEST_F(AsyncTextureLoad, A2DTextureUploadsTheBytesOfItsResourceRange)
 TEST_F(AsyncTextureLoad, ADeviceThatCreatesOffThreadMakesTheTextureBesideTheRead)
 {
     Device().createsOffThread = true;
+    GetGraphicsCaps().createsTexturesOffRenderThread = true;
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32, kTextureCreateMipChain, 1, -1));
     const uint64_t chain = ComputeTextureMipChainSize(32, 32, kTexFormatRGBA32, texture->GetMipmapCount());
@@ -325,12 +326,35 @@ TEST_F(AsyncTextureLoad, ADeviceThatCreatesOffThreadMakesTheTextureBesideTheRead
         << "the made texture has its sampler settings";
 }
 
+// Without the capability the device is never asked, whatever it would answer: the texture is
+// uploaded in the time slice.
+TEST_F(AsyncTextureLoad, WithoutTheCapabilityTheDeviceIsNotAskedToMakeTextures)
+{
+    Device().createsOffThread = true;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    Stream(*texture, WriteFile("asked.resS", 0, 8 * 8 * 4), 0, 8 * 8 * 4);
+
+    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    ASSERT_TRUE(threadtests::WaitUntil(
+        [&]
+        {
+            Update();
+            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+        },
+        20.0));
+    const std::string id = std::to_string(texture->GetTextureID());
+    EXPECT_EQ((std::vector<std::string>{"delete " + id, "upload " + id}), Device().events);
+}
+
 // Mend of the same road: a texture the device could not make leaves what the ID holds alone,
 // logs, and still completes.
 TEST_F(AsyncTextureLoad, ATextureTheDeviceCannotMakeReachesNoDevice)
 {
     Device().createsOffThread = true;
     Device().refusesCreation = true;
+    GetGraphicsCaps().createsTexturesOffRenderThread = true;
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
     const std::string path = WriteFile("refused.resS", 0, 8 * 8 * 4);
