@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureBindingInfo.h"
@@ -132,14 +133,19 @@ void ImageFiltersDrawQuad(GfxDevice& device, const Rectf& uv, bool flip)
     device.ImmediateEnd();
 }
 
+void ImageFiltersCustomRenderTextureBlit(Material& material, int pass, RenderTexture& destination);
+
+// Texture conversion and custom render textures draw through the blit.
 void ImageFiltersInstallConversion(void*)
 {
     InstallImageFilterTextureConversion(true);
+    SetCustomRenderTextureBlit(&ImageFiltersCustomRenderTextureBlit);
 }
 
 void ImageFiltersRemoveConversion(void*)
 {
     InstallImageFilterTextureConversion(false);
+    SetCustomRenderTextureBlit(nullptr);
 }
 
 StaticCallbackNode s_ImageFiltersConversionNode(&ImageFiltersInstallConversion, &ImageFiltersRemoveConversion);
@@ -148,6 +154,16 @@ const FastPropertyName& ImageFiltersMainTex()
 {
     static const FastPropertyName s_Name = FastPropertyName::FromName("_MainTex");
     return s_Name;
+}
+
+// The pass over the whole target the custom render texture manager bound (a face or a slice):
+// no target is set here, and the material's own main texture stays bound.
+void ImageFiltersCustomRenderTextureBlit(Material& material, int pass, RenderTexture& destination)
+{
+    ShaderPassContext local;
+    ShaderPassContext* global = GetGlobalShaderPassContextPtr();
+    ImageFilters::BlitMaterial(global != nullptr ? *global : local, material.GetTexture(ImageFiltersMainTex()),
+                               &destination, 0, &material, pass, 0);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/TextureUploadUtility.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -148,16 +149,18 @@ void StripCubemapMipsJob(void* userData)
 }
 
 // Unpacks the crunch stream. A two-dimensional texture unpacks from its first kept level; a cube
-// unpacks whole and is stripped afterwards (its upload wants each face's kept chain packed).
+// unpacks whole and is stripped afterwards (its upload wants each face's kept chain packed), and
+// so does a texture converted afterwards (its image sets were sized for the whole chain).
 void DoDeCruncherJob(void* userData)
 {
     TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
     const bool cube = IsCubemapDimension(UploadSamplerDimension(request.sampler));
+    const bool converted = (request.flags & kUploadRequestConvert) != 0;
     const int faces = cube ? 6 : 1;
     const int mipCount = UploadSamplerMipCount(request.sampler);
-    const int skip =
-        cube ? 0
-             : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width), int(request.height), false);
+    const int skip = cube || converted ? 0
+                                       : CalculateMipsToSkip(int(request.mipsToStrip), mipCount, int(request.width),
+                                                             int(request.height), false);
     size_t size = size_t(request.dataSize);
     TextureFormat format = request.format;
     void* output = DecompressCrunch(request.data, &size, &format, mipCount, int(request.width), int(request.height),
@@ -193,6 +196,14 @@ void DoDeCruncherJob(void* userData)
 void ConvertTextureUploadJob(void* userData)
 {
     TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    // A crunch stream is converted from the blocks it unpacks to, never as blocks itself.
+    if (IsCrunchedTextureFormat(request.format))
+    {
+        DoDeCruncherJob(userData);
+        if (request.failed)
+            return;
+    }
+    const uint8_t* pixels = request.decrunched != nullptr ? request.decrunched : request.data;
     const int mipCount = UploadSamplerMipCount(request.sampler);
     const uint32_t images = std::max(1u, request.imageCount);
     const uint64_t imageSize = mipCount > 1 ? ComputeTextureMipChainSize(int(request.width), int(request.height),
@@ -207,7 +218,7 @@ void ConvertTextureUploadJob(void* userData)
     bool ok = source != nullptr;
     if (ok)
     {
-        std::memcpy(source->GetData(), request.data, size_t(imageSize * images));
+        std::memcpy(source->GetData(), pixels, size_t(imageSize * images));
         // Each set is copied whole into its place behind the read bytes.
         const auto fill = [](TextureUploadImageSet& set, SharedTextureData* made)
         {
@@ -274,6 +285,106 @@ bool FitsInt(uint64_t value)
     return value <= uint64_t(INT_MAX);
 }
 
+// The descriptions of a 2D request's device textures: the read (or unpacked) data for the
+// texture's ID, and for the second ID the same data; converted requests take the main set for the
+// texture's ID and the padded companion for the second (or alone, for a texture that keeps its
+// padding). The count of descriptions.
+int BuildTextureUploadDescs(const TextureUploadRequest& request, TextureUploadDesc (&descs)[2])
+{
+    const uint8_t* data = request.decrunched != nullptr ? request.decrunched : request.data;
+    const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
+    const bool convert = (request.flags & kUploadRequestConvert) != 0;
+    for (int i = 0; i < count; ++i)
+    {
+        TextureUploadDesc& desc = descs[i];
+        desc = TextureUploadDesc();
+        desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
+        desc.data = data;
+        desc.dataSize = request.dataSize;
+        desc.width = int(request.width);
+        desc.height = int(request.height);
+        desc.mipCount = UploadSamplerMipCount(request.sampler);
+        desc.format = request.format;
+        desc.usageMode = UploadSamplerUsageMode(request.sampler);
+        desc.colorSpace = request.flags & kUploadRequestColorSpaceMask;
+        desc.mipsToSkip = Texture::GetMasterTextureLimit();
+        desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
+        if (!convert)
+            continue;
+        const bool padded = i != 0 || desc.usageMode == kUsageModeKeepsPadding;
+        const TextureUploadImageSet& set = padded ? request.companionSet : request.mainSet;
+        desc.data = set.data;
+        desc.dataSize = set.imageSize * set.imageCount;
+        desc.width = int(set.width);
+        desc.height = int(set.height);
+        desc.mipCount = int(set.mipCount);
+        desc.format = set.format;
+        desc.keepSmallerMips = padded && (request.width < set.width || request.height < set.height);
+    }
+    return count;
+}
+
+// Gives back what the worker made for the device and nobody took over.
+void ReleaseCreatedTextures(GfxDevice& device, TextureUploadRequest& request)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        ReleaseTextureUpload(device, request.createdTextures[i]);
+        request.createdTextures[i] = nullptr;
+        DestroyTextureUploadResult(request.preparedData[i]);
+        request.preparedData[i] = nullptr;
+    }
+}
+
+// Makes the request's device textures on the worker that prepared the pixels; the time slice
+// then only hands them over. The device copies the pixels, so the unpacked data goes at once.
+void CreateTexturesOffThreadJob(void* userData)
+{
+    TextureUploadRequest& request = *static_cast<TextureUploadRequest*>(userData);
+    if (request.failed || !IsRealGfxDevice())
+        return;
+    TextureUploadDesc descs[2];
+    const int count = BuildTextureUploadDescs(request, descs);
+    // The real device's creation is safe on any thread. A threaded client would first take the
+    // device over from its render thread, which may be waiting for this very upload.
+    GfxDevice& device = GetRealGfxDevice();
+    for (int i = 0; i < count; ++i)
+    {
+        descs[i].keepResult = (request.flags & kUploadRequestKeepPrepared) != 0;
+        request.createdTextures[i] = CreateTextureForUpload(device, descs[i], &request.preparedData[i]);
+        if (request.createdTextures[i] == nullptr)
+            TEVRA_LOG_ERROR("AsyncResourceUpload failed.");
+    }
+    FreeDecrunched(request);
+}
+
+// Hands the textures made off the render thread to the device under their IDs, replacing what
+// the IDs held, then applies the sampler settings. A texture the worker could not make fails the
+// upload; nothing of it reaches the device.
+bool FinishCreatedTextures(GfxDevice& device, TextureUploadRequest& request, const TextureSettings& settings)
+{
+    TextureUploadDesc descs[2];
+    const int count = BuildTextureUploadDescs(request, descs);
+    bool ok = true;
+    for (int i = 0; i < count; ++i)
+        ok = ok && request.createdTextures[i] != nullptr;
+    if (!ok)
+        return false;
+    const bool hasMips = (request.flags & kUploadRequestHasMips) != 0;
+    const bool convert = (request.flags & kUploadRequestConvert) != 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureUploadDesc& desc = descs[i];
+        device.DeleteTexture(desc.textureID);
+        BeginTextureUpload(device, request.createdTextures[i]);
+        EndTextureUpload(device, &request.createdTextures[i]);
+        settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, desc.colorSpace, 2,
+                       !convert &&
+                           (!IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height))));
+    }
+    return true;
+}
+
 bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
 {
     const int dimension = UploadSamplerDimension(request.sampler);
@@ -289,46 +400,21 @@ bool AsyncResourceUpload(GfxDevice& device, TextureUploadRequest& request)
     {
         case kTexDim2D:
         {
-            TextureUploadDesc desc;
-            desc.textureID = request.textureID;
-            desc.data = data;
-            desc.dataSize = request.dataSize;
-            desc.width = int(request.width);
-            desc.height = int(request.height);
-            desc.mipCount = mipCount;
-            desc.format = request.format;
-            desc.usageMode = UploadSamplerUsageMode(request.sampler);
-            desc.colorSpace = colorSpace;
-            desc.mipsToSkip = Texture::GetMasterTextureLimit();
-            desc.downscaleFallback = (request.flags & kUploadRequestDownscaleFallback) != 0;
-            const int count = (request.flags & kUploadRequestSecondTexture) != 0 ? 2 : 1;
-            const bool convert = (request.flags & kUploadRequestConvert) != 0;
-            const bool keepsPadding = desc.usageMode == kUsageModeKeepsPadding;
+            if ((request.flags & kUploadRequestCreateOffThread) != 0)
+            {
+                ok = FinishCreatedTextures(device, request, settings);
+                break;
+            }
+            TextureUploadDesc descs[2];
+            const int count = BuildTextureUploadDescs(request, descs);
             for (int i = 0; i < count && ok; ++i)
             {
-                desc.textureID = i == 0 ? request.textureID : request.secondTextureID;
-                uint32_t width = request.width, height = request.height;
-                if (convert)
-                {
-                    // The main set for the texture's ID, the padded companion for the second (or
-                    // alone, for a texture that keeps its padding).
-                    const bool padded = i != 0 || keepsPadding;
-                    const TextureUploadImageSet& set = padded ? request.companionSet : request.mainSet;
-                    desc.data = set.data;
-                    desc.dataSize = set.imageSize * set.imageCount;
-                    desc.width = int(set.width);
-                    desc.height = int(set.height);
-                    desc.mipCount = int(set.mipCount);
-                    desc.format = set.format;
-                    desc.keepSmallerMips = padded && (request.width < set.width || request.height < set.height);
-                    width = set.width;
-                    height = set.height;
-                }
+                const TextureUploadDesc& desc = descs[i];
                 device.DeleteTexture(desc.textureID);
                 ok = UploadTexture2DRequest(device, desc);
                 if (ok)
                     settings.Apply(device, desc.textureID, kTexDim2D, hasMips && desc.mipCount > 1, colorSpace, 2,
-                                   !IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height));
+                                   !IsPowerOfTwoSize(uint32_t(desc.width)) || !IsPowerOfTwoSize(uint32_t(desc.height)));
             }
             break;
         }
@@ -539,13 +625,24 @@ JobFence TextureLoadCallback(int success, const AsyncUploadCallbackData& data)
         request->failed = true;
         return JobFence();
     }
+    JobFence prepared;
     if ((request->flags & kUploadRequestConvert) != 0)
-        return RunJobOrInline(&ConvertTextureUploadJob, request);
-    if (WantsCubemapStrip(*request) && !IsCrunchedTextureFormat(request->format))
-        return RunJobOrInline(&StripCubemapMipsJob, request);
-    if (IsCrunchedTextureFormat(request->format))
-        return RunJobOrInline(&DoDeCruncherJob, request);
-    return JobFence();
+        prepared = RunJobOrInline(&ConvertTextureUploadJob, request);
+    else if (WantsCubemapStrip(*request) && !IsCrunchedTextureFormat(request->format))
+        prepared = RunJobOrInline(&StripCubemapMipsJob, request);
+    else if (IsCrunchedTextureFormat(request->format))
+        prepared = RunJobOrInline(&DoDeCruncherJob, request);
+    if ((request->flags & kUploadRequestCreateOffThread) == 0)
+        return prepared;
+    if (GetJobQueueThreadCount() < 1)
+    {
+        // The preparation ran inline already.
+        CreateTexturesOffThreadJob(request);
+        return JobFence();
+    }
+    JobFence created;
+    ScheduleJobDepends(created, &CreateTexturesOffThreadJob, request, prepared);
+    return created;
 }
 
 int TextureUploadCallback(GfxDevice& device, const AsyncUploadCallbackData& data)
@@ -554,6 +651,7 @@ int TextureUploadCallback(GfxDevice& device, const AsyncUploadCallbackData& data
     if (!request->failed)
         AsyncResourceUpload(device, *request);
     FreeDecrunched(*request);
+    ReleaseCreatedTextures(device, *request);
     GiveBackRequest(request);
     return kAsyncUploadDone;
 }

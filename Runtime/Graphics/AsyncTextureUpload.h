@@ -2,7 +2,8 @@
 // Textures whose pixels stay in a resource file are not read by the loading thread: the texture
 // fills an upload request and the asynchronous upload manager reads its bytes into the ring. The
 // load callback prepares them (crunch decompression, removal of a cubemap's stripped levels) on a
-// job worker, and the upload callback hands them to the device inside the manager's time slice.
+// job worker, where a device that creates textures on any thread also makes them, and the upload
+// callback hands them to the device inside the manager's time slice.
 //
 //   AsyncUploadHandle handle = QueueAsyncTextureUpload(texture, 0, true);  // loading thread
 //   ...
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 
 class Texture;
+struct TextureUploadResult;
 typedef uint32_t TextureID;
 
 // Bits of the request's flag byte.
@@ -99,6 +101,10 @@ struct TextureUploadRequest
     // The request cannot be uploaded (a size that does not fit, a failed unpacking): the upload
     // callback gives it back without calling the device.
     bool failed;
+    // With kUploadRequestCreateOffThread: the device uploads made on the worker, one per texture ID
+    // (null when the creation failed), and the prepared data a keeping device still reads.
+    void* createdTextures[2];
+    TextureUploadResult* preparedData[2];
     int32_t filterMode;
     int32_t aniso;
     int32_t wrapU;

@@ -69,6 +69,43 @@ void RemoveAll(dynamic_array<int32_t>& list, int32_t value)
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
+CustomRenderTextureBlitFunction s_CustomRenderTextureBlit = nullptr;
+
+void DefaultSetVector(Material& material, FastPropertyName name, const Vector4f& value)
+{
+    material.SetVector(name, value);
+}
+
+void DefaultSetVectorArray(Material& material, FastPropertyName name, const Vector4f* values, int count)
+{
+    material.SetVectorArray(name, values, count);
+}
+
+void DefaultSetFloatArray(Material& material, FastPropertyName name, const float* values, int count)
+{
+    material.SetFloatArray(name, values, count);
+}
+
+// The saved values, keywords and shader: what the manager itself writes each frame (the zone
+// arrays and the info vectors) is not among them, so only the user's changes move it.
+int32_t DefaultStateHash(Material& material)
+{
+    return static_cast<int32_t>(material.ComputeContentHash());
+}
+
+void DefaultCollectTextureIDs(const Material& material, dynamic_array<uint32_t>& out)
+{
+    for (const auto& property : material.GetSavedProperties().m_TexEnvs)
+        if (const Texture* texture = static_cast<Texture*>(property.second.m_Texture))
+            out.push_back(uint32_t(texture->GetTextureID()));
+}
+
+void DefaultBlit(Material& material, int pass, RenderTexture& destination)
+{
+    if (s_CustomRenderTextureBlit != nullptr)
+        s_CustomRenderTextureBlit(material, pass, destination);
+}
+
 void DefaultSetTexture(Material& material, FastPropertyName name, Texture* texture)
 {
     material.SetTexture(name, texture);
@@ -120,14 +157,23 @@ bool SameSecondBuffer(const RenderTexture& second, const CustomRenderTexture& te
 
 CustomRenderTextureMaterialOps GetDefaultCustomRenderTextureMaterialOps()
 {
-    // The material's vector and array setters, its state hash and its texture list come with the
-    // shader subsystem's material; the full-target blit with the image filters.
     CustomRenderTextureMaterialOps ops;
+    ops.setVector = &DefaultSetVector;
+    ops.setVectorArray = &DefaultSetVectorArray;
+    ops.setFloatArray = &DefaultSetFloatArray;
     ops.setTexture = &DefaultSetTexture;
     ops.setColor = &DefaultSetColor;
+    ops.stateHash = &DefaultStateHash;
+    ops.collectTextureIDs = &DefaultCollectTextureIDs;
     ops.setPass = &DefaultSetPass;
+    ops.blit = &DefaultBlit;
     ops.createCopyMaterial = &DefaultCreateCopyMaterial;
     return ops;
+}
+
+void SetCustomRenderTextureBlit(CustomRenderTextureBlitFunction blit)
+{
+    s_CustomRenderTextureBlit = blit;
 }
 
 CustomRenderTextureManager::CustomRenderTextureManager()

@@ -32,7 +32,7 @@ struct CustomRenderTextureMaterialOps
     void (*setTexture)(Material& material, FastPropertyName name, Texture* texture) = nullptr;
     void (*setColor)(Material& material, FastPropertyName name, const ColorRGBAf& color) = nullptr;
     // Changes whenever a property or the shader changes.
-    int32_t (*stateHash)(const Material& material) = nullptr;
+    int32_t (*stateHash)(Material& material) = nullptr;
     // The texture IDs of the material's texture properties.
     void (*collectTextureIDs)(const Material& material, dynamic_array<uint32_t>& out) = nullptr;
     bool (*setPass)(Material& material, int pass) = nullptr;
@@ -42,6 +42,11 @@ struct CustomRenderTextureMaterialOps
     Material* (*createCopyMaterial)() = nullptr;
 };
 CustomRenderTextureMaterialOps GetDefaultCustomRenderTextureMaterialOps();
+
+// The full-target blit of the default operations: the image filters install theirs at start-up
+// (null: a default blit draws nothing).
+typedef void (*CustomRenderTextureBlitFunction)(Material& material, int pass, RenderTexture& destination);
+void SetCustomRenderTextureBlit(CustomRenderTextureBlitFunction blit);
 
 class CustomRenderTextureManager
 {

@@ -40,7 +40,8 @@ bool SharedTextureData::HasSameLayout(const SharedTextureData& a, const SharedTe
 
 SharedTextureData* SharedTextureData::Decrunch(const SharedTextureData& source)
 {
-    size_t size = 0;
+    // In: the stream's length; out: the unpacked blocks' length.
+    size_t size = source.m_Data.size();
     TextureFormat format = GetUncrunchedTextureFormat(source.m_Format);
     void* blocks = source.m_Data.empty()
                        ? nullptr

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/CappedSemaphore.h"
 
@@ -432,6 +433,16 @@ bool Texture::FillAsyncUploadRequest(Texture& texture, TextureUploadRequest& req
         return false;
     request.ownTextureID = request.textureID;
     request.ownSecondTextureID = request.secondTextureID;
+    // A device that can make this texture on any thread does so beside the preparation of its
+    // pixels; the time slice then only hands the made texture over. Such a device answers on this
+    // (the loading) thread itself: a threaded client would take the device over from the render
+    // thread for the question.
+    const bool offThread = UploadSamplerDimension(request.sampler) == kTexDim2D &&
+                           GetGraphicsCaps().createsTexturesOffRenderThread && IsRealGfxDevice();
+    if (offThread &&
+        GetRealGfxDevice().AsyncUploadBegin(request.textureID, kTexDim2D, int(request.width), int(request.height),
+                                            UploadSamplerMipCount(request.sampler), nullptr))
+        request.flags |= kUploadRequestCreateOffThread;
     if (keepTexture)
         texture.m_AsyncUploadRequest = &request;
     return true;

@@ -65,6 +65,7 @@ void Texture2D::UploadTexture()
     // One reference each for the block that goes to the texture's ID and the one for its second.
     SharedTextureData* main = nullptr;
     SharedTextureData* second = nullptr;
+    const bool crunched = IsCrunchedTextureFormat(format) || (m_CreationFlags & kTextureCreateCrunched) != 0;
     if (ownSize)
     {
         data->AddRef();
@@ -74,35 +75,33 @@ void Texture2D::UploadTexture()
     }
     else
     {
-        if (IsCrunchedTextureFormat(format) || (m_CreationFlags & kTextureCreateCrunched) != 0)
-        {
-            TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                                   "Crunched texture of %d x %d cannot be resized for this device; it is not uploaded",
-                                   data->GetWidth(), data->GetHeight());
+        // A crunch stream is unpacked first: the copies pad and scale the blocks it unpacks to.
+        SharedTextureData* unpacked = crunched ? SharedTextureData::Decrunch(*data) : nullptr;
+        if (crunched && unpacked == nullptr)
             return;
-        }
-        const int width = AlignTextureSize(data->GetWidth(), hasMips, format);
-        const int height = AlignTextureSize(data->GetHeight(), hasMips, format);
+        SharedTextureData& source = unpacked != nullptr ? *unpacked : *data;
+        const int width = AlignTextureSize(data->GetWidth(), hasMips, source.GetFormat());
+        const int height = AlignTextureSize(data->GetHeight(), hasMips, source.GetFormat());
         const int mips = hasMips ? CalculateMipMapCount(width, height, 1) : 1;
-        SharedTextureData* padded = MakePaddedTextureCopy(*data, width, height, mips);
-        if (padded == nullptr)
-            return;
-        if (noAlternate)
+        SharedTextureData* padded = MakePaddedTextureCopy(source, width, height, mips);
+        if (padded != nullptr && noAlternate)
         {
             main = padded;
             data->AddRef();
             second = data;
         }
-        else
+        else if (padded != nullptr)
         {
-            main = MakeScaledTextureCopy(*data, width, height, mips, GetInstanceID());
-            if (main == nullptr)
-            {
+            main = MakeScaledTextureCopy(source, width, height, mips, GetInstanceID());
+            if (main != nullptr)
+                second = padded;
+            else
                 padded->Release();
-                return;
-            }
-            second = padded;
         }
+        if (unpacked != nullptr)
+            unpacked->Release();
+        if (main == nullptr)
+            return;
     }
     m_GPUWidth = main->GetWidth();
     m_GPUHeight = main->GetHeight();
@@ -120,7 +119,7 @@ void Texture2D::UploadTexture()
         flags |= 2;
     if ((m_CreationFlags & kTextureCreateDeviceFlag) != 0)
         flags |= 8;
-    if (IsCrunchedTextureFormat(format) || (m_CreationFlags & kTextureCreateCrunched) != 0)
+    if (crunched && main == data)
         flags |= kTextureUploadCrunched;
 
     TextureUploadDesc desc;

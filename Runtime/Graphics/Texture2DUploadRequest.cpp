@@ -40,14 +40,6 @@ bool Texture2D::FillUploadRequest(TextureUploadRequest& request, int firstMip)
     const bool blockAligned = m_Width % int(block) == 0 && m_Height % int(block) == 0;
     const bool powerOfTwo = IsPowerOfTwoSide(m_Width) && IsPowerOfTwoSide(m_Height);
     const bool ownSize = blockAligned && (powerOfTwo || CanUseNPOT());
-    if (!ownSize && crunched)
-    {
-        // A crunch stream is unpacked on the device side of the upload, after the conversion.
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                               "Crunched texture of %d x %d cannot be resized for this device; it is not uploaded",
-                               m_Width, m_Height);
-        return false;
-    }
     request.format = format;
     request.fileOffset = offset > UINT32_MAX ? UINT32_MAX : uint32_t(offset);
     request.width = uint32_t(width);
@@ -80,7 +72,8 @@ void Texture2D::FillConvertedImageSets(TextureUploadRequest& request, int width,
     // The copies the direct upload makes from CPU pixels, made from the read pixels instead: a
     // copy scaled to the aligned size for the texture's ID, and the pixels padded into it for
     // the second ID (or alone, for a texture that keeps its padding).
-    const TextureFormat format = m_TextureFormat;
+    // A crunch stream is unpacked before the conversion: the sets hold the blocks it unpacks to.
+    const TextureFormat format = GetUncrunchedTextureFormat(m_TextureFormat);
     const bool hasMips = HasMipMap();
     const int alignedWidth = AlignTextureSize(width, hasMips, format);
     const int alignedHeight = AlignTextureSize(height, hasMips, format);

@@ -215,6 +215,9 @@ struct GraphicsCaps
     bool usesGpuFences = false;
     bool enlightenUpdateFlag = false;
     bool supportsMipStreaming = false;
+    // The device makes textures on any thread (a streamed texture is then made by the worker that
+    // prepared its pixels, and the device is asked per texture).
+    bool createsTexturesOffRenderThread = false;
     bool hasDynamicResolution = false;
     bool hasNativeRenderPass = false;
     bool hasDeferredLightingPath = false;

@@ -18,7 +18,10 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "External/VindraskSDK/BlitOperations/BlitOperations.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/CubemapArray.h"
@@ -325,5 +328,125 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
     for (uint32_t level = 2; level < 7; ++level)
         expected.insert(expected.end(), description.blocks[level].begin(), description.blocks[level].end());
     EXPECT_EQ(expected, upload.bytes) << "the unpacked blocks from level 2 on";
+}
+// A crunched texture whose size is not a whole number of blocks is unpacked before it is
+// converted, whether its pixels stream from a resource file or are held by the texture: its own ID
+// gets the scaled RGBA32 copy, the second ID (the one it samples) the padded blocks, which are the
+// unpacked blocks themselves (6 x 6 already fills two blocks a side).
+TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsConversion)
+{
+    std::mt19937 random(5);
+    CrunchStreamDescription description;
+    description.formatCode = 2; // DXT5
+    description.width = description.height = 6;
+    description.levels = 1;
+    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(6, 6, 2, 0)));
+    for (uint8_t& b : blocks)
+        b = uint8_t(random());
+    description.blocks.push_back(blocks);
+    std::vector<uint8_t> stream;
+    std::string error;
+    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    const std::string path = WriteResource("oddcrunched.resS", stream);
+    for (bool streamed : {true, false})
+    {
+        SCOPED_TRACE(streamed ? "streamed" : "held");
+        Device().uploads.clear();
+        StoredTexture2DRecord stored;
+        stored.name = core::string("OddCrunched");
+        stored.width = stored.height = 6;
+        stored.format = kTexFormatDXT5Crunched;
+        stored.mipCount = 1;
+        stored.imageSize = int32_t(stream.size());
+        if (streamed)
+        {
+            stored.stream.path = path.c_str();
+            stored.stream.size = uint32_t(stream.size());
+        }
+        else
+        {
+            stored.readable = true;
+            stored.images = stream;
+        }
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.TransferRoot(stored, TypeOf<Texture2D>());
+        BinaryWrite writer;
+        stored.Transfer(writer);
+
+        Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+        m_Made.push_back(texture->GetInstanceID());
+        LogCapture log;
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+        texture->VirtualTransfer(reader);
+        if (streamed)
+        {
+            ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true)) << log.Text();
+            EXPECT_TRUE(texture->FinishAsyncUpload());
+            ASSERT_TRUE(threadtests::WaitUntil(
+                [&]
+                {
+                    GetGfxDevice().AsyncUploadTimeSlicedUpdate(5, AsyncUploadSettings());
+                    return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+                },
+                20.0));
+        }
+        else
+            texture->AwakeFromLoad(kAwakeFromLoadFromFile);
+        ASSERT_EQ(2u, Device().uploads.size()) << log.Text();
+        const TextureRecordingDevice::Upload& scaled = Device().uploads[0];
+        EXPECT_NE(texture->GetTextureID(), scaled.id);
+        EXPECT_EQ(8, scaled.width);
+        EXPECT_EQ(8, scaled.height);
+        EXPECT_EQ(size_t(8 * 8 * 4), scaled.bytes.size()) << "RGBA32";
+        const TextureRecordingDevice::Upload& padded = Device().uploads[1];
+        EXPECT_EQ(texture->GetTextureID(), padded.id);
+        EXPECT_EQ(kFormatRGBA_DXT5_UNorm, padded.format);
+        EXPECT_EQ(blocks, padded.bytes) << "the unpacked blocks, not the crunch stream";
+        EXPECT_FALSE(log.Contains("async texture load")) << log.Text();
+        EXPECT_FALSE(log.Contains("cannot be resized")) << log.Text();
+    }
+}
+// Mend: pixels read out of a texture that holds a crunch stream come from the blocks it unpacks
+// to (the unpacking was given a stream of no length, and every such read failed).
+TEST_F(StreamedTextureContent, PixelsReadFromACrunchedTextureAreThoseOfItsUnpackedBlocks)
+{
+    std::mt19937 random(9);
+    CrunchStreamDescription description;
+    description.formatCode = 12; // ETC2 RGBA8
+    description.width = description.height = 8;
+    description.levels = 1;
+    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(8, 8, 12, 0)));
+    for (uint8_t& b : blocks)
+        b = uint8_t(random());
+    description.blocks.push_back(blocks);
+    std::vector<uint8_t> stream;
+    std::string error;
+    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    StoredTexture2DRecord stored;
+    stored.width = stored.height = 8;
+    stored.format = kTexFormatETC2_RGBA8Crunched;
+    stored.imageSize = int32_t(stream.size());
+    stored.readable = true;
+    stored.images = stream;
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(stored, TypeOf<Texture2D>());
+    BinaryWrite writer;
+    stored.Transfer(writer);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    m_Made.push_back(texture->GetInstanceID());
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    texture->VirtualTransfer(reader);
+    ASSERT_NE(nullptr, texture->GetSharedTextureData());
+
+    LogCapture log;
+    std::vector<uint8_t> read(8 * 8 * 4, 0x11), expected(8 * 8 * 4, 0x22);
+    ASSERT_TRUE(texture->GetSharedTextureData()->ExtractImage(ImageReference(8, 8, 32, kTexFormatRGBA32, read.data()),
+                                                              kBlitModeCopy, false, 0))
+        << log.Text();
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kTexFormatRGBA32, 8, 8, blocks.data(), 8, 8,
+                                              expected.data()));
+    EXPECT_EQ(expected, read);
 }
 } // namespace streamed_texture_content_tests

@@ -17,6 +17,8 @@
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -276,6 +278,52 @@ TEST_F(ImageFilterTest, TextureConversionDrawsThroughTheBlitIntoAPoolTemporary)
     EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeTextureCount(), 1) << "the temporary is back in the pool";
     GetGraphicsCaps() = savedCaps;
 }
+// Custom render textures initialise through the blit: from a material with its pass 0, or
+// from a texture with the copy material; each draws one full-target quad into the texture.
+TEST_F(ImageFilterTest, CustomRenderTextureInitialisationsDrawThroughTheBlit)
+{
+    MakeShader("Hidden/BlitCopy", 1);
+    Material* initialization = MakeMaterial(MakeShader("Test/OnePass", 1), "Initialisation");
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    for (uint32_t& usage : caps.formatUsage)
+        usage = ~0u;
+    caps.maxRenderTextureSize = 4096;
+    GetCustomRenderTextureManager().Cleanup();
+    RenderTexture* source = MakeTexture(8, 8);
+    ASSERT_TRUE(source->Create());
+    const struct
+    {
+        const char* name;
+        bool fromMaterial;
+    } cases[] = {{"from a material", true}, {"from a texture", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomRenderTexture* texture = CreateObjectFromCode<CustomRenderTexture>();
+        m_Made.push_back(texture);
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->SetDepthFormat(0);
+        texture->SetUpdateMode(kCustomRenderTextureOnDemand);
+        if (c.fromMaterial)
+        {
+            texture->SetInitializationSource(kCustomRenderTextureInitFromMaterial);
+            texture->SetInitializationMaterial(initialization);
+        }
+        else
+            texture->SetInitializationTexture(source);
+        texture->AwakeFromLoad(kAwakeFromLoadFromCode);
+        Device().BeginFrame();
+        const size_t before = Draws();
+        GetCustomRenderTextureManager().Update(true);
+        EXPECT_EQ(before + 1, Draws());
+        GetCustomRenderTextureManager().RemoveTexture(*texture);
+    }
+    GetCustomRenderTextureManager().Cleanup();
+    GetGraphicsCaps() = savedCaps;
+}
+
 class CubemapFilteringTest : public ImageFilterTest
 {
 protected:

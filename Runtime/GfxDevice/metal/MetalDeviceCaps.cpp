@@ -111,6 +111,7 @@ void InitializeGraphicsCapsMetal(GraphicsCaps& caps, MTLDevice* device)
     caps.isOpenGLES2 = false;
     caps.singlePassStereoMode = 1;
     caps.hasDynamicResolution = caps.enlightenUpdateFlag = caps.supportsMipStreaming = true;
+    caps.createsTexturesOffRenderThread = true;
     caps.textureUploadFlag = caps.usesModernGLSL = true;
     caps.hasMemorylessTargets = os >= 100000;
     caps.hasMemorylessMultisampleTargets = os >= 100000 && f7;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshFilter.h"
@@ -365,6 +366,26 @@ void TextureStreamingManager::RebuildRendererLinks(int index, Renderer& renderer
                 textures.push_back(texture);
                 metrics.push_back(uvMetric / (tiling < 1e-6f ? 1.0f : tiling));
             }
+        }
+    }
+    // The lightmap the renderer is baked into is drawn over its second UV set (the first stands
+    // in when the mesh has no second), at the renderer's lightmap scale.
+    const LightmapSettings* lightmapSettings = GetLightmapSettings();
+    if (lightmapSettings != nullptr &&
+        (mesh->HasChannel(kShaderChannelTexCoord0) || mesh->HasChannel(kShaderChannelTexCoord0 + 1)) &&
+        renderer.GetLightmapIndex() < lightmapSettings->GetLightmaps().size())
+    {
+        const LightmapData& set = lightmapSettings->GetLightmaps()[renderer.GetLightmapIndex()];
+        const Vector4f& tilingOffset = renderer.GetLightmapTilingOffset();
+        const float tiling = tilingOffset.x * tilingOffset.y;
+        const float metric = mesh->GetMeshMetric(1) / (tiling < 1e-6f ? 1.0f : tiling);
+        for (int32_t id : {set.m_Lightmap.GetInstanceID(), set.m_DirLightmap.GetInstanceID()})
+        {
+            Texture2D* texture = id != 0 ? DynamicObjectCast<Texture2D>(PPtrToObject(id)) : nullptr;
+            if (texture == nullptr)
+                continue;
+            textures.push_back(texture);
+            metrics.push_back(metric);
         }
     }
     SetRendererTextures(index, textures.data(), metrics.data(), int(textures.size()));

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
+#include "Runtime/Threads/Thread.h"
 
 // A texture whose request a test writes directly: sizes and formats no real kind would make from
 // pixels held in memory.
@@ -71,22 +74,84 @@ IMPLEMENT_OBJECT_SERIALIZE(StreamedRequestTestTexture)
 
 namespace
 {
-// Records deletions beside the uploads, in one order.
+// Records deletions beside the uploads, in one order (creations come from other threads).
 class StreamedUploadDevice : public TextureRecordingDevice
 {
 public:
+    void RecordEvent(const std::string& event)
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex);
+        events.push_back(event);
+    }
     void DeleteTexture(TextureID id) override
     {
-        events.push_back("delete " + std::to_string(id));
+        RecordEvent("delete " + std::to_string(id));
         TextureRecordingDevice::DeleteTexture(id);
     }
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          GraphicsFormat format, int mipCount, uint32_t flags) override
     {
-        events.push_back("upload " + std::to_string(id));
+        RecordEvent("upload " + std::to_string(id));
         TextureRecordingDevice::UploadTexture2D(id, dimension, data, dataSize, width, height, format, mipCount, flags);
     }
+
+    // With createsOffThread the device makes 2D textures on whichever thread asks (refusing all
+    // when refusesCreation) and hands them over under their IDs when they are finished; the bytes
+    // it was given then count as an upload.
+    struct MadeTexture
+    {
+        TextureID id;
+        int width, height, mipCount;
+        std::vector<uint8_t> staging;
+    };
+    bool AsyncUploadBegin(TextureID, int dimension, int, int, int, void** record) override
+    {
+        if (record != nullptr)
+            *record = nullptr;
+        return createsOffThread && dimension == kTexDim2D;
+    }
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount, uint32_t) override
+    {
+        RecordEvent("create " + std::to_string(id));
+        if (Thread::EqualsCurrentThreadID(mainThread))
+            createdOnMainThread = true;
+        if (refusesCreation)
+            return nullptr;
+        MadeTexture* made = new MadeTexture{id, width, height, mipCount, {}};
+        made->staging.resize(size_t(ComputeMipChainSize(width, height, 1, format, mipCount)));
+        return made;
+    }
+    int AsyncUploadGetBuffer(void* upload, void** buffer) override
+    {
+        MadeTexture* made = static_cast<MadeTexture*>(upload);
+        *buffer = made->staging.data();
+        return int(made->staging.size());
+    }
+    void AsyncUploadCommit(void* upload) override
+    {
+        RecordEvent("commit " + std::to_string(static_cast<MadeTexture*>(upload)->id));
+    }
+    void AsyncUploadFinish(void** upload) override
+    {
+        MadeTexture* made = static_cast<MadeTexture*>(*upload);
+        RecordEvent("finish " + std::to_string(made->id));
+        uploads.push_back({made->id, made->staging, made->width, made->height, kFormatNone, made->mipCount, 0});
+        delete made;
+        *upload = nullptr;
+    }
+    void AsyncUploadRelease(void* upload) override
+    {
+        MadeTexture* made = static_cast<MadeTexture*>(upload);
+        RecordEvent("release " + std::to_string(made->id));
+        delete made;
+    }
+
     std::vector<std::string> events;
+    bool createsOffThread = false;
+    bool refusesCreation = false;
+    std::atomic<bool> createdOnMainThread{false};
+    Thread::ThreadID mainThread = Thread::CurrentThreadID();
+    std::mutex eventsMutex;
 };
 
 class AsyncTextureLoad : public ::testing::Test
@@ -222,6 +287,95 @@ TEST_F(AsyncTextureLoad, A2DTextureUploadsTheBytesOfItsResourceRange)
     EXPECT_FALSE(texture->HasTextureData()) << "the device has the pixels";
 }
 
+// A device that makes textures on any thread gets the streamed pixels off the main thread; the
+// time slice only replaces what the ID held with the made texture and sets its sampler.
+TEST_F(AsyncTextureLoad, ADeviceThatCreatesOffThreadMakesTheTextureBesideTheRead)
+{
+    Device().createsOffThread = true;
+    GetGraphicsCaps().createsTexturesOffRenderThread = true;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatRGBA32, kTextureCreateMipChain, 1, -1));
+    const uint64_t chain = ComputeTextureMipChainSize(32, 32, kTexFormatRGBA32, texture->GetMipmapCount());
+    const std::string path = WriteFile("made.resS", 40, size_t(chain), 5);
+    Stream(*texture, path, 40, uint32_t(chain));
+
+    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 2, true));
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    ASSERT_TRUE(threadtests::WaitUntil(
+        [&]
+        {
+            Update();
+            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+        },
+        20.0));
+    EXPECT_FALSE(Device().createdOnMainThread);
+    const std::string id = std::to_string(texture->GetTextureID());
+    EXPECT_EQ((std::vector<std::string>{"create " + id, "delete " + id, "commit " + id, "finish " + id}),
+              Device().events)
+        << "made once, then handed over in place of the old texture; never uploaded again";
+    ASSERT_EQ(1u, Device().uploads.size());
+    const TextureRecordingDevice::Upload& made = Device().uploads[0];
+    EXPECT_EQ(8, made.width);
+    EXPECT_EQ(8, made.height);
+    EXPECT_EQ(texture->GetMipmapCount() - 2, made.mipCount);
+    const uint64_t top =
+        ComputeTextureImageSize(32, 32, kTexFormatRGBA32) + ComputeTextureImageSize(16, 16, kTexFormatRGBA32);
+    EXPECT_EQ(Counting(size_t(top), size_t(chain - top), 5), made.bytes) << "from level 2 on";
+    EXPECT_TRUE(std::any_of(Device().samplers.begin(), Device().samplers.end(),
+                            [&](const TextureRecordingDevice::Sampler& s) { return s.id == texture->GetTextureID(); }))
+        << "the made texture has its sampler settings";
+}
+
+// Without the capability the device is never asked, whatever it would answer: the texture is
+// uploaded in the time slice.
+TEST_F(AsyncTextureLoad, WithoutTheCapabilityTheDeviceIsNotAskedToMakeTextures)
+{
+    Device().createsOffThread = true;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    Stream(*texture, WriteFile("asked.resS", 0, 8 * 8 * 4), 0, 8 * 8 * 4);
+
+    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    ASSERT_TRUE(threadtests::WaitUntil(
+        [&]
+        {
+            Update();
+            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+        },
+        20.0));
+    const std::string id = std::to_string(texture->GetTextureID());
+    EXPECT_EQ((std::vector<std::string>{"delete " + id, "upload " + id}), Device().events);
+}
+
+// Mend of the same road: a texture the device could not make leaves what the ID holds alone,
+// logs, and still completes.
+TEST_F(AsyncTextureLoad, ATextureTheDeviceCannotMakeReachesNoDevice)
+{
+    Device().createsOffThread = true;
+    Device().refusesCreation = true;
+    GetGraphicsCaps().createsTexturesOffRenderThread = true;
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
+    const std::string path = WriteFile("refused.resS", 0, 8 * 8 * 4);
+    Stream(*texture, path, 0, 8 * 8 * 4);
+
+    LogCapture capture;
+    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
+    EXPECT_TRUE(texture->FinishAsyncUpload());
+    ASSERT_TRUE(threadtests::WaitUntil(
+        [&]
+        {
+            Update();
+            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
+        },
+        20.0));
+    EXPECT_TRUE(capture.Contains("AsyncResourceUpload failed.")) << capture.Text();
+    const std::string id = std::to_string(texture->GetTextureID());
+    EXPECT_EQ((std::vector<std::string>{"create " + id}), Device().events);
+    EXPECT_TRUE(Device().uploads.empty());
+}
+
 TEST_F(AsyncTextureLoad, AFirstMipAbove0ReadsFromThatLevelOn)
 {
     Texture2D* texture = Make<Texture2D>();
@@ -295,7 +449,7 @@ TEST_F(AsyncTextureLoad, ACubeWithStrippedLevelsUploadsTheKeptChainOfEachFace)
     const int mips = cube->GetMipmapCount();
     const uint64_t face = ComputeTextureMipChainSize(32, 32, kTexFormatRGBA32, mips);
     const uint64_t kept = ComputeTextureMipChainSize(8, 8, kTexFormatRGBA32, mips - 2);
-    const std::string path = WriteFile("cube.resS", 0, size_t(face * 6));
+    const std::string path = WriteFile("strippedcube.resS", 0, size_t(face * 6));
     Stream(*cube, path, 0, uint32_t(face * 6));
 
     ASSERT_TRUE(Texture::BeginAsyncUpload(*cube, 2, true));

@@ -97,7 +97,7 @@ CustomRenderTextureMaterialOps RecordingOps()
     ops.setColor = [](Material& m, FastPropertyName name, const ColorRGBAf& color) {
         s_CrtLog->calls.push_back({"color", &m, name.index, {Vector4f(color.r, color.g, color.b, color.a)}, {}, 0});
     };
-    ops.stateHash = [](const Material& m) { return s_CrtLog->hashes[&m]; };
+    ops.stateHash = [](Material& m) { return s_CrtLog->hashes[&m]; };
     ops.collectTextureIDs = [](const Material& m, dynamic_array<uint32_t>& out)
     {
         for (uint32_t id : s_CrtLog->textures[&m])
@@ -474,6 +474,64 @@ TEST_F(CustomRenderTextureTest, SecondBufferFollowsTheTexture)
     texture->SetDoubleBuffered(false);
     Frame();
     EXPECT_EQ(nullptr, texture->GetSecondBuffer());
+}
+
+// The default operations: a texture the update material holds among its saved textures is a
+// dependency, a change of the material's saved values queues an update that finds them again,
+// and initialisations draw through the installed full-target blit.
+struct CrtBlitCall
+{
+    const Material* material;
+    int pass;
+    int32_t destination;
+};
+std::vector<CrtBlitCall> s_CrtBlits;
+void CrtRecordBlit(Material& material, int pass, RenderTexture& destination)
+{
+    s_CrtBlits.push_back({&material, pass, destination.GetInstanceID()});
+}
+
+TEST_F(CustomRenderTextureTest, TheDefaultOperationsReadTheMaterialAndBlitThroughTheInstalledBlit)
+{
+    Manager().SetMaterialOps(GetDefaultCustomRenderTextureMaterialOps());
+    SetCustomRenderTextureBlit(&CrtRecordBlit);
+    s_CrtBlits.clear();
+    CustomRenderTexture* read = Make();
+    CustomRenderTexture* reader = Make();
+    Material* readMaterial = MakeMaterial();
+    Material* readerMaterial = MakeMaterial();
+    read->SetMaterial(readMaterial);
+    reader->SetMaterial(readerMaterial);
+    const FastPropertyName input = FastPropertyName::FromName("_Input");
+    TevraTexEnv env;
+    env.m_Texture = read;
+    readerMaterial->GetSavedProperties().m_TexEnvs[input.index] = env;
+    reader->SetInitializationSource(kCustomRenderTextureInitFromMaterial);
+    reader->SetInitializationMaterial(readMaterial);
+    for (CustomRenderTexture* t : {read, reader})
+        t->SetUpdateMode(kCustomRenderTextureOnDemand);
+    const int32_t untouchedHash = Manager().GetMaterialOps().stateHash(*readerMaterial);
+    const int32_t untouchedInitHash = Manager().GetMaterialOps().stateHash(*readMaterial);
+    reader->AwakeFromLoad(kAwakeFromLoadFromCode);
+    read->AwakeFromLoad(kAwakeFromLoadFromCode);
+    Frame();
+    ASSERT_EQ(1u, reader->GetDependencies().size());
+    EXPECT_EQ(read->GetInstanceID(), reader->GetDependencies()[0]);
+    ASSERT_EQ(1u, s_CrtBlits.size()) << "the reader initialises from its material";
+    EXPECT_EQ(readMaterial, s_CrtBlits[0].material);
+    EXPECT_EQ(0, s_CrtBlits[0].pass);
+    EXPECT_EQ(reader->GetInstanceID(), s_CrtBlits[0].destination);
+
+    // The manager's own writes (the info vectors of the update and the initialisation) leave
+    // the hash alone; taking the texture out of the saved values moves it, and the next frame
+    // finds no dependency.
+    EXPECT_EQ(untouchedHash, Manager().GetMaterialOps().stateHash(*readerMaterial));
+    EXPECT_EQ(untouchedInitHash, Manager().GetMaterialOps().stateHash(*readMaterial));
+    readerMaterial->GetSavedProperties().m_TexEnvs.erase(input.index);
+    Frame();
+    EXPECT_TRUE(reader->GetDependencies().empty());
+    EXPECT_TRUE(read->GetDependents().empty());
+    SetCustomRenderTextureBlit(nullptr);
 }
 
 TEST_F(CustomRenderTextureTest, UpdatesRunAfterTheTexturesTheyRead)

@@ -12,7 +12,9 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
@@ -269,6 +271,50 @@ TEST_F(StreamingManagerFixture, SceneRenderersLinkTheTexturesOfTheirMaterialsOnM
         {
             EXPECT_EQ(256, Device().uploads.back().width);
         }
+    }
+}
+
+// The lightmap a renderer is baked into is linked beside its materials' textures: its colour or
+// directional texture streams in whole for a nearby camera; an index past the sets, or no active
+// lightmap settings, links nothing.
+TEST_F(StreamingManagerFixture, ARenderersLightmapTexturesAreLinked)
+{
+    enum class Slot
+    {
+        kColor,
+        kDirection
+    };
+    const struct
+    {
+        const char* name;
+        bool activeSettings;
+        Slot slot;
+        uint16_t lightmapIndex;
+        int settled;
+    } cases[] = {
+        {"colour lightmap", true, Slot::kColor, 0, 0},
+        {"directional lightmap", true, Slot::kDirection, 0, 0},
+        {"index past the sets", true, Slot::kColor, 1, 3},
+        {"not lightmapped", true, Slot::kColor, 0xFFFF, 3},
+        {"no active settings", false, Slot::kColor, 0, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ApplyLevel(true, true, 512.0f, 3);
+        Texture2D* texture = StreamedTexture(false);
+        LightmapSettings* settings = CreateObjectFromCode<LightmapSettings>();
+        m_Made.push_back(settings->GetInstanceID());
+        LightmapData set;
+        (c.slot == Slot::kColor ? set.m_Lightmap : set.m_DirLightmap) = PPtr<Texture2D>(texture);
+        settings->SetLightmaps(&set, 1);
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kLightmapSettings, c.activeSettings ? settings : nullptr));
+        MeshRenderer& renderer = SceneRenderer(Vector3f(0, 0, 0), StreamingTestMesh::kWithUVs, nullptr);
+        renderer.SetLightmapIndex(c.lightmapIndex);
+        renderer.SetLightmapTilingOffset(Vector4f(0.5f, 0.5f, 0.0f, 0.0f));
+        Settle(6);
+        EXPECT_EQ(c.settled, Manager().GetLoadedMipLevel(*texture));
+        SetManagerInContext(ManagerContext::kLightmapSettings, nullptr);
     }
 }
 
