@@ -486,6 +486,27 @@ void TevraWebRequestManager::Shutdown()
     m_Initialized.store(false, std::memory_order_release);
 }
 
+void TevraWebRequestManager::Update()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(),
+                                   [](const TevraWebRequestPendingObject* object) { return object->IsDone(); }),
+                    m_Pending.end());
+}
+
+void TevraWebRequestManager::AddPendingObject(TevraWebRequestPendingObject* object)
+{
+    FAIL_IF(object == nullptr, "A pending web request object is null");
+    Mutex::AutoLock lock(m_PendingMutex);
+    m_Pending.push_back(object);
+}
+
+size_t TevraWebRequestManager::GetPendingObjectCount()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    return m_Pending.size();
+}
+
 TevraWebRequestManager& GetTevraWebRequestManager()
 {
     static TevraWebRequestManager manager;

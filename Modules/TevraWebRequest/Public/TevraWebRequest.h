@@ -139,9 +139,22 @@ private:
     bool m_ChunkedTransfer = false;
 };
 
+// An object the manager polls once per frame until it reports that it is done.
+class TevraWebRequestPendingObject
+{
+public:
+    virtual ~TevraWebRequestPendingObject() = default;
+    virtual bool IsDone() const = 0;
+};
+
 class TevraWebRequestManager
 {
 public:
+    // The frame's poll: drops every pending object that is done. The caller keeps ownership.
+    void Update();
+    void AddPendingObject(TevraWebRequestPendingObject* object);
+    size_t GetPendingObjectCount();
+
     // Null until the manager is initialised.
     TevraWebRequest* CreateRequest();
     void RegisterRequest(TevraWebRequest* request);
@@ -153,6 +166,8 @@ public:
     size_t GetLiveRequestCount();
 
 private:
+    std::vector<TevraWebRequestPendingObject*> m_Pending;
+    Mutex m_PendingMutex;
     std::atomic<bool> m_Initialized{false};
     Mutex m_LiveMutex;
     std::vector<TevraWebRequest*> m_Live;

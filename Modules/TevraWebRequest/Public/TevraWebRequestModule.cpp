@@ -2,11 +2,17 @@
 // cleanup aborts the requests still running and stops it.
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
 #include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
+void WebRequestModuleFrameUpdate()
+{
+    GetTevraWebRequestManager().Update();
+}
+
 const ModuleRegistrationInfo s_WebRequestModuleRecord = {nullptr, 0};
 bool s_WebRequestModuleRegistered = false;
 bool s_WebRequestModuleInitialized = false;
@@ -18,6 +24,7 @@ void WebRequestModuleInitialize()
     s_WebRequestModuleInitialized = true;
     SetWebRequestRedirectResolver(&ResolveWebRequestRedirect);
     GetTevraWebRequestManager().Initialize();
+    SetPlayerLoopSystemFunction("EarlyUpdate/TevraWebRequestUpdate", &WebRequestModuleFrameUpdate);
 }
 
 void WebRequestModuleCleanup()
