@@ -128,3 +128,22 @@ TEST(RemoteConfigStoreReferences, TheLastReleaseFreesTheStore)
     EXPECT_EQ(1, store->GetReferenceCount());
     RemoteConfigStore::Release(store); // ASan reports the store if this one does not free it
 }
+
+TEST_F(RemoteConfigStoreTest, KeysComeAndGoWhileTheWorkerAppliesDocuments)
+{
+    ConfigStoreHeard other;
+    std::thread worker(
+        [this]
+        {
+            for (int i = 0; i < 200; ++i)
+                RemoteConfigStore::ApplyConfig(m_Store, ("{\"a\":" + std::to_string(i) + "}").c_str(), true, true, 200);
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        const core::string key = ("k" + std::to_string(i % 7)).c_str();
+        m_Store->RegisterKeyCallback(key, &ConfigStoreOnKey, &other);
+        m_Store->UnregisterKeyCallback(key, &ConfigStoreOnKey, &other);
+    }
+    worker.join();
+    EXPECT_EQ(200u, m_Heard.lines.size()); // one update each
+}
