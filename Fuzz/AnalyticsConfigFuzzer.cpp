@@ -1,6 +1,6 @@
 // Remote configuration documents and stored analytics values, as the analytics service gets them
 // from its server and from the previous launch: the first byte chooses the reader (the
-// configuration store, the connect entry's records, the service's analytics entry, the stored
+// configuration store with the remote-settings reader over its "prefs" map, the connect entry's records, the service's analytics entry, the stored
 // persistent values). Any bytes are read or refused, never overrun; what the persistent values
 // read writes out and reads back unchanged.
 #include <cstddef>
@@ -11,6 +11,9 @@
 #include "Modules/TevraAnalytics/AnalyticsConfigRecords.h"
 #include "Modules/TevraAnalytics/AnalyticsPersistentValues.h"
 #include "Modules/TevraAnalytics/RemoteConfigStore.h"
+#include "Modules/TevraAnalytics/RemoteSettingsRead.h"
+#include "Runtime/Serialize/MathTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
 
 namespace
 {
@@ -45,6 +48,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             store->RegisterKeyCallback("connect", &AnalyticsConfigFuzzOnKey, &config);
             RemoteConfigStore::ApplyConfig(store, text, true, true, 200);
             RemoteConfigStore::ApplyConfig(store, text, true, true, 200); // unchanged the second time
+            // What a subscription to "prefs" would read its script object's fields from.
+            {
+                Mutex::AutoLock lock(store->GetMutex());
+                if (const ConfigValues* prefs = FindObject(store->GetValues(), "prefs"))
+                {
+                    RemoteSettingsRead reader(*prefs);
+                    int64_t number = 0;
+                    double real = 0;
+                    core::string textValue;
+                    Vector3f vector(0, 0, 0);
+                    ColorRGBA32 colour(0, 0, 0, 0);
+                    LayerMask mask;
+                    std::vector<int32_t> numbers;
+                    std::vector<Vector3f> vectors;
+                    reader.Transfer(number, "number");
+                    reader.Transfer(real, "real");
+                    reader.Transfer(textValue, "text");
+                    reader.Transfer(vector, "vector");
+                    reader.Transfer(colour, "colour");
+                    reader.Transfer(mask, "mask");
+                    reader.TransferArray(numbers, "numbers");
+                    reader.TransferArray(vectors, "vectors");
+                }
+            }
             store->UnregisterKeyCallback("connect", &AnalyticsConfigFuzzOnKey, &config);
             RemoteConfigStore::Release(store);
             break;
