@@ -20,7 +20,12 @@
 #include "ScriptApi/TevraWebRequestModule/CertificateHandler.h"
 #include "ScriptApi/TevraWebRequestModule/TevraWebRequestModuleImage.h"
 #include "ScriptApi/TevraWebRequestModule/WebRequestUtils.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScopedInternalCallBodies.h"
+#include "Modules/TevraWebRequest/Public/WebRequestScriptRedirect.h"
+#include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
+#include "Runtime/Testing/LogCapture.h"
+#include <thread>
 
 namespace webscripttests
 {
@@ -256,5 +261,40 @@ TEST_F(WebRequestAnalyticsScripts, RedirectLocationsResolveAgainstTheRequestURL)
                  osk::ScriptException);
     EXPECT_THROW(TevraEngineInternal::WebRequestUtils::RedirectTo(osk::NewString("not a url"), osk::NewString("x")),
                  osk::ScriptException);
+}
+// A scripting manager with the web-request module's assembly loaded.
+class WebRequestScriptRedirects : public EngineObjectsTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override { return {te::kTevraWebRequestModuleImageName}; }
+    void TearDown() override
+    {
+        ForgetWebRequestRedirectMethod();
+        EngineObjectsTest::TearDown();
+    }
+};
+
+TEST_F(WebRequestScriptRedirects, RequestsResolveThroughTheScriptSideOnTheirWorker)
+{
+    CaptureWebRequestRedirectMethod(); // as the module does once the assemblies are loaded
+    // The player's setting: a script exception is logged, not the end of the process.
+    const bool fatal = GetScriptExceptionsAreFatal();
+    SetScriptExceptionsAreFatal(false);
+    core::string relative, failed = "old";
+    bool relativeResolved = false;
+    LogCapture capture;
+    // A request resolves on a background worker, which enters script code through an attach scope.
+    std::thread worker(
+        [&]
+        {
+            relativeResolved = ResolveWebRequestRedirectInScripts("https://a.test/b/c", "../d?x", relative);
+            ResolveWebRequestRedirectInScripts("no scheme here", "x", failed);
+        });
+    worker.join();
+    SetScriptExceptionsAreFatal(fatal);
+    EXPECT_TRUE(relativeResolved);
+    EXPECT_EQ("https://a.test/d?x", relative);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(capture.Contains("TevraWebRequest redirect failed: ")) << capture.Text();
 }
 } // namespace webscripttests

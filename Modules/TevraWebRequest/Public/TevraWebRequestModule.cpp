@@ -1,9 +1,10 @@
 // The web request module's registration: its initialisation starts the request manager, its
 // cleanup aborts the requests still running and stops it.
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
-#include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
+#include "Modules/TevraWebRequest/Public/WebRequestScriptRedirect.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
@@ -22,7 +23,10 @@ void WebRequestModuleInitialize()
     if (s_WebRequestModuleInitialized)
         return;
     s_WebRequestModuleInitialized = true;
-    SetWebRequestRedirectResolver(&ResolveWebRequestRedirect);
+    // Redirects resolve through the script side once its assemblies are loaded.
+    SetWebRequestRedirectResolver(&ResolveWebRequestRedirectInScripts);
+    GlobalCallbacks::Get().scriptingAssembliesLoaded.Register(&CaptureWebRequestRedirectMethod);
+    GlobalCallbacks::Get().beforeDomainUnload.Register(&ForgetWebRequestRedirectMethod);
     GetTevraWebRequestManager().Initialize();
     SetPlayerLoopSystemFunction("EarlyUpdate/TevraWebRequestUpdate", &WebRequestModuleFrameUpdate);
 }
@@ -33,6 +37,9 @@ void WebRequestModuleCleanup()
         return;
     s_WebRequestModuleInitialized = false;
     GetTevraWebRequestManager().Shutdown();
+    GlobalCallbacks::Get().scriptingAssembliesLoaded.Unregister(&CaptureWebRequestRedirectMethod);
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&ForgetWebRequestRedirectMethod);
+    ForgetWebRequestRedirectMethod();
 }
 
 void RegisterWebRequestModule(void*)
