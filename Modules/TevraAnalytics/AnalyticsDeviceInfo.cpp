@@ -1,4 +1,5 @@
 #include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
+#include <atomic>
 #include <sys/utsname.h>
 #include <unistd.h>
 // The hash functions inline here, as everywhere else in the engine.
@@ -14,6 +15,8 @@ const char* const kDeviceInfoLanguageCodes[] = {
     "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi", "fr", "de", "el", "he", "hu", "is", "id",
     "it", "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi", "zh-hans",
     "zh-hant"};
+
+std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoGyroscopeQuery{nullptr};
 
 void DeviceInfoWriteIfSet(JSONWrite& writer, core::string& text, const char* name)
 {
@@ -75,8 +78,16 @@ void CollectDeviceInfo(DeviceInfoEvent& event)
         event.m_Ram = static_cast<uint32_t>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) >> 20);
     // Bits 1, 2 and 7 are always set; 6 and 11, 30 and 31 of the flags likewise.
     event.m_Sensors |= (1u << 1) | (1u << 2) | (1u << 7);
+    const AnalyticsSensorQuery gyroscope = s_DeviceInfoGyroscopeQuery.load(std::memory_order_acquire);
+    if (gyroscope != nullptr && gyroscope())
+        event.m_Sensors |= 1u << 5;
     event.m_Flags |= 0x840u | (1u << 30) | (1u << 31);
     event.m_Collected = true;
+}
+
+void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query)
+{
+    s_DeviceInfoGyroscopeQuery.store(query, std::memory_order_release);
 }
 
 void DeviceInfoEvent::WriteParams(JSONWrite& writer)

@@ -52,6 +52,10 @@ public:
 uint32_t ComputeDeviceInfoHash(const DeviceInfoEvent& event);
 // Fills what the hash does not cover from the machine.
 void CollectDeviceInfo(DeviceInfoEvent& event);
+// The platform's gyroscope query, which the application shell installs (it sits above the
+// modules); without one the sensor mask reports no gyroscope. Bit 5 of "sensors".
+typedef bool (*AnalyticsSensorQuery)();
+void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query);
 // The system language code of an index (0 "af" to 41 "zh-hant"); empty past 41.
 const char* GetAnalyticsLanguageCode(uint32_t index);
 // The install mode's name (1 "store" to 5 "editor"); empty for any other number.

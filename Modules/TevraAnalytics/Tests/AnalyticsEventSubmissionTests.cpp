@@ -293,3 +293,37 @@ TEST_F(AnalyticsSubmissionTest, EventsFromSeveralThreadsAreCountedOnce)
     EXPECT_EQ(1u, reached);
     EXPECT_EQ(150u + 200u + 1u, m_Service.GetPendingCount());
 }
+
+namespace
+{
+bool SubmissionTestGyroscope = false;
+bool SubmissionTestGyroscopeQuery()
+{
+    return SubmissionTestGyroscope;
+}
+} // namespace
+
+TEST(AnalyticsDeviceInfo, TheSensorMaskAsksThePlatformForItsGyroscope)
+{
+    const uint32_t kAlways = (1u << 1) | (1u << 2) | (1u << 7);
+    for (bool gyroscope : {false, true})
+    {
+        SubmissionTestGyroscope = gyroscope;
+        SetAnalyticsGyroscopeQuery(&SubmissionTestGyroscopeQuery);
+        DeviceInfoEvent event("os", "1", "e", false);
+        CollectDeviceInfo(event);
+        EXPECT_EQ(kAlways | (gyroscope ? 1u << 5 : 0u), event.m_Sensors);
+        EXPECT_EQ(0xC0000840u, event.m_Flags);
+    }
+    SetAnalyticsGyroscopeQuery(nullptr);
+    DeviceInfoEvent event("os", "1", "e", false);
+    CollectDeviceInfo(event);
+    EXPECT_EQ(kAlways, event.m_Sensors);
+    // The hash covers the versions and the debug flag only.
+    EXPECT_EQ(ComputeDeviceInfoHash(event), DeviceInfoEvent("os", "1", "e", false).m_DeviceInfoHash);
+    EXPECT_NE(event.m_DeviceInfoHash, DeviceInfoEvent("os", "1", "e", true).m_DeviceInfoHash);
+    EXPECT_STREQ("zh-hant", GetAnalyticsLanguageCode(41));
+    EXPECT_STREQ("", GetAnalyticsLanguageCode(42));
+    EXPECT_STREQ("store", GetAnalyticsInstallModeName(1));
+    EXPECT_STREQ("", GetAnalyticsInstallModeName(6));
+}
