@@ -19,6 +19,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/Mutex.h"
 
+class CertificateHandler;
 class DownloadHandler;
 class UploadHandler;
 
@@ -80,6 +81,8 @@ public:
     WebRequestResult SetRedirectLimit(int32_t limit) { return m_Redirects.SetRedirectLimit(limit); }
     WebRequestResult SetDownloadHandler(DownloadHandler* handler);
     WebRequestResult SetUploadHandler(UploadHandler* handler);
+    // The handler asked about server certificates; the request holds a reference.
+    WebRequestResult SetCertificateHandler(CertificateHandler* handler);
 
     WebRequestResult Begin();
     void Abort();
@@ -127,6 +130,7 @@ private:
     std::vector<std::unique_ptr<StatusHelper>> m_Responses;
     DownloadHandler* m_DownloadHandler = nullptr;
     UploadHandler* m_UploadHandler = nullptr;
+    CertificateHandler* m_CertificateHandler = nullptr;
     core::string m_URL;
     WebRequestMethod m_Method = kWebRequestMethodGet;
     core::string m_CustomMethod;

@@ -1,5 +1,6 @@
 // The web request module's registration: its initialisation starts the request manager, its
 // cleanup aborts the requests still running and stops it.
+#include "Modules/TevraWebRequest/Public/CertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
 #include "Modules/TevraWebRequest/Public/WebRequestScriptRedirect.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -51,6 +52,7 @@ void RegisterWebRequestModule(void*)
     registry.AddModuleRecord(&s_WebRequestModuleRecord);
     registry.GetInitializePhase().Register(&WebRequestModuleInitialize);
     registry.GetCleanupPhase().Register(&WebRequestModuleCleanup);
+    RegisterCertificateHandlerBindings();
 }
 
 StaticCallbackNode s_WebRequestModuleNode(&RegisterWebRequestModule, nullptr, kStaticCallbackOrderDefault);
