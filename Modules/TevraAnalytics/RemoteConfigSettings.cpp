@@ -149,7 +149,7 @@ const RemoteConfigSettings::Notices& RemoteConfigSettings::GetDefaultNotices()
     return kRemoteConfigSettingsScriptNotices;
 }
 
-void CallRemoteSettingsUpdated(RemoteConfigSettings* settings)
+void CallRemoteSettingsUpdated(::RemoteConfigSettings* settings)
 {
     Scripting::TevraEngine::RemoteSettingsProxy::RemoteSettingsUpdated(settings->WasFromServer());
 }

@@ -86,7 +86,7 @@ private:
 };
 
 // The update job of the "prefs" subscription: RemoteSettings.RemoteSettingsUpdated(fromServer).
-void CallRemoteSettingsUpdated(RemoteConfigSettings* settings);
+void CallRemoteSettingsUpdated(::RemoteConfigSettings* settings);
 // The internal call "TevraEngine.RemoteConfigSettings::Internal_Destroy": destroys and frees a
 // record (null does nothing).
 void RemoteConfigSettings_CUSTOM_Internal_Destroy(void* settings);

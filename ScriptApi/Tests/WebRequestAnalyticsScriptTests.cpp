@@ -23,6 +23,8 @@
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScopedInternalCallBodies.h"
 #include "Modules/TevraWebRequest/Public/WebRequestScriptRedirect.h"
+#include "Modules/TevraAnalytics/RemoteConfigSettings.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
 #include "Runtime/Testing/LogCapture.h"
 #include <thread>
@@ -296,5 +298,39 @@ TEST_F(WebRequestScriptRedirects, RequestsResolveThroughTheScriptSideOnTheirWork
     EXPECT_EQ("https://a.test/d?x", relative);
     EXPECT_TRUE(failed.empty());
     EXPECT_TRUE(capture.Contains("TevraWebRequest redirect failed: ")) << capture.Text();
+}
+// A scripting manager with the analytics module's assembly loaded.
+class AnalyticsScriptNotices : public EngineObjectsTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override { return {te::kTevraAnalyticsModuleImageName}; }
+    void TearDown() override
+    {
+        te::RemoteSettings::Updated.Clear();
+        te::RemoteSettings::Completed.Clear();
+        EngineObjectsTest::TearDown();
+    }
+};
+
+TEST_F(AnalyticsScriptNotices, ThePrefsSubscriptionReachesRemoteSettingsOnTheMainThread)
+{
+    s_WebScriptHeard.clear();
+    Listener* listener = static_cast<Listener*>(osk::AllocateObject(Listener::GetClass()));
+    te::RemoteSettings::Updated.Subscribe<&Listener::OnUpdated>(listener);
+    te::RemoteSettings::Completed.Subscribe<&Listener::OnCompleted>(listener);
+    RemoteConfigStore* store = RemoteConfigStore::Create();
+    {
+        ::RemoteConfigSettings prefs("prefs", &CallRemoteSettingsUpdated, 0);
+        prefs.Attach(store);
+        RemoteConfigStore::ApplyConfig(store, "{\"prefs\":{\"a\":1}}", true, true, 200);
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+        RemoteConfigStore::ApplyConfig(store, "{\"prefs\":2}", true, true, 200);
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    }
+    RemoteConfigStore::Release(store);
+    // A number under "prefs" gives only the completion call.
+    const std::vector<std::string> expected = {"updated", "completed server changed 200",
+                                               "completed server changed 200"};
+    EXPECT_EQ(expected, s_WebScriptHeard);
 }
 } // namespace webscripttests

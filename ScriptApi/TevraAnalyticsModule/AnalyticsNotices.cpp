@@ -8,6 +8,14 @@ namespace TevraEngine::Analytics
 // made before it ran).
 osk::Event<int32_t, int64_t, int64_t, bool> AnalyticsSessionInfo::sessionStateChanged;
 
+OSK_DEFINE_ENUM(AnalyticsSessionState, kTevraAnalyticsModuleImageName, "TevraEngine.Analytics")
+{
+    OSK_ENUM_VALUE(kSessionStopped);
+    OSK_ENUM_VALUE(kSessionStarted);
+    OSK_ENUM_VALUE(kSessionPaused);
+    OSK_ENUM_VALUE(kSessionResumed);
+}
+
 void AnalyticsSessionInfo::CallSessionStateChanged(int32_t sessionState, int64_t sessionId,
                                                    int64_t sessionElapsedTime, bool sessionChanged)
 {

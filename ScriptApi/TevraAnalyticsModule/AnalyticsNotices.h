@@ -7,11 +7,22 @@
 //     the session changed.
 //   TevraEngine.RemoteSettings: settings updated, about to fetch, update completed.
 #include <cstdint>
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine::Analytics
 {
+// The session states the notice carries (as 32-bit values).
+enum class AnalyticsSessionState : int32_t
+{
+    kSessionStopped = 0,
+    kSessionStarted = 1,
+    kSessionPaused = 2,
+    kSessionResumed = 3,
+};
+OSK_ENUM(AnalyticsSessionState);
+
 struct AnalyticsSessionInfo : osk::Object
 {
     OSK_CLASS(osk::Object);
