@@ -1,6 +1,7 @@
 #include "Classes/InputEngineGlue.h"
 #include "Classes/Devices/GameControllers.h"
 #include "Classes/InputEngineEntries.h"
+#include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensorSnapshot.h"
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
@@ -71,4 +72,6 @@ void InstallShellInputGlue()
     SetControllerNamesQuery(&QueryControllerDescriptions);
     // Joystick names registered by other input devices count after the connected controllers.
     JoystickNames::SetRefreshFunction(&RefreshJoystickNames);
+    // The analytics device description reports the gyroscope the motion manager has.
+    TevraEngine::Analytics::SetAnalyticsGyroscopeQuery(&TevraIsGyroAvailable);
 }

@@ -25,6 +25,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
+#include "Modules/TevraAnalytics/TevraConnectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -663,6 +664,14 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     if (navigation == nullptr || (navigation->Reset(), !managers.AddObject(*navigation, 14)))
     {
         error = "the navigation settings of 'globalgamemanagers' could not be added";
+        return false;
+    }
+    // The project's cloud-service settings (slot 17): every service off, no endpoints (the
+    // system carries none of its own).
+    TevraConnectSettings* connect = made.Create<TevraConnectSettings>();
+    if (connect == nullptr || (connect->Reset(), !managers.AddObject(*connect, 18)))
+    {
+        error = "the connect settings of 'globalgamemanagers' could not be added";
         return false;
     }
     if (!Finish(managers, "globalgamemanagers", files, error))

@@ -15,7 +15,8 @@
 //                                listing the scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
 //                                "resources.assets", NavMeshProjectSettings (14) with its
-//                                defaults, RuntimeInitializeOnLoadManager (17) listing
+//                                defaults, TevraConnectSettings (18) with every service off
+//                                and no endpoints, RuntimeInitializeOnLoadManager (17) listing
 //                                no start-up method, ManagedCodeManager (6) listing no script and
 //                                the assemblies "TevraEngine.dll", "TevraEngine.CoreModule.dll"
 //                                and the other compiled images

@@ -182,6 +182,11 @@ awk '/object 7: GraphicsSettings/,/object 8:/' "$work/globalgamemanagers.txt" > 
 grep -A1 'm_ShaderDefinesPerShaderCompiler (vector) \[1\]' "$work/graphics.txt" | tail -n 1 | grep -q 'PlatformShaderDefines' || fail "not one define entry"
 grep -q 'shaderPlatform (int) = 21' "$work/graphics.txt" || fail "no defines for the null device's platform"
 grep -q 'm_LightsUseLinearIntensity (bool) = false' "$work/graphics.txt" || fail "no light flags"
+# The cloud-service settings (local ID 18): analytics off, no endpoints.
+awk '/object 18: TevraConnectSettings/,/^Script references/' "$work/globalgamemanagers.txt" > "$work/connect.txt"
+grep -q 'object 18: TevraConnectSettings (class 310)' "$work/connect.txt" || fail "no connect settings at local ID 18"
+grep -A1 'TevraAnalyticsSettings (TevraAnalyticsSettings)$' "$work/connect.txt" | grep -q 'm_Enabled (bool) = false' || fail "analytics is not off"
+[ "$(grep -c '(string) = ""' "$work/connect.txt")" -eq 5 ] || fail "the connect settings carry endpoints"
 for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
 done

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Platform/ScriptRuntime/TextFormatting.h"
+#include "ScriptApi/SharedInternalsModule/StringFormatting.h"
 
 namespace TevraEngine
 {
@@ -17,8 +17,7 @@ osk::String* FormatBoxed(const char* format, std::initializer_list<T> components
     int64_t index = 0;
     for (const T& component : components)
         osk::SetArrayElement(arguments, index++, osk::Box(elementClass, &component));
-    const std::string text = osk::FormatComposite(format, arguments);
-    return osk::NewString(text);
+    return StringFormatting::Format(osk::NewString(format), arguments);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
 #include <algorithm>
 #include <cstring>
+#include "Modules/TevraWebRequest/Public/CertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/DownloadHandler.h"
 #include "Modules/TevraWebRequest/Public/TransportVFS.h"
 #include "Modules/TevraWebRequest/Public/UploadHandler.h"
@@ -52,6 +53,8 @@ TevraWebRequest::~TevraWebRequest()
         m_UploadHandler->Release();
     if (m_DownloadHandler != nullptr)
         m_DownloadHandler->Release();
+    if (m_CertificateHandler != nullptr)
+        m_CertificateHandler->Release();
     TevraWebRequestTransport* transport = m_Transport.exchange(nullptr, std::memory_order_acq_rel);
     if (transport != nullptr)
         TEVRA_DELETE(transport, kMemWebRequest);
@@ -86,6 +89,18 @@ WebRequestResult TevraWebRequest::SetUploadHandler(UploadHandler* handler)
     if (m_UploadHandler != nullptr)
         m_UploadHandler->Release();
     m_UploadHandler = handler;
+    return kWebRequestOK;
+}
+
+WebRequestResult TevraWebRequest::SetCertificateHandler(CertificateHandler* handler)
+{
+    if (GetState() != kWebRequestStateCreated)
+        return kWebRequestErrorCannotModifyRequest;
+    if (handler != nullptr)
+        handler->Retain();
+    if (m_CertificateHandler != nullptr)
+        m_CertificateHandler->Release();
+    m_CertificateHandler = handler;
     return kWebRequestOK;
 }
 
@@ -230,6 +245,7 @@ void TevraWebRequest::SendStep(TevraWebRequest& request)
     record.requestHeaders = &request.m_RequestHeaders;
     record.uploadHandler = sendBody ? request.m_UploadHandler : nullptr;
     record.downloadHandler = request.m_DownloadHandler;
+    record.certificateHandler = request.m_CertificateHandler;
     record.response = request.m_Responses.back().get();
     record.request = &request;
     const WebRequestResult sent = transport->Send(record);
@@ -484,6 +500,27 @@ void TevraWebRequestManager::Shutdown()
         request->Release();
     }
     m_Initialized.store(false, std::memory_order_release);
+}
+
+void TevraWebRequestManager::Update()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(),
+                                   [](const TevraWebRequestPendingObject* object) { return object->IsDone(); }),
+                    m_Pending.end());
+}
+
+void TevraWebRequestManager::AddPendingObject(TevraWebRequestPendingObject* object)
+{
+    FAIL_IF(object == nullptr, "A pending web request object is null");
+    Mutex::AutoLock lock(m_PendingMutex);
+    m_Pending.push_back(object);
+}
+
+size_t TevraWebRequestManager::GetPendingObjectCount()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    return m_Pending.size();
 }
 
 TevraWebRequestManager& GetTevraWebRequestManager()

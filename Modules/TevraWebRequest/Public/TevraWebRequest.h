@@ -19,6 +19,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/Mutex.h"
 
+class CertificateHandler;
 class DownloadHandler;
 class UploadHandler;
 
@@ -80,6 +81,8 @@ public:
     WebRequestResult SetRedirectLimit(int32_t limit) { return m_Redirects.SetRedirectLimit(limit); }
     WebRequestResult SetDownloadHandler(DownloadHandler* handler);
     WebRequestResult SetUploadHandler(UploadHandler* handler);
+    // The handler asked about server certificates; the request holds a reference.
+    WebRequestResult SetCertificateHandler(CertificateHandler* handler);
 
     WebRequestResult Begin();
     void Abort();
@@ -127,6 +130,7 @@ private:
     std::vector<std::unique_ptr<StatusHelper>> m_Responses;
     DownloadHandler* m_DownloadHandler = nullptr;
     UploadHandler* m_UploadHandler = nullptr;
+    CertificateHandler* m_CertificateHandler = nullptr;
     core::string m_URL;
     WebRequestMethod m_Method = kWebRequestMethodGet;
     core::string m_CustomMethod;
@@ -139,9 +143,22 @@ private:
     bool m_ChunkedTransfer = false;
 };
 
+// An object the manager polls once per frame until it reports that it is done.
+class TevraWebRequestPendingObject
+{
+public:
+    virtual ~TevraWebRequestPendingObject() = default;
+    virtual bool IsDone() const = 0;
+};
+
 class TevraWebRequestManager
 {
 public:
+    // The frame's poll: drops every pending object that is done. The caller keeps ownership.
+    void Update();
+    void AddPendingObject(TevraWebRequestPendingObject* object);
+    size_t GetPendingObjectCount();
+
     // Null until the manager is initialised.
     TevraWebRequest* CreateRequest();
     void RegisterRequest(TevraWebRequest* request);
@@ -153,6 +170,8 @@ public:
     size_t GetLiveRequestCount();
 
 private:
+    std::vector<TevraWebRequestPendingObject*> m_Pending;
+    Mutex m_PendingMutex;
     std::atomic<bool> m_Initialized{false};
     Mutex m_LiveMutex;
     std::vector<TevraWebRequest*> m_Live;

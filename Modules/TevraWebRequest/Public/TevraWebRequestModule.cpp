@@ -1,12 +1,20 @@
 // The web request module's registration: its initialisation starts the request manager, its
 // cleanup aborts the requests still running and stops it.
+#include "Modules/TevraWebRequest/Public/CertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
-#include "Modules/TevraWebRequest/Public/WebRequestRedirect.h"
+#include "Modules/TevraWebRequest/Public/WebRequestScriptRedirect.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
+void WebRequestModuleFrameUpdate()
+{
+    GetTevraWebRequestManager().Update();
+}
+
 const ModuleRegistrationInfo s_WebRequestModuleRecord = {nullptr, 0};
 bool s_WebRequestModuleRegistered = false;
 bool s_WebRequestModuleInitialized = false;
@@ -16,8 +24,12 @@ void WebRequestModuleInitialize()
     if (s_WebRequestModuleInitialized)
         return;
     s_WebRequestModuleInitialized = true;
-    SetWebRequestRedirectResolver(&ResolveWebRequestRedirect);
+    // Redirects resolve through the script side once its assemblies are loaded.
+    SetWebRequestRedirectResolver(&ResolveWebRequestRedirectInScripts);
+    GlobalCallbacks::Get().scriptingAssembliesLoaded.Register(&CaptureWebRequestRedirectMethod);
+    GlobalCallbacks::Get().beforeDomainUnload.Register(&ForgetWebRequestRedirectMethod);
     GetTevraWebRequestManager().Initialize();
+    SetPlayerLoopSystemFunction("EarlyUpdate/TevraWebRequestUpdate", &WebRequestModuleFrameUpdate);
 }
 
 void WebRequestModuleCleanup()
@@ -26,6 +38,9 @@ void WebRequestModuleCleanup()
         return;
     s_WebRequestModuleInitialized = false;
     GetTevraWebRequestManager().Shutdown();
+    GlobalCallbacks::Get().scriptingAssembliesLoaded.Unregister(&CaptureWebRequestRedirectMethod);
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&ForgetWebRequestRedirectMethod);
+    ForgetWebRequestRedirectMethod();
 }
 
 void RegisterWebRequestModule(void*)
@@ -37,6 +52,7 @@ void RegisterWebRequestModule(void*)
     registry.AddModuleRecord(&s_WebRequestModuleRecord);
     registry.GetInitializePhase().Register(&WebRequestModuleInitialize);
     registry.GetCleanupPhase().Register(&WebRequestModuleCleanup);
+    RegisterCertificateHandlerBindings();
 }
 
 StaticCallbackNode s_WebRequestModuleNode(&RegisterWebRequestModule, nullptr, kStaticCallbackOrderDefault);

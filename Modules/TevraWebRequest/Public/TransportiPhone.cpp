@@ -1,6 +1,8 @@
 #include "Modules/TevraWebRequest/Public/TransportiPhone.h"
 #include <cstdio>
 #include <cstring>
+#include "Modules/TLS/TLSInterface.h"
+#include "Modules/TevraWebRequest/Public/CertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/DownloadHandler.h"
 #include "Modules/TevraWebRequest/Public/HeaderHelper.h"
 #include "Modules/TevraWebRequest/Public/NativeWebRequest.h"
@@ -263,9 +265,23 @@ void TransportiPhone::UploadDataSent(size_t count)
 
 bool TransportiPhone::ValidateCertificate(const std::vector<uint8_t>& der)
 {
-    // Nothing in this build makes certificate handlers: without one the certificate is refused.
-    (void)der;
-    return false;
+    CertificateHandler* handler = static_cast<CertificateHandler*>(m_CertificateHandler);
+    if (handler == nullptr)
+        return false;
+    const TlsInterface& tls = GetTlsInterface();
+    TlsErrorState state = tls.createErrorState();
+    TlsList* list = tls.listCreate(&state);
+    if (list == nullptr)
+        return false;
+    tls.listAppendDer(list, der.data(), der.size(), &state);
+    bool accepted = false;
+    if (state.code == kTlsErrorNone)
+        accepted = handler->Validate(tls.listGetRef(list, &state));
+    else
+        TEVRA_LOG_ERROR("TevraWebRequest: the server certificate could not be read (TLS error %u)",
+                        static_cast<unsigned>(state.code));
+    tls.listFree(list);
+    return accepted;
 }
 
 void TransportiPhone::ReceiveError(int32_t platformCode)

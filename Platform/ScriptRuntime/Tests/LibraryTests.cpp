@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeTestImage.h"
+#include "Platform/ScriptRuntime/LibraryUri.h"
 #include "Platform/ScriptRuntime/UriParser.h"
 
 namespace
@@ -182,6 +183,79 @@ TEST(ScriptLibrary, UrisAreParsedOrRefused)
     Call(uriClass, ".ctor", osk::AllocateObject(uriClass), {osk::NewString("no scheme")}, &exception);
     ASSERT_NE(nullptr, exception);
     EXPECT_STREQ("UriFormatException", exception->klass->name);
+}
+
+TEST(ScriptLibrary, UrisOfEachKindAndTheirResolution)
+{
+    struct KindCase
+    {
+        const char* text;
+        int32_t kind;
+        const char* raised; // null when made
+        bool absolute;
+    };
+    const KindCase kinds[] = {
+        {"http://a.test/x", osk::kUriKindRelativeOrAbsolute, nullptr, true},
+        {"../up?q", osk::kUriKindRelativeOrAbsolute, nullptr, false},
+        {"", osk::kUriKindRelativeOrAbsolute, nullptr, false},
+        {"/rooted", osk::kUriKindRelative, nullptr, false},
+        {"http://a.test/x", osk::kUriKindRelative, "UriFormatException", false},
+        {"rel", osk::kUriKindAbsolute, "UriFormatException", false},
+        {"rel", 3, "ArgumentException", false},
+    };
+    for (const KindCase& test : kinds)
+    {
+        osk::Object* uri = nullptr;
+        osk::Object* raised = nullptr;
+        try
+        {
+            uri = osk::NewUri(osk::NewString(test.text), test.kind);
+        }
+        catch (const osk::ScriptException& exception)
+        {
+            raised = exception.GetException();
+        }
+        if (test.raised != nullptr)
+        {
+            ASSERT_NE(nullptr, raised) << test.text;
+            EXPECT_STREQ(test.raised, raised->klass->name) << test.text;
+            continue;
+        }
+        ASSERT_NE(nullptr, uri) << test.text;
+        EXPECT_EQ(test.absolute, osk::IsAbsoluteUri(uri)) << test.text;
+    }
+
+    // A relative URI has no absolute text, but its original text is its string form.
+    osk::Class* uriClass = CorlibClass("System", "Uri");
+    osk::Object* relative = osk::NewUri(osk::NewString("b/c"), osk::kUriKindRelativeOrAbsolute);
+    EXPECT_EQ("b/c", Text(Call(uriClass, "ToString", relative, {})));
+    osk::Object* exception = nullptr;
+    Call(uriClass, "get_AbsoluteUri", relative, {}, &exception);
+    ASSERT_NE(nullptr, exception);
+    EXPECT_STREQ("InvalidOperationException", exception->klass->name);
+
+    struct CombineCase
+    {
+        const char* base;
+        const char* reference;
+        const char* expected;
+    };
+    const CombineCase combines[] = {
+        {"http://a.test/b/c?q#f", "", "http://a.test/b/c?q"},
+        {"http://a.test/b/c", "/d", "http://a.test/d"},
+        {"https://a.test:8443/b/c", "../d?x", "https://a.test:8443/d?x"},
+        {"http://a.test/b/c", "//other.test/p", "http://other.test/p"},
+        {"http://a.test/b/c", "ftp://x.test/y", "ftp://x.test/y"},
+    };
+    for (const CombineCase& test : combines)
+    {
+        osk::Object* base = osk::NewUri(osk::NewString(test.base), osk::kUriKindAbsolute);
+        osk::Object* reference = osk::NewUri(osk::NewString(test.reference), osk::kUriKindRelativeOrAbsolute);
+        osk::Object* combined = osk::NewUri(base, reference);
+        EXPECT_EQ(test.expected, osk::ToUtf8(osk::GetAbsoluteUri(combined))) << test.reference;
+    }
+    osk::Object* relativeBase = osk::NewUri(osk::NewString("a/b"), osk::kUriKindRelative);
+    EXPECT_THROW(osk::NewUri(relativeBase, relative), osk::ScriptException);
 }
 
 TEST(ScriptLibrary, RegularExpressions)

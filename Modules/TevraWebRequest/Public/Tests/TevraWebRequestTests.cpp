@@ -312,3 +312,30 @@ TEST_F(TevraWebRequestTest, LocalFilesAndTheManager)
     EXPECT_EQ(GetTevraWebRequestManager().CreateRequest(), nullptr);
     GetTevraWebRequestManager().Initialize();
 }
+
+namespace
+{
+struct WebRequestTestPendingObject : TevraWebRequestPendingObject
+{
+    bool done = false;
+    bool IsDone() const override { return done; }
+};
+} // namespace
+
+TEST(TevraWebRequestManagerTest, TheFrameUpdateDropsOnlyPendingObjectsThatAreDone)
+{
+    TevraWebRequestManager manager;
+    WebRequestTestPendingObject first, second, third;
+    second.done = true;
+    manager.AddPendingObject(&first);
+    manager.AddPendingObject(&second);
+    manager.AddPendingObject(&third);
+    manager.Update();
+    EXPECT_EQ(manager.GetPendingObjectCount(), 2u);
+    first.done = true;
+    third.done = true;
+    manager.Update();
+    EXPECT_EQ(manager.GetPendingObjectCount(), 0u);
+    manager.Update();
+    EXPECT_EQ(manager.GetPendingObjectCount(), 0u);
+}
