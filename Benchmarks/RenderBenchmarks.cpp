@@ -4,16 +4,22 @@
 //   48 x 32 field, each side's six structures on its home pads, sixteen mechs of body, legs and
 //   gun, the deposits and the build pads, seen straight down by an orthographic camera of size 16
 //   as the battle camera sees it; every model in the content's lit shader (Lit/Diffuse, its
-//   forward base pass) in the colour of its content material, lit by the battle maps' sun but
-//   without its shadows (no shadow map pass on either side yet); the field samples the ground
-//   texture, the rest the shader's default white. The peer, BareBattleFrame, is a minimal
-//   renderer written here: one vertex array and index buffer per model, the same GL program the
-//   engine made for the pass, the sun, ambient and texture set once, then per object its
-//   colour, one glUniformMatrix4fv and glDrawElements, culling nothing (every object is in view). Both clear to one colour
-//   and end with glFinish; "covered" counts the pixels each frame drew over the clear colour, the
-//   same for both. The aim is the engine within 1.5 times the peer ("vs_bare"). With
-//   LP_NUM_THREADS=0 llvmpipe rasterises on the calling thread, which keeps the figures steady on a
-//   shared machine.
+//   forward base pass) in the colour of its content material, lit by the battle maps' sun with
+//   its soft shadows at the game's "High" quality (40 units; one cascade, as the engine gives an
+//   orthographic camera) and, as on OpenGL ES 3, the screen-space collector; the field samples the ground texture, the rest the shader's
+//   default white. The peer, BareBattleFrame, is a minimal renderer written here: one vertex
+//   array and index buffer per model; the same shadow work with the GL programs the engine made:
+//   every object into each cascade of a depth map with the lit shader's caster program, the
+//   camera's depth texture with it too, the collector's program over a full-screen quad into a
+//   mask, then the lit pass's screen-shadowed program sampling the mask: the sun, ambient and
+//   texture set once, then per object its colour, one glUniformMatrix4fv and glDrawElements,
+//   culling nothing (every object is in view and casts). The light's matrices and bias per
+//   cascade and the collector's values are the engine's, read back from the GL state of its
+//   warm-up frame (the peer times the GL work, not the fitting of cascades). Both clear to one
+//   colour and end with glFinish; "covered" counts the pixels each frame drew over the clear
+//   colour and "brightness" their mean byte, the same for both. The aim is the engine within 1.5
+//   times the peer ("vs_bare"). With LP_NUM_THREADS=0 llvmpipe rasterises on the calling
+//   thread, which keeps the figures steady on a shared machine.
 // The submission of many draws through the device against the same bare calls is
 // GLESDrawBenchmarks' (aim 1.2 times).
 #include <benchmark/benchmark.h>
@@ -21,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <dlfcn.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +39,8 @@
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -39,7 +48,14 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 
 namespace
@@ -106,6 +122,9 @@ struct RenderBench
     std::map<std::string, Material*> materials;
     GameObject* sun = nullptr;
     Texture* ground = nullptr;
+    QualitySettings* quality = nullptr;
+    GraphicsSettings* graphics = nullptr;
+    bool ownPassContext = false;
     double bareSeconds = 0.0;
     bool ok = false;
 };
@@ -164,11 +183,35 @@ bool StartRenderBench()
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
         return false;
+    // The game's shadows: its "High" quality level and its graphics settings, which name the
+    // screen-space collector and cascade the upper tiers' maps.
+    b.quality = NewObjectUnregistered<QualitySettings>();
+    Object::AllocateInstanceIDAndRegister(b.quality);
+    b.quality->Reset();
+    b.quality->SetQualityLevels(QualitySettings::MakeDefaultLevels(), 3);
+    b.graphics = NewObjectUnregistered<GraphicsSettings>();
+    Object::AllocateInstanceIDAndRegister(b.graphics);
+    b.graphics->Reset();
+    if (!SetManagerInContext(ManagerContext::kQualitySettings, b.quality) ||
+        !SetManagerInContext(ManagerContext::kGraphicsSettings, b.graphics))
+        return false;
+    TierGraphicsSettings tier = b.graphics->GetTierSettings(GetGraphicsCaps().activeTier);
+    tier.renderingPath = 1;
+    tier.useCascadedShadowMaps = true;
+    b.graphics->SetTierSettings(GetGraphicsCaps().activeTier, tier);
+    // The collector reads the camera's depth texture from the global context.
+    b.ownPassContext = GetGlobalShaderPassContextPtr() == nullptr;
+    if (b.ownPassContext && !CreateGlobalShaderPassContext())
+        return false;
     std::string error;
     // The lit shader's fallback and the one that falls back to are loaded beside it.
-    if (!LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader"}, b.shaders, error) ||
+    if (!LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader", "Internal-ScreenSpaceShadows.shader"},
+                                b.shaders, error) ||
         !b.shaders[0]->IsSupported())
         return false;
+    BuiltinShaderSettings& collector = b.graphics->GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows);
+    collector.m_Mode = 1;
+    collector.m_Shader = PPtr<Shader>::FromInstanceID(b.shaders[3]->GetInstanceID());
     // The field's ground texture, repeated once over it, bilinear.
     b.ground = LoadBattleGroundTextureBench(std::string(TEVRA_CONTENT_FOLDER) + "/Textures/ground.png");
     if (b.ground == nullptr)
@@ -180,6 +223,7 @@ bool StartRenderBench()
     sun.SetType(kLightDirectional);
     sun.SetColor(ColorRGBAf(kBattleSunColor[0], kBattleSunColor[1], kBattleSunColor[2], 1));
     sun.SetIntensity(kBattleSunIntensity);
+    sun.SetShadowType(2);
     // The battle camera: 30 up, looking straight down, 16 units above and below the middle.
     Transform& eye = *b.scene.cameraObject->QueryComponent<Transform>();
     eye.SetPositionAndRotation(Vector3f(0, 30, 0), EulerToQuaternion(Vector3f(1.5707964f, 0, 0)));
@@ -228,6 +272,19 @@ void StopRenderBench()
     for (Shader* shader : b.shaders)
         DestroySingleObject(shader);
     DestroyBattleGroundTextureBench(b.ground);
+    // The shadow maps and textures went back to the render-buffer pool; they go with the device.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
+    if (b.ownPassContext)
+        DeleteGlobalShaderPassContext();
+    for (auto [slot, manager] : {std::pair<int, Object*>{ManagerContext::kQualitySettings, b.quality},
+                                 std::pair<int, Object*>{ManagerContext::kGraphicsSettings, b.graphics}})
+    {
+        if (manager == nullptr)
+            continue;
+        SetManagerInContext(slot, nullptr);
+        DestroySingleObject(manager);
+    }
     for (auto& [name, mesh] : b.meshes)
     {
         if (mesh != nullptr)
@@ -242,20 +299,32 @@ void StopRenderBench()
 }
 
 // The pixels of the device's target that are not the clear colour's (both frames cover the
-// same); -1 when they cannot be read.
-double CoveredPixels(GfxDeviceGLES& device)
+// same) and their mean brightness (the same when both frames shade and shadow alike); -1 when
+// they cannot be read.
+struct BattleCoverage
+{
+    double covered = -1.0, brightness = -1.0;
+};
+
+BattleCoverage CoveredPixels(GfxDeviceGLES& device)
 {
     std::vector<uint8_t> pixels(size_t(kBattleWidth) * kBattleHeight * 4);
+    BattleCoverage coverage;
     if (!device.ReadPixelsRect(0, 0, kBattleWidth, kBattleHeight, pixels.data()))
-        return -1.0;
-    double covered = 0;
+        return coverage;
+    double covered = 0, brightness = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
     {
         if (std::abs(int(pixels[i]) - kBattleClear[0]) > 2 || std::abs(int(pixels[i + 1]) - kBattleClear[1]) > 2 ||
             std::abs(int(pixels[i + 2]) - kBattleClear[2]) > 2)
+        {
             ++covered;
+            brightness += double(pixels[i]) + double(pixels[i + 1]) + double(pixels[i + 2]);
+        }
     }
-    return covered;
+    coverage.covered = covered;
+    coverage.brightness = covered > 0 ? brightness / (3.0 * covered) : 0.0;
+    return coverage;
 }
 
 // A model's corners, normals and texture coordinates interleaved, and its indices, as the bare
@@ -307,6 +376,92 @@ BareModelGL UploadBareModel(GLEntryPointsGLES& gl, const Mesh& mesh, const GLint
     return model;
 }
 
+// The first variant of a pass's program that the engine made and the keywords accept; null
+// when none was made.
+template <class Accept>
+GLuint MadeBareProgram(const ShaderPass& pass, Accept accept)
+{
+    const ShaderProgram& stage = *pass.m_State.GetProgram(kShaderStageVertex);
+    for (int v = 0; v < stage.GetVariantCount(); ++v)
+    {
+        const GpuProgram* gpu = stage.GetVariant(v).program;
+        if (gpu != nullptr && accept(stage.GetVariantKeywords(v)))
+            return static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
+    }
+    return 0;
+}
+
+ShaderPass* FindBarePass(Shader& shader, const char* name)
+{
+    std::vector<ShaderPass*> passes;
+    shader.GetRuntimeShader()->GetSubShader(0).FindPassesByName(name, passes);
+    return passes.empty() ? nullptr : passes[0];
+}
+
+// One cascade of the engine's shadow map as its caster draws left it: the light's matrix, the
+// bias and the cascade's part of the map.
+struct BareCascade
+{
+    float viewProjection[16];
+    float bias[4];
+    GLint viewport[4];
+};
+std::vector<BareCascade> s_BareCascades;
+bool s_BareCascadesWanted = false;
+PFNGLGETUNIFORMFVPROC s_BareGetUniformfv = nullptr;
+GLEntryPointsGLES* s_BareCaptureGL = nullptr;
+
+void CaptureBareCascade(int)
+{
+    if (!s_BareCascadesWanted || s_BareGetUniformfv == nullptr || s_BareCaptureGL == nullptr)
+        return;
+    GLEntryPointsGLES& gl = *s_BareCaptureGL;
+    GLint program = 0;
+    gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    BareCascade cascade{};
+    s_BareGetUniformfv(GLuint(program), gl.glGetUniformLocation(GLuint(program), "tevra_MatrixVP"), cascade.viewProjection);
+    s_BareGetUniformfv(GLuint(program), gl.glGetUniformLocation(GLuint(program), "tevra_LightShadowBias"), cascade.bias);
+    gl.glGetIntegerv(GL_VIEWPORT, cascade.viewport);
+    s_BareCascades.push_back(cascade);
+}
+
+// A depth texture, or a colour one, as a framebuffer's only attachment.
+struct BareTarget
+{
+    GLuint texture = 0, framebuffer = 0;
+};
+
+BareTarget MakeBareTarget(GLEntryPointsGLES& gl, int width, int height, bool depth)
+{
+    BareTarget target;
+    gl.glGenTextures(1, &target.texture);
+    gl.glBindTexture(GL_TEXTURE_2D, target.texture);
+    if (depth)
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    else
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glGenFramebuffers(1, &target.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                              target.texture, 0);
+    const GLenum none = GL_NONE, colour = GL_COLOR_ATTACHMENT0;
+    gl.glDrawBuffers(1, depth ? &none : &colour);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        target.framebuffer = 0;
+    return target;
+}
+
+void FreeBareTarget(GLEntryPointsGLES& gl, BareTarget& target)
+{
+    if (target.framebuffer != 0)
+        gl.glDeleteFramebuffers(1, &target.framebuffer);
+    gl.glDeleteTextures(1, &target.texture);
+}
+
 void BareBattleFrame(benchmark::State& state)
 {
     RenderBench& b = *s_RenderBench;
@@ -316,37 +471,100 @@ void BareBattleFrame(benchmark::State& state)
         return;
     }
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
-    // One frame through the camera makes the program and leaves the target in place.
+    GLEntryPointsGLES& gl = device.GetApi().gl;
+    // One frame through the camera makes the programs and leaves the target in place; the sun's
+    // command buffer catches each cascade's matrices as its caster draws end.
+    s_BareGetUniformfv = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(dlsym(RTLD_DEFAULT, "glGetUniformfv"));
+    s_BareCaptureGL = &gl;
+    s_BareCascades.clear();
+    s_BareCascadesWanted = true;
+    Light& sun = *b.sun->QueryComponent<Light>();
+    RenderingCommandBuffer* capture = RenderingCommandBuffer::Create(kMemRenderer, "Cascade capture");
+    capture->IssuePluginEvent(&CaptureBareCascade, 0);
+    sun.AddCommandBuffer(kLightEventAfterShadowMapPass, capture, ~0u);
     device.BeginFrame();
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
     device.EndFrame();
-    // The lit shader's forward base variant that frame made (the sun's, without shadows).
-    ShaderPass& pass = *b.shaders[0]->GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    const ShaderProgram& stage = *pass.m_State.GetProgram(kShaderStageVertex);
-    const GpuProgram* gpu = nullptr;
-    ShaderKeywordSet sunOnly;
-    sunOnly.Enable(GetGlobalKeywordMap().Find("DIRECTIONAL"));
-    for (int v = 0; v < stage.GetVariantCount() && gpu == nullptr; ++v)
+    s_BareCascadesWanted = false;
+    sun.RemoveCommandBuffer(kLightEventAfterShadowMapPass, capture);
+    capture->Release();
+    // The programs that frame made: the lit pass's with the screen-space mask, the caster's, the
+    // collector's.
+    const int directional = GetGlobalKeywordMap().Find("DIRECTIONAL");
+    const int screenShadows = GetGlobalKeywordMap().Find("SHADOWS_SCREEN");
+    const int cubeShadows = GetGlobalKeywordMap().Find("SHADOWS_CUBE");
+    ShaderKeywordSet sunShadowed;
+    sunShadowed.Enable(directional);
+    sunShadowed.Enable(screenShadows);
+    ShaderPass* litPass = b.shaders[0]->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+    ShaderPass* casterPass = FindBarePass(*b.shaders[0], "SHADOWCASTER");
+    ShaderPass* collectorPass = FindBarePass(*b.shaders[3], "SOFT");
+    const GLuint program =
+        MadeBareProgram(*litPass, [&](const ShaderKeywordSet& keys) { return keys == sunShadowed; });
+    const GLuint casterProgram = casterPass == nullptr ? 0 : MadeBareProgram(*casterPass, [&](const ShaderKeywordSet& keys) {
+        return !keys.IsEnabled(cubeShadows);
+    });
+    const GLuint collectorProgram =
+        collectorPass == nullptr ? 0 : MadeBareProgram(*collectorPass, [](const ShaderKeywordSet&) { return true; });
+    const char* missing = program == 0                      ? "the shadowed lit program was not made"
+                          : casterProgram == 0              ? "the caster program was not made"
+                          : collectorProgram == 0           ? "the collector program was not made"
+                          : s_BareGetUniformfv == nullptr   ? "glGetUniformfv was not found"
+                          : s_BareCascades.empty()          ? "no cascade was drawn"
+                                                            : nullptr;
+    if (missing != nullptr)
     {
-        if (stage.GetVariantKeywords(v) == sunOnly)
-            gpu = stage.GetVariant(v).program;
-    }
-    if (gpu == nullptr)
-    {
-        state.SkipWithError("the lit program was not made");
+        state.SkipWithError(missing);
         return;
     }
-    GLEntryPointsGLES& gl = device.GetApi().gl;
-    const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
+    // The map's size, as the engine gave it to the collector.
+    float mapTexel[4] = {0, 0, 0, 0};
+    s_BareGetUniformfv(collectorProgram, gl.glGetUniformLocation(collectorProgram, "_ShadowMapTexture_TexelSize"), mapTexel);
+    GLint deviceTarget = 0;
     const GLint attributes[3] = {gl.glGetAttribLocation(program, "in_POSITION0"),
                                  gl.glGetAttribLocation(program, "in_NORMAL0"),
                                  gl.glGetAttribLocation(program, "in_TEXCOORD0")};
     std::map<const Mesh*, BareModelGL> models;
     for (const auto& [name, mesh] : b.meshes)
         models[mesh] = UploadBareModel(gl, *mesh, attributes);
+    // The caster program reads positions and normals at its own places.
+    const GLint casterAttributes[3] = {gl.glGetAttribLocation(casterProgram, "in_POSITION0"),
+                                       gl.glGetAttribLocation(casterProgram, "in_NORMAL0"), -1};
+    std::map<const Mesh*, BareModelGL> casterModels;
+    for (const auto& [name, mesh] : b.meshes)
+        casterModels[mesh] = UploadBareModel(gl, *mesh, casterAttributes);
+    // The collector's full-screen quad: clip-space corners, screen positions and (unused by an
+    // orthographic camera, whose pixels go through the inverse projection) rays.
+    const float quad[4][8] = {{-1, -1, 0, 0, 0, 0, 0, -1}, {1, -1, 0, 1, 0, 0, 0, -1}, {-1, 1, 0, 0, 1, 0, 0, -1},
+                              {1, 1, 0, 1, 1, 0, 0, -1}};
+    GLuint quadVao = 0, quadVbo = 0;
+    gl.glGenVertexArrays(1, &quadVao);
+    gl.glBindVertexArray(quadVao);
+    gl.glGenBuffers(1, &quadVbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    {
+        const char* names[3] = {"in_POSITION0", "in_TEXCOORD0", "in_TEXCOORD1"};
+        const GLint sizes[3] = {3, 2, 3};
+        const size_t offsets[3] = {0, 12, 20};
+        for (int a = 0; a < 3; ++a)
+        {
+            const GLint location = gl.glGetAttribLocation(collectorProgram, names[a]);
+            if (location < 0)
+                continue;
+            gl.glEnableVertexAttribArray(GLuint(location));
+            gl.glVertexAttribPointer(GLuint(location), sizes[a], GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(offsets[a]));
+        }
+    }
+    gl.glBindVertexArray(0);
+    // The map, the camera's depth texture and the mask.
+    BareTarget shadowMap = MakeBareTarget(gl, int(mapTexel[2]), int(mapTexel[3]), true);
+    BareTarget cameraDepth = MakeBareTarget(gl, kBattleWidth, kBattleHeight, true);
+    BareTarget mask = MakeBareTarget(gl, kBattleWidth, kBattleHeight, false);
     struct BareDraw
     {
         const BareModelGL* model;
+        const BareModelGL* casterModel;
         Matrix4x4f world;
         ColorRGBAf color;
         GLuint texture;
@@ -364,7 +582,7 @@ void BareBattleFrame(benchmark::State& state)
     for (GameObject* go : b.scene.objects)
     {
         const Mesh* mesh = go->QueryComponent<MeshFilter>()->GetSharedMesh();
-        draws.push_back({&models[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix(),
+        draws.push_back({&models[mesh], &casterModels[mesh], go->QueryComponent<Transform>()->GetLocalToWorldMatrix(),
                          BattleMaterialColor(mesh->GetName()),
                          mesh == b.meshes["Field"] ? groundRecord->texture : whiteTexture});
     }
@@ -405,27 +623,111 @@ void BareBattleFrame(benchmark::State& state)
     gl.glUniform1i(gl.glGetUniformLocation(program, "tevra_SpecCube1"), 2);
     const float noReflection = 0.0f;
     gl.glUniform1fv(gl.glGetUniformLocation(program, "_Reflectivity"), 1, &noReflection);
+    int64_t runs = 0;
     const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
     const GLint color = gl.glGetUniformLocation(program, "_Color");
-    // The bare draws go to the device's target, bound by a frame of the device left open.
+    // The lit pass reads the mask from its own unit; the collector the two depth textures from
+    // theirs. The engine's units of these samplers are put back at the end.
+    const GLint litMask = gl.glGetUniformLocation(program, "_ShadowMapTexture");
+    const GLint collectorDepth = gl.glGetUniformLocation(collectorProgram, "_CameraDepthTexture");
+    const GLint collectorMap = gl.glGetUniformLocation(collectorProgram, "_ShadowMapTexture");
+    GLint engineUnits[3] = {0, 0, 0};
+    gl.glGetUniformiv(program, litMask, &engineUnits[0]);
+    gl.glGetUniformiv(collectorProgram, collectorDepth, &engineUnits[1]);
+    gl.glGetUniformiv(collectorProgram, collectorMap, &engineUnits[2]);
+    gl.glUniform1i(litMask, 3);
+    gl.glUseProgram(collectorProgram);
+    gl.glUniform1i(collectorDepth, 4);
+    gl.glUniform1i(collectorMap, 5);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    gl.glUniformMatrix4fv(gl.glGetUniformLocation(collectorProgram, "tevra_MatrixVP"), 1, GL_FALSE, identity);
+    // The caster: the sun's direction for the normal bias.
+    gl.glUseProgram(casterProgram);
+    gl.glUniform4fv(gl.glGetUniformLocation(casterProgram, "_WorldSpaceLightPos0"), 1, sunPosition);
+    const GLint casterViewProjection = gl.glGetUniformLocation(casterProgram, "tevra_MatrixVP");
+    const GLint casterBias = gl.glGetUniformLocation(casterProgram, "tevra_LightShadowBias");
+    const GLint casterWorld = gl.glGetUniformLocation(casterProgram, "tevra_ObjectToWorld");
+    const float noBias[4] = {0, 0, 0, 0};
+    gl.glActiveTexture(GL_TEXTURE3);
+    gl.glBindTexture(GL_TEXTURE_2D, mask.texture);
+    gl.glActiveTexture(GL_TEXTURE4);
+    gl.glBindTexture(GL_TEXTURE_2D, cameraDepth.texture);
+    gl.glActiveTexture(GL_TEXTURE5);
+    gl.glBindTexture(GL_TEXTURE_2D, shadowMap.texture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    // The bare draws end in the device's target, bound by a frame of the device left open.
     const ColorRGBAf background(0.1f, 0.1f, 0.2f, 1.0f);
     device.BeginFrame();
     device.Clear(kGfxClearAll, &background, 1.0f, 0);
-    gl.glEnable(GL_DEPTH_TEST);
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &deviceTarget);
+    if (shadowMap.framebuffer == 0 || cameraDepth.framebuffer == 0 || mask.framebuffer == 0)
+    {
+        state.SkipWithError("the bare shadow targets could not be made");
+        runs = 0;
+    }
     gl.glDepthFunc(GL_LEQUAL);
-    gl.glDepthMask(GL_TRUE);
     gl.glDisable(GL_BLEND);
     // The lit pass culls back faces, as the engine draws it.
-    gl.glEnable(GL_CULL_FACE);
-    gl.glCullFace(GL_BACK);
     gl.glFrontFace(GL_CCW);
+    gl.glCullFace(GL_BACK);
     gl.glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
     gl.glClearDepthf(1.0f);
+    // Every object with the caster program into the bound depth target.
+    const auto drawCasters = [&]() {
+        const BareModelGL* bound = nullptr;
+        for (const BareDraw& draw : draws)
+        {
+            if (draw.casterModel != bound)
+            {
+                gl.glBindVertexArray(draw.casterModel->vao);
+                bound = draw.casterModel;
+            }
+            gl.glUniformMatrix4fv(casterWorld, 1, GL_FALSE, draw.world.GetPtr());
+            gl.glDrawElements(GL_TRIANGLES, draw.casterModel->indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+    };
     double seconds = 0.0;
-    int64_t runs = 0;
     for (auto _ : state)
     {
+        if (shadowMap.framebuffer == 0 || cameraDepth.framebuffer == 0 || mask.framebuffer == 0)
+            break;
         const auto begin = std::chrono::steady_clock::now();
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_TRUE);
+        gl.glEnable(GL_CULL_FACE);
+        // The sun's map, cascade by cascade.
+        gl.glUseProgram(casterProgram);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.framebuffer);
+        gl.glViewport(0, 0, GLsizei(mapTexel[2]), GLsizei(mapTexel[3]));
+        gl.glClear(GL_DEPTH_BUFFER_BIT);
+        for (const BareCascade& cascade : s_BareCascades)
+        {
+            gl.glViewport(cascade.viewport[0], cascade.viewport[1], cascade.viewport[2], cascade.viewport[3]);
+            gl.glUniformMatrix4fv(casterViewProjection, 1, GL_FALSE, cascade.viewProjection);
+            gl.glUniform4fv(casterBias, 1, cascade.bias);
+            drawCasters();
+        }
+        // The camera's depth texture.
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, cameraDepth.framebuffer);
+        gl.glViewport(0, 0, kBattleWidth, kBattleHeight);
+        gl.glClear(GL_DEPTH_BUFFER_BIT);
+        gl.glUniformMatrix4fv(casterViewProjection, 1, GL_FALSE, viewProjection.GetPtr());
+        gl.glUniform4fv(casterBias, 1, noBias);
+        drawCasters();
+        // The mask.
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_FALSE);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glUseProgram(collectorProgram);
+        gl.glBindVertexArray(quadVao);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        // The lit pass over the mask.
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(deviceTarget));
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_TRUE);
+        gl.glEnable(GL_CULL_FACE);
+        gl.glUseProgram(program);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const BareModelGL* bound = nullptr;
         GLuint boundTexture = 0;
@@ -450,17 +752,33 @@ void BareBattleFrame(benchmark::State& state)
         ++runs;
     }
     b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
-    state.counters["draws"] = double(draws.size());
-    state.counters["covered"] = CoveredPixels(device);
+    // Every object into each cascade and the depth texture (the peer culls no caster), the mask's
+    // quad and every object lit.
+    state.counters["draws"] = double(draws.size() * (s_BareCascades.size() + 2) + 1);
+    const BattleCoverage coverage = CoveredPixels(device);
+    state.counters["covered"] = coverage.covered;
+    state.counters["brightness"] = coverage.brightness;
     device.EndFrame();
     gl.glBindVertexArray(0);
+    gl.glUseProgram(program);
+    gl.glUniform1i(litMask, engineUnits[0]);
+    gl.glUseProgram(collectorProgram);
+    gl.glUniform1i(collectorDepth, engineUnits[1]);
+    gl.glUniform1i(collectorMap, engineUnits[2]);
     gl.glDeleteTextures(1, &whiteTexture);
-    for (auto& [mesh, model] : models)
+    for (auto* set : {&models, &casterModels})
     {
-        gl.glDeleteBuffers(1, &model.vbo);
-        gl.glDeleteBuffers(1, &model.ibo);
-        gl.glDeleteVertexArrays(1, &model.vao);
+        for (auto& [mesh, model] : *set)
+        {
+            gl.glDeleteBuffers(1, &model.vbo);
+            gl.glDeleteBuffers(1, &model.ibo);
+            gl.glDeleteVertexArrays(1, &model.vao);
+        }
     }
+    gl.glDeleteBuffers(1, &quadVbo);
+    gl.glDeleteVertexArrays(1, &quadVao);
+    for (BareTarget* target : {&shadowMap, &cameraDepth, &mask})
+        FreeBareTarget(gl, *target);
     // GL state changed behind the device.
     device.InvalidateContextState(kCurrentContextGLES);
     device.InvalidateState();
@@ -493,7 +811,9 @@ void BattleFrame(benchmark::State& state)
     device.BeginFrame();
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
     state.counters["draws"] = double(device.GetFrameStats().draws.drawCalls - before);
-    state.counters["covered"] = CoveredPixels(device);
+    const BattleCoverage coverage = CoveredPixels(device);
+    state.counters["covered"] = coverage.covered;
+    state.counters["brightness"] = coverage.brightness;
     device.EndFrame();
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;

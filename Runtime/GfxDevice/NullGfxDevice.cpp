@@ -437,15 +437,59 @@ void NullGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& sheet)
     Record("SetShaderPropertiesShared", DigestOfSheet(sheet));
 }
 
+namespace
+{
+// The first section of prepared values (those outside constant buffers): entries of the value's
+// position in the parameters' list and its element count, then its bytes, up to the section's
+// end. An entry naming no value of the parameters ends the reading: what follows is not trusted.
+void ReadNullPreparedValues(const GpuProgramParameters& parameters, const uint8_t* values,
+                            std::map<int32_t, std::vector<float>>& out)
+{
+    const dynamic_array<ValueParameter>& list = parameters.GetValueParams();
+    const uint32_t scalars = parameters.GetScalarCount(), vectors = parameters.GetVectorCount();
+    size_t at = 0;
+    for (;;)
+    {
+        uint32_t header = 0;
+        std::memcpy(&header, values + at, sizeof(header));
+        at += sizeof(header);
+        if (header == GpuProgramParameters::kSectionEnd)
+            return;
+        const uint32_t position = header & 0xFFFFu, count = header >> 16;
+        if (position >= list.size())
+            return;
+        const uint32_t floats = position < scalars ? 1u : position < scalars + vectors ? 4u : 16u;
+        std::vector<float>& value = out[list[position].m_NameIndex];
+        value.resize(size_t(floats) * count);
+        std::memcpy(value.data(), values + at, value.size() * sizeof(float));
+        at += value.size() * sizeof(float);
+    }
+}
+} // namespace
+
 void NullGfxDevice::SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
                                          const GpuProgramParameters* const parameters[kShaderTypeCount],
-                                         const uint8_t* const /*values*/[kShaderTypeCount])
+                                         const uint8_t* const values[kShaderTypeCount])
 {
     ArgumentDigest stages;
     stages.AddBytes(programs, sizeof(GpuProgram*) * kShaderTypeCount);
     stages.AddBytes(parameters, sizeof(GpuProgramParameters*) * kShaderTypeCount);
     Record("SetShadersThreadable", stages.Get());
     m_ActiveShaderStages = GetActiveShaderStages(programs);
+    for (int type = 0; type < kShaderTypeCount; ++type)
+    {
+        m_PreparedValues[type].clear();
+        if (parameters[type] != nullptr && values[type] != nullptr)
+            ReadNullPreparedValues(*parameters[type], values[type], m_PreparedValues[type]);
+    }
+}
+
+const std::vector<float>* NullGfxDevice::GetPreparedValue(ShaderType stage, int32_t nameIndex) const
+{
+    if (stage < 0 || stage >= kShaderTypeCount)
+        return nullptr;
+    const auto found = m_PreparedValues[stage].find(nameIndex);
+    return found == m_PreparedValues[stage].end() ? nullptr : &found->second;
 }
 
 bool NullGfxDevice::IsShaderActive(ShaderType stage) const

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -150,6 +151,10 @@ public:
                               const GpuProgramParameters* const parameters[kShaderTypeCount],
                               const uint8_t* const values[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType stage) const override;
+    // The values outside constant buffers that the last program binding prepared for a stage, by
+    // property name index: the value's floats, or null when the stage's parameters have no such
+    // value (or no program was bound).
+    const std::vector<float>* GetPreparedValue(ShaderType stage, int32_t nameIndex) const;
     void DestroySubProgram(void* subProgramData) override;
 
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
@@ -500,6 +505,7 @@ private:
     std::atomic<uint32_t> m_BufferCount{0};
     // Bit s: a program of ShaderType s is bound.
     uint32_t m_ActiveShaderStages = 0;
+    std::map<int32_t, std::vector<float>> m_PreparedValues[kShaderTypeCount];
     uint32_t m_GPUFenceCount = 0;
     Vertex m_Current;
     DrawRecord m_Primitive;

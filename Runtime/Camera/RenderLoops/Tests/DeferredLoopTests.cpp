@@ -31,6 +31,11 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
@@ -438,7 +443,25 @@ protected:
         std::initializer_list<const char*> three = {"MotionVectors", nullptr, nullptr};
         std::initializer_list<const char*> two = {"MotionVectors", nullptr};
         Shader* shader = MakeShader({passes == 3 ? three : two});
+        ReadForceNoMotion(*shader);
         m_Settings.Get()->GetBuiltinShaderSettings(BuiltinShaderType::MotionVectors).m_Shader = shader;
+    }
+    // Every pass's vertex program of the shader reads "_ForceNoMotion", so that the device's
+    // prepared values show what the loop set for each draw.
+    static void ReadForceNoMotion(Shader& shader)
+    {
+        SubShader& sub = shader.GetRuntimeShader()->GetSubShader(0);
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            ShaderProgram* program = sub.GetPass(p)->m_State.GetProgram(kShaderStageVertex);
+            for (int v = 0; program != nullptr && v < program->GetVariantCount(); ++v)
+            {
+                ShaderSubProgram& variant = program->GetVariant(v);
+                variant.m_Parameters.AddVectorParam("_ForceNoMotion", 0, 0, 0, 1, -1, -1, nullptr);
+                variant.m_Parameters.MakeReady();
+                variant.parameters = &variant.m_Parameters;
+            }
+        }
     }
     void RenderMotion(int depthTextureMode)
     {
@@ -478,6 +501,7 @@ TEST_F(MotionVectorLoopTest, CameraMotionIsDrawnAndModeZeroObjectsNever)
     UseMotionShader(3);
     Shader* lit = MakeShader({{"ForwardBase"}});
     Shader* moving = MakeShader({{"ForwardBase", "MotionVectors"}});
+    ReadForceNoMotion(*moving);
     AddNode({MakeMaterial(lit, 1)}, Vector3f(0, 0, -4));    // mode 0: never
     AddNode({MakeMaterial(moving, 2)}, Vector3f(0, 0, -5)); // own pass: drawn
     AddNode({MakeMaterial(lit, 3)}, Vector3f(0, 0, -6));    // mode 2: drawn with the built-in pass
@@ -499,6 +523,9 @@ TEST_F(MotionVectorLoopTest, CameraMotionIsDrawnAndModeZeroObjectsNever)
         nodes.push_back(draw.node);
     std::sort(nodes.begin(), nodes.end());
     EXPECT_EQ((std::vector<int>{1, 2}), nodes);
+    // The mode 2 renderer is drawn as not moving; the one with its own pass as it moves.
+    for (const RenderLoopTestDraw& draw : m_Drawn)
+        EXPECT_EQ(draw.node == 2 ? 1.0f : 0.0f, draw.forceNoMotion) << "node " << draw.node;
     // The same static renderer drawn once it moved in this update frame.
     m_Drawn.clear();
     m_Stack.reset();

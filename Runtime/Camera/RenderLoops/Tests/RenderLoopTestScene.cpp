@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
@@ -40,6 +41,13 @@ RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
         draw.specCube0Blend = values.vectors[slot][3];
     if (FindBuiltinTexture("tevra_SpecCube0", &slot))
         draw.specCube0 = uint32_t(values.textures[slot][0]);
+    static const int32_t s_ForceNoMotionName = FastPropertyName::FromName("_ForceNoMotion").index;
+    if (const NullGfxDevice* null = dynamic_cast<const NullGfxDevice*>(&device))
+    {
+        const std::vector<float>* force = null->GetPreparedValue(kShaderVertex, s_ForceNoMotionName);
+        if (force != nullptr && !force->empty())
+            draw.forceNoMotion = (*force)[0];
+    }
     return draw;
 }
 

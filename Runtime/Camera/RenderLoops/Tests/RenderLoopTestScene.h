@@ -39,6 +39,8 @@ struct RenderLoopTestDraw
     Vector4f shAr{0, 0, 0, 0};
     uint32_t specCube0 = 0;
     float specCube0Blend = 0.0f;
+    // The vertex program's prepared "_ForceNoMotion" (-1 when the program reads none).
+    float forceNoMotion = -1.0f;
 };
 
 class RenderLoopTestScene : public ShaderTestEngine
