@@ -304,6 +304,7 @@ public:
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    GfxBuffer* CreateDynamicVBOStorage(DynamicVBOScratchMemory*& scratch, int target) override;
     void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
