@@ -62,6 +62,10 @@ public:
     void* GetClientRecord() const { return m_ClientRecord; }
     void SetClientRecord(void* record) { m_ClientRecord = record; }
 
+protected:
+    // For buffers over storage their device resizes (dynamic geometry storage).
+    void SetSize(uint64_t size) { m_Desc.size = size; }
+
 private:
     ComputeBufferID m_ComputeBufferID;
     GfxBufferDesc m_Desc;

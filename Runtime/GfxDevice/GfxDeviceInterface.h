@@ -42,6 +42,7 @@ struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
 class DynamicVBO;
+class DynamicVBOScratchMemory;
 class ImmediateModeData;
 class DeviceDynamicBatch;
 struct DynamicVBOBufferDesc;
@@ -293,6 +294,16 @@ public:
     virtual GfxBuffer* CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage)
     {
         return DefaultCreateSizedBuffer(sideRecord, size, target, usage);
+    }
+    // Storage for a dynamic vertex or index buffer (target) that the device fills piece by piece:
+    // a buffer over device memory and the scratch memory that points it at each chunk's piece
+    // (DynamicVBOScratchMemory.h); both belong to the caller. Null, with no scratch memory, where
+    // the device has none: the dynamic buffer then makes ordinary buffers.
+    virtual GfxBuffer* CreateDynamicVBOStorage(DynamicVBOScratchMemory*& scratch, int target)
+    {
+        (void)target;
+        scratch = nullptr;
+        return nullptr;
     }
     virtual void UpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count)
     {

@@ -5,22 +5,44 @@
 // that equal states compare equal byte for byte and order the same everywhere.
 //
 //   GfxBlendState blend;
-//   blend.srcBlend = kBlendOne;
+//   blend.renderTarget[0].srcBlend = kBlendOne;
 //   const DeviceBlendState* state = device.CreateBlendState(blend);
 //   device.SetBlendState(state);
 #include <cstdint>
 #include <cstring>
 
-struct GfxBlendState
+// One colour target's blending. Write mask bits: 8 red, 4 green, 2 blue, 1 alpha.
+struct GfxBlendTargetState
 {
-    uint8_t srcBlend = 1; // one
-    uint8_t dstBlend = 0; // zero
+    uint8_t writeMask = 0xF; // RGBA
+    uint8_t srcBlend = 1;    // one
+    uint8_t dstBlend = 0;    // zero
     uint8_t srcBlendAlpha = 1;
     uint8_t dstBlendAlpha = 0;
     uint8_t blendOp = 0; // add
     uint8_t blendOpAlpha = 0;
-    uint8_t writeMask = 0xF; // RGBA
+};
+
+// Blending of every colour target. Without separateMRTBlend, target 0's record stands for all
+// targets and the others are ignored.
+struct GfxBlendState
+{
+    static constexpr int kTargetCount = 8;
+    GfxBlendTargetState renderTarget[kTargetCount];
+    uint8_t separateMRTBlend = 0;
     uint8_t alphaToMask = 0;
+
+    // The record that applies to colour target `target` (0 when targets do not blend separately).
+    const GfxBlendTargetState& Target(int target) const
+    {
+        return renderTarget[separateMRTBlend != 0 && target > 0 && target < kTargetCount ? target : 0];
+    }
+    // Sets one field on every target's record.
+    void SetWriteMask(uint8_t mask)
+    {
+        for (GfxBlendTargetState& record : renderTarget)
+            record.writeMask = mask;
+    }
 };
 
 struct GfxDepthState

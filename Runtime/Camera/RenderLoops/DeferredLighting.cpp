@@ -103,7 +103,7 @@ int32_t SetupLightVolumeStencilMark(GfxDevice& device, ShaderPassContext& pass, 
         return -1;
     // Depth tested, written nowhere, both faces: each face behind the scene flips the mark.
     GfxBlendState noColor;
-    noColor.writeMask = 0;
+    noColor.SetWriteMask(0);
     GfxRasterState both;
     both.cullMode = 0;
     GfxDepthState test;

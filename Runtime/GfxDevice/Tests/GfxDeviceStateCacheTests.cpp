@@ -26,7 +26,7 @@ TEST(GfxDeviceStateCache, EqualDescriptionsShareOneRecord)
     GfxDeviceStateCaches caches;
 
     GfxBlendState blendA, blendB;
-    blendB.writeMask = 0x7;
+    blendB.renderTarget[0].writeMask = 0x7;
     CheckInterning(caches.blend, blendA, blendB, "blend");
 
     GfxDepthState depthA, depthB;

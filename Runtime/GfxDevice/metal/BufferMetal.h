@@ -36,6 +36,9 @@ public:
     void SetWriter(MTLCommandBuffer* commandBuffer);
     void SetCounterWriter(MTLCommandBuffer* commandBuffer);
 
+    // The length of external storage its device points the buffer at.
+    void SetExternalLength(uint64_t length) { SetSize(length); }
+
     MTLBuffer* GetMTLBuffer() const { return m_Storage.buffer; }
     uint32_t GetBaseOffset() const { return m_Storage.offset; }
     bool IsComputeBuffer() const { return (GetDesc().target & (kGfxBufferTargetCompute | kGfxBufferTargetCounter)) != 0; }

@@ -119,6 +119,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(k
 
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
+    m_ClearShader.Destroy();
     TEVRA_DELETE(m_ReadbackPool, m_MemoryLabel);
     MTLRelease(m_MTLDevice);
 }
@@ -138,10 +139,16 @@ void GfxDeviceMetalBase::InvalidateState()
 
 void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil)
 {
-    // Recorded while no pass is open; the next render pass clears by its load actions. An open
-    // pass ends first, so the clear is not lost behind it.
+    // Inside an open pass the clear shader draws the clear; otherwise (or without the shader)
+    // it is recorded and the next render pass clears by its load actions.
     if (m_Context.GetRenderEncoder() != nullptr)
+    {
+        const float values[4] = {color != nullptr ? color->r : 0.0f, color != nullptr ? color->g : 0.0f,
+                                 color != nullptr ? color->b : 0.0f, color != nullptr ? color->a : 0.0f};
+        if (ClearInPass(clearFlags, values, depth, stencil))
+            return;
         EndCurrentPass(true);
+    }
     MetalPendingClear& clear = m_Context.PendingClear();
     clear.flags = clearFlags;
     if (color != nullptr)

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <vector>
+#include "Runtime/GfxDevice/metal/ClearShaderMetal.h"
 #include "Runtime/GfxDevice/metal/ComputePipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -258,6 +259,10 @@ public:
     // The setup's colour surface 0 size (scaled when it has both scaled sides), shifted by its mip level.
     void TargetSize(int& width, int& height) const;
     const GfxRenderTargetSetup& GetActiveTargets() const { return m_ActiveTargets; }
+    // Clears inside the open pass by drawing a quad with the clear shader (colour flag bit 0,
+    // depth bit 1, stencil bit 2), writing the colour, depth and stencil values asked for; every
+    // state, program and matrix it changes is restored. False when the clear shader is missing.
+    bool ClearInPass(uint32_t flags, const float color[4], float depth, uint32_t stencil);
 
 protected:
     static MTLBuffer* FindMTLBufferOfHandle(void* owner, uint32_t handle);
@@ -294,6 +299,7 @@ protected:
     float m_TargetClearColors[kMaxColorRenderTargets][4] = {};
     float m_TargetClearDepth = 0.0f;
     uint32_t m_TargetClearStencil = 0;
+    ClearShaderMetal m_ClearShader;
 };
 
 class GfxDeviceMetal : public GfxDeviceMetalBase
@@ -304,6 +310,7 @@ public:
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    GfxBuffer* CreateDynamicVBOStorage(DynamicVBOScratchMemory*& scratch, int target) override;
     void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;

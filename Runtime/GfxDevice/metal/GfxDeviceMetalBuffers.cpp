@@ -9,6 +9,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalDynamicVBOScratchMemory.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -228,6 +229,30 @@ GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc)
     const ComputeBufferID id = s_MetalBufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
     BufferMetal* buffer = TEVRA_NEW(BufferMetal, kMemGfxDevice)(this, id, desc);
     m_LiveBuffers.insert(buffer);
+    return buffer;
+}
+
+GfxBuffer* GfxDeviceMetal::CreateDynamicVBOStorage(DynamicVBOScratchMemory*& scratch, int target)
+{
+    scratch = nullptr;
+    MetalScratchBuffer* shared = GetScratchBuffer(0);
+    FAIL_IF_V(m_MTLDevice == nullptr || shared == nullptr, nullptr, "CreateDynamicVBOStorage: no Metal device");
+    MetalDynamicVBOScratchMemory* memory = TEVRA_NEW(MetalDynamicVBOScratchMemory, kMemGfxDevice)(shared);
+    GfxBufferDesc desc;
+    desc.size = 0;
+    desc.stride = 0;
+    desc.target = target;
+    desc.usage = 1;
+    BufferMetal* buffer = TEVRA_NEW(BufferMetal, kMemGfxDevice)(this, 0, desc);
+    InitBufferStorage(*buffer, nullptr, true);
+    // The buffer covers the scratch memory's current piece (none until the first Allocate).
+    const ScratchAllocation& current = memory->GetAllocation();
+    buffer->m_Storage = current;
+    if (buffer->m_Storage.buffer != nullptr)
+        buffer->m_Storage.buffer->retain();
+    buffer->SetExternalLength(current.size);
+    m_LiveBuffers.insert(buffer);
+    scratch = memory;
     return buffer;
 }
 

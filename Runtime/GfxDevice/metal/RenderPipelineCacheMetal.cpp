@@ -21,7 +21,7 @@ namespace
 {
 constexpr uint32_t kPipelineBlendFactors[11] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5};
 
-bool PipelineBlendIsPassThrough(const GfxBlendState& blend)
+bool PipelineBlendIsPassThrough(const GfxBlendTargetState& blend)
 {
     return blend.srcBlend == 1 && blend.srcBlendAlpha == 1 && blend.dstBlend == 0 && blend.dstBlendAlpha == 0 &&
            blend.blendOp == 0 && blend.blendOpAlpha == 0 && blend.writeMask == 0xF;
@@ -127,22 +127,25 @@ MTLRenderPipelineState* CreatePipelineState(const metal::PipeKey& key)
         MTLRenderPipelineColorAttachmentValues& attachment = descriptor->colorAttachments[i];
         attachment = MTLRenderPipelineColorAttachmentValues();
         attachment.pixelFormat = static_cast<MTLPixelFormat>(formats.color[i]);
-        if (formats.color[i] == 0 || blend == nullptr || PipelineBlendIsPassThrough(*blend))
+        if (formats.color[i] == 0 || blend == nullptr)
+            continue;
+        const GfxBlendTargetState& record = blend->Target(i);
+        if (PipelineBlendIsPassThrough(record))
             continue;
         if (IsMetalBlendableFormat(attachment.pixelFormat))
         {
             attachment.blendingEnabled = true;
-            attachment.rgbBlendOperation = static_cast<MTLBlendOperation>(GetMetalBlendOperation(blend->blendOp));
-            attachment.alphaBlendOperation = static_cast<MTLBlendOperation>(GetMetalBlendOperation(blend->blendOpAlpha));
-            attachment.sourceRGBBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(blend->srcBlend));
-            attachment.sourceAlphaBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(blend->srcBlendAlpha));
-            attachment.destinationRGBBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(blend->dstBlend));
-            attachment.destinationAlphaBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(blend->dstBlendAlpha));
+            attachment.rgbBlendOperation = static_cast<MTLBlendOperation>(GetMetalBlendOperation(record.blendOp));
+            attachment.alphaBlendOperation = static_cast<MTLBlendOperation>(GetMetalBlendOperation(record.blendOpAlpha));
+            attachment.sourceRGBBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(record.srcBlend));
+            attachment.sourceAlphaBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(record.srcBlendAlpha));
+            attachment.destinationRGBBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(record.dstBlend));
+            attachment.destinationAlphaBlendFactor = static_cast<MTLBlendFactor>(GetMetalBlendFactor(record.dstBlendAlpha));
         }
         else
             ConsolePrintf("Metal: Blending not supported for format %d\n", static_cast<int>(formats.color[i]));
         // The colour mask applies whether or not the format blends: a mask of 0 writes nothing.
-        attachment.writeMask = blend->writeMask & 0xF;
+        attachment.writeMask = record.writeMask & 0xF;
     }
     descriptor->setVertexFunction(key.vertexProgram->GetFunction(kMetalIdentityRemapKey));
     descriptor->setFragmentFunction(key.fragmentProgram->GetFunction(key.fragmentRemap));

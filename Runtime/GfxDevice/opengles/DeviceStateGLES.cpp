@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include <algorithm>
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -31,6 +32,31 @@ void ColorMask(ApiGLES& api, uint8_t mask)
     api.gl.glColorMask((mask & 8) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE, (mask & 2) ? GL_TRUE : GL_FALSE,
                        (mask & 1) ? GL_TRUE : GL_FALSE);
 }
+// Every target the state covers writes with `mask`.
+bool WritesWithMask(const GfxBlendState& state, uint8_t mask)
+{
+    const int targets = state.separateMRTBlend ? GfxBlendState::kTargetCount : 1;
+    for (int i = 0; i < targets; ++i)
+    {
+        if (state.renderTarget[i].writeMask != mask)
+            return false;
+    }
+    return true;
+}
+
+// The blend state sets each draw buffer separately only where the device has indexed blend
+// state; elsewhere target 0's record stands for every target.
+bool BlendsPerDrawBuffer(const ApiGLES& api, const GfxBlendState& state)
+{
+    return state.separateMRTBlend != 0 && api.GetCaps().hasSeparateMRTBlend && api.gl.glColorMaski != nullptr &&
+           api.gl.glBlendFuncSeparatei != nullptr && api.gl.glBlendEquationSeparatei != nullptr;
+}
+
+void ColorMaskIndexed(ApiGLES& api, uint32_t buffer, uint8_t mask)
+{
+    api.gl.glColorMaski(buffer, (mask & 8) ? GL_TRUE : GL_FALSE, (mask & 4) ? GL_TRUE : GL_FALSE,
+                        (mask & 2) ? GL_TRUE : GL_FALSE, (mask & 1) ? GL_TRUE : GL_FALSE);
+}
 } // namespace
 
 DeviceStateGLES::DeviceStateGLES(ApiGLES& api) : m_Api(api)
@@ -39,7 +65,7 @@ DeviceStateGLES::DeviceStateGLES(ApiGLES& api) : m_Api(api)
     m_NoDepthBuffer.sourceState.depthFunc = 0;
     m_NoDepthBuffer.glFunc = GL_ALWAYS;
     GfxBlendState noColor;
-    noColor.writeMask = 0;
+    noColor.SetWriteMask(0);
     m_NoColorWrite = CreateBlendState(noColor);
 }
 
@@ -52,15 +78,21 @@ const DeviceBlendStateGLES* DeviceStateGLES::CreateBlendState(const GfxBlendStat
         return &found->second;
     DeviceBlendStateGLES record;
     record.sourceState = description;
-    record.glSrc = GetBlendFactorGLES(description.srcBlend);
-    record.glDst = GetBlendFactorGLES(description.dstBlend);
-    record.glSrcAlpha = GetBlendFactorGLES(description.srcBlendAlpha);
-    record.glDstAlpha = GetBlendFactorGLES(description.dstBlendAlpha);
-    record.glOp = GetBlendEquationGLES(description.blendOp);
-    record.glOpAlpha = GetBlendEquationGLES(description.blendOpAlpha);
-    record.opKind = OpKindOf(description.blendOp) | OpKindOf(description.blendOpAlpha);
-    record.blendEnabled = description.srcBlend != 1 || description.dstBlend != 0 || description.srcBlendAlpha != 1 ||
-                          description.dstBlendAlpha != 0 || description.blendOp != 0 || description.blendOpAlpha != 0;
+    for (int i = 0; i < GfxBlendState::kTargetCount; ++i)
+    {
+        const GfxBlendTargetState& source = description.Target(i);
+        BlendTargetGLES& target = record.targets[i];
+        target.glSrc = GetBlendFactorGLES(source.srcBlend);
+        target.glDst = GetBlendFactorGLES(source.dstBlend);
+        target.glSrcAlpha = GetBlendFactorGLES(source.srcBlendAlpha);
+        target.glDstAlpha = GetBlendFactorGLES(source.dstBlendAlpha);
+        target.glOp = GetBlendEquationGLES(source.blendOp);
+        target.glOpAlpha = GetBlendEquationGLES(source.blendOpAlpha);
+        target.opKind = OpKindOf(source.blendOp) | OpKindOf(source.blendOpAlpha);
+        target.blendEnabled = source.srcBlend != 1 || source.dstBlend != 0 || source.srcBlendAlpha != 1 ||
+                              source.dstBlendAlpha != 0 || source.blendOp != 0 || source.blendOpAlpha != 0;
+        record.blendEnabled = record.blendEnabled || target.blendEnabled;
+    }
     return &m_BlendStates.emplace(description, record).first->second;
 }
 
@@ -104,10 +136,10 @@ const DeviceRasterStateGLES* DeviceStateGLES::CreateRasterState(const GfxRasterS
 
 const DeviceBlendStateGLES* DeviceStateGLES::GetBlendStateWithWriteMask(const DeviceBlendStateGLES* state, uint8_t mask)
 {
-    if (state == nullptr || state->sourceState.writeMask == mask)
+    if (state == nullptr || WritesWithMask(state->sourceState, mask))
         return state;
     GfxBlendState description = state->sourceState;
-    description.writeMask = mask;
+    description.SetWriteMask(mask);
     return CreateBlendState(description);
 }
 
@@ -178,54 +210,90 @@ void DeviceStateGLES::SetBlendState(const DeviceBlendStateGLES* state)
     FAIL_IF(state == nullptr, "OpenGL ES: SetBlendState without a state");
     if (m_ColorProxy)
         state = GetBlendStateWithWriteMask(state, 0);
-    else if (state->sourceState.writeMask == 0)
+    else if (WritesWithMask(state->sourceState, 0))
         state = m_NoColorWrite;
     if (state == m_Blend)
         return;
     const DeviceBlendStateGLES* previous = m_Blend;
     m_Blend = state;
-    const GraphicsCaps& caps = m_Api.GetCaps();
     const GfxBlendState& now = state->sourceState;
     const bool wasBlending = previous != nullptr && previous->blendEnabled;
-    if (state->blendEnabled)
+    if (state->blendEnabled && !wasBlending)
+        m_Api.Enable(kCapBlend);
+    else if (!state->blendEnabled && wasBlending)
+        m_Api.Disable(kCapBlend);
+    if (BlendsPerDrawBuffer(m_Api, now))
     {
-        if (!wasBlending)
-            m_Api.Enable(kCapBlend);
-        const bool full = !wasBlending;
-        const GfxBlendState* before = previous != nullptr ? &previous->sourceState : nullptr;
-        if (full || before->writeMask != now.writeMask)
-            ColorMask(m_Api, now.writeMask);
-        if (full || previous->glSrc != state->glSrc || previous->glDst != state->glDst ||
-            previous->glSrcAlpha != state->glSrcAlpha || previous->glDstAlpha != state->glDstAlpha)
-            m_Api.gl.glBlendFuncSeparate(state->glSrc, state->glDst, state->glSrcAlpha, state->glDstAlpha);
-        if (full || previous->glOp != state->glOp || previous->glOpAlpha != state->glOpAlpha)
-        {
-            // Equations the device cannot express are not issued: the previous one stays.
-            if (state->opKind & kOpKindAdvanced)
-            {
-                if (caps.hasBlendAdvanced)
-                    m_Api.gl.glBlendEquation(state->glOp);
-            }
-            else if ((state->opKind & kOpKindMinMax) && !caps.hasBlendMinMax)
-            {
-            }
-            else if (!IsLogicOp(now.blendOp) && !IsLogicOp(now.blendOpAlpha))
-            {
-                m_Api.gl.glBlendEquationSeparate(state->glOp, state->glOpAlpha);
-            }
-        }
+        ApplyBlendPerDrawBuffer(*state);
+    }
+    else if (state->blendEnabled)
+    {
+        // Indexed state left by a separate state is replaced whole by the calls for all buffers.
+        const bool full = !wasBlending || BlendsPerDrawBuffer(m_Api, previous->sourceState);
+        const BlendTargetGLES& target = state->First();
+        const BlendTargetGLES& before = previous != nullptr ? previous->First() : target;
+        const uint8_t mask = now.renderTarget[0].writeMask;
+        if (full || previous->sourceState.Target(0).writeMask != mask)
+            ColorMask(m_Api, mask);
+        if (full || before.glSrc != target.glSrc || before.glDst != target.glDst || before.glSrcAlpha != target.glSrcAlpha ||
+            before.glDstAlpha != target.glDstAlpha)
+            m_Api.gl.glBlendFuncSeparate(target.glSrc, target.glDst, target.glSrcAlpha, target.glDstAlpha);
+        if (full || before.glOp != target.glOp || before.glOpAlpha != target.glOpAlpha)
+            ApplyBlendEquation(target, now.renderTarget[0], -1);
     }
     else
     {
-        if (wasBlending)
-            m_Api.Disable(kCapBlend);
-        if (previous == nullptr || previous->sourceState.writeMask != now.writeMask)
-            ColorMask(m_Api, now.writeMask);
+        const uint8_t mask = now.renderTarget[0].writeMask;
+        if (previous == nullptr || BlendsPerDrawBuffer(m_Api, previous->sourceState) ||
+            previous->sourceState.Target(0).writeMask != mask)
+            ColorMask(m_Api, mask);
     }
     if (now.alphaToMask)
         m_Api.Enable(kCapSampleAlphaToCoverage);
     else
         m_Api.Disable(kCapSampleAlphaToCoverage);
+}
+
+void DeviceStateGLES::ApplyBlendEquation(const BlendTargetGLES& target, const GfxBlendTargetState& source, int buffer)
+{
+    const GraphicsCaps& caps = m_Api.GetCaps();
+    // Equations the device cannot express are not issued: the previous one stays.
+    if (target.opKind & kOpKindAdvanced)
+    {
+        if (!caps.hasBlendAdvanced)
+            return;
+        if (buffer < 0)
+            m_Api.gl.glBlendEquation(target.glOp);
+        else if (m_Api.gl.glBlendEquationi != nullptr)
+            m_Api.gl.glBlendEquationi(static_cast<GLuint>(buffer), target.glOp);
+        return;
+    }
+    if ((target.opKind & kOpKindMinMax) && !caps.hasBlendMinMax)
+        return;
+    if (IsLogicOp(source.blendOp) || IsLogicOp(source.blendOpAlpha))
+        return;
+    if (buffer < 0)
+        m_Api.gl.glBlendEquationSeparate(target.glOp, target.glOpAlpha);
+    else
+        m_Api.gl.glBlendEquationSeparatei(static_cast<GLuint>(buffer), target.glOp, target.glOpAlpha);
+}
+
+void DeviceStateGLES::ApplyBlendPerDrawBuffer(const DeviceBlendStateGLES& state)
+{
+    // Every draw buffer the device has gets its record; a target that does not blend gets the
+    // pass-through factors, which write the source unchanged while blending stays on for others.
+    const int buffers = std::min(GfxBlendState::kTargetCount, std::max(1, m_Api.GetCaps().maxRenderTargets));
+    for (int i = 0; i < buffers; ++i)
+    {
+        const BlendTargetGLES& target = state.targets[i];
+        const GfxBlendTargetState& source = state.sourceState.Target(i);
+        const GLuint buffer = static_cast<GLuint>(i);
+        ColorMaskIndexed(m_Api, buffer, source.writeMask);
+        if (!state.blendEnabled)
+            continue;
+        m_Api.gl.glBlendFuncSeparatei(buffer, target.glSrc, target.glDst, target.glSrcAlpha, target.glDstAlpha);
+        ApplyBlendEquation(target, source, i);
+    }
 }
 
 void DeviceStateGLES::SetGlobalDepthBias(float bias, float slopeBias)
@@ -418,7 +486,7 @@ void DeviceStateGLES::BlendBarrier()
 void DeviceStateGLES::ClearCurrentFramebuffer(bool clearColor, bool clearDepth, bool clearStencil, const float color[4],
                                               int stencil, int activeColorTargets, float depth)
 {
-    (void)activeColorTargets; // one blend target: every colour target takes target 0's masks
+    (void)activeColorTargets; // the write mask is opened on every target
     GLbitfield flags = 0;
     if (clearColor)
     {

@@ -28,7 +28,8 @@ struct DeviceStencilStateGLES : DeviceStencilState
     uint32_t glPass[2] = {};
 };
 
-struct DeviceBlendStateGLES : DeviceBlendState
+// One colour target's blending in GL terms.
+struct BlendTargetGLES
 {
     uint32_t glSrc = 0;
     uint32_t glDst = 0;
@@ -39,6 +40,16 @@ struct DeviceBlendStateGLES : DeviceBlendState
     // Bit 0: minimum or maximum used; bit 1: advanced equations used.
     uint8_t opKind = 0;
     bool blendEnabled = false;
+};
+
+struct DeviceBlendStateGLES : DeviceBlendState
+{
+    // Every target's record (all copies of target 0's without separate blending).
+    BlendTargetGLES targets[GfxBlendState::kTargetCount];
+    // Any target blends.
+    bool blendEnabled = false;
+    // Target 0's record, for the calls that set every draw buffer at once.
+    const BlendTargetGLES& First() const { return targets[0]; }
 };
 
 struct DeviceRasterStateGLES : DeviceRasterState
@@ -122,6 +133,10 @@ public:
                                  int stencil, int activeColorTargets, float depth);
 
 private:
+    // Issues one target's blend equation, for every draw buffer (buffer -1) or for one.
+    void ApplyBlendEquation(const BlendTargetGLES& target, const GfxBlendTargetState& source, int buffer);
+    // Sets each draw buffer's write mask, factors and equations from its own record.
+    void ApplyBlendPerDrawBuffer(const DeviceBlendStateGLES& state);
     void ApplyRasterState(const DeviceRasterStateGLES* state);
     void ApplyFrontFace();
 

@@ -1,7 +1,9 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/DynamicVBOScratchMemory.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -133,9 +135,21 @@ void DynamicVBO::DecidePlacementMode()
     m_PlacementMode.compare_exchange_strong(undecided, mode, std::memory_order_acq_rel);
 }
 
-bool DynamicVBO::CreateThreadBuffer(GeometryChunk& chunk, int kind, uint64_t bytes)
+bool DynamicVBO::CreateThreadBuffer(GeometryChunk& chunk, DynamicVBOScratchMemory*& scratch, int kind, uint64_t bytes)
 {
     const bool vertices = kind == kDynamicVBOVertices;
+    chunk.ownsBuffer = 0;
+    chunk.kind = kind;
+    // A device that fills the storage itself gives each chunk a fresh piece of its memory.
+    chunk.buffer = m_Device.CreateDynamicVBOStorage(scratch, vertices ? kGfxBufferTargetVertex : kGfxBufferTargetIndex);
+    if (chunk.buffer != nullptr)
+    {
+        if (scratch != nullptr)
+            return true;
+        TEVRA_LOG_ERROR("Dynamic buffer: the device's storage came without its scratch memory");
+        m_Device.DeleteBuffer(chunk.buffer);
+        chunk.buffer = nullptr;
+    }
     GfxBufferDesc desc;
     desc.size = vertices ? RoundUpBytes(std::max(bytes, kThreadVertexMinimum), kThreadVertexGranule)
                          : RoundUpBytes(std::max(bytes, kThreadIndexMinimum), kThreadIndexGranule);
@@ -167,12 +181,22 @@ ThreadGeometryBuffers* DynamicVBO::ReserveInThreadBuffers(int kind, uint32_t cou
     uint32_t& writeStart = vertices ? record.vertexWriteStart : record.indexWriteStart;
     uint32_t& writeEnd = vertices ? record.vertexWriteEnd : record.indexWriteEnd;
     uint32_t& lastStride = vertices ? record.lastVertexStride : record.lastIndexStride;
+    DynamicVBOScratchMemory*& scratch = vertices ? record.vertexScratch : record.indexScratch;
     if (chunk.buffer == nullptr)
     {
         DecidePlacementMode();
-        if (!CreateThreadBuffer(chunk, kind, bytes))
+        if (!CreateThreadBuffer(chunk, scratch, kind, bytes))
             return nullptr;
         writeStart = writeEnd = 0;
+    }
+    if (scratch != nullptr)
+    {
+        writeStart = writeEnd = 0;
+        if (!scratch->Allocate(chunk.buffer, static_cast<uint32_t>(bytes)))
+            return nullptr;
+        writeEnd = static_cast<uint32_t>(bytes);
+        lastStride = stride;
+        return &record;
     }
     uint64_t start = 0;
     bool placed = false;
@@ -194,7 +218,7 @@ ThreadGeometryBuffers* DynamicVBO::ReserveInThreadBuffers(int kind, uint32_t cou
         {
             m_Device.DeleteBuffer(chunk.buffer);
             chunk.buffer = nullptr;
-            if (!CreateThreadBuffer(chunk, kind, bytes))
+            if (!CreateThreadBuffer(chunk, scratch, kind, bytes))
             {
                 writeStart = writeEnd = 0;
                 return nullptr;
@@ -249,6 +273,12 @@ void DynamicVBO::ReleaseThreadBuffers()
                 m_Device.DeleteBuffer(chunk->buffer);
             chunk->buffer = nullptr;
             chunk->mapped = nullptr;
+        }
+        for (DynamicVBOScratchMemory** scratch : {&record->vertexScratch, &record->indexScratch})
+        {
+            if (*scratch != nullptr)
+                TEVRA_DELETE(*scratch, kMemGfxDevice);
+            *scratch = nullptr;
         }
         record->vertexWriteStart = record->vertexWriteEnd = 0;
         record->indexWriteStart = record->indexWriteEnd = 0;

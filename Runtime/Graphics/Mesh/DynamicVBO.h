@@ -27,6 +27,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Mesh/SharedGeometryBuffers.h"
 
+class DynamicVBOScratchMemory;
 class GfxBuffer;
 class GfxDevice;
 
@@ -86,6 +87,10 @@ struct ThreadGeometryBuffers
     // The stride of the last chunk of each kind (its end is a multiple of it).
     uint32_t lastVertexStride = 0;
     uint32_t lastIndexStride = 0;
+    // Where the device fills a buffer's storage itself: its scratch memory, which gives every
+    // chunk a fresh piece (owned; null for buffers made by the dynamic buffer).
+    DynamicVBOScratchMemory* vertexScratch = nullptr;
+    DynamicVBOScratchMemory* indexScratch = nullptr;
     // The owning thread's key and the next record of the dynamic buffer's list.
     const void* thread = nullptr;
     ThreadGeometryBuffers* next = nullptr;
@@ -178,7 +183,7 @@ protected:
 private:
     void ResetChunk();
     void DecidePlacementMode();
-    bool CreateThreadBuffer(GeometryChunk& chunk, int kind, uint64_t bytes);
+    bool CreateThreadBuffer(GeometryChunk& chunk, DynamicVBOScratchMemory*& scratch, int kind, uint64_t bytes);
     // ReserveThreadGeometry giving the calling thread's record (null on failure).
     ThreadGeometryBuffers* ReserveInThreadBuffers(int kind, uint32_t count, uint32_t stride);
     // Builds the triangle indices of the quads written (emulated quads) in the thread's index

@@ -681,16 +681,22 @@ ShaderDeviceStates ShaderState::CreateDeviceStates(const ShaderPropertySheet* ma
     GfxDevice& device = GetGfxDevice();
     const PropertySheetPair sheets(material, global, DeviceBuiltins());
 
-    // The device's blend description has one target: target 0 stands for all.
-    const ShaderStateBlend& target = rtBlend[0];
+    // Without separate blending target 0's record stands for every target.
     GfxBlendState blend;
-    blend.writeMask = uint8_t(ResolveInt(target.colMask, sheets, 0, 15));
-    blend.srcBlend = uint8_t(ResolveInt(target.srcBlend, sheets, 0, 10));
-    blend.dstBlend = uint8_t(ResolveInt(target.destBlend, sheets, 0, 10));
-    blend.srcBlendAlpha = uint8_t(ResolveInt(target.srcBlendAlpha, sheets, 0, 10));
-    blend.dstBlendAlpha = uint8_t(ResolveInt(target.destBlendAlpha, sheets, 0, 10));
-    blend.blendOp = uint8_t(ResolveInt(target.blendOp, sheets, 0, 35));
-    blend.blendOpAlpha = uint8_t(ResolveInt(target.blendOpAlpha, sheets, 0, 35));
+    blend.separateMRTBlend = rtSeparateBlend ? 1 : 0;
+    const int blendTargets = rtSeparateBlend ? kRenderTargetCount : 1;
+    for (int i = 0; i < blendTargets && i < GfxBlendState::kTargetCount; ++i)
+    {
+        const ShaderStateBlend& target = rtBlend[i];
+        GfxBlendTargetState& record = blend.renderTarget[i];
+        record.writeMask = uint8_t(ResolveInt(target.colMask, sheets, 0, 15));
+        record.srcBlend = uint8_t(ResolveInt(target.srcBlend, sheets, 0, 10));
+        record.dstBlend = uint8_t(ResolveInt(target.destBlend, sheets, 0, 10));
+        record.srcBlendAlpha = uint8_t(ResolveInt(target.srcBlendAlpha, sheets, 0, 10));
+        record.dstBlendAlpha = uint8_t(ResolveInt(target.destBlendAlpha, sheets, 0, 10));
+        record.blendOp = uint8_t(ResolveInt(target.blendOp, sheets, 0, 35));
+        record.blendOpAlpha = uint8_t(ResolveInt(target.blendOpAlpha, sheets, 0, 35));
+    }
     blend.alphaToMask = ResolveValue(alphaToMask, sheets) != 0 ? 1 : 0;
 
     GfxDepthState depth;

@@ -9,7 +9,11 @@
 #include "Platform/Metal/MTLDeviceProfile.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Platform/Metal/MTLBuffer.h"
 #include "Runtime/GfxDevice/GPUFence.h"
+#include "Runtime/GfxDevice/ImmediateModeData.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalRenderPass.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
@@ -350,23 +354,52 @@ TEST_F(MetalPassesTest, FencesPassOnceTheirFramesHandlerRan)
 
 namespace
 {
-TEST_F(MetalPassesTest, AClearDuringAPassClearsTheNextPass)
+TEST_F(MetalPassesTest, AClearDuringAPassDrawsInThatPassAndRestoresItsStates)
 {
     NSAutoreleasePool pool;
     RenderSurfaceMetal* color = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    RenderSurfaceMetal* depth = PassesDepthSurface(4, 4, 1);
     m_Device->BeginFrame();
-    m_Device->SetRenderTargets(Targets(color, nullptr));
-    MTLRenderCommandEncoder* first = m_Device->EnsureRenderEncoder();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->passDescriptor().colorAttachments[0].loadAction, MTLLoadActionLoad);
+    m_Device->SetRenderTargets(Targets(color, depth));
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    const auto countDraws = [encoder] {
+        size_t draws = 0;
+        for (const MTLCall& call : encoder->calls().calls())
+            draws += call.selector.rfind("draw", 0) == 0 ? 1 : 0;
+        return draws;
+    };
+    const size_t drawsBefore = countDraws();
     const ColorRGBAf green(0, 1, 0, 1);
-    m_Device->Clear(1, &green, 1.0f, 0);
-    MTLRenderCommandEncoder* second = m_Device->EnsureRenderEncoder();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    const MTLRenderPassAttachment& attachment = second->passDescriptor().colorAttachments[0];
-    EXPECT_EQ(attachment.loadAction, MTLLoadActionClear);
-    EXPECT_EQ(attachment.clearColor.green, 1.0);
+    m_Device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, &green, 0.25f, 7);
+    EXPECT_EQ(m_Device->EnsureRenderEncoder(), encoder) << "the pass goes on";
+    EXPECT_EQ(encoder->calls().count("endEncoding"), 0u);
+    EXPECT_EQ(countDraws(), drawsBefore + 1) << MTLFormatCalls(encoder->calls().calls());
+    const long reference = encoder->calls().find("setStencilReferenceValue:");
+    ASSERT_NE(reference, -1) << MTLFormatCalls(encoder->calls().calls());
+    EXPECT_EQ(encoder->calls().calls()[static_cast<size_t>(reference)].arguments, "7") << "the stencil value asked for";
+
+    // The quad lies at the eye depth that the clear's projection (near -1, far 100) maps to the
+    // depth asked for, the far plane only when the far plane is asked for.
+    const struct
+    {
+        float depth, z;
+    } depthCases[] = {{0.25f, -24.25f}, {1.0f, -100.0f}, {0.0f, 1.0f}};
+    for (const auto& c : depthCases)
+    {
+        m_Device->Clear(kGfxClearDepth, &green, c.depth, 0);
+        const DynamicVBOChunkDescription& chunk = m_Device->GetDynamicVBO().GetLastChunk();
+        const BufferMetal* vertices = static_cast<const BufferMetal*>(chunk.vertexBuffer);
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_NE(vertices->GetMTLBuffer(), nullptr);
+        const uint8_t* bytes =
+            static_cast<const uint8_t*>(vertices->GetMTLBuffer()->contents()) + vertices->GetBaseOffset() + chunk.vertexOffset;
+        ImmediateModeData::VertexRecord first;
+        memcpy(&first, bytes, sizeof(first));
+        EXPECT_FLOAT_EQ(first.position[2], c.z) << c.depth;
+        EXPECT_FLOAT_EQ(first.color[1], 1.0f) << c.depth;
+    }
+    EXPECT_EQ(m_Device->EnsureRenderEncoder(), encoder);
     m_Device->PresentFrame();
 }
 } // namespace

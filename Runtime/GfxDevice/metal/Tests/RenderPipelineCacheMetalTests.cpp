@@ -180,10 +180,11 @@ TEST_F(RenderPipelineCacheTest, BlendRecordsSetTheAttachmentAsTheyAsk)
         formats.color[0] = c.format;
         formats.colorCount = 1;
         m_Blend = DeviceBlendState();
-        m_Blend.sourceState.writeMask = c.writeMask;
-        m_Blend.sourceState.srcBlend = m_Blend.sourceState.srcBlendAlpha = c.src;
-        m_Blend.sourceState.dstBlend = m_Blend.sourceState.dstBlendAlpha = c.dst;
-        m_Blend.sourceState.blendOp = c.op;
+        GfxBlendTargetState& record = m_Blend.sourceState.renderTarget[0];
+        record.writeMask = c.writeMask;
+        record.srcBlend = record.srcBlendAlpha = c.src;
+        record.dstBlend = record.dstBlendAlpha = c.dst;
+        record.blendOp = c.op;
         LogCapture log;
         const MTLRenderPipelineValues* values = Values(Key(m_Device->InternAttachmentFormats(formats)));
         ASSERT_NE(values, nullptr) << c.what;
@@ -196,6 +197,47 @@ TEST_F(RenderPipelineCacheTest, BlendRecordsSetTheAttachmentAsTheyAsk)
         EXPECT_EQ(log.Contains("Metal: Blending not supported for format 73"), c.message) << c.what;
         m_Vertex->GetPipelineCache().Flush([](MTLRenderPipelineState*& state) { MTLRelease(state); });
     }
+}
+
+TEST_F(RenderPipelineCacheTest, SeparateBlendingGivesEachAttachmentItsOwnRecord)
+{
+    MetalAttachmentFormats formats;
+    formats.colorCount = 3;
+    formats.color[0] = formats.color[1] = formats.color[2] = 80;
+    const uint16_t formatIndex = m_Device->InternAttachmentFormats(formats);
+    GfxBlendState& blend = m_Blend.sourceState;
+    blend.renderTarget[0].writeMask = 3;
+    blend.renderTarget[2].srcBlend = 5;  // source alpha
+    blend.renderTarget[2].dstBlend = 10; // one minus source alpha
+    blend.renderTarget[2].writeMask = 8;
+
+    struct Case
+    {
+        uint8_t separate;
+        uint32_t masks[3];
+        bool blending[3];
+    };
+    const Case cases[] = {
+        {1, {3, 15, 8}, {true, false, true}},
+        {0, {3, 3, 3}, {true, true, true}}, // record 0 stands for all; records 1 and 2 are ignored
+    };
+    for (const Case& c : cases)
+    {
+        blend.separateMRTBlend = c.separate;
+        const MTLRenderPipelineValues* values = Values(Key(formatIndex));
+        ASSERT_NE(values, nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(values->colorAttachments[i].writeMask, c.masks[i]) << int(c.separate) << " target " << i;
+            EXPECT_EQ(values->colorAttachments[i].blendingEnabled, c.blending[i]) << int(c.separate) << " target " << i;
+        }
+        m_Vertex->GetPipelineCache().Flush([](MTLRenderPipelineState*& state) { MTLRelease(state); });
+    }
+    blend.separateMRTBlend = 1;
+    const MTLRenderPipelineValues* values = Values(Key(formatIndex));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(values->colorAttachments[2].sourceRGBBlendFactor), 4u);
+    EXPECT_EQ(static_cast<uint32_t>(values->colorAttachments[2].destinationRGBBlendFactor), 5u);
 }
 
 TEST_F(RenderPipelineCacheTest, AlphaToCoverageNeedsMultisampling)

@@ -2,6 +2,7 @@
 // out: redundant binds and states cost nothing, objects of another context are not bound, and
 // what the device cannot do is refused with its message.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <thread>
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -112,8 +113,8 @@ TEST_F(CountedContextTest, StateObjectsSetTwiceIssueNothingTheSecondTime)
     DeviceStateGLES state(api);
     state.Invalidate();
     GfxBlendState blend;
-    blend.srcBlend = 5;
-    blend.dstBlend = 10;
+    blend.renderTarget[0].srcBlend = 5;
+    blend.renderTarget[0].dstBlend = 10;
     GfxDepthState depth;
     depth.depthFunc = 2;
     GfxStencilState stencil;
@@ -155,15 +156,64 @@ TEST_F(CountedContextTest, AnyBlendStateWithoutTarget0WritesSelectsTheNoColourWr
     DeviceStateGLES state(api);
     state.Invalidate();
     GfxBlendState blend;
-    blend.srcBlend = 5;
-    blend.writeMask = 0;
+    blend.renderTarget[0].srcBlend = 5;
+    blend.renderTarget[0].writeMask = 0;
     state.SetBlendState(state.CreateBlendState(blend));
     EXPECT_FALSE(state.GetBlendState()->blendEnabled);
-    EXPECT_EQ(0, state.GetBlendState()->sourceState.writeMask);
+    EXPECT_EQ(0, state.GetBlendState()->sourceState.renderTarget[0].writeMask);
     EXPECT_FALSE(api.IsEnabled(kCapBlend));
     GLint mask[4] = {1, 1, 1, 1};
     api.gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
     EXPECT_EQ(0, mask[0] + mask[1] + mask[2] + mask[3]);
+}
+
+TEST_F(CountedContextTest, SeparateBlendingSetsEachDrawBufferFromItsOwnRecord)
+{
+    ASSERT_TRUE(api.GetCaps().hasSeparateMRTBlend);
+    DeviceStateGLES state(api);
+    state.Invalidate();
+    GfxBlendState separate;
+    separate.separateMRTBlend = 1;
+    separate.renderTarget[0].srcBlend = 5;  // source alpha
+    separate.renderTarget[0].dstBlend = 10; // one minus source alpha
+    separate.renderTarget[2].dstBlend = 1;  // additive
+    separate.renderTarget[2].writeMask = 8;
+    m_Recorder.Reset();
+    state.SetBlendState(state.CreateBlendState(separate));
+    const int buffers = std::min(8, api.GetCaps().maxRenderTargets);
+    ASSERT_GE(buffers, 3);
+    EXPECT_EQ(buffers, m_Recorder.Count("glColorMaski"));
+    EXPECT_EQ(0, m_Recorder.Count("glBlendFuncSeparate")) << "no call for all buffers at once";
+    EXPECT_TRUE(api.IsEnabled(kCapBlend));
+    struct Case
+    {
+        GLuint buffer;
+        GLint src, dst;
+    };
+    const Case separateCases[] = {{0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {1, GL_ONE, GL_ZERO}, {2, GL_ONE, GL_ONE}};
+    for (const Case& c : separateCases)
+    {
+        GLint src = -1, dst = -1;
+        api.gl.glGetIntegeri_v(GL_BLEND_SRC_RGB, c.buffer, &src);
+        api.gl.glGetIntegeri_v(GL_BLEND_DST_RGB, c.buffer, &dst);
+        EXPECT_EQ(c.src, src) << "buffer " << c.buffer;
+        EXPECT_EQ(c.dst, dst) << "buffer " << c.buffer;
+    }
+
+    // Without the flag target 0's record covers every buffer, whatever the other records hold.
+    GfxBlendState shared = separate;
+    shared.separateMRTBlend = 0;
+    state.SetBlendState(state.CreateBlendState(shared));
+    for (GLuint buffer = 0; buffer < 3; ++buffer)
+    {
+        GLint dst = -1;
+        api.gl.glGetIntegeri_v(GL_BLEND_DST_RGB, buffer, &dst);
+        EXPECT_EQ(GL_ONE_MINUS_SRC_ALPHA, dst) << "buffer " << buffer;
+    }
+    GLint mask[4] = {};
+    api.gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(4, mask[0] + mask[1] + mask[2] + mask[3]) << "target 2's mask does not apply";
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), api.gl.glGetError());
 }
 
 TEST_F(CountedContextTest, ADisabledDepthCompareNeverTurnsTheDepthTestOff)
@@ -271,7 +321,7 @@ TEST_F(CountedContextTest, AClearWritesWhateverTheMasksWere)
     DeviceStateGLES state(api);
     state.Invalidate();
     GfxBlendState noWrites;
-    noWrites.writeMask = 0;
+    noWrites.renderTarget[0].writeMask = 0;
     state.SetBlendState(state.CreateBlendState(noWrites));
     GfxDepthState noDepthWrites;
     noDepthWrites.depthWrite = 0;
@@ -286,7 +336,7 @@ TEST_F(CountedContextTest, AClearWritesWhateverTheMasksWere)
     api.gl.glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(0, pixel[0]);
     EXPECT_EQ(255, pixel[1]);
-    EXPECT_EQ(15, state.GetBlendState()->sourceState.writeMask);
+    EXPECT_EQ(15, state.GetBlendState()->sourceState.renderTarget[0].writeMask);
     EXPECT_EQ(1, state.GetDepthState()->sourceState.depthWrite);
     EXPECT_EQ(255, state.GetStencilState()->sourceState.writeMask);
     EXPECT_EQ(255, api.GetInteger(GL_STENCIL_WRITEMASK));

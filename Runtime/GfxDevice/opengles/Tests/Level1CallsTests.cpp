@@ -81,8 +81,8 @@ TEST(Level1Calls, NothingBeyondES20AndTheReportedExtensionsIsCalled)
     api.CreateTexture(texture, GL_TEXTURE_2D, kFormatRGBA8_UNorm, 3, 1, 16, 16, 1);
     state.SetTexture(texture, GL_TEXTURE_2D, 0, 5);
     GfxBlendState blend;
-    blend.srcBlend = 5;
-    blend.dstBlend = 10;
+    blend.renderTarget[0].srcBlend = 5;
+    blend.renderTarget[0].dstBlend = 10;
     state.SetBlendState(state.CreateBlendState(blend));
     GfxDepthState depth;
     state.SetDepthState(state.CreateDepthState(depth));

@@ -209,7 +209,7 @@ void RunCallScript(GfxDevice& device)
     device.SetSinglePassStereo(2);
     device.SetDepthBias(0.5f, 1.5f);
     GfxBlendState blend;
-    blend.dstBlend = 10;
+    blend.renderTarget[0].dstBlend = 10;
     GfxStencilState stencil;
     stencil.enabled = 1;
     GfxRasterState raster;
@@ -329,13 +329,13 @@ TEST(GfxDeviceClientTest, EqualStateDescriptionsGiveOneRecordAndOneCommand)
     GfxDevice& device = *setup.device;
     device.BeginFrame();
     GfxBlendState additive;
-    additive.dstBlend = 1;
+    additive.renderTarget[0].dstBlend = 1;
     const DeviceBlendState* first = device.CreateBlendState(additive);
     const DeviceBlendState* again = device.CreateBlendState(additive);
     const DeviceBlendState* other = device.CreateBlendState(GfxBlendState());
     EXPECT_EQ(first, again);
     EXPECT_NE(first, other);
-    EXPECT_EQ(1, first->sourceState.dstBlend) << "the record holds its description at once";
+    EXPECT_EQ(1, first->sourceState.renderTarget[0].dstBlend) << "the record holds its description at once";
     const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState());
     EXPECT_EQ(depth, device.CreateDepthState(GfxDepthState()));
     device.SetBlendState(again);
@@ -349,7 +349,7 @@ TEST(GfxDeviceClientTest, EqualStateDescriptionsGiveOneRecordAndOneCommand)
     ASSERT_NE(nullptr, setup.real->GetBlendState());
     EXPECT_EQ(RealStateOf(first), setup.real->GetBlendState());
     EXPECT_NE(static_cast<const void*>(first), setup.real->GetBlendState());
-    EXPECT_EQ(1, setup.real->GetBlendState()->sourceState.dstBlend);
+    EXPECT_EQ(1, setup.real->GetBlendState()->sourceState.renderTarget[0].dstBlend);
     EXPECT_NE(nullptr, setup.real->GetStencilState());
 }
 
