@@ -173,12 +173,15 @@ TEST(EngineClassRegistration, ValueTypesForMessages)
 
 TEST(EngineClassRegistration, TextureSubtreeIsNumberedAlphabetically)
 {
-    const std::vector<std::string> expected = {"Texture",   "CubemapArray", "LowerResBlitTexture", "RenderTexture",
-                                               "Texture2D", "Cubemap",      "Texture2DArray",      "Texture3D"};
+    // Depth first, children in name order: the custom render texture sits under the render texture.
+    const std::vector<std::string> expected = {"Texture",       "CubemapArray",        "LowerResBlitTexture",
+                                               "RenderTexture", "CustomRenderTexture", "Texture2D",
+                                               "Cubemap",       "Texture2DArray",      "Texture3D"};
     EXPECT_EQ(expected, DerivedNames("Texture", false));
-    EXPECT_EQ(8u, Named("Texture")->descendantCount);
-    const std::vector<std::string> concrete = {"CubemapArray", "LowerResBlitTexture", "RenderTexture", "Texture2D",
-                                               "Cubemap",      "Texture2DArray",      "Texture3D"};
+    EXPECT_EQ(9u, Named("Texture")->descendantCount);
+    const std::vector<std::string> concrete = {
+        "CubemapArray", "LowerResBlitTexture", "RenderTexture", "CustomRenderTexture", "Texture2D",
+        "Cubemap",      "Texture2DArray",      "Texture3D"};
     EXPECT_EQ(concrete, DerivedNames("Texture", true));
 }
 
