@@ -79,6 +79,10 @@ public:
     NullGfxDevice();
     ~NullGfxDevice() override;
 
+    // The renderer the device reports (4 unless set), so that paths the engine takes only on
+    // another renderer can be recorded too. It changes nothing of what the device does.
+    void SetReportedRenderer(int renderer) { m_Renderer = renderer; }
+
     void InvalidateState() override;
     void BeginPluginEvent() override;
     void EndPluginEvent() override;

@@ -387,6 +387,46 @@ TEST_F(DeferredLoopTest, APrePassWithALightMakesTheCameraSizedLightBuffer)
         clearedToOne = clearedToOne || (clear.flags == 1u && clear.color.r == 1.0f && clear.color.a == 1.0f);
     EXPECT_TRUE(clearedToOne);
 }
+// OpenGL ES 2 cannot read the depth of the normals pass, so the pre-pass draws its objects once
+// more into a depth texture of its own, which it hands back as the camera's depth with the
+// own-target flag; other renderers make none.
+TEST_F(DeferredLoopTest, APrePassOnOpenGLES2DrawsItsOwnBasePassDepthTexture)
+{
+    const int kBasePassDepthType = 6;
+    UseDeferredShader(2, BuiltinShaderType::LegacyDeferred);
+    Shader* prePass = MakeShader({{"PrePassBase", "PrePassFinal"}});
+    AddNode({MakeMaterial(prePass, 1)}, Vector3f(0, 0, -4));
+    AddDirectionalLight();
+    for (const int renderer : {int(kGfxRendererOpenGLES20), int(kGfxRendererOpenGLES3x)})
+    {
+        SCOPED_TRACE(renderer);
+        Device().SetReportedRenderer(renderer);
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        m_Stack = std::make_unique<CameraStackScope>(*m_Camera);
+        dynamic_array<RenderLoopItem> leftovers(kMemTempAlloc);
+        CullResults results;
+        RenderTexture* depth = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool own = false;
+        DoPrePassRenderLoop(*m_Context, m_Context->opaqueItems, leftovers, results, depth, depthNormals, own);
+        Device().SetReportedRenderer(kGfxRendererNull);
+        RenderTexture* baseDepth = Temporary(kBasePassDepthType);
+        if (renderer == kGfxRendererOpenGLES20)
+        {
+            ASSERT_NE(nullptr, baseDepth);
+            EXPECT_STREQ("Deferred BasePassDepth", baseDepth->GetName());
+            EXPECT_EQ(64, baseDepth->GetDataWidth());
+            EXPECT_EQ(baseDepth, depth);
+            EXPECT_TRUE(own);
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, baseDepth);
+            EXPECT_FALSE(own);
+        }
+    }
+}
+
 TEST(MotionVectorChunksTest, ChunksAreAtLeast128DrawsAndAtMostOnePerWorker)
 {
     struct Case
