@@ -1,27 +1,36 @@
 #include "Runtime/Testing/LogCapture.h"
-#include <atomic>
 #include <cstdio>
 
 namespace
 {
-std::atomic<LogCapture*> s_Active{nullptr};
-}
+// Held by a print for as long as it uses the active capture, and by a capture while it becomes
+// or stops being the active one: a thread printing as a capture goes away (a worker thread
+// starting while a test ends) then either records before the capture is gone or finds the one
+// before it, never a capture being destroyed.
+std::mutex s_ActiveMutex;
+LogCapture* s_Active = nullptr;
+} // namespace
 
-LogCapture::LogCapture(bool passThrough)
-    : m_PassThrough(passThrough), m_Previous(s_Active.exchange(this)), m_PreviousHook(GetConsolePrintHook())
+LogCapture::LogCapture(bool passThrough) : m_PassThrough(passThrough)
 {
+    std::lock_guard<std::mutex> lock(s_ActiveMutex);
+    m_Previous = s_Active;
+    s_Active = this;
+    m_PreviousHook = GetConsolePrintHook();
     SetConsolePrintHook(&LogCapture::Hook);
 }
 
 LogCapture::~LogCapture()
 {
-    s_Active.store(m_Previous);
+    std::lock_guard<std::mutex> lock(s_ActiveMutex);
+    s_Active = m_Previous;
     SetConsolePrintHook(m_PreviousHook);
 }
 
 int LogCapture::Hook(int outputType, const char* format, va_list args)
 {
-    LogCapture* capture = s_Active.load();
+    std::lock_guard<std::mutex> activeLock(s_ActiveMutex);
+    LogCapture* capture = s_Active;
     if (capture == nullptr)
         return 1;
     va_list measureArgs;
