@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTextureRecordRead.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -304,17 +305,11 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
     stored.stream.path = WriteResource("crunched.resS", file).c_str();
     stored.stream.offset = 32;
     stored.stream.size = uint32_t(stream.size());
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    generate.TransferRoot(stored, TypeOf<Texture2D>());
-    BinaryWrite writer;
-    stored.Transfer(writer);
 
     Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
     m_Made.push_back(texture->GetInstanceID());
     LogCapture log;
-    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-    texture->VirtualTransfer(reader);
+    ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
     ASSERT_EQ(stream.size(), texture->GetStreamData().size) << log.Text();
     ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 2, true)) << log.Text();
     EXPECT_TRUE(texture->FinishAsyncUpload());
@@ -368,17 +363,11 @@ TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsCon
             stored.readable = true;
             stored.images = stream;
         }
-        TypeTree tree;
-        TypeTreeGenerate generate(tree);
-        generate.TransferRoot(stored, TypeOf<Texture2D>());
-        BinaryWrite writer;
-        stored.Transfer(writer);
 
         Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
         m_Made.push_back(texture->GetInstanceID());
         LogCapture log;
-        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-        texture->VirtualTransfer(reader);
+        ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
         if (streamed)
         {
             ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true)) << log.Text();
@@ -429,15 +418,9 @@ TEST_F(StreamedTextureContent, PixelsReadFromACrunchedTextureAreThoseOfItsUnpack
     stored.imageSize = int32_t(stream.size());
     stored.readable = true;
     stored.images = stream;
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    generate.TransferRoot(stored, TypeOf<Texture2D>());
-    BinaryWrite writer;
-    stored.Transfer(writer);
     Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
     m_Made.push_back(texture->GetInstanceID());
-    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-    texture->VirtualTransfer(reader);
+    ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
     ASSERT_NE(nullptr, texture->GetSharedTextureData());
 
     LogCapture log;
