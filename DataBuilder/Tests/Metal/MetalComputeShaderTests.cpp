@@ -48,9 +48,7 @@ protected:
         MetalDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartObjectModelForTests();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(m_Device);
+        StartObjectsOnThisDevice();
         m_Device->BeginFrame();
     }
     void TearDown() override
@@ -60,7 +58,7 @@ protected:
         for (GfxBuffer* buffer : m_Buffers)
             m_Device->DeleteBuffer(buffer);
         m_Device->PresentFrame();
-        SetGfxDevice(m_Previous);
+        RestorePreviousDevice();
         MetalDeviceTest::TearDown();
     }
     // Both compiled variants written in the stored form, read into a new asset and awakened on
@@ -125,7 +123,6 @@ protected:
         return text;
     }
 
-    GfxDevice* m_Previous = nullptr;
     std::vector<int32_t> m_Made;
     std::vector<GfxBuffer*> m_Buffers;
 };

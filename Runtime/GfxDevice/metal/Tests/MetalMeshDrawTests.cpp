@@ -29,9 +29,7 @@ protected:
         MetalDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartObjectModelForTests();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(m_Device);
+        StartObjectsOnThisDevice();
         for (int i = 0; i < 2; ++i)
         {
             m_Programs[i] = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
@@ -44,7 +42,7 @@ protected:
     {
         if (m_Mesh != nullptr)
             DestroySingleObject(m_Mesh);
-        SetGfxDevice(m_Previous);
+        RestorePreviousDevice();
         for (GpuProgramMetal* program : m_Programs)
             TEVRA_DELETE(program, kMemGfxDevice);
         MetalDeviceTest::TearDown();
@@ -52,7 +50,6 @@ protected:
 
     GpuProgramMetal* m_Programs[2] = {};
     Mesh* m_Mesh = nullptr;
-    GfxDevice* m_Previous = nullptr;
 };
 
 TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
