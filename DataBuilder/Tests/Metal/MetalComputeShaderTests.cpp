@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/Tests/StoredComputeShaderForTests.h"
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
@@ -65,26 +66,11 @@ protected:
     // the Metal device (which takes the Metal variant).
     ComputeShader* LoadCompiled(const ComputeCompileResult& compiled, const char* name)
     {
-        ComputeShader* written = MakeShaderObject();
-        written->SetName(name);
-        written->GetVariants().push_back(compiled.gles);
-        written->GetVariants().push_back(compiled.metal);
-        BinaryWrite writer;
-        written->VirtualTransfer(writer);
-        DestroySingleObject(written);
-        ComputeShader* shader = MakeShaderObject();
+        ComputeShader* shader = ReadStoredComputeShaderForTests(compiled, name, 0);
         m_Made.push_back(shader->GetInstanceID());
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        EXPECT_FALSE(reader.HasError());
         shader->SetName(name);
         shader->AwakeFromLoad(kAwakeFromLoadFromFile);
         return shader;
-    }
-    static ComputeShader* MakeShaderObject()
-    {
-        return static_cast<ComputeShader*>(Object::CreateByType(TypeOf<ComputeShader>(), TypeOf<ComputeShader>(), 0,
-                                                                kMemBaseObject, kCreateObjectDefault));
     }
     BufferMetal* MakeComputeBuffer(uint32_t count)
     {
