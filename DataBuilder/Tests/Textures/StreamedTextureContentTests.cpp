@@ -67,6 +67,22 @@ protected:
         TextureDeviceTest::TearDown();
     }
 
+    // A crunch stream of one square level of blocks drawn from `seed`, in the given format code.
+    static void WriteRandomSingleLevelCrunch(uint32_t seed, uint32_t formatCode, uint32_t side,
+                                             std::vector<uint8_t>& blocks, std::vector<uint8_t>& stream)
+    {
+        std::mt19937 random(seed);
+        CrunchStreamDescription description;
+        description.formatCode = formatCode;
+        description.width = description.height = side;
+        description.levels = 1;
+        blocks.assign(size_t(GetCrunchLevelSize(side, side, formatCode, 0)), 0);
+        for (uint8_t& b : blocks)
+            b = uint8_t(random());
+        description.blocks.push_back(blocks);
+        std::string error;
+        ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    }
     std::string WriteResource(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const std::string path = m_Folder + name;
@@ -330,18 +346,8 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
 // unpacked blocks themselves (6 x 6 already fills two blocks a side).
 TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsConversion)
 {
-    std::mt19937 random(5);
-    CrunchStreamDescription description;
-    description.formatCode = 2; // DXT5
-    description.width = description.height = 6;
-    description.levels = 1;
-    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(6, 6, 2, 0)));
-    for (uint8_t& b : blocks)
-        b = uint8_t(random());
-    description.blocks.push_back(blocks);
-    std::vector<uint8_t> stream;
-    std::string error;
-    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    std::vector<uint8_t> blocks, stream;
+    ASSERT_NO_FATAL_FAILURE(WriteRandomSingleLevelCrunch(5, 2 /* DXT5 */, 6, blocks, stream));
     const std::string path = WriteResource("oddcrunched.resS", stream);
     for (bool streamed : {true, false})
     {
@@ -400,18 +406,8 @@ TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsCon
 // to (the unpacking was given a stream of no length, and every such read failed).
 TEST_F(StreamedTextureContent, PixelsReadFromACrunchedTextureAreThoseOfItsUnpackedBlocks)
 {
-    std::mt19937 random(9);
-    CrunchStreamDescription description;
-    description.formatCode = 12; // ETC2 RGBA8
-    description.width = description.height = 8;
-    description.levels = 1;
-    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(8, 8, 12, 0)));
-    for (uint8_t& b : blocks)
-        b = uint8_t(random());
-    description.blocks.push_back(blocks);
-    std::vector<uint8_t> stream;
-    std::string error;
-    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    std::vector<uint8_t> blocks, stream;
+    ASSERT_NO_FATAL_FAILURE(WriteRandomSingleLevelCrunch(9, 12 /* ETC2 RGBA8 */, 8, blocks, stream));
     StoredTexture2DRecord stored;
     stored.width = stored.height = 8;
     stored.format = kTexFormatETC2_RGBA8Crunched;
