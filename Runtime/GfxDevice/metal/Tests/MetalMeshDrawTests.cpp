@@ -48,6 +48,15 @@ protected:
         MetalDeviceTest::TearDown();
     }
 
+    // The fixture's vertex and fragment programs, without parameters, on the device.
+    void SetTestPrograms()
+    {
+        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+    }
+
     GpuProgramMetal* m_Programs[2] = {};
     Mesh* m_Mesh = nullptr;
 };
@@ -66,10 +75,7 @@ TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
 
     NSAutoreleasePool pool;
     m_Device->BeginFrame();
-    const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    m_Device->SetShadersThreadable(programs, parameters, values);
+    SetTestPrograms();
     m_Shell.device->setJournalEnabled(true);
     DrawUtil::DrawMeshRaw(1, *m_Mesh, 1, Matrix4x4f::identity, 0);
     const std::vector<MTLCall> journal = m_Shell.device->journal();
@@ -109,10 +115,7 @@ TEST_F(MetalMeshDrawTest, DrawsWithoutBuffersIssueOncePerStereoEyeOrWithInstance
     {
         NSAutoreleasePool pool;
         m_Device->BeginFrame();
-        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* values[kShaderTypeCount] = {};
-        m_Device->SetShadersThreadable(programs, parameters, values);
+        SetTestPrograms();
         m_Device->SetSinglePassStereo(c.mode);
         m_Device->SetStereoActiveEyes(c.eyes);
         m_Shell.device->setJournalEnabled(true);
