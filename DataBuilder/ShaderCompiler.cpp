@@ -184,6 +184,16 @@ bool CompileToSpirv(const ShaderSourceFile& file, const ShaderSourceFilePass& pa
     return true;
 }
 
+// Every Metal text is written for iOS, in Metal shading language 2.0.
+void SetMetalCrossOptions(spvc_compiler c)
+{
+    spvc_compiler_options options = nullptr;
+    spvc_compiler_create_compiler_options(c, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
+    spvc_compiler_install_compiler_options(c, options);
+}
+
 // SPIRV-Cross through its C interface: it reports failures as results and an error text.
 class CrossCompiler
 {
@@ -388,11 +398,7 @@ bool CompileMetalStage(const std::string& path, int passLine, const std::vector<
         }
         spvc_compiler_set_decoration(c, v.id, SpvDecorationLocation, static_cast<unsigned>(at - varyings.begin()));
     }
-    spvc_compiler_options options = nullptr;
-    spvc_compiler_create_compiler_options(c, &options);
-    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
-    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
-    spvc_compiler_install_compiler_options(c, options);
+    SetMetalCrossOptions(c);
     const char* entry = vertex ? kMetalVertexEntry : kMetalFragmentEntry;
     spvc_compiler_rename_entry_point(c, "main", entry, vertex ? SpvExecutionModelVertex : SpvExecutionModelFragment);
     const char* text = nullptr;
@@ -937,11 +943,7 @@ bool CompileMetalKernel(const std::string& path, const ComputeKernelSource& kern
         return false;
     }
     spvc_compiler c = cross.m_Compiler;
-    spvc_compiler_options options = nullptr;
-    spvc_compiler_create_compiler_options(c, &options);
-    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
-    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
-    spvc_compiler_install_compiler_options(c, options);
+    SetMetalCrossOptions(c);
     spvc_compiler_rename_entry_point(c, "main", kMetalComputeEntry, SpvExecutionModelGLCompute);
     const char* result = nullptr;
     if (spvc_compiler_compile(c, &result) != SPVC_SUCCESS || !result)
@@ -1110,11 +1112,7 @@ bool CompileMetalDeviceShader(const std::string& path, const std::string& text, 
             return false;
         }
         spvc_compiler c = cross.m_Compiler;
-        spvc_compiler_options options = nullptr;
-        spvc_compiler_create_compiler_options(c, &options);
-        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_PLATFORM, SPVC_MSL_PLATFORM_IOS);
-        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_MSL_VERSION, 20000);
-        spvc_compiler_install_compiler_options(c, options);
+        SetMetalCrossOptions(c);
         for (const spvc_reflected_resource& t : cross.List(SPVC_RESOURCE_TYPE_SAMPLED_IMAGE))
         {
             spvc_msl_constexpr_sampler sampler;

@@ -54,18 +54,13 @@ void AudioListener::AddToManager()
 void AudioListener::AttachFilters()
 {
     AudioManager* audio = GetAudioManagerPtr();
-    GameObject* gameObject = GetGameObjectPtr();
-    if (audio == nullptr || gameObject == nullptr || audio->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+    if (audio == nullptr || GetGameObjectPtr() == nullptr || audio->GetChannelGroup_FX_IgnoreVolume() == nullptr)
         return;
     // The script filters of the listener's game object run on the whole mix.
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    std::vector<FMOD::DSP*> filters;
+    GetScriptAudioFilters(filters);
+    for (FMOD::DSP* dsp : filters)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<ScriptBehaviour>())
-            continue;
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<ScriptBehaviour*>(component)->GetOrCreateAudioFilterDSP());
-        if (dsp == nullptr)
-            continue;
         dsp->remove();
         audio->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
     }

@@ -128,17 +128,12 @@ void AudioSource::ReleaseGroups()
 
 void AudioSource::RebuildFilterChain()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (m_WetGroup == nullptr || !m_FilterChainDirty || gameObject == nullptr)
+    if (m_WetGroup == nullptr || !m_FilterChainDirty || GetGameObjectPtr() == nullptr)
         return;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    std::vector<FMOD::DSP*> filters;
+    GetScriptAudioFilters(filters);
+    for (FMOD::DSP* dsp : filters)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<ScriptBehaviour>())
-            continue;
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(static_cast<ScriptBehaviour*>(component)->GetOrCreateAudioFilterDSP());
-        if (dsp == nullptr)
-            continue;
         AUDIO_SOURCE_CHECK(dsp->remove());
         AUDIO_SOURCE_CHECK(m_WetGroup->addDSP(dsp, nullptr));
     }

@@ -495,6 +495,21 @@ void AudioKitMixer::MixSourceUnit(Channel& channel, unsigned int frames, uint64_
     FinishVoice(channel, frames, blockClock, processed);
 }
 
+Channel* AudioKitMixer::ClaimChannel(bool paused)
+{
+    for (Channel* candidate : channels)
+        if (!candidate->m_InUse)
+        {
+            *candidate = Channel();
+            candidate->m_System = system;
+            candidate->m_InUse = true;
+            candidate->m_Paused = paused;
+            candidate->m_StartOrder = ++startCounter;
+            return candidate;
+        }
+    return nullptr;
+}
+
 void AudioKitMixer::ReportEndedChannels()
 {
     for (Channel* channel : channels)

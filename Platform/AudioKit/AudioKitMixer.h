@@ -36,6 +36,9 @@ public:
     void WriteWav(const float* block, unsigned int frames);
     void CloseWav();
     void ReportEndedChannels();
+    // Takes the first free voice, cleared and marked in use for the system, started now; null
+    // when every voice plays.
+    Channel* ClaimChannel(bool paused);
 
     System* system;
     bool initialized = false;

@@ -629,25 +629,14 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* group, bool paused, Ch
         return FMOD_ERR_UNSUPPORTED; // a container plays through its sub-sounds
     if (sound->m_OpenState != FMOD_OPENSTATE_READY)
         return sound->m_OpenState == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
-    Channel* free = nullptr;
-    for (Channel* candidate : m.channels)
-        if (!candidate->m_InUse)
-        {
-            free = candidate;
-            break;
-        }
+    Channel* free = m.ClaimChannel(paused);
     if (free == nullptr)
         return FMOD_ERR_CHANNEL_ALLOC;
     Channel& c = *free;
-    c = Channel();
-    c.m_System = this;
-    c.m_InUse = true;
     c.m_Sound = sound;
     c.m_Group = group != nullptr ? group : m.master;
     c.m_Mode = sound->m_Mode;
     c.m_Frequency = sound->m_Frequency;
-    c.m_Paused = paused;
-    c.m_StartOrder = ++m.startCounter;
     ++sound->m_PlayingChannels;
     *channel = free;
     return FMOD_OK;
@@ -662,25 +651,14 @@ FMOD_RESULT System::playDSP(DSP* dsp, bool paused, Channel** channel)
         return FMOD_ERR_UNINITIALIZED;
     if (dsp == nullptr || channel == nullptr || dsp->m_System != this || dsp->m_Description.read == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    Channel* free = nullptr;
-    for (Channel* candidate : m.channels)
-        if (!candidate->m_InUse)
-        {
-            free = candidate;
-            break;
-        }
+    Channel* free = m.ClaimChannel(paused);
     if (free == nullptr)
         return FMOD_ERR_CHANNEL_ALLOC;
     Channel& c = *free;
-    c = Channel();
-    c.m_System = this;
-    c.m_InUse = true;
     c.m_SourceDSP = dsp;
     c.m_Group = m.master;
     c.m_Mode = FMOD_2D;
     c.m_Frequency = static_cast<float>(m.sampleRate);
-    c.m_Paused = paused;
-    c.m_StartOrder = ++m.startCounter;
     *channel = free;
     return FMOD_OK;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/Tests/StoredComputeShaderForTests.h"
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLLibrary.h"
@@ -48,9 +49,7 @@ protected:
         MetalDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartObjectModelForTests();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(m_Device);
+        StartObjectsOnThisDevice();
         m_Device->BeginFrame();
     }
     void TearDown() override
@@ -60,33 +59,18 @@ protected:
         for (GfxBuffer* buffer : m_Buffers)
             m_Device->DeleteBuffer(buffer);
         m_Device->PresentFrame();
-        SetGfxDevice(m_Previous);
+        RestorePreviousDevice();
         MetalDeviceTest::TearDown();
     }
     // Both compiled variants written in the stored form, read into a new asset and awakened on
     // the Metal device (which takes the Metal variant).
     ComputeShader* LoadCompiled(const ComputeCompileResult& compiled, const char* name)
     {
-        ComputeShader* written = MakeShaderObject();
-        written->SetName(name);
-        written->GetVariants().push_back(compiled.gles);
-        written->GetVariants().push_back(compiled.metal);
-        BinaryWrite writer;
-        written->VirtualTransfer(writer);
-        DestroySingleObject(written);
-        ComputeShader* shader = MakeShaderObject();
+        ComputeShader* shader = ReadStoredComputeShaderForTests(compiled, name, 0);
         m_Made.push_back(shader->GetInstanceID());
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        EXPECT_FALSE(reader.HasError());
         shader->SetName(name);
         shader->AwakeFromLoad(kAwakeFromLoadFromFile);
         return shader;
-    }
-    static ComputeShader* MakeShaderObject()
-    {
-        return static_cast<ComputeShader*>(Object::CreateByType(TypeOf<ComputeShader>(), TypeOf<ComputeShader>(), 0,
-                                                                kMemBaseObject, kCreateObjectDefault));
     }
     BufferMetal* MakeComputeBuffer(uint32_t count)
     {
@@ -125,7 +109,6 @@ protected:
         return text;
     }
 
-    GfxDevice* m_Previous = nullptr;
     std::vector<int32_t> m_Made;
     std::vector<GfxBuffer*> m_Buffers;
 };

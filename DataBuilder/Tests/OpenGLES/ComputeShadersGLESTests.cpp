@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/Tests/StoredComputeShaderForTests.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -56,25 +57,10 @@ protected:
     // instance ID, 0 for a new one), then awakened on the device.
     ComputeShader* LoadCompiled(const ComputeCompileResult& compiled, const char* name, int32_t instanceID = 0)
     {
-        ComputeShader* written = Make(0);
-        written->SetName(name);
-        written->GetVariants().push_back(compiled.gles);
-        written->GetVariants().push_back(compiled.metal);
-        BinaryWrite writer;
-        written->VirtualTransfer(writer);
-        DestroySingleObject(written);
-        ComputeShader* shader = Make(instanceID);
+        ComputeShader* shader = ReadStoredComputeShaderForTests(compiled, name, instanceID);
         m_Made.push_back(shader->GetInstanceID());
-        BinaryRead reader(writer.GetData(), writer.GetSize());
-        shader->VirtualTransfer(reader);
-        EXPECT_FALSE(reader.HasError());
         shader->AwakeFromLoad(kAwakeFromLoadFromFile);
         return shader;
-    }
-    static ComputeShader* Make(int32_t instanceID)
-    {
-        return static_cast<ComputeShader*>(Object::CreateByType(TypeOf<ComputeShader>(), TypeOf<ComputeShader>(),
-                                                                instanceID, kMemBaseObject, kCreateObjectDefault));
     }
     GfxBuffer* MakeBuffer(const void* data, uint64_t size)
     {

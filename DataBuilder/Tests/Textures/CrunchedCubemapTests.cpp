@@ -8,7 +8,7 @@
 #include "DataBuilder/CrunchStreamWriter.h"
 #include "External/Crunch/CrunchStreamFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTextureRecordRead.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -72,17 +72,11 @@ TEST_F(CrunchedCubemapTest, ALoadedCrunchedCubeUploadsItsUnpackedFaces)
     stored.imageSize = static_cast<int32_t>(stream.size());
     stored.images.assign(stream.size() * 6, 0);
     std::copy(stream.begin(), stream.end(), stored.images.begin());
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    generate.TransferRoot(stored, TypeOf<Cubemap>());
-    BinaryWrite writer;
-    stored.Transfer(writer);
 
     Cubemap* cube = CreateObjectFromCode<Cubemap>(kMemTexture);
     m_Made.push_back(cube->GetInstanceID());
     LogCapture log;
-    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-    cube->VirtualTransfer(reader);
+    ReadStoredTextureRecord(stored, TypeOf<Cubemap>(), *cube);
     ASSERT_NE(cube->GetSharedTextureData(), nullptr) << log.Text();
     cube->AwakeFromLoad(kAwakeFromLoadFromFile);
     ASSERT_EQ(Device().kindUploads.size(), 1u) << log.Text();

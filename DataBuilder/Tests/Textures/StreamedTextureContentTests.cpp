@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/TextureDecompression/TextureDecompression.h"
 #include "Runtime/Graphics/Tests/Textures/StoredTexture2DRecord.h"
+#include "Runtime/Graphics/Tests/Textures/StoredTextureRecordRead.h"
 #include "Runtime/Graphics/Tests/Textures/TextureTestSupport.h"
 #include "Runtime/Graphics/CubemapArray.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -66,6 +67,22 @@ protected:
         TextureDeviceTest::TearDown();
     }
 
+    // A crunch stream of one square level of blocks drawn from `seed`, in the given format code.
+    static void WriteRandomSingleLevelCrunch(uint32_t seed, uint32_t formatCode, uint32_t side,
+                                             std::vector<uint8_t>& blocks, std::vector<uint8_t>& stream)
+    {
+        std::mt19937 random(seed);
+        CrunchStreamDescription description;
+        description.formatCode = formatCode;
+        description.width = description.height = side;
+        description.levels = 1;
+        blocks.assign(size_t(GetCrunchLevelSize(side, side, formatCode, 0)), 0);
+        for (uint8_t& b : blocks)
+            b = uint8_t(random());
+        description.blocks.push_back(blocks);
+        std::string error;
+        ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    }
     std::string WriteResource(const std::string& name, const std::vector<uint8_t>& bytes)
     {
         const std::string path = m_Folder + name;
@@ -304,17 +321,11 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
     stored.stream.path = WriteResource("crunched.resS", file).c_str();
     stored.stream.offset = 32;
     stored.stream.size = uint32_t(stream.size());
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    generate.TransferRoot(stored, TypeOf<Texture2D>());
-    BinaryWrite writer;
-    stored.Transfer(writer);
 
     Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
     m_Made.push_back(texture->GetInstanceID());
     LogCapture log;
-    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-    texture->VirtualTransfer(reader);
+    ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
     ASSERT_EQ(stream.size(), texture->GetStreamData().size) << log.Text();
     ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 2, true)) << log.Text();
     EXPECT_TRUE(texture->FinishAsyncUpload());
@@ -335,18 +346,8 @@ TEST_F(StreamedTextureContent, ACrunchedTextureWithTwoLevelsStrippedUploadsFromL
 // unpacked blocks themselves (6 x 6 already fills two blocks a side).
 TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsConversion)
 {
-    std::mt19937 random(5);
-    CrunchStreamDescription description;
-    description.formatCode = 2; // DXT5
-    description.width = description.height = 6;
-    description.levels = 1;
-    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(6, 6, 2, 0)));
-    for (uint8_t& b : blocks)
-        b = uint8_t(random());
-    description.blocks.push_back(blocks);
-    std::vector<uint8_t> stream;
-    std::string error;
-    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    std::vector<uint8_t> blocks, stream;
+    ASSERT_NO_FATAL_FAILURE(WriteRandomSingleLevelCrunch(5, 2 /* DXT5 */, 6, blocks, stream));
     const std::string path = WriteResource("oddcrunched.resS", stream);
     for (bool streamed : {true, false})
     {
@@ -368,17 +369,11 @@ TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsCon
             stored.readable = true;
             stored.images = stream;
         }
-        TypeTree tree;
-        TypeTreeGenerate generate(tree);
-        generate.TransferRoot(stored, TypeOf<Texture2D>());
-        BinaryWrite writer;
-        stored.Transfer(writer);
 
         Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
         m_Made.push_back(texture->GetInstanceID());
         LogCapture log;
-        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-        texture->VirtualTransfer(reader);
+        ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
         if (streamed)
         {
             ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true)) << log.Text();
@@ -411,33 +406,17 @@ TEST_F(StreamedTextureContent, ACrunchedTextureOfAnOddSizeIsUnpackedBeforeItsCon
 // to (the unpacking was given a stream of no length, and every such read failed).
 TEST_F(StreamedTextureContent, PixelsReadFromACrunchedTextureAreThoseOfItsUnpackedBlocks)
 {
-    std::mt19937 random(9);
-    CrunchStreamDescription description;
-    description.formatCode = 12; // ETC2 RGBA8
-    description.width = description.height = 8;
-    description.levels = 1;
-    std::vector<uint8_t> blocks(size_t(GetCrunchLevelSize(8, 8, 12, 0)));
-    for (uint8_t& b : blocks)
-        b = uint8_t(random());
-    description.blocks.push_back(blocks);
-    std::vector<uint8_t> stream;
-    std::string error;
-    ASSERT_TRUE(WriteCrunchStream(description, &stream, &error)) << error;
+    std::vector<uint8_t> blocks, stream;
+    ASSERT_NO_FATAL_FAILURE(WriteRandomSingleLevelCrunch(9, 12 /* ETC2 RGBA8 */, 8, blocks, stream));
     StoredTexture2DRecord stored;
     stored.width = stored.height = 8;
     stored.format = kTexFormatETC2_RGBA8Crunched;
     stored.imageSize = int32_t(stream.size());
     stored.readable = true;
     stored.images = stream;
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    generate.TransferRoot(stored, TypeOf<Texture2D>());
-    BinaryWrite writer;
-    stored.Transfer(writer);
     Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
     m_Made.push_back(texture->GetInstanceID());
-    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-    texture->VirtualTransfer(reader);
+    ReadStoredTextureRecord(stored, TypeOf<Texture2D>(), *texture);
     ASSERT_NE(nullptr, texture->GetSharedTextureData());
 
     LogCapture log;

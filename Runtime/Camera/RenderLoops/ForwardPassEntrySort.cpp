@@ -25,6 +25,18 @@ struct EntryOrderContext
     const RenderLoopItem& Item(const ForwardPassEntry& e) const { return loop.items[e.itemIndex]; }
     const ForwardItemSortData& Data(const ForwardPassEntry& e) const { return loop.sortData[e.itemIndex]; }
 
+    // The leading keys of both orders: -1 a first, 1 b first, 0 equal.
+    static int CompareSortingKeyAndQueue(const RenderLoopItem& ia, const RenderLoopItem& ib)
+    {
+        if (ia.sortingKey != ib.sortingKey)
+            return ia.sortingKey < ib.sortingKey ? -1 : 1;
+        if (ia.renderQueue != ib.renderQueue)
+            return ia.renderQueue < ib.renderQueue ? -1 : 1;
+        return 0;
+    }
+
+    static bool FirstOfItem(const ForwardPassEntry& e) { return (e.passWord & kForwardPassFirstOfItem) != 0; }
+
     // -1 a first, 1 b first, 0 not decided (both unbatched and equal so far).
     int CompareBatching(const ForwardPassEntry& a, const ForwardPassEntry& b, bool& decided) const
     {
@@ -68,11 +80,9 @@ struct OpaqueEntryLess
     {
         const RenderLoopItem& ia = order.Item(a);
         const RenderLoopItem& ib = order.Item(b);
-        if (ia.sortingKey != ib.sortingKey)
-            return ia.sortingKey < ib.sortingKey;
-        if (ia.renderQueue != ib.renderQueue)
-            return ia.renderQueue < ib.renderQueue;
-        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
+        if (const int layer = EntryOrderContext::CompareSortingKeyAndQueue(ia, ib))
+            return layer < 0;
+        const bool fa = EntryOrderContext::FirstOfItem(a), fb = EntryOrderContext::FirstOfItem(b);
         if (fa != fb)
             return fa;
         if (frontToBack)
@@ -106,10 +116,8 @@ struct TransparentEntryLess
     {
         const RenderLoopItem& ia = order.Item(a);
         const RenderLoopItem& ib = order.Item(b);
-        if (ia.sortingKey != ib.sortingKey)
-            return ia.sortingKey < ib.sortingKey;
-        if (ia.renderQueue != ib.renderQueue)
-            return ia.renderQueue < ib.renderQueue;
+        if (const int layer = EntryOrderContext::CompareSortingKeyAndQueue(ia, ib))
+            return layer < 0;
         if (ia.sortDistance != ib.sortDistance)
             return ia.sortDistance < ib.sortDistance;
         const uint32_t kNoGroup = 0xFFFFF000u;
@@ -122,7 +130,7 @@ struct TransparentEntryLess
         if (ia.nodeIndex == ib.nodeIndex && ia.materialMeshKey != ib.materialMeshKey &&
             ia.materialSlot != ib.materialSlot)
             return ia.materialSlot < ib.materialSlot;
-        const bool fa = (a.passWord & kForwardPassFirstOfItem) != 0, fb = (b.passWord & kForwardPassFirstOfItem) != 0;
+        const bool fa = EntryOrderContext::FirstOfItem(a), fb = EntryOrderContext::FirstOfItem(b);
         if (fa != fb)
             return fa;
         bool decided = false;
@@ -144,6 +152,12 @@ uint32_t ForwardEntryOrderedFloatBits(float value)
     return (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
 }
 
+// Sorting key and queue in the top 48 bits of the first key word of both orders.
+uint64_t ForwardEntryLayerKey(const RenderLoopItem& item)
+{
+    return (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16);
+}
+
 // The leading keys of an entry's order packed into four words compared in turn (word 0 first);
 // entries equal in all of them are ordered by the full comparator, so the order is the
 // comparator's exactly. Sorting these keys keeps the nodes and shaders out of the sort.
@@ -154,10 +168,9 @@ void FillOpaqueEntryKeys(const EntryOrderContext& order, const ForwardPassEntry&
     const RenderLoopItem& item = order.Item(e);
     const ForwardItemSortData& data = order.Data(e);
     const bool batched = data.staticallyBatched;
-    const uint64_t notFirst = (e.passWord & kForwardPassFirstOfItem) != 0 ? 0u : 1u;
+    const uint64_t notFirst = EntryOrderContext::FirstOfItem(e) ? 0u : 1u;
     const uint64_t distance = frontToBack ? ForwardEntryDistanceTopByte(item.sortDistance) : 0u;
-    keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16) |
-              (notFirst << 15) | (distance << 7) | (batched ? 0u : (1u << 6));
+    keys[0] = ForwardEntryLayerKey(item) | (notFirst << 15) | (distance << 7) | (batched ? 0u : (1u << 6));
     if (batched)
     {
         keys[1] = (uint64_t(item.materialMeshKey) << 32) | (uint32_t(data.meshWord) ^ 0x80000000u);
@@ -176,7 +189,7 @@ void FillTransparentEntryKeys(const EntryOrderContext& order, const ForwardPassE
     // Items outside sorting groups all count as the same group word here; the comparator tells
     // them apart only when one of two items is in a group, and any group word is below this one.
     const uint32_t group = item.sortingGroup < 0xFFFFF000u ? item.sortingGroup : 0xFFFFFFFFu;
-    keys[0] = (uint64_t(item.sortingKey) << 32) | (uint64_t(uint16_t(item.renderQueue ^ 0x8000)) << 16);
+    keys[0] = ForwardEntryLayerKey(item);
     keys[1] = (uint64_t(ForwardEntryOrderedFloatBits(item.sortDistance)) << 32) | group;
     keys[2] = uint16_t(order.Data(e).priority ^ int16_t(0x8000));
     keys[3] = 0;

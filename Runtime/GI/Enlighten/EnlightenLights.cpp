@@ -36,6 +36,22 @@ void GILightsCopyFalloff(const TevraInputLightFalloffTable& table, Enlighten::In
         memcpy(to.m_Values, table.GetTable(), sizeof(to.m_Values));
 }
 
+// Spot and point lights share a position, a range, a shape and a falloff table besides their
+// colour, and go to the kit with the same flags.
+template <class KitLight>
+void GILightsFillLocalCommand(Enlighten::UpdateLightCommandGeneric<KitLight>& command, const KitLightRecord& light,
+                              const TevraInputLightFalloffTable& falloff, const Geo::GeoGuid& guid)
+{
+    memcpy(command.m_Light.m_Position, light.position, sizeof(light.position));
+    memcpy(command.m_Light.m_Colour, light.colour, sizeof(light.colour));
+    command.m_Light.m_Range = light.range;
+    command.m_Light.m_Shape = light.shape;
+    GILightsCopyFalloff(falloff, command.m_Falloff);
+    command.m_Guid = guid;
+    command.m_FirstFlag = false;
+    command.m_SecondFlag = true;
+}
+
 template <class T>
 T GILightsReadField(const LightDataGIRecord& light, size_t offset)
 {
@@ -251,17 +267,10 @@ bool EnlightenRuntimeLights::SendLight(const GILightEntry& entry, Enlighten::Mul
         case 0:
         {
             Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight> command;
-            memcpy(command.m_Light.m_Position, light.position, sizeof(light.position));
+            GILightsFillLocalCommand(command, light, *GetFalloffTable(light.falloffKind, light.range), guid);
             memcpy(command.m_Light.m_Direction, light.direction, sizeof(light.direction));
-            memcpy(command.m_Light.m_Colour, light.colour, sizeof(light.colour));
-            command.m_Light.m_Range = light.range;
             command.m_Light.m_OuterAngle = light.outerAngle;
             command.m_Light.m_InnerAngle = light.innerAngle;
-            command.m_Light.m_Shape = light.shape;
-            GILightsCopyFalloff(*GetFalloffTable(light.falloffKind, light.range), command.m_Falloff);
-            command.m_Guid = guid;
-            command.m_FirstFlag = false;
-            command.m_SecondFlag = true;
             kit.EnqueueLightCommand(command);
             return true;
         }
@@ -279,14 +288,7 @@ bool EnlightenRuntimeLights::SendLight(const GILightEntry& entry, Enlighten::Mul
         case 2:
         {
             Enlighten::UpdateLightCommandGeneric<Enlighten::PointLight> command;
-            memcpy(command.m_Light.m_Position, light.position, sizeof(light.position));
-            memcpy(command.m_Light.m_Colour, light.colour, sizeof(light.colour));
-            command.m_Light.m_Range = light.range;
-            command.m_Light.m_Shape = light.shape;
-            GILightsCopyFalloff(*GetFalloffTable(light.falloffKind, light.range), command.m_Falloff);
-            command.m_Guid = guid;
-            command.m_FirstFlag = false;
-            command.m_SecondFlag = true;
+            GILightsFillLocalCommand(command, light, *GetFalloffTable(light.falloffKind, light.range), guid);
             kit.EnqueueLightCommand(command);
             return true;
         }

@@ -17,6 +17,26 @@ uint64_t CopyLevelSideMetal(uint64_t side, int mip, uint64_t minimum)
     const uint64_t shifted = side >> mip;
     return shifted > minimum ? shifted : minimum;
 }
+
+// Gives the copy's destination a usage it lacks: a clone with the usage and the destination's
+// contents takes its place, and its entry's when it has one. False if no clone could be made.
+bool CopyGiveDestinationUsageMetal(GfxDeviceMetal& device, TextureCopyEndpoints& copy, uint32_t usage)
+{
+    MTLTexture* destination = copy.destination;
+    if ((destination->usage() & usage) != 0)
+        return true;
+    MTLTexture* clone = CloneTextureWithUsage(device.GetMTLDevice(), destination, usage, -1);
+    if (clone == nullptr)
+        return false;
+    MetalCommandContext& context = device.GetCommandContext();
+    CopyTextureAllSlicesAndLevels(context.GetBlitEncoder(), destination, clone);
+    context.EndBlitEncoder();
+    if (copy.destinationID != 0)
+        ReplaceEntryTexture(copy.destinationID, destination, clone);
+    destination->release();
+    copy.destination = clone;
+    return true;
+}
 } // namespace
 
 void GfxDeviceMetal::CopyTextureBetween(TextureCopyEndpoints& copy, const TextureCopyParamsMetal& p)
@@ -31,17 +51,9 @@ void GfxDeviceMetal::CopyTextureBetween(TextureCopyEndpoints& copy, const Textur
         if (p.sliceCount == 0 || p.mipCount == 0)
             return;
         // Converting copies are drawn by the final blit, into a destination it can render to.
-        if ((destination->usage() & MTLTextureUsageRenderTarget) == 0)
-        {
-            MTLTexture* clone = CloneTextureWithUsage(m_MTLDevice, destination, MTLTextureUsageRenderTarget, -1);
-            FAIL_IF(clone == nullptr, "Metal: CopyTexture could not make the destination a render target");
-            CopyTextureAllSlicesAndLevels(m_Context.GetBlitEncoder(), destination, clone);
-            m_Context.EndBlitEncoder();
-            if (copy.destinationID != 0)
-                ReplaceEntryTexture(copy.destinationID, destination, clone);
-            destination->release();
-            copy.destination = destination = clone;
-        }
+        FAIL_IF(!CopyGiveDestinationUsageMetal(*this, copy, MTLTextureUsageRenderTarget),
+                "Metal: CopyTexture could not make the destination a render target");
+        destination = copy.destination;
         FinalBlitMetal& blit = GetFinalBlit();
         FAIL_IF(!blit.Prepare(*this, destination), "Metal: CopyTexture has no blit shader to convert pixel format %d",
                 int(source->pixelFormat()));
@@ -69,17 +81,9 @@ void GfxDeviceMetal::CopyTextureBetween(TextureCopyEndpoints& copy, const Textur
     if (source->pixelFormat() != destination->pixelFormat())
     {
         // Same class, other format: copy into a view of the destination in the source's format.
-        if ((destination->usage() & MTLTextureUsagePixelFormatView) == 0)
-        {
-            MTLTexture* clone = CloneTextureWithUsage(m_MTLDevice, destination, MTLTextureUsagePixelFormatView, -1);
-            FAIL_IF(clone == nullptr, "Metal: CopyTexture could not give the destination pixel-format views");
-            CopyTextureAllSlicesAndLevels(m_Context.GetBlitEncoder(), destination, clone);
-            m_Context.EndBlitEncoder();
-            if (copy.destinationID != 0)
-                ReplaceEntryTexture(copy.destinationID, destination, clone);
-            destination->release();
-            copy.destination = destination = clone;
-        }
+        FAIL_IF(!CopyGiveDestinationUsageMetal(*this, copy, MTLTextureUsagePixelFormatView),
+                "Metal: CopyTexture could not give the destination pixel-format views");
+        destination = copy.destination;
         view = destination->newTextureViewWithPixelFormat(source->pixelFormat(), destination->textureType(), 0,
                                                           destination->mipmapLevelCount(),
                                                           0, destination->textureType() == MTLTextureTypeCube ? 6

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 class MetalDeviceTest : public ::testing::Test
 {
@@ -38,8 +39,19 @@ protected:
         }
     }
 
+    // For fixtures whose tests reach the device through objects: starts the object model and makes
+    // this device the current one; RestorePreviousDevice puts back the one current before.
+    void StartObjectsOnThisDevice()
+    {
+        StartObjectModelForTests();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(m_Device);
+    }
+    void RestorePreviousDevice() { SetGfxDevice(m_Previous); }
+
     NSAutoreleasePool m_Pool;
     MetalDeviceTestShell m_Shell;
     GraphicsCaps m_SavedCaps;
     GfxDeviceMetal* m_Device = nullptr;
+    GfxDevice* m_Previous = nullptr;
 };

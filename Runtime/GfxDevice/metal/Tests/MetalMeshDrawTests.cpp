@@ -29,9 +29,7 @@ protected:
         MetalDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        StartObjectModelForTests();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(m_Device);
+        StartObjectsOnThisDevice();
         for (int i = 0; i < 2; ++i)
         {
             m_Programs[i] = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
@@ -44,15 +42,23 @@ protected:
     {
         if (m_Mesh != nullptr)
             DestroySingleObject(m_Mesh);
-        SetGfxDevice(m_Previous);
+        RestorePreviousDevice();
         for (GpuProgramMetal* program : m_Programs)
             TEVRA_DELETE(program, kMemGfxDevice);
         MetalDeviceTest::TearDown();
     }
 
+    // The fixture's vertex and fragment programs, without parameters, on the device.
+    void SetTestPrograms()
+    {
+        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+    }
+
     GpuProgramMetal* m_Programs[2] = {};
     Mesh* m_Mesh = nullptr;
-    GfxDevice* m_Previous = nullptr;
 };
 
 TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
@@ -69,10 +75,7 @@ TEST_F(MetalMeshDrawTest, EachSubMeshIsOneIndexedDrawWithItsCountAndOffset)
 
     NSAutoreleasePool pool;
     m_Device->BeginFrame();
-    const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-    const uint8_t* values[kShaderTypeCount] = {};
-    m_Device->SetShadersThreadable(programs, parameters, values);
+    SetTestPrograms();
     m_Shell.device->setJournalEnabled(true);
     DrawUtil::DrawMeshRaw(1, *m_Mesh, 1, Matrix4x4f::identity, 0);
     const std::vector<MTLCall> journal = m_Shell.device->journal();
@@ -112,10 +115,7 @@ TEST_F(MetalMeshDrawTest, DrawsWithoutBuffersIssueOncePerStereoEyeOrWithInstance
     {
         NSAutoreleasePool pool;
         m_Device->BeginFrame();
-        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* values[kShaderTypeCount] = {};
-        m_Device->SetShadersThreadable(programs, parameters, values);
+        SetTestPrograms();
         m_Device->SetSinglePassStereo(c.mode);
         m_Device->SetStereoActiveEyes(c.eyes);
         m_Shell.device->setJournalEnabled(true);

@@ -206,6 +206,21 @@ protected:
 
     void Update() { GetGfxDevice().AsyncUploadTimeSlicedUpdate(5, AsyncUploadSettings()); }
 
+    // Starts the upload from `firstMip`, waits for its read, and runs time slices until the
+    // upload is done.
+    void UploadUntilDone(Texture& texture, int firstMip)
+    {
+        ASSERT_TRUE(Texture::BeginAsyncUpload(texture, firstMip, true));
+        EXPECT_TRUE(texture.FinishAsyncUpload());
+        ASSERT_TRUE(threadtests::WaitUntil(
+            [&]
+            {
+                Update();
+                return AsyncUploadManager::IsDone(texture.GetAsyncUploadHandle());
+            },
+            20.0));
+    }
+
     // A file of `prefix` bytes of 0xEE, then `size` bytes counting up from `seed`.
     std::string WriteFile(const std::string& name, size_t prefix, size_t size, uint8_t seed = 0)
     {
@@ -299,15 +314,7 @@ TEST_F(AsyncTextureLoad, ADeviceThatCreatesOffThreadMakesTheTextureBesideTheRead
     const std::string path = WriteFile("made.resS", 40, size_t(chain), 5);
     Stream(*texture, path, 40, uint32_t(chain));
 
-    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 2, true));
-    EXPECT_TRUE(texture->FinishAsyncUpload());
-    ASSERT_TRUE(threadtests::WaitUntil(
-        [&]
-        {
-            Update();
-            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
-        },
-        20.0));
+    ASSERT_NO_FATAL_FAILURE(UploadUntilDone(*texture, 2));
     EXPECT_FALSE(Device().createdOnMainThread);
     const std::string id = std::to_string(texture->GetTextureID());
     EXPECT_EQ((std::vector<std::string>{"create " + id, "delete " + id, "commit " + id, "finish " + id}),
@@ -335,15 +342,7 @@ TEST_F(AsyncTextureLoad, WithoutTheCapabilityTheDeviceIsNotAskedToMakeTextures)
     ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 1));
     Stream(*texture, WriteFile("asked.resS", 0, 8 * 8 * 4), 0, 8 * 8 * 4);
 
-    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
-    EXPECT_TRUE(texture->FinishAsyncUpload());
-    ASSERT_TRUE(threadtests::WaitUntil(
-        [&]
-        {
-            Update();
-            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
-        },
-        20.0));
+    ASSERT_NO_FATAL_FAILURE(UploadUntilDone(*texture, 0));
     const std::string id = std::to_string(texture->GetTextureID());
     EXPECT_EQ((std::vector<std::string>{"delete " + id, "upload " + id}), Device().events);
 }
@@ -361,15 +360,7 @@ TEST_F(AsyncTextureLoad, ATextureTheDeviceCannotMakeReachesNoDevice)
     Stream(*texture, path, 0, 8 * 8 * 4);
 
     LogCapture capture;
-    ASSERT_TRUE(Texture::BeginAsyncUpload(*texture, 0, true));
-    EXPECT_TRUE(texture->FinishAsyncUpload());
-    ASSERT_TRUE(threadtests::WaitUntil(
-        [&]
-        {
-            Update();
-            return AsyncUploadManager::IsDone(texture->GetAsyncUploadHandle());
-        },
-        20.0));
+    ASSERT_NO_FATAL_FAILURE(UploadUntilDone(*texture, 0));
     EXPECT_TRUE(capture.Contains("AsyncResourceUpload failed.")) << capture.Text();
     const std::string id = std::to_string(texture->GetTextureID());
     EXPECT_EQ((std::vector<std::string>{"create " + id}), Device().events);
