@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 #include "Benchmarks/BattleGroundTextureBench.h"
+#include "Benchmarks/DirectGLESBenchmarkDevice.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
@@ -173,13 +174,9 @@ bool StartRenderBench()
     RenderBench& b = *s_RenderBench;
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
         return false;
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(0);
-    b.device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    b.device = StartDirectGLESBenchmarkDevice(kBattleWidth, kBattleHeight);
     if (b.device == nullptr)
         return false;
-    InstallGfxDevice(*b.device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kBattleWidth, kBattleHeight);
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
         return false;

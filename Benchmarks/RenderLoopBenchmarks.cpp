@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "Benchmarks/DirectGLESBenchmarkDevice.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -115,13 +116,9 @@ bool StartRenderLoopBench()
     RenderLoopBench& b = *s_RenderLoopBench;
     if (!FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, b.coloredText))
         return false;
-    SetRenderingInterfaceGLES(3);
-    SetGfxThreadingMode(0);
-    b.device = CreateGfxDeviceWithMode(kGfxRendererOpenGLES3x, 0);
+    b.device = StartDirectGLESBenchmarkDevice(kTargetSize, kTargetSize);
     if (b.device == nullptr)
         return false;
-    InstallGfxDevice(*b.device);
-    static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kTargetSize, kTargetSize);
     SetScreenManager(&b.screen);
     if (!b.scene.Create(b.coloredText))
         return false;
