@@ -196,6 +196,9 @@ struct GraphicsCaps
     // Non-power-of-two textures: 0 none, 1 restricted, 2 full.
     int32_t npotSupport = 1;
     bool hasSRGBReadWrite = false;
+    // Real-time GI renders albedo and emission into textures read back asynchronously (otherwise
+    // it reads the pixels back at once): devices with asynchronous readback.
+    bool hasGIGPUAlbedo = false;
     bool hasWideColorFormats = false;
     bool wantsWideColor = false;
     bool clearsViewportRegion = true;

@@ -829,6 +829,11 @@ Material* Material::GetDefaultMaterial()
     // A script render pipeline's asset supplies its own first.
     if (Material* pipelineMaterial = GetPipelineDefaultMaterial(0))
         return pipelineMaterial;
+    return GetBuiltinStandardMaterial();
+}
+
+Material* Material::GetBuiltinStandardMaterial()
+{
     return Remembered(s_StandardMaterial, "Standard");
 }
 

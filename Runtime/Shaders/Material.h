@@ -133,6 +133,8 @@ public:
     static Material* GetDefaultMaterialForEmptySlots();
     // The material of the "Standard" shader (the error shader without one).
     static Material* GetDefaultMaterial();
+    // The engine's material of the "Standard" shader, whatever the render pipeline supplies.
+    static Material* GetBuiltinStandardMaterial();
     static Material* GetStencilWriteMaterial();
     // Graphics initialisation makes the default material; the class clean-up forgets them all.
     static void InitializeClass();

@@ -247,6 +247,7 @@ void EnlightenRuntimeManager::RemoveKitSystem(const EnlightenSystemKey& entry)
     m_KitSystems.erase(entry.kitGuid);
     m_KitGuidToKey.erase(entry.kitGuid);
     m_Systems.erase_key(entry.key);
+    DropPendingSystem(entry.kitGuid);
     for (size_t i = 0; i < m_AlbedoQueue.size();)
     {
         if (m_AlbedoQueue[i] == entry.kitGuid)

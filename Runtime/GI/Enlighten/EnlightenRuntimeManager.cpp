@@ -108,6 +108,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     for (auto& [hash, record] : m_Atlases)
         ReleaseAtlasRecord(record);
     m_Atlases.clear();
+    FreeGPUAlbedoTargets();
     m_PendingSystems.clear();
     m_AlbedoQueue.clear();
     m_EnvironmentHash = Hash128();
@@ -268,14 +269,6 @@ void EnlightenRuntimeManager::RunFrameUpdate()
     ReleaseUnusedAtlases();
     if (probesChanged)
         GetLightProbesChangedCallbacks().Invoke();
-}
-
-bool EnlightenRuntimeManager::ProcessPendingSystems(int32_t)
-{
-    // Albedo and emission are rendered from the systems' materials by the albedo renderer,
-    // which is not built yet: pending systems stay pending, and the frame's work goes on after
-    // the stall limit.
-    return m_PendingSystems.empty();
 }
 
 bool EnlightenRuntimeManager::ApplyAlbedo(const Hash128& kitGuid)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 #include "Runtime/BaseClasses/IEnlighten.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GI/Enlighten/EnlightenLights.h"
@@ -28,6 +29,9 @@ struct ProbeSet;
 }
 class Texture2D;
 struct EnlightenAtlasRecord;
+struct EnlightenGPUAlbedoTargets;
+struct AlbedoRendererRecord;
+struct RadiosityData;
 
 // The record handed to the kit's worker.
 struct EnlightenWorkerProperties
@@ -162,8 +166,20 @@ public:
     // four stalled frames), environment, lights, worker properties, albedo queue, kit update,
     // output upload and release of unused atlases.
     void RunFrameUpdate();
-    // The pending systems' albedo and emission within the budget; true when none is left.
+    // The pending systems' albedo and emission within the budget, on the GPU path when the device
+    // and the manager allow it; true when the pending work counts as done for this frame.
     bool ProcessPendingSystems(int32_t budgetMs);
+    // CPU path: each system tried once (queued for the kit on success, dropped either way).
+    bool ProcessPendingSystemsCPU(int32_t budgetMs, const EnlightenSceneMapping& mapping);
+    // GPU path: each pending system started once, and completed once its readbacks arrived.
+    bool ProcessPendingSystemsGPU(int32_t budgetMs, const EnlightenSceneMapping& mapping);
+    // Renders the system's albedo (and emission) from its renderers; the CPU path fills the kit's
+    // buffers at once, the GPU path leaves its readbacks in the targets.
+    bool InitializeSystemAlbedo(const Hash128& kitGuid, const EnlightenSceneMapping& mapping, bool withEmission,
+                                EnlightenGPUAlbedoTargets* targets, bool gpu);
+    // Whether the system's GPU work is finished (queued for the kit when it succeeded).
+    bool CompleteGPUAlbedo(const Hash128& kitGuid, EnlightenGPUAlbedoTargets& targets);
+    size_t GetGPUAlbedoTargetCount() const { return m_GPUAlbedoTargets.size(); }
     // Hands a system's albedo to the kit; false (logged) when the system or a buffer is missing.
     bool ApplyAlbedo(const Hash128& kitGuid);
     void UpdateEnvironment();
@@ -180,6 +196,14 @@ public:
 
 private:
     void QueueAllSystemsNow();
+    static const EnlightenSceneMapping& GetActiveSceneMapping();
+    // The system's data when it has every buffer the albedo needs; null otherwise.
+    RadiosityData* GetAlbedoReadyData(const Hash128& kitGuid);
+    bool FinishGPUAlbedo(const Hash128& kitGuid, EnlightenGPUAlbedoTargets& targets);
+    static bool InitialiseKitBuffers(RadiosityData& data, int32_t width, int32_t height, bool withEmission);
+    // A system leaving the kit leaves the pending systems too, with its GPU work.
+    void DropPendingSystem(const Hash128& kitGuid);
+    void FreeGPUAlbedoTargets();
 
     bool m_Synchronous = false;
     dynamic_array<Hash128> m_PendingSystems;
@@ -204,6 +228,7 @@ private:
     dynamic_array<SphericalHarmonicsL2> m_ProbeOutput{kMemGI};
     dynamic_array<LightProbeSetIndexEntry> m_ProbeIndexMap{kMemGI};
     bool m_GPUAlbedo = true;
+    std::map<Hash128, EnlightenGPUAlbedoTargets*> m_GPUAlbedoTargets;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = kEnvironmentResolution;
     float* m_EnvironmentBuffer = nullptr;
@@ -226,6 +251,10 @@ private:
 };
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+// The albedo renderer's list for the system of that input hash: its renderers in mapping order
+// with their scale-offsets inside the system (empty for an unknown system).
+std::vector<AlbedoRendererRecord> BuildAlbedoRendererList(const Hash128& inputSystemHash,
+                                                          const EnlightenSceneMapping& mapping);
 class SceneLights;
 // The runtime's mirror of the scene's lights ("EnlightenRuntime", real-time lights only), null
 // while the runtime is down.

@@ -67,8 +67,27 @@ TEST(AlbedoRenderer, AlbedoNeedsARealGraphicsDevice)
 
 TEST(AlbedoRenderer, ReadBackAlbedoIsReorderedToRGBA)
 {
-    const std::vector<uint8_t> argb = {0x80, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03};
+    std::vector<uint8_t> texels = {0x80, 0x10, 0x20, 0x30, 0xFF, 0x01, 0x02, 0x03};
+    ReorderAlbedoTexels(texels.data(), 2);
+    EXPECT_EQ((std::vector<uint8_t>{0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03, 0xFF}), texels);
+    // The post-processing copies RGBA as it is: the GPU path's read-back is in that order already.
     std::vector<uint8_t> out(8, 0);
-    CopyAlbedoImage(argb.data(), 2, 1, out.data(), 0, 0, false, nullptr);
-    EXPECT_EQ((std::vector<uint8_t>{0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03, 0xFF}), out);
+    CopyAlbedoImage(texels.data(), 2, 1, out.data(), 0, 0, false, nullptr);
+    EXPECT_EQ(texels, out);
+}
+
+TEST(AlbedoRenderer, TheAlbedoEntryPointsRefuseWithoutADeviceAndLeaveTheDestination)
+{
+    LogCapture capture;
+    std::vector<uint8_t> destination(16, 0xAB);
+    AlbedoRenderOutput output;
+    EXPECT_FALSE(ExtractAlbedo(4, 4, {}, destination.data(), 1, 1, kAlbedoRenderAlbedoInEmission, true, nullptr));
+    EXPECT_FALSE(RenderAlbedoToTexture(4, 4, {}, kAlbedoRenderAlbedoInEmission, output));
+    int refusals = 0;
+    for (const LogCapture::Print& print : capture.Prints())
+        refusals += print.text.find("Error: Global Illumination requires a graphics device to render albedo.") !=
+                    std::string::npos;
+    EXPECT_EQ(2, refusals) << "one error per call";
+    EXPECT_EQ(std::vector<uint8_t>(16, 0xAB), destination);
+    EXPECT_EQ(nullptr, output.renderTexture);
 }

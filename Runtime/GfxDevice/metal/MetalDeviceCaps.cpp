@@ -72,6 +72,8 @@ void InitializeGraphicsCapsMetal(GraphicsCaps& caps, MTLDevice* device)
     caps.hasWideColorFormats = f7;
     caps.wantsWideColor = WantsWideColor();
     caps.hasNativeRenderPass = true;
+    // Readbacks complete with their command buffers, so GI albedo need not wait for them.
+    caps.hasGIGPUAlbedo = true;
 
     MetalFormatCapsQueries queries;
     queries.sampleCount2 = device->supportsTextureSampleCount(2);

@@ -465,6 +465,8 @@ bool InitGraphicsCapsGLES(const GLEntryPointsGLES& gl, GraphicsCaps& caps, int& 
     // need not list the extension (Mesa's do not), so it is no test there.
     caps.hasShadowSamplers = !l1 || ext(kGL_EXT_shadow_samplers);
     caps.shadowSamplersInReport = caps.hasShadowSamplers;
+    // The device has no asynchronous readback: GI albedo is read back at once.
+    caps.hasGIGPUAlbedo = false;
     // Depth textures are depth-only targets (a camera's depth texture, a shadow map).
     caps.hasRenderToDepthTexture = caps.hasNativeDepthTexture;
     caps.hasRenderToShadowMap = caps.hasNativeDepthTexture && (!l1 || caps.hasShadowSamplers);
