@@ -244,6 +244,12 @@ void LightmapSettings::SetLightmapsMode(int32_t mode)
     m_SharedData->m_LightmapsMode = mode == 0 ? 0 : 1;
 }
 
+void LightmapSettings::SetGISettings(const GISettings& settings)
+{
+    MakeSharedDataUnique();
+    m_SharedData->m_GISettings = settings;
+}
+
 bool LightmapSettings::CanAppendLightmaps(int32_t count) const
 {
     return count <= 0 || int64_t(count) + int64_t(m_Lightmaps.size()) < 0xFFFE;

@@ -59,6 +59,8 @@ public:
     int32_t GetLightmapsMode() const { return m_SharedData->m_LightmapsMode; }
     void SetLightmapsMode(int32_t mode);
     const GISettings& GetGISettings() const { return m_SharedData->m_GISettings; }
+    // Replaces the GI switches and scales (the snapshots handed out keep the old ones).
+    void SetGISettings(const GISettings& settings);
     bool GetUseShadowmask() const { return m_UseShadowmask; }
     void SetUseShadowmask(bool use) { m_UseShadowmask = use; }
     int32_t GetLightProbesInstanceID() const { return m_LightProbes; }

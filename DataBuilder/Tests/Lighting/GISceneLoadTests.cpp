@@ -179,14 +179,16 @@ TEST_F(GISceneLoadTest, TheLoadedSceneIsLitByTheKitAndLeavesNothingInItWhenUnloa
     SharedLightData sun(kMemDefault);
     sun.m_Type = kLightDirectional;
     const SharedLightData* lights[] = {&sun};
-    // Frames run until the pending systems stop holding the update back.
-    for (int frame = 0; frame < 5; ++frame)
+    // Frames run until the pending systems stop holding the update back (without a graphics
+    // device their albedo cannot be rendered: they leave the pending list in the first frame).
+    for (int frame = 0; frame < 5 && gi.GetKitUpdateCount() == 0; ++frame)
     {
         gi.GetUpdateManager()->FlushCommands();
         gi.SetLights(lights, 1);
         gi.RunFrameUpdate();
     }
     ASSERT_EQ(1, gi.GetKitUpdateCount());
+    EXPECT_EQ(0, gi.GetPendingSystemCount());
     EXPECT_TRUE(gi.AreOutputsReady());
     Enlighten::MultithreadCpuUpdateManager* kit = gi.GetUpdateManager();
     EXPECT_EQ(2u, kit->GetSystemCount());
