@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/LightmapSettingsManager.h"
 #include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/BaseRenderer.h"
@@ -21,6 +22,11 @@ void LightmapSettingsManagerStartup(void*)
         callbacks.sceneLoaded.Register(&LightmapSettingsManager::SceneLoaded);
     if (!callbacks.sceneUnloaded.Contains(&LightmapSettingsManager::SceneUnloaded))
         callbacks.sceneUnloaded.Register(&LightmapSettingsManager::SceneUnloaded);
+    if (!callbacks.activeSceneChanged.Contains(&LightmapSettingsManager::ActiveSceneChanged))
+        callbacks.activeSceneChanged.Register(&LightmapSettingsManager::ActiveSceneChanged);
+    // The maps hold plain pointers: they are emptied before shutdown destroys the objects.
+    if (!callbacks.beforeDestroyAllObjects.Contains(&LightmapSettingsManager::ClearAll))
+        callbacks.beforeDestroyAllObjects.Register(&LightmapSettingsManager::ClearAll);
 }
 
 void LightmapSettingsManagerCleanup(void*)
@@ -28,6 +34,8 @@ void LightmapSettingsManagerCleanup(void*)
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.sceneLoaded.Unregister(&LightmapSettingsManager::SceneLoaded);
     callbacks.sceneUnloaded.Unregister(&LightmapSettingsManager::SceneUnloaded);
+    callbacks.activeSceneChanged.Unregister(&LightmapSettingsManager::ActiveSceneChanged);
+    callbacks.beforeDestroyAllObjects.Unregister(&LightmapSettingsManager::ClearAll);
     LightmapSettingsManager::Get().Clear();
 }
 
@@ -74,6 +82,23 @@ void LightmapSettingsManager::Clear()
 {
     m_LightmapSettings.clear();
     m_RenderSettings.clear();
+}
+
+void LightmapSettingsManager::ClearAll()
+{
+    Get().Clear();
+}
+
+void LightmapSettingsManager::ActiveSceneChanged(TevraScene* previous, TevraScene* next)
+{
+    if (previous == nullptr || next == nullptr)
+        return;
+    LightmapSettings* from =
+        DynamicObjectCast<LightmapSettings>(previous->GetLevelManager(ManagerContext::kLightmapSettings));
+    LightmapSettings* to = DynamicObjectCast<LightmapSettings>(next->GetLevelManager(ManagerContext::kLightmapSettings));
+    // The merged data of the loaded scenes moves along; the new scene keeps its own switches.
+    if (from != nullptr && to != nullptr)
+        to->AssignFrom(*from);
 }
 
 LightmapSettings* LightmapSettingsManager::FindLightmapSettings(int32_t scene) const

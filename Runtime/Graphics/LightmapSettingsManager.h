@@ -10,7 +10,8 @@
 //
 // The manager hears the scene events of the global callbacks from start-up to shutdown: a loaded
 // scene's settings are registered and folded into the active ones, an unloaded scene's are cut
-// out again, and the real-time GI runtime follows the active scene mapping either way.
+// out again, and the real-time GI runtime follows the active scene mapping either way; a new
+// active scene's settings take over the merged data; shutdown empties the maps.
 //
 // Main thread only.
 #include <cstddef>
@@ -22,6 +23,7 @@ class AwakeFromLoadQueue;
 class BaseRenderer;
 class LightmapSettings;
 class RenderSettings;
+class TevraScene;
 
 class LightmapSettingsManager
 {
@@ -43,6 +45,12 @@ public:
     // lets the GI runtime drop what the remaining mapping no longer lists and shifts the indices
     // of the renderers left behind.
     static void SceneUnloaded(int32_t scene);
+    // The active-scene-changed handler: when both scenes have lightmap settings, the new one takes
+    // the merged lightmaps, light probes and scene mapping of the previous one (keeping its own
+    // lightmaps mode, GI switches and shadow-mask switch).
+    static void ActiveSceneChanged(TevraScene* previous, TevraScene* next);
+    // The argument-less handler (shutdown, before every object is destroyed): Clear.
+    static void ClearAll();
 
 private:
     std::unordered_map<int32_t, LightmapSettings*> m_LightmapSettings;

@@ -1,6 +1,7 @@
 // The lightmap settings and their manager: the stored form (round trip, older versions, damaged
 // bytes and damaged scene mappings), the copy-on-write snapshot, and the merging and cutting of
-// additively loaded scenes' lightmaps with the renderers' index shifts.
+// additively loaded scenes' lightmaps with the renderers' index shifts; a new active scene taking
+// the merged data, and shutdown emptying the manager's maps.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,11 @@
 #include "Runtime/Camera/Tests/CullingTestScene.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/LightmapSettingsManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Testing/SceneTestHelpers.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -344,4 +350,52 @@ TEST_F(LightmapSettingsTest, DifferentModeWarnsAndKeepsTheActiveMode)
                                  "Directional. Loaded: Non-Directional. Will use: Directional."))
         << capture.Text();
     EXPECT_EQ(active.GetLightmapsMode(), 1);
+}
+
+TEST_F(LightmapSettingsTest, ANewActiveSceneTakesTheMergedDataButKeepsItsOwnSwitches)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    TevraScene* first = manager.CreateEmptyScene(0);
+    TevraScene* second = manager.CreateEmptyScene(0);
+    struct LightmapSceneGuard
+    {
+        TevraScene* scenes[2];
+        ~LightmapSceneGuard()
+        {
+            for (TevraScene* scene : scenes)
+                RemoveSceneForTest(scene);
+        }
+    } guard{{first, second}};
+    auto* from = DynamicObjectCast<LightmapSettings>(first->GetLevelManager(ManagerContext::kLightmapSettings));
+    auto* to = DynamicObjectCast<LightmapSettings>(second->GetLevelManager(ManagerContext::kLightmapSettings));
+    ASSERT_NE(nullptr, from);
+    ASSERT_NE(nullptr, to);
+    std::vector<LightmapData> sets(3, LightmapData());
+    from->SetLightmaps(sets.data(), sets.size());
+    from->GetEnlightenSceneMapping().m_Systems.resize_initialized(2, EnlightenSystemInformation());
+    from->SetLightmapsMode(0);
+    to->SetLightmapsMode(1);
+    to->SetUseShadowmask(false);
+
+    ASSERT_TRUE(manager.SetActiveScene(first));
+    ASSERT_TRUE(manager.SetActiveScene(second));
+    EXPECT_EQ(3u, to->GetLightmaps().size());
+    EXPECT_EQ(2u, to->GetEnlightenSceneMapping().m_Systems.size());
+    EXPECT_EQ(1, to->GetLightmapsMode()) << "the new scene keeps its own mode";
+    EXPECT_FALSE(to->GetUseShadowmask());
+
+    // A scene without settings of its own leaves everything as it is.
+    GlobalCallbacks::Get().activeSceneChanged.Invoke(second, nullptr);
+    EXPECT_EQ(3u, to->GetLightmaps().size());
+}
+
+TEST_F(LightmapSettingsTest, ShutdownForgetsEveryScenesSettings)
+{
+    LightmapSettings& settings = NewSettings();
+    LightmapSettingsManager::Get().Register(41, &settings, nullptr);
+    ASSERT_EQ(&settings, LightmapSettingsManager::Get().FindLightmapSettings(41));
+    // The other handlers of the event would tear the test runtime down: only this one runs.
+    ASSERT_TRUE(GlobalCallbacks::Get().beforeDestroyAllObjects.Contains(&LightmapSettingsManager::ClearAll));
+    LightmapSettingsManager::ClearAll();
+    EXPECT_EQ(nullptr, LightmapSettingsManager::Get().FindLightmapSettings(41));
 }
