@@ -1,4 +1,5 @@
 #include "Platform/GIKit/UpdateManager.h"
+#include "Platform/GIKit/InputLighting.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -279,6 +280,16 @@ void MultithreadCpuUpdateManager::SetSystemAlbedo(const Geo::GeoGuid& system, co
     });
 }
 
+void MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(const CopyInputLightingBufferInfo& info)
+{
+    EnqueueCommand([info](MultithreadCpuUpdateManager& manager) {
+        float light[3] = {0.0f, 0.0f, 0.0f};
+        if (CpuSystem* system = manager.FindSystem(info.m_SystemId))
+            manager.GetSystemEstimate(*system, light);
+        FillInputLightingBuffer(info.m_InputLightingBuffer, light);
+    });
+}
+
 ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const void*, int32_t,
                                                         float* output, size_t outputFloats)
 {
@@ -464,14 +475,21 @@ void RunThreadTask(const ThreadTask& task)
     }
 }
 
-void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+void MultithreadCpuUpdateManager::GetSystemEstimate(const CpuSystem& system, float rgb[3]) const
 {
     float environment[3];
     GetEnvironmentAverage(system.GetEnvironment(), environment);
     float albedo[3] = {1.0f, 1.0f, 1.0f};
     if (const AlbedoBuffer* buffer = system.GetAlbedoData().m_AlbedoBuffer)
         GetAverageAlbedo(buffer, albedo);
-    const float estimate[3] = {environment[0] * albedo[0], environment[1] * albedo[1], environment[2] * albedo[2]};
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = environment[c] * albedo[c];
+}
+
+void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+{
+    float estimate[3];
+    GetSystemEstimate(system, estimate);
     if (SystemSolutionSpace* space = system.GetSolutionSpace())
     {
         const int32_t width = system.GetCore()->m_Header.m_OutputWidth;

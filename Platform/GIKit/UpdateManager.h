@@ -15,6 +15,7 @@
 #include <vector>
 #include "Platform/GIKit/GeoGuid.h"
 #include "Platform/GIKit/InputLights.h"
+#include "Platform/GIKit/InputLighting.h"
 #include "Platform/GIKit/KitSystems.h"
 #include "Platform/GIKit/ThreadGroup.h"
 
@@ -69,6 +70,9 @@ public:
     void ReleaseSystemSolutionSpaces(SystemSolutionSpace* const* spaces, size_t count);
     void SetSystemEnvironment(const Geo::GeoGuid& system, const Geo::GeoGuid& environment);
     void SetSystemAlbedo(const Geo::GeoGuid& system, const SystemAlbedoData& albedo);
+    // A worker command: the system's input lighting into the info's buffer (zero for a system the
+    // kit does not hold); the host waits for it with FlushCommands.
+    void EnqueueCopyInputLightingBuffer(const CopyInputLightingBufferInfo& info);
     // Probe sets write numProbes x 27 floats into the host's output from the given address.
     ProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const void* positions, int32_t coefficients,
                                float* output, size_t outputFloats);
@@ -113,6 +117,8 @@ private:
     void WorkerLoop();
     void SolveAll();
     void SolveSystem(CpuSystem& system);
+    // What the solve writes for the system: the environment average times its albedo.
+    void GetSystemEstimate(const CpuSystem& system, float rgb[3]) const;
     void StartThreadGroup();
     void StopThreadGroup();
     bool m_ThreadGroupStarted = false;

@@ -170,3 +170,112 @@ TEST_F(RuntimeTextureJobTest, TheIrradianceViewCopiesTheSystemsBlockOfItsAtlas)
     EXPECT_EQ(block, shown);
     EXPECT_NE(0, shown[0].a) << "the kit's estimate, not an empty texture";
 }
+
+TEST_F(RuntimeTextureJobTest, TheInputWorkspaceViewShowsTheKitsLitPoints)
+{
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    std::vector<float> sky(EnlightenRuntimeManager::kEnvironmentFloatCount, 0.5f);
+    ASSERT_TRUE(manager.SetEnvironmentData(sky.data(), sky.size()));
+    EnlightenRuntimeTextureJob job(kGISystemTextureInputWorkspace, m_Systems[0].kitGuid);
+    Texture2D* view = job.CreateRuntimeTexture();
+    ASSERT_NE(nullptr, view) << "result " << job.GetResult();
+    ASSERT_EQ(3, view->GetDataWidth());
+    ASSERT_EQ(4, view->GetDataHeight());
+    std::vector<ColorRGBA32> pixels(12);
+    ASSERT_TRUE(view->GetPixels32(0, pixels.data(), int64_t(pixels.size())));
+    // Each of the 10 points receives the environment's 0.5 (white albedo until one is applied).
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(ColorRGBA32(128, 128, 128, 255), pixels[i]) << "point " << i;
+    EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), pixels[10]) << "words past the points stay empty";
+    EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), pixels[11]);
+}
+
+TEST_F(RuntimeTextureJobTest, ATerrainsFirstChunkShowsTheWholeTerrain)
+{
+    // A terrain of 2 x 2 chunk systems of 9 x 9; chunk j sits in the cell its scale-offset names
+    // (columns swapped against j, so the cell cannot come from the order).
+    std::vector<GIDataSystemDescription> chunks;
+    std::string error;
+    for (uint64_t j = 0; j < 4; ++j)
+    {
+        chunks.push_back(MakeGIDataSystem(120 + j));
+        chunks.back().outputWidth = chunks.back().outputHeight = 9;
+        chunks.back().atlasOffsetX = int32_t(j % 2) * 8;
+        chunks.back().atlasOffsetY = int32_t(j / 2) * 8;
+        ASSERT_TRUE(WriteGISystemFiles(m_Root, chunks.back(), error)) << error;
+    }
+    GIDataAtlasDescription atlas;
+    atlas.atlasHash = Hash128(0x7E44A, 1);
+    atlas.atlasSize = 32;
+    EnlightenSceneMapping& mapping = m_Settings.Get()->GetEnlightenSceneMapping();
+    BuildGISceneMapping(chunks, {atlas}, {}, mapping);
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        EnlightenRendererInformation terrain;
+        terrain.renderer = 0;
+        terrain.systemId = int32_t(j);
+        terrain.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.5f, 0.5f * float(1 - j % 2), 0.5f * float(j / 2));
+        mapping.m_Renderers.push_back(terrain);
+        mapping.m_Systems[j].rendererIndex = j;
+        mapping.m_Systems[j].rendererSize = 1;
+    }
+    mapping.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{0, 2, 2});
+    mapping.BuildRendererIdMap();
+    EnlightenRuntimeManager& manager = *GetEnlightenRuntimeManager();
+    manager.LoadSceneGIDataForHandle(kScene, m_Root.c_str(), mapping);
+    manager.SyncWithSceneMappingForHandle(kScene, mapping);
+
+    struct Case
+    {
+        int32_t kind;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {kGISystemTextureIrradiance, 17, 17}, // the chunks share their border texels
+        {kGISystemTextureDirectionality, 17, 17},
+        {kGISystemTextureAlbedo, 18, 18},
+        {kGISystemTextureCharting, 18, 18},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t width = 0, height = 0, x = 0, y = 0;
+        ASSERT_TRUE(GetRuntimeTextureLayout(chunks[0].kitGuid, c.kind, width, height, x, y)) << c.kind;
+        EXPECT_EQ(c.width, width) << c.kind;
+        EXPECT_EQ(c.height, height) << c.kind;
+        EXPECT_EQ(2, x);
+        EXPECT_EQ(2, y);
+    }
+    int32_t width = 0, height = 0, x = 0, y = 0;
+    ASSERT_TRUE(GetRuntimeTextureLayout(chunks[1].kitGuid, kGISystemTextureAlbedo, width, height, x, y));
+    EXPECT_EQ(9, width) << "a chunk other than the first shows itself";
+    EXPECT_EQ(1, x);
+
+    // Each chunk's albedo lands in its cell.
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        RadiosityData* data = manager.GetRegistry().GetRadiosityData(chunks[j].systemHash);
+        ASSERT_NE(nullptr, data);
+        uint8_t* albedo = GetAlbedoTextureData(*data);
+        ASSERT_NE(nullptr, albedo);
+        for (int32_t i = 0; i < 81; ++i)
+        {
+            albedo[i * 4 + 0] = uint8_t(50 * (j + 1));
+            albedo[i * 4 + 1] = albedo[i * 4 + 2] = 0;
+            albedo[i * 4 + 3] = 255;
+        }
+    }
+    EnlightenRuntimeTextureJob job(kGISystemTextureAlbedo, chunks[0].kitGuid);
+    Texture2D* view = job.CreateRuntimeTexture();
+    ASSERT_NE(nullptr, view) << "result " << job.GetResult();
+    ASSERT_EQ(18, view->GetDataWidth());
+    std::vector<ColorRGBA32> pixels(18 * 18);
+    ASSERT_TRUE(view->GetPixels32(0, pixels.data(), int64_t(pixels.size())));
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        const int32_t column = int32_t(1 - j % 2);
+        const int32_t row = int32_t(j / 2);
+        for (int32_t corner : {0, 8})
+            EXPECT_EQ(uint8_t(50 * (j + 1)), pixels[size_t((row * 9 + corner) * 18 + column * 9 + corner)].r)
+                << "chunk " << j;
+    }
+}

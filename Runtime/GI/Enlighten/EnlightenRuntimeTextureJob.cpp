@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Platform/GIKit/GeoMemory.h"
+#include "Platform/GIKit/InputLighting.h"
 #include "Platform/GIKit/MaterialBuffers.h"
 #include "Platform/GIKit/PrecomputedData.h"
+#include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
@@ -26,6 +29,30 @@ const EnlightenSystemInformation* RuntimeTextureJobFindSystem(const Hash128& sys
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
     const int32_t index = mapping.FindSystemIndex(system);
     return index >= 0 ? &mapping.m_Systems[size_t(index)] : nullptr;
+}
+
+// The terrain chunk record whose first system is the system at that position, or null.
+const EnlightenTerrainChunksInformation* RuntimeTextureJobFindChunks(const EnlightenSceneMapping& mapping,
+                                                                     int32_t systemIndex)
+{
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.m_TerrainChunks)
+        if (chunks.firstSystemId == systemIndex && chunks.numChunksInX > 0 && chunks.numChunksInY > 0 &&
+            int64_t(chunks.firstSystemId) + int64_t(chunks.numChunksInX) * chunks.numChunksInY <=
+                int64_t(mapping.m_Systems.size()))
+            return &chunks;
+    return nullptr;
+}
+
+// Four bytes of a float colour: each channel clamped to [0, 1], times 255, plus 0.5, truncated.
+ColorRGBA32 RuntimeTextureJobToBytes(const float colour[4])
+{
+    uint8_t bytes[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        const float clamped = colour[c] < 0.0f ? 0.0f : colour[c] > 1.0f ? 1.0f : colour[c];
+        bytes[c] = uint8_t(clamped * 255.0f + 0.5f);
+    }
+    return ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
 RadiosityData* RuntimeTextureJobFindData(const Hash128& system)
@@ -79,8 +106,48 @@ bool GetSystemTextureSize(const Hash128& system, int32_t kind, int32_t& width, i
     }
 }
 
+namespace
+{
+// The kit's input lighting of the system, one lit point per word; the words after the points zero.
+bool RuntimeTextureJobFillInputLighting(const Hash128& system, ColorRGBA32* destination, int64_t count)
+{
+    RadiosityData* data = RuntimeTextureJobFindData(system);
+    EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
+    Enlighten::MultithreadCpuUpdateManager* kit = manager != nullptr ? manager->GetUpdateManager() : nullptr;
+    if (data == nullptr || data->inputWorkspace == nullptr || kit == nullptr || destination == nullptr)
+        return false;
+    const int32_t points = Enlighten::GetInputWorkspaceNumPoints(*data->inputWorkspace);
+    if (points <= 0 || points > count)
+        return false;
+    void* memory = GEO_ALIGNED_MALLOC(Enlighten::CalcInputLightingBufferSize(data->inputWorkspace), 16, "inputBuffer");
+    Enlighten::InputLightingBuffer* buffer = Enlighten::CreateInputLightingBuffer(data->inputWorkspace, memory);
+    if (buffer == nullptr)
+    {
+        GEO_ALIGNED_FREE(memory);
+        return false;
+    }
+    Enlighten::CopyInputLightingBufferInfo info;
+    info.m_SystemId = Geo::GeoGuid::Create(system.hashData.u64[0], system.hashData.u64[1]);
+    info.m_InputLightingBuffer = buffer;
+    kit->EnqueueCopyInputLightingBuffer(info);
+    // The worker writes the buffer: it is read only once the command ran.
+    kit->FlushCommands();
+    memset(destination, 0, size_t(count) * sizeof(ColorRGBA32));
+    for (int32_t i = 0; i < points; ++i)
+    {
+        Enlighten::InputWorkspaceLitDebugPoint lit;
+        if (Enlighten::GetInputWorkspaceLitDebugPoint(data->inputWorkspace, &lit, i, buffer))
+            destination[i] = RuntimeTextureJobToBytes(lit.m_Colour);
+    }
+    GEO_ALIGNED_FREE(memory);
+    return true;
+}
+} // namespace
+
 bool FillSystemTextureData(const Hash128& system, int32_t kind, ColorRGBA32* destination, int64_t count)
 {
+    if (kind == kGISystemTextureInputWorkspace)
+        return RuntimeTextureJobFillInputLighting(system, destination, count);
     if (kind != kGISystemTextureAlbedo && kind != kGISystemTextureEmissive)
         return false;
     RadiosityData* data = RuntimeTextureJobFindData(system);
@@ -116,7 +183,7 @@ Texture2D* EnlightenRuntimeTextureJob::CreateRuntimeTexture()
     }
     int32_t width = 0;
     int32_t height = 0;
-    if (!GetSystemTextureSize(m_System, m_Kind, width, height))
+    if (!GetRuntimeTextureLayout(m_System, m_Kind, width, height, m_ChunksX, m_ChunksY))
     {
         m_Result = kRuntimeTextureNoSize;
         return nullptr;
@@ -136,6 +203,73 @@ Texture2D* EnlightenRuntimeTextureJob::CreateRuntimeTexture()
         return nullptr;
     texture->UpdateImageData();
     return texture;
+}
+
+bool GetRuntimeTextureLayout(const Hash128& system, int32_t kind, int32_t& width, int32_t& height, int32_t& chunksX,
+                             int32_t& chunksY)
+{
+    chunksX = chunksY = 1;
+    if (!GetSystemTextureSize(system, kind, width, height))
+        return false;
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return true;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenTerrainChunksInformation* chunks = RuntimeTextureJobFindChunks(mapping, mapping.FindSystemIndex(system));
+    if (chunks == nullptr)
+        return true;
+    chunksX = chunks->numChunksInX;
+    chunksY = chunks->numChunksInY;
+    // The output chunks share their border texels; the other views sit side by side.
+    const bool shared = kind == kGISystemTextureIrradiance || kind == kGISystemTextureDirectionality;
+    const int64_t w = shared ? int64_t(chunksX) * (width - 1) + 1 : int64_t(chunksX) * width;
+    const int64_t h = shared ? int64_t(chunksY) * (height - 1) + 1 : int64_t(chunksY) * height;
+    if (w > 16384 || h > 16384)
+        return false;
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+RuntimeTextureResult EnlightenRuntimeTextureJob::FillChunks(Texture2D& texture, int32_t width, int32_t height)
+{
+    const LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return kRuntimeTextureNotInMapping;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const int32_t first = mapping.FindSystemIndex(m_System);
+    const int32_t chunkWidth = width / m_ChunksX;
+    const int32_t chunkHeight = height / m_ChunksY;
+    const int64_t chunkTexels = int64_t(chunkWidth) * chunkHeight;
+    dynamic_array<ColorRGBA32> words(size_t(int64_t(width) * height), kMemTempAlloc);
+    dynamic_array<ColorRGBA32> cell(size_t(chunkTexels), kMemTempAlloc);
+    memset(words.data(), 0, words.size() * sizeof(ColorRGBA32));
+    for (int32_t j = 0; j < m_ChunksX * m_ChunksY; ++j)
+    {
+        const EnlightenSystemInformation& chunk = mapping.m_Systems[size_t(first + j)];
+        memset(cell.data(), 0, cell.size() * sizeof(ColorRGBA32));
+        int32_t w = 0;
+        int32_t h = 0;
+        if (!GetSystemTextureSize(chunk.inputSystemHash, m_Kind, w, h) || w != chunkWidth || h != chunkHeight ||
+            !FillSystemTextureData(chunk.inputSystemHash, m_Kind, cell.data(), chunkTexels))
+            return kRuntimeTextureNoData;
+        // The chunk's cell from its scale-offset in the terrain.
+        const EnlightenRendererInformation* renderer = mapping.GetSystemRenderers(first + j);
+        if (renderer == nullptr || mapping.GetSystemRendererCount(first + j) == 0)
+            continue;
+        const Vector4f& st = renderer->dynamicLightmapSTInSystem;
+        if (st.x == 0.0f || st.y == 0.0f)
+            continue;
+        const int32_t column = int32_t(std::floor(st.z / st.x + 0.5f));
+        const int32_t row = int32_t(std::floor(st.w / st.y + 0.5f));
+        if (column < 0 || row < 0 || column >= m_ChunksX || row >= m_ChunksY)
+            continue;
+        for (int32_t y = 0; y < chunkHeight; ++y)
+            memcpy(words.data() + size_t(row * chunkHeight + y) * size_t(width) + size_t(column * chunkWidth),
+                   cell.data() + size_t(y) * size_t(chunkWidth), size_t(chunkWidth) * sizeof(ColorRGBA32));
+    }
+    return texture.SetPixels32(0, words.data(), int64_t(words.size())) ? kRuntimeTextureSuccess
+                                                                       : kRuntimeTextureNoTexture;
 }
 
 RuntimeTextureResult EnlightenRuntimeTextureJob::FillFromOutput(Texture2D& texture, int32_t width, int32_t height)
@@ -171,9 +305,9 @@ RuntimeTextureResult EnlightenRuntimeTextureJob::Fill(Texture2D& texture, int32_
     const int64_t texels = int64_t(width) * int64_t(height);
     if (m_Kind == kGISystemTextureEmissive && IsRGB9E5IrradianceFormat())
     {
-        // Emission is four half floats per texel: shown as float colours.
+        // Emission is four half floats per texel: shown as float colours (one system's only).
         RadiosityData* data = RuntimeTextureJobFindData(m_System);
-        if (data == nullptr || data->emissiveTextureData == nullptr)
+        if (data == nullptr || data->emissiveTextureData == nullptr || m_ChunksX * m_ChunksY > 1)
             return kRuntimeTextureNoData;
         dynamic_array<ColorRGBAf> colours(size_t(texels), kMemTempAlloc);
         const uint8_t* bytes = data->emissiveTextureData;
@@ -189,6 +323,8 @@ RuntimeTextureResult EnlightenRuntimeTextureJob::Fill(Texture2D& texture, int32_
     }
     if (m_Kind == kGISystemTextureIrradiance || m_Kind == kGISystemTextureDirectionality)
         return FillFromOutput(texture, width, height);
+    if (m_ChunksX * m_ChunksY > 1)
+        return FillChunks(texture, width, height);
     dynamic_array<ColorRGBA32> words(size_t(texels), kMemTempAlloc);
     memset(words.data(), 0, words.size() * sizeof(ColorRGBA32));
     if (!FillSystemTextureData(m_System, m_Kind, words.data(), texels))
