@@ -124,10 +124,12 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
 // The blit copy resolves a camera stack's intermediate into the back buffer (HDR cameras draw
-// through one); GUI texture drawing finds its two shaders by name.
+// through one); GUI texture drawing finds its two shaders by name, and so does the GI debug view
+// its three.
 const char* const kGameShaderFiles[] = {"Unlit.shader",      "Standard.shader",  "Lit.shader", "Skybox-Procedural.shader",
                                         "Interface.shader", "BlitCopy.shader",  "Internal-GUITexture.shader",
-                                        "Internal-GUIRoundedRect.shader"};
+                                        "Internal-GUIRoundedRect.shader", "Unlit-Color.shader",
+                                        "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;

@@ -213,6 +213,9 @@ class Camera : public Behaviour
     // renders draw lens flares. This system has no flare-layer component: the flag stands for it.
     bool HasFlareLayer() const { return m_HasFlareLayer; }
     void SetHasFlareLayer(bool on) { m_HasFlareLayer = on; }
+    // Whether the camera's renders end with the GI debug view (when the GI runtime has one).
+    bool GetDrawsGIDebugView() const { return m_DrawsGIDebugView; }
+    void SetDrawsGIDebugView(bool on) { m_DrawsGIDebugView = on; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
     Texture* GetTargetTexture() const;
@@ -480,6 +483,7 @@ private:
     Vector3f m_TransparencySortAxis = Vector3f(0.0f, 0.0f, 1.0f);
     bool m_UseDefaultTransparencySort = true;
     bool m_HasFlareLayer = false;
+    bool m_DrawsGIDebugView = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);

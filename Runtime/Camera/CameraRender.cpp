@@ -1,8 +1,10 @@
 // One camera's cull and render: the re-entry guards, the script messages and their script-side
 // events, the render set-up, the drawing step with its hooks and the camera events, and the
-// explicit render of one camera outside the frame.
+// explicit render of one camera outside the frame; the GI debug view after a render that asks
+// for it.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -454,6 +456,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
         // A replacement-shader render draws no GUI layer.
         if ((renderFlags & 0x40u) == 0)
             RenderGUILayer();
+        if (m_DrawsGIDebugView && HasGIDebugView())
+            DrawGIDebugView();
         ExecuteCameraEvent(kCameraEventAfterEverything);
     }
     ReleaseCameraTextures();

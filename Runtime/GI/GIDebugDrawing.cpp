@@ -3,6 +3,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -50,6 +55,12 @@ Material* GIDebugTextureMaterial()
 {
     static int32_t s_ID = 0;
     return GIDebugMaterial("Hidden/GIDebug/TextureUV", s_ID);
+}
+
+Material* GIDebugChartsMaterial()
+{
+    static int32_t s_ID = 0;
+    return GIDebugMaterial("Hidden/GIDebug/UV1sAsPositions", s_ID);
 }
 
 ColorRGBAf GIDebugByteColour(int r, int g, int b, int a)
@@ -193,10 +204,10 @@ void DrawWireBounds(const Vector3f& centre, const Vector3f& extents)
     device.SetWorldMatrix(world);
 }
 
-void DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t screenWidth, int32_t screenHeight)
+bool DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t screenWidth, int32_t screenHeight)
 {
     if (texture == nullptr || !IsGfxDevice())
-        return;
+        return false;
     GfxDevice& device = GetGfxDevice();
     GIDebugDeviceState saved(device);
     const GITextureViewLayout layout = ComputeGITextureViewLayout(texture->GetDataWidth(), texture->GetDataHeight(),
@@ -215,7 +226,7 @@ void DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t
     Material* material = GIDebugTextureMaterial();
     ShaderPassContext* context = GetGlobalShaderPassContextPtr();
     if (material == nullptr || context == nullptr)
-        return;
+        return false;
     const bool samplesRGB9E5 = GetGraphicsCaps().IsFormatSupported(GraphicsFormat(kGIDebugGraphicsFormatRGB9E5),
                                                                    kUsageSample, GraphicsCaps::kFallbackNotAllowed);
     const GITextureViewSettings settings =
@@ -227,7 +238,38 @@ void DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t
     material->SetFloat(GIDebugProperty("_Exposure"), 0.0f);
     SetLightmapScaleOffsetBuiltins(device, Vector4f(1, 1, 0, 0));
     if (material->SetPass(0, *context) < 0)
-        return;
+        return false;
     device.SetViewport(layout.texture);
     GIDebugFullQuad(device);
+    return true;
+}
+
+void DrawUVCharts(int32_t kind, Object* object, bool highlighted)
+{
+    if (object == nullptr || !IsGfxDevice() || object->GetType() != TypeOf<MeshRenderer>())
+        return;
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(object);
+    Mesh* mesh = renderer.GetCachedMesh();
+    Material* material = GIDebugChartsMaterial();
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    if (mesh == nullptr || material == nullptr || context == nullptr)
+        return;
+    const int32_t set = GetGITextureViewSettings(kind, false, false, Vector4f(-1, 1, 0, 0)).chartUVSet;
+    Vector4f scaleOffset = set == 0 ? renderer.GetLightmapTilingOffset() : renderer.GetLightmapTilingOffsetDynamic();
+    if (set == 1)
+        if (const LightmapSettings* settings = GetLightmapSettings())
+            if (const EnlightenRendererInformation* entry =
+                    settings->GetEnlightenSceneMapping().FindRendererInformation(renderer.GetInstanceID()))
+                scaleOffset = entry->dynamicLightmapSTInSystem;
+    GfxDevice& device = GetGfxDevice();
+    SetLightmapScaleOffsetBuiltins(device, scaleOffset);
+    material->SetColor(GIDebugProperty("_Color"),
+                       highlighted ? GIDebugByteColour(250, 250, 0, 95) : GIDebugByteColour(51, 111, 244, 95));
+    material->SetFloat(GIDebugProperty("_StaticUV1"), set == 0 ? 1.0f : 0.0f);
+    const int32_t channels = material->SetPass(0, *context);
+    if (channels < 0)
+        return;
+    device.SetWireframe(true);
+    DrawUtil::DrawMeshSubMesh(uint32_t(channels), *mesh, 0, nullptr);
+    device.SetWireframe(false);
 }

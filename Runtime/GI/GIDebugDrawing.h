@@ -9,6 +9,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
+class Object;
 class Texture2D;
 
 // Where the texture view goes: the frame (one pixel around) and the texture, in pixels.
@@ -44,5 +45,11 @@ void GetGIDebugWireBoxLines(const Vector3f& centre, const Vector3f& extents, Vec
 void SetLightmapScaleOffsetBuiltins(GfxDevice& device, const Vector4f& scaleOffset);
 
 void DrawWireBounds(const Vector3f& centre, const Vector3f& extents);
-// Draws the texture view for a screen of that size; nothing without a texture.
-void DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t screenWidth, int32_t screenHeight);
+// Draws the texture view for a screen of that size; nothing without a texture. Whether it drew
+// the texture.
+bool DrawGITextureView(Texture2D* texture, int32_t kind, float exposure, int32_t screenWidth, int32_t screenHeight);
+// The object's lightmap charts over the current 0..1 view: its mesh drawn at the kind's UV set
+// (scaled by its scale-offset for that set; for the dynamic set the scene mapping's entry of the
+// object when it has one) in the chart colour, highlighted or not, wireframe. Only objects with
+// a mesh of their own (mesh renderers) have charts to draw.
+void DrawUVCharts(int32_t kind, Object* object, bool highlighted);

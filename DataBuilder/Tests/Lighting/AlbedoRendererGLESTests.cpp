@@ -1,7 +1,8 @@
 // The albedo renderer on the OpenGL ES device (llvmpipe): a red quad drawn by the content's
 // "Standard" meta pass at its lightmap scale-offset, read back, dilated and halved, matches a
 // small golden picture; through the GI runtime the same renderer gives its pending system real
-// albedo (the device reads back at once: the CPU path).
+// albedo (the device reads back at once: the CPU path). The GI debug view's chart overlay draws
+// the same quad at its dynamic lightmap place.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -21,6 +22,12 @@
 #include "Runtime/Graphics/MeshFilter.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/GI/GIDebugDrawing.h"
+#include "Runtime/GI/GIHelpers.h"
+#include "Runtime/Graphics/Image/ImageReference.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -74,7 +81,7 @@ protected:
             ASSERT_TRUE(CreateGlobalShaderPassContext());
         }
         std::string error;
-        ASSERT_TRUE(LoadContentShadersGLES({"Standard.shader", "Unlit.shader"}, m_Shaders, error)) << error;
+        ASSERT_TRUE(LoadContentShadersGLES({"Standard.shader", "Unlit.shader", "GIDebug-UV1sAsPositions.shader"}, m_Shaders, error)) << error;
 
         m_Red = CreateObjectFromCode<Texture2D>(kMemTexture);
         ASSERT_TRUE(m_Red->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, -1));
@@ -201,4 +208,40 @@ TEST_F(AlbedoRendererGLESTest, APendingSystemLeavesWithTheAlbedoOfItsRenderer)
     EXPECT_LT(average[1], 0.01f);
     EXPECT_TRUE(manager.ApplyAlbedo(system.kitGuid));
     manager.SyncWithSceneMappingForHandle(-1, EnlightenSceneMapping());
+}
+
+TEST_F(AlbedoRendererGLESTest, TheChartOverlayDrawsTheQuadAtItsDynamicLightmapPlace)
+{
+    TestManagerSlot<ScriptMapper> mapper{ManagerContext::kScriptMapper};
+    mapper.Install().AddShader(m_Shaders[2]);
+    m_Renderer->SetLightmapTilingOffsetDynamic(Vector4f(0.5f, 0.5f, 0.25f, 0.25f));
+    constexpr int32_t kChartsSize = 16;
+    RenderTexture* target =
+        GetRenderBufferManagerPtr()->GetTempBuffer(kChartsSize, kChartsSize, 0, kFormatRGBA8_UNorm, 0, 1, 0);
+    ASSERT_NE(nullptr, target);
+    std::vector<uint8_t> pixels(kChartsSize * kChartsSize * 4, 0);
+    m_Device->BeginFrame();
+    RenderTexture::SetActive(target);
+    const ColorRGBAf black(0, 0, 0, 1);
+    m_Device->Clear(kGfxClearAll, &black, 1.0f, 0);
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    m_Device->SetProjectionMatrix(ortho);
+    m_Device->SetViewMatrix(Matrix4x4f::identity);
+    m_Device->SetWorldMatrix(Matrix4x4f::identity);
+    DrawUVCharts(kGISystemTextureInputWorkspace, m_Renderer, true);
+    ImageReference image(kChartsSize, kChartsSize, kChartsSize * 4, kTexFormatRGBA32, pixels.data());
+    ASSERT_TRUE(m_Device->ReadbackImage(0, 0, kChartsSize, kChartsSize, image));
+    m_Device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    GetRenderBufferManagerPtr()->ReleaseTempBuffer(target);
+
+    // The highlighted chart colour (250, 250, 0) at 95/255 over black inside; black outside.
+    const uint8_t* inside = pixels.data() + (8 * kChartsSize + 8) * 4;
+    EXPECT_NEAR(93, inside[0], 2);
+    EXPECT_NEAR(93, inside[1], 2);
+    EXPECT_EQ(0, inside[2]);
+    EXPECT_EQ(0, pixels[0]);
+    EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_LIGHTING_GOLDEN_FOLDER) + "/GIChartsQuad.png", pixels.data(),
+                                   kChartsSize, kChartsSize, 2));
 }

@@ -1,6 +1,7 @@
 // The GI debug textures of a system from its loaded GI data: sizes per kind (the input workspace
 // laid out in a near-square of its points), the albedo view filled from the system's albedo
-// texels, and the refusals for systems outside the active scene mapping.
+// texels, the input-lighting view from the kit, a terrain's chunks in one view, the refusals for
+// systems outside the active scene mapping, and the debug view's texture cache.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeTextureJob.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GIHelpers.h"
@@ -278,4 +283,52 @@ TEST_F(RuntimeTextureJobTest, ATerrainsFirstChunkShowsTheWholeTerrain)
             EXPECT_EQ(uint8_t(50 * (j + 1)), pixels[size_t((row * 9 + corner) * 18 + column * 9 + corner)].r)
                 << "chunk " << j;
     }
+}
+
+TEST_F(RuntimeTextureJobTest, TheDebugViewKeepsItsTextureUntilWhatItShowsChanges)
+{
+    struct Case
+    {
+        int32_t kind;
+        bool followsAlbedo;
+        bool followsUploads;
+    };
+    const Case cases[] = {
+        {kGISystemTextureAlbedo, true, false},   {kGISystemTextureEmissive, true, false},
+        {kGISystemTextureIrradiance, false, true}, {kGISystemTextureInputWorkspace, false, true},
+        {kGISystemTextureCharting, false, false},
+    };
+    const Hash128 system = m_Systems[0].kitGuid;
+    for (const Case& c : cases)
+    {
+        const Hash128 key = ComputeGIDebugViewKey(c.kind, system, 1, 1);
+        EXPECT_EQ(c.followsAlbedo, key != ComputeGIDebugViewKey(c.kind, system, 2, 1)) << c.kind;
+        EXPECT_EQ(c.followsUploads, key != ComputeGIDebugViewKey(c.kind, system, 1, 2)) << c.kind;
+        EXPECT_NE(key, ComputeGIDebugViewKey(c.kind, m_Systems[1].kitGuid, 1, 1)) << c.kind;
+    }
+
+    GIDebugView* view = GetGIDebugView();
+    ASSERT_NE(nullptr, view) << "made with the runtime";
+    GameObject* object = CreateGameObject("Selected", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    view->rendererInstanceID = object->QueryComponent<MeshRenderer>()->GetInstanceID();
+    view->kind = kGISystemTextureAlbedo;
+    view->system = system;
+    DrawGIDebugView();
+    ASSERT_NE(nullptr, view->cachedJob);
+    Texture2D* first = view->cachedJob->GetTexture();
+    ASSERT_NE(nullptr, first);
+    const int32_t firstID = first->GetInstanceID();
+    DrawGIDebugView();
+    EXPECT_EQ(first, view->cachedJob->GetTexture()) << "nothing changed: the texture stays";
+    EXPECT_EQ(0, first->GetSettings().m_FilterMode) << "its own filter mode is back after the draw";
+
+    view->kind = kGISystemTextureInputWorkspace;
+    DrawGIDebugView();
+    ASSERT_NE(nullptr, view->cachedJob->GetTexture());
+    EXPECT_EQ(3, view->cachedJob->GetTexture()->GetDataWidth());
+    EXPECT_EQ(nullptr, Object::IDToPointer(firstID)) << "the earlier texture went";
+
+    DestroyObjectHighLevel(object);
+    DestroyGIDebugView();
+    CreateGIDebugView();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/SkyboxProcessor.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/EnlightenWorkerThreads.h"
@@ -625,12 +626,14 @@ void InitializeEnlightenRuntime()
     if (LightManager* lights = GetLightManager())
         lights->AddListener(*gEnlightenSceneLights);
     SetPlayerLoopSystemFunction("PostLateUpdate/EnlightenRuntimeUpdate", &EnlightenRuntimeUpdate);
+    CreateGIDebugView();
 }
 
 void ShutdownEnlightenRuntime()
 {
     if (gEnlightenRuntimeManager == nullptr)
         return;
+    DestroyGIDebugView();
     if (GetPlayerLoopSystemFunction(size_t(FindPlayerLoopSystemSlot("PostLateUpdate/EnlightenRuntimeUpdate"))) ==
         &EnlightenRuntimeUpdate)
         SetPlayerLoopSystemFunction("PostLateUpdate/EnlightenRuntimeUpdate", nullptr);

@@ -186,6 +186,8 @@ public:
     void SetProcessorCount(int32_t count) { m_ProcessorCount = count; }
     int32_t GetUnfinishedFrameCount() const { return m_UnfinishedFrames; }
     int32_t GetKitUpdateCount() const { return m_UpdateCount; }
+    int32_t GetAlbedoPassCount() const { return m_AlbedoPassCount; }
+    int32_t GetOutputUploadCount() const { return m_OutputUploadCount; }
     bool GetLastOutputsReady() const { return m_LastOutputsReady; }
     Enlighten::MultithreadCpuUpdateManager* GetUpdateManager() const { return m_UpdateManager; }
 
