@@ -156,8 +156,10 @@ bool EnlightenRuntimeManager::ProcessPendingSystemsCPU(int32_t budgetMs, const E
             m_AlbedoQueue.push_back(guid);
         // A system that failed is dropped: the renderer logged why.
         m_PendingSystems.erase(m_PendingSystems.begin());
+        // A spent budget ends the frame's work even when nothing is left: the next frame finds
+        // nothing pending and goes on.
         if (clock.Reached())
-            return m_PendingSystems.empty();
+            return false;
     }
     return true;
 }
