@@ -202,6 +202,11 @@ TEST_F(AlbedoRendererGLESTest, APendingSystemLeavesWithTheAlbedoOfItsRenderer)
         EXPECT_EQ(0, albedo[1]) << texel;
         EXPECT_EQ(255, albedo[3]) << texel;
     }
+    // Real-time GI is not active here (the rendering-features query has no script to ask): no
+    // emission is rendered and the emissive texels are zero.
+    ASSERT_FALSE(manager.IsRealtimeGIActive());
+    EXPECT_EQ(std::vector<uint8_t>(size_t(width * height) * 8, 0),
+              std::vector<uint8_t>(data->emissiveTextureData, data->emissiveTextureData + size_t(width * height) * 8));
     float average[3] = {0, 0, 0};
     Enlighten::GetAverageAlbedo(data->albedoBuffer, average);
     EXPECT_GT(average[0], 0.9f) << "the kit's buffer holds the rendered albedo";
