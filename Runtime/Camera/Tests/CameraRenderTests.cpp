@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RendererVisibilityListeners.h"
 #include "Runtime/Graphics/MeshRenderer.h"
@@ -473,3 +474,22 @@ TEST_F(CameraRenderTest, EachCameraRenderLandsQueuedRenderersAndClearsItsOwnRequ
     sheet->Release();
 }
 } // namespace
+
+TEST_F(CameraRenderTest, ACameraThatAsksForTheGIDebugViewDrawsItAfterRendering)
+{
+    ASSERT_TRUE(HasGIDebugView()) << "made with the GI runtime";
+    GIDebugView& view = *GetGIDebugView();
+    GameObject* selected = CreateGameObject("Selected", "Transform", "MeshRenderer", nullptr);
+    view.rendererInstanceID = selected->QueryComponent<MeshRenderer>()->GetInstanceID();
+    view.kind = 1;
+    view.system = Hash128(7, 7);
+    Camera& camera = MakeCamera("Eye");
+    camera.StandaloneRenderDefault();
+    EXPECT_EQ(nullptr, view.cachedJob) << "a camera that does not ask draws no debug view";
+    camera.SetDrawsGIDebugView(true);
+    camera.StandaloneRenderDefault();
+    EXPECT_NE(nullptr, view.cachedJob) << "the view built its texture job for the selected renderer";
+    DestroyObjectHighLevel(selected);
+    DestroyGIDebugView();
+    CreateGIDebugView();
+}
