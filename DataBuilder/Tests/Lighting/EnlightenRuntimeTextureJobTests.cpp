@@ -332,3 +332,39 @@ TEST_F(RuntimeTextureJobTest, TheDebugViewKeepsItsTextureUntilWhatItShowsChanges
     DestroyGIDebugView();
     CreateGIDebugView();
 }
+
+TEST_F(RuntimeTextureJobTest, TheDebugViewCyclesThroughTheMappingsRenderersWhenDue)
+{
+    EnlightenSceneMapping& mapping = m_Settings.Get()->GetEnlightenSceneMapping();
+    for (int32_t system = 0; system < 2; ++system)
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer = 500 + system;
+        renderer.systemId = system;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    mapping.BuildRendererIdMap();
+    GIDebugView* view = GetGIDebugView();
+    ASSERT_NE(nullptr, view);
+    view->autoCycle = true;
+    view->nextSwitchTime = 0.0;
+    view->currentEntry = 0;
+    DrawGIDebugView();
+    EXPECT_EQ(1, view->currentEntry);
+    EXPECT_EQ(501, view->rendererInstanceID);
+    EXPECT_EQ(mapping.m_Systems[1].inputSystemHash, view->system);
+    EXPECT_GT(view->nextSwitchTime, 1.0) << "the next switch is an interval away";
+
+    DrawGIDebugView();
+    EXPECT_EQ(1, view->currentEntry) << "not due yet";
+    view->nextSwitchTime = 0.0;
+    view->paused = true;
+    DrawGIDebugView();
+    EXPECT_EQ(1, view->currentEntry) << "paused";
+    view->paused = false;
+    DrawGIDebugView();
+    EXPECT_EQ(0, view->currentEntry) << "wraps to the first renderer";
+    EXPECT_EQ(500, view->rendererInstanceID);
+    DestroyGIDebugView();
+    CreateGIDebugView();
+}
