@@ -12,6 +12,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class Renderer;
+
 struct EnlightenRendererInformation
 {
     int32_t renderer = 0; // instance ID
@@ -136,3 +138,9 @@ public:
 private:
     bool SystemFits(int32_t system) const;
 };
+
+// The renderer's lightmap scale and offset inside its system: the record's
+// dynamicLightmapSTInSystem, narrowed by a scale and offset the renderer reports of its own
+// (xy / scale, zw - offset / scale * xy). A null renderer, or one that reports none or a zero
+// scale, keeps the record's.
+Vector4f GetRendererDynamicScaleOffset(const Renderer* renderer, const EnlightenRendererInformation& info);

@@ -1,7 +1,8 @@
-// The scene mapping's checks, terrain chunk queries, and the merging and cutting of the parts
+// The scene mapping's checks, terrain chunk and renderer scale-offset queries, and the merging and cutting of the parts
 // that additively loaded scenes contribute.
 #include <algorithm>
 #include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -119,6 +120,17 @@ bool EnlightenSceneMapping::GetTerrainChunkScaleOffset(int32_t rendererInstanceI
         return true;
     }
     return false;
+}
+
+Vector4f GetRendererDynamicScaleOffset(const Renderer* renderer, const EnlightenRendererInformation& info)
+{
+    const Vector4f& st = info.dynamicLightmapSTInSystem;
+    Vector2f scale, offset;
+    if (renderer == nullptr || !renderer->GetDynamicLightmapScaleOffset(scale, offset) || scale.x == 0.0f ||
+        scale.y == 0.0f)
+        return st;
+    return Vector4f(st.x / scale.x, st.y / scale.y, st.z - offset.x / scale.x * st.x,
+                    st.w - offset.y / scale.y * st.y);
 }
 
 int EnlightenSceneMapping::FindSceneRange(int32_t scene) const

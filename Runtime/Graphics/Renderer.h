@@ -18,6 +18,7 @@
 #include "Runtime/GameCode/Component.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
@@ -158,6 +159,9 @@ class Renderer : public Component, public BaseRenderer
     virtual AABB GetWorldBounds() const;
     // The bounds of the renderer's own geometry in its transform's space; false when it has none.
     virtual bool GetLocalBounds(AABB& outBounds) const;
+    // A scale and offset of the renderer's own inside its real-time lightmap system, applied over
+    // the one the scene mapping records; no renderer type here keeps one.
+    virtual bool GetDynamicLightmapScaleOffset(Vector2f& /*scale*/, Vector2f& /*offset*/) const { return false; }
 
     // The probe anchor before the last read replaced it; the next awake moves its registration.
     int32_t GetPreviousProbeAnchor() const { return m_PreviousProbeAnchor; }

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/AsyncGPUReadbackData.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -113,8 +114,11 @@ std::vector<AlbedoRendererRecord> BuildAlbedoRendererList(const Hash128& inputSy
     {
         AlbedoRendererRecord record;
         record.instanceID = first[i].renderer;
-        // Mesh renderers report no scale-offset of their own: the one inside the system holds.
-        record.lightmapST = first[i].dynamicLightmapSTInSystem;
+        Object* object = Object::IDToPointer(first[i].renderer);
+        const Renderer* renderer = object != nullptr && object->GetType() == TypeOf<MeshRenderer>()
+                                       ? static_cast<const MeshRenderer*>(object)
+                                       : nullptr;
+        record.lightmapST = GetRendererDynamicScaleOffset(renderer, first[i]);
         list.push_back(record);
     }
     return list;

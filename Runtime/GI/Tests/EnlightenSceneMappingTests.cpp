@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/GI/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 
 namespace
 {
@@ -110,3 +111,54 @@ TEST(EnlightenSceneMapping, ABrokenMappingIsNotReadOutsideItsArrays)
     EXPECT_EQ(mapping.FindInputSystemHash(90), Hash128());
 }
 } // namespace
+
+namespace
+{
+// A renderer that keeps a lightmap scale and offset of its own, as a renderer type may.
+class SceneMappingScaledRenderer : public MeshRenderer
+{
+public:
+    SceneMappingScaledRenderer(MemLabelId label, ObjectCreationMode mode) : MeshRenderer(label, mode) {}
+    bool GetDynamicLightmapScaleOffset(Vector2f& scale, Vector2f& offset) const override
+    {
+        scale = m_Scale;
+        offset = m_Offset;
+        return m_Reports;
+    }
+    bool m_Reports = false;
+    Vector2f m_Scale{1, 1};
+    Vector2f m_Offset{0, 0};
+};
+} // namespace
+
+TEST(EnlightenSceneMapping, ARendererOwnScaleOffsetNarrowsTheRecordedOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool reports;
+        Vector2f scale, offset;
+        Vector4f expected;
+    };
+    // The record places the renderer at (0.5, 0.25) scale, (0.25, 0.5) offset in its system.
+    const Case cases[] = {
+        {"reports none", false, {2, 4}, {1, 1}, {0.5f, 0.25f, 0.25f, 0.5f}},
+        {"identity", true, {1, 1}, {0, 0}, {0.5f, 0.25f, 0.25f, 0.5f}},
+        {"scaled and moved", true, {2, 4}, {1, 2}, {0.25f, 0.0625f, 0.0f, 0.375f}},
+        {"zero scale keeps the record", true, {0, 4}, {1, 2}, {0.5f, 0.25f, 0.25f, 0.5f}},
+    };
+    EnlightenRendererInformation info;
+    info.dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 0.25f, 0.5f);
+    EXPECT_EQ(GetRendererDynamicScaleOffset(nullptr, info), info.dynamicLightmapSTInSystem);
+    SceneMappingScaledRenderer* renderer = NewObjectUnregistered<SceneMappingScaledRenderer>(kMemRenderer);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        renderer->m_Reports = c.reports;
+        renderer->m_Scale = c.scale;
+        renderer->m_Offset = c.offset;
+        EXPECT_EQ(GetRendererDynamicScaleOffset(renderer, info), c.expected);
+    }
+    DeleteObjectWithoutUnregister(renderer);
+}
+
