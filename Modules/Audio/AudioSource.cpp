@@ -4,10 +4,13 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSourceCache.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -108,6 +111,8 @@ AudioSource::~AudioSource()
     if (!m_Channel.IsNull())
         m_Channel->Stop();
     m_Channel.Invalidate();
+    if (m_PlayedFilter != nullptr)
+        m_PlayedFilter->SetPlayingSource(nullptr);
     ReleaseGroups();
 }
 
@@ -132,12 +137,68 @@ void AudioSource::RebuildFilterChain()
         return;
     std::vector<FMOD::DSP*> filters;
     GetScriptAudioFilters(filters);
+    // The unit played as the source's sound stays on its channel.
+    FMOD::DSP* played = m_PlayedFilter != nullptr ? m_PlayedFilter->GetDSP() : nullptr;
     for (FMOD::DSP* dsp : filters)
     {
+        if (dsp == played)
+            continue;
         AUDIO_SOURCE_CHECK(dsp->remove());
         AUDIO_SOURCE_CHECK(m_WetGroup->addDSP(dsp, nullptr));
     }
     m_FilterChainDirty = false;
+}
+
+void AudioSource::OnComponentsChanged()
+{
+    m_FilterChainDirty = true;
+    RebuildFilterChain();
+}
+
+bool AudioSource::PlayScriptFilter()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    FMOD::System* kit = audio != nullptr ? audio->GetFMODSystem() : nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (kit == nullptr || gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
+        if (dsp == nullptr || filter == nullptr)
+            continue;
+        m_PlayedFilter = filter;
+        filter->SetPlayingSource(this);
+        m_FilterChainDirty = true;
+        AUDIO_SOURCE_CHECK(dsp->remove());
+        FMOD::Channel* channel = nullptr;
+        const FMOD_RESULT result = kit->playDSP(dsp, true, &channel);
+        if (result != FMOD_OK || channel == nullptr)
+        {
+            if (result == FMOD_ERR_CHANNEL_ALLOC)
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                        "Ran out of virtual channels. Sound will not be played.");
+            else
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, GetInstanceID(),
+                                        "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
+            filter->SetPlayingSource(nullptr);
+            m_PlayedFilter = nullptr;
+            return false;
+        }
+        AUDIO_SOURCE_CHECK(channel->setMode(FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL));
+        int rate = 0;
+        AUDIO_SOURCE_CHECK(kit->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+        AUDIO_SOURCE_CHECK(channel->setFrequency(static_cast<float>(rate)));
+        m_Channel = SoundChannel::Create(SoundHandle(), true);
+        m_Channel->SetFMODChannel(channel);
+        return true;
+    }
+    return false;
 }
 
 void AudioSource::ReleaseFilters()
@@ -374,10 +435,10 @@ void AudioSource::Play(double time)
         }
         Stop(false);
     }
-    // Without a clip a source would play a script filter's unit; there are no script filters here.
-    if (clip == nullptr)
+    if (clip != nullptr)
+        m_Channel = clip->CreateChannel(true);
+    else if (!PlayScriptFilter())
         return;
-    m_Channel = clip->CreateChannel(true);
     if (m_Channel.IsNull())
         return;
     AUDIO_SOURCE_CHECK(m_Channel->setChannelGroup(m_DryGroup));
@@ -397,6 +458,14 @@ void AudioSource::Stop(bool)
         m_Channel->Stop();
     m_Channel.Invalidate();
     m_Channel = SoundChannel();
+    if (m_PlayedFilter != nullptr)
+    {
+        if (FMOD::DSP* dsp = m_PlayedFilter->GetDSP())
+            AUDIO_SOURCE_CHECK(dsp->remove());
+        m_PlayedFilter->SetPlayingSource(nullptr);
+        m_PlayedFilter = nullptr;
+        m_FilterChainDirty = true;
+    }
     IdleCheck();
 }
 
@@ -737,5 +806,29 @@ void AudioSource::Transfer(TransferFunction& transfer)
     }
 }
 
-IMPLEMENT_OBJECT_CLASS(AudioSource, kClassIDAudioSource, kTypeNoFlags)
+namespace
+{
+void AudioSourceOnComponentsChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->OnComponentsChanged();
+}
+
+void InitializeAudioSourceClass()
+{
+    // Messages are numbered before the class callbacks run; a program without the message
+    // registry has nobody to send them.
+    if (kOnDidAddComponent.GetMessageID() < 0 || kOnDidRemoveComponent.GetMessageID() < 0)
+        return;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<AudioSource>(), kOnDidAddComponent, &AudioSourceOnComponentsChanged,
+                                    TypeOf<Component>());
+    handler.RegisterMessageCallback(TypeOf<AudioSource>(), kOnDidRemoveComponent, &AudioSourceOnComponentsChanged,
+                                    TypeOf<Component>());
+    if (handler.IsSupportTableBuilt())
+        handler.BuildSupportTable();
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(AudioSource, kClassIDAudioSource, kTypeNoFlags, &InitializeAudioSourceClass, nullptr,
+                                      nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)

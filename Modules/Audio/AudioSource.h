@@ -1,5 +1,6 @@
 #pragma once
-// An audio source: plays its clip at its game object's position. Play makes a paused channel of
+// An audio source: plays its clip at its game object's position (without a clip, the unit of the
+// first script audio filter on its game object). Play makes a paused channel of
 // the clip's sound and queues the source with the audio manager, whose next update starts it
 // (with its delay, on the DSP clock); every audio update the source recomputes its parameter
 // cache (roll-off, spatial blend, spread, pan, reverb-zone mix, Doppler pitch, volume) from its
@@ -22,6 +23,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class AudioClip;
+class AudioCustomFilter;
 
 // The values computed once per update and pushed into every channel of the source.
 struct AudioSourceParameters
@@ -109,6 +111,10 @@ class AudioSource : public AudioBehaviour
     const SoundChannel& GetChannel() const { return m_Channel; }
     FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+    // The script filter whose unit the source plays as its sound (no clip), or null.
+    AudioCustomFilter* GetPlayedFilter() const { return m_PlayedFilter; }
+    // A component was added to or removed from the game object: the filter chain is rebuilt.
+    void OnComponentsChanged();
 
 private:
     struct Entry : AudioUpdatable
@@ -137,6 +143,9 @@ private:
     void RebuildFilterChain();
     // Lets the script filters of the game object go of their units (the source is disabled).
     void ReleaseFilters();
+    // Without a clip: plays the unit of the first script filter on the game object as the
+    // source's sound, on a paused channel; false when there is none or the kit refuses.
+    bool PlayScriptFilter();
     void ApplyPauseState(bool applicationPaused, bool worldPaused);
     void DoUpdate(float timeStep);
     void IdleCheck();
@@ -169,6 +178,7 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
+    AudioCustomFilter* m_PlayedFilter = nullptr;
     bool m_PlayAfterReset = false;
     unsigned int m_PositionAfterReset = 0;
     FMOD::ChannelGroup* m_DryGroup = nullptr;

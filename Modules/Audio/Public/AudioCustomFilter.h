@@ -29,8 +29,11 @@ public:
     void ReleaseDSP();
 
     ScriptBehaviour* GetBehaviour() const { return m_Behaviour; }
+    // The source playing the unit as its sound (it then belongs to no listener's group).
     void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
     void SetOwningListener(AudioListener* listener) { m_OwningListener = listener; }
+    AudioListener* GetOwningListener() const { return m_OwningListener; }
 
     // Around a restart of the kit: every filter saves its unit's bypass and lets the unit go,
     // then gets a new unit with the bypass it had.
