@@ -6,7 +6,9 @@
 // cache (roll-off, spatial blend, spread, pan, reverb-zone mix, Doppler pitch, volume) from its
 // settings, its transform and the current listener, and pushes it into its channel. The sound is
 // routed through two kit groups of its own ("ASrcDryGroup" under "ASrcWetGroup") into one of the
-// manager's output groups.
+// manager's output groups. A spatialized source runs the settings' spatializer plug-in in one of
+// them, and an ambisonic clip plays through the settings' ambisonic decoder on its channel; both
+// plug-ins read the source's placement from records the source fills each update.
 //
 //   source->SetClip(PPtr<AudioClip>(clip));
 //   source->Play(0.0);          // starts at the next audio update
@@ -14,6 +16,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <vector>
 #include "Modules/Audio/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
@@ -24,6 +27,16 @@
 
 class AudioClip;
 class AudioCustomFilter;
+struct AudioSpatializerData;
+struct AudioAmbisonicData;
+
+// The ambisonic decoder's record and the decoder parameter values the source keeps for it
+// (+infinity: read the decoder's current value back).
+struct AudioSourceAmbisonicRecord
+{
+    AudioAmbisonicData* data = nullptr;
+    std::vector<float> parameters;
+};
 
 // The values computed once per update and pushed into every channel of the source.
 struct AudioSourceParameters
@@ -115,6 +128,11 @@ class AudioSource : public AudioBehaviour
     AudioCustomFilter* GetPlayedFilter() const { return m_PlayedFilter; }
     // A component was added to or removed from the game object: the filter chain is rebuilt.
     void OnComponentsChanged();
+    FMOD::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    const AudioSourceAmbisonicRecord* GetAmbisonicRecord() const { return m_AmbisonicRecord; }
+    // The matrices (and the output channel count) into the plug-in records.
+    void UpdatePluginRecords();
 
 private:
     struct Entry : AudioUpdatable
@@ -136,7 +154,14 @@ private:
     void ResumeAfterReset();
 
     void ApplySettings();
+    // The groups, and the spatializer plug-in's unit when the source is spatialized.
     void EnsureGroups();
+    void ReleaseSpatializer();
+    void ReleaseAmbisonicRecord();
+    // Gives the channel of an ambisonic clip its decoder and the decoder its parameters.
+    void SetUpAmbisonicDecoder();
+    // Sets the spatializer unit active unless every channel is virtual.
+    void SetEffectsVirtualized(bool virtualized);
     void RouteGroups();
     void ReleaseGroups();
     // Puts the units of the game object's script filters, in component order, in the wet group.
@@ -179,6 +204,12 @@ private:
 
     SoundChannel m_Channel;
     AudioCustomFilter* m_PlayedFilter = nullptr;
+    FMOD::DSP* m_SpatializerDSP = nullptr;
+    AudioSpatializerData* m_SpatializerData = nullptr; // owned by the unit
+    uint64_t m_SpatializerFlags = 0;
+    AudioSourceAmbisonicRecord* m_AmbisonicRecord = nullptr;
+    FMOD::DSPConnection* m_DspCon = nullptr;
+    bool m_EffectsVirtualized = false;
     bool m_PlayAfterReset = false;
     unsigned int m_PositionAfterReset = 0;
     FMOD::ChannelGroup* m_DryGroup = nullptr;
