@@ -33,7 +33,6 @@ public:
     void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
     AudioSource* GetPlayingSource() const { return m_PlayingSource; }
     void SetOwningListener(AudioListener* listener) { m_OwningListener = listener; }
-    AudioListener* GetOwningListener() const { return m_OwningListener; }
 
     // Around a restart of the kit: every filter saves its unit's bypass and lets the unit go,
     // then gets a new unit with the bypass it had.
