@@ -3,6 +3,7 @@
 #include "DataBuilder/SampleBankVorbisEncoder.h"
 #include <vorbis/vorbisenc.h>
 #include <algorithm>
+#include <cstdio>
 #include "DataBuilder/SampleBankWriter.h"
 #include "Platform/AudioKit/VorbisSetupTable.h"
 
@@ -125,4 +126,84 @@ bool EncodeSampleBankVorbisSample(const std::vector<int16_t>& interleaved, int c
         return false;
     }
     return true;
+}
+
+bool MakeSampleBankVorbisHeaders(int channels, int rate, float quality, std::vector<uint8_t>& identification,
+                                 std::vector<uint8_t>& setup)
+{
+    SampleBankVorbisEncoderState state;
+    if (channels < 1 || channels > 8 || rate < 1 || vorbis_encode_init_vbr(&state.info, channels, rate, quality) != 0 ||
+        vorbis_analysis_init(&state.dsp, &state.info) != 0)
+        return false;
+    vorbis_block_init(&state.dsp, &state.block);
+    state.analysis = true;
+    ogg_packet identificationPacket{}, comment{}, setupPacket{};
+    vorbis_analysis_headerout(&state.dsp, &state.comment, &identificationPacket, &comment, &setupPacket);
+    identification.assign(identificationPacket.packet, identificationPacket.packet + identificationPacket.bytes);
+    setup.assign(setupPacket.packet, setupPacket.packet + setupPacket.bytes);
+    return true;
+}
+
+namespace
+{
+void SampleBankVorbisAppendBytes(std::string& out, const char* name, const std::vector<uint8_t>& bytes)
+{
+    out += "const uint8_t ";
+    out += name;
+    out += "[] = {";
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%s0x%02x", i % 16 == 0 ? "\n    " : " ", bytes[i]);
+        out += text;
+        if (i + 1 < bytes.size())
+            out += ",";
+    }
+    out += "\n};\n";
+}
+} // namespace
+
+std::string VorbisBuiltinSetupsSource()
+{
+    std::string entries, arrays;
+    std::vector<uint32_t> identifiers;
+    for (int channels = 1; channels <= 2; ++channels)
+    {
+        for (int rate : {22050, 44100})
+        {
+            std::vector<uint8_t> identification, setup;
+            if (!MakeSampleBankVorbisHeaders(channels, rate, kSampleBankVorbisDefaultQuality, identification, setup))
+                continue;
+            // Rates that share a set-up share its entry; the decoder takes the rate from the sample.
+            const uint32_t identifier = FMOD::VorbisSetupIdentifier(setup.data(), setup.size());
+            if (std::find(identifiers.begin(), identifiers.end(), identifier) != identifiers.end())
+                continue;
+            identifiers.push_back(identifier);
+            const std::string index = std::to_string(identifiers.size() - 1);
+            char comment[96];
+            std::snprintf(comment, sizeof(comment), "// %s at %d Hz: identifier %08x\n", channels == 1 ? "Mono" : "Stereo", rate,
+                          identifier);
+            arrays += comment;
+            SampleBankVorbisAppendBytes(arrays, ("kVorbisBuiltinIdentification" + index).c_str(), identification);
+            SampleBankVorbisAppendBytes(arrays, ("kVorbisBuiltinSetup" + index).c_str(), setup);
+            entries += "    {kVorbisBuiltinIdentification" + index + ", sizeof(kVorbisBuiltinIdentification" + index +
+                       "), kVorbisBuiltinSetup" + index + ", sizeof(kVorbisBuiltinSetup" + index + ")},\n";
+        }
+    }
+    return "// Written by `DataBuilder vorbis-setups`: the Vorbis set-ups built into the kit, the headers\n"
+           "// libvorbisenc makes for mono and stereo at 22050 and 44100 Hz at quality 0.4.\n"
+           "#include \"Platform/AudioKit/VorbisBuiltinSetups.h\"\n"
+           "\n"
+           "namespace FMOD\n"
+           "{\n"
+           "namespace\n"
+           "{\n" +
+           arrays +
+           "} // namespace\n"
+           "\n"
+           "const VorbisBuiltinSetup kVorbisBuiltinSetups[] = {\n" +
+           entries +
+           "};\n"
+           "const size_t kVorbisBuiltinSetupCount = sizeof(kVorbisBuiltinSetups) / sizeof(kVorbisBuiltinSetups[0]);\n"
+           "} // namespace FMOD\n";
 }

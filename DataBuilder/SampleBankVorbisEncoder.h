@@ -21,3 +21,14 @@ constexpr uint32_t kSampleBankVorbisSeekSpacing = 4096;
 // Channels and rate are set on the sample. False with the reason when the encoder refuses.
 bool EncodeSampleBankVorbisSample(const std::vector<int16_t>& interleaved, int channels, int rate, float quality,
                                   bool embedSetup, SampleBankSampleToWrite& sample, std::string& reason);
+
+// The quality the kit's built-in set-ups are made for.
+constexpr float kSampleBankVorbisDefaultQuality = 0.4f;
+
+// The identification and set-up headers the encoder makes for the format; false when it refuses.
+bool MakeSampleBankVorbisHeaders(int channels, int rate, float quality, std::vector<uint8_t>& identification,
+                                 std::vector<uint8_t>& setup);
+
+// The kit's built-in set-ups as C++ source (Platform/AudioKit/VorbisBuiltinSetups.cpp): those of
+// mono and stereo at 22050 and 44100 Hz at the default quality, one entry per identifier.
+std::string VorbisBuiltinSetupsSource();

@@ -3,8 +3,8 @@
 // checked against the bank before it is used; a refusal is logged and ends the open.
 //
 // Vorbis samples, as this kit stores them:
-// - The set-up chunk names a set-up of the kit's table (VorbisSetupTable.h) by its identifier,
-//   the CRC-32 of the set-up header. In the long layout (selector 0) a non-zero set-up size
+// - The set-up chunk names a set-up of the kit's table (VorbisSetupTable.h: the built-in ones and
+//   those registered) by its identifier, the CRC-32 of the set-up header. In the long layout (selector 0) a non-zero set-up size
 //   embeds the headers instead: the set-up header followed directly by the 30-byte
 //   identification header, both inside the stored size; the set-up still begins with 5 "vorbis".
 // - The seek table is pairs of 32-bit values (sample position, byte offset of a packet from the

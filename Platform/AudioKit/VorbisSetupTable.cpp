@@ -1,6 +1,8 @@
-// The set-up table is filled by registration (the data builder registers the set-ups its banks
-// name) and read by every bank reader; a lock guards it because banks open on any thread.
+// The set-up table holds the built-in set-ups and those registered since (the data builder
+// registers the set-ups its banks name) and is read by every bank reader; a lock guards it
+// because banks open on any thread.
 #include "Platform/AudioKit/VorbisSetupTable.h"
+#include "Platform/AudioKit/VorbisBuiltinSetups.h"
 #include <cstring>
 #include <mutex>
 #include "Runtime/Utilities/CRC32.h"
@@ -11,9 +13,22 @@ namespace
 {
 std::mutex g_VorbisSetupTableLock;
 
+// The table starts with the built-in set-ups.
 std::vector<std::shared_ptr<const VorbisSetup>>& VorbisSetupTableEntries()
 {
-    static std::vector<std::shared_ptr<const VorbisSetup>> s_Entries;
+    static std::vector<std::shared_ptr<const VorbisSetup>> s_Entries = [] {
+        std::vector<std::shared_ptr<const VorbisSetup>> entries;
+        for (size_t i = 0; i < kVorbisBuiltinSetupCount; ++i)
+        {
+            const VorbisBuiltinSetup& builtin = kVorbisBuiltinSetups[i];
+            auto entry = std::make_shared<VorbisSetup>();
+            entry->identification.assign(builtin.identification, builtin.identification + builtin.identificationBytes);
+            entry->setup.assign(builtin.setup, builtin.setup + builtin.setupBytes);
+            entry->identifier = VorbisSetupIdentifier(builtin.setup, builtin.setupBytes);
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }();
     return s_Entries;
 }
 } // namespace

@@ -3,7 +3,8 @@
 // the CRC-32 of its set-up header bytes. Each entry holds the stream's identification header
 // (channels, rate, block sizes) and its set-up header (code books, floors, residues, modes), the
 // two headers the decoder needs before the first audio packet; entries are shared by every
-// sample that names them and live as long as the process.
+// sample that names them and live as long as the process. The table starts with the built-in
+// set-ups (VorbisBuiltinSetups.h); more can be registered.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -17,6 +17,9 @@
 #include "DataBuilder/SampleBankWriter.h"
 #include "DataBuilder/SoundContent.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
+#include "Platform/AudioKit/VorbisBuiltinSetups.h"
+#include "Platform/AudioKit/VorbisDecoder.h"
+#include "Platform/AudioKit/VorbisSetupTable.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -655,6 +658,31 @@ TEST(SampleBankReader, VorbisRefusesSetUpsItCannotUseWith33)
         EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, OpenSampleBank(WriteSampleBank(c.bank)).result) << c.what;
         EXPECT_TRUE(capture.Contains(c.logged)) << c.what << ": " << capture.Text();
     }
+}
+
+TEST(SampleBankReader, TheKitsBuiltInVorbisSetUpsAreWhatTheEncoderMakesAndDecode)
+{
+    std::ifstream kept(GetDefaultContentFolder() + "/../Platform/AudioKit/VorbisBuiltinSetups.cpp", std::ios::binary);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), VorbisBuiltinSetupsSource()) << "the kept source is what `DataBuilder vorbis-setups` writes";
+    ASSERT_EQ(4u, FMOD::kVorbisBuiltinSetupCount);
+    for (size_t i = 0; i < FMOD::kVorbisBuiltinSetupCount; ++i)
+    {
+        const FMOD::VorbisBuiltinSetup& builtin = FMOD::kVorbisBuiltinSetups[i];
+        const std::shared_ptr<const FMOD::VorbisSetup> entry =
+            FMOD::FindVorbisSetup(FMOD::VorbisSetupIdentifier(builtin.setup, builtin.setupBytes));
+        ASSERT_NE(nullptr, entry) << i;
+        EXPECT_EQ(std::vector<uint8_t>(builtin.setup, builtin.setup + builtin.setupBytes), entry->setup) << i;
+        FMOD::VorbisDecoder decoder;
+        EXPECT_TRUE(decoder.Reset(builtin.identification, builtin.identificationBytes, builtin.setup, builtin.setupBytes)) << i;
+    }
+    // A short-layout bank naming a built-in set-up by its identifier alone opens and decodes.
+    SampleBankToWrite bank = SampleBankTestVorbisBank(SampleBankTestSine(3000, 2, 441.0, 44100), 2, 44100, 0, true);
+    bank.vorbisLayout = 1;
+    OpenSampleBank open(WriteSampleBank(bank));
+    ASSERT_EQ(FMOD_OK, open.result);
+    EXPECT_EQ(3000u * 4, open.Read(0, 0, 3000 * 4).size());
 }
 
 TEST(SampleBankReader, AVorbisPacketCutOrDamagedEndsTheReadWithAnError)
