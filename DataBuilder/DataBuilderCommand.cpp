@@ -12,6 +12,7 @@
 #include "DataBuilder/CrunchStreamInspector.h"
 #include "DataBuilder/GIDataFileInspector.h"
 #include "DataBuilder/SampleBankInspector.h"
+#include "DataBuilder/SampleBankVorbisEncoder.h"
 #include "DataBuilder/MaterialContent.h"
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/MeshInspector.h"
@@ -46,6 +47,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  mesh         write a mesh asset from a glTF model or a generated shape\n"
                                "  material     write a material asset from a JSON description\n"
                                "  metal-shaders write the Metal device's own shaders as C++ source\n"
+                               "  vorbis-setups write the audio kit's built-in Vorbis set-ups as C++ source\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
                                "\n"
@@ -117,6 +119,13 @@ const char* const kMetalShadersUsage =
     "\n"
     "Options:\n"
     "  --content FOLDER  the content folder (default: the tree's Content)\n";
+
+const char* const kVorbisSetupsUsage =
+    "Usage: DataBuilder vorbis-setups OUT\n"
+    "\n"
+    "Makes the Vorbis set-ups the audio kit holds built in (the identification and set-up headers\n"
+    "of mono and stereo at 22050 and 44100 Hz, at the quality sample banks are encoded with)\n"
+    "and writes them as the C++ source OUT, the kit's Platform/AudioKit/VorbisBuiltinSetups.cpp.\n";
 
 const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
@@ -893,6 +902,43 @@ int RunMetalShaders(const std::vector<std::string>& arguments, std::ostream& out
     return kExitOk;
 }
 
+int RunVorbisSetups(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kVorbisSetupsUsage;
+            return kExitOk;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kVorbisSetupsUsage, "unknown option " + argument);
+        positional.push_back(argument);
+    }
+    if (positional.size() != 1)
+        return Usage(err, kVorbisSetupsUsage, "vorbis-setups takes one OUT");
+    // Written through a temporary file, so a failed write never leaves half a source.
+    const std::string temporary = positional[0] + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << VorbisBuiltinSetupsSource();
+        if (!file.good())
+        {
+            err << "DataBuilder vorbis-setups: cannot write " << temporary << "\n";
+            std::remove(temporary.c_str());
+            return kExitFailed;
+        }
+    }
+    if (std::rename(temporary.c_str(), positional[0].c_str()) != 0)
+    {
+        err << "DataBuilder vorbis-setups: cannot write " << positional[0] << "\n";
+        std::remove(temporary.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     LogRedirect redirect(err);
@@ -921,5 +967,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunMaterial(rest, out, err);
     if (command == "metal-shaders")
         return RunMetalShaders(rest, out, err);
+    if (command == "vorbis-setups")
+        return RunVorbisSetups(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

@@ -3,7 +3,8 @@
 // software mixing with two input channels at most, bit 4 an inclusion list of the last and the
 // first sample, bit 5 through the kit's createSound instead of the codec directly. Every sample
 // that opens is read whole, sought to its middle and read again; nothing may crash, hang, read
-// past the bank or allocate by a stored size.
+// past the bank or allocate by a stored size. A mono and a stereo Vorbis set-up are registered
+// with the kit's table at start-up, so that short-layout Vorbis banks reach the decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "DataBuilder/SampleBankVorbisEncoder.h"
 #include "DataBuilder/SampleBankWriter.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -46,9 +48,35 @@ FMOD_RESULT SampleBankFuzzSeek(void* handle, unsigned int position, void*)
 
 FMOD::System* s_SampleBankFuzzSystem = nullptr;
 
-void SampleBankFuzzWriteSeeds(const char* folder)
+// Vorbis banks of a short tone: the short chunk (its set-up registered with the kit) and the
+// long one with the set-up embedded, mono and stereo.
+std::vector<SampleBankToWrite> SampleBankFuzzVorbisBanks()
+{
+    std::vector<SampleBankToWrite> banks;
+    for (int channels = 1; channels <= 2; ++channels)
+    {
+        std::vector<int16_t> frames(static_cast<size_t>(5000 * channels));
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<int16_t>((i * 1499) % 16000) - 8000;
+        SampleBankToWrite bank;
+        bank.codec = 15;
+        bank.vorbisLayout = channels == 1 ? 1u : 0u;
+        bank.samples.push_back({});
+        std::string reason;
+        if (EncodeSampleBankVorbisSample(frames, channels, 22050, 0.1f, channels == 2, bank.samples[0], reason))
+            banks.push_back(bank);
+    }
+    return banks;
+}
+
+void SampleBankFuzzWriteSeeds(const char* folder, const std::vector<SampleBankToWrite>& vorbis)
 {
     std::vector<std::pair<uint8_t, SampleBankToWrite>> seeds;
+    for (const SampleBankToWrite& bank : vorbis)
+    {
+        seeds.push_back({0x00, bank});
+        seeds.push_back({0x01, bank});
+    }
     SampleBankToWrite pcm;
     pcm.codec = 2;
     pcm.bigEndian = true;
@@ -109,8 +137,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         s_SampleBankFuzzSystem->init(4, FMOD_INIT_NORMAL, nullptr) != FMOD_OK ||
         s_SampleBankFuzzSystem->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0) != FMOD_OK)
         return 1;
+    const std::vector<SampleBankToWrite> vorbis = SampleBankFuzzVorbisBanks();
     if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
-        SampleBankFuzzWriteSeeds(folder);
+        SampleBankFuzzWriteSeeds(folder, vorbis);
     return 0;
 }
 

@@ -78,6 +78,18 @@ def explosion(rng):
     return noise_burst(rng, 0.6, 0.2, 0.08, 70, 0.4, 0.7, 0.9)
 
 
+def collapse(rng):
+    # A structure coming down: a deep blast, then the rumble and crackle of falling pieces.
+    body = noise_burst(rng, 0.9, 0.3, 0.05, 55, 0.5, 0.8, 0.9)
+    for start in (0.12, 0.27, 0.41, 0.58):
+        at = int(RATE * (start + rng.uniform(-0.02, 0.02)))
+        crackle = noise_burst(rng, 0.08, 0.02, 0.5, 400, 0.05, 0.2, 0.35)
+        for i, value in enumerate(crackle):
+            if at + i < len(body):
+                body[at + i] += value
+    return body
+
+
 def music(rng):
     # Four bars of a minor arpeggio over a bass note, 0.8 s a bar: a loop that ends where it begins.
     roots = [110.0, 87.31, 130.81, 98.0]  # A2, F2, C3, G2
@@ -110,6 +122,7 @@ SOUNDS = [
     ("launcher", launcher),
     ("explosion", explosion),
     ("music", music),
+    ("collapse", collapse),
 ]
 
 

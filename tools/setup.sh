@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   liblz4-dev liblzma-dev rapidjson-dev libxxhash-dev libsparsehash-dev
   libgc-dev libmbedtls-dev libprotobuf-c-dev libboost-dev libbullet-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopengl0 libastcenc-dev libmpg123-dev libmp3lame-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libopengl0 libastcenc-dev libmpg123-dev libmp3lame-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev libtinygltf-dev
   libmimalloc-dev libabsl-dev libtbb-dev libglm-dev libeigen3-dev liblua5.4-dev librecast-dev

@@ -375,8 +375,12 @@ object_block "$work/look.txt" "$renderer" | grep -A6 'm_Materials (vector) \[2\]
   fail "the renderer's ($renderer) first slot is not the material $material"
 # The battle map draws: ground, light with shadows, sky and ambient light in its render settings.
 "$builder" inspect "$data/level3" > "$work/botmatch.txt" || fail "the bot match does not open"
-grep -q "^    material 'Ground': shader (2, 4);" "$work/botmatch.txt" || fail "the bot match has no ground material"
-grep -q "^    material 'Sky': shader (2, 5);" "$work/botmatch.txt" || fail "the bot match has no sky material"
+# The shaders live in the global managers' file, whose place among the scene's externals depends
+# on what else the scene references (its sounds' clips, say).
+shaders=$(sed -n 's/^  external \([0-9]*\): globalgamemanagers\.assets,.*/\1/p' "$work/botmatch.txt")
+[ -n "$shaders" ] || fail "the bot match does not reference the global managers' file"
+grep -q "^    material 'Ground': shader ($shaders, 4);" "$work/botmatch.txt" || fail "the bot match has no ground material"
+grep -q "^    material 'Sky': shader ($shaders, 5);" "$work/botmatch.txt" || fail "the bot match has no sky material"
 grep -q '^    light: directional, .*, shadows 2 (strength 1)' "$work/botmatch.txt" || fail "the bot match has no directional light casting soft shadows"
 # Looks the content does not hold, each refused with its object and reason.
 for case in "{\"class\": \"MeshRenderer\", \"materials\": [\"Nothing\"]}|MeshRenderer: no material is named \"Nothing\"" \

@@ -17,11 +17,16 @@
 #include "Game/Units/Common/ObjectPool.h"
 #include "Game/Units/Structures/ResourceDeposit.h"
 #include "Game/Units/Structures/ScaffoldPart.h"
+#include "Game/Units/Structures/StructureDestructionSound.h"
 #include "Game/Units/Structures/TurretStructure.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Modules/Audio/AudioBindings.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptApi/AudioModule/AudioModuleImage.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -149,6 +154,52 @@ TEST_F(StructureTest, ADestroyedStructureLeavesItsSideAndComesBackWholeFromThePo
     EXPECT_EQ(again, structure);
     EXPECT_FLOAT_EQ(again->GetHealthFraction(), 1.0f);
     EXPECT_EQ(blue->units->size, 1);
+}
+
+// The battle scenes' destruction sound, on a source of its own beside the structures.
+class StructureSoundTest : public StructureTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override
+    {
+        std::vector<const char*> images = StructureTest::ModuleAssemblies();
+        images.push_back(te::kAudioModuleImageName);
+        return images;
+    }
+    void SetUp() override
+    {
+        StructureTest::SetUp();
+        RegisterAudioBindings();
+        StartSounds();
+    }
+};
+
+TEST_F(StructureSoundTest, ADestroyedStructurePlaysTheScenesDestructionSoundAndASoldOneDoesNot)
+{
+    ::GameObject& speaker = *MakeGameObject("Destruction Sounds");
+    auto& source = *static_cast<::AudioSource*>(AddComponent(speaker, "AudioSource"));
+    source.SetPlayOnAwake(false);
+    source.SetClip(PPtr<::AudioClip>(StartSounds().MakeClip(0.5f)));
+    auto* sound = AddGame<Game::StructureDestructionSound>(speaker, "StructureDestructionSound");
+    sound->audioSource = Wrap<te::AudioSource>(&source);
+
+    auto* prefab = MakeStructure<TunedBehaviour>("TunedBehaviour", "Bunker", "Player", false);
+    TunedBehaviour* sold = TunedBehaviour::Spawn(prefab, Vector3{1.0f, 0.0f, 0.0f}, te::Quaternion{0, 0, 0, 1});
+    ASSERT_NE(sold, nullptr);
+    osk::CallVirtual<&TunedBehaviour::Place>(sold, true);
+    osk::CallVirtual<&Game::CombatUnit::RemoveFromPlay>(static_cast<Game::CombatUnit*>(sold));
+    EXPECT_FALSE(IsActive(sold));
+    EXPECT_FALSE(source.IsPlaying()) << "a structure taken out of play is not destroyed";
+
+    TunedBehaviour* structure = TunedBehaviour::Spawn(prefab, Vector3{2.0f, 0.0f, 0.0f}, te::Quaternion{0, 0, 0, 1});
+    ASSERT_NE(structure, nullptr);
+    Track(structure);
+    osk::CallVirtual<&TunedBehaviour::Place>(structure, true);
+    osk::CallVirtual<&Game::CombatUnit::TakeDamage>(static_cast<Game::CombatUnit*>(structure), 4, 60.0f, Vector3{});
+    EXPECT_FALSE(source.IsPlaying()) << "damaged, still standing";
+    osk::CallVirtual<&Game::CombatUnit::TakeDamage>(static_cast<Game::CombatUnit*>(structure), 4, 60.0f, Vector3{});
+    EXPECT_FALSE(IsActive(structure));
+    EXPECT_TRUE(source.IsPlaying()) << "the sound outlives the structure";
 }
 
 // The construction display on a structure whose placement is checked against an area of radius 2

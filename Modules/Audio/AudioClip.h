@@ -48,6 +48,8 @@ class AudioClip : public SampleClip
     void SetBitsPerSample(int bits) { m_BitsPerSample = bits; }
     int GetBitsPerSample() const { return m_BitsPerSample; }
     int GetCompressionFormat() const { return m_CompressionFormat; }
+    bool GetAmbisonic() const { return m_Ambisonic; }
+    void SetAmbisonic(bool ambisonic) { m_Ambisonic = ambisonic; }
     const StreamedResource& GetResource() const { return m_Resource; }
     int GetSubsoundIndex() const { return m_SubsoundIndex; }
 

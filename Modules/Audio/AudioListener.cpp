@@ -1,15 +1,22 @@
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSourceCache.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
+
+#define AUDIO_LISTENER_CHECK(call) FMOD_ASSERT_AT(call, __LINE__, "./Modules/Audio/Public/AudioListener.cpp")
 
 namespace
 {
@@ -54,15 +61,35 @@ void AudioListener::AddToManager()
 void AudioListener::AttachFilters()
 {
     AudioManager* audio = GetAudioManagerPtr();
-    if (audio == nullptr || GetGameObjectPtr() == nullptr || audio->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+    GameObject* gameObject = GetGameObjectPtr();
+    FMOD::ChannelGroup* group = audio != nullptr ? audio->GetChannelGroup_FX_IgnoreVolume() : nullptr;
+    if (gameObject == nullptr || group == nullptr)
         return;
-    // The script filters of the listener's game object run on the whole mix.
-    std::vector<FMOD::DSP*> filters;
-    GetScriptAudioFilters(filters);
-    for (FMOD::DSP* dsp : filters)
+    // The script filters of the listener's game object run on the whole mix, except one that a
+    // source of the same game object already plays as its sound.
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        dsp->remove();
-        audio->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr);
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
+        if (dsp == nullptr || filter == nullptr)
+            continue;
+        if (filter->GetPlayingSource() != nullptr)
+        {
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                    "GameObject has both an AudioSource and an AudioListener attached. While built-in "
+                                    "filters like lowpass are instantiated separately, the custom script DSP filter "
+                                    "components may only be used by either the AudioSource or AudioListener at a time. "
+                                    "In this case it was attached to the AudioSource firstly, so it remains connected to "
+                                    "that.");
+            continue;
+        }
+        filter->SetOwningListener(this);
+        AUDIO_LISTENER_CHECK(dsp->remove());
+        AUDIO_LISTENER_CHECK(group->addDSP(dsp, nullptr));
     }
 }
 
@@ -131,5 +158,25 @@ void AudioListener::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(AudioListener, kClassIDAudioListener, kTypeNoFlags)
+namespace
+{
+void AudioListenerOnDidAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioListener*>(receiver)->AttachFilters();
+}
+
+void InitializeAudioListenerClass()
+{
+    if (kOnDidAddComponent.GetMessageID() < 0)
+        return;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<AudioListener>(), kOnDidAddComponent, &AudioListenerOnDidAddComponent,
+                                    TypeOf<Component>());
+    if (handler.IsSupportTableBuilt())
+        handler.BuildSupportTable();
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(AudioListener, kClassIDAudioListener, kTypeNoFlags, &InitializeAudioListenerClass,
+                                      nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioListener)

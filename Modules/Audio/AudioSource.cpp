@@ -1,13 +1,21 @@
 #include "Modules/Audio/AudioSource.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSourceCache.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
+#include "Modules/Audio/Public/AudioEffectInternal.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -108,6 +116,10 @@ AudioSource::~AudioSource()
     if (!m_Channel.IsNull())
         m_Channel->Stop();
     m_Channel.Invalidate();
+    if (m_PlayedFilter != nullptr)
+        m_PlayedFilter->SetPlayingSource(nullptr);
+    ReleaseSpatializer();
+    ReleaseAmbisonicRecord();
     ReleaseGroups();
 }
 
@@ -126,18 +138,170 @@ void AudioSource::ReleaseGroups()
     m_FilterChainDirty = true;
 }
 
+void AudioSource::ReleaseSpatializer()
+{
+    // The unit frees its data record; a kit that has shut down has freed the unit itself.
+    const AudioManager* audio = GetAudioManagerPtr();
+    if (m_SpatializerDSP != nullptr && audio != nullptr && audio->GetFMODSystem() == m_GroupsKit && m_GroupsKit != nullptr)
+        AUDIO_SOURCE_CHECK(m_SpatializerDSP->release());
+    m_SpatializerDSP = nullptr;
+    m_SpatializerData = nullptr;
+    m_SpatializerFlags = 0;
+    m_DspCon = nullptr;
+}
+
+void AudioSource::ReleaseAmbisonicRecord()
+{
+    if (m_AmbisonicRecord == nullptr)
+        return;
+    TEVRA_DELETE(m_AmbisonicRecord->data, kMemAudio);
+    TEVRA_DELETE(m_AmbisonicRecord, kMemAudio);
+    m_AmbisonicRecord = nullptr;
+}
+
+void AudioSource::SetEffectsVirtualized(bool virtualized)
+{
+    if (m_SpatializerDSP != nullptr)
+        AUDIO_SOURCE_CHECK(m_SpatializerDSP->setActive(!virtualized));
+    m_EffectsVirtualized = virtualized;
+}
+
+void AudioSource::SetUpAmbisonicDecoder()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    if (audio == nullptr || audio->GetFMODSystem() == nullptr)
+        return;
+    if (m_AmbisonicRecord == nullptr)
+    {
+        m_AmbisonicRecord = TEVRA_NEW(AudioSourceAmbisonicRecord, kMemAudio)();
+        m_AmbisonicRecord->data = TEVRA_NEW(AudioAmbisonicData, kMemAudio)();
+        AudioAmbisonicData& data = *m_AmbisonicRecord->data;
+        std::memset(&data, 0, sizeof(data));
+        for (int i = 0; i < 4; ++i)
+            data.listenerMatrix[i * 5] = data.sourceMatrix[i * 5] = 1.0f;
+        data.volume = 1.0f;
+    }
+    AudioEffectInternal* decoder = audio->FindAmbisonicDecoderDefinition(kAudioEffectFlagAmbisonicDecoder);
+    std::vector<float>& parameters = m_AmbisonicRecord->parameters;
+    if (decoder != nullptr && decoder->GetDescription() != nullptr &&
+        parameters.size() != decoder->GetDescription()->m_Definition.numParameters)
+        parameters.assign(decoder->GetDescription()->m_Definition.numParameters, std::numeric_limits<float>::infinity());
+    if (m_Channel.IsNull())
+        return;
+    if (m_Channel->GetEffectDSP() == nullptr && decoder != nullptr)
+        m_Channel->SetEffectDSP(decoder->Instantiate(audio->GetFMODSystem(), nullptr, nullptr, m_AmbisonicRecord->data, nullptr));
+    FMOD::DSP* dsp = m_Channel->GetEffectDSP();
+    if (dsp == nullptr)
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be "
+                                "created successfully. Make sure an ambisonic decoder is selected in the audio settings.");
+        return;
+    }
+    // Finite values go to the decoder; the others are read back from it.
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (std::isfinite(parameters[i]))
+            AUDIO_SOURCE_CHECK(dsp->setParameter(static_cast<int>(i), parameters[i]));
+        else
+            AUDIO_SOURCE_CHECK(dsp->getParameter(static_cast<int>(i), &parameters[i], nullptr, 0));
+    }
+}
+
+void AudioSource::UpdatePluginRecords()
+{
+    if (m_SpatializerData != nullptr)
+    {
+        std::memcpy(m_SpatializerData->sourceMatrix, m_Cache.sourceMatrix.GetPtr(), sizeof(float) * 16);
+        std::memcpy(m_SpatializerData->listenerMatrix, m_Cache.listenerMatrix.GetPtr(), sizeof(float) * 16);
+    }
+    if (m_AmbisonicRecord != nullptr)
+    {
+        AudioAmbisonicData& data = *m_AmbisonicRecord->data;
+        std::memcpy(data.sourceMatrix, m_Cache.sourceMatrix.GetPtr(), sizeof(float) * 16);
+        std::memcpy(data.listenerMatrix, m_Cache.listenerMatrix.GetPtr(), sizeof(float) * 16);
+        data.outputChannels = m_Cache.outputChannelCount;
+    }
+}
+
 void AudioSource::RebuildFilterChain()
 {
     if (m_WetGroup == nullptr || !m_FilterChainDirty || GetGameObjectPtr() == nullptr)
         return;
     std::vector<FMOD::DSP*> filters;
     GetScriptAudioFilters(filters);
+    // The unit played as the source's sound stays on its channel.
+    FMOD::DSP* played = m_PlayedFilter != nullptr ? m_PlayedFilter->GetDSP() : nullptr;
     for (FMOD::DSP* dsp : filters)
     {
+        if (dsp == played)
+            continue;
         AUDIO_SOURCE_CHECK(dsp->remove());
         AUDIO_SOURCE_CHECK(m_WetGroup->addDSP(dsp, nullptr));
     }
+    if (m_SpatializerDSP != nullptr)
+    {
+        AUDIO_SOURCE_CHECK(m_SpatializerDSP->remove());
+        if (!m_BypassEffects && m_SpatializePostEffects)
+            AUDIO_SOURCE_CHECK(m_WetGroup->addDSP(m_SpatializerDSP, nullptr));
+        else if (m_DryGroup != nullptr)
+            AUDIO_SOURCE_CHECK(m_DryGroup->addDSP(m_SpatializerDSP, nullptr));
+        AUDIO_SOURCE_CHECK(m_SpatializerDSP->setActive(!m_EffectsVirtualized));
+    }
+    m_DspCon = nullptr;
     m_FilterChainDirty = false;
+}
+
+void AudioSource::OnComponentsChanged()
+{
+    m_FilterChainDirty = true;
+    RebuildFilterChain();
+}
+
+bool AudioSource::PlayScriptFilter()
+{
+    AudioManager* audio = GetAudioManagerPtr();
+    FMOD::System* kit = audio != nullptr ? audio->GetFMODSystem() : nullptr;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (kit == nullptr || gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<ScriptBehaviour>())
+            continue;
+        ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
+        if (dsp == nullptr || filter == nullptr)
+            continue;
+        m_PlayedFilter = filter;
+        filter->SetPlayingSource(this);
+        m_FilterChainDirty = true;
+        AUDIO_SOURCE_CHECK(dsp->remove());
+        FMOD::Channel* channel = nullptr;
+        const FMOD_RESULT result = kit->playDSP(dsp, true, &channel);
+        if (result != FMOD_OK || channel == nullptr)
+        {
+            if (result == FMOD_ERR_CHANNEL_ALLOC)
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                        "Ran out of virtual channels. Sound will not be played.");
+            else
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, GetInstanceID(),
+                                        "Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result));
+            filter->SetPlayingSource(nullptr);
+            m_PlayedFilter = nullptr;
+            return false;
+        }
+        AUDIO_SOURCE_CHECK(channel->setMode(FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL));
+        int rate = 0;
+        AUDIO_SOURCE_CHECK(kit->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+        AUDIO_SOURCE_CHECK(channel->setFrequency(static_cast<float>(rate)));
+        m_Channel = SoundChannel::Create(SoundHandle(), true);
+        m_Channel->SetFMODChannel(channel);
+        return true;
+    }
+    return false;
 }
 
 void AudioSource::ReleaseFilters()
@@ -253,6 +417,8 @@ void AudioSource::RemoveFromManager()
 {
     Stop(true);
     ReleaseFilters();
+    ReleaseSpatializer();
+    ReleaseAmbisonicRecord();
     ReleaseGroups();
     m_Queued = false;
     AudioObjectList::Unlink(m_Node);
@@ -267,6 +433,7 @@ void AudioSource::ReleaseKitObjectsForReset()
     const bool pendingPlayOnAwake = m_PendingPlayOnAwake;
     Stop(true);
     m_PendingPlayOnAwake = pendingPlayOnAwake;
+    ReleaseSpatializer();
     ReleaseGroups();
 }
 
@@ -295,18 +462,48 @@ void AudioSource::EnsureGroups()
         return;
     if (m_GroupsKit != kit)
     {
+        // Whatever the previous kit made went with it.
         m_DryGroup = m_WetGroup = nullptr;
+        m_SpatializerDSP = nullptr;
+        m_SpatializerData = nullptr;
         m_GroupsKit = kit;
     }
     if (m_DryGroup == nullptr)
+    {
         AUDIO_SOURCE_CHECK(kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
+        m_FilterChainDirty = true;
+    }
     if (m_WetGroup == nullptr)
+    {
         AUDIO_SOURCE_CHECK(kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
-    if (m_Spatialize && !audio->m_SpatializerPlugin.empty())
-        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
-                                "Audio source failed to initialize audio spatializer. An audio spatializer is specified "
-                                "in the audio project settings, but the associated plugin was not found or initialized "
-                                "properly. Please make sure that the selected spatializer is compatible with the target.");
+        m_FilterChainDirty = true;
+    }
+    if (!m_Spatialize)
+        ReleaseSpatializer();
+    else if (m_SpatializerDSP == nullptr && !audio->m_SpatializerPlugin.empty())
+    {
+        if (AudioEffectInternal* definition = audio->FindSpatializerDefinition())
+        {
+            m_SpatializerDSP = definition->Instantiate(kit, nullptr, nullptr, nullptr, &m_SpatializerData);
+            m_FilterChainDirty = true;
+            if (m_SpatializerDSP != nullptr)
+            {
+                m_SpatializerFlags = definition->GetFlags();
+                RebuildFilterChain();
+            }
+            else
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                        "Audio source failed to initialize audio spatializer. Please check that the "
+                                        "project audio settings and make sure that the selected spatializer is "
+                                        "compatible with the target.");
+        }
+        else
+            DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                    "Audio source failed to initialize audio spatializer. An audio spatializer is "
+                                    "specified in the audio project settings, but the associated plugin was not found "
+                                    "or initialized properly. Please make sure that the selected spatializer is "
+                                    "compatible with the target.");
+    }
     RouteGroups();
 }
 
@@ -328,6 +525,7 @@ void AudioSource::RouteGroups()
     m_WetGroup->getParentGroup(&parent);
     if (parent != output)
         AUDIO_SOURCE_CHECK(output->addGroup(m_WetGroup));
+    RebuildFilterChain();
 }
 
 void AudioSource::ApplySettings()
@@ -358,6 +556,11 @@ void AudioSource::Play(double time)
     }
     EnsureGroups();
     AudioClip* clip = GetClip();
+    if (clip != nullptr && clip->GetAmbisonic() && m_Spatialize)
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+                                "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
+                                "Spatialization, distance attenuation, and SetSpatializerFloat script calls may not work "
+                                "as expected.");
     if (clip != nullptr && clip->GetLoadState() == SoundHandleInstance::kNone)
         clip->LoadAudioData();
     if (!m_Channel.IsNull())
@@ -374,15 +577,20 @@ void AudioSource::Play(double time)
         }
         Stop(false);
     }
-    // Without a clip a source would play a script filter's unit; there are no script filters here.
-    if (clip == nullptr)
+    if (clip != nullptr)
+        m_Channel = clip->CreateChannel(true);
+    else if (!PlayScriptFilter())
         return;
-    m_Channel = clip->CreateChannel(true);
     if (m_Channel.IsNull())
         return;
     AUDIO_SOURCE_CHECK(m_Channel->setChannelGroup(m_DryGroup));
+    if (clip != nullptr && clip->GetAmbisonic())
+        SetUpAmbisonicDecoder();
+    RebuildFilterChain();
     ApplySettings();
-    ApplyCache(m_Channel);
+    const bool isVirtual = ApplyCache(m_Channel);
+    if (m_EffectsVirtualized && (!isVirtual || !audio->m_VirtualizeEffects))
+        SetEffectsVirtualized(false);
     m_Paused = false;
     m_PlayTime = time;
     m_Queued = true;
@@ -397,6 +605,14 @@ void AudioSource::Stop(bool)
         m_Channel->Stop();
     m_Channel.Invalidate();
     m_Channel = SoundChannel();
+    if (m_PlayedFilter != nullptr)
+    {
+        if (FMOD::DSP* dsp = m_PlayedFilter->GetDSP())
+            AUDIO_SOURCE_CHECK(dsp->remove());
+        m_PlayedFilter->SetPlayingSource(nullptr);
+        m_PlayedFilter = nullptr;
+        m_FilterChainDirty = true;
+    }
     IdleCheck();
 }
 
@@ -406,6 +622,9 @@ void AudioSource::IdleCheck()
         return;
     m_Queued = false;
     AudioObjectList::Unlink(m_Node);
+    const AudioManager* audio = GetAudioManagerPtr();
+    if (audio != nullptr && audio->m_VirtualizeEffects)
+        SetEffectsVirtualized(true);
 }
 
 bool AudioSource::IsPlaying() const
@@ -500,8 +719,12 @@ void AudioSource::SetLoop(bool loop)
 
 void AudioSource::SetSpatialize(bool spatialize)
 {
-    // No spatializer plug-in can be loaded here, so a source never holds a spatializer unit.
     m_Spatialize = spatialize;
+    if (spatialize != (m_SpatializerDSP != nullptr))
+    {
+        m_FilterChainDirty = true;
+        EnsureGroups();
+    }
 }
 
 AudioClip* AudioSource::GetClip() const
@@ -575,7 +798,11 @@ void AudioSource::DoUpdate(float timeStep)
         return;
     }
     ComputeCache(timeStep);
-    ApplyCache(m_Channel);
+    const AudioManager* audio = GetAudioManagerPtr();
+    const bool allVirtual = ApplyCache(m_Channel) && audio != nullptr && audio->m_VirtualizeEffects;
+    if (allVirtual != m_EffectsVirtualized)
+        SetEffectsVirtualized(allVirtual);
+    UpdatePluginRecords();
 }
 
 void AudioSource::ComputeCache(float timeStep)
@@ -621,9 +848,39 @@ void AudioSource::ComputeCache(float timeStep)
     const float rolloffScale = audio != nullptr ? audio->m_RolloffScale : 1.0f;
     m_Cache.distanceAttenuation =
         AudioRolloffGain(m_RolloffMode, distance, m_MinDistance, m_MaxDistance, rolloffScale, m_RolloffCustomCurve);
+    float volume = m_Volume;
+    float audibility = 1.0f;
+    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr)
+    {
+        // The plug-in may attenuate by distance its own way.
+        if (m_SpatializerData->distanceAttenuationCallback != nullptr)
+        {
+            const auto callback = reinterpret_cast<AudioEffectDistanceAttenuationCallback>(m_SpatializerData->distanceAttenuationCallback);
+            float result = 0.0f;
+            if (callback(static_cast<AudioEffectState*>(m_SpatializerDSP->m_State.plugindata), distance,
+                         m_Cache.distanceAttenuation, &result) == 0)
+                m_Cache.distanceAttenuation = result;
+        }
+        audibility = (m_Cache.distanceAttenuation - 1.0f) * m_SpatializerData->spatialBlend + 1.0f;
+        float mix = audibility;
+        if ((m_SpatializerFlags & kAudioEffectFlagAppliesDistanceAttenuation) != 0)
+            mix = 1.0f;
+        else if (!m_SpatializePostEffects || m_BypassEffects)
+        {
+            volume *= audibility;
+            audibility = 1.0f;
+            mix = 1.0f;
+        }
+        // The kit's group units are processed in place and have no input connection to mix.
+        int inputs = 0;
+        if (m_DspCon == nullptr && m_SpatializerDSP->getNumInputs(&inputs) == FMOD_OK && inputs > 0)
+            AUDIO_SOURCE_CHECK(m_SpatializerDSP->getInput(0, nullptr, &m_DspCon));
+        if (m_DspCon != nullptr)
+            AUDIO_SOURCE_CHECK(m_DspCon->setMix(mix));
+    }
     if (m_DryGroup != nullptr)
-        AUDIO_SOURCE_CHECK(m_DryGroup->setAudibilityFactor(1.0f));
-    m_Cache.volume = m_Volume;
+        AUDIO_SOURCE_CHECK(m_DryGroup->setAudibilityFactor(audibility));
+    m_Cache.volume = volume;
     m_Cache.mute = m_Mute;
     m_Cache.priority = m_Priority;
 }
@@ -633,25 +890,81 @@ bool AudioSource::ApplyCache(const SoundChannel& handle)
     if (handle.IsNull())
         return true;
     SoundChannelInstance& channel = *handle.Get();
-    const float blend = std::clamp(channel.m_SpatialBlend, 0.0f, 1.0f);
-    channel.m_DistanceVolume = m_Cache.distanceAttenuation * blend + (1.0f - blend);
+    const bool spatializer = m_SpatializerDSP != nullptr && m_SpatializerData != nullptr;
+    FMOD::DSP* decoderDSP = channel.GetEffectDSP();
+    AudioAmbisonicData* ambisonic = m_AmbisonicRecord != nullptr ? m_AmbisonicRecord->data : nullptr;
+    const bool decoder = decoderDSP != nullptr && ambisonic != nullptr;
+    // A plug-in that places the sound gets it unattenuated and undistorted by the kit's 3D.
+    if (!spatializer && !decoder)
+    {
+        const float blend = std::clamp(channel.m_SpatialBlend, 0.0f, 1.0f);
+        channel.m_DistanceVolume = m_Cache.distanceAttenuation * blend + (1.0f - blend);
+    }
+    else
+        channel.m_DistanceVolume = 1.0f;
     channel.UpdateVolume();
+    if (decoder)
+    {
+        float attenuation = m_Cache.distanceAttenuation;
+        if (ambisonic->distanceAttenuationCallback != nullptr)
+        {
+            const auto callback = reinterpret_cast<AudioEffectDistanceAttenuationCallback>(ambisonic->distanceAttenuationCallback);
+            float result = 0.0f;
+            if (callback(static_cast<AudioEffectState*>(decoderDSP->m_State.plugindata), m_Cache.distance, attenuation,
+                         &result) == 0)
+                attenuation = result;
+        }
+        channel.m_SpatializerVolume = (attenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
+    }
     const FMOD_VECTOR position = AudioSourceKitVector(m_Cache.position);
     const FMOD_VECTOR velocity = AudioSourceKitVector(m_Cache.velocity);
     AUDIO_SOURCE_CHECK(channel.set3DAttributes(&position, &velocity));
-    channel.m_SpatialBlend = m_Cache.spatialBlend;
-    channel.Update3DPanLevel();
-    AUDIO_SOURCE_CHECK(channel.set3DSpread(m_Cache.spread));
-    channel.m_StereoPan = m_Cache.stereoPan;
-    channel.UpdateStereoPan();
+    if (m_SpatializerDSP != nullptr || decoderDSP != nullptr)
+    {
+        channel.m_SpatialBlend = 0.0f;
+        channel.Update3DPanLevel();
+        channel.m_StereoPan = 0.0f;
+        channel.UpdateStereoPan();
+    }
+    else
+    {
+        channel.m_SpatialBlend = m_Cache.spatialBlend;
+        channel.Update3DPanLevel();
+        AUDIO_SOURCE_CHECK(channel.set3DSpread(m_Cache.spread));
+        channel.m_StereoPan = m_Cache.stereoPan;
+        channel.UpdateStereoPan();
+    }
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->spatialBlend = m_Cache.spatialBlend;
+        m_SpatializerData->spread = m_Cache.spread;
+        m_SpatializerData->stereoPan = m_Cache.stereoPan;
+    }
+    if (ambisonic != nullptr)
+    {
+        ambisonic->spatialBlend = m_Cache.spatialBlend;
+        ambisonic->spread = m_Cache.spread;
+        ambisonic->stereoPan = m_Cache.stereoPan;
+    }
     AUDIO_SOURCE_CHECK(channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->minDistance = m_Cache.minDistance;
+        m_SpatializerData->maxDistance = m_Cache.maxDistance;
+    }
     FMOD_REVERB_CHANNELPROPERTIES props{};
     AUDIO_SOURCE_CHECK(channel.getReverbProperties(&props));
-    props.Room = m_Cache.reverbRoom;
+    if (m_SpatializerData != nullptr)
+        m_SpatializerData->reverbZoneMix = m_Cache.reverbZoneMix;
+    if (ambisonic != nullptr)
+        ambisonic->reverbZoneMix = m_Cache.reverbZoneMix;
+    props.Room = m_SpatializerData != nullptr || ambisonic != nullptr ? -10000 : m_Cache.reverbRoom;
     AUDIO_SOURCE_CHECK(channel.setReverbProperties(&props));
     channel.m_DopplerPitch = m_Cache.dopplerPitch;
     channel.UpdatePitch();
-    channel.m_Volume = m_Cache.volume;
+    channel.m_Volume = decoder ? m_Cache.volume * channel.m_SpatializerVolume : m_Cache.volume;
+    if (decoder)
+        ambisonic->volume = m_Cache.mute ? 0.0f : m_Cache.volume;
     channel.UpdateVolume();
     AUDIO_SOURCE_CHECK(channel.setMute(m_Cache.mute));
     AUDIO_SOURCE_CHECK(channel.setPriority(m_Cache.priority));
@@ -737,5 +1050,29 @@ void AudioSource::Transfer(TransferFunction& transfer)
     }
 }
 
-IMPLEMENT_OBJECT_CLASS(AudioSource, kClassIDAudioSource, kTypeNoFlags)
+namespace
+{
+void AudioSourceOnComponentsChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->OnComponentsChanged();
+}
+
+void InitializeAudioSourceClass()
+{
+    // Messages are numbered before the class callbacks run; a program without the message
+    // registry has nobody to send them.
+    if (kOnDidAddComponent.GetMessageID() < 0 || kOnDidRemoveComponent.GetMessageID() < 0)
+        return;
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<AudioSource>(), kOnDidAddComponent, &AudioSourceOnComponentsChanged,
+                                    TypeOf<Component>());
+    handler.RegisterMessageCallback(TypeOf<AudioSource>(), kOnDidRemoveComponent, &AudioSourceOnComponentsChanged,
+                                    TypeOf<Component>());
+    if (handler.IsSupportTableBuilt())
+        handler.BuildSupportTable();
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(AudioSource, kClassIDAudioSource, kTypeNoFlags, &InitializeAudioSourceClass, nullptr,
+                                      nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)

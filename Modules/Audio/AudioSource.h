@@ -1,11 +1,14 @@
 #pragma once
-// An audio source: plays its clip at its game object's position. Play makes a paused channel of
+// An audio source: plays its clip at its game object's position (without a clip, the unit of the
+// first script audio filter on its game object). Play makes a paused channel of
 // the clip's sound and queues the source with the audio manager, whose next update starts it
 // (with its delay, on the DSP clock); every audio update the source recomputes its parameter
 // cache (roll-off, spatial blend, spread, pan, reverb-zone mix, Doppler pitch, volume) from its
 // settings, its transform and the current listener, and pushes it into its channel. The sound is
 // routed through two kit groups of its own ("ASrcDryGroup" under "ASrcWetGroup") into one of the
-// manager's output groups.
+// manager's output groups. A spatialized source runs the settings' spatializer plug-in in one of
+// them, and an ambisonic clip plays through the settings' ambisonic decoder on its channel; both
+// plug-ins read the source's placement from records the source fills each update.
 //
 //   source->SetClip(PPtr<AudioClip>(clip));
 //   source->Play(0.0);          // starts at the next audio update
@@ -13,6 +16,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <vector>
 #include "Modules/Audio/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
@@ -22,6 +26,17 @@
 #include "Runtime/Math/Vector3.h"
 
 class AudioClip;
+class AudioCustomFilter;
+struct AudioSpatializerData;
+struct AudioAmbisonicData;
+
+// The ambisonic decoder's record and the decoder parameter values the source keeps for it
+// (+infinity: read the decoder's current value back).
+struct AudioSourceAmbisonicRecord
+{
+    AudioAmbisonicData* data = nullptr;
+    std::vector<float> parameters;
+};
 
 // The values computed once per update and pushed into every channel of the source.
 struct AudioSourceParameters
@@ -109,6 +124,15 @@ class AudioSource : public AudioBehaviour
     const SoundChannel& GetChannel() const { return m_Channel; }
     FMOD::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     FMOD::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+    // The script filter whose unit the source plays as its sound (no clip), or null.
+    AudioCustomFilter* GetPlayedFilter() const { return m_PlayedFilter; }
+    // A component was added to or removed from the game object: the filter chain is rebuilt.
+    void OnComponentsChanged();
+    FMOD::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    const AudioSourceAmbisonicRecord* GetAmbisonicRecord() const { return m_AmbisonicRecord; }
+    // The matrices (and the output channel count) into the plug-in records.
+    void UpdatePluginRecords();
 
 private:
     struct Entry : AudioUpdatable
@@ -130,13 +154,23 @@ private:
     void ResumeAfterReset();
 
     void ApplySettings();
+    // The groups, and the spatializer plug-in's unit when the source is spatialized.
     void EnsureGroups();
+    void ReleaseSpatializer();
+    void ReleaseAmbisonicRecord();
+    // Gives the channel of an ambisonic clip its decoder and the decoder its parameters.
+    void SetUpAmbisonicDecoder();
+    // Sets the spatializer unit active unless every channel is virtual.
+    void SetEffectsVirtualized(bool virtualized);
     void RouteGroups();
     void ReleaseGroups();
     // Puts the units of the game object's script filters, in component order, in the wet group.
     void RebuildFilterChain();
     // Lets the script filters of the game object go of their units (the source is disabled).
     void ReleaseFilters();
+    // Without a clip: plays the unit of the first script filter on the game object as the
+    // source's sound, on a paused channel; false when there is none or the kit refuses.
+    bool PlayScriptFilter();
     void ApplyPauseState(bool applicationPaused, bool worldPaused);
     void DoUpdate(float timeStep);
     void IdleCheck();
@@ -169,6 +203,13 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
+    AudioCustomFilter* m_PlayedFilter = nullptr;
+    FMOD::DSP* m_SpatializerDSP = nullptr;
+    AudioSpatializerData* m_SpatializerData = nullptr; // owned by the unit
+    uint64_t m_SpatializerFlags = 0;
+    AudioSourceAmbisonicRecord* m_AmbisonicRecord = nullptr;
+    FMOD::DSPConnection* m_DspCon = nullptr;
+    bool m_EffectsVirtualized = false;
     bool m_PlayAfterReset = false;
     unsigned int m_PositionAfterReset = 0;
     FMOD::ChannelGroup* m_DryGroup = nullptr;

@@ -1,6 +1,20 @@
 // The sample-bank reader: checks the container, builds the table of samples, describes each one
 // to the kit and reads, converts and seeks its data. Every offset, size, count and name is
 // checked against the bank before it is used; a refusal is logged and ends the open.
+//
+// Vorbis samples, as this kit stores them:
+// - The set-up chunk names a set-up of the kit's table (VorbisSetupTable.h: the built-in ones and
+//   those registered) by its identifier, the CRC-32 of the set-up header. In the long layout (selector 0) a non-zero set-up size
+//   embeds the headers instead: the set-up header followed directly by the 30-byte
+//   identification header, both inside the stored size; the set-up still begins with 5 "vorbis".
+// - The seek table is pairs of 32-bit values (sample position, byte offset of a packet from the
+//   sample's data start). It fills the chunk after the identifier (short layout), or in the long
+//   layout the bytes from payload 16 up to the embedded set-up (whose offset is the table's size),
+//   or after the set-up when its offset is 0. A decoder restarted at an entry's packet gives its
+//   first sample at the entry's position.
+// - Sample data is a run of packets, each a 16-bit little-endian length and then the packet's
+//   bytes. A packet running past the sample's data, or one the decoder refuses, ends the read
+//   with a logged error.
 #include "Platform/AudioKit/SampleBankCodec.h"
 #include <algorithm>
 #include <cstring>
@@ -9,6 +23,8 @@
 #include <vector>
 #include "Platform/AudioKit/ImaAdpcm.h"
 #include "Platform/AudioKit/MpegDecoder.h"
+#include "Platform/AudioKit/VorbisDecoder.h"
+#include "Platform/AudioKit/VorbisSetupTable.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace FMOD
@@ -71,6 +87,14 @@ struct SampleBankSample
     int bankIndex = 0;
     uint32_t dataBegin = 0; // file positions of the sample's data
     uint32_t dataEnd = 0;
+    // Vorbis: the identification header (its rate the sample's), the set-up header and the seek
+    // table, which lie in the shared table's block or in the kit's set-up entry.
+    uint8_t vorbisIdentification[kVorbisIdentificationHeaderBytes] = {};
+    const uint8_t* vorbisSetup = nullptr;
+    uint32_t vorbisSetupBytes = 0;
+    const uint8_t* vorbisSeekTable = nullptr;
+    uint32_t vorbisSeekEntries = 0;
+    std::shared_ptr<const VorbisSetup> vorbisEntry;
 };
 
 struct SampleBankReader
@@ -91,6 +115,10 @@ struct SampleBankReader
     size_t pendingAt = 0;
     std::vector<uint8_t> scratch;
     MpegDecoder mpeg;
+    VorbisDecoder vorbis;
+    int vorbisDecoderSample = -1; // the sample whose set-up the decoder holds
+    uint64_t vorbisPosition = 0; // the sample position of the next decoded frame
+    bool vorbisDamaged = false;
 };
 
 SampleBankReader* SampleBankReaderOf(FMOD_CODEC_STATE* state)
@@ -244,6 +272,63 @@ bool SampleBankIsCompressedOutput(const SampleBankReader& reader)
     return false;
 }
 
+// Finds the set-up of Vorbis sample `index` (embedded, or in the kit's table by identifier) and its
+// seek table, and checks that the decoder takes the headers for the sample's channels.
+FMOD_RESULT SampleBankFindVorbisSetup(const SampleBankReader& reader, int index, const uint8_t* payload, uint32_t size,
+                                      int channels, int rate, SampleBankSample& sample)
+{
+    const bool shortLayout = reader.vorbisLayout != 0;
+    const uint32_t identifier = SampleBankLoad32(payload + (shortLayout ? 0 : 4));
+    uint32_t seekBegin = shortLayout ? 8u : 16u;
+    uint32_t seekEnd = size;
+    const uint8_t* identification = nullptr;
+    if (!shortLayout && SampleBankLoad32(payload + 12) != 0)
+    {
+        const uint32_t offset = SampleBankLoad32(payload + 8);
+        const uint32_t bytes = SampleBankLoad32(payload + 12);
+        FAIL_IF_V(offset > size - 16 || bytes > size - 16 - offset, FMOD_ERR_INVALID_HANDLE,
+                  "Sample bank: the Vorbis set-up of sample %d lies outside its chunk", index);
+        const uint8_t* setup = payload + 16 + offset;
+        FAIL_IF_V(bytes <= kVorbisIdentificationHeaderBytes || !IsVorbisHeaderPacket(setup, bytes, 5) ||
+                      !IsVorbisHeaderPacket(setup + bytes - kVorbisIdentificationHeaderBytes, kVorbisIdentificationHeaderBytes, 1),
+                  FMOD_ERR_INVALID_HANDLE,
+                  "Sample bank: the embedded Vorbis set-up of sample %d is not a set-up header followed by an identification header",
+                  index);
+        sample.vorbisSetup = setup;
+        sample.vorbisSetupBytes = bytes - static_cast<uint32_t>(kVorbisIdentificationHeaderBytes);
+        identification = setup + sample.vorbisSetupBytes;
+        if (offset > 0)
+            seekEnd = 16 + offset;
+        else
+            seekBegin = 16 + bytes;
+    }
+    else
+    {
+        sample.vorbisEntry = FindVorbisSetup(identifier);
+        FAIL_IF_V(sample.vorbisEntry == nullptr, FMOD_ERR_INVALID_HANDLE,
+                  "Sample bank: Vorbis sample %d names the set-up %08x, which the decoder does not know", index, identifier);
+        sample.vorbisSetup = sample.vorbisEntry->setup.data();
+        sample.vorbisSetupBytes = static_cast<uint32_t>(sample.vorbisEntry->setup.size());
+        identification = sample.vorbisEntry->identification.data();
+    }
+    FAIL_IF_V((seekEnd - seekBegin) % 8 != 0, FMOD_ERR_INVALID_HANDLE,
+              "Sample bank: the Vorbis seek table of sample %d (%u bytes) is not made of 8-byte entries", index, seekEnd - seekBegin);
+    sample.vorbisSeekTable = payload + seekBegin;
+    sample.vorbisSeekEntries = (seekEnd - seekBegin) / 8;
+    // The identification header gives the decoder its channels and block sizes; the rate is the
+    // sample's, as streams of several rates share one set-up.
+    std::memcpy(sample.vorbisIdentification, identification, kVorbisIdentificationHeaderBytes);
+    FAIL_IF_V(sample.vorbisIdentification[11] != channels, FMOD_ERR_INVALID_HANDLE,
+              "Sample bank: Vorbis sample %d has %d channels but its set-up is for %d", index, channels,
+              sample.vorbisIdentification[11]);
+    for (int i = 0; i < 4; ++i)
+        sample.vorbisIdentification[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(rate) >> (8 * i));
+    VorbisDecoder check;
+    FAIL_IF_V(!check.Reset(sample.vorbisIdentification, kVorbisIdentificationHeaderBytes, sample.vorbisSetup, sample.vorbisSetupBytes),
+              FMOD_ERR_INVALID_HANDLE, "Sample bank: the Vorbis decoder refuses the set-up of sample %d", index);
+    return FMOD_OK;
+}
+
 // Describes bank sample `index` as the wave format the kit is told, and where its data lies.
 FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader, int index,
                                FMOD_CODEC_WAVEFORMAT& wave, SampleBankSample& sample)
@@ -260,7 +345,8 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     uint32_t loopStart = 0, loopEnd = 0;
     uint32_t channelMask = channels == 6 ? 0x3Fu : channels == 4 ? 0x33u : 0u;
     bool vorbisChunk = false;
-    uint32_t vorbisSetupBytes = 0;
+    const uint8_t* vorbisPayload = nullptr;
+    uint32_t vorbisPayloadBytes = 0;
     // The chunks were checked when the table was built; here their values are taken.
     uint32_t at = table.sampleHeaders[static_cast<size_t>(index)] + 8;
     bool more = (bits & 1u) != 0;
@@ -287,16 +373,8 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
             break;
         case kSampleBankChunkVorbis:
             vorbisChunk = true;
-            if (reader.vorbisLayout == 0)
-            {
-                const uint32_t setupOffset = SampleBankLoad32(payload + 8);
-                vorbisSetupBytes = SampleBankLoad32(payload + 12);
-                FAIL_IF_V(vorbisSetupBytes != 0 && (setupOffset > size - 16 || vorbisSetupBytes > size - 16 - setupOffset),
-                          FMOD_ERR_INVALID_HANDLE, "Sample bank: the Vorbis set-up of sample %d lies outside its chunk", index);
-                const uint8_t* setup = payload + 16 + setupOffset;
-                FAIL_IF_V(vorbisSetupBytes != 0 && (vorbisSetupBytes < 7 || setup[0] != 5 || std::memcmp(setup + 1, "vorbis", 6) != 0),
-                          FMOD_ERR_INVALID_HANDLE, "Sample bank: the embedded Vorbis set-up of sample %d is not one", index);
-            }
+            vorbisPayload = payload;
+            vorbisPayloadBytes = size;
             break;
         default:
             break;
@@ -308,11 +386,9 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     if (reader.codec == FMOD_SOUND_FORMAT_VORBIS)
     {
         FAIL_IF_V(!vorbisChunk, FMOD_ERR_FORMAT, "Sample bank: Vorbis sample %d has no set-up chunk", index);
-        // Set-ups are named by identifier from the decoder's own table, which this kit has none
-        // of; samples that bring their own set-up are not decoded by this kit either.
-        TEVRA_LOG_ERROR("Sample bank: the Vorbis decoder has no set-up for sample %d%s", index,
-                        vorbisSetupBytes != 0 ? " (embedded set-ups are not decoded)" : "");
-        return FMOD_ERR_INVALID_HANDLE;
+        const FMOD_RESULT found = SampleBankFindVorbisSetup(reader, index, vorbisPayload, vorbisPayloadBytes, channels, rate, sample);
+        if (found != FMOD_OK)
+            return found;
     }
     const uint32_t next = index + 1 < static_cast<int>(table.sampleHeaders.size())
                               ? 32u * static_cast<uint32_t>((SampleBankLoad64(block + table.sampleHeaders[static_cast<size_t>(index) + 1]) >> 7) & ((1ull << 27) - 1))
@@ -346,6 +422,12 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     case FMOD_SOUND_FORMAT_IMAADPCM:
         wave.format = compressed ? FMOD_SOUND_FORMAT_IMAADPCM : FMOD_SOUND_FORMAT_PCM16;
         wave.blockalign = compressed ? channels * static_cast<int>(kImaAdpcmBlockBytes) : channels * 2;
+        break;
+    case FMOD_SOUND_FORMAT_VORBIS:
+        wave.format = compressed ? FMOD_SOUND_FORMAT_VORBIS : FMOD_SOUND_FORMAT_PCM16;
+        wave.blockalign = compressed ? 1 : channels * 2;
+        if (compressed)
+            wave.mode |= FMOD_CREATECOMPRESSEDSAMPLE;
         break;
     case FMOD_SOUND_FORMAT_MPEG:
         wave.format = compressed ? FMOD_SOUND_FORMAT_MPEG : FMOD_SOUND_FORMAT_PCM16;
@@ -516,6 +598,53 @@ bool SampleBankDecodeAdpcmBlock(FMOD_CODEC_STATE* state, SampleBankReader& reade
     return true;
 }
 
+// Decodes the next Vorbis packet into the pending PCM, cut at the sample's length; false at the
+// end or when the data is damaged (logged once).
+bool SampleBankDecodeVorbis(FMOD_CODEC_STATE* state, SampleBankReader& reader)
+{
+    const SampleBankSample& sample = reader.samples[static_cast<size_t>(reader.current)];
+    const FMOD_CODEC_WAVEFORMAT& wave = reader.formats[static_cast<size_t>(reader.current)];
+    const uint64_t frameBytes = static_cast<uint64_t>(wave.channels) * 2;
+    reader.pending.clear();
+    reader.pendingAt = 0;
+    while (reader.pending.empty())
+    {
+        if (reader.vorbisDamaged || reader.vorbisPosition >= wave.lengthpcm)
+            return false;
+        const uint32_t left = sample.dataEnd - std::min(reader.filePosition, sample.dataEnd);
+        if (left < 2)
+            return false; // the end of the data (or its padding)
+        const uint32_t packetAt = reader.filePosition;
+        uint8_t prefix[2];
+        if (SampleBankReadRaw(state, reader, prefix, 2) != 2)
+            return false;
+        const uint32_t bytes = static_cast<uint32_t>(prefix[0]) | (static_cast<uint32_t>(prefix[1]) << 8);
+        if (bytes == 0)
+            return false; // padding after the last packet
+        reader.scratch.resize(bytes);
+        if (bytes > left - 2 || SampleBankReadRaw(state, reader, reader.scratch.data(), bytes) != bytes)
+        {
+            reader.vorbisDamaged = true;
+            TEVRA_LOG_ERROR("Sample bank: the Vorbis packet of sample %d at byte %u (%u bytes) runs past the sample's data",
+                            sample.bankIndex, packetAt - sample.dataBegin, bytes);
+            return false;
+        }
+        if (!reader.vorbis.Decode(reader.scratch.data(), bytes, reader.pending))
+        {
+            reader.vorbisDamaged = true;
+            TEVRA_LOG_ERROR("Sample bank: the Vorbis packet of sample %d at byte %u is damaged", sample.bankIndex,
+                            packetAt - sample.dataBegin);
+            reader.pending.clear();
+            return false;
+        }
+        const uint64_t frames = reader.pending.size() / frameBytes;
+        const uint64_t kept = std::min<uint64_t>(frames, wave.lengthpcm - reader.vorbisPosition);
+        reader.pending.resize(static_cast<size_t>(kept * frameBytes));
+        reader.vorbisPosition += kept;
+    }
+    return true;
+}
+
 // Decodes MPEG frames into the pending PCM; false at the end.
 bool SampleBankDecodeMpeg(FMOD_CODEC_STATE* state, SampleBankReader& reader)
 {
@@ -551,7 +680,8 @@ FMOD_RESULT SampleBankRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int s
     uint8_t* out = static_cast<uint8_t*>(buffer);
     unsigned int total = 0;
     const bool decodes = !SampleBankIsCompressedOutput(*reader) &&
-                         (reader->codec == FMOD_SOUND_FORMAT_IMAADPCM || reader->codec == FMOD_SOUND_FORMAT_MPEG);
+                         (reader->codec == FMOD_SOUND_FORMAT_IMAADPCM || reader->codec == FMOD_SOUND_FORMAT_MPEG ||
+                          reader->codec == FMOD_SOUND_FORMAT_VORBIS);
     if (decodes)
     {
         while (total < size)
@@ -559,6 +689,7 @@ FMOD_RESULT SampleBankRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int s
             if (reader->pendingAt >= reader->pending.size())
             {
                 const bool more = reader->codec == FMOD_SOUND_FORMAT_IMAADPCM ? SampleBankDecodeAdpcmBlock(state, *reader)
+                                  : reader->codec == FMOD_SOUND_FORMAT_VORBIS  ? SampleBankDecodeVorbis(state, *reader)
                                                                                : SampleBankDecodeMpeg(state, *reader);
                 if (!more)
                     break;
@@ -587,6 +718,8 @@ FMOD_RESULT SampleBankRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int s
     }
     if (read != nullptr)
         *read = total;
+    if (reader->vorbisDamaged && total == 0)
+        return FMOD_ERR_FILE_BAD;
     return FMOD_OK; // a short read at the end of the data is not an error
 }
 
@@ -608,6 +741,34 @@ FMOD_RESULT SampleBankSetPosition(FMOD_CODEC_STATE* state, int subsound, unsigne
     const bool compressed = SampleBankIsCompressedOutput(*reader);
     if (unit == FMOD_TIMEUNIT_RAWBYTES)
         target += position;
+    else if (reader->codec == FMOD_SOUND_FORMAT_VORBIS && !compressed)
+    {
+        // The decoder restarts at the last seek-table entry at or before the position and
+        // decodes from there; without an entry, from the sample's start.
+        reader->vorbisDamaged = false;
+        if (reader->vorbisDecoderSample != subsound || !reader->vorbis.IsReady())
+        {
+            reader->vorbisDecoderSample = -1;
+            FAIL_IF_V(!reader->vorbis.Reset(sample.vorbisIdentification, kVorbisIdentificationHeaderBytes, sample.vorbisSetup,
+                                            sample.vorbisSetupBytes),
+                      FMOD_ERR_MEMORY, "Sample bank: the Vorbis decoder could not start for sample %d", sample.bankIndex);
+            reader->vorbisDecoderSample = subsound;
+        }
+        else
+            reader->vorbis.Restart();
+        uint32_t entryPosition = 0, entryOffset = 0;
+        for (uint32_t i = 0; i < sample.vorbisSeekEntries; ++i)
+        {
+            const uint32_t entry = SampleBankLoad32(sample.vorbisSeekTable + 8 * i);
+            if (entry > position || entry < entryPosition)
+                break;
+            entryPosition = entry;
+            entryOffset = SampleBankLoad32(sample.vorbisSeekTable + 8 * i + 4);
+        }
+        target += entryOffset;
+        reader->vorbisPosition = entryPosition;
+        discardFrames = position - entryPosition;
+    }
     else if (reader->codec == FMOD_SOUND_FORMAT_MPEG && !compressed)
     {
         FAIL_IF_V(!reader->mpeg.Reset(wave.frequency, wave.channels), FMOD_ERR_MEMORY,

@@ -99,6 +99,8 @@ class ScriptBehaviour : public Behaviour
     void* GetOrCreateAudioFilterDSP();
     // The unit of an existing filter only.
     void* GetAudioFilterDSP() const;
+    // The audio module's filter object (an AudioCustomFilter), or null before its first use.
+    void* GetAudioFilter() const { return m_AudioFilter; }
     void SetAudioFilterBypass(bool bypass);
 
     // The delayed start: runs the start step (nothing once started) and reports 1.

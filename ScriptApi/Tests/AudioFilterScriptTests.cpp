@@ -1,5 +1,6 @@
 // Script audio filters: a behaviour's OnAudioFilterRead on a listener's game object runs on the
-// whole mix, and destroying the behaviour waits for a read in progress.
+// whole mix, a source without a clip plays it as its sound, a filter added later joins the chain,
+// and destroying the behaviour waits for a read in progress.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -7,16 +8,21 @@
 #include <vector>
 #include "DataBuilder/Tests/SampleBankClipsForTests.h"
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/AudioModule/AudioModuleImage.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 
 namespace
@@ -48,6 +54,24 @@ struct Negator : TevraEngine::ScriptBehaviour
 };
 
 OSK_DEFINE_CLASS(Negator, TevraEngine::kAudioModuleImageName, kFilterNamespace)
+{
+    OSK_METHOD(OnAudioFilterRead, "data", "channels");
+}
+
+// Makes a constant level whatever it is given: a sound of its own.
+struct Generator : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void OnAudioFilterRead(osk::Array* data, int32_t channels)
+    {
+        (void)channels;
+        float* samples = osk::ArrayElements<float>(data);
+        for (uintptr_t i = 0; i < data->length; ++i)
+            samples[i] = 0.25f;
+    }
+};
+
+OSK_DEFINE_CLASS(Generator, TevraEngine::kAudioModuleImageName, kFilterNamespace)
 {
     OSK_METHOD(OnAudioFilterRead, "data", "channels");
 }
@@ -149,6 +173,87 @@ TEST_F(AudioFilterScriptTest, ASourcesFiltersRunInItsWetGroup)
 
     source.SetEnabled(false);
     EXPECT_EQ(nullptr, dsp->m_OwnerGroup) << "a disabled source lets go of the chain";
+}
+
+// The first output sample of the kit's next block, mixed as the audio update left it.
+float AudioFilterTestMixFirstSample(AudioManager& audio)
+{
+    float out[2 * 16] = {};
+    audio.GetFMODSystem()->mixManual(out, 16);
+    return out[0];
+}
+
+// What the engine's AddComponent sends once a script is attached (the fixture attaches the
+// script after adding the behaviour, so the test sends it again).
+void AudioFilterTestSendDidAddComponent(::GameObject& gameObject, ::Component& component)
+{
+    MessageData data;
+    data.SetObject(&component, TypeOf<::Component>());
+    gameObject.SendMessageAny(kOnDidAddComponent, data);
+}
+
+TEST_F(AudioFilterScriptTest, ASourceWithoutAClipPlaysItsFilterAsItsSound)
+{
+    AudioManager& audio = StartSounds().Audio();
+    AddComponent(*MakeGameObject("Ear"), "AudioListener");
+    EXPECT_EQ(0.0f, AudioFilterTestMixFirstSample(audio)) << "silence before the source";
+    ::GameObject& speaker = *MakeGameObject("Speaker");
+    ::ScriptBehaviour& generator =
+        AddScript(speaker, audiofilterscripttests::kFilterNamespace, "Generator", TevraEngine::kAudioModuleImageName);
+    // Enabled with a listener there: it plays on awake.
+    ::AudioSource& source = *static_cast<::AudioSource*>(AddComponent(speaker, "AudioSource"));
+    FMOD::DSP* dsp = static_cast<FMOD::DSP*>(generator.GetAudioFilterDSP());
+    ASSERT_NE(nullptr, dsp);
+    ASSERT_NE(nullptr, source.GetPlayedFilter());
+    EXPECT_EQ(&source, source.GetPlayedFilter()->GetPlayingSource());
+    audio.Update();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_NEAR(0.25f, AudioFilterTestMixFirstSample(audio), 0.01f) << "the filter's output is the source's sound";
+    EXPECT_EQ(nullptr, dsp->m_OwnerGroup) << "the played unit stays out of the source's filter chain";
+
+    // A listener on the same game object leaves the played filter with the source.
+    {
+        LogCapture capture;
+        AddComponent(speaker, "AudioListener");
+        EXPECT_TRUE(capture.Contains(
+            "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+            "instantiated separately, the custom script DSP filter components may only be used by either the "
+            "AudioSource or AudioListener at a time. In this case it was attached to the AudioSource firstly, so it "
+            "remains connected to that."))
+            << capture.Text();
+    }
+    EXPECT_EQ(nullptr, dsp->m_OwnerGroup) << "not moved into the listener's group";
+    EXPECT_NEAR(0.25f, AudioFilterTestMixFirstSample(audio), 0.01f);
+
+    source.Stop(false);
+    EXPECT_EQ(nullptr, source.GetPlayedFilter());
+    EXPECT_EQ(0.0f, AudioFilterTestMixFirstSample(audio)) << "stopped";
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(AudioFilterScriptTest, AFilterAddedLaterJoinsTheSourcesChainOrTheListenersGroup)
+{
+    AudioManager& audio = StartSounds().Audio();
+    ::GameObject& speaker = *MakeGameObject("Speaker");
+    ::AudioSource& source = *static_cast<::AudioSource*>(AddComponent(speaker, "AudioSource"));
+    source.SetClip(PPtr<::AudioClip>(StartSounds().MakeClip(1.0f)));
+    source.Play(0.0);
+    ASSERT_NE(nullptr, source.GetWetGroup());
+    ::ScriptBehaviour& negator =
+        AddScript(speaker, audiofilterscripttests::kFilterNamespace, "Negator", TevraEngine::kAudioModuleImageName);
+    AudioFilterTestSendDidAddComponent(speaker, negator);
+    FMOD::DSP* dsp = static_cast<FMOD::DSP*>(negator.GetAudioFilterDSP());
+    ASSERT_NE(nullptr, dsp);
+    EXPECT_EQ(source.GetWetGroup(), dsp->m_OwnerGroup) << "the source's chain is rebuilt";
+
+    ::GameObject& ear = *MakeGameObject("Ear");
+    AddComponent(ear, "AudioListener");
+    ::ScriptBehaviour& late =
+        AddScript(ear, audiofilterscripttests::kFilterNamespace, "Negator", TevraEngine::kAudioModuleImageName);
+    AudioFilterTestSendDidAddComponent(ear, late);
+    FMOD::DSP* lateDsp = static_cast<FMOD::DSP*>(late.GetAudioFilterDSP());
+    ASSERT_NE(nullptr, lateDsp);
+    EXPECT_EQ(audio.GetChannelGroup_FX_IgnoreVolume(), lateDsp->m_OwnerGroup) << "the listener attaches it";
 }
 
 TEST_F(AudioFilterScriptTest, DestroyingTheBehaviourWaitsForAReadInProgress)

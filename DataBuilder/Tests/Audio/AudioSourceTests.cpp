@@ -1,7 +1,7 @@
 // Audio sources over a clip whose sound lies in a small bank written by DataBuilder: settings
 // repair, the refusal of a disabled source, play-on-awake before any listener, delayed starts on
 // the DSP clock (moved by a world pause), the per-update values reaching the channel and the
-// upgrade of older stored forms.
+// upgrade of older stored forms, and the spatializer and ambisonic-decoder plug-ins a source runs.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,8 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
+#include "Modules/Audio/Public/Tests/AudioEffectTestPlugin.h"
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
 #include "Modules/Audio/AudioSourceCache.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -213,6 +215,107 @@ TEST_F(AudioSourcePlayTest, TheUpdateHandsTheChannelItsDistanceGain)
     EXPECT_FLOAT_EQ(0.5f, source.GetCache().distanceAttenuation) << "logarithmic, min 1";
     EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_DistanceVolume);
     EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_SpatialBlend);
+}
+
+TEST_F(AudioSourcePlayTest, ASpatializedSourceRunsTheSettingsSpatializerAndFillsItsRecord)
+{
+    AudioEffectTestPlugin::Install();
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    m_Audio->m_SpatializerPlugin = "TestSpatializer";
+    struct Case
+    {
+        float pluginAttenuation; // negative: the plug-in gives no callback
+        float volume;
+        const char* what;
+    } cases[] = {
+        {-1.0f, 0.5f, "the engine's roll-off (0.5 at twice the minimum distance) goes into the volume"},
+        {0.25f, 0.25f, "the plug-in's own distance attenuation replaces the roll-off"},
+    };
+    for (const Case& c : cases)
+    {
+        AudioEffectTestPlugin::s_SpatializerAttenuation = c.pluginAttenuation;
+        AudioSource& source = MakeSource(c.what);
+        source.GetPanLevelCustomCurve() = AnimationCurve();
+        source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f)); // fully 3D
+        source.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+        source.SetSpatialize(true);
+        source.GetGameObject().Activate();
+        source.Play(0.0);
+        m_Audio->Update();
+        m_Audio->Update();
+        FMOD::DSP* dsp = source.GetSpatializerDSP();
+        const AudioSpatializerData* data = source.GetSpatializerData();
+        ASSERT_NE(nullptr, dsp) << c.what;
+        ASSERT_NE(nullptr, data) << c.what;
+        EXPECT_EQ(source.GetDryGroup(), dsp->m_OwnerGroup) << c.what << ": not after the effects";
+        EXPECT_FLOAT_EQ(c.volume, source.GetCache().volume) << c.what;
+        EXPECT_FLOAT_EQ(c.volume, source.GetChannel()->m_Volume) << c.what;
+        EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_DistanceVolume) << c.what << ": the plug-in places the sound";
+        EXPECT_FLOAT_EQ(0.0f, source.GetChannel()->m_SpatialBlend) << c.what;
+        EXPECT_FLOAT_EQ(1.0f, data->spatialBlend) << c.what;
+        EXPECT_FLOAT_EQ(1.0f, data->minDistance) << c.what;
+        EXPECT_FLOAT_EQ(500.0f, data->maxDistance) << c.what;
+        EXPECT_FLOAT_EQ(2.0f, data->sourceMatrix[14]) << c.what << ": the source's placement";
+        FMOD_REVERB_CHANNELPROPERTIES props{};
+        source.GetChannel()->getReverbProperties(&props);
+        EXPECT_EQ(-10000, props.Room) << c.what << ": the plug-in sends to reverb itself";
+
+        const int releases = AudioEffectTestPlugin::s_Releases;
+        source.SetSpatialize(false);
+        EXPECT_EQ(nullptr, source.GetSpatializerDSP()) << c.what;
+        EXPECT_EQ(releases + 1, AudioEffectTestPlugin::s_Releases) << c.what << ": the unit is released";
+    }
+
+    m_Audio->m_SpatializerPlugin = "NoSuchSpatializer";
+    AudioSource& lost = MakeSource("lost");
+    lost.GetGameObject().Activate();
+    LogCapture capture;
+    lost.SetSpatialize(true);
+    EXPECT_EQ(nullptr, lost.GetSpatializerDSP());
+    EXPECT_TRUE(capture.Contains("An audio spatializer is specified in the audio project settings, but the associated "
+                                 "plugin was not found or initialized properly."))
+        << capture.Text();
+}
+
+TEST_F(AudioSourcePlayTest, AnAmbisonicClipPlaysThroughTheSettingsDecoder)
+{
+    AudioEffectTestPlugin::Install();
+    GameObject& ear = MakeObject("ear");
+    AddComponent(ear, AudioListener::GetTypeStatic());
+    m_Clip->SetAmbisonic(true);
+    {
+        AudioSource& plain = MakeSource("no decoder");
+        plain.GetGameObject().Activate();
+        LogCapture capture;
+        plain.Play(0.0);
+        EXPECT_TRUE(capture.Contains("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not "
+                                     "be created successfully."))
+            << capture.Text();
+        EXPECT_EQ(nullptr, plain.GetChannel()->GetEffectDSP());
+        plain.Stop(false);
+    }
+    m_Audio->m_AmbisonicDecoderPlugin = "TestAmbisonicDecoder";
+    AudioSource& source = MakeSource("decoded");
+    source.GetPanLevelCustomCurve() = AnimationCurve();
+    source.GetPanLevelCustomCurve().AddKey(Keyframe(0.0f, 1.0f));
+    source.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, 2.0f));
+    source.GetGameObject().Activate();
+    source.Play(0.0);
+    m_Audio->Update();
+    m_Audio->Update();
+    ASSERT_NE(nullptr, source.GetChannel()->GetEffectDSP()) << "the channel runs the decoder";
+    const AudioSourceAmbisonicRecord* record = source.GetAmbisonicRecord();
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(std::vector<float>{1.0f}, record->parameters) << "the decoder's gain, read back";
+    EXPECT_EQ(2, record->data->outputChannels);
+    EXPECT_FLOAT_EQ(1.0f, record->data->volume);
+    EXPECT_FLOAT_EQ(1.0f, record->data->spatialBlend);
+    EXPECT_FLOAT_EQ(2.0f, record->data->sourceMatrix[14]);
+    EXPECT_FLOAT_EQ(0.0f, source.GetChannel()->m_SpatialBlend);
+    EXPECT_FLOAT_EQ(1.0f, source.GetChannel()->m_DistanceVolume);
+    EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_SpatializerVolume) << "the roll-off at twice the minimum distance";
+    EXPECT_FLOAT_EQ(0.5f, source.GetChannel()->m_Volume);
 }
 
 namespace

@@ -3,15 +3,25 @@
 // banks played through the kit.
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "DataBuilder/GameContent.h"
 #include "DataBuilder/SampleBankInspector.h"
+#include "DataBuilder/SampleBankVorbisEncoder.h"
 #include "DataBuilder/SampleBankWriter.h"
+#include "DataBuilder/SoundContent.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
+#include "Platform/AudioKit/VorbisBuiltinSetups.h"
+#include "Platform/AudioKit/VorbisDecoder.h"
+#include "Platform/AudioKit/VorbisSetupTable.h"
 #include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -466,19 +476,258 @@ TEST(SampleBankReader, MpegDecodesThroughTheKitAndRefusesSixChannelSamples)
     sound->release();
 }
 
-TEST(SampleBankReader, VorbisSamplesNeedASetUpTheDecoderKnows)
+namespace
+{
+// The game's explosion sound (mono, 22050 Hz) as 16-bit frames.
+std::vector<int16_t> SampleBankTestContentExplosion()
+{
+    std::ifstream file(GetDefaultContentFolder() + "/Sounds/explosion.wav", std::ios::binary);
+    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SampleBankToWrite bank;
+    std::string reason;
+    EXPECT_TRUE(ReadWavAsSampleBank(wav.data(), wav.size(), "explosion", bank, reason)) << reason;
+    std::vector<int16_t> frames;
+    if (bank.samples.size() == 1)
+    {
+        frames.resize(bank.samples[0].data.size() / 2);
+        std::memcpy(frames.data(), bank.samples[0].data.data(), frames.size() * 2);
+    }
+    return frames;
+}
+
+// A one-sample Vorbis bank; layout 0 is the long chunk, embed puts the set-up into the sample.
+SampleBankToWrite SampleBankTestVorbisBank(const std::vector<int16_t>& frames, int channels, int rate, uint32_t layout, bool embed)
 {
     SampleBankToWrite bank;
     bank.codec = FMOD_SOUND_FORMAT_VORBIS;
+    bank.vorbisLayout = layout;
     bank.samples.push_back({});
-    bank.samples[0].frames = 100;
-    bank.samples[0].data.assign(64, 0);
-    bank.samples[0].vorbisSetupId = 0x12345678u;
-    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, OpenSampleBank(WriteSampleBank(bank)).result) << "no built-in set-up table";
-    bank.samples[0].vorbisSetup = {5, 'v', 'o', 'r', 'b', 'i', 's', 0, 0};
-    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, OpenSampleBank(WriteSampleBank(bank)).result) << "embedded set-ups are not decoded";
-    bank.samples[0].vorbisSetup = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0};
-    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, OpenSampleBank(WriteSampleBank(bank)).result) << "not a set-up header";
+    bank.samples[0].name = "vorbis";
+    std::string reason;
+    EXPECT_TRUE(EncodeSampleBankVorbisSample(frames, channels, rate, 0.4f, embed, bank.samples[0], reason)) << reason;
+    return bank;
+}
+
+uint32_t SampleBankTestDataStart(const std::vector<uint8_t>& bytes)
+{
+    uint32_t header = 0, names = 0;
+    std::memcpy(&header, bytes.data() + 12, 4);
+    std::memcpy(&names, bytes.data() + 16, 4);
+    return 60 + header + names;
+}
+} // namespace
+
+TEST(SampleBankReader, VorbisRoundTripsAContentSoundInEveryLayout)
+{
+    const std::vector<int16_t> source = SampleBankTestContentExplosion();
+    ASSERT_GT(source.size(), 10000u);
+    const double level = SampleBankTestRms(source.data(), source.size());
+    struct Case
+    {
+        uint32_t layout;
+        bool embed;
+        const char* what;
+    } cases[] = {
+        {1, false, "short chunk, set-up from the kit's table"},
+        {0, false, "long chunk without an embedded set-up"},
+        {0, true, "long chunk with the set-up embedded"},
+    };
+    std::vector<uint8_t> first;
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> bytes = WriteSampleBank(SampleBankTestVorbisBank(source, 1, 22050, c.layout, c.embed));
+        OpenSampleBank open(bytes);
+        ASSERT_EQ(FMOD_OK, open.result) << c.what;
+        EXPECT_EQ(FMOD_SOUND_FORMAT_PCM16, open.Wave(0).format) << c.what;
+        EXPECT_EQ(source.size(), open.Wave(0).lengthpcm) << c.what;
+        EXPECT_EQ(22050, open.Wave(0).frequency) << c.what;
+        const std::vector<uint8_t> decoded = open.Read(0, 0, static_cast<unsigned int>(source.size() * 2 + 4096));
+        ASSERT_EQ(source.size() * 2, decoded.size()) << c.what << ": the decoder's last block is cut at the sample's length";
+        const int16_t* samples = reinterpret_cast<const int16_t*>(decoded.data());
+        std::vector<int16_t> difference(source.size());
+        for (size_t i = 0; i < source.size(); ++i)
+            difference[i] = static_cast<int16_t>(std::clamp(samples[i] - source[i], -32768, 32767));
+        EXPECT_LT(SampleBankTestRms(difference.data(), difference.size()), 0.1 * level)
+            << c.what << ": the sound survives the codec in place, not shifted";
+        if (first.empty())
+            first = decoded;
+        EXPECT_EQ(first, decoded) << c.what << ": every layout decodes the same packets alike";
+
+        OpenSampleBank compressed(bytes, FMOD_CREATECOMPRESSEDSAMPLE);
+        ASSERT_EQ(FMOD_OK, compressed.result) << c.what;
+        EXPECT_EQ(FMOD_SOUND_FORMAT_VORBIS, compressed.Wave(0).format) << c.what;
+        EXPECT_EQ(1, compressed.Wave(0).blockalign) << c.what;
+        EXPECT_EQ(FMOD_SOFTWARE | FMOD_CREATECOMPRESSEDSAMPLE, compressed.Wave(0).mode) << c.what;
+    }
+
+    // Stereo through the kit: the sound it makes holds the decoded frames.
+    const std::vector<int16_t> stereo = SampleBankTestSine(6000, 2, 441.0, 44100);
+    const std::vector<uint8_t> bytes = WriteSampleBank(SampleBankTestVorbisBank(stereo, 2, 44100, 1, false));
+    audiokit_test::ManualKit kit;
+    ASSERT_EQ(FMOD_OK, kit.system->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0));
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bytes.size());
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    FMOD::Sound* sub = nullptr;
+    ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+    unsigned int length = 0;
+    sub->getLength(&length, FMOD_TIMEUNIT_PCM);
+    EXPECT_EQ(6000u, length);
+    void* data = nullptr;
+    void* wrapped = nullptr;
+    unsigned int bytesLocked = 0, wrappedBytes = 0;
+    ASSERT_EQ(FMOD_OK, sub->lock(0, 6000 * 4, &data, &wrapped, &bytesLocked, &wrappedBytes));
+    ASSERT_EQ(6000u * 4, bytesLocked);
+    const int16_t* made = static_cast<const int16_t*>(data);
+    std::vector<int16_t> right(3000);
+    for (size_t i = 0; i < right.size(); ++i)
+        right[i] = made[2 * (3000 + i) + 1];
+    EXPECT_NEAR(12000.0 / std::sqrt(2.0), SampleBankTestRms(right.data(), right.size()), 1000.0) << "the right channel";
+    sub->unlock(data, wrapped, bytesLocked, wrappedBytes);
+    sound->release();
+}
+
+TEST(SampleBankReader, VorbisSeeksFromTheLastTableEntryAtOrBeforeThePosition)
+{
+    const std::vector<int16_t> source = SampleBankTestContentExplosion();
+    const SampleBankToWrite bank = SampleBankTestVorbisBank(source, 1, 22050, 0, true);
+    const std::vector<uint32_t>& table = bank.samples[0].vorbisSeekTable;
+    ASSERT_GE(table.size(), 4u) << "at least two entries";
+    const std::vector<uint8_t> bytes = WriteSampleBank(bank);
+    const uint32_t dataStart = SampleBankTestDataStart(bytes);
+    OpenSampleBank whole(bytes);
+    ASSERT_EQ(FMOD_OK, whole.result);
+    const unsigned int frames = static_cast<unsigned int>(source.size());
+    const std::vector<uint8_t> all = whole.Read(0, 0, frames * 2);
+    ASSERT_EQ(frames * 2u, all.size());
+    const unsigned int positions[] = {0, 100, table[0], table[0] + 1, table[2] + 333, frames - 10};
+    for (unsigned int position : positions)
+    {
+        uint32_t entryOffset = 0;
+        for (size_t i = 0; i + 1 < table.size() && table[i] <= position; i += 2)
+            entryOffset = table[i + 1];
+        OpenSampleBank open(bytes);
+        ASSERT_EQ(FMOD_OK, open.result);
+        open.file.seeks.clear();
+        const std::vector<uint8_t> got = open.Read(0, position, 2000);
+        ASSERT_FALSE(open.file.seeks.empty());
+        EXPECT_EQ(dataStart + entryOffset, open.file.seeks[0]) << "position " << position << ": the decoder restarts at its entry";
+        const size_t expected = std::min<size_t>(2000, (frames - position) * 2u);
+        ASSERT_EQ(expected, got.size()) << "position " << position;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + 2 * position))
+            << "position " << position << ": the same frames as a read from the start";
+    }
+}
+
+TEST(SampleBankReader, VorbisRefusesSetUpsItCannotUseWith33)
+{
+    const std::vector<int16_t> mono = SampleBankTestSine(3000, 1, 441.0, 22050);
+    const SampleBankToWrite embedded = SampleBankTestVorbisBank(mono, 1, 22050, 0, true);
+    const SampleBankToWrite stereo = SampleBankTestVorbisBank(SampleBankTestSine(3000, 2, 441.0, 22050), 2, 22050, 1, false);
+    struct Case
+    {
+        const char* what;
+        SampleBankToWrite bank;
+        const char* logged;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"an identifier the table does not hold", SampleBankTestVorbisBank(mono, 1, 22050, 1, false),
+                     "names the set-up 12345678, which the decoder does not know"});
+    cases.back().bank.samples[0].vorbisSetupId = 0x12345678u;
+    cases.push_back({"an identifier the table does not hold, long chunk", cases.back().bank, "which the decoder does not know"});
+    cases.back().bank.vorbisLayout = 0;
+    cases.push_back({"embedded headers in the wrong order", embedded, "is not a set-up header followed by an identification header"});
+    {
+        std::vector<uint8_t>& setup = cases.back().bank.samples[0].vorbisSetup;
+        std::rotate(setup.begin(), setup.end() - 30, setup.end());
+    }
+    cases.push_back({"an embedded set-up that is cut", embedded, "the Vorbis decoder refuses the set-up"});
+    {
+        std::vector<uint8_t>& setup = cases.back().bank.samples[0].vorbisSetup;
+        setup.erase(setup.begin() + static_cast<std::ptrdiff_t>(setup.size() / 2), setup.end() - 30);
+    }
+    cases.push_back({"a stereo set-up for a mono sample", stereo, "has 1 channels but its set-up is for 2"});
+    cases.back().bank.samples[0].channels = 1;
+    cases.push_back({"a seek table of 12 bytes", embedded, "is not made of 8-byte entries"});
+    cases.back().bank.samples[0].vorbisSeekTable = {100, 0, 200};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, OpenSampleBank(WriteSampleBank(c.bank)).result) << c.what;
+        EXPECT_TRUE(capture.Contains(c.logged)) << c.what << ": " << capture.Text();
+    }
+}
+
+TEST(SampleBankReader, TheKitsBuiltInVorbisSetUpsAreWhatTheEncoderMakesAndDecode)
+{
+    std::ifstream kept(GetDefaultContentFolder() + "/../Platform/AudioKit/VorbisBuiltinSetups.cpp", std::ios::binary);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), VorbisBuiltinSetupsSource()) << "the kept source is what `DataBuilder vorbis-setups` writes";
+    ASSERT_EQ(4u, FMOD::kVorbisBuiltinSetupCount);
+    for (size_t i = 0; i < FMOD::kVorbisBuiltinSetupCount; ++i)
+    {
+        const FMOD::VorbisBuiltinSetup& builtin = FMOD::kVorbisBuiltinSetups[i];
+        const std::shared_ptr<const FMOD::VorbisSetup> entry =
+            FMOD::FindVorbisSetup(FMOD::VorbisSetupIdentifier(builtin.setup, builtin.setupBytes));
+        ASSERT_NE(nullptr, entry) << i;
+        EXPECT_EQ(std::vector<uint8_t>(builtin.setup, builtin.setup + builtin.setupBytes), entry->setup) << i;
+        FMOD::VorbisDecoder decoder;
+        EXPECT_TRUE(decoder.Reset(builtin.identification, builtin.identificationBytes, builtin.setup, builtin.setupBytes)) << i;
+    }
+    // A short-layout bank naming a built-in set-up by its identifier alone opens and decodes.
+    SampleBankToWrite bank = SampleBankTestVorbisBank(SampleBankTestSine(3000, 2, 441.0, 44100), 2, 44100, 0, true);
+    bank.vorbisLayout = 1;
+    OpenSampleBank open(WriteSampleBank(bank));
+    ASSERT_EQ(FMOD_OK, open.result);
+    EXPECT_EQ(3000u * 4, open.Read(0, 0, 3000 * 4).size());
+}
+
+TEST(SampleBankReader, AVorbisPacketCutOrDamagedEndsTheReadWithAnError)
+{
+    const std::vector<int16_t> source = SampleBankTestSine(8000, 1, 441.0, 22050);
+    const SampleBankToWrite bank = SampleBankTestVorbisBank(source, 1, 22050, 1, false);
+    // Where the packets start in the sample's data.
+    const std::vector<uint8_t>& data = bank.samples[0].data;
+    std::vector<size_t> packets;
+    for (size_t at = 0; at + 2 <= data.size(); at += 2 + (data[at] | (data[at + 1] << 8)))
+        packets.push_back(at);
+    ASSERT_GT(packets.size(), 6u);
+    const std::vector<uint8_t> good = WriteSampleBank(bank);
+    const uint32_t dataStart = SampleBankTestDataStart(good);
+    struct Case
+    {
+        const char* what;
+        size_t packet;
+        bool cut; // else the packet's first byte marks it as a header
+        const char* logged;
+    } cases[] = {
+        {"the last packet's length runs past the data", packets.size() - 1, true, "runs past the sample's data"},
+        {"a packet in the middle is no audio packet", 4, false, "is damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        const size_t at = dataStart + packets[c.packet];
+        if (c.cut)
+            bytes[at] = bytes[at + 1] = 0xFF;
+        else
+            bytes[at + 2] |= 1u;
+        LogCapture capture;
+        OpenSampleBank open(bytes);
+        ASSERT_EQ(FMOD_OK, open.result) << c.what;
+        const std::vector<uint8_t> got = open.Read(0, 0, 8000 * 2);
+        EXPECT_LT(got.size(), 8000u * 2) << c.what << ": the frames before the packet";
+        EXPECT_GT(got.size(), 0u) << c.what;
+        EXPECT_TRUE(capture.Contains(c.logged)) << c.what << ": " << capture.Text();
+        uint8_t more[64];
+        unsigned int extra = 1;
+        EXPECT_EQ(FMOD_ERR_FILE_BAD, open.codec->read(&open.state, more, sizeof(more), &extra)) << c.what;
+        EXPECT_EQ(0u, extra) << c.what;
+        EXPECT_EQ(FMOD_OK, open.codec->setposition(&open.state, 0, 0, FMOD_TIMEUNIT_PCM)) << c.what << ": a seek starts over";
+    }
 }
 
 TEST(SampleBankReader, AnInclusionListPicksSamplesByTheirBankIndex)

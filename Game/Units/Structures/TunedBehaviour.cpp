@@ -3,6 +3,7 @@
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Common/ObjectPool.h"
 #include "Game/Units/Common/SceneLookups.h"
+#include "Game/Units/Structures/StructureDestructionSound.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Mathf.h"
@@ -123,6 +124,7 @@ void TunedBehaviour::OnDestroyed()
 {
     if (te::Object::op_Implicit(constructionDisplay))
         constructionDisplay->OnStructureDestroyed();
+    StructureDestructionSound::PlayInScene();
     osk::CallVirtual<&CombatUnit::RemoveFromPlay>(static_cast<CombatUnit*>(this));
 }
 

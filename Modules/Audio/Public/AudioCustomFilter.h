@@ -29,7 +29,9 @@ public:
     void ReleaseDSP();
 
     ScriptBehaviour* GetBehaviour() const { return m_Behaviour; }
+    // The source playing the unit as its sound (it then belongs to no listener's group).
     void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
     void SetOwningListener(AudioListener* listener) { m_OwningListener = listener; }
 
     // Around a restart of the kit: every filter saves its unit's bypass and lets the unit go,

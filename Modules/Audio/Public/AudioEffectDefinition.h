@@ -10,8 +10,8 @@ enum AudioEffectDefinitionFlags : uint64_t
 {
     kAudioEffectFlagSideChainTarget = 0x1, // reads a side-chain buffer
     kAudioEffectFlagSpatializer = 0x2,
-    kAudioEffectFlagAppliesDistanceAttenuation = 0x4,
-    kAudioEffectFlagAmbisonicDecoder = 0x8,
+    kAudioEffectFlagAmbisonicDecoder = 0x4,           // what an ambisonic-decoder lookup asks for
+    kAudioEffectFlagAppliesDistanceAttenuation = 0x8, // a spatializer that attenuates by distance itself
     kAudioEffectFlagNeedsListenerMatrix = 0x10, // given the listener matrix without spatializer data
 };
 
@@ -79,6 +79,25 @@ struct AudioSpatializerData
     float maxDistance;
 };
 static_assert(sizeof(AudioSpatializerData) == 160 || sizeof(void*) != 8, "spatializer data is 160 bytes");
+
+// What an ambisonic decoder reads: the spatializer's first seven fields, then the output channel
+// count and the volume. A new record has identity matrices, channel count 0 and volume 1.
+struct AudioAmbisonicData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    void* distanceAttenuationCallback;
+    int32_t outputChannels;
+    float volume;
+};
+
+// A plug-in's distance attenuation (the data records' callback): 0 with the gain in `result`.
+typedef int32_t (*AudioEffectDistanceAttenuationCallback)(AudioEffectState* state, float distance, float attenuation,
+                                                          float* result);
 
 class AudioEffectDescription;
 

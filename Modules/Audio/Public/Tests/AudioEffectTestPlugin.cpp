@@ -3,7 +3,8 @@
 #include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Runtime/Misc/Plugins.h"
 
-int32_t AudioEffectTestPlugin::s_Listed = 3;
+int32_t AudioEffectTestPlugin::s_Listed = 4;
+float AudioEffectTestPlugin::s_SpatializerAttenuation = -1.0f;
 bool AudioEffectTestPlugin::s_FailCreate = false;
 float AudioEffectTestPlugin::s_SideChainSeen = -1.0f;
 int32_t AudioEffectTestPlugin::s_Releases = 0;
@@ -21,6 +22,21 @@ int32_t EffectTestCreate(AudioEffectState* state)
         return 1;
     state->effectData = new EffectTestGainData();
     return 0;
+}
+
+int32_t EffectTestAttenuation(AudioEffectState*, float, float, float* result)
+{
+    *result = AudioEffectTestPlugin::s_SpatializerAttenuation;
+    return 0;
+}
+
+int32_t EffectTestSpatializerCreate(AudioEffectState* state)
+{
+    const int32_t created = EffectTestCreate(state);
+    AudioEffectDistanceAttenuationCallback callback = &EffectTestAttenuation;
+    if (created == 0 && state->spatializerData != nullptr && AudioEffectTestPlugin::s_SpatializerAttenuation >= 0.0f)
+        state->spatializerData->distanceAttenuationCallback = reinterpret_cast<void*>(callback);
+    return created;
 }
 
 int32_t EffectTestRelease(AudioEffectState* state)
@@ -84,13 +100,14 @@ AudioEffectDefinition MakeEffectTestDefinition(const char* name, uint64_t flags,
     return definition;
 }
 
-AudioEffectDefinition s_EffectTestDefinitions[3] = {
+AudioEffectDefinition s_EffectTestDefinitions[4] = {
     MakeEffectTestDefinition("TestGain", 0, &EffectTestGainProcess),
     MakeEffectTestDefinition("TestSpatializer", kAudioEffectFlagSpatializer, &EffectTestGainProcess),
     MakeEffectTestDefinition("TestSideChain", kAudioEffectFlagSideChainTarget, &EffectTestSideChainProcess),
+    MakeEffectTestDefinition("TestAmbisonicDecoder", kAudioEffectFlagAmbisonicDecoder, &EffectTestGainProcess),
 };
-AudioEffectDefinition* s_EffectTestDefinitionList[3] = {&s_EffectTestDefinitions[0], &s_EffectTestDefinitions[1],
-                                                        &s_EffectTestDefinitions[2]};
+AudioEffectDefinition* s_EffectTestDefinitionList[4] = {&s_EffectTestDefinitions[0], &s_EffectTestDefinitions[1],
+                                                        &s_EffectTestDefinitions[2], &s_EffectTestDefinitions[3]};
 
 // GetNativePluginAudioEffectDefinitions of the plug-in.
 int32_t EffectTestDefinitions(void** definitions)
@@ -109,12 +126,18 @@ void AudioEffectTestPlugin::Install()
         s_EffectTestDefinitions[0].paramDefs = &s_EffectTestGainParameter;
         s_EffectTestDefinitions[0].setFloatParameter = &EffectTestSetGain;
         s_EffectTestDefinitions[0].getFloatParameter = &EffectTestGetGain;
+        s_EffectTestDefinitions[1].create = &EffectTestSpatializerCreate;
+        s_EffectTestDefinitions[3].numParameters = 1;
+        s_EffectTestDefinitions[3].paramDefs = &s_EffectTestGainParameter;
+        s_EffectTestDefinitions[3].setFloatParameter = &EffectTestSetGain;
+        s_EffectTestDefinitions[3].getFloatParameter = &EffectTestGetGain;
         PluginRecord record;
         record.audioEffectDefinitions = &EffectTestDefinitions;
         RegisterNativePlugin(record);
         s_Registered = true;
     }
-    s_Listed = 3;
+    s_Listed = 4;
+    s_SpatializerAttenuation = -1.0f;
     s_FailCreate = false;
     s_SideChainSeen = -1.0f;
     s_Releases = 0;

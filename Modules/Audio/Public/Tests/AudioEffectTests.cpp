@@ -50,7 +50,8 @@ protected:
 TEST_F(AudioEffectTest, TheListFollowsWhatThePluginsDefine)
 {
     AudioManager& manager = StartManualManager();
-    EXPECT_EQ((std::vector<std::string>{"TestGain", "TestSpatializer", "TestSideChain"}), AudioEffectTestNames(manager));
+    EXPECT_EQ((std::vector<std::string>{"TestGain", "TestSpatializer", "TestSideChain", "TestAmbisonicDecoder"}),
+              AudioEffectTestNames(manager));
     AudioEffectTestPlugin::s_Listed = 2;
     EXPECT_EQ((std::vector<std::string>{"TestGain", "TestSpatializer"}), AudioEffectTestNames(manager));
     AudioEffectTestPlugin::s_Listed = 3;
