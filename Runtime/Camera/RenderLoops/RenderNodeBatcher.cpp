@@ -190,8 +190,13 @@ int RenderNodeBatcher::CanJoinBatch(uint32_t nodeIndex, int materialIndex)
     if (!m_BatchStarted || m_PassState == -1)
         return kRenderNodeBatchBreakState;
     const RenderNode& node = m_Queue.GetNode(nodeIndex);
-    return CanBatchShadowCasterDraw(m_BatchState, GetRenderNodeProperties(node, materialIndex),
-                                    uint32_t(node.nodeFlags), NodeBatcherStateValueOf(node));
+    const int reason = CanBatchShadowCasterDraw(m_BatchState, GetRenderNodeProperties(node, materialIndex),
+                                                uint32_t(node.nodeFlags), NodeBatcherStateValueOf(node));
+    // An instanced batch packs each draw's own values per instance (Add draws those it cannot pack
+    // alone), so other property values do not end it.
+    if (m_InstancingActive && (reason == kRenderNodeBatchBreakNoPropertyState || reason == kRenderNodeBatchBreakProperties))
+        return kRenderNodeBatchJoins;
+    return reason;
 }
 
 void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMeshIndex, int materialIndex)

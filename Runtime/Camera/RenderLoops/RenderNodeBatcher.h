@@ -63,7 +63,8 @@ public:
     bool FitsPendingBatch(uint32_t nodeIndex) const;
     // Why a draw of that node and material slot cannot join the batch of the draws added since the
     // last applied pass (CanBatchShadowCasterDraw: instancing modes, the node's batching state and
-    // its property values); 1 when no draw was added since. 0: it may join.
+    // its property values, which an instanced batch packs per draw); 1 when no draw was added
+    // since. 0: it may join.
     int CanJoinBatch(uint32_t nodeIndex, int materialIndex);
     // Whether the active instancing batcher packs any of these built-in per-instance values
     // (bits of BuiltinInstancedProperties.h): their device values may then change between draws
