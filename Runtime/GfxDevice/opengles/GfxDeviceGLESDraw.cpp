@@ -238,8 +238,9 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
         streams.streams[i].buffer = GLNameOf(buffer);
         streams.streams[i].stride = strides != nullptr ? strides[i] : buffer != nullptr ? buffer->GetDesc().stride : 0;
     }
-    // Channels naming the stream past the last read the device's default stream.
-    if (inputs.UsesStream(streamCount))
+    // Channels naming the stream past the last read the device's default stream (streamCount is
+    // at most 8 here).
+    if (((inputs.GetStreamMask() >> streamCount) & 1u) != 0)
     {
         uint32_t maxVertices = 0;
         for (int i = 0; i < rangeCount; ++i)
