@@ -372,10 +372,17 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
         const SharedMaterialData* material = header.drawList.materials[d];
         ShaderPass* pass = header.drawList.passes[d];
         const bool nodeFlatBias = ShadowMapUsesFlatBias(node);
-        const int reason = ShadowCasterBatchBreakReason(previousKey, record.key, first);
-        const bool sameState = !first && reason == 0 && nodeFlatBias == flatBias && material == previousMaterial &&
-                               pass == previousPass && batcher.FitsPendingBatch(uint32_t(record.nodeIndex));
-        if (!sameState)
+        const int slot = header.drawList.slots[d];
+        // Equal key bits 39 to 63: the bias class, then the batch's own test decide; the batcher
+        // also needs the pass it applied and a mesh its pending draws can take.
+        int reason = ShadowCasterBatchBreakReason(previousKey, record.key, first);
+        if (reason == kRenderNodeBatchJoins)
+            reason = nodeFlatBias != flatBias || material != previousMaterial || pass != previousPass
+                         ? kRenderNodeBatchBreakState
+                         : batcher.CanJoinBatch(uint32_t(record.nodeIndex), slot);
+        if (reason == kRenderNodeBatchJoins && !batcher.FitsPendingBatch(uint32_t(record.nodeIndex)))
+            reason = kRenderNodeBatchBreakState;
+        if (reason != kRenderNodeBatchJoins)
         {
             batcher.Flush();
             if (first || nodeFlatBias != flatBias)
@@ -403,7 +410,7 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
             previousMaterial = material;
             previousPass = pass;
         }
-        batcher.Add(uint32_t(record.nodeIndex), header.drawList.draws[d].subMeshIndex, header.drawList.slots[d]);
+        batcher.Add(uint32_t(record.nodeIndex), header.drawList.draws[d].subMeshIndex, slot);
         previousKey = record.key;
         first = false;
     }

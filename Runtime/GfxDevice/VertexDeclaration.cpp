@@ -1,11 +1,6 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include <cstring>
 
-bool VertexChannelsInfo::operator==(const VertexChannelsInfo& other) const
-{
-    return memcmp(channels, other.channels, sizeof(channels)) == 0;
-}
-
 bool VertexChannelsInfo::operator<(const VertexChannelsInfo& other) const
 {
     return memcmp(channels, other.channels, sizeof(channels)) < 0;

@@ -3,6 +3,7 @@
 // end's object built from such a layout (VertexDeclaration). Two layouts are the same exactly
 // when their bytes are equal; every cache of declarations is keyed by them.
 #include <cstdint>
+#include <cstring>
 
 enum ShaderChannel : int
 {
@@ -33,7 +34,11 @@ struct VertexChannelsInfo
 {
     ChannelInfo channels[kShaderChannelCount];
 
-    bool operator==(const VertexChannelsInfo& other) const;
+    // Inline: the draw paths compare layouts on every draw.
+    bool operator==(const VertexChannelsInfo& other) const
+    {
+        return std::memcmp(channels, other.channels, sizeof(channels)) == 0;
+    }
     bool operator!=(const VertexChannelsInfo& other) const { return !(*this == other); }
     // Any strict total order over the bytes, for ordered maps.
     bool operator<(const VertexChannelsInfo& other) const;

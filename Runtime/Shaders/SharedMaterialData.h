@@ -68,6 +68,9 @@ public:
         return 0;
     }
 
+    // Keeps the fields every draw reads off the reference count's cache line: render node jobs
+    // take a reference for every renderer of a shared material at once.
+    char countPad[64] = {};
     Shader* shader = nullptr;
     ShaderPropertySheet properties;
     ShaderKeywordSet keywords;

@@ -216,7 +216,8 @@ void DrawDeferredGBufferItems(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 continue;
             const bool same = material == lastMaterial && &shaderPass == lastPass && flags == lastFlags &&
                               lightmapWord == lastLightmap && ref == lastRef;
-            if (!same || !batcher.FitsPendingBatch(item.nodeIndex))
+            if (!same || batcher.CanJoinBatch(item.nodeIndex, slot) != kRenderNodeBatchJoins ||
+                !batcher.FitsPendingBatch(item.nodeIndex))
             {
                 batcher.Flush();
                 lastMaterial = material;

@@ -230,7 +230,9 @@ void DepthPassJob(GfxDeviceAsyncScratch* baseScratch, const GfxDeviceAsyncArg* b
                               (crossFade ? kDepthPassStateLODCrossFade : 0u);
         lodFade.Set(node.lodFade, node.lodFadeMode);
         const int subMesh = GetRenderNodeSlotSubMesh(node, draw.materialSlot);
-        if (hasPrevious && state == previous && batcher.FitsPendingBatch(draw.nodeIndex))
+        if (hasPrevious && state == previous &&
+            batcher.CanJoinBatch(draw.nodeIndex, draw.materialSlot) == kRenderNodeBatchJoins &&
+            batcher.FitsPendingBatch(draw.nodeIndex))
         {
             batcher.Add(draw.nodeIndex, subMesh, draw.materialSlot);
             continue;

@@ -262,7 +262,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
 
         bool fullSetup = true;
         if (mode != kPassForwardAdd && !job.previousWasForwardAdd && job.hasPrevious && state.Same(job.previous))
-            fullSetup = !job.batcher.FitsPendingBatch(item.nodeIndex);
+            fullSetup = job.batcher.CanJoinBatch(item.nodeIndex, slot) != kRenderNodeBatchJoins ||
+                        !job.batcher.FitsPendingBatch(item.nodeIndex);
         if (fullSetup)
         {
             job.batcher.Flush();

@@ -128,6 +128,7 @@ void DrawPrePassItems(RenderLoopContext& context, const dynamic_array<RenderLoop
             if (shaderPass.GetPassType() != lightMode || !PrePassPassEnabled(shaderPass, *material))
                 continue;
             if (material != lastMaterial || &shaderPass != lastPass || key != lastKey ||
+                batcher.CanJoinBatch(item.nodeIndex, slot) != kRenderNodeBatchJoins ||
                 !batcher.FitsPendingBatch(item.nodeIndex))
             {
                 batcher.Flush();

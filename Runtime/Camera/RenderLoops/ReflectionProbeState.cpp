@@ -52,8 +52,14 @@ void ReflectionProbeState::Init(GfxDevice& device, RenderNodeBatcher* batcher)
     Write();
 }
 
+static_assert(sizeof(ReflectionProbeBlendInfo) == 31 * sizeof(float), "the pair is compared as bytes: no padding");
+
 bool ReflectionProbeState::Set(const ReflectionProbeBlendInfo& pair)
 {
+    // Most draws keep the pair of the draw before bit for bit (the record has no padding); only
+    // other bits need the comparison by value, which takes -0 as 0.
+    if (std::memcmp(&pair, &m_Last, sizeof(pair)) == 0)
+        return false;
     if (pair.blend == m_Last.blend && ReflectionProbeStateSameSlot(pair.probes[0], m_Last.probes[0]) &&
         ReflectionProbeStateSameSlot(pair.probes[1], m_Last.probes[1]))
         return false;

@@ -41,6 +41,13 @@ bool IsLODFading(const RenderNode& node)
 {
     return node.lodFadeMode == 2 || node.lodFadeMode == 3;
 }
+
+// The node's batching state: its flags without the two instancing mode bits, which a batch
+// compares only when it is instanced.
+uint32_t NodeBatcherStateValueOf(const RenderNode& node)
+{
+    return uint32_t(node.nodeFlags) & ~uint32_t(kRenderNodeWantsInstancing | kRenderNodeWantsProceduralInstancing);
+}
 } // namespace
 
 RenderNodeBatcher::RenderNodeBatcher(RenderNodeQueue& queue, bool dynamicBatching, bool instancingAllowed,
@@ -60,6 +67,8 @@ RenderNodeBatcher::RenderNodeBatcher(RenderNodeQueue& queue, bool dynamicBatchin
       m_BatchCallback(nullptr),
       m_FirstMeshKey(0),
       m_HasMeshKey(false),
+      m_InstancingMode(kInstancingModeNone),
+      m_BatchStarted(false),
       m_InstancingStages{},
       m_InstancingMaterial(nullptr)
 {
@@ -72,6 +81,7 @@ int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMat
 {
     Flush();
     m_HasMeshKey = false;
+    m_BatchStarted = false;
     int mode = kInstancingModeNone;
     if (m_InstancingAvailable)
     {
@@ -82,6 +92,7 @@ int32_t RenderNodeBatcher::ApplyPass(ShaderPassContext& context, const SharedMat
             mode = kInstancingModeProcedural;
     }
     context.keywords = SetInstancingKeywords(context.keywords, mode);
+    m_InstancingMode = mode;
     ShaderSubProgram* variants[kShaderStageSlotCount] = {};
     m_PassState = ApplyPassWithSharedDataKeywords(material, context, shader, pass, passIndex, grabs, variants);
     const ShaderImpl* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
@@ -174,11 +185,31 @@ void RenderNodeBatcher::AppendEntry(dynamic_array<InstanceEntrySlot>& slots, con
     }
 }
 
+int RenderNodeBatcher::CanJoinBatch(uint32_t nodeIndex, int materialIndex)
+{
+    if (!m_BatchStarted || m_PassState == -1)
+        return kRenderNodeBatchBreakState;
+    const RenderNode& node = m_Queue.GetNode(nodeIndex);
+    const int reason = CanBatchShadowCasterDraw(m_BatchState, GetRenderNodeProperties(node, materialIndex),
+                                                uint32_t(node.nodeFlags), NodeBatcherStateValueOf(node));
+    // An instanced batch packs each draw's own values per instance (Add draws those it cannot pack
+    // alone), so other property values do not end it.
+    if (m_InstancingActive && (reason == kRenderNodeBatchBreakNoPropertyState || reason == kRenderNodeBatchBreakProperties))
+        return kRenderNodeBatchJoins;
+    return reason;
+}
+
 void RenderNodeBatcher::Add(uint32_t nodeIndex, int subMeshIndex, int materialIndex)
 {
     if (m_PassState == -1)
         return;
     const RenderNode& node = m_Queue.GetNode(nodeIndex);
+    if (!m_BatchStarted)
+    {
+        StartRenderNodeBatchState(m_BatchState, m_InstancingMode, GetRenderNodeProperties(node, materialIndex),
+                                  uint32_t(node.nodeFlags), NodeBatcherStateValueOf(node));
+        m_BatchStarted = true;
+    }
     const void* draw = reinterpret_cast<const void*>(node.drawCallback);
     const void* batch = reinterpret_cast<const void*>(node.batchDrawCallback);
     if (draw != m_DrawCallback || batch != m_BatchCallback || uint32_t(node.nodeFlags) != m_NodeFlags)

@@ -12,6 +12,7 @@
 //   batcher.Add(nodeIndex, subMesh, materialSlot);
 //   batcher.Flush();                     // before every state change and at the end
 #include <cstdint>
+#include "Runtime/Camera/RenderLoops/RenderNodeBatchState.h"
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/InstancedPropertyPacking.h"
@@ -60,6 +61,11 @@ public:
     // flags and callbacks, and the mesh of the pending batch (or of the last draw made alone).
     // With instancing active, any mesh the instancing batcher takes fits as well.
     bool FitsPendingBatch(uint32_t nodeIndex) const;
+    // Why a draw of that node and material slot cannot join the batch of the draws added since the
+    // last applied pass (CanBatchShadowCasterDraw: instancing modes, the node's batching state and
+    // its property values, which an instanced batch packs per draw); 1 when no draw was added
+    // since. 0: it may join.
+    int CanJoinBatch(uint32_t nodeIndex, int materialIndex);
     // Whether the active instancing batcher packs any of these built-in per-instance values
     // (bits of BuiltinInstancedProperties.h): their device values may then change between draws
     // of one batch without a flush.
@@ -98,6 +104,10 @@ private:
     const void* m_BatchCallback;
     int32_t m_FirstMeshKey;
     bool m_HasMeshKey;
+    // The instancing mode the last pass was applied with, and the batch its first draw started.
+    int m_InstancingMode;
+    bool m_BatchStarted;
+    RenderNodeBatchState m_BatchState;
     // The variants' parameters and the material the instancing batcher was last built from.
     const GpuProgramParameters* m_InstancingStages[InstancingBatcher::kProgramStageCount];
     const SharedMaterialData* m_InstancingMaterial;

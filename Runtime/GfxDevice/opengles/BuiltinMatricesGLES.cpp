@@ -9,34 +9,58 @@
 void BuiltinMatricesGLES::SetProgram(const GlslGpuProgramGLES* program)
 {
     m_Program = program;
+    m_TargetsProgram = 0;
     const GpuProgramParameters* params = program != nullptr ? program->GetParameters() : nullptr;
     for (int slot = 0; slot < GpuProgramParameters::kBuiltinMatrixSlotCount; ++slot)
+    {
         m_Present[slot] = params != nullptr && params->GetBuiltinMatrixParam(slot).location >= 0;
+        m_TargetKinds[slot] = kTargetNone;
+    }
+}
+
+void BuiltinMatricesGLES::LookUpTargets(GLuint drawing)
+{
+    const GpuProgramParameters* params = m_Program->GetParameters();
+    for (int slot = 0; slot < GpuProgramParameters::kBuiltinMatrixSlotCount; ++slot)
+    {
+        m_TargetKinds[slot] = kTargetNone;
+        m_TargetLocations[slot] = -1;
+        if (!m_Present[slot])
+            continue;
+        const BuiltinMatrixParameter& param = params->GetBuiltinMatrixParam(slot);
+        if (param.constantBufferIndex >= 0)
+        {
+            m_TargetKinds[slot] = kTargetBlock;
+            continue;
+        }
+        const GLint location = m_Program->GetVariantBuiltinLocation(m_Program->GetCurrentVariant(), slot);
+        if (location < 0)
+            continue;
+        m_TargetKinds[slot] = param.flag != 0 ? kTargetVectors : kTargetMatrix;
+        m_TargetLocations[slot] = location;
+    }
+    m_TargetsProgram = drawing;
 }
 
 bool BuiltinMatricesGLES::Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix) const
 {
-    if (!m_Present[slot])
-        return false;
-    const BuiltinMatrixParameter& param = m_Program->GetParameters()->GetBuiltinMatrixParam(slot);
-    if (param.constantBufferIndex >= 0)
+    switch (m_TargetKinds[slot])
     {
-        if (buffers == nullptr)
-            return false;
-        const int index = buffers->Find(param.constantBufferKey);
-        if (index < 0)
-            return false;
-        buffers->Write(index, static_cast<uint64_t>(param.location), matrix.GetPtr(), 64);
-        return true;
+        case kTargetMatrix: api.gl.glUniformMatrix4fv(m_TargetLocations[slot], 1, GL_FALSE, matrix.GetPtr()); return true;
+        case kTargetVectors: api.gl.glUniform4fv(m_TargetLocations[slot], 4, matrix.GetPtr()); return true;
+        case kTargetBlock:
+        {
+            if (buffers == nullptr)
+                return false;
+            const BuiltinMatrixParameter& param = m_Program->GetParameters()->GetBuiltinMatrixParam(slot);
+            const int index = buffers->Find(param.constantBufferKey);
+            if (index < 0)
+                return false;
+            buffers->Write(index, static_cast<uint64_t>(param.location), matrix.GetPtr(), 64);
+            return true;
+        }
+        default: return false;
     }
-    const GLint location = m_Program->GetVariantBuiltinLocation(m_Program->GetCurrentVariant(), slot);
-    if (location < 0)
-        return false;
-    if (param.flag != 0)
-        api.gl.glUniform4fv(location, 4, matrix.GetPtr());
-    else
-        api.gl.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
-    return true;
 }
 
 int BuiltinMatricesGLES::Apply(ApiGLES& api, ConstantBufferSetGLES* buffers, const Matrix4x4f& world,
@@ -49,6 +73,8 @@ int BuiltinMatricesGLES::Apply(ApiGLES& api, ConstantBufferSetGLES* buffers, con
     const bool worldChanged = m_WorldChanged || fresh;
     const bool viewChanged = (changeMarks & kGfxMatrixViewChanged) != 0 || fresh;
     const bool projectionChanged = (changeMarks & kGfxMatrixProjectionChanged) != 0 || fresh;
+    if (drawing != m_TargetsProgram)
+        LookUpTargets(drawing);
     int written = 0;
     if (worldChanged)
     {

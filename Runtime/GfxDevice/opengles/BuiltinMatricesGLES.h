@@ -49,9 +49,24 @@ public:
 
 private:
     bool Write(ApiGLES& api, ConstantBufferSetGLES* buffers, int slot, const Matrix4x4f& matrix) const;
+    // Where each matrix goes in the drawing GL program, looked up once per program and variant
+    // rather than on every draw.
+    void LookUpTargets(GLuint drawing);
+
+    enum TargetKind : uint8_t
+    {
+        kTargetNone = 0,
+        kTargetMatrix = 1,
+        kTargetVectors = 2,
+        kTargetBlock = 3,
+    };
 
     const GlslGpuProgramGLES* m_Program = nullptr;
     bool m_Present[GpuProgramParameters::kBuiltinMatrixSlotCount] = {};
+    uint8_t m_TargetKinds[GpuProgramParameters::kBuiltinMatrixSlotCount] = {};
+    GLint m_TargetLocations[GpuProgramParameters::kBuiltinMatrixSlotCount] = {};
     bool m_WorldChanged = true;
     GLuint m_WrittenProgram = 0;
+    // The GL program the targets were looked up for (0: look up again).
+    GLuint m_TargetsProgram = 0;
 };

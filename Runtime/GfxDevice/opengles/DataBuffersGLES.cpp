@@ -136,11 +136,6 @@ void DataBufferGLES::CopySubData(const DataBufferGLES& source, uint64_t sourceOf
     RecordWrite();
 }
 
-void DataBufferGLES::RecordUse()
-{
-    m_LastUseFrame = m_Owner.GetCurrentFrame();
-}
-
 void DataBufferGLES::RecordWrite()
 {
     m_LastWriteFrame = m_Owner.GetCurrentFrame();

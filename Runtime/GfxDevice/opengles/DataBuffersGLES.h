@@ -137,3 +137,9 @@ private:
     dynamic_array<Fence> m_Fences;
     uint32_t m_LastCompletedFrame = 0;
 };
+
+// Every draw records its buffers' use: kept inline so that the draw path pays no call for it.
+inline void DataBufferGLES::RecordUse()
+{
+    m_LastUseFrame = m_Owner.GetCurrentFrame();
+}

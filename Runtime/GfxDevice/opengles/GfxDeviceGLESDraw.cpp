@@ -40,7 +40,9 @@ int IndexFormatOf(int indexStride)
 
 GLuint GLNameOf(const GfxBuffer* buffer)
 {
-    return buffer != nullptr ? static_cast<const BufferGLES*>(buffer)->GetGLName() : 0;
+    // BufferGLES::GetGLName, without the call on the per-draw path.
+    const DataBufferGLES* data = buffer != nullptr ? static_cast<const BufferGLES*>(buffer)->GetDataBuffer() : nullptr;
+    return data != nullptr ? data->GetBuffer() : 0;
 }
 
 void RecordUseOf(const GfxBuffer* buffer)
@@ -60,14 +62,6 @@ struct DrawStreamsGLES
     int count = 0;
     bool hasDefault = false;
 };
-
-bool UsesDefaultStream(const VertexChannelsInfo& layout, int streamCount)
-{
-    for (const ChannelInfo& channel : layout.channels)
-        if (channel.IsValid() && channel.stream == streamCount)
-            return true;
-    return false;
-}
 } // namespace
 
 void GfxDeviceGLES::CreateDrawState()
@@ -233,7 +227,8 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
     const GlslGpuProgramGLES* program = m_Programs->GetProgram();
     if (program == nullptr)
         return;
-    const VertexChannelsInfo& layout = static_cast<VertexDeclarationGLES*>(declaration)->GetLayout();
+    const VertexDeclarationGLES& inputs = *static_cast<VertexDeclarationGLES*>(declaration);
+    const VertexChannelsInfo& layout = inputs.GetLayout();
 
     DrawStreamsGLES streams;
     streams.count = streamCount;
@@ -243,11 +238,13 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
         streams.streams[i].buffer = GLNameOf(buffer);
         streams.streams[i].stride = strides != nullptr ? strides[i] : buffer != nullptr ? buffer->GetDesc().stride : 0;
     }
-    uint32_t maxVertices = 0;
-    for (int i = 0; i < rangeCount; ++i)
-        maxVertices = std::max(maxVertices, ranges[i].vertexCount);
-    if (UsesDefaultStream(layout, streamCount))
+    // Channels naming the stream past the last read the device's default stream (streamCount is
+    // at most 8 here).
+    if (((inputs.GetStreamMask() >> streamCount) & 1u) != 0)
     {
+        uint32_t maxVertices = 0;
+        for (int i = 0; i < rangeCount; ++i)
+            maxVertices = std::max(maxVertices, ranges[i].vertexCount);
         const GfxBuffer* defaults = GetDefaultVertexBuffer(0, std::max(maxVertices, 1u));
         streams.defaultStream.buffer = GLNameOf(defaults);
         streams.defaultStream.stride = defaults != nullptr ? defaults->GetDesc().stride : 0;

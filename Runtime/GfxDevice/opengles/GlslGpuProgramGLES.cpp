@@ -308,7 +308,8 @@ void GlslGpuProgramGLES::ApplyForDraw(uint64_t stamp, int arraySize)
 {
     if (m_Variants.empty())
         return;
-    const bool changed = SelectInstancingVariant(arraySize);
+    // Nearly every draw keeps the variant it had: only another array size looks one up.
+    const bool changed = m_Variants[GetCurrentVariant()].arraySize != arraySize && SelectInstancingVariant(arraySize);
     Variant& variant = m_Variants[GetCurrentVariant()];
     // Another GL program may have been made current meanwhile (forgotten state binds none).
     if (changed || (m_Current & kValuesPending) != 0 || m_Api.GetCurrentProgram() != variant.program)

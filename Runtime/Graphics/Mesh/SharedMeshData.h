@@ -104,7 +104,11 @@ struct SharedMeshData
     }
 
     MemLabelId m_Label;
+    // The count has cache lines of its own: render node jobs take a reference for every renderer
+    // of a shared mesh at once, and would otherwise slow every reader of the fields beside it.
+    char m_RefCountPadBefore[64];
     mutable std::atomic<int32_t> m_RefCount{1};
+    char m_RefCountPadAfter[64];
     VertexData m_VertexData;
     dynamic_array<uint8_t> m_IndexBuffer;
     dynamic_array<SubMesh> m_SubMeshes;

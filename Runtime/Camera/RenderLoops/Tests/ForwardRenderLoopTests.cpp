@@ -433,6 +433,61 @@ TEST_F(ForwardRenderLoopTest, EqualStateAndMeshKeyMakeOneBatchDifferentMeshKeysT
     }
 }
 
+// A draw joins the one before only with the same per-renderer values: other values, or none after
+// a block (the device would keep the block's values), start a new set-up.
+TEST_F(ForwardRenderLoopTest, DrawsOfOtherPropertyValuesOrNoneAfterABlockStartANewSetUp)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    SharedMaterialData* material = MakeMaterial(shader, 1);
+    ShaderPropertySheet* blocks[3] = {ShaderPropertySheet::Create(kMemShader), ShaderPropertySheet::Create(kMemShader),
+                                      ShaderPropertySheet::Create(kMemShader)};
+    // Value hashes: blocks 0 and 1 hold the same values, block 2 others.
+    const uint32_t hashes[3] = {10, 10, 12};
+    struct Case
+    {
+        const char* name;
+        int first;
+        int second; // block index, -1: none
+        std::vector<RenderLoopTestDraw> drawn;
+        int passes;
+    } cases[] = {
+        {"no blocks", -1, -1, {{0, 2}}, 1},
+        {"blocks of the same values", 0, 1, {{0, 2}}, 1},
+        {"blocks of other values", 0, 2, {{0, 1}, {1, 1}}, 2},
+        {"a block after none", -1, 2, {{0, 1}, {1, 1}}, 2},
+        {"none after a block", 0, -1, {{0, 1}, {1, 1}}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_Queue.Clear(true);
+        m_Drawn.clear();
+        for (int i = 0; i < 2; ++i)
+        {
+            const uint32_t node = AddNode({material}, Vector3f(0, 0, -4));
+            Node(node).nodeFlags = int32_t(kRenderNodeBatchable);
+            Node(node).meshWord = 7;
+            const int block = i == 0 ? c.first : c.second;
+            Node(node).customProperties.sheet = block >= 0 ? blocks[block] : nullptr;
+            Node(node).customProperties.hashWord = block >= 0 ? hashes[block] << 1 : 0u;
+            Node(node).customProperties.secondHash = block >= 0 ? 3u : 0u;
+        }
+        GfxDevice& device = GetGfxDevice();
+        const int before = device.GetFrameStats().state.setPassCalls;
+        DrawOpaque();
+        EXPECT_EQ(c.passes, device.GetFrameStats().state.setPassCalls - before) << c.name;
+        ASSERT_EQ(c.drawn.size(), m_Drawn.size()) << c.name;
+        for (size_t i = 0; i < m_Drawn.size(); ++i)
+        {
+            EXPECT_EQ(c.drawn[i].node, m_Drawn[i].node) << c.name << " " << i;
+            EXPECT_EQ(c.drawn[i].batchSize, m_Drawn[i].batchSize) << c.name << " " << i;
+        }
+        for (uint32_t i = 0; i < m_Queue.GetNodeCount(); ++i)
+            Node(i).customProperties = RenderNodePropertyEntry{};
+    }
+    for (ShaderPropertySheet* block : blocks)
+        block->Release();
+}
+
 TEST_F(ForwardRenderLoopTest, TheBatcherDropsDrawsAfterAFailedPassAndKeepsCallbacksApart)
 {
     Shader* shader = MakeShader({{nullptr}});

@@ -136,4 +136,43 @@ TEST(BuiltinMatricesGLES, BlockMatricesGoToTheBlocksRecordAndVectorArraysAsFourV
     EXPECT_EQ(3, builtins.Apply(gles.api, &buffers, world, values, marks));
     EXPECT_EQ(0, builtins.Apply(gles.api, &buffers, world, values, marks));
 }
+
+// Instancing variants are programs of their own, where an array sized by the variant moves the
+// matrix's location: each draw writes into the variant it draws with.
+TEST(BuiltinMatricesGLES, EachInstancingVariantGetsTheWorldMatrixAtItsOwnLocation)
+{
+    RealContextGLES gles(kEAGLRenderingAPIOpenGLES3, kGLES30);
+    ASSERT_TRUE(gles.ok);
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(
+        gles.api,
+        ProgramText(Source("#ifndef TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE\n#define TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE 2\n"
+                           "#endif\nuniform vec4 _Extra[TEVRA_RUNTIME_INSTANCING_ARRAY_SIZE];\n"
+                           "uniform mat4 tevra_ObjectToWorld;\n",
+                           "tevra_ObjectToWorld*in_POSITION0+_Extra[gl_InstanceID]")),
+        output);
+    ASSERT_TRUE(program.IsSupported());
+    BuiltinMatricesGLES builtins;
+    builtins.SetProgram(&program);
+    BuiltinShaderValues values;
+    values.Reset();
+    uint32_t marks = 0;
+    const Matrix4x4f turned = TurnedWorld();
+    Matrix4x4f moved;
+    moved.SetTranslate(Vector3f(2, 4, 6));
+    struct Step
+    {
+        int arraySize;
+        const Matrix4x4f* world;
+    } steps[] = {{0, &turned}, {16, &moved}, {0, &moved}, {16, &turned}};
+    uint64_t stamp = 1;
+    for (const Step& step : steps)
+    {
+        program.ApplyForDraw(stamp++, step.arraySize);
+        builtins.SetWorldChanged();
+        EXPECT_EQ(1, builtins.Apply(gles.api, nullptr, *step.world, values, marks)) << step.arraySize;
+        ExpectUniform(gles.api, program.GetGLProgram(), "tevra_ObjectToWorld", step.world->GetPtr());
+    }
+    ASSERT_EQ(2u, program.GetVariantCount());
+}
 } // namespace
