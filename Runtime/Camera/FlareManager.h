@@ -8,7 +8,7 @@
 //   manager.UpdateVisibility(view);                      // once per camera and frame
 //   manager.BuildFlareGeometry(view, geometry);          // quads and draw runs
 //
-// Main thread only. Flare assets and the flare-layer component have no stored form here: the
+// Main thread only. Flare assets have no stored form here yet: the
 // in-memory asset below is what the manager reads.
 #include <cstdint>
 #include <map>

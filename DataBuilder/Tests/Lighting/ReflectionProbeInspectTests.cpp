@@ -4,6 +4,9 @@
 #include <string>
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/SkyboxInspector.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -55,5 +58,32 @@ TEST(FlareShader, CompilesWithTheFlareVertexInputs)
     }
     EXPECT_TRUE(gles);
     EXPECT_TRUE(metal);
+}
+} // namespace
+
+namespace
+{
+// A skybox component read back as the engine reads it: enabled, with a material of its own; a
+// cut stored form is refused with the same words as the other accounts.
+TEST(SkyboxInspect, TheAccountTellsWhetherTheComponentHasItsOwnMaterial)
+{
+    StartObjectModelForTests();
+    Material* material = CreateObjectFromCode<Material>();
+    for (bool withMaterial : {true, false})
+    {
+        Skybox* skybox = CreateObjectFromCode<Skybox>();
+        skybox->SetMaterial(withMaterial ? material : nullptr);
+        TypeTree tree;
+        TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+        skybox->VirtualTransfer(generate);
+        BinaryWrite writer(kTransferNoHierarchyLinks);
+        skybox->VirtualTransfer(writer);
+        DestroySingleObject(skybox);
+        EXPECT_EQ(withMaterial ? "skybox: enabled, its own material" : "skybox: enabled, no material (the scene's skybox draws)",
+                  DescribeStoredSkybox(tree, writer.GetData(), writer.GetSize(), false));
+        EXPECT_EQ("skybox: its data could not be read",
+                  DescribeStoredSkybox(tree, writer.GetData(), writer.GetSize() / 2, false));
+    }
+    DestroySingleObject(material);
 }
 } // namespace

@@ -81,7 +81,8 @@ TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
         ForwardLoopSceneGLES scene;
         ASSERT_TRUE(flareShader != nullptr && scene.Create(colored)) << error;
         scene.AddBox(Vector3f(-1.2f, -0.5f, 1.0f), 1.2f);
-        scene.camera->SetHasFlareLayer(true);
+        ASSERT_NE(nullptr, AddComponent(*scene.cameraObject, "FlareLayer"));
+        ASSERT_TRUE(scene.camera->HasFlareLayer());
 
         Texture* glow = MakeFlareGlowGLES();
         FlareAsset asset;
