@@ -42,6 +42,7 @@ enum ClassID : int32_t
     kClassIDScriptAsset = 115,
     kClassIDManagedCodeManager = 116,
     kClassIDLineRenderer = 120,
+    kClassIDFlare = 121,
     kClassIDFlareLayer = 124,
     kClassIDPlayerSettings = 129,
     kClassIDNamedObject = 130,

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Camera/BuiltinShaderMaterial.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -134,12 +135,22 @@ void FlareManager::UpdateFlare(int32_t slot, const FlareAsset* asset, Transform*
     record.used = true;
     record.transform = transform;
     record.asset = asset;
+    record.flareInstanceID = 0;
     record.directional = directional;
     record.brightness = brightness;
     record.color = color;
     record.fadeSpeed = fadeSpeed;
     record.layerMask = layerMask;
     record.ignoreLayers = ignoreLayers;
+}
+
+void FlareManager::UpdateStoredFlare(int32_t slot, int32_t flareInstanceID, Transform* transform, bool directional,
+                                     const ColorRGBAf& color, int32_t layerMask, int32_t ignoreLayers,
+                                     float brightness, float fadeSpeed)
+{
+    UpdateFlare(slot, nullptr, transform, directional, color, layerMask, ignoreLayers, brightness, fadeSpeed);
+    if (slot >= 0 && size_t(slot) < m_Flares.size())
+        m_Flares[slot].flareInstanceID = flareInstanceID;
 }
 
 void FlareManager::FreeFlare(int32_t slot)
@@ -250,9 +261,17 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
     {
         const FlareRecord& flare = m_Flares[i];
         const float seen = (*visibility)[i];
-        if (!flare.used || !(seen > 0.0f) || flare.asset == nullptr || flare.asset->textureInstanceID == 0)
+        if (!flare.used || !(seen > 0.0f))
             continue;
-        const FlareAsset& asset = *flare.asset;
+        const FlareAsset* resolved = flare.asset;
+        if (flare.flareInstanceID != 0)
+        {
+            const Flare* stored = PPtr<Flare>::FromInstanceID(flare.flareInstanceID);
+            resolved = stored != nullptr ? &stored->GetAsset() : nullptr;
+        }
+        if (resolved == nullptr || resolved->textureInstanceID == 0)
+            continue;
+        const FlareAsset& asset = *resolved;
         Vector3f p;
         if (flare.directional)
             p = -view.worldToCamera.MultiplyVector3(flare.worldPosition * n);
