@@ -4,7 +4,9 @@
 #include <string>
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/FlareInspector.h"
 #include "DataBuilder/SkyboxInspector.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -85,5 +87,29 @@ TEST(SkyboxInspect, TheAccountTellsWhetherTheComponentHasItsOwnMaterial)
                   DescribeStoredSkybox(tree, writer.GetData(), writer.GetSize() / 2, false));
     }
     DestroySingleObject(material);
+}
+} // namespace
+
+namespace
+{
+// A flare asset read back as the engine reads it (an out-of-range layout clamped); a cut stored
+// form is refused.
+TEST(FlareInspect, TheAccountTellsTheLoadedAsset)
+{
+    StartObjectModelForTests();
+    Flare* flare = CreateObjectFromCode<Flare>();
+    flare->SetTextureLayout(40);
+    flare->SetUseFog(false);
+    flare->GetElements().resize_initialized(3, FlareElement());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+    flare->VirtualTransfer(generate);
+    BinaryWrite writer(kTransferNoHierarchyLinks);
+    flare->VirtualTransfer(writer);
+    DestroySingleObject(flare);
+    EXPECT_EQ("flare: layout 5, 3 elements, no texture, fog off",
+              DescribeStoredFlare(tree, writer.GetData(), writer.GetSize(), false));
+    EXPECT_EQ("flare: its data could not be read",
+              DescribeStoredFlare(tree, writer.GetData(), writer.GetSize() - 8, false));
 }
 } // namespace
