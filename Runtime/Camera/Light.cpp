@@ -147,10 +147,21 @@ Light::~Light()
     // Objects destroyed without the pre-destroy step still give their record back.
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+    ReleaseFlareSlot();
+}
+
+void Light::ReleaseFlareSlot()
+{
+    if (m_FlareSlot < 0)
+        return;
+    if (FlareManager* flares = GetFlareManager())
+        flares->FreeFlare(m_FlareSlot);
+    m_FlareSlot = -1;
 }
 
 void Light::CleanupBeforeDestroy()
 {
+    ReleaseFlareSlot();
     if (m_SharedData != nullptr)
     {
         m_SharedData->ReleaseAllCommandBuffers();
@@ -264,12 +275,7 @@ void Light::RemoveFromManager()
             halos->RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
-    if (m_FlareSlot >= 0)
-    {
-        if (FlareManager* flares = GetFlareManager())
-            flares->FreeFlare(m_FlareSlot);
-        m_FlareSlot = -1;
-    }
+    ReleaseFlareSlot();
 }
 
 void Light::OnTransformChanged()
@@ -341,9 +347,7 @@ void Light::UpdateFlare()
                         transform != nullptr;
     if (!wanted || flares == nullptr)
     {
-        if (m_FlareSlot >= 0 && flares != nullptr)
-            flares->FreeFlare(m_FlareSlot);
-        m_FlareSlot = -1;
+        ReleaseFlareSlot();
         return;
     }
     if (LightManager* manager = GetLightManager(); manager != nullptr && m_InList)

@@ -89,6 +89,8 @@ private:
     void UpdateHalo();
     // Holds a flare slot while the flare asset resolves and the light is active and enabled.
     void UpdateFlare();
+    // Frees the held flare slot, if any (its transform is no longer tracked).
+    void ReleaseFlareSlot();
     void Notify();
     void ValidateSettings();
 

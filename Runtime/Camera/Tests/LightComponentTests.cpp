@@ -480,3 +480,24 @@ TEST_F(LightComponentTest, TheFlareReferenceIsStoredAsAFlare)
     EXPECT_TRUE(found);
 }
 } // namespace
+
+namespace
+{
+// A destroyed light gives its flare slot back, so no record keeps pointing at its transform.
+TEST_F(LightComponentTest, DestroyingAFlaredLightFreesItsSlot)
+{
+    FlareManager* flares = GetFlareManager();
+    ASSERT_NE(flares, nullptr);
+    Flare* flare = CreateObjectFromCode<Flare>();
+    Track(flare);
+    Light& light = AddLight("Doomed");
+    light.SetFlare(flare);
+    const int32_t slot = light.GetFlareSlot();
+    ASSERT_GE(slot, 0);
+    DestroyObjectHighLevel(&light.GetGameObject());
+    const FlareRecord* record = flares->GetFlare(slot);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->used);
+    EXPECT_EQ(record->transform, nullptr);
+}
+} // namespace
