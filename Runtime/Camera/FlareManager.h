@@ -132,7 +132,8 @@ public:
     float* GetVisibilityForWrite(int32_t cameraInstanceID, int32_t slot);
 
     // Positions from the transforms, then one fade step per used flare (occlusion by ray tests
-    // against the camera's physics scene). frameDelta is used only while the simulation runs.
+    // against the camera's physics scene, in jobs of up to ten flares that this call waits for).
+    // frameDelta is used only while the simulation runs.
     void UpdateVisibility(const FlareCameraView& view, float frameDelta);
     // The quads of the visible flares and their draw runs.
     void BuildFlareGeometry(const FlareCameraView& view, FlareGeometry& out) const;
