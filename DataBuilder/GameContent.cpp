@@ -38,7 +38,9 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/FlareLayer.h"
 #include "Runtime/Camera/ReflectionProbe.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -841,6 +843,8 @@ namespace
 //   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
 //    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
 //    "intensity": 1}
+//   {"class": "Skybox", "material": "Sky"}   (a camera's own skybox material)
+//   {"class": "FlareLayer"}   (no settings: the camera draws lens flares)
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -1050,11 +1054,13 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
                              : className == "AudioSource"     ? TypeOf<AudioSource>()
                              : className == "AudioListener"   ? TypeOf<AudioListener>()
+                             : className == "Skybox"          ? TypeOf<Skybox>()
+                             : className == "FlareLayer"      ? TypeOf<FlareLayer>()
                                                               : nullptr;
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener";
+                "MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -1113,6 +1119,16 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         else if (type == TypeOf<ReflectionProbe>() &&
                  SetReflectionProbeValue(*static_cast<ReflectionProbe*>(component), name, value))
         {
+        }
+        else if (type == TypeOf<Skybox>() && name == "material" && value.IsString())
+        {
+            Material* material = look.MaterialNamed(value.GetString(), error);
+            if (material == nullptr)
+            {
+                error = where + error;
+                return nullptr;
+            }
+            static_cast<Skybox*>(component)->SetMaterial(material);
         }
         else if (type == TypeOf<AudioSource>() && name == "clip" && value.IsString())
         {

@@ -6,7 +6,9 @@
 #include "DataBuilder/RendererInspector.h"
 #include "DataBuilder/LightInspector.h"
 #include "DataBuilder/LightmapSettingsInspector.h"
+#include "DataBuilder/FlareInspector.h"
 #include "DataBuilder/ReflectionProbeInspector.h"
+#include "DataBuilder/SkyboxInspector.h"
 #include "DataBuilder/RenderSettingsInspector.h"
 #include "DataBuilder/SettingsInspector.h"
 #include "DataBuilder/RenderTextureInspector.h"
@@ -51,6 +53,8 @@ const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
 const int32_t kLightmapSettingsClassID = 157;
 const int32_t kReflectionProbeClassID = 215;
+const int32_t kSkyboxClassID = 45;
+const int32_t kFlareClassID = 121;
 const int32_t kRenderSettingsClassID = 104;
 const int32_t kGraphicsSettingsClassID = 30;
 const int32_t kQualitySettingsClassID = 47;
@@ -694,6 +698,10 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (classID == kReflectionProbeClassID)
             out << "    " << DescribeStoredReflectionProbe(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
+        if (classID == kSkyboxClassID)
+            out << "    " << DescribeStoredSkybox(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
+        if (classID == kFlareClassID)
+            out << "    " << DescribeStoredFlare(*tree, bytes.data(), bytes.size(), file.IsBigEndian()) << "\n";
         if (classID == kRenderSettingsClassID)
             out << "    " << DescribeStoredRenderSettings(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";

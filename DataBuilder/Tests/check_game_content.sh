@@ -287,6 +287,16 @@ for field in 'r (float) = 0.25' 'b (float) = 0.75' 'm_GateFitMode (int) = 1' 'x 
   grep -qF "$field" "$work/fields.txt" || fail "the interface camera does not store $field"
 done
 
+# The interface camera with a skybox of its own and a flare layer beside it: inspect reads the
+# skybox back with its material; a skybox naming no known material is refused.
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30]}, {"class": "AudioListener"}, {"class": "Skybox", "material": "Sky"}, {"class": "FlareLayer"}]/' "$work/bad/Maps/Menu.json"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the camera's skybox is refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level0" > "$work/skybox.txt" || fail "level0 with the camera's skybox does not open"
+grep -q 'skybox: enabled, its own material' "$work/skybox.txt" || fail "the camera's skybox has no material"
+grep -q ': FlareLayer (class 124' "$work/skybox.txt" || fail "the camera has no flare layer"
+fresh; sed -i 's/"cullingMask": \[30\]}, {"class": "AudioListener"}\]/"cullingMask": [30]}, {"class": "Skybox", "material": "NoSuchSky"}]/' "$work/bad/Maps/Menu.json"
+refuse "a skybox of an unknown material" 'Skybox material: '
+
 # A mesh renderer with every stored field set from the content, read back by the engine's reader
 # (the account inspect gives) and its references pointing at the objects the content names.
 renderer='{"class": "MeshRenderer", "enabled": false, "castShadows": 2, "receiveShadows": false, "dynamicOccludee": false, "motionVectors": 3, "lightProbeUsage": 4, "reflectionProbeUsage": 2, "renderingLayerMask": 4026531841, "rendererPriority": -7, "lightmapIndex": 3, "lightmapIndexDynamic": 65534, "lightmapTilingOffset": [0.5, 0.25, 0.125, 0.75], "lightmapTilingOffsetDynamic": [2, 4, -1, -0.5], "materials": [null, null, null], "staticBatchInfo": [1, 2], "sortingLayerID": 123456, "sortingLayer": -3, "sortingOrder": 32000, "probeAnchor": "@Blue", "staticBatchRoot": "@Red Tasks", "lightProbeVolumeOverride": "@Red"}'
@@ -454,7 +464,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light, ReflectionProbe, AudioSource or AudioListener'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"

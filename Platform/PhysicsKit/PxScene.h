@@ -163,8 +163,8 @@ public:
     // broad phase (their order is the kit's). Without a pre-filter every hit blocks (touches
     // with eNO_BLOCK); a filter callback decides when ePREFILTER or ePOSTFILTER is asked for.
     // Touches go to the callback's buffer, handed over whenever it is full and at the end;
-    // eANY_HIT ends the query at the first block. Refused (false, a report) while the scene
-    // simulates, and for a negative or non-finite distance or direction. True when anything
+    // eANY_HIT ends the query at the first block. Safe from several threads at once (they take
+    // turns). Refused (false, a report) while the scene simulates, and for a negative or non-finite distance or direction. True when anything
     // was hit.
     bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hitCall,
                  PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filterData = PxQueryFilterData(),
@@ -247,6 +247,11 @@ private:
     float m_StepLength = 0.0f;
     bool m_Simulating = false;
     std::mutex m_StepMutex;
+    // Scene queries may come from several threads at once (flare occlusion jobs): the broad
+    // phase's ray traversal keeps one stack per broad phase and the dispatcher one pool of
+    // collision algorithms, so one query runs at a time. Recursive: a query's filter callback may
+    // query the scene again.
+    mutable std::recursive_mutex m_QueryMutex;
     std::condition_variable m_StepDone;
     bool m_StepFinished = false;
     std::atomic<uint32_t> m_FilteredPairs{0};

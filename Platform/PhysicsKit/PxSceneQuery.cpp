@@ -157,6 +157,7 @@ bool FiniteVector(const PxVec3& v)
 bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hitCall,
                       PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
+    std::lock_guard<std::recursive_mutex> queryLock(m_QueryMutex);
     HitDelivery<PxRaycastHit> delivery(hitCall, filterData.flags);
     if (m_Simulating)
     {
@@ -198,6 +199,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distanc
 bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
                       const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const
 {
+    std::lock_guard<std::recursive_mutex> queryLock(m_QueryMutex);
     HitDelivery<PxOverlapHit> delivery(hitCall, filterData.flags);
     if (m_Simulating)
     {
@@ -239,6 +241,7 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
 
 PxBounds3 PxScene::getContentBounds() const
 {
+    std::lock_guard<std::recursive_mutex> queryLock(m_QueryMutex);
     btVector3 low, high;
     m_Broadphase->getBroadphaseAabb(low, high);
     PxBounds3 bounds;

@@ -42,6 +42,9 @@ const EngineClassDesc kEngineClasses[] = {
     {"RenderTexture", 84, 27, "Core", 320, 0, "", kNoRefs, 1},
     {"GUIElement", 133, 8, "Core", 64, A, "", nullptr, 0},
     {"GUILayer", 92, 8, "Core", 64, 0, "", nullptr, 0},
+    {"Skybox", 45, 8, "Core", 72, S, "", nullptr, 0},
+    {"FlareLayer", 124, 8, "Core", 64, S, "", nullptr, 0},
+    {"Flare", 121, 130, "Core", 120, 0, "", nullptr, 0},
     {"GameObject", 1, 18, "Core", 128, 0, "", nullptr, 0},
     {"ScriptBehaviour", 114, 8, "Core", 304, S, "", kHost, 1},
     {"TextAsset", 49, 130, "Core", 96, 0, "", nullptr, 0},
@@ -93,7 +96,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"BoxCollider", 65, 56, "Physics", 232, S, "", nullptr, 0},
 };
 const uint32_t kEngineClassCount = sizeof(kEngineClasses) / sizeof(kEngineClasses[0]);
-static_assert(kEngineClassCount == 77, "the build registers 77 engine classes besides Object");
+static_assert(kEngineClassCount == 80, "the build registers 80 engine classes besides Object");
 
 // Records of the classes whose code is not linked into this program.
 TypeRecord s_DeclaredRecords[kEngineClassCount];

@@ -209,10 +209,9 @@ class Camera : public Behaviour
     void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
     bool GetUseDefaultTransparencySort() const { return m_UseDefaultTransparencySort; }
     void SetUseDefaultTransparencySort(bool value) { m_UseDefaultTransparencySort = value; }
-    // Whether the camera's game object carries an active and enabled flare layer, which lets its
-    // renders draw lens flares. This system has no flare-layer component: the flag stands for it.
-    bool HasFlareLayer() const { return m_HasFlareLayer; }
-    void SetHasFlareLayer(bool on) { m_HasFlareLayer = on; }
+    // Whether the camera's game object is active and carries an enabled flare layer, which lets its
+    // renders draw lens flares.
+    bool HasFlareLayer() const;
     // Whether the camera's renders end with the GI debug view (when the GI runtime has one).
     bool GetDrawsGIDebugView() const { return m_DrawsGIDebugView; }
     void SetDrawsGIDebugView(bool on) { m_DrawsGIDebugView = on; }
@@ -482,7 +481,6 @@ private:
     int32_t m_TransparencySortMode = 0;
     Vector3f m_TransparencySortAxis = Vector3f(0.0f, 0.0f, 1.0f);
     bool m_UseDefaultTransparencySort = true;
-    bool m_HasFlareLayer = false;
     bool m_DrawsGIDebugView = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;

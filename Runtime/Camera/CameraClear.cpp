@@ -1,8 +1,10 @@
 // A camera's clear by its clear flags, and its skybox between the skybox camera events.
 #include <cmath>
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -26,6 +28,16 @@ float RoundToPixel(float value)
 
 Material* Camera::GetSkyboxMaterial() const
 {
+    // The camera's own skybox wins while it is active, enabled and has a material.
+    if (const GameObject* go = GetGameObjectPtr(); go != nullptr && go->IsActive())
+    {
+        const Skybox* skybox = go->QueryComponent<Skybox>();
+        if (skybox != nullptr && skybox->GetEnabled())
+        {
+            if (Material* own = GetSkyboxComponentMaterial(skybox))
+                return own;
+        }
+    }
     const RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CameraProfilerMarkers.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/FlareLayer.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/CullResults.h"
@@ -626,4 +627,13 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
 void Camera::StandaloneRenderDefault(uint32_t renderFlags)
 {
     StandaloneRender(renderFlags, nullptr, "", DefaultPerformRenderFunction::Instance());
+}
+
+bool Camera::HasFlareLayer() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive())
+        return false;
+    const FlareLayer* layer = go->QueryComponent<FlareLayer>();
+    return layer != nullptr && layer->GetEnabled();
 }

@@ -196,7 +196,8 @@ void CullResults::PrepareSharedRenderNodes(int listCount, const CullingNodeList*
     input.sceneData = sceneData.data();
     input.listCount = listCount;
     input.lodData = nullptr;
-    PrepareRenderNodes(input, 0, *shared.nodeQueue);
+    // A camera's nodes take the projectors' nodes after them.
+    PrepareRenderNodes(input, kRenderNodeAddProjectors, *shared.nodeQueue);
 }
 
 void CullResults::ReleaseSharedRenderData()

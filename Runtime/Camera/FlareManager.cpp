@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Camera/BuiltinShaderMaterial.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -37,13 +39,64 @@ Vector3f FlareWorldToViewport(const FlareCameraView& view, const Vector3f& p)
     return Vector3f((clip[0] / clip[3] + 1.0f) * 0.5f, (clip[1] / clip[3] + 1.0f) * 0.5f, depth);
 }
 
-bool FlareRayBlocked(const FlareCameraView& view, const Vector3f& direction, float length, int32_t ignoreLayers)
+// Visibility jobs take at most this many flares each.
+constexpr int kFlaresPerVisibilityJob = 10;
+
+// One flare of a visibility job: where it is, and the visibility entry the job fades.
+struct FlareVisibilityItem
 {
-    IRaycast* raycast = GetRaycastInterface();
-    if (raycast == nullptr || !(length > 0.0f))
+    Vector3f worldPosition;
+    Vector3f viewport;
+    bool directional;
+    int32_t ignoreLayers;
+    float step;
+    float* visibility;
+};
+
+struct FlareVisibilityJob
+{
+    float farClip;
+    Vector3f cameraPosition;
+    int32_t physicsScene;
+    IRaycast* raycast;
+    int count;
+    FlareVisibilityItem items[kFlaresPerVisibilityJob];
+};
+
+bool FlareRayBlocked(const FlareVisibilityJob& job, const Vector3f& direction, float length, int32_t ignoreLayers)
+{
+    if (job.raycast == nullptr || !(length > 0.0f))
         return false;
     RaycastHit hit;
-    return raycast->Raycast(view.physicsScene, view.position, direction, ~uint32_t(ignoreLayers), 0, hit, length);
+    return job.raycast->Raycast(job.physicsScene, job.cameraPosition, direction, ~uint32_t(ignoreLayers), 0, hit,
+                                length);
+}
+
+// Each flare steps towards 1 while it is in view and no collider stands between it and the
+// camera, else towards 0. Jobs write only their own flares' entries.
+void RunFlareVisibilityJob(void* userData, unsigned int index)
+{
+    FlareVisibilityJob& job = static_cast<FlareVisibilityJob*>(userData)[index];
+    for (int f = 0; f < job.count; ++f)
+    {
+        const FlareVisibilityItem& item = job.items[f];
+        const Vector3f& v = item.viewport;
+        const bool onScreen = v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f && v.z > 0.0f;
+        float target = 0.0f;
+        if (item.directional)
+        {
+            if (onScreen)
+                target = FlareRayBlocked(job, -item.worldPosition, 10000.0f, item.ignoreLayers) ? 0.0f : 1.0f;
+        }
+        else if (onScreen && v.z < job.farClip)
+        {
+            const Vector3f toFlare = item.worldPosition - job.cameraPosition;
+            const float length = Magnitude(toFlare);
+            const Vector3f direction = length > 0.0f ? toFlare / length : Vector3f(0.0f, 0.0f, 1.0f);
+            target = FlareRayBlocked(job, direction, length, item.ignoreLayers) ? 0.0f : 1.0f;
+        }
+        *item.visibility = FlareFadeStep(*item.visibility, target, item.step);
+    }
 }
 
 uint8_t FlareToByte(float value)
@@ -134,12 +187,22 @@ void FlareManager::UpdateFlare(int32_t slot, const FlareAsset* asset, Transform*
     record.used = true;
     record.transform = transform;
     record.asset = asset;
+    record.flareInstanceID = 0;
     record.directional = directional;
     record.brightness = brightness;
     record.color = color;
     record.fadeSpeed = fadeSpeed;
     record.layerMask = layerMask;
     record.ignoreLayers = ignoreLayers;
+}
+
+void FlareManager::UpdateStoredFlare(int32_t slot, int32_t flareInstanceID, Transform* transform, bool directional,
+                                     const ColorRGBAf& color, int32_t layerMask, int32_t ignoreLayers,
+                                     float brightness, float fadeSpeed)
+{
+    UpdateFlare(slot, nullptr, transform, directional, color, layerMask, ignoreLayers, brightness, fadeSpeed);
+    if (slot >= 0 && size_t(slot) < m_Flares.size())
+        m_Flares[slot].flareInstanceID = flareInstanceID;
 }
 
 void FlareManager::FreeFlare(int32_t slot)
@@ -191,16 +254,12 @@ void FlareManager::UpdateVisibility(const FlareCameraView& view, float frameDelt
     if (it == m_Visibility.end())
         return;
     dynamic_array<float>& visibility = it->second;
-    IPhysics* physics = GetPhysicsInterface();
-    bool autoSync = false;
-    if (physics != nullptr)
-    {
-        // The ray tests see the transforms as they are now, and no test syncs them again.
-        physics->SyncTransformsIfAutoSync();
-        autoSync = physics->GetAutoSyncTransforms();
-        physics->SetAutoSyncTransforms(false);
-    }
+
+    // Positions from the transforms and the flares' places in the view, on the main thread; the
+    // ray tests and fades run in jobs of a few flares each.
+    dynamic_array<FlareVisibilityJob> jobs(kMemTempJobAlloc);
     const float delta = IsSimulationActive() ? frameDelta : 1.0f;
+    IRaycast* raycast = GetRaycastInterface();
     for (size_t i = 0; i < m_Flares.size() && i < visibility.size(); ++i)
     {
         FlareRecord& flare = m_Flares[i];
@@ -213,26 +272,40 @@ void FlareManager::UpdateVisibility(const FlareCameraView& view, float frameDelt
             else
                 flare.worldPosition = flare.transform->GetPosition();
         }
-        float target = 0.0f;
-        if (flare.directional)
+        if (jobs.empty() || jobs.back().count == kFlaresPerVisibilityJob)
         {
-            const Vector3f v = FlareWorldToViewport(view, view.position + flare.worldPosition);
-            if (v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f && v.z > 0.0f)
-                target = FlareRayBlocked(view, -flare.worldPosition, 10000.0f, flare.ignoreLayers) ? 0.0f : 1.0f;
+            FlareVisibilityJob& job = jobs.emplace_back();
+            job.farClip = view.farClip;
+            job.cameraPosition = view.position;
+            job.physicsScene = view.physicsScene;
+            job.raycast = raycast;
+            job.count = 0;
         }
-        else
-        {
-            const Vector3f v = FlareWorldToViewport(view, flare.worldPosition);
-            if (v.z < view.farClip && v.z > 0.0f && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f)
-            {
-                const Vector3f toFlare = flare.worldPosition - view.position;
-                const float length = Magnitude(toFlare);
-                const Vector3f direction = length > 0.0f ? toFlare / length : Vector3f(0.0f, 0.0f, 1.0f);
-                target = FlareRayBlocked(view, direction, length, flare.ignoreLayers) ? 0.0f : 1.0f;
-            }
-        }
-        visibility[i] = FlareFadeStep(visibility[i], target, flare.fadeSpeed * delta);
+        FlareVisibilityJob& job = jobs.back();
+        FlareVisibilityItem& item = job.items[job.count++];
+        item.worldPosition = flare.worldPosition;
+        item.viewport = FlareWorldToViewport(view, flare.directional ? view.position + flare.worldPosition
+                                                                     : flare.worldPosition);
+        item.directional = flare.directional;
+        item.ignoreLayers = flare.ignoreLayers;
+        item.step = flare.fadeSpeed * delta;
+        item.visibility = &visibility[i];
     }
+    if (jobs.empty())
+        return;
+
+    IPhysics* physics = GetPhysicsInterface();
+    bool autoSync = false;
+    if (physics != nullptr)
+    {
+        // The ray tests see the transforms as they are now, and no test syncs them again.
+        physics->SyncTransformsIfAutoSync();
+        autoSync = physics->GetAutoSyncTransforms();
+        physics->SetAutoSyncTransforms(false);
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, &RunFlareVisibilityJob, jobs.data(), static_cast<unsigned int>(jobs.size()), nullptr);
+    SyncFence(fence);
     if (physics != nullptr)
         physics->SetAutoSyncTransforms(autoSync);
 }
@@ -250,9 +323,17 @@ void FlareManager::BuildFlareGeometry(const FlareCameraView& view, FlareGeometry
     {
         const FlareRecord& flare = m_Flares[i];
         const float seen = (*visibility)[i];
-        if (!flare.used || !(seen > 0.0f) || flare.asset == nullptr || flare.asset->textureInstanceID == 0)
+        if (!flare.used || !(seen > 0.0f))
             continue;
-        const FlareAsset& asset = *flare.asset;
+        const FlareAsset* resolved = flare.asset;
+        if (flare.flareInstanceID != 0)
+        {
+            const Flare* stored = PPtr<Flare>::FromInstanceID(flare.flareInstanceID);
+            resolved = stored != nullptr ? &stored->GetAsset() : nullptr;
+        }
+        if (resolved == nullptr || resolved->textureInstanceID == 0)
+            continue;
+        const FlareAsset& asset = *resolved;
         Vector3f p;
         if (flare.directional)
             p = -view.worldToCamera.MultiplyVector3(flare.worldPosition * n);

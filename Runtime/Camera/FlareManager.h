@@ -8,8 +8,8 @@
 //   manager.UpdateVisibility(view);                      // once per camera and frame
 //   manager.BuildFlareGeometry(view, geometry);          // quads and draw runs
 //
-// Main thread only. Flare assets and the flare-layer component have no stored form here: the
-// in-memory asset below is what the manager reads.
+// Main thread only. Lights hand in their stored flare asset (Flare.h), resolved when drawn; tests
+// may hand in the in-memory asset below.
 #include <cstdint>
 #include <map>
 #include "Runtime/BaseClasses/PPtr.h"
@@ -51,6 +51,8 @@ struct FlareRecord
     ColorRGBAf color = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     Vector3f worldPosition = Vector3f(0.0f, 0.0f, 0.0f);
     const FlareAsset* asset = nullptr;
+    // A stored flare asset, resolved when the flare is drawn (0: the in-memory asset above).
+    int32_t flareInstanceID = 0;
     Transform* transform = nullptr;
     int32_t layerMask = -1;
     int32_t ignoreLayers = 0;
@@ -114,6 +116,11 @@ public:
     void UpdateFlare(int32_t slot, const FlareAsset* asset, Transform* transform, bool directional,
                      const ColorRGBAf& color, int32_t layerMask, int32_t ignoreLayers, float brightness,
                      float fadeSpeed);
+    // The same for a stored flare asset, found by its instance ID when drawn (so a destroyed asset
+    // draws nothing).
+    void UpdateStoredFlare(int32_t slot, int32_t flareInstanceID, Transform* transform, bool directional,
+                           const ColorRGBAf& color, int32_t layerMask, int32_t ignoreLayers, float brightness,
+                           float fadeSpeed);
     void FreeFlare(int32_t slot);
     const FlareRecord* GetFlare(int32_t slot) const;
 
@@ -125,7 +132,8 @@ public:
     float* GetVisibilityForWrite(int32_t cameraInstanceID, int32_t slot);
 
     // Positions from the transforms, then one fade step per used flare (occlusion by ray tests
-    // against the camera's physics scene). frameDelta is used only while the simulation runs.
+    // against the camera's physics scene, in jobs of up to ten flares that this call waits for).
+    // frameDelta is used only while the simulation runs.
     void UpdateVisibility(const FlareCameraView& view, float frameDelta);
     // The quads of the visible flares and their draw runs.
     void BuildFlareGeometry(const FlareCameraView& view, FlareGeometry& out) const;

@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -144,10 +147,21 @@ Light::~Light()
     // Objects destroyed without the pre-destroy step still give their record back.
     if (m_SharedData != nullptr)
         m_SharedData->Release();
+    ReleaseFlareSlot();
+}
+
+void Light::ReleaseFlareSlot()
+{
+    if (m_FlareSlot < 0)
+        return;
+    if (FlareManager* flares = GetFlareManager())
+        flares->FreeFlare(m_FlareSlot);
+    m_FlareSlot = -1;
 }
 
 void Light::CleanupBeforeDestroy()
 {
+    ReleaseFlareSlot();
     if (m_SharedData != nullptr)
     {
         m_SharedData->ReleaseAllCommandBuffers();
@@ -204,6 +218,7 @@ void Light::UpdateDerivedData()
     m_SharedData->m_CookieTextureID = cookie != nullptr ? static_cast<int32_t>(cookie->GetTextureID()) : 0;
     m_SharedData->UpdateRenderData();
     UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::Reset()
@@ -211,7 +226,7 @@ void Light::Reset()
     Super::Reset();
     UnshareLightData();
     m_SharedData->Reset();
-    m_Flare = PPtr<Object>();
+    m_Flare = PPtr<Flare>();
 }
 
 void Light::CheckConsistency()
@@ -244,6 +259,7 @@ void Light::AddToManager()
             manager->AddLight(*this);
     }
     UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::RemoveFromManager()
@@ -259,7 +275,7 @@ void Light::RemoveFromManager()
             halos->RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
-    m_FlareSlot = -1;
+    ReleaseFlareSlot();
 }
 
 void Light::OnTransformChanged()
@@ -308,6 +324,51 @@ void Light::UpdateHalo()
     halos->UpdateHalo(m_HaloHandle, QueryTransform(),
                       ColorRGBA32(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)),
                       int32_t(1u << (gameObject->GetLayer() & 31)), strength * radius);
+}
+
+Flare* Light::GetFlare() const
+{
+    return m_Flare;
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    m_Flare = PPtr<Flare>(flare);
+    UpdateFlare();
+}
+
+void Light::UpdateFlare()
+{
+    FlareManager* flares = GetFlareManager();
+    const Flare* flare = m_Flare;
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = QueryTransform();
+    const bool wanted = flare != nullptr && gameObject != nullptr && gameObject->IsActive() && GetEnabled() &&
+                        transform != nullptr;
+    if (!wanted || flares == nullptr)
+    {
+        ReleaseFlareSlot();
+        return;
+    }
+    if (LightManager* manager = GetLightManager(); manager != nullptr && m_InList)
+        manager->FlushTransformChanges(*this);
+    if (m_FlareSlot < 0)
+        m_FlareSlot = flares->AddFlare(1);
+    const Vector4f& c = m_SharedData->GetRenderParams().color;
+    ColorRGBAf color(c.x, c.y, c.z, c.w);
+    if (GetActiveColorSpace() == 1)
+    {
+        color.r = LightLinearToGamma(color.r);
+        color.g = LightLinearToGamma(color.g);
+        color.b = LightLinearToGamma(color.b);
+    }
+    const RenderSettings* settings = GetRenderSettings();
+    // Lights' occlusion rays pass layers 1 and 2.
+    constexpr int32_t kLightFlareIgnoreLayers = 6;
+    flares->UpdateStoredFlare(m_FlareSlot, flare->GetInstanceID(), transform, m_SharedData->m_Type == kLightDirectional,
+                              color, int32_t(1u << (gameObject->GetLayer() & 31)), kLightFlareIgnoreLayers,
+                              settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                              settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
 }
 
 void Light::SetColor(const ColorRGBAf& color)

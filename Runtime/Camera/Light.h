@@ -12,6 +12,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GameCode/Behaviour.h"
 
+class Flare;
 class LightManager;
 class RenderingCommandBuffer;
 
@@ -48,6 +49,12 @@ class Light : public Behaviour
     void SetSpotAngle(float angle);
     void SetCookieSize(float size);
     void SetDrawHalo(bool drawHalo);
+    // The lens-flare asset drawn for this light (null for none) and its slot in the flare manager.
+    Flare* GetFlare() const;
+    void SetFlare(Flare* flare);
+    int32_t GetFlareSlot() const { return m_FlareSlot; }
+    // Hands the flare manager the light's flare again (the render settings' strengths changed).
+    void RefreshFlare() { UpdateFlare(); }
     void SetShadowStrength(float strength);
     void SetShadowBias(float bias);
     void SetShadowNormalBias(float bias);
@@ -80,6 +87,10 @@ class Light : public Behaviour
 private:
     friend class LightManager;
     void UpdateHalo();
+    // Holds a flare slot while the flare asset resolves and the light is active and enabled.
+    void UpdateFlare();
+    // Frees the held flare slot, if any (its transform is no longer tracked).
+    void ReleaseFlareSlot();
     void Notify();
     void ValidateSettings();
 
@@ -87,7 +98,7 @@ private:
     Light* m_ListNext = nullptr;
     bool m_InList = false;
     SharedLightData* m_SharedData = nullptr;
-    PPtr<Object> m_Flare;
+    PPtr<Flare> m_Flare;
     int32_t m_HaloHandle = 0;
     int32_t m_FlareSlot = -1;
 };

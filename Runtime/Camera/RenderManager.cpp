@@ -323,6 +323,20 @@ void RenderManager::UpdateBatchMode()
     // Batch mode draws nothing: the cameras are not walked.
 }
 
+void RenderManager::AddProjector(Projector* projector)
+{
+    if (projector == nullptr || std::find(m_Projectors.begin(), m_Projectors.end(), projector) != m_Projectors.end())
+        return;
+    m_Projectors.push_back(projector);
+}
+
+void RenderManager::RemoveProjector(Projector* projector)
+{
+    auto it = std::find(m_Projectors.begin(), m_Projectors.end(), projector);
+    if (it != m_Projectors.end())
+        m_Projectors.erase(it);
+}
+
 namespace
 {
 RenderManager* s_RenderManager = nullptr;

@@ -16,6 +16,7 @@
 
 class Camera;
 class CameraStackRenderingState;
+struct Projector;
 
 class RenderManager
 {
@@ -77,6 +78,12 @@ public:
     // The player loop's batch-mode step: nothing draws in batch mode.
     void UpdateBatchMode();
 
+    // The ordered projector set: projectors join at the end and keep their order; one that is
+    // already in the set is not added twice. Owners remove theirs before they go.
+    void AddProjector(Projector* projector);
+    void RemoveProjector(Projector* projector);
+    const dynamic_array<Projector*>& GetProjectors() const { return m_Projectors; }
+
 private:
     void RemoveFromLists(int32_t instanceID);
     void CollectCameras(const dynamic_array<int32_t>& list, dynamic_array<Camera*>& out) const;
@@ -92,6 +99,7 @@ private:
     dynamic_array<int32_t> m_OffScreenCameras{kMemCamera};
     dynamic_array<int32_t> m_CamerasToAdd{kMemCamera};
     dynamic_array<int32_t> m_CamerasToRemove{kMemCamera};
+    dynamic_array<Projector*> m_Projectors{kMemRenderer};
 };
 
 RenderManager& GetRenderManager();

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/BaseRenderer.h"
@@ -254,8 +256,10 @@ RenderNodeQueuePrepareContext* PrepareRenderNodeQueue(RenderNodeQueue& queue, co
     context->listCount = listCount;
     context->lodData = lodData;
 
-    // No projector component exists in this build, so bit 0 adds no capacity.
-    const int64_t capacity = sum + (extraNodeCount > 0 ? extraNodeCount : 0);
+    const int64_t projectorCount = (flags & kRenderNodeAddProjectors) != 0 && GetRenderManagerPtr() != nullptr
+                                       ? int64_t(GetRenderManagerPtr()->GetProjectors().size())
+                                       : 0;
+    const int64_t capacity = sum + (extraNodeCount > 0 ? extraNodeCount : 0) + projectorCount;
     queue.GetNodeArray().resize_uninitialized(size_t(capacity));
 
     int rowCount = 1;
@@ -335,8 +339,22 @@ bool FinishRenderNodeQueue(RenderNodeQueuePrepareContext* context, RenderNodePro
                                                       context->rows[0].pageCursor);
         queue.SetFilledNodeCount(next);
     }
-    // Projectors would add their nodes here (kRenderNodeAddProjectors); none exist in this build.
-    queue.SetProjectorNodeCount(0);
+    // Each projector may add one node after the filled ones, which the capacity counted.
+    int32_t projectorNodes = 0;
+    if ((context->flags & kRenderNodeAddProjectors) != 0 && GetRenderManagerPtr() != nullptr)
+    {
+        const dynamic_array<Projector*>& projectors = GetRenderManagerPtr()->GetProjectors();
+        const uint32_t room = queue.GetNodeCount();
+        for (Projector* projector : projectors)
+        {
+            const int32_t at = queue.GetFilledNodeCount() + projectorNodes;
+            if (uint32_t(at) >= room)
+                break;
+            projectorNodes += AddProjectorNode(GetProjectorRenderQueue(*projector), at, *projector, queue,
+                                               context->rows[0].pageCursor);
+        }
+    }
+    queue.SetProjectorNodeCount(projectorNodes);
     queue.GetNodeArray().resize_uninitialized(size_t(queue.GetFilledNodeCount() + queue.GetProjectorNodeCount()));
 
     for (uint32_t type = 0; type < RenderNodeQueue::kTypeCount; ++type)

@@ -400,6 +400,15 @@ void RenderSettings::RefreshLightHalosAndFlares(int kind)
         if (HaloManager* halos = GetHaloManager())
             halos->SetHaloStrength(m_HaloStrength);
     }
+    // Flares take the strength and fade speed when their lights hand them over.
+    if (kind == 0 || kind == 2)
+    {
+        if (LightManager* lights = GetLightManager())
+        {
+            for (Light* light = lights->GetFirstLight(); light != nullptr; light = light->GetNextLight())
+                light->RefreshFlare();
+        }
+    }
 }
 
 void RenderSettings::UpdateDefaultReflection()

@@ -4,6 +4,11 @@
 #include <string>
 #include "DataBuilder/ReflectionProbeInspector.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/FlareInspector.h"
+#include "DataBuilder/SkyboxInspector.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/ReflectionProbe.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -55,5 +60,56 @@ TEST(FlareShader, CompilesWithTheFlareVertexInputs)
     }
     EXPECT_TRUE(gles);
     EXPECT_TRUE(metal);
+}
+} // namespace
+
+namespace
+{
+// A skybox component read back as the engine reads it: enabled, with a material of its own; a
+// cut stored form is refused with the same words as the other accounts.
+TEST(SkyboxInspect, TheAccountTellsWhetherTheComponentHasItsOwnMaterial)
+{
+    StartObjectModelForTests();
+    Material* material = CreateObjectFromCode<Material>();
+    for (bool withMaterial : {true, false})
+    {
+        Skybox* skybox = CreateObjectFromCode<Skybox>();
+        skybox->SetMaterial(withMaterial ? material : nullptr);
+        TypeTree tree;
+        TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+        skybox->VirtualTransfer(generate);
+        BinaryWrite writer(kTransferNoHierarchyLinks);
+        skybox->VirtualTransfer(writer);
+        DestroySingleObject(skybox);
+        EXPECT_EQ(withMaterial ? "skybox: enabled, its own material" : "skybox: enabled, no material (the scene's skybox draws)",
+                  DescribeStoredSkybox(tree, writer.GetData(), writer.GetSize(), false));
+        EXPECT_EQ("skybox: its data could not be read",
+                  DescribeStoredSkybox(tree, writer.GetData(), writer.GetSize() / 2, false));
+    }
+    DestroySingleObject(material);
+}
+} // namespace
+
+namespace
+{
+// A flare asset read back as the engine reads it (an out-of-range layout clamped); a cut stored
+// form is refused.
+TEST(FlareInspect, TheAccountTellsTheLoadedAsset)
+{
+    StartObjectModelForTests();
+    Flare* flare = CreateObjectFromCode<Flare>();
+    flare->SetTextureLayout(40);
+    flare->SetUseFog(false);
+    flare->GetElements().resize_initialized(3, FlareElement());
+    TypeTree tree;
+    TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+    flare->VirtualTransfer(generate);
+    BinaryWrite writer(kTransferNoHierarchyLinks);
+    flare->VirtualTransfer(writer);
+    DestroySingleObject(flare);
+    EXPECT_EQ("flare: layout 5, 3 elements, no texture, fog off",
+              DescribeStoredFlare(tree, writer.GetData(), writer.GetSize(), false));
+    EXPECT_EQ("flare: its data could not be read",
+              DescribeStoredFlare(tree, writer.GetData(), writer.GetSize() - 8, false));
 }
 } // namespace

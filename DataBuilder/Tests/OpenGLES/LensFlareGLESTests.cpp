@@ -1,6 +1,6 @@
-// Lens flares on the OpenGL ES device: a light's flare drawn by a camera with a flare layer over a
-// box of the forward-loop scene, then gone once a box collider stands between the camera and the
-// light (the flare fades out over the next frame).
+// Lens flares on the OpenGL ES device: the flare asset a light carries, drawn by a camera with a
+// flare layer over a box of the forward-loop scene, then gone once a box collider stands between
+// the camera and the light (the flare fades out over the next frame).
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -18,7 +18,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -81,15 +83,14 @@ TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
         ForwardLoopSceneGLES scene;
         ASSERT_TRUE(flareShader != nullptr && scene.Create(colored)) << error;
         scene.AddBox(Vector3f(-1.2f, -0.5f, 1.0f), 1.2f);
-        scene.camera->SetHasFlareLayer(true);
+        ASSERT_NE(nullptr, AddComponent(*scene.cameraObject, "FlareLayer"));
+        ASSERT_TRUE(scene.camera->HasFlareLayer());
 
         Texture* glow = MakeFlareGlowGLES();
-        FlareAsset asset;
-        asset.textureInstanceID = InstanceIDOfGLES(glow);
-        asset.textureWidth = 16;
-        asset.textureHeight = 16;
-        asset.textureLayout = 2;
-        asset.useFog = false;
+        Flare* asset = CreateObjectFromCode<Flare>();
+        asset->SetTexture(glow);
+        asset->SetTextureLayout(2);
+        asset->SetUseFog(false);
         FlareElement core;
         core.size = 60.0f;
         core.color = ColorRGBAf(1.0f, 0.8f, 0.5f, 1.0f);
@@ -97,14 +98,19 @@ TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
         ghost.position = 1.6f;
         ghost.size = 25.0f;
         ghost.color = ColorRGBAf(0.3f, 0.5f, 1.0f, 1.0f);
-        asset.elements.push_back(core);
-        asset.elements.push_back(ghost);
+        asset->GetElements().push_back(core);
+        asset->GetElements().push_back(ghost);
+        // A white point light that carries the asset: its flare slot comes from the stored reference.
         GameObject* lightObject = CreateGameObject("FlareLight", "Transform", nullptr);
         lightObject->QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 0.8f, 4.0f));
+        Light* light = static_cast<Light*>(AddComponent(*lightObject, "Light"));
+        ASSERT_NE(nullptr, light);
+        light->SetType(kLightPoint);
+        light->SetColor(ColorRGBAf(1, 1, 1, 1));
+        light->SetIntensity(1.0f);
+        light->SetFlare(asset);
+        ASSERT_GE(light->GetFlareSlot(), 0);
         FlareManager& flares = *GetFlareManager();
-        const int32_t slot = flares.AddFlare(1);
-        flares.UpdateFlare(slot, &asset, lightObject->QueryComponent<Transform>(), false, ColorRGBAf(1, 1, 1, 1), -1,
-                           0, 1.0f, 3.0f);
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
         DrawFlareFrameGLES(*device, *scene.camera);
 
@@ -116,10 +122,10 @@ TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
         collider->SetSize(Vector3f(1.0f, 1.0f, 0.2f));
         DrawFlareFrameGLES(*device, *scene.camera);
 
-        flares.FreeFlare(slot);
         flares.RemoveCamera(scene.camera->GetInstanceID());
         DestroyObjectHighLevel(wall);
         DestroyObjectHighLevel(lightObject);
+        DestroySingleObject(asset);
         scene.Release();
         DestroyWhiteTextureGLES(glow);
     }

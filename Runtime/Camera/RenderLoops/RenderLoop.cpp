@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
@@ -310,6 +311,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
 
     SetupRenderLoopSortParameters(*context, camera, results.replacementShader != nullptr);
     BuildRenderLoopItems(*context, results.replacementShader, results.replacementTag);
+    // The projectors' nodes draw between the items at their queues.
+    AddProjectorCustomNodes(*context);
 
     {
         RenderLoopMarkerScope marker(s_OpaqueGeometryMarker);

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/SkyboxRendering.h"
 #include "Runtime/Camera/Tests/CameraSceneFixture.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -23,6 +24,11 @@
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -503,5 +509,109 @@ TEST_F(CameraClearTest, TheNamedSunGivesTheSkyboxItsDirectionAndColour)
     EXPECT_EQ(sun, m_Settings->GetSun(~uint64_t(0)));
     Light* brighter = addLight("Brighter", kLightDirectional, 4.0f);
     EXPECT_EQ(brighter, m_Settings->GetSun(~uint64_t(0)));
+}
+} // namespace
+
+namespace
+{
+// The camera's skybox component wins over the scene's skybox only while its game object is
+// active, the component enabled and its material set; a one-pass material tells which one draws.
+TEST_F(CameraClearTest, TheCamerasSkyboxComponentWinsWhileActiveEnabledAndSet)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    Material* scene = MakeSkyMaterial({"", "", "", "", "", ""});
+    Material* own = MakeSkyMaterial({""});
+    m_Settings->SetSkyboxMaterial(scene);
+    Skybox* skybox = static_cast<Skybox*>(AddComponent(camera.GetGameObject(), "Skybox"));
+    ASSERT_NE(nullptr, skybox);
+    GameObject* other = CreateGameObject("Elsewhere", "Transform", nullptr);
+    const struct
+    {
+        const char* what;
+        bool active;
+        bool enabled;
+        bool material;
+        Material* expected;
+    } cases[] = {
+        {"active, enabled, set", true, true, true, own},
+        {"no material", true, true, false, scene},
+        {"disabled", true, false, true, scene},
+        {"inactive", false, true, true, scene},
+    };
+    for (const auto& c : cases)
+    {
+        camera.GetGameObject().SetActive(c.active);
+        skybox->SetEnabled(c.enabled);
+        skybox->SetMaterial(c.material ? own : nullptr);
+        EXPECT_EQ(c.expected, camera.GetSkyboxMaterial()) << c.what;
+    }
+    camera.GetGameObject().SetActive(true);
+    skybox->SetEnabled(true);
+    skybox->SetMaterial(own);
+    EXPECT_EQ(own, GetSkyboxComponentMaterial(skybox));
+    EXPECT_EQ(nullptr, GetSkyboxComponentMaterial(nullptr));
+
+    // The component's material is what the camera's skybox step draws: one pass, a sphere.
+    camera.SetClearFlags(Camera::kSkybox);
+    m_Device.BeginFrame();
+    camera.RenderSkybox();
+    EXPECT_EQ(1u, m_Device.draws.size());
+    m_Device.EndFrame();
+
+    Skybox* elsewhere = static_cast<Skybox*>(AddComponent(*other, "Skybox"));
+    ASSERT_NE(nullptr, elsewhere);
+    elsewhere->SetMaterial(own);
+    EXPECT_EQ(own, camera.GetSkyboxMaterial()) << "a skybox on another object plays no part";
+    DestroyObjectHighLevel(other);
+}
+
+TEST_F(CameraClearTest, TheSkyboxComponentStoresItsMaterialReference)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    Material* own = MakeSkyMaterial({""});
+    Skybox* skybox = static_cast<Skybox*>(AddComponent(camera.GetGameObject(), "Skybox"));
+    ASSERT_NE(nullptr, skybox);
+    skybox->SetMaterial(own);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+    skybox->VirtualTransfer(generate);
+    bool named = false;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+        named |= tree.GetFieldName(i) == std::string("m_CustomSkybox");
+    EXPECT_TRUE(named) << "the stored field is m_CustomSkybox";
+    BinaryWrite writer(kTransferNoHierarchyLinks);
+    skybox->VirtualTransfer(writer);
+    Skybox* read = NewObjectUnregistered<Skybox>();
+    Object::AllocateInstanceIDAndRegister(read);
+    BinaryRead reader(writer.GetData(), writer.GetSize(), kTransferNoHierarchyLinks);
+    read->VirtualTransfer(reader);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(own->GetInstanceID(), read->GetMaterialPPtr().GetInstanceID());
+    DestroySingleObject(read);
+}
+} // namespace
+
+namespace
+{
+// A camera draws lens flares only with a flare layer that is enabled on its active game object.
+TEST_F(CameraClearTest, FlaresNeedAnEnabledFlareLayerOnTheActiveCamera)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    EXPECT_FALSE(camera.HasFlareLayer()) << "no flare layer";
+    Behaviour* layer = static_cast<Behaviour*>(AddComponent(camera.GetGameObject(), "FlareLayer"));
+    ASSERT_NE(nullptr, layer);
+    const struct
+    {
+        bool active;
+        bool enabled;
+        bool expected;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases)
+    {
+        camera.GetGameObject().SetActive(c.active);
+        layer->SetEnabled(c.enabled);
+        EXPECT_EQ(c.expected, camera.HasFlareLayer()) << "active " << c.active << ", enabled " << c.enabled;
+    }
+    camera.GetGameObject().SetActive(true);
 }
 } // namespace

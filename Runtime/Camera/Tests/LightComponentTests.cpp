@@ -9,12 +9,17 @@
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightAnimationBinding.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Transform/Transform.h"
@@ -388,5 +393,111 @@ TEST(HaloManagerTest, HalosFadeAsTheCameraComesClose)
     EXPECT_TRUE(HaloManager::IsHaloDrawn(-1.5f, 1.0f, 1, 0xFFFFFFFFu));
     EXPECT_FALSE(HaloManager::IsHaloDrawn(-0.9f, 1.0f, 1, 0xFFFFFFFFu));
     EXPECT_FALSE(HaloManager::IsHaloDrawn(-5.0f, 1.0f, 4, ~4u));
+}
+} // namespace
+
+namespace
+{
+// A light with a stored flare asset holds a flare slot while it is enabled: the slot names the
+// asset, the light's layer, the ignored layers 1 and 2 and whether it is directional; the asset's
+// texture and elements are what the manager draws, and a destroyed asset draws nothing.
+TEST_F(LightComponentTest, AStoredFlareAssetGivesTheLightAFlareSlotThatDrawsIt)
+{
+    FlareManager* flares = GetFlareManager();
+    ASSERT_NE(flares, nullptr);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTexture);
+    Track(texture);
+    ASSERT_TRUE(texture->InitTexture(32, 16, kTexFormatRGBA32, 0, 1, 1));
+    Flare* flare = CreateObjectFromCode<Flare>();
+    Track(flare);
+    flare->SetTexture(texture);
+    flare->SetTextureLayout(9);
+    flare->CheckConsistency();
+    EXPECT_EQ(flare->GetTextureLayout(), kFlareLayoutCount - 1) << "layouts end at 5";
+    flare->GetElements().push_back(FlareElement());
+
+    Light& light = AddLight("Flared");
+    light.GetGameObject().SetLayer(5);
+    light.SetType(kLightDirectional);
+    EXPECT_EQ(light.GetFlareSlot(), -1) << "no asset, no slot";
+    light.SetFlare(flare);
+    const int32_t slot = light.GetFlareSlot();
+    ASSERT_GE(slot, 0);
+    const FlareRecord* record = flares->GetFlare(slot);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->used);
+    EXPECT_EQ(record->flareInstanceID, flare->GetInstanceID());
+    EXPECT_EQ(record->layerMask, 1 << 5);
+    EXPECT_EQ(record->ignoreLayers, 6);
+    EXPECT_TRUE(record->directional);
+    EXPECT_EQ(record->transform, light.QueryTransform());
+    EXPECT_EQ(record->hierarchySystem, 1);
+
+    const FlareAsset& view = flare->GetAsset();
+    EXPECT_EQ(view.textureInstanceID, texture->GetInstanceID());
+    EXPECT_EQ(view.textureWidth, 32);
+    EXPECT_EQ(view.textureHeight, 16);
+    EXPECT_EQ(view.elements.size(), 1u);
+
+    // Seen straight ahead by a camera looking down -z: one quad of the asset's texture.
+    const int32_t camera = 4242;
+    flares->AddCamera(camera);
+    *flares->GetVisibilityForWrite(camera, slot) = 1.0f;
+    const_cast<FlareRecord*>(record)->worldPosition = Vector3f(0, 0, 1);
+    FlareCameraView seen;
+    seen.cameraInstanceID = camera;
+    seen.worldToCamera.SetIdentity();
+    seen.worldToClip.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+    FlareGeometry geometry;
+    flares->BuildFlareGeometry(seen, geometry);
+    ASSERT_EQ(geometry.runs.size(), 1u);
+    EXPECT_EQ(geometry.runs[0].textureInstanceID, texture->GetInstanceID());
+
+    DestroySingleObject(flare);
+    flares->BuildFlareGeometry(seen, geometry);
+    EXPECT_TRUE(geometry.runs.empty()) << "the slot names an asset that is gone";
+    light.SetEnabled(false);
+    EXPECT_EQ(light.GetFlareSlot(), -1);
+    EXPECT_FALSE(flares->GetFlare(slot)->used);
+    flares->RemoveCamera(camera);
+}
+
+TEST_F(LightComponentTest, TheFlareReferenceIsStoredAsAFlare)
+{
+    Light& light = AddLight("Stored");
+    TypeTree tree;
+    TypeTreeGenerate generate(tree, kTransferNoHierarchyLinks);
+    light.VirtualTransfer(generate);
+    bool found = false;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::string(tree.GetFieldName(i)) == "m_Flare")
+        {
+            EXPECT_STREQ(tree.GetTypeName(i), "PPtr<Flare>");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+} // namespace
+
+namespace
+{
+// A destroyed light gives its flare slot back, so no record keeps pointing at its transform.
+TEST_F(LightComponentTest, DestroyingAFlaredLightFreesItsSlot)
+{
+    FlareManager* flares = GetFlareManager();
+    ASSERT_NE(flares, nullptr);
+    Flare* flare = CreateObjectFromCode<Flare>();
+    Track(flare);
+    Light& light = AddLight("Doomed");
+    light.SetFlare(flare);
+    const int32_t slot = light.GetFlareSlot();
+    ASSERT_GE(slot, 0);
+    DestroyObjectHighLevel(&light.GetGameObject());
+    const FlareRecord* record = flares->GetFlare(slot);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->used);
+    EXPECT_EQ(record->transform, nullptr);
 }
 } // namespace

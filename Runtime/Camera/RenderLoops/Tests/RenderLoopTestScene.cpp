@@ -41,6 +41,12 @@ RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
         draw.specCube0Blend = values.vectors[slot][3];
     if (FindBuiltinTexture("tevra_SpecCube0", &slot))
         draw.specCube0 = uint32_t(values.textures[slot][0]);
+    if (FindBuiltinMatrixProperty("_Projector", &slot))
+    {
+        const Matrix4x4f& m = values.matrices[slot];
+        const float w = m.Get(3, 3) != 0.0f ? m.Get(3, 3) : 1.0f;
+        draw.projectorOrigin = Vector3f(m.Get(0, 3) / w, m.Get(1, 3) / w, m.Get(2, 3) / w);
+    }
     static const int32_t s_ForceNoMotionName = FastPropertyName::FromName("_ForceNoMotion").index;
     if (const NullGfxDevice* null = dynamic_cast<const NullGfxDevice*>(&device))
     {
