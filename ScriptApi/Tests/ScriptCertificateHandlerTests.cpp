@@ -94,6 +94,7 @@ protected:
     void TearDown() override
     {
         SetScriptExceptionsAreFatal(m_ScriptExceptionsWereFatal);
+        JoinWebRequestTransportShellTasks();
         SetWebRequestShellResolver(nullptr);
         EngineObjectsTest::TearDown();
     }

@@ -131,12 +131,13 @@ WebRequestResult TevraWebRequest::Begin()
                       std::memory_order_release);
         return GetResult();
     }
-    {
-        Mutex::AutoLock lock(m_StepMutex);
-        m_Steps.push_back(&FinishStep);
-        m_Steps.push_back(&SendStep);
-        m_Steps.push_back(&PrepareStep);
-    }
+    // The runner fence is written under the step mutex, as every later scheduling does: the
+    // runner scheduled here may reach an asynchronous transport whose completion schedules the
+    // next runner before this call has stored the first one's fence.
+    Mutex::AutoLock lock(m_StepMutex);
+    m_Steps.push_back(&FinishStep);
+    m_Steps.push_back(&SendStep);
+    m_Steps.push_back(&PrepareStep);
     m_State.store(kWebRequestStateRunning, std::memory_order_release);
     AddReference();
     ScheduleRunner();
