@@ -6,6 +6,8 @@
 #include <xxhash.h>
 #include "Modules/TevraAnalytics/AnalyticsDeviceGraphics.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/UIKit/UIView.h"
 #include "Runtime/Serialize/StringTransfer.h"
 
 namespace
@@ -17,7 +19,16 @@ const char* const kDeviceInfoLanguageCodes[] = {
     "it", "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi", "zh-hans",
     "zh-hant"};
 
+std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoAccelerometerQuery{nullptr};
 std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoGyroscopeQuery{nullptr};
+std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoDeviceMotionQuery{nullptr};
+
+// The sensor bit when the query is installed and answers yes.
+uint32_t DeviceInfoSensorBit(const std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery>& query, int bit)
+{
+    const TevraEngine::Analytics::AnalyticsSensorQuery installed = query.load(std::memory_order_acquire);
+    return installed != nullptr && installed() ? 1u << bit : 0u;
+}
 
 void DeviceInfoWriteIfSet(JSONWrite& writer, core::string& text, const char* name)
 {
@@ -78,18 +89,23 @@ void CollectDeviceInfo(DeviceInfoEvent& event)
     event.m_Ram = memory > 0 ? static_cast<uint32_t>(memory) : 0;
     // Bits 1, 2 and 7 are always set; 6 and 11, 30 and 31 of the flags likewise.
     event.m_Sensors |= (1u << 1) | (1u << 2) | (1u << 7);
-    const AnalyticsSensorQuery gyroscope = s_DeviceInfoGyroscopeQuery.load(std::memory_order_acquire);
-    if (gyroscope != nullptr && gyroscope())
-        event.m_Sensors |= 1u << 5;
+    event.m_Sensors |= DeviceInfoSensorBit(s_DeviceInfoAccelerometerQuery, 0) |
+                       DeviceInfoSensorBit(s_DeviceInfoGyroscopeQuery, 5) |
+                       DeviceInfoSensorBit(s_DeviceInfoDeviceMotionQuery, 6);
+    const UIView* mainView = GetTouchInput().GetMainView();
+    if (mainView != nullptr && mainView->isMultipleTouchEnabled())
+        event.m_Sensors |= 1u << 4;
     event.m_Flags |= 0x840u | (1u << 30) | (1u << 31);
     CollectDeviceScreenInfo(event);
     CollectDeviceGraphicsInfo(event);
     event.m_Collected = true;
 }
 
-void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query)
+void SetAnalyticsSensorQueries(const AnalyticsSensorQueries& queries)
 {
-    s_DeviceInfoGyroscopeQuery.store(query, std::memory_order_release);
+    s_DeviceInfoAccelerometerQuery.store(queries.accelerometer, std::memory_order_release);
+    s_DeviceInfoGyroscopeQuery.store(queries.gyroscope, std::memory_order_release);
+    s_DeviceInfoDeviceMotionQuery.store(queries.deviceMotion, std::memory_order_release);
 }
 
 void DeviceInfoEvent::WriteParams(JSONWrite& writer)

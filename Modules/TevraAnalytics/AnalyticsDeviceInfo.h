@@ -70,10 +70,17 @@ uint32_t ComputeDeviceInfoHash(const DeviceInfoEvent& event);
 // Fills what the hash does not cover from the machine, the graphics device, the screen and the
 // system language.
 void CollectDeviceInfo(DeviceInfoEvent& event);
-// The platform's gyroscope query, which the application shell installs (it sits above the
-// modules); without one the sensor mask reports no gyroscope. Bit 5 of "sensors".
+// The platform's sensor queries, which the application shell installs (it sits above the
+// modules): accelerometer (bit 0 of "sensors"), gyroscope (bit 5) and device motion (bit 6). A
+// query not installed reports no sensor. Bit 4 is the main view's multiple-touch setting.
 typedef bool (*AnalyticsSensorQuery)();
-void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query);
+struct AnalyticsSensorQueries
+{
+    AnalyticsSensorQuery accelerometer = nullptr;
+    AnalyticsSensorQuery gyroscope = nullptr;
+    AnalyticsSensorQuery deviceMotion = nullptr;
+};
+void SetAnalyticsSensorQueries(const AnalyticsSensorQueries& queries);
 // The system language code of an index (0 "af" to 41 "zh-hant"); empty past 41.
 const char* GetAnalyticsLanguageCode(uint32_t index);
 // The install mode's name (1 "store" to 5 "editor"); empty for any other number.
