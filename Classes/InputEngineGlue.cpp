@@ -1,5 +1,6 @@
 #include "Classes/InputEngineGlue.h"
 #include "Classes/Devices/GameControllers.h"
+#include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineEntries.h"
 #include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
@@ -72,6 +73,10 @@ void InstallShellInputGlue()
     SetControllerNamesQuery(&QueryControllerDescriptions);
     // Joystick names registered by other input devices count after the connected controllers.
     JoystickNames::SetRefreshFunction(&RefreshJoystickNames);
-    // The analytics device description reports the gyroscope the motion manager has.
-    TevraEngine::Analytics::SetAnalyticsGyroscopeQuery(&TevraIsGyroAvailable);
+    // The analytics device description reports the sensors the motion manager has.
+    TevraEngine::Analytics::AnalyticsSensorQueries sensors;
+    sensors.accelerometer = &QueryAccelerometerAvailable;
+    sensors.gyroscope = &TevraIsGyroAvailable;
+    sensors.deviceMotion = &QueryDeviceMotionAvailable;
+    TevraEngine::Analytics::SetAnalyticsSensorQueries(sensors);
 }

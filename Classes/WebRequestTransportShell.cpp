@@ -184,6 +184,11 @@ void InstallWebRequestTransportShell()
     SetURLSessionTransportFactory(&CreateTransportiPhone);
 }
 
+void JoinWebRequestTransportShellTasks()
+{
+    GetWebRequestShellState().session.CancelAndJoinTasks();
+}
+
 void* WebRequestCreate(TransportiPhone* transport, const char* method, const NativeWebRequestHeaders& headers,
                        const char* url)
 {

@@ -15,6 +15,10 @@ void SetWebRequestShellResolver(WebRequestShellResolver resolver);
 
 // Installs the entries and the URL-session transport into the web request module (start-up).
 void InstallWebRequestTransportShell();
+// Cancels the session's running transfers and waits for all of its task threads (the session
+// lives as long as the process; its last task's thread is otherwise joined only by the next
+// transfer). Main thread, after the requests of interest have ended.
+void JoinWebRequestTransportShellTasks();
 
 void* WebRequestCreate(TransportiPhone* transport, const char* method, const NativeWebRequestHeaders& headers,
                        const char* url);

@@ -12,6 +12,7 @@
 #include "Modules/TevraAnalytics/AnalyticsPersistentValues.h"
 #include "Modules/TevraAnalytics/RemoteConfigStore.h"
 #include "Modules/TevraAnalytics/RemoteSettingsRead.h"
+#include "Runtime/Serialize/CurveTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/StringTransfer.h"
 
@@ -70,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     reader.Transfer(mask, "mask");
                     reader.TransferArray(numbers, "numbers");
                     reader.TransferArray(vectors, "vectors");
+                    // The native-valued forms: gradient keys as 32-bit colours, curves with
+                    // their key arrays inside the value.
+                    Gradient gradient;
+                    AnimationCurve curve;
+                    std::vector<Gradient> gradients;
+                    reader.Transfer(gradient, "gradient");
+                    reader.Transfer(curve, "curve");
+                    reader.TransferArray(gradients, "gradients");
                 }
             }
             store->UnregisterKeyCallback("connect", &AnalyticsConfigFuzzOnKey, &config);

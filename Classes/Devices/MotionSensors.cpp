@@ -164,9 +164,19 @@ void PollGyroAndMotion(int orientation)
     TevraSetAttitude(attitude.x, attitude.y, attitude.z, attitude.w);
 }
 
+bool QueryAccelerometerAvailable()
+{
+    return g_MotionManager && g_MotionManager->isAccelerometerAvailable();
+}
+
 bool QueryGyroAvailable()
 {
     return g_MotionManager && g_MotionManager->isGyroAvailable();
+}
+
+bool QueryDeviceMotionAvailable()
+{
+    return g_MotionManager && g_MotionManager->isDeviceMotionAvailable();
 }
 
 bool QueryUnsupportedSensor()

@@ -39,7 +39,10 @@ void PollGyroAndMotion(int orientation);
 void PollAccelerometer();
 void PollAccelerometer(int orientation);
 
+// Whether the running motion manager has the sensor; false while the sensors are stopped.
+bool QueryAccelerometerAvailable();
 bool QueryGyroAvailable();
+bool QueryDeviceMotionAvailable();
 bool QueryUnsupportedSensor();
 // The cap on acceleration samples queued per frame.
 int QueryMaxQueuedAccelerations();

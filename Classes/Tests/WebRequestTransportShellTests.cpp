@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        JoinWebRequestTransportShellTasks();
         SetWebRequestRedirectResolver(nullptr);
         SetWebRequestShellResolver(nullptr);
     }

@@ -1,10 +1,13 @@
 #include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
 #include <atomic>
 #include <sys/utsname.h>
-#include <unistd.h>
 // The hash functions inline here, as everywhere else in the engine.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+#include "Modules/TevraAnalytics/AnalyticsDeviceGraphics.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/UIKit/UIView.h"
 #include "Runtime/Serialize/StringTransfer.h"
 
 namespace
@@ -16,7 +19,16 @@ const char* const kDeviceInfoLanguageCodes[] = {
     "it", "ja", "ko", "lv", "lt", "no", "pl", "pt", "ro", "ru", "hr", "sk", "sl", "es", "sv", "th", "tr", "uk", "vi", "zh-hans",
     "zh-hant"};
 
+std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoAccelerometerQuery{nullptr};
 std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoGyroscopeQuery{nullptr};
+std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery> s_DeviceInfoDeviceMotionQuery{nullptr};
+
+// The sensor bit when the query is installed and answers yes.
+uint32_t DeviceInfoSensorBit(const std::atomic<TevraEngine::Analytics::AnalyticsSensorQuery>& query, int bit)
+{
+    const TevraEngine::Analytics::AnalyticsSensorQuery installed = query.load(std::memory_order_acquire);
+    return installed != nullptr && installed() ? 1u << bit : 0u;
+}
 
 void DeviceInfoWriteIfSet(JSONWrite& writer, core::string& text, const char* name)
 {
@@ -63,31 +75,37 @@ const char* GetAnalyticsInstallModeName(int32_t mode)
 
 void CollectDeviceInfo(DeviceInfoEvent& event)
 {
+    // The player's device queries; the processor architecture is the system's own name for it.
+    const char* model = QueryModelIdentifier();
+    event.m_Model = model != nullptr ? model : "";
+    const char* deviceName = QueryDeviceName();
+    event.m_DeviceName = deviceName != nullptr ? deviceName : "";
     struct utsname system;
-    if (uname(&system) == 0)
-    {
-        event.m_Model = system.machine;
-        event.m_DeviceName = system.nodename;
+    if (uname(&system) == 0 && system.machine[0] != 0)
         event.m_Cpu = system.machine;
-    }
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const int processors = QueryCpuCount();
     event.m_CpuCount = processors > 0 ? static_cast<uint32_t>(processors) : 0;
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        event.m_Ram = static_cast<uint32_t>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) >> 20);
+    const int memory = QueryPhysicalMemoryMiB();
+    event.m_Ram = memory > 0 ? static_cast<uint32_t>(memory) : 0;
     // Bits 1, 2 and 7 are always set; 6 and 11, 30 and 31 of the flags likewise.
     event.m_Sensors |= (1u << 1) | (1u << 2) | (1u << 7);
-    const AnalyticsSensorQuery gyroscope = s_DeviceInfoGyroscopeQuery.load(std::memory_order_acquire);
-    if (gyroscope != nullptr && gyroscope())
-        event.m_Sensors |= 1u << 5;
+    event.m_Sensors |= DeviceInfoSensorBit(s_DeviceInfoAccelerometerQuery, 0) |
+                       DeviceInfoSensorBit(s_DeviceInfoGyroscopeQuery, 5) |
+                       DeviceInfoSensorBit(s_DeviceInfoDeviceMotionQuery, 6);
+    const UIView* mainView = GetTouchInput().GetMainView();
+    if (mainView != nullptr && mainView->isMultipleTouchEnabled())
+        event.m_Sensors |= 1u << 4;
     event.m_Flags |= 0x840u | (1u << 30) | (1u << 31);
+    CollectDeviceScreenInfo(event);
+    CollectDeviceGraphicsInfo(event);
     event.m_Collected = true;
 }
 
-void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query)
+void SetAnalyticsSensorQueries(const AnalyticsSensorQueries& queries)
 {
-    s_DeviceInfoGyroscopeQuery.store(query, std::memory_order_release);
+    s_DeviceInfoAccelerometerQuery.store(queries.accelerometer, std::memory_order_release);
+    s_DeviceInfoGyroscopeQuery.store(queries.gyroscope, std::memory_order_release);
+    s_DeviceInfoDeviceMotionQuery.store(queries.deviceMotion, std::memory_order_release);
 }
 
 void DeviceInfoEvent::WriteParams(JSONWrite& writer)
@@ -122,6 +140,25 @@ void DeviceInfoEvent::WriteParams(JSONWrite& writer)
     writer.Transfer(m_AppInstallMode, "app_install_mode");
     writer.Transfer(m_AppInstallStore, "app_install_store");
     writer.Transfer(m_AppBuildVersion, "app_build_ver");
+    if (m_UiScale != 0.0f)
+        writer.Transfer(m_UiScale, "ui_scale");
+    if (m_Win8UiScaling)
+        writer.Transfer(m_Win8UiScaling, "win8_ui_scaling");
+    writer.Transfer(m_GfxDeviceId, "gfx_device_id");
+    writer.Transfer(m_GfxDeviceVendorId, "gfx_device_vendor_id");
+    writer.Transfer(m_GfxName, "gfx_name");
+    writer.Transfer(m_GfxVendor, "gfx_vendor");
+    writer.Transfer(m_GfxVersion, "gfx_ver");
+    writer.Transfer(m_GfxDriver, "gfx_driver");
+    writer.Transfer(m_GfxShader, "gfx_shader");
+    writer.Transfer(m_GfxApi, "gfx_api");
+    writer.Transfer(m_GfxTex, "gfx_tex");
+    writer.Transfer(m_GfxRt, "gfx_rt");
+    writer.Transfer(m_GfxFlags, "gfx_flags");
+    writer.Transfer(m_MaxTextureSize, "max_texture_size");
+    writer.Transfer(m_CopyTextureSupport, "copy_texture_support");
+    writer.Transfer(m_MaxCubemapSize, "max_cubemap_size");
+    writer.Transfer(m_RenderTargetCount, "render_target_count");
 }
 
 void AppVersionEvent::WriteParams(JSONWrite& writer)

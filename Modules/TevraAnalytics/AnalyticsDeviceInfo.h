@@ -44,18 +44,43 @@ public:
     core::string m_AppInstallMode;
     core::string m_AppInstallStore;
     core::string m_AppBuildVersion;
+    float m_UiScale = 0.0f;
+    bool m_Win8UiScaling = false;
+    int32_t m_GfxDeviceId = 0;
+    int32_t m_GfxDeviceVendorId = 0;
+    core::string m_GfxName;
+    core::string m_GfxVendor;
+    core::string m_GfxVersion;
+    core::string m_GfxDriver;
+    uint32_t m_GfxShader = 0;
+    uint32_t m_GfxApi = 0;
+    uint32_t m_GfxTex = 0;
+    uint32_t m_GfxRt = 0;
+    uint32_t m_GfxFlags = 0;
+    int32_t m_MaxTextureSize = 0;
+    uint32_t m_CopyTextureSupport = 0;
+    int32_t m_MaxCubemapSize = 0;
+    int32_t m_RenderTargetCount = 0;
     bool m_Collected = false;
 };
 
 // XXH32 (seed 0x8f37154b) of os, app and engine versions, the debug flag as a digit and the VR
 // device's name and model, concatenated.
 uint32_t ComputeDeviceInfoHash(const DeviceInfoEvent& event);
-// Fills what the hash does not cover from the machine.
+// Fills what the hash does not cover from the machine, the graphics device, the screen and the
+// system language.
 void CollectDeviceInfo(DeviceInfoEvent& event);
-// The platform's gyroscope query, which the application shell installs (it sits above the
-// modules); without one the sensor mask reports no gyroscope. Bit 5 of "sensors".
+// The platform's sensor queries, which the application shell installs (it sits above the
+// modules): accelerometer (bit 0 of "sensors"), gyroscope (bit 5) and device motion (bit 6). A
+// query not installed reports no sensor. Bit 4 is the main view's multiple-touch setting.
 typedef bool (*AnalyticsSensorQuery)();
-void SetAnalyticsGyroscopeQuery(AnalyticsSensorQuery query);
+struct AnalyticsSensorQueries
+{
+    AnalyticsSensorQuery accelerometer = nullptr;
+    AnalyticsSensorQuery gyroscope = nullptr;
+    AnalyticsSensorQuery deviceMotion = nullptr;
+};
+void SetAnalyticsSensorQueries(const AnalyticsSensorQueries& queries);
 // The system language code of an index (0 "af" to 41 "zh-hant"); empty past 41.
 const char* GetAnalyticsLanguageCode(uint32_t index);
 // The install mode's name (1 "store" to 5 "editor"); empty for any other number.

@@ -1,5 +1,7 @@
 #include "Modules/TevraAnalytics/RemoteSettingsRead.h"
 #include <cmath>
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 uint64_t RemoteSettingsRead::ReadIntegerBits() const
 {
@@ -74,4 +76,52 @@ void RemoteSettingsRead::ReadLayerMask(LayerMask& mask)
     Transfer(mask.m_Bits, "m_Bits");
     if ((mask.m_Bits & 32u) != 0)
         mask.m_Bits |= 0xFFFF0000u;
+}
+
+void RemoteSettingsRead::ReadGradient(Gradient& gradient)
+{
+    static const char* const kKeyNames[] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+    static const char* const kColorTimeNames[] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                  "ctime4", "ctime5", "ctime6", "ctime7"};
+    static const char* const kAlphaTimeNames[] = {"atime0", "atime1", "atime2", "atime3",
+                                                  "atime4", "atime5", "atime6", "atime7"};
+    // The keys are 32-bit colours here, whatever the value's version.
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+    {
+        ColorRGBA32 key(0, 0, 0, 0);
+        Transfer(key, kKeyNames[i]);
+        if (DidReadLastProperty())
+            gradient.m_Keys[i] = ColorRGBAf(key.r / 255.0f, key.g / 255.0f, key.b / 255.0f, key.a / 255.0f);
+    }
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        Transfer(gradient.m_ColorTimes[i], kColorTimeNames[i]);
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        Transfer(gradient.m_AlphaTimes[i], kAlphaTimeNames[i]);
+    Transfer(gradient.m_Mode, "m_Mode");
+    Transfer(gradient.m_NumColorKeys, "m_NumColorKeys");
+    Transfer(gradient.m_NumAlphaKeys, "m_NumAlphaKeys");
+    // There are eight slots: a larger count would run evaluation past them.
+    if (gradient.m_NumColorKeys > Gradient::kMaxKeys)
+        gradient.m_NumColorKeys = Gradient::kMaxKeys;
+    if (gradient.m_NumAlphaKeys > Gradient::kMaxKeys)
+        gradient.m_NumAlphaKeys = Gradient::kMaxKeys;
+    gradient.ConvertToTwoColorKeys();
+    gradient.ConvertToTwoAlphaKeys();
+}
+
+void RemoteSettingsRead::TransferObjectReference(int32_t& instanceID)
+{
+    if ((m_Options & kTransferFileReferences) == 0)
+    {
+        int64_t discarded = 0;
+        Transfer(instanceID, "m_FileID");
+        Transfer(discarded, "m_PathID");
+        return;
+    }
+    int32_t fileIndex = 0;
+    int64_t localID = 0;
+    Transfer(fileIndex, "m_FileID");
+    Transfer(localID, "m_PathID");
+    PersistentManager* manager = GetPersistentManagerPtr();
+    instanceID = manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
 }

@@ -370,6 +370,11 @@ NSURLSession::NSURLSession(Resolver resolver) : m_Resolver(std::move(resolver)) 
 
 NSURLSession::~NSURLSession()
 {
+    CancelAndJoinTasks();
+}
+
+void NSURLSession::CancelAndJoinTasks()
+{
     std::vector<std::unique_ptr<Task>> tasks;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

@@ -90,6 +90,10 @@ public:
     uint64_t StartTask(const NSURLSessionRequest& request, std::shared_ptr<NSURLSessionDelegate> delegate);
     // The task ends with kNSURLErrorCancelled unless it has already completed.
     void CancelTask(uint64_t identifier);
+    // Cancels the running tasks and waits for every task's thread, finished ones included (a
+    // finished task's thread is otherwise joined when the next task starts). Not from a task's
+    // own delegate calls.
+    void CancelAndJoinTasks();
     // The CA file the https trust evaluation uses instead of the system bundle (empty: system).
     void SetCAFile(const std::string& path);
 

@@ -1,7 +1,9 @@
 #include "ScriptApi/TevraAnalyticsModule/RemoteConfigSettings.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/SharedInternalsModule/BindingsAttributes.h"
 #include "ScriptApi/TevraAnalyticsModule/TevraAnalyticsModuleImage.h"
 
 namespace TevraEngine
@@ -10,6 +12,12 @@ namespace
 {
 InternalCall<void (*)(void*)> s_RemoteConfigSettingsDestroy(
     "TevraEngine.RemoteConfigSettings::Internal_Destroy(System.IntPtr)");
+
+void RemoteConfigSettingsNativeHeader(osk::Object* attribute)
+{
+    Bindings::NativeHeaderAttribute::Ctor(static_cast<Bindings::NativeHeaderAttribute*>(attribute),
+                                          osk::NewString("Modules/TevraAnalytics/RemoteConfigSettings.h"));
+}
 } // namespace
 
 void RemoteConfigSettings::Dispose()
@@ -43,6 +51,7 @@ void RemoteConfigSettings::RemoteConfigSettingsUpdated(RemoteConfigSettings* set
 OSK_DEFINE_CLASS(RemoteConfigSettings, kTevraAnalyticsModuleImageName, "TevraEngine")
 {
     d.Finalizer(&RemoteConfigSettings::Finalize);
+    d.Attribute(&Bindings::NativeHeaderAttribute::GetClass, &RemoteConfigSettingsNativeHeader);
     OSK_FIELD(m_Ptr, osk::TypeIs(osk::IntPtrClass), osk::kNotSerialized);
     OSK_FIELD(Updated, osk::kPrivate);
     OSK_METHOD(Dispose);

@@ -4,6 +4,8 @@
 #include <vector>
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Modules/TevraAnalytics/AnalyticsCoreStats.h"
 #include "Modules/TevraAnalytics/AnalyticsDeviceInfo.h"
 #include "Modules/TevraAnalytics/AnalyticsEvents.h"
@@ -296,26 +298,55 @@ TEST_F(AnalyticsSubmissionTest, EventsFromSeveralThreadsAreCountedOnce)
 
 namespace
 {
-bool SubmissionTestGyroscope = false;
-bool SubmissionTestGyroscopeQuery()
+bool SubmissionTestSensorAnswers[3] = {};
+bool SubmissionTestAccelerometer()
 {
-    return SubmissionTestGyroscope;
+    return SubmissionTestSensorAnswers[0];
+}
+bool SubmissionTestGyroscope()
+{
+    return SubmissionTestSensorAnswers[1];
+}
+bool SubmissionTestDeviceMotion()
+{
+    return SubmissionTestSensorAnswers[2];
 }
 } // namespace
 
-TEST(AnalyticsDeviceInfo, TheSensorMaskAsksThePlatformForItsGyroscope)
+TEST(AnalyticsDeviceInfo, TheSensorMaskAsksThePlatformForItsSensors)
 {
     const uint32_t kAlways = (1u << 1) | (1u << 2) | (1u << 7);
-    for (bool gyroscope : {false, true})
+    AnalyticsSensorQueries queries;
+    queries.accelerometer = &SubmissionTestAccelerometer;
+    queries.gyroscope = &SubmissionTestGyroscope;
+    queries.deviceMotion = &SubmissionTestDeviceMotion;
+    SetAnalyticsSensorQueries(queries);
+    struct SensorCase
     {
-        SubmissionTestGyroscope = gyroscope;
-        SetAnalyticsGyroscopeQuery(&SubmissionTestGyroscopeQuery);
+        bool accelerometer, gyroscope, deviceMotion, multipleTouch;
+        uint32_t bits;
+    };
+    const SensorCase cases[] = {
+        {false, false, false, false, 0},         {true, false, false, false, 1u << 0},
+        {false, true, false, false, 1u << 5},    {false, false, true, false, 1u << 6},
+        {false, false, false, true, 1u << 4},    {true, true, true, true, (1u << 0) | (1u << 4) | (1u << 5) | (1u << 6)},
+    };
+    UIView view;
+    for (const SensorCase& c : cases)
+    {
+        SubmissionTestSensorAnswers[0] = c.accelerometer;
+        SubmissionTestSensorAnswers[1] = c.gyroscope;
+        SubmissionTestSensorAnswers[2] = c.deviceMotion;
+        view.setMultipleTouchEnabled(c.multipleTouch);
+        GetTouchInput().SetMainView(&view);
         DeviceInfoEvent event("os", "1", "e", false);
         CollectDeviceInfo(event);
-        EXPECT_EQ(kAlways | (gyroscope ? 1u << 5 : 0u), event.m_Sensors);
+        GetTouchInput().SetMainView(nullptr);
+        EXPECT_EQ(kAlways | c.bits, event.m_Sensors) << c.bits;
         EXPECT_EQ(0xC0000840u, event.m_Flags);
     }
-    SetAnalyticsGyroscopeQuery(nullptr);
+    // Without queries (no shell) and without a main view: only the bits always set.
+    SetAnalyticsSensorQueries(AnalyticsSensorQueries());
     DeviceInfoEvent event("os", "1", "e", false);
     CollectDeviceInfo(event);
     EXPECT_EQ(kAlways, event.m_Sensors);

@@ -55,8 +55,10 @@ protected:
     std::atomic<uint32_t> m_ContentLengthKnown{0};
     std::atomic<uint32_t> m_Aborted{0};
     std::atomic<uint32_t> m_ReferenceCount{1};
-    uint64_t m_ReceivedBytes = 0;
-    uint64_t m_ContentLength = 0;
+    // Written where the body arrives (a session's delegate thread), read by the request's owner
+    // for its progress.
+    std::atomic<uint64_t> m_ReceivedBytes{0};
+    std::atomic<uint64_t> m_ContentLength{0};
     double m_StartTime = 0.0;
     core::string m_ContentType;
 };

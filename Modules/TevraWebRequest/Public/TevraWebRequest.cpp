@@ -131,12 +131,13 @@ WebRequestResult TevraWebRequest::Begin()
                       std::memory_order_release);
         return GetResult();
     }
-    {
-        Mutex::AutoLock lock(m_StepMutex);
-        m_Steps.push_back(&FinishStep);
-        m_Steps.push_back(&SendStep);
-        m_Steps.push_back(&PrepareStep);
-    }
+    // The runner fence is written under the step mutex, as every later scheduling does: the
+    // runner scheduled here may reach an asynchronous transport whose completion schedules the
+    // next runner before this call has stored the first one's fence.
+    Mutex::AutoLock lock(m_StepMutex);
+    m_Steps.push_back(&FinishStep);
+    m_Steps.push_back(&SendStep);
+    m_Steps.push_back(&PrepareStep);
     m_State.store(kWebRequestStateRunning, std::memory_order_release);
     AddReference();
     ScheduleRunner();
@@ -267,13 +268,20 @@ void TevraWebRequest::SendStep(TevraWebRequest& request)
 
 void TevraWebRequest::TransportCompleted(WebRequestResult result)
 {
-    Mutex::AutoLock lock(m_StepMutex);
-    StoreResult(result);
-    if (HasError())
-        CopyTransportStatus();
-    else
-        StoreResult(ProcessResponse());
-    ScheduleRunner();
+    // Without a job queue the runner runs here and may end the request; its owner may then drop
+    // the last reference as soon as it sees the final state. This call keeps a reference of its
+    // own until the step mutex is unlocked.
+    AddReference();
+    {
+        Mutex::AutoLock lock(m_StepMutex);
+        StoreResult(result);
+        if (HasError())
+            CopyTransportStatus();
+        else
+            StoreResult(ProcessResponse());
+        ScheduleRunner();
+    }
+    Release();
 }
 
 WebRequestResult TevraWebRequest::ProcessResponse()
@@ -388,8 +396,13 @@ void TevraWebRequest::MainThreadCompletion(void* self)
 {
     TevraWebRequest& request = *static_cast<TevraWebRequest*>(self);
     request.m_DownloadHandler->CompleteContent();
-    Mutex::AutoLock lock(request.m_StepMutex);
-    request.ScheduleRunner();
+    // As for a transport's completion: the request outlives the unlock.
+    request.AddReference();
+    {
+        Mutex::AutoLock lock(request.m_StepMutex);
+        request.ScheduleRunner();
+    }
+    request.Release();
 }
 
 void TevraWebRequest::FinalizeStep(TevraWebRequest& request)
