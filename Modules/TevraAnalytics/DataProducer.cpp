@@ -126,6 +126,15 @@ bool DataProducer::Stop()
     return true;
 }
 
+void DataProducer::Shutdown()
+{
+    if (GetState() == kStateNotInitialized)
+        return;
+    m_State.store(kStateNotInitialized, std::memory_order_release);
+    if (m_Scheduler != nullptr)
+        m_Scheduler->ScheduleJob(&DataProducerRunCheckJob, this);
+}
+
 bool DataProducer::QueueEvent(DispatchEventData* event)
 {
     if (event == nullptr || m_Scheduler == nullptr)

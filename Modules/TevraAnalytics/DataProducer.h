@@ -58,6 +58,8 @@ public:
     bool Start(const core::string& sessionHeader, int32_t maxEventsPerContainer, uint32_t flushIntervalSeconds);
     bool Pause();
     bool Stop();
+    // Back to not initialised (from any state); the current container is closed by a job.
+    void Shutdown();
     // Takes a reference on the record when accepted; a refused record stays the caller's.
     bool QueueEvent(DispatchEventData* event);
     bool RequestFlush();

@@ -63,6 +63,7 @@ public:
     void OnCompleted() override;
     void OnFailed() override;
     uint64_t GetWritten() const { return m_Written; }
+    uint64_t GetExpectedLength() const { return m_ExpectedLength; }
     const core::string& GetPath() const { return m_Path; }
 
 private:

@@ -166,8 +166,10 @@ bool WebRequestRestClient::GetRequestHeader(const core::string& name, core::stri
 const WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (m_Request != nullptr && IsDoneState(m_Request->GetState()) && m_ResponseHeaders.empty() &&
-        m_Request->GetResponseCount() != 0)
+    // The receiver hears of the end before the request reports its final state.
+    const bool ended = m_Request != nullptr && (IsDoneState(m_Request->GetState()) ||
+                                                (m_Downloader != nullptr && m_Downloader->IsDone()));
+    if (ended && m_ResponseHeaders.empty() && m_Request->GetResponseCount() != 0)
     {
         const HeaderHelper& headers = m_Request->GetResponse(m_Request->GetResponseCount() - 1).GetHeaders();
         for (const HeaderHelper::Header& header : headers)

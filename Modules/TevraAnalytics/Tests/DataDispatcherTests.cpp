@@ -9,6 +9,7 @@
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/TevraAnalytics/CloudJobScheduler.h"
 #include "Modules/TevraAnalytics/DataDispatcher.h"
+#include "Modules/TevraAnalytics/DispatcherService.h"
 #include "Modules/TevraAnalytics/EventContainer.h"
 #include "Modules/TevraAnalytics/RestDownloader.h"
 #include "Modules/TevraAnalytics/WebRequestRestClient.h"
@@ -502,4 +503,155 @@ TEST_F(DataDispatcherTest, FileDownloadsKeepTheFileWithoutABody)
     ASSERT_TRUE(WaitFor([&] { return done.finished.load() == 2; }));
     EXPECT_EQ("{}", ReadFile("config"));
     EXPECT_FALSE(file.Open(PathOf("archive").c_str())); // a folder is no file
+}
+
+namespace
+{
+class DispatchServiceTestListener : public IDispatcherServiceListener
+{
+public:
+    void OnConfigDownloaded(const core::string& fileName, const core::string& tag, bool changedFlag,
+                            uint32_t status) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        downloaded.push_back(fileName.c_str());
+        etag = tag.c_str();
+        changed = changedFlag;
+        code = status;
+    }
+    void OnConfigLoaded(const core::string&, const core::string& content, bool success) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        loaded.push_back(success ? content.c_str() : "<failed>");
+    }
+    bool OnDispatcherIdle() override { return false; }
+    void OnDispatcherRequestSent(const core::string&, const core::string&, uint32_t) override {}
+    void OnDispatcherResponse(const core::string&, const core::string&, uint32_t, uint32_t) override {}
+    void OnDispatcherContainerQueued(const core::string&, const std::vector<core::string>& texts,
+                                     const std::vector<uint32_t>&) override
+    {
+        queuedEvents += static_cast<int>(texts.size());
+    }
+    std::mutex mutex;
+    std::vector<std::string> downloaded;
+    std::vector<std::string> loaded;
+    std::string etag;
+    bool changed = false;
+    uint32_t code = 0;
+    std::atomic<int> queuedEvents{0};
+};
+
+class DispatcherServiceTest : public DataDispatcherTest
+{
+protected:
+    void SetUp() override
+    {
+        DataDispatcherTest::SetUp();
+        MakeFolder("data");
+        DispatcherService::SetDataFolderForTests(PathOf("data").c_str());
+        m_Service.SetServiceType(kCloudServiceAnalytics);
+        m_Service.SetListener(&m_ServiceListener);
+    }
+    void TearDown() override
+    {
+        m_Service.Shutdown();
+        DispatcherService::SetDataFolderForTests(core::string());
+        DataDispatcherTest::TearDown();
+    }
+    size_t Downloads()
+    {
+        std::lock_guard<std::mutex> lock(m_ServiceListener.mutex);
+        return m_ServiceListener.downloaded.size();
+    }
+    DispatchServiceTestListener m_ServiceListener;
+    DispatcherService m_Service;
+};
+} // namespace
+
+TEST_F(DispatcherServiceTest, FoldersAndWhatClearsThem)
+{
+    EXPECT_FALSE(m_Service.WriteFile("values", "x")); // nothing before initialisation
+    LogCapture log;
+    for (const char* bad : {"", "..", "a/b", "../../etc"})
+        EXPECT_FALSE(m_Service.Initialize(bad, 0)) << bad;
+    EXPECT_TRUE(log.Contains("not a plain folder name"));
+    ASSERT_TRUE(m_Service.Initialize("proj-1", 0));
+    EXPECT_FALSE(m_Service.Initialize("proj-1", 0));
+    EXPECT_EQ(PathOf("data/Tevra/proj-1/Analytics/ArchivedEvents"), m_Service.GetArchiveFolder().c_str());
+    ASSERT_TRUE(m_Service.WriteFile("values", "{\"a\":1}"));
+    core::string read;
+    ASSERT_TRUE(m_Service.ReadFile("values", read));
+    EXPECT_EQ("{\"a\":1}", read);
+    ASSERT_TRUE(m_Service.ReadFileAsync("values"));
+    ASSERT_TRUE(m_Service.ReadFileAsync("missing"));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(m_ServiceListener.mutex);
+        return m_ServiceListener.loaded.size() == 2;
+    }));
+    EXPECT_EQ("{\"a\":1}", m_ServiceListener.loaded[0]);
+    EXPECT_EQ("<failed>", m_ServiceListener.loaded[1]);
+    MakeFolder("data/Tevra/proj-1/Analytics/ArchivedEvents/1.0");
+
+    ASSERT_TRUE(m_Service.Shutdown());
+    ASSERT_TRUE(m_Service.Initialize("proj-1", DispatcherService::kFolderClearArchive));
+    EXPECT_FALSE(PathExists("data/Tevra/proj-1/Analytics/ArchivedEvents/1.0"));
+    EXPECT_TRUE(PathExists("data/Tevra/proj-1/Analytics/values"));
+    ASSERT_TRUE(m_Service.Shutdown());
+    ASSERT_TRUE(m_Service.Initialize("proj-1", DispatcherService::kFolderClearService));
+    EXPECT_FALSE(PathExists("data/Tevra/proj-1/Analytics/values"));
+    EXPECT_TRUE(PathExists("data/Tevra/proj-1/Analytics/ArchivedEvents"));
+}
+
+TEST_F(DispatcherServiceTest, TheConfigurationIsReplacedOnlyByACompleteAnswer)
+{
+    ASSERT_TRUE(m_Service.Initialize("proj", 0));
+    ASSERT_TRUE(m_Service.WriteFile("config", "cached"));
+    const std::vector<std::pair<core::string, core::string>> headers = {{"Accept", "*/*"}};
+    s_DispatchTestServer.statuses = {503};
+    ASSERT_TRUE(m_Service.FetchFile("config", "https://collect.example.test/config", headers, "{\"q\":1}"));
+    ASSERT_TRUE(WaitFor([&] { return Downloads() == 1; }));
+    EXPECT_EQ(503u, m_ServiceListener.code);
+    EXPECT_EQ("cached", ReadFile("data/Tevra/proj/Analytics/config"));
+    EXPECT_FALSE(PathExists("data/Tevra/proj/Analytics/config.download"));
+
+    s_DispatchTestServer.statuses = {200};
+    ASSERT_TRUE(m_Service.FetchFile("config", "https://collect.example.test/config", headers, ""));
+    ASSERT_TRUE(WaitFor([&] { return Downloads() == 2; }));
+    EXPECT_EQ("{}", ReadFile("data/Tevra/proj/Analytics/config"));
+    EXPECT_EQ("\"v1\"", m_ServiceListener.etag);
+    EXPECT_TRUE(m_ServiceListener.changed);
+
+    ASSERT_TRUE(m_Service.FetchFile("config", "https://collect.example.test/config",
+                                    {{"If-None-Match", "\"v1\""}}, ""));
+    ASSERT_TRUE(WaitFor([&] { return Downloads() == 3; }));
+    EXPECT_FALSE(m_ServiceListener.changed);
+    const std::vector<DispatchTestSend> sends = s_DispatchTestServer.Sends();
+    ASSERT_EQ(3u, sends.size());
+    EXPECT_EQ("{\"q\":1}", sends[0].body);
+    EXPECT_FALSE(sends[1].withUpload);
+}
+
+TEST_F(DispatcherServiceTest, EventsTravelFromTheProducerToTheServer)
+{
+    ASSERT_TRUE(m_Service.Initialize("proj", 0));
+    ASSERT_TRUE(m_Service.StartProducer("{\"u\":9}", 300, 300));
+    ASSERT_TRUE(m_Service.StartDispatcher(m_Config, {}));
+    for (const char* json : {"{\"e\":1}", "{\"e\":2}"})
+    {
+        DispatchEventData* event = DispatchEventData::Create();
+        event->typeName = "analytics.test.v1";
+        event->eventJson = json;
+        ASSERT_TRUE(m_Service.QueueEvent(event));
+        DispatchEventData::Release(event);
+    }
+    ASSERT_TRUE(m_Service.FlushEvents());
+    ASSERT_TRUE(WaitFor([] { return s_DispatchTestServer.Sends().size() == 1; }));
+    EXPECT_EQ("{\"header\":{\"u\":9},\"events\":[{\"e\":1},{\"e\":2}]}", s_DispatchTestServer.Sends()[0].body);
+    EXPECT_EQ(2, m_ServiceListener.queuedEvents.load());
+    ASSERT_TRUE(m_Service.Shutdown());
+    JSONWrite params;
+    m_Service.WriteStatistics(params);
+    core::string text;
+    params.OutputToString(text);
+    EXPECT_NE(core::string::npos, text.find("\"queued_event_names\":{\"analytics.test.v1\":2}")) << text.c_str();
 }
