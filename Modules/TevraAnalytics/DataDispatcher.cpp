@@ -165,6 +165,7 @@ bool DataDispatcher::Initialize(const core::string& archiveFolder, char* readBuf
     m_Phase = 0;
     m_Step.store(kStepIdle);
     m_IdleReported = false;
+    m_GiveUpIdle.store(false);
     m_Reader = nullptr;
     m_Downloader.SetListener(this);
     m_Client.SetDownloader(&m_Downloader);
@@ -213,9 +214,16 @@ bool DataDispatcher::Stop()
     uint64_t since = StartupMs();
     const uint64_t wallStart = static_cast<uint64_t>(GetTimeSinceStartup() * 1000.0);
     uint64_t wallSince = wallStart;
+    uint64_t idleSince = wallStart;
     while (GetStep() != kStepStopped)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A last event promised by the listener that never arrives must not hold the stop.
+        const uint64_t wallClock = static_cast<uint64_t>(GetTimeSinceStartup() * 1000.0);
+        if (GetStep() != kStepIdle)
+            idleSince = wallClock;
+        else if (wallClock - idleSince > m_AbortLimit * 1000ull && !m_GiveUpIdle.exchange(true))
+            ScheduleStep();
         // Either clock passing the limit aborts: tests move the start-up clock, real runs the wall.
         const uint64_t now = StartupMs();
         const uint64_t wallNow = static_cast<uint64_t>(GetTimeSinceStartup() * 1000.0);
@@ -296,6 +304,12 @@ void DataDispatcher::RunStep()
     if (state != kStateStopping || (step != kStepIdle && step != kStepNothingLeft))
         return;
     if (m_Phase == 0)
+    {
+        m_Client.Abort();
+        m_Step.store(kStepStopped);
+        return;
+    }
+    if (m_GiveUpIdle.load() && m_IdleReported && step == kStepIdle)
     {
         m_Client.Abort();
         m_Step.store(kStepStopped);

@@ -189,6 +189,7 @@ private:
     uint32_t m_Phase = 0;
     std::atomic<uint32_t> m_Step{kStepIdle};
     bool m_IdleReported = false;
+    std::atomic<bool> m_GiveUpIdle{false};
 
     std::atomic<uint32_t> m_Result{kBlockNone};
     Block m_Block;

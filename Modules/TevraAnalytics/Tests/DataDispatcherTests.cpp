@@ -9,7 +9,14 @@
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/TevraAnalytics/CloudJobScheduler.h"
 #include "Modules/TevraAnalytics/DataDispatcher.h"
+#include "Modules/TevraAnalytics/AnalyticsSessionService.h"
 #include "Modules/TevraAnalytics/DispatcherService.h"
+#include "Modules/TevraAnalytics/TevraAnalytics.h"
+#include "Modules/TevraAnalytics/TevraConnectSettings.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSPathUtilities.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Modules/TevraAnalytics/EventContainer.h"
 #include "Modules/TevraAnalytics/RestDownloader.h"
 #include "Modules/TevraAnalytics/WebRequestRestClient.h"
@@ -21,6 +28,7 @@
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
 using namespace TevraEngine::Analytics;
@@ -654,4 +662,151 @@ TEST_F(DispatcherServiceTest, EventsTravelFromTheProducerToTheServer)
     core::string text;
     params.OutputToString(text);
     EXPECT_NE(core::string::npos, text.find("\"queued_event_names\":{\"analytics.test.v1\":2}")) << text.c_str();
+}
+
+namespace
+{
+// The analytics service over the scripted server: connect settings aimed at it in test mode, a
+// home folder of the test's own for the preferences and a temporary data folder.
+class AnalyticsServiceTest : public DataDispatcherTest
+{
+protected:
+    void SetUp() override
+    {
+        DataDispatcherTest::SetUp();
+        MakeFolder("home");
+        MakeFolder("Game.app");
+        WriteFile("Game.app/Info.plist", "{\"CFBundleIdentifier\": \"com.example.service\"}");
+        ASSERT_TRUE(foundation::SetHomeDirectory(PathOf("home").c_str()));
+        ASSERT_TRUE(NSBundle::SetMainBundlePath(PathOf("Game.app").c_str()));
+        MakeFolder("data");
+        DispatcherService::SetDataFolderForTests(PathOf("data").c_str());
+        StartObjectModelForTests(); // the connect settings are a manager of the context
+        m_Connect = CreateObjectFromCode<TevraConnectSettings>();
+        m_Connect->m_Enabled = true;
+        m_Connect->m_TestMode = true;
+        m_Connect->m_Analytics.m_Enabled = true;
+        m_Connect->m_ConfigUrl = "https://collect.example.test/config";
+        m_Connect->m_EventUrl = "https://collect.example.test/events";
+        SetManagerInContext(ManagerContext::kTevraConnectSettings, m_Connect);
+        CreateSessionService();
+    }
+    void TearDown() override
+    {
+        // The remote settings' notices wait for the main thread.
+        if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+            queue->ExecuteMainThreadJobs();
+        DestroySessionService();
+        SetManagerInContext(ManagerContext::kTevraConnectSettings, nullptr);
+        DestroySingleObject(m_Connect);
+        DispatcherService::SetDataFolderForTests(core::string());
+        foundation::SetHomeDirectory(nullptr);
+        NSBundle::SetMainBundlePath(nullptr);
+        DataDispatcherTest::TearDown();
+    }
+    // Runs frame updates until the service reaches the state.
+    bool FramesUntil(TevraAnalytics& service, AnalyticsState state)
+    {
+        return WaitFor([&] {
+            service.FrameUpdate();
+            return service.GetState() == state;
+        });
+    }
+    // The "type" of every event the server received, in order.
+    static std::vector<std::string> SentEventTypes()
+    {
+        std::vector<std::string> types;
+        for (const DispatchTestSend& send : s_DispatchTestServer.Sends())
+        {
+            if (send.url.find("/events") == std::string::npos)
+                continue;
+            // One JSON object per line: the common header, then the events.
+            size_t start = 0;
+            while (start < send.body.size())
+            {
+                size_t end = send.body.find('\n', start);
+                if (end == std::string::npos)
+                    end = send.body.size();
+                rapidjson::Document document;
+                document.Parse(send.body.c_str() + start, end - start);
+                EXPECT_FALSE(document.HasParseError()) << send.body;
+                if (!document.HasParseError() && document.IsObject() && document.HasMember("type") &&
+                    document["type"].IsString())
+                    types.push_back(document["type"].GetString());
+                start = end + 1;
+            }
+        }
+        return types;
+    }
+    TevraConnectSettings* m_Connect = nullptr;
+};
+} // namespace
+
+TEST_F(AnalyticsServiceTest, FirstLaunchSendsStartInstallAndDeviceInfo)
+{
+    {
+        TevraAnalytics service;
+        service.RegisterGlobalCallbacks();
+        GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+        ASSERT_TRUE(FramesUntil(service, kAnalyticsRunning));
+        // "deviceInfo" closes no container: it goes out with the next flush.
+        ASSERT_TRUE(service.GetDispatcherService().FlushEvents());
+        const bool delivered = WaitFor([] { return SentEventTypes().size() >= 3; });
+        for (const DispatchTestSend& send : s_DispatchTestServer.Sends())
+            EXPECT_TRUE(delivered) << send.url << " " << send.body;
+        const std::vector<std::string> types = SentEventTypes();
+        ASSERT_GE(types.size(), 3u);
+        EXPECT_EQ("analytics.appStart.v1", types[0]);
+        EXPECT_EQ("analytics.appInstall.v1", types[1]);
+        EXPECT_EQ("analytics.deviceInfo.v1", types[2]);
+        const DispatchTestSend config = s_DispatchTestServer.Sends()[0];
+        EXPECT_EQ("https://collect.example.test/config", config.url);
+        EXPECT_EQ(0u, config.body.find("{\"common\":{\"appid\":")) << config.body;
+        EXPECT_NE(std::string::npos, s_DispatchTestServer.Sends()[1].body.find("\"previous_sessionid\":0"));
+        EXPECT_TRUE(service.GetPersistentValues().appInstalled);
+        service.UnregisterGlobalCallbacks();
+        EXPECT_TRUE(service.StopAnalytics());
+    }
+    // The second launch finds the install recorded.
+    s_DispatchTestServer.sends.clear();
+    TevraAnalytics again;
+    again.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionPaused, kSessionReasonPaused);
+    GetSessionService()->SetSessionState(kSessionStopped, kSessionReasonQuit);
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    ASSERT_TRUE(FramesUntil(again, kAnalyticsRunning));
+    ASSERT_TRUE(WaitFor([] { return !SentEventTypes().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const std::string& type : SentEventTypes())
+        EXPECT_NE("analytics.appInstall.v1", type);
+    again.UnregisterGlobalCallbacks();
+}
+
+TEST_F(AnalyticsServiceTest, APauseBeforeAnyConfigurationSendsNoPauseEvent)
+{
+    s_DispatchTestServer.statuses = {0}; // the configuration request hangs
+    TevraAnalytics service;
+    service.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    ASSERT_TRUE(WaitForSends(1));
+    EXPECT_EQ(kAnalyticsRequestingConfig, service.GetState());
+    GetSessionService()->SetSessionState(kSessionPaused, kSessionReasonPaused);
+    EXPECT_EQ(kAnalyticsPaused, service.GetState());
+    for (const core::string& json : service.GetPendingEventJson())
+        EXPECT_EQ(core::string::npos, json.find("appPause")) << json.c_str();
+    EXPECT_EQ(0u, service.GetPendingCount());
+    service.UnregisterGlobalCallbacks();
+}
+
+TEST_F(AnalyticsServiceTest, NoEndpointsNoConnection)
+{
+    m_Connect->m_ConfigUrl.clear();
+    m_Connect->m_EventUrl.clear();
+    TevraAnalytics service;
+    service.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    service.FrameUpdate();
+    EXPECT_EQ(kAnalyticsNone, service.GetState());
+    EXPECT_TRUE(s_DispatchTestServer.Sends().empty());
+    service.UnregisterGlobalCallbacks();
 }
