@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Modules/TevraAnalytics/AnalyticsSessionService.h"
+#include "Modules/TevraAnalytics/TevraAnalytics.h"
+#include "Modules/TevraAnalytics/TevraAnalyticsModule.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -155,4 +158,27 @@ TEST_F(AnalyticsSessionServiceTest, CloudUserIdIsKeptAndZerosAreReplaced)
     EXPECT_EQ(id, PlayerPrefs::GetString("tevra.cloud_userid", ""));
     AnalyticsSessionService again;
     EXPECT_EQ(id, again.GetCloudUserId());
+}
+
+TEST_F(AnalyticsSessionServiceTest, ModuleInitialisationCreatesTheServicesOnce)
+{
+    AnalyticsModuleCleanup(); // without an initialise: nothing
+    EXPECT_EQ(nullptr, GetSessionService());
+    AnalyticsModuleInitialize();
+    AnalyticsSessionService* session = GetSessionService();
+    TevraAnalytics* analytics = GetAnalyticsService();
+    ASSERT_NE(nullptr, session);
+    ASSERT_NE(nullptr, analytics);
+    AnalyticsModuleInitialize();
+    EXPECT_EQ(session, GetSessionService());
+    EXPECT_EQ(analytics, GetAnalyticsService());
+    AnalyticsModuleCleanup();
+    EXPECT_EQ(nullptr, GetSessionService());
+    EXPECT_EQ(nullptr, GetAnalyticsService());
+    AnalyticsModuleInitialize();
+    EXPECT_NE(nullptr, GetAnalyticsService());
+    AnalyticsModuleCleanup();
+    // The remote settings' notices wait for the main thread; they find nobody now.
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ExecuteMainThreadJobs();
 }

@@ -1,0 +1,8 @@
+#pragma once
+// The connect and analytics modules' registration with the module registry. The analytics
+// module's initialisation creates the session service and then the analytics service and hands
+// the player loop its per-frame analytics entry; its cleanup takes them down in reverse.
+// Both callbacks run once per state: a second initialise or a cleanup without one does nothing.
+
+void AnalyticsModuleInitialize();
+void AnalyticsModuleCleanup();
