@@ -175,9 +175,12 @@ void TevraAnalytics::OnSessionStateChanged(uint32_t state, uint64_t sessionId, u
             StopAnalytics();
         return;
     }
-    m_SessionChanged = sessionId != m_Header.sessionId;
-    m_Header.sessionId = sessionId;
-    m_Header.sessionCount = sessionCount;
+    {
+        Mutex::AutoLock lock(m_DataMutex);
+        m_SessionChanged = sessionId != m_Header.sessionId;
+        m_Header.sessionId = sessionId;
+        m_Header.sessionCount = sessionCount;
+    }
     const AnalyticsState current = GetState();
     if (current != kAnalyticsNone && current != kAnalyticsStopped)
     {
@@ -234,6 +237,7 @@ void TevraAnalytics::OnInitialize()
     const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
     m_InitializeOnStartup = connect != nullptr && connect->m_Analytics.m_InitializeOnStartup;
     SetServiceEnabled(connect != nullptr && (connect->m_Enabled || connect->m_Analytics.m_Enabled));
+    Mutex::AutoLock lock(m_DataMutex);
     const char* vendor = GetVendorIdentifier();
     m_Header.deviceId = m_LimitUserTracking || vendor == nullptr ? "unknown" : vendor;
     const BuildSettings* build = GetBuildSettingsPtr();
@@ -270,6 +274,7 @@ void TevraAnalytics::OnConnectEntry(void* self, const char* key, JSONRead& reade
     TevraAnalytics& service = *static_cast<TevraAnalytics*>(self);
     AnalyticsCoreConfig::ConfigValue& config = service.GetConfig();
     reader.Transfer(config, key);
+    Mutex::AutoLock lock(service.m_DataMutex);
     if (config.limitUserTracking != service.m_LimitUserTracking)
     {
         service.m_LimitUserTracking = config.limitUserTracking;
@@ -327,6 +332,7 @@ void TevraAnalytics::BuildAndSendConfigRequest()
         return;
     }
     m_Store->GetBeforeRequestCallbacks().Invoke();
+    Mutex::AutoLock lock(m_DataMutex);
     m_RequestBody = WriteCommonHeader(m_Header, "common", static_cast<uint64_t>(GetTimeSinceStartup() * 1000000.0)) + "\n";
     m_Dispatcher.GetScheduler().ScheduleJob(&TevraAnalytics::SendConfigRequestJob, this);
 }
@@ -346,7 +352,10 @@ void TevraAnalytics::SendConfigRequestJob(void* self)
 void TevraAnalytics::OnConfigDownloaded(const core::string&, const core::string& etag, bool, uint32_t code)
 {
     if (!etag.empty())
+    {
+        Mutex::AutoLock lock(m_DataMutex);
         GetPersistentValues().configEtag = etag;
+    }
     m_ConfigResponse.store(code != 0);
     m_ResponseCode.store(static_cast<int32_t>(code));
     LoadCachedConfig();
@@ -370,6 +379,7 @@ void TevraAnalytics::OnConfigApplied()
 void TevraAnalytics::OnStartSession()
 {
     SetState(kAnalyticsRunning);
+    Mutex::AutoLock lock(m_DataMutex);
     const bool newSession = m_SessionChanged;
     if (newSession)
         m_Dispatcher.ResetRetryBackoff();
@@ -523,6 +533,7 @@ bool TevraAnalytics::OnDispatcherIdle()
 
 void TevraAnalytics::SaveValues()
 {
+    Mutex::AutoLock lock(m_DataMutex);
     const core::string text = SerializeValues(GetPersistentValues());
     if (m_HasPersistentDataPath && m_Dispatcher.IsInitialized())
         m_Dispatcher.WriteFile("values", text);
@@ -532,6 +543,7 @@ void TevraAnalytics::SaveValues()
 
 void TevraAnalytics::LoadValues()
 {
+    Mutex::AutoLock lock(m_DataMutex);
     core::string text;
     if (m_HasPersistentDataPath)
         m_Dispatcher.ReadFile("values", text);

@@ -126,6 +126,9 @@ private:
     std::atomic<int32_t> m_Interval{3600};
     double m_LastTick = 0.0;
     core::string m_RequestBody;
+    // The header and the persistent values, shared by the main thread, the worker and the
+    // transport's completion.
+    Mutex m_DataMutex;
     CommonHeader m_Header;
     DispatcherService m_Dispatcher;
     RemoteConfigStore* m_Store;
