@@ -58,7 +58,7 @@ int32_t AnalyticsServiceLocalTimeOffsetMs()
 
 namespace TevraEngine::Analytics
 {
-TevraAnalytics::TevraAnalytics() : m_Store(RemoteConfigStore::Create()) {}
+TevraAnalytics::TevraAnalytics() : m_Store(RemoteConfigStore::Create()), m_Continuous(*this) {}
 
 TevraAnalytics::~TevraAnalytics()
 {
@@ -274,6 +274,7 @@ void TevraAnalytics::OnConnectEntry(void* self, const char* key, JSONRead& reade
     TevraAnalytics& service = *static_cast<TevraAnalytics*>(self);
     AnalyticsCoreConfig::ConfigValue& config = service.GetConfig();
     reader.Transfer(config, key);
+    service.m_ContinuousConfigPending.store(true);
     Mutex::AutoLock lock(service.m_DataMutex);
     if (config.limitUserTracking != service.m_LimitUserTracking)
     {
@@ -427,6 +428,8 @@ void TevraAnalytics::OnStartSession()
     SendDeviceInfoIfChanged(installed, device);
     SaveValues();
     m_LastTick = Now();
+    m_Continuous.MarkStarted();
+    m_Continuous.ResetAll();
     for (DispatchEventData* record : TakePendingEvents())
     {
         m_Dispatcher.QueueEvent(record);
@@ -453,6 +456,7 @@ void TevraAnalytics::OnPause()
 {
     if (m_ConfigReceived.load())
         SendLifecycleEvent("appPause");
+    m_Continuous.EmitAll();
     SaveRunningState();
     SetState(kAnalyticsPaused);
     m_Dispatcher.FlushEvents();
@@ -475,6 +479,7 @@ bool TevraAnalytics::StopAnalytics()
     if (GetState() == kAnalyticsNone || !m_Dispatcher.IsInitialized())
         return false;
     RequestState(kAnalyticsStopped);
+    m_Continuous.Clear();
     if (m_ConnectCallbackRegistered)
     {
         m_Store->UnregisterKeyCallback("connect", &TevraAnalytics::OnConnectEntry, this);
@@ -556,6 +561,8 @@ void TevraAnalytics::LoadValues()
 void TevraAnalytics::FrameUpdate()
 {
     m_Dispatcher.Update();
+    if (m_ContinuousConfigPending.exchange(false))
+        m_Continuous.ApplyEventConfigs(GetConfig().events.limits.entries);
     if (m_StartRequested.exchange(false) && GetState() == kAnalyticsRequestingConfig)
         RequestState(kAnalyticsRunning);
     if (GetState() != kAnalyticsRunning)
@@ -575,6 +582,7 @@ void TevraAnalytics::FrameUpdate()
             m_LastBeat = static_cast<uint32_t>(now);
             SendAppRunningEvent();
         }
+        m_Continuous.Update(static_cast<float>(now - m_LastTick));
     }
     m_LastTick = now;
 }

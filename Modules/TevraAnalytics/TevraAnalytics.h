@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Modules/TevraAnalytics/AnalyticsCoreStats.h"
+#include "Modules/TevraAnalytics/ContinuousEventManager.h"
 #include "Modules/TevraAnalytics/DispatcherService.h"
 #include "Runtime/Core/CoreString.h"
 
@@ -114,6 +115,8 @@ private:
     std::atomic<bool> m_StartRequested{false};
     std::atomic<bool> m_EnabledByConfig{true};
     std::atomic<bool> m_LastEventQueued{false};
+    // A configuration read on the worker reaches the continuous events on the main thread.
+    std::atomic<bool> m_ContinuousConfigPending{false};
     bool m_SessionChanged = false;
     bool m_InitializeOnStartup = false;
     bool m_HasPersistentDataPath = false;
@@ -133,6 +136,7 @@ private:
     DispatcherService m_Dispatcher;
     RemoteConfigStore* m_Store;
     RemoteConfigSettings* m_Prefs = nullptr;
+    ContinuousEvent::Manager m_Continuous;
     double (*m_SecondsClock)() = nullptr;
 };
 

@@ -2,7 +2,12 @@
 #include <vector>
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/TevraAnalytics/AnalyticsConfigRecords.h"
+#include "Modules/TevraAnalytics/AnalyticsCoreStats.h"
 #include "Modules/TevraAnalytics/ContinuousEventData.h"
+#include "Modules/TevraAnalytics/ContinuousEventManager.h"
+#include "Runtime/PluginInterface/PluginProfilerCallbacks.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 
 using namespace TevraEngine::Analytics::ContinuousEvent;
 
@@ -190,4 +195,73 @@ TEST(ContinuousEventData, UnsignedDurationsAndTheirStatistics)
               "\"histogram\":{\"1000\":2}}",
               dispatcher.sent[0]);
     data->Release();
+}
+
+namespace
+{
+ProfilerMarker s_ContinuousTestMarker(0, "ContinuousTestMarker");
+
+EventDataConfig ContinuousManagerTestConfig(const char* collector)
+{
+    EventDataConfig config;
+    config.collectorName = collector;
+    config.interval = 1.0f;
+    config.period = 100.0f;
+    return config;
+}
+} // namespace
+
+TEST(ContinuousEventManager, EventNamesGiveNamePrefixAndVersion)
+{
+    if (GetProfilerManager() == nullptr)
+        GTEST_SKIP() << "no profiler manager in this run";
+    TevraEngine::Analytics::AnalyticsCoreStats service;
+    service.SetServiceEnabled(true);
+    Manager manager(service);
+    EXPECT_EQ(nullptr, manager.ConfigureEvent("x", true, ContinuousManagerTestConfig("NoSuchMarker")));
+    struct NameCase
+    {
+        const char* eventName;
+        const char* type;
+    } cases[] = {{"a.b.v3", "\"type\":\"a.b.v3\""}, {"b", "\"type\":\"analytics.b.v1\""}, {"a.b", "\"type\":\"a.b.v1\""}};
+    for (const NameCase& c : cases)
+    {
+        EventData* data = manager.ConfigureEvent(c.eventName, true, ContinuousManagerTestConfig("ContinuousTestMarker"));
+        ASSERT_NE(nullptr, data) << c.eventName;
+        // Configuring again reconfigures the same event.
+        EXPECT_EQ(data, manager.ConfigureEvent(c.eventName, true, ContinuousManagerTestConfig("ContinuousTestMarker")));
+        static_cast<EventDataT<unsigned long long>*>(data)->Accumulate(5);
+        data->Emit(manager);
+        const std::vector<core::string> sent = service.GetPendingEventJson();
+        ASSERT_FALSE(sent.empty()) << c.eventName;
+        EXPECT_NE(core::string::npos, sent.back().find(c.type)) << sent.back().c_str();
+        EXPECT_NE(core::string::npos, sent.back().find("\"count\":1")) << sent.back().c_str();
+    }
+}
+
+TEST(ContinuousEventManager, MarkerDurationsArriveAtTheNextTick)
+{
+    if (GetProfilerManager() == nullptr || FindPluginInterface(kProfilerCallbacksPluginInterfaceGUID) == nullptr)
+        GTEST_SKIP() << "no profiler callbacks in this run";
+    TevraEngine::Analytics::AnalyticsCoreStats service;
+    service.SetServiceEnabled(true);
+    Manager manager(service);
+    EventData* timed = manager.ConfigureEvent("ContinuousTestMarker", true, ContinuousManagerTestConfig("ContinuousTestMarker"));
+    EventData* other = manager.ConfigureEvent("other", true, ContinuousManagerTestConfig("ContinuousTestMarker"));
+    ASSERT_NE(nullptr, timed);
+    ASSERT_NE(nullptr, other);
+    for (int i = 0; i < 3; ++i)
+    {
+        s_ContinuousTestMarker.Begin();
+        s_ContinuousTestMarker.End();
+    }
+    manager.Update(0.01f);
+    EXPECT_EQ(3, timed->GetCount()); // the total, then 0, then 0
+    EXPECT_EQ(0u, static_cast<EventDataT<unsigned long long>*>(timed)->GetMin());
+    EXPECT_EQ(0, other->GetCount());
+    manager.MarkStarted();
+    manager.Clear(); // emits what has samples
+    const std::vector<core::string> sent = service.GetPendingEventJson();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_NE(core::string::npos, sent[0].find("\"count\":3")) << sent[0].c_str();
 }
