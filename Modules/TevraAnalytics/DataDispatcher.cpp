@@ -595,9 +595,11 @@ void DataDispatcher::OnDownloadFinished(RestDownloader& downloader)
     // A 4xx answer drops the block as sent, except time-outs and rate limits, which are retried.
     const bool clientError = code >= 400 && code <= 499 && code != 408 && code != 429;
     const bool done = (!failed && code >= 1 && code <= 499 && code != 408 && code != 429) || clientError;
-    m_Result.store(done ? kBlockDone : kBlockRetry);
+    // The block is read before the result is published: a step that sees the result may start
+    // the next block at once.
     if (m_Listener != nullptr)
         m_Listener->OnResponse(m_Block.body, m_Block.url, m_Block.attempt, code);
+    m_Result.store(done ? kBlockDone : kBlockRetry);
     ScheduleStep();
 }
 

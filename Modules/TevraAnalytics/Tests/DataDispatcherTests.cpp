@@ -246,6 +246,13 @@ protected:
     {
         return WaitFor([this, step] { return m_Dispatcher.GetStep() == step; });
     }
+    // A new wait: the step of a resend still reads "waiting" for a moment after the request went out.
+    bool WaitForAWait()
+    {
+        return WaitFor([this] {
+            return m_Dispatcher.GetStep() == DataDispatcher::kStepWaiting && m_Dispatcher.GetWait() != 0;
+        });
+    }
 
     core::string m_Archive;
     char m_Buffer[2048];
@@ -299,7 +306,7 @@ TEST_F(DataDispatcherTest, StatusDecidesBetweenDeletingAndRetrying)
         if (c.deleted)
             ASSERT_TRUE(WaitFor([&] { return !PathExists("archive/" + name); }));
         else
-            ASSERT_TRUE(WaitForStep(DataDispatcher::kStepWaiting));
+            ASSERT_TRUE(WaitForAWait());
         EXPECT_EQ(c.deleted, !PathExists("archive/" + name));
     }
 }
@@ -312,7 +319,7 @@ TEST_F(DataDispatcherTest, RetriesWaitOutTheDelaysWithTheSameBlockId)
     const uint32_t expected[] = {1, 2, 30, 60, 120, 300, 300};
     for (size_t i = 0; i < std::size(expected); ++i)
     {
-        ASSERT_TRUE(WaitForStep(DataDispatcher::kStepWaiting)) << i;
+        ASSERT_TRUE(WaitForAWait()) << i;
         EXPECT_EQ(expected[i], m_Dispatcher.GetWait()) << i;
         s_DispatchTestStartupMs += (expected[i] - 1) * 1000ull;
         m_Dispatcher.CheckWait(); // a second early: still waiting
@@ -339,7 +346,7 @@ TEST_F(DataDispatcherTest, TheTwentyFirstRequestInARowIsHeld)
     Archive(events);
     ASSERT_TRUE(m_Dispatcher.Start(&m_Config, {}));
     ASSERT_TRUE(WaitForSends(20));
-    ASSERT_TRUE(WaitForStep(DataDispatcher::kStepWaiting));
+    ASSERT_TRUE(WaitForAWait());
     EXPECT_EQ(60u, m_Dispatcher.GetWait());
     EXPECT_EQ(20u, s_DispatchTestServer.Sends().size());
     EXPECT_EQ(1u, m_Dispatcher.GetStatistics().continuousLimitReached.load());
