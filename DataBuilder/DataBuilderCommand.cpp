@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/EventArchiveFile.h"
 #include "DataBuilder/GIDataFileInspector.h"
 #include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/SampleBankVorbisEncoder.h"
@@ -48,6 +49,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  material     write a material asset from a JSON description\n"
                                "  metal-shaders write the Metal device's own shaders as C++ source\n"
                                "  vorbis-setups write the audio kit's built-in Vorbis set-ups as C++ source\n"
+                               "  events       write a container of the analytics event archive\n"
                                "  inspect      open an archive, a serialized file (navigation data included) or\n"
                                "               scripting metadata with the engine and report what it holds\n"
                                "\n"
@@ -166,6 +168,10 @@ const char* const kInspectUsage =
     "found a polygon. With --json they are loaded as well (and reported on nothing), so that\n"
     "both forms refuse the same files.\n"
     "\n"
+    "A folder of the analytics event archive (one holding \"e\" or \"s\"): its name's seconds,\n"
+    "counter and session key, its headers, position and dispatched mark, and its events with\n"
+    "their flags, as the dispatcher loads them.\n"
+    "\n"
     "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
     "Options:\n"
@@ -173,6 +179,20 @@ const char* const kInspectUsage =
     "                 through the archive mounted as the player mounts it\n"
     "  --json         print one JSON document instead of text\n"
     "  -h, --help     show this text\n";
+
+const char* const kEventsUsage =
+    "Usage: DataBuilder events DESCRIPTION ARCHIVE\n"
+    "\n"
+    "Writes one container of the analytics event archive into the folder ARCHIVE (created when\n"
+    "missing), with the engine's own container code, and prints its name. DESCRIPTION is a text\n"
+    "file of lines ('#' starts a comment line):\n"
+    "  session TEXT          the session header (the common header's JSON)\n"
+    "  group TEXT            the group header: 2, or 3|URL\n"
+    "  event [FLAGS] TEXT    one event, its flags a whole number (default 0)\n"
+    "  position N            the index of the next event to send (default 0)\n"
+    "A description without events, or with a line of another kind, is refused (exit 1).\n"
+    "\n"
+    "Try 'DataBuilder inspect ARCHIVE/NAME' on it.\n";
 
 const char* const kMeshUsage =
     "Usage: DataBuilder mesh [options] (MODEL | --shape NAME) OUT\n"
@@ -549,6 +569,13 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     if (positional.size() != 1)
         return Usage(err, kInspectUsage, "inspect takes one FILE");
     const std::string& path = positional[0];
+    if (!hasEntry && FolderIsEventContainer(path))
+    {
+        const int result = InspectEventContainer(path, json, out);
+        if (result != kExitOk)
+            err << "DataBuilder inspect: the engine refused '" << path << "'\n";
+        return result;
+    }
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
     {
@@ -842,6 +869,25 @@ int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, 
 }
 } // namespace
 
+int RunEvents(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kEventsUsage;
+            return kExitOk;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kEventsUsage, "unknown option " + argument);
+        positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return Usage(err, kEventsUsage, "events takes DESCRIPTION and ARCHIVE");
+    return WriteEventContainer(positional[0], positional[1], out, err);
+}
+
 int RunMetalShaders(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     std::string content = TEVRA_CONTENT_FOLDER;
@@ -969,5 +1015,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunMetalShaders(rest, out, err);
     if (command == "vorbis-setups")
         return RunVorbisSetups(rest, out, err);
+    if (command == "events")
+        return RunEvents(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

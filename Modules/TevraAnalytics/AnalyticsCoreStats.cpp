@@ -221,10 +221,20 @@ bool AnalyticsCoreStats::HandOverEvent(DispatchEventData* record, bool)
         DispatchEventData::Release(record);
         return false;
     }
-    // No dispatcher takes events yet: they wait for the next session start.
+    if (DispatchEvent(record))
+        return true;
+    // Until the service runs, events wait for the next session start.
     Mutex::AutoLock lock(m_PendingMutex);
     m_Pending.push_back(record);
     return true;
+}
+
+std::vector<DispatchEventData*> AnalyticsCoreStats::TakePendingEvents()
+{
+    Mutex::AutoLock lock(m_PendingMutex);
+    std::vector<DispatchEventData*> pending;
+    pending.swap(m_Pending);
+    return pending;
 }
 
 bool AnalyticsCoreStats::SendEvent(BaseAnalyticsEvent& event, bool dispatchNow)

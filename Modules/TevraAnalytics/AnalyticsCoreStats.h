@@ -61,7 +61,7 @@ class AnalyticsCoreStats
 {
 public:
     AnalyticsCoreStats();
-    ~AnalyticsCoreStats();
+    virtual ~AnalyticsCoreStats();
     AnalyticsCoreStats(const AnalyticsCoreStats&) = delete;
     AnalyticsCoreStats& operator=(const AnalyticsCoreStats&) = delete;
 
@@ -107,6 +107,12 @@ public:
     // Sends "deviceInfo" (and "appUpdate" before it on an updated installed device) when the
     // device description differs from the stored one; stores the new hash and versions.
     void SendDeviceInfoIfChanged(bool installed, DeviceInfoEvent& event);
+
+protected:
+    // Takes the record (one reference) when the service is running; false leaves it pending.
+    virtual bool DispatchEvent(DispatchEventData*) { return false; }
+    // The pending records, oldest first, with their references; the list is emptied.
+    std::vector<DispatchEventData*> TakePendingEvents();
 
 private:
     struct HourlyCounter
