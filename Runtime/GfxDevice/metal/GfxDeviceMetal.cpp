@@ -653,6 +653,12 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
         }
 }
 
+void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    DefaultSetBackBufferColorDepthSurface(color, depth);
+    EndCurrentPass(false);
+}
+
 void GfxDeviceMetalBase::ApplyEyeScissor(const Rectf& rect)
 {
     SetScissorRect(rect);
@@ -1105,6 +1111,22 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
         return;
     m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
     DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, nullptr, 0, *args, offset); });
+    AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                   ComputeBufferID arguments, uint32_t offset)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (indices == nullptr || indices->GetMTLBuffer() == nullptr || args == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    const int indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
+    DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, indices, indexSize, *args, offset); });
     AfterDrawCall();
 }
 

@@ -147,6 +147,9 @@ public:
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    // The back-buffer proxies take the given surfaces, and the open pass ends: the back buffer is
+    // the pending target.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
     uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
     // False when no main texture could be made.
@@ -324,7 +327,7 @@ public:
     // Compute buffers: data after the 4-byte counter header; the CPU waits for GPU writers.
     void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
     void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
-    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value);
+    void SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value) override;
     void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
     void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
     // Storage of a buffer: (re)made, filled with data when given.
@@ -388,6 +391,10 @@ public:
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
     void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
                                uint32_t firstIndex) override;
+    // Indexed draws without vertex buffers whose counts come from an arguments buffer; nothing
+    // without an index buffer or a registered arguments buffer.
+    void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                       uint32_t offset) override;
     // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
     // on the compute command buffer (which the GPU runs before the frame's), writing the
     // tessellation factors the render encoder's patch draw reads.

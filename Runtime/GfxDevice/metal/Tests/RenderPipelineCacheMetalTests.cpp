@@ -617,3 +617,56 @@ TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPa
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, IndexedIndirectDrawsWithoutVertexBuffersNeedTheirIndicesAndArguments)
+{
+    GfxBufferDesc argumentsDesc;
+    argumentsDesc.size = 20;
+    argumentsDesc.target = kGfxBufferTargetCompute;
+    GfxBuffer* arguments = m_Device->CreateBuffer(argumentsDesc);
+    const uint32_t values[5] = {6, 2, 0, 0, 0}; // index count, instances
+    m_Device->UpdateBuffer(arguments, values, 0);
+    GfxBufferDesc indexDesc;
+    indexDesc.size = 12;
+    indexDesc.stride = 2;
+    indexDesc.target = kGfxBufferTargetIndex;
+    GfxBuffer* indices = m_Device->CreateBuffer(indexDesc);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    m_Device->UpdateBuffer(indices, triangles, 0);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    GfxDevice& device = *m_Device;
+
+    for (bool gpuArguments : {true, false})
+    {
+        GetGraphicsCaps().metalCaps.hasIndirectArguments = gpuArguments;
+        m_Shell.device->clearJournal();
+        device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, arguments->GetComputeBufferID(), 0);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        if (gpuArguments)
+            EXPECT_NE(DrawTestLastArguments(
+                          journal, "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:"),
+                      "")
+                << MTLFormatCalls(journal);
+        else
+            EXPECT_EQ(DrawTestLastArguments(journal, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:"
+                                                     "indexBufferOffset:instanceCount:baseVertex:baseInstance:")
+                          .substr(0, 4),
+                      "3 6 ")
+                << MTLFormatCalls(journal);
+    }
+    // Without indices or with an ID of no registered buffer nothing is drawn.
+    m_Shell.device->clearJournal();
+    device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, nullptr, arguments->GetComputeBufferID(), 0);
+    device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, 0x7FFFFFF0u, 0);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    for (const MTLCall& call : journal)
+        EXPECT_NE(call.selector.rfind("draw", 0), 0u) << MTLFormatCalls(journal);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(arguments);
+    m_Device->DeleteBuffer(indices);
+}
+} // namespace
