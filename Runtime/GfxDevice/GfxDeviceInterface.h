@@ -686,6 +686,13 @@ public:
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
     virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) = 0;
+    // Makes the main display's back buffer the active target and reads its rectangle (x, y from the
+    // bottom left) into destination, width x height 4-byte RGBA pixels; false when nothing was read
+    // (a device that cannot read the back buffer, a rectangle outside it).
+    virtual bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination)
+    {
+        return DefaultCaptureScreenImage(x, y, width, height, destination);
+    }
     // Reads the rectangle [left, right) x [bottom, top) of the active target's colour into image
     // (row 0 of the image gets the bottom row), converting to the image's format; false when
     // nothing was read (a rectangle outside the target, an image without pixels or too small).
@@ -1119,6 +1126,7 @@ protected:
     int DefaultExecuteCallbackWithData(PluginCallback fn, void* data);
     void DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId);
     uint32_t DefaultGetNextBufferUID();
+    bool DefaultCaptureScreenImage(int x, int y, int width, int height, uint8_t* destination);
     GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
     void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
     void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,

@@ -474,6 +474,13 @@ void GfxDeviceMetalBase::DeleteTexture(TextureID id)
         m_Textures->DeleteTexture(id);
 }
 
+void GfxDeviceMetalBase::ReplaceTexture(void* /*context*/, TextureID dst, TextureID src)
+{
+    SwapTextureEntriesMetal(dst, src);
+    DeleteTexture(src);
+    FreeTextureID(src);
+}
+
 namespace
 {
 // An asynchronous upload: the creation record and the staging memory the caller fills.

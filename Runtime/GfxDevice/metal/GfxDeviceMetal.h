@@ -170,6 +170,9 @@ public:
     void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
                               GraphicsFormat format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID id) override;
+    // After an upload into src: dst names src's texture, dst's former texture is deleted and src is
+    // free (the device's record of its entries follows the exchange).
+    void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
     // Asynchronous uploads of 2D textures: the texture is made at creation (any thread), its
     // staging memory filled by the caller, its levels written at commit and its entry stored
     // at finish (the device thread). Other dimensions answer false.
@@ -425,6 +428,9 @@ public:
     // are refused with an error, a memoryless target quietly.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
     bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // The main display's back buffer becomes the active target (its contents kept) and its rectangle
+    // is read as RGBA pixels; a rectangle outside the back buffer is refused with an error.
+    bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination) override;
     // Copies the active target's rectangle (measured from the bottom) into the colour surface's
     // texture at its origin: a blit for the same pixel format, else read, converted and written on
     // the CPU. The pass keeps its contents (store actions prepared where they can be deferred).
