@@ -29,6 +29,8 @@
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
@@ -574,6 +576,40 @@ void GfxDeviceMetalBase::UnregisterNativeTexture(TextureID id)
 void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID id)
 {
     return m_Textures != nullptr ? m_Textures->GetNativeTextureForID(id) : nullptr;
+}
+
+void GfxDeviceMetalBase::IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                                        const PluginCustomTextureUpdateParams& parameters)
+{
+    // The plug-in's callback takes the record after the event.
+    typedef void (*TextureUpdateCallbackMetal)(int eventId, void* record);
+    const TextureUpdateCallbackMetal update =
+        reinterpret_cast<TextureUpdateCallbackMetal>(reinterpret_cast<void (*)()>(callback));
+    FAIL_IF(update == nullptr, "Metal: a plug-in texture update without its callback");
+    FAIL_IF(parameters.eventId > 1, "Metal: plug-in texture update version %u is not known", parameters.eventId);
+    const TextureID id = static_cast<TextureID>(reinterpret_cast<uintptr_t>(parameters.texture));
+    const TextureEntryMetal* entry = GetTextureEntryMetal(id);
+    if (entry == nullptr || entry->texture == nullptr || m_Textures == nullptr)
+        return;
+    MTLTexture* texture = entry->texture;
+    const GraphicsFormat format = GetGraphicsFormatFromMetal(texture->pixelFormat(), GetOSVersion());
+    const uint32_t pixelBytes = GetRowBytesFromWidthAndFormat(1, GetTextureFormat(format));
+    PluginCustomTextureUpdateParams record = parameters;
+    record.format = static_cast<uint32_t>(format);
+    record.width = static_cast<uint32_t>(texture->width());
+    record.height = static_cast<uint32_t>(texture->height());
+    record.bitsPerPixel = pixelBytes * 8;
+    record.texData = nullptr;
+    const int beginEvent = parameters.eventId == 0 ? 7 : 9;
+    update(beginEvent, &record);
+    if (record.texData != nullptr)
+    {
+        const int width = static_cast<int>(texture->width()), height = static_cast<int>(texture->height());
+        const uint64_t size = uint64_t(GetRowBytesFromWidthAndFormat(width, GetTextureFormat(format))) * uint64_t(height);
+        m_Textures->UpdateSubRect(m_Context, id, static_cast<const uint8_t*>(record.texData), size, 0, 0, 0, width,
+                                  height, format);
+    }
+    update(beginEvent + 1, &record);
 }
 
 MTLBuffer* GfxDeviceMetalBase::FindMTLBufferOfHandle(void* owner, uint32_t handle)

@@ -187,6 +187,12 @@ public:
     void UnregisterNativeTexture(TextureID id) override;
     // The MTLTexture of the ID (marked handed out: re-creations of the same shape are copied into it).
     void* GetNativeTexturePointer(TextureID id) override;
+    // A plug-in fills a texture: the record's first field picks the version (0 first, events 7 and
+    // 8; 1 second, events 9 and 10), its texture field holds the texture ID. The callback (taking
+    // the event and the record) gets the texture's format, width, height and bits per pixel with a
+    // null data pointer; the data it leaves there replace level 0, then it gets the end event.
+    void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                        const PluginCustomTextureUpdateParams& parameters) override;
     TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
     // Opens the render encoder of the current targets when none is open.

@@ -348,7 +348,7 @@ const MetalOpTableRow kMetalOpTableRows[] = {
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, GetNativeBufferPointer),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, ExecuteCallback),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, ExecuteCallbackWithData),
-    TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, IssuePluginCustomTextureUpdate),
+    TEVRA_METAL_OPTABLE_OWN(GfxDevice, IssuePluginCustomTextureUpdate),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, IssuePluginCustomBlit),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, IssuePluginEventForAllPlugins),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, IssuePluginEventAndData),
