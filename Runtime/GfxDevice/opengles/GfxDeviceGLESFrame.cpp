@@ -558,10 +558,15 @@ bool GfxDeviceGLES::CaptureScreenImage(int x, int y, int width, int height, uint
                   int64_t(y) + height > color->height,
               false, "Trying to read pixels out of bounds: (%d, %d) %d x %d of the %d x %d back buffer", x, y, width,
               height, int(color->width), int(color->height));
-    // Its contents are what is read: the switch keeps them.
-    setup.colorLoadAction[0] = kLoadActionLoad;
-    setup.depthLoadAction = kLoadActionLoad;
-    SetRenderTargets(setup);
+    // Its contents are what is read: a switch keeps them, and a back buffer that is already the
+    // target keeps its pending clear, which the read flushes.
+    const GfxRenderTargetSetup& pending = GetFramebuffers().GetPendingSetup();
+    if (pending.colorCount == 0 || pending.color[0] != color)
+    {
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        SetRenderTargets(setup);
+    }
     return ReadPixels(destination, x, y, width, height, 0, 0);
 }
 
