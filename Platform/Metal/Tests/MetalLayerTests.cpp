@@ -429,6 +429,63 @@ TEST_F(MetalLayerTest, LibrariesFindEntryPointsAndHonourDirectives)
     warned->release();
 }
 
+TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
+{
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLStorageModePrivate);
+    MTLTexture* sampled = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, MTLStorageModeShared);
+    MTLBuffer* indices = m_Device->newBufferWithLength(64, MTLResourceStorageModeShared);
+    MTLDepthStencilDescriptor* depth = new MTLDepthStencilDescriptor();
+    MTLDepthStencilState* depthState = m_Device->newDepthStencilStateWithDescriptor(depth);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+    pass->colorAttachments[0].setTexture(target);
+
+    MTLRenderCommandEncoder* unlogged = buffer->renderCommandEncoderWithDescriptor(pass);
+    unlogged->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    unlogged->endEncoding();
+    EXPECT_TRUE(m_Device->drawLog().empty()) << "off unless turned on";
+
+    m_Device->setDrawLogEnabled(true);
+    MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 3, 6, 2);
+    encoder->setDepthStencilState(depthState);
+    encoder->setCullMode(MTLCullModeBack);
+    MTLTexture* textures[2] = {nullptr, sampled};
+    encoder->setFragmentTextures(textures, MTLRange{0, 2});
+    encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, 4, MTLIndexTypeUInt16, indices, 8);
+    encoder->endEncoding();
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    const std::vector<MTLDrawRecord> log = m_Device->drawLog();
+    ASSERT_EQ(log.size(), 2u) << "a draw refused after the end is not logged";
+    EXPECT_EQ(log[0].pass, 2u);
+    EXPECT_EQ(log[0].colorTexture, target);
+    EXPECT_EQ(log[0].depthStencil, nullptr);
+    EXPECT_EQ(log[0].cullMode, MTLCullModeNone);
+    EXPECT_FALSE(log[0].indexed);
+    EXPECT_EQ(log[0].start, 3u);
+    EXPECT_EQ(log[0].count, 6u);
+    EXPECT_EQ(log[0].instanceCount, 2u);
+    EXPECT_EQ(log[1].pass, 2u);
+    EXPECT_EQ(log[1].depthStencil, depthState);
+    EXPECT_EQ(log[1].cullMode, MTLCullModeBack);
+    EXPECT_EQ(log[1].fragmentTextures[0], nullptr);
+    EXPECT_EQ(log[1].fragmentTextures[1], sampled);
+    EXPECT_TRUE(log[1].indexed);
+    EXPECT_EQ(log[1].indexBuffer, indices);
+    EXPECT_EQ(log[1].start, 8u);
+    EXPECT_EQ(log[1].count, 4u);
+    EXPECT_EQ(log[1].indexBytes, 2u);
+    m_Device->clearDrawLog();
+    EXPECT_TRUE(m_Device->drawLog().empty());
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    depthState->release();
+    depth->release();
+    indices->release();
+    sampled->release();
+    target->release();
+}
+
 TEST_F(MetalLayerTest, DepthStencilAndSamplerStatesKeepTheirDescriptors)
 {
     MTLDepthStencilDescriptor* descriptor = new MTLDepthStencilDescriptor();
