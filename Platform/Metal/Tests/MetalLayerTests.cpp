@@ -486,6 +486,36 @@ TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
     target->release();
 }
 
+TEST_F(MetalLayerTest, StageInputDirectivesGiveTheNamedFunctionItsAttributesInOrder)
+{
+    const char source[] = "// mtl-stage-input: post 3 half4 control\n"
+                          "// mtl-stage-input: post 1 float patch\n"
+                          "// mtl-stage-input: other 0 float4 control\n"
+                          "// mtl-stage-input: post 2 matrix control\n"
+                          "[[patch(quad, 4)]]\n"
+                          "vertex float4 post(uint id [[patch_id]]) { return float4(0); }\n"
+                          "fragment half4 shade() { return half4(0); }\n";
+    MTLLibrary* library = MTLLibrary::Compile(m_Device, source, nullptr, nullptr);
+    ASSERT_NE(library, nullptr);
+    MTLFunction* post = library->newFunctionWithName("post");
+    MTLFunction* shade = library->newFunctionWithName("shade");
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(shade, nullptr);
+    const std::vector<MTLStageInputAttribute>& attributes = post->stageInputAttributes();
+    ASSERT_EQ(attributes.size(), 3u);
+    EXPECT_EQ(attributes[0].attributeIndex, 3u);
+    EXPECT_EQ(attributes[0].attributeType, MTLDataTypeHalf4);
+    EXPECT_TRUE(attributes[0].isPatchControlPointData);
+    EXPECT_FALSE(attributes[0].isPatchData);
+    EXPECT_EQ(attributes[1].attributeType, MTLDataTypeFloat);
+    EXPECT_TRUE(attributes[1].isPatchData);
+    EXPECT_EQ(attributes[2].attributeType, MTLDataTypeNone) << "a type name not listed";
+    EXPECT_TRUE(shade->stageInputAttributes().empty());
+    shade->release();
+    post->release();
+    library->release();
+}
+
 TEST_F(MetalLayerTest, DepthStencilAndSamplerStatesKeepTheirDescriptors)
 {
     MTLDepthStencilDescriptor* descriptor = new MTLDepthStencilDescriptor();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -668,5 +670,98 @@ TEST_F(RenderPipelineCacheTest, IndexedIndirectDrawsWithoutVertexBuffersNeedThei
     m_Device->PresentFrame();
     m_Device->DeleteBuffer(arguments);
     m_Device->DeleteBuffer(indices);
+}
+} // namespace
+
+namespace
+{
+// The buffer slots a stage's calls of an encoder's log bound, from single and ranged bindings.
+std::vector<uint64_t> TessellationTestBoundSlots(const MTLCallLog& log, const std::string& single, const std::string& ranged)
+{
+    std::vector<uint64_t> slots;
+    for (const MTLCall& call : log.calls())
+    {
+        unsigned long long location = 0, length = 0;
+        if (call.selector == single)
+        {
+            const size_t last = call.arguments.rfind(' ');
+            slots.push_back(std::stoull(call.arguments.substr(last + 1)));
+        }
+        else if (call.selector == ranged &&
+                 std::sscanf(call.arguments.c_str() + call.arguments.rfind('('), "(%llu, %llu)", &location, &length) == 2)
+            for (unsigned long long i = 0; i < length; ++i)
+                slots.push_back(location + i);
+    }
+    return slots;
+}
+
+TEST_F(RenderPipelineCacheTest, TessellatedStageInputLaysOutThePrePassOutputsTheDrawBindsOnBothSides)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    // Control points: a float4 and a float2 (stride 32 after rounding to the float4); per patch a float.
+    const char source[] = "// mtl-stage-input: vmain 0 float4 control\n"
+                          "// mtl-stage-input: vmain 1 float2 control\n"
+                          "// mtl-stage-input: vmain 2 float patch\n"
+                          "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 12 * 6;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    DrawBuffersRange range = TriangleRange();
+    range.vertexCount = 6; // two patches
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        EXPECT_EQ(tessellated->GetControlPointDataStride(), 32u);
+        EXPECT_EQ(tessellated->GetPatchDataStride(), 4u);
+
+        MTLRenderCommandEncoder* render = m_Device->GetCommandContext().GetRenderEncoder();
+        MTLComputeCommandEncoder* compute = m_Device->GetCommandContext().GetOpenComputeEncoder();
+        ASSERT_NE(render, nullptr);
+        ASSERT_NE(compute, nullptr);
+        // The pipeline's vertex descriptor reads the outputs: control points at slot 0, patches at 1.
+        const long at = render->calls().find("setRenderPipelineState:");
+        ASSERT_GE(at, 0);
+        void* pointer = nullptr;
+        ASSERT_EQ(std::sscanf(render->calls().calls()[size_t(at)].arguments.c_str(), "%p", &pointer), 1);
+        const MTLVertexDescriptorValues& layout = static_cast<MTLRenderPipelineState*>(pointer)->descriptor().vertexDescriptor;
+        EXPECT_EQ(layout.attributes[0].format, MTLVertexFormatFloat4);
+        EXPECT_EQ(layout.attributes[0].offset, 0u);
+        EXPECT_EQ(layout.attributes[1].format, MTLVertexFormatFloat2);
+        EXPECT_EQ(layout.attributes[1].offset, 16u);
+        EXPECT_EQ(layout.attributes[1].bufferIndex, 0u);
+        EXPECT_EQ(layout.attributes[2].format, MTLVertexFormatFloat);
+        EXPECT_EQ(layout.attributes[2].bufferIndex, 1u);
+        EXPECT_EQ(layout.layouts[0].stride, 32u);
+        EXPECT_EQ(layout.layouts[0].stepFunction, MTLVertexStepFunctionPerPatchControlPoint);
+        EXPECT_EQ(layout.layouts[1].stride, 4u);
+        EXPECT_EQ(layout.layouts[1].stepFunction, MTLVertexStepFunctionPerPatch);
+
+        // The pre-pass binds both outputs, the factors, the patch record and the stream (slots 0 to
+        // 4); the patch draw reads the outputs at vertex slots 0 and 1.
+        std::vector<uint64_t> computeSlots =
+            TessellationTestBoundSlots(compute->calls(), "setBuffer:offset:atIndex:", "setBuffers:offsets:withRange:");
+        std::sort(computeSlots.begin(), computeSlots.end());
+        computeSlots.erase(std::unique(computeSlots.begin(), computeSlots.end()), computeSlots.end());
+        EXPECT_EQ(computeSlots, (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+        const std::vector<uint64_t> vertexSlots = TessellationTestBoundSlots(
+            render->calls(), "setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:");
+        EXPECT_NE(std::find(vertexSlots.begin(), vertexSlots.end(), 0u), vertexSlots.end());
+        EXPECT_NE(std::find(vertexSlots.begin(), vertexSlots.end(), 1u), vertexSlots.end());
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    m_Device->DeleteBuffer(vertices);
 }
 } // namespace
