@@ -35,6 +35,7 @@ struct GfxBufferDesc;
 struct GfxBufferRange;
 class ShaderPropertySheet;
 struct DrawBuffersRange;
+struct GfxBatchDescription;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -326,6 +327,9 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // Draws the batch's records through the current programs, each with its own constants
+    // (GfxBatchDescription.h); a device without batches refuses it with an error.
+    virtual void DrawBatch(const GfxBatchDescription& batch) { DefaultDrawBatch(batch); }
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
@@ -1127,6 +1131,7 @@ protected:
     void DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId);
     uint32_t DefaultGetNextBufferUID();
     bool DefaultCaptureScreenImage(int x, int y, int width, int height, uint8_t* destination);
+    void DefaultDrawBatch(const GfxBatchDescription& batch);
     GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
     void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
     void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,

@@ -396,6 +396,10 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                              const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
                              ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    // The batch's draws through the current programs: every draw's constants are copied to a
+    // 64-byte aligned place of one scratch allocation and bound for the stages the mask selects
+    // before the draw. A record naming more ranges or textures than the batch holds ends it.
+    void DrawBatch(const GfxBatchDescription& batch) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
     void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,

@@ -190,6 +190,9 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     // Drawing with explicit buffers and geometry jobs: decided by whether a render thread runs
     // (GfxDeviceClientGeometry.cpp); arrays are copied into the stream.
+    // Reaches the real device when the client forwards synchronously; refused (logged) while the
+    // render thread runs the commands, which have no batch command.
+    void DrawBatch(const GfxBatchDescription& batch) override;
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;

@@ -210,6 +210,7 @@ const MetalOpTableRow kMetalOpTableRows[] = {
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, EndBufferWrite),
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, DeleteBuffer),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, SetGlobalConstantBufferData),
+    TEVRA_METAL_OPTABLE_OWN(GfxDevice, DrawBatch),
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, GetVertexDeclaration),
     TEVRA_METAL_OPTABLE_INHERITED(GfxDevice, GetDefaultVertexBuffer),
     TEVRA_METAL_OPTABLE_OWN(GfxDevice, DrawBuffers),

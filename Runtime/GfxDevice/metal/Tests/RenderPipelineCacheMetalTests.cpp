@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLBuffer.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBatchDescription.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -763,5 +767,114 @@ TEST_F(RenderPipelineCacheTest, TessellatedStageInputLaysOutThePrePassOutputsThe
     }
     m_Shell.device->waitUntilIdle();
     m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, BatchesBindEachDrawsConstantsAtItsOwnPlaceAndDrawItsMesh)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices[2] = {MakeTriangleBuffer(), MakeTriangleBuffer()};
+    GfxBuffer* indices[2] = {};
+    const uint16_t triangle[3] = {0, 1, 2};
+    for (GfxBuffer*& buffer : indices)
+    {
+        GfxBufferDesc desc;
+        desc.size = sizeof(triangle);
+        desc.stride = 2;
+        desc.target = kGfxBufferTargetIndex;
+        buffer = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(buffer, triangle, 0);
+    }
+    GfxBatchMesh meshes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        meshes[i].declaration = declaration;
+        meshes[i].indexBuffer = indices[i];
+        meshes[i].streamCount = 1;
+        meshes[i].vertexBuffers[0] = vertices[i];
+    }
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& range : ranges)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.indexCount = 3;
+        range.vertexCount = 3;
+    }
+    // Three draws: the first mesh, then the second (mirrored), then the second again.
+    const GfxBatchDraw draws[3] = {{0, 1, 0}, {kGfxBatchDrawNextMesh | kGfxBatchDrawOddNegativeScale, 1, 0}, {0, 1, 0}};
+    uint8_t constants[3 * 16];
+    for (size_t i = 0; i < sizeof(constants); ++i)
+        constants[i] = uint8_t(i + 1);
+    GfxBatchDescription batch;
+    batch.drawCount = 3;
+    batch.draws = draws;
+    batch.ranges = ranges;
+    batch.rangeCount = 3;
+    batch.meshes = meshes;
+    batch.meshCount = 2;
+    batch.perDrawData = constants;
+    batch.perDrawSize = 16;
+    batch.perDrawCoveredSize = 16;
+    batch.perDrawStageMask = GfxBatchStageSlot(kShaderVertex, 3);
+
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState()));
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    GfxDevice& device = *m_Device;
+    device.DrawBatch(batch);
+    const std::vector<MTLDrawRecord> log = m_Shell.device->drawLog();
+    ASSERT_EQ(log.size(), 3u);
+    const MTLBuffer* drawn[3] = {log[0].indexBuffer, log[1].indexBuffer, log[2].indexBuffer};
+    EXPECT_EQ(drawn[0], static_cast<BufferMetal*>(indices[0])->GetMTLBuffer());
+    EXPECT_EQ(drawn[1], static_cast<BufferMetal*>(indices[1])->GetMTLBuffer());
+    EXPECT_EQ(drawn[2], static_cast<BufferMetal*>(indices[1])->GetMTLBuffer());
+
+    // Vertex slot 3 takes each draw's block, 64 bytes apart, holding that draw's 16 bytes.
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    std::vector<std::pair<const MTLBuffer*, uint64_t>> blocks;
+    for (const MTLCall& call : journal)
+    {
+        void* buffer = nullptr;
+        unsigned long long offset = 0, index = 0;
+        if (call.selector == "setVertexBuffer:offset:atIndex:" &&
+            std::sscanf(call.arguments.c_str(), "%p %llu %llu", &buffer, &offset, &index) == 3 && index == 3)
+            blocks.push_back({static_cast<const MTLBuffer*>(buffer), offset});
+        else if (call.selector == "setVertexBufferOffset:atIndex:" &&
+                 std::sscanf(call.arguments.c_str(), "%llu %llu", &offset, &index) == 2 && index == 3 && !blocks.empty())
+            blocks.push_back({blocks.back().first, offset});
+    }
+    ASSERT_EQ(blocks.size(), 3u) << MTLFormatCalls(journal);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(blocks[i].first, blocks[0].first);
+        EXPECT_EQ(blocks[i].second, blocks[0].second + 64u * i);
+        const uint8_t* bytes = static_cast<const uint8_t*>(const_cast<MTLBuffer*>(blocks[i].first)->contents());
+        EXPECT_EQ(0, memcmp(bytes + blocks[i].second, constants + 16 * i, 16)) << i;
+    }
+    std::vector<std::string> windings;
+    for (const MTLCall& call : journal)
+        if (call.selector == "setFrontFacingWinding:")
+            windings.push_back(call.arguments);
+    ASSERT_GE(windings.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_NE(windings[0], windings[1]) << "the mirrored draw turns the winding";
+
+    // A record naming more ranges than the batch holds ends it with an error.
+    m_Shell.device->clearDrawLog();
+    LogCapture capture;
+    batch.rangeCount = 2;
+    device.DrawBatch(batch);
+    EXPECT_EQ(m_Shell.device->drawLog().size(), 2u);
+    EXPECT_TRUE(capture.Contains("names ranges or textures past the batch's")) << capture.Text();
+    m_Device->PresentFrame();
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Device->DeleteBuffer(indices[i]);
+        m_Device->DeleteBuffer(vertices[i]);
+    }
 }
 } // namespace
