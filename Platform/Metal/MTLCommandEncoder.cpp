@@ -192,6 +192,8 @@ void MTLCommandEncoder::insertDebugSignpost(const char* name)
 MTLRenderCommandEncoder::MTLRenderCommandEncoder(MTLCommandBuffer* buffer, const MTLRenderPassDescriptor& descriptor)
     : MTLCommandEncoder(buffer), m_Pass(descriptor.copy())
 {
+    m_DrawState.pass = device()->NextRenderPassNumber();
+    m_DrawState.colorTexture = m_Pass->colorAttachments[0].texture();
     // The work keeps the pass (and its textures) until it has run or its buffer is gone.
     MTLRenderPassDescriptor* pass = m_Pass;
     AddWork([pass, keep = RetainedResource(pass)] {
@@ -209,12 +211,14 @@ MTLRenderCommandEncoder::~MTLRenderCommandEncoder()
 
 void MTLRenderCommandEncoder::setRenderPipelineState(MTLRenderPipelineState* state)
 {
-    Log("setRenderPipelineState:", "%p", static_cast<void*>(state));
+    if (Log("setRenderPipelineState:", "%p", static_cast<void*>(state)))
+        m_DrawState.pipeline = state;
 }
 
 void MTLRenderCommandEncoder::setDepthStencilState(MTLDepthStencilState* state)
 {
-    Log("setDepthStencilState:", "%p", static_cast<void*>(state));
+    if (Log("setDepthStencilState:", "%p", static_cast<void*>(state)))
+        m_DrawState.depthStencil = state;
 }
 
 void MTLRenderCommandEncoder::setStencilReferenceValue(uint32_t value)
@@ -229,7 +233,8 @@ void MTLRenderCommandEncoder::setStencilFrontReferenceValue(uint32_t front, uint
 
 void MTLRenderCommandEncoder::setCullMode(MTLCullMode mode)
 {
-    Log("setCullMode:", "%u", static_cast<unsigned>(mode));
+    if (Log("setCullMode:", "%u", static_cast<unsigned>(mode)))
+        m_DrawState.cullMode = mode;
 }
 
 void MTLRenderCommandEncoder::setFrontFacingWinding(MTLWinding winding)
@@ -317,7 +322,9 @@ void MTLRenderCommandEncoder::setVertexTexture(MTLTexture* texture, uint64_t ind
 
 void MTLRenderCommandEncoder::setFragmentTexture(MTLTexture* texture, uint64_t index)
 {
-    Log("setFragmentTexture:atIndex:", "%p %llu", static_cast<void*>(texture), static_cast<unsigned long long>(index));
+    if (Log("setFragmentTexture:atIndex:", "%p %llu", static_cast<void*>(texture), static_cast<unsigned long long>(index)) &&
+        index < kMTLDrawRecordTextureSlots)
+        m_DrawState.fragmentTextures[index] = texture;
 }
 
 void MTLRenderCommandEncoder::setVertexSamplerState(MTLSamplerState* sampler, uint64_t index)
@@ -343,7 +350,10 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t ver
             static_cast<unsigned>(type), static_cast<unsigned long long>(vertexStart),
             static_cast<unsigned long long>(vertexCount), static_cast<unsigned long long>(instanceCount),
             static_cast<unsigned long long>(baseInstance)))
+    {
         ++m_Draws;
+        RecordDraw(type, nullptr, vertexStart, vertexCount, 0, instanceCount);
+    }
 }
 
 void MTLRenderCommandEncoder::drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, uint64_t indirectOffset)
@@ -368,7 +378,24 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
             static_cast<unsigned>(indexType), static_cast<void*>(indexBuffer),
             static_cast<unsigned long long>(indexBufferOffset), static_cast<unsigned long long>(instanceCount),
             static_cast<long long>(baseVertex), static_cast<unsigned long long>(baseInstance)))
+    {
         ++m_Draws;
+        RecordDraw(type, indexBuffer, indexBufferOffset, indexCount, uint32_t(indexBytes), instanceCount);
+    }
+}
+
+void MTLRenderCommandEncoder::RecordDraw(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start,
+                                         uint64_t count, uint32_t indexBytes, uint64_t instanceCount)
+{
+    MTLDrawRecord record = m_DrawState;
+    record.type = type;
+    record.indexed = indexBuffer != nullptr;
+    record.indexBuffer = indexBuffer;
+    record.start = start;
+    record.count = count;
+    record.indexBytes = indexBytes;
+    record.instanceCount = instanceCount;
+    device()->AddDrawRecord(record);
 }
 
 void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType type, MTLIndexType indexType,
@@ -790,7 +817,11 @@ void MTLRenderCommandEncoder::setVertexTextures(MTLTexture* const* textures, MTL
 
 void MTLRenderCommandEncoder::setFragmentTextures(MTLTexture* const* textures, MTLRange range)
 {
-    Log("setFragmentTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str());
+    if (!Log("setFragmentTextures:withRange:", "%s", MTLEncoderObjectRangeText(textures, range).c_str()))
+        return;
+    for (uint64_t i = 0; i < range.length; ++i)
+        if (range.location + i < kMTLDrawRecordTextureSlots)
+            m_DrawState.fragmentTextures[range.location + i] = textures[i];
 }
 
 void MTLRenderCommandEncoder::setVertexSamplerStates(MTLSamplerState* const* samplers, MTLRange range)

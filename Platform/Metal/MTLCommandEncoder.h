@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include "Platform/Metal/MTLCallLog.h"
+#include "Platform/Metal/MTLDrawRecord.h"
 #include "Platform/Metal/MTLObject.h"
 #include "Platform/Metal/MTLRenderCommandTypes.h"
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
@@ -117,8 +118,13 @@ public:
 
 private:
     ~MTLRenderCommandEncoder() override;
+    // A draw that was encoded, into the device's draw log with the state it was encoded under.
+    void RecordDraw(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start, uint64_t count,
+                    uint32_t indexBytes, uint64_t instanceCount);
     MTLRenderPassDescriptor* m_Pass;
     uint64_t m_Draws = 0;
+    // What a draw is encoded under (for the draw log).
+    MTLDrawRecord m_DrawState;
 };
 
 class MTLComputeCommandEncoder : public MTLCommandEncoder

@@ -377,6 +377,37 @@ void MTLDevice::clearJournal()
     m_Journal.clear();
 }
 
+void MTLDevice::setDrawLogEnabled(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    m_DrawLogEnabled = enabled;
+}
+
+void MTLDevice::AddDrawRecord(const MTLDrawRecord& record)
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    if (m_DrawLogEnabled)
+        m_DrawLog.push_back(record);
+}
+
+std::vector<MTLDrawRecord> MTLDevice::drawLog() const
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    return m_DrawLog;
+}
+
+void MTLDevice::clearDrawLog()
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    m_DrawLog.clear();
+}
+
+uint64_t MTLDevice::NextRenderPassNumber()
+{
+    std::lock_guard<std::mutex> lock(m_JournalMutex);
+    return ++m_RenderPasses;
+}
+
 void MTLDevice::EnqueueBuffer(MTLCommandBuffer* buffer)
 {
     buffer->retain();

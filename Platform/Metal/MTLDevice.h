@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/Metal/MTLCallLog.h"
+#include "Platform/Metal/MTLDrawRecord.h"
 #include "Platform/Metal/MTLDeviceProfile.h"
 #include "Platform/Metal/MTLFeatureSet.h"
 #include "Platform/Metal/MTLObject.h"
@@ -109,6 +110,13 @@ public:
     void Journal(const char* receiver, const char* selector, const char* format, va_list args);
     std::vector<MTLCall> journal() const;
     void clearJournal();
+    // The log of every draw a render encoder of this device encodes (off by default), and the number
+    // the next render encoder takes.
+    void setDrawLogEnabled(bool enabled);
+    void AddDrawRecord(const MTLDrawRecord& record);
+    std::vector<MTLDrawRecord> drawLog() const;
+    void clearDrawLog();
+    uint64_t NextRenderPassNumber();
 
     // Command-buffer hand-over to the worker (MTLCommandBuffer's enqueue and commit).
     void EnqueueBuffer(MTLCommandBuffer* buffer);
@@ -130,6 +138,9 @@ private:
     bool m_LastLibraryFastMath = true;
     bool m_JournalEnabled = false;
     MTLCallLog m_Journal;
+    bool m_DrawLogEnabled = false;
+    std::vector<MTLDrawRecord> m_DrawLog;
+    uint64_t m_RenderPasses = 0;
 };
 
 // A new device from the current profile (the caller owns it); null when the profile has none.

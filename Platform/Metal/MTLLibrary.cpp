@@ -48,6 +48,26 @@ bool ReadEntryName(const std::string& source, size_t keywordEnd, std::string& na
     name = source.substr(start, end - start);
     return true;
 }
+// The data type of a stage-input directive's type name (None for a name not listed).
+MTLDataType StageInputTypeOfName(const char* name)
+{
+    static const struct
+    {
+        const char* name;
+        MTLDataType type;
+    } kTypes[] = {
+        {"float", MTLDataTypeFloat}, {"float2", MTLDataTypeFloat2}, {"float3", MTLDataTypeFloat3},
+        {"float4", MTLDataTypeFloat4}, {"half", MTLDataTypeHalf},   {"half2", MTLDataTypeHalf2},
+        {"half3", MTLDataTypeHalf3},   {"half4", MTLDataTypeHalf4}, {"int", MTLDataTypeInt},
+        {"int2", MTLDataTypeInt2},     {"int3", MTLDataTypeInt3},   {"int4", MTLDataTypeInt4},
+        {"uint", MTLDataTypeUInt},     {"uint2", MTLDataType(MTLDataTypeUInt + 1)},
+        {"uint3", MTLDataType(MTLDataTypeUInt + 2)}, {"uint4", MTLDataType(MTLDataTypeUInt + 3)},
+    };
+    for (const auto& entry : kTypes)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.type;
+    return MTLDataTypeNone;
+}
 } // namespace
 
 MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCompileOptions* /*options*/,
@@ -57,6 +77,7 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
         *error = nullptr;
     const std::string source = text != nullptr ? text : "";
     std::vector<std::pair<std::string, std::pair<MTLPatchType, int64_t>>> patches;
+    std::vector<std::pair<std::string, MTLStageInputAttribute>> stageInputs;
     std::string warning;
     for (size_t at = source.find("// mtl-"); at != std::string::npos; at = source.find("// mtl-", at + 1))
     {
@@ -76,6 +97,22 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
             long long points = 0;
             if (std::sscanf(DirectiveText(source, directive + 6).c_str(), "%127s %15s %lld", name, kind, &points) == 3)
                 patches.push_back({name, {std::strcmp(kind, "quad") == 0 ? MTLPatchTypeQuad : MTLPatchTypeTriangle, points}});
+        }
+        else if (source.compare(directive, 12, "stage-input:") == 0)
+        {
+            char name[128] = {}, type[16] = {}, kind[16] = {};
+            unsigned long long index = 0;
+            if (std::sscanf(DirectiveText(source, directive + 12).c_str(), "%127s %llu %15s %15s", name, &index, type,
+                            kind) == 4)
+            {
+                MTLStageInputAttribute attribute;
+                attribute.name = std::string(name) + "_" + std::to_string(index);
+                attribute.attributeIndex = index;
+                attribute.attributeType = StageInputTypeOfName(type);
+                attribute.isPatchData = std::strcmp(kind, "patch") == 0;
+                attribute.isPatchControlPointData = std::strcmp(kind, "control") == 0;
+                stageInputs.push_back({name, attribute});
+            }
         }
     }
 
@@ -100,7 +137,7 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
             std::string name;
             if (!ReadEntryName(source, at + length, name))
                 continue;
-            EntryPoint entry{name, kind.type, MTLPatchTypeNone, -1};
+            EntryPoint entry{name, kind.type, MTLPatchTypeNone, -1, {}};
             // A [[patch(kind, n)]] attribute just before a vertex function.
             const size_t attribute = source.rfind("[[patch(", at);
             if (kind.type == MTLFunctionTypeVertex && attribute != std::string::npos &&
@@ -120,6 +157,9 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
                     entry.patchType = patch.second.first;
                     entry.patchControlPointCount = patch.second.second;
                 }
+            for (const auto& input : stageInputs)
+                if (input.first == name)
+                    entry.stageInputAttributes.push_back(input.second);
             library->m_EntryPoints.push_back(entry);
         }
     }
@@ -134,7 +174,8 @@ MTLFunction* MTLLibrary::newFunctionWithName(const char* name) const
         return nullptr;
     for (const EntryPoint& entry : m_EntryPoints)
         if (entry.name == name)
-            return new MTLFunction(m_Device, entry.name, entry.type, entry.patchType, entry.patchControlPointCount);
+            return new MTLFunction(m_Device, entry.name, entry.type, entry.patchType, entry.patchControlPointCount,
+                                   entry.stageInputAttributes);
     return nullptr;
 }
 

@@ -8,10 +8,14 @@
 //   // mtl-warning: <text>           the library is made, the error out parameter carries the text
 //   // mtl-patch: <name> <triangle|quad> <control points>
 //                                    the named function reports that tessellation reflection
+//   // mtl-stage-input: <name> <attribute index> <float|float2|...|half4|int|...|uint4> <control|patch>
+//                                    the named function has that stage-input attribute (control-point
+//                                    or per-patch data), in the order of the directives
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "Platform/Metal/MTLObject.h"
+#include "Platform/Metal/MTLVertexFormat.h"
 
 class MTLDevice;
 class NSError;
@@ -48,13 +52,24 @@ public:
     std::vector<std::pair<std::string, std::string>> preprocessorMacros;
 };
 
+// One attribute of a function's stage input (a post-tessellation vertex function's control-point
+// or per-patch data).
+struct MTLStageInputAttribute
+{
+    std::string name;
+    uint64_t attributeIndex = 0;
+    MTLDataType attributeType = MTLDataTypeNone;
+    bool isPatchData = false;
+    bool isPatchControlPointData = false;
+};
+
 class MTLFunction : public MTLObject
 {
 public:
     MTLFunction(MTLDevice* device, std::string name, MTLFunctionType type, MTLPatchType patchType,
-                int64_t patchControlPointCount)
+                int64_t patchControlPointCount, std::vector<MTLStageInputAttribute> stageInputAttributes = {})
         : m_Device(device), m_Name(std::move(name)), m_Type(type), m_PatchType(patchType),
-          m_PatchControlPointCount(patchControlPointCount)
+          m_PatchControlPointCount(patchControlPointCount), m_StageInputAttributes(std::move(stageInputAttributes))
     {
     }
     const char* className() const override { return "MTLFunction"; }
@@ -66,6 +81,8 @@ public:
     MTLPatchType patchType() const { return m_PatchType; }
     // -1 without tessellation.
     int64_t patchControlPointCount() const { return m_PatchControlPointCount; }
+    // Nothing is compiled: the source declares them with "// mtl-stage-input:" directives.
+    const std::vector<MTLStageInputAttribute>& stageInputAttributes() const { return m_StageInputAttributes; }
 
 private:
     MTLDevice* m_Device;
@@ -73,6 +90,7 @@ private:
     MTLFunctionType m_Type;
     MTLPatchType m_PatchType;
     int64_t m_PatchControlPointCount;
+    std::vector<MTLStageInputAttribute> m_StageInputAttributes;
 };
 
 class MTLLibrary : public MTLObject
@@ -96,6 +114,7 @@ public:
         MTLFunctionType type;
         MTLPatchType patchType;
         int64_t patchControlPointCount;
+        std::vector<MTLStageInputAttribute> stageInputAttributes;
     };
 
 private:

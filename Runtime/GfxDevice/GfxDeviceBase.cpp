@@ -492,6 +492,17 @@ uint32_t GfxDevice::DefaultGetNextBufferUID()
     return s_NextBufferUID.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void GfxDevice::DefaultDrawBatch(const GfxBatchDescription&)
+{
+    TEVRA_LOG_ERROR("DrawBatch is not supported by this GfxDevice");
+}
+
+bool GfxDevice::DefaultCaptureScreenImage(int, int, int, int, uint8_t*)
+{
+    TEVRA_LOG_ERROR("CaptureScreenImage is not supported by this GfxDevice");
+    return false;
+}
+
 GfxAsyncReadbackData* GfxDevice::DefaultCreateAsyncReadbackData()
 {
     GfxAsyncReadbackData* data = TEVRA_NEW_ALIGNED(GfxAsyncReadbackData, m_MemoryLabel, 8)();

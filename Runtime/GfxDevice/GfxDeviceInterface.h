@@ -35,6 +35,7 @@ struct GfxBufferDesc;
 struct GfxBufferRange;
 class ShaderPropertySheet;
 struct DrawBuffersRange;
+struct GfxBatchDescription;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -326,6 +327,9 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // Draws the batch's records through the current programs, each with its own constants
+    // (GfxBatchDescription.h); a device without batches refuses it with an error.
+    virtual void DrawBatch(const GfxBatchDescription& batch) { DefaultDrawBatch(batch); }
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
@@ -686,6 +690,13 @@ public:
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
     virtual bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) = 0;
+    // Makes the main display's back buffer the active target and reads its rectangle (x, y from the
+    // bottom left) into destination, width x height 4-byte RGBA pixels; false when nothing was read
+    // (a device that cannot read the back buffer, a rectangle outside it).
+    virtual bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination)
+    {
+        return DefaultCaptureScreenImage(x, y, width, height, destination);
+    }
     // Reads the rectangle [left, right) x [bottom, top) of the active target's colour into image
     // (row 0 of the image gets the bottom row), converting to the image's format; false when
     // nothing was read (a rectangle outside the target, an image without pixels or too small).
@@ -1119,6 +1130,8 @@ protected:
     int DefaultExecuteCallbackWithData(PluginCallback fn, void* data);
     void DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId);
     uint32_t DefaultGetNextBufferUID();
+    bool DefaultCaptureScreenImage(int x, int y, int width, int height, uint8_t* destination);
+    void DefaultDrawBatch(const GfxBatchDescription& batch);
     GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
     void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
     void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,

@@ -429,6 +429,93 @@ TEST_F(MetalLayerTest, LibrariesFindEntryPointsAndHonourDirectives)
     warned->release();
 }
 
+TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
+{
+    MTLTexture* target = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLStorageModePrivate);
+    MTLTexture* sampled = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, MTLStorageModeShared);
+    MTLBuffer* indices = m_Device->newBufferWithLength(64, MTLResourceStorageModeShared);
+    MTLDepthStencilDescriptor* depth = new MTLDepthStencilDescriptor();
+    MTLDepthStencilState* depthState = m_Device->newDepthStencilStateWithDescriptor(depth);
+    MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+    MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+    pass->colorAttachments[0].setTexture(target);
+
+    MTLRenderCommandEncoder* unlogged = buffer->renderCommandEncoderWithDescriptor(pass);
+    unlogged->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    unlogged->endEncoding();
+    EXPECT_TRUE(m_Device->drawLog().empty()) << "off unless turned on";
+
+    m_Device->setDrawLogEnabled(true);
+    MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 3, 6, 2);
+    encoder->setDepthStencilState(depthState);
+    encoder->setCullMode(MTLCullModeBack);
+    MTLTexture* textures[2] = {nullptr, sampled};
+    encoder->setFragmentTextures(textures, MTLRange{0, 2});
+    encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangleStrip, 4, MTLIndexTypeUInt16, indices, 8);
+    encoder->endEncoding();
+    encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+    const std::vector<MTLDrawRecord> log = m_Device->drawLog();
+    ASSERT_EQ(log.size(), 2u) << "a draw refused after the end is not logged";
+    EXPECT_EQ(log[0].pass, 2u);
+    EXPECT_EQ(log[0].colorTexture, target);
+    EXPECT_EQ(log[0].depthStencil, nullptr);
+    EXPECT_EQ(log[0].cullMode, MTLCullModeNone);
+    EXPECT_FALSE(log[0].indexed);
+    EXPECT_EQ(log[0].start, 3u);
+    EXPECT_EQ(log[0].count, 6u);
+    EXPECT_EQ(log[0].instanceCount, 2u);
+    EXPECT_EQ(log[1].pass, 2u);
+    EXPECT_EQ(log[1].depthStencil, depthState);
+    EXPECT_EQ(log[1].cullMode, MTLCullModeBack);
+    EXPECT_EQ(log[1].fragmentTextures[0], nullptr);
+    EXPECT_EQ(log[1].fragmentTextures[1], sampled);
+    EXPECT_TRUE(log[1].indexed);
+    EXPECT_EQ(log[1].indexBuffer, indices);
+    EXPECT_EQ(log[1].start, 8u);
+    EXPECT_EQ(log[1].count, 4u);
+    EXPECT_EQ(log[1].indexBytes, 2u);
+    m_Device->clearDrawLog();
+    EXPECT_TRUE(m_Device->drawLog().empty());
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    depthState->release();
+    depth->release();
+    indices->release();
+    sampled->release();
+    target->release();
+}
+
+TEST_F(MetalLayerTest, StageInputDirectivesGiveTheNamedFunctionItsAttributesInOrder)
+{
+    const char source[] = "// mtl-stage-input: post 3 half4 control\n"
+                          "// mtl-stage-input: post 1 float patch\n"
+                          "// mtl-stage-input: other 0 float4 control\n"
+                          "// mtl-stage-input: post 2 matrix control\n"
+                          "[[patch(quad, 4)]]\n"
+                          "vertex float4 post(uint id [[patch_id]]) { return float4(0); }\n"
+                          "fragment half4 shade() { return half4(0); }\n";
+    MTLLibrary* library = MTLLibrary::Compile(m_Device, source, nullptr, nullptr);
+    ASSERT_NE(library, nullptr);
+    MTLFunction* post = library->newFunctionWithName("post");
+    MTLFunction* shade = library->newFunctionWithName("shade");
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(shade, nullptr);
+    const std::vector<MTLStageInputAttribute>& attributes = post->stageInputAttributes();
+    ASSERT_EQ(attributes.size(), 3u);
+    EXPECT_EQ(attributes[0].attributeIndex, 3u);
+    EXPECT_EQ(attributes[0].attributeType, MTLDataTypeHalf4);
+    EXPECT_TRUE(attributes[0].isPatchControlPointData);
+    EXPECT_FALSE(attributes[0].isPatchData);
+    EXPECT_EQ(attributes[1].attributeType, MTLDataTypeFloat);
+    EXPECT_TRUE(attributes[1].isPatchData);
+    EXPECT_EQ(attributes[2].attributeType, MTLDataTypeNone) << "a type name not listed";
+    EXPECT_TRUE(shade->stageInputAttributes().empty());
+    shade->release();
+    post->release();
+    library->release();
+}
+
 TEST_F(MetalLayerTest, DepthStencilAndSamplerStatesKeepTheirDescriptors)
 {
     MTLDepthStencilDescriptor* descriptor = new MTLDepthStencilDescriptor();

@@ -29,6 +29,8 @@
 #include "Runtime/GfxDevice/metal/RenderPipelineCacheMetal.h"
 #include "Runtime/GfxDevice/metal/MetalHeapAllocator.h"
 #include "Runtime/GfxDevice/metal/MetalPixelFormats.h"
+#include "Runtime/Graphics/Format/TextureFormat.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
@@ -474,6 +476,13 @@ void GfxDeviceMetalBase::DeleteTexture(TextureID id)
         m_Textures->DeleteTexture(id);
 }
 
+void GfxDeviceMetalBase::ReplaceTexture(void* /*context*/, TextureID dst, TextureID src)
+{
+    SwapTextureEntriesMetal(dst, src);
+    DeleteTexture(src);
+    FreeTextureID(src);
+}
+
 namespace
 {
 // An asynchronous upload: the creation record and the staging memory the caller fills.
@@ -569,6 +578,40 @@ void* GfxDeviceMetalBase::GetNativeTexturePointer(TextureID id)
     return m_Textures != nullptr ? m_Textures->GetNativeTextureForID(id) : nullptr;
 }
 
+void GfxDeviceMetalBase::IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                                        const PluginCustomTextureUpdateParams& parameters)
+{
+    // The plug-in's callback takes the record after the event.
+    typedef void (*TextureUpdateCallbackMetal)(int eventId, void* record);
+    const TextureUpdateCallbackMetal update =
+        reinterpret_cast<TextureUpdateCallbackMetal>(reinterpret_cast<void (*)()>(callback));
+    FAIL_IF(update == nullptr, "Metal: a plug-in texture update without its callback");
+    FAIL_IF(parameters.eventId > 1, "Metal: plug-in texture update version %u is not known", parameters.eventId);
+    const TextureID id = static_cast<TextureID>(reinterpret_cast<uintptr_t>(parameters.texture));
+    const TextureEntryMetal* entry = GetTextureEntryMetal(id);
+    if (entry == nullptr || entry->texture == nullptr || m_Textures == nullptr)
+        return;
+    MTLTexture* texture = entry->texture;
+    const GraphicsFormat format = GetGraphicsFormatFromMetal(texture->pixelFormat(), GetOSVersion());
+    const uint32_t pixelBytes = GetRowBytesFromWidthAndFormat(1, GetTextureFormat(format));
+    PluginCustomTextureUpdateParams record = parameters;
+    record.format = static_cast<uint32_t>(format);
+    record.width = static_cast<uint32_t>(texture->width());
+    record.height = static_cast<uint32_t>(texture->height());
+    record.bitsPerPixel = pixelBytes * 8;
+    record.texData = nullptr;
+    const int beginEvent = parameters.eventId == 0 ? 7 : 9;
+    update(beginEvent, &record);
+    if (record.texData != nullptr)
+    {
+        const int width = static_cast<int>(texture->width()), height = static_cast<int>(texture->height());
+        const uint64_t size = uint64_t(GetRowBytesFromWidthAndFormat(width, GetTextureFormat(format))) * uint64_t(height);
+        m_Textures->UpdateSubRect(m_Context, id, static_cast<const uint8_t*>(record.texData), size, 0, 0, 0, width,
+                                  height, format);
+    }
+    update(beginEvent + 1, &record);
+}
+
 MTLBuffer* GfxDeviceMetalBase::FindMTLBufferOfHandle(void* owner, uint32_t handle)
 {
     GfxDeviceMetal* device = dynamic_cast<GfxDeviceMetal*>(static_cast<GfxDeviceMetalBase*>(owner));
@@ -651,6 +694,12 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
             programs.programs[stage] = nullptr;
             programs.parameters[stage] = nullptr;
         }
+}
+
+void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    DefaultSetBackBufferColorDepthSurface(color, depth);
+    EndCurrentPass(false);
 }
 
 void GfxDeviceMetalBase::ApplyEyeScissor(const Rectf& rect)
@@ -1108,6 +1157,22 @@ void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, Compute
     AfterDrawCall();
 }
 
+void GfxDeviceMetal::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                   ComputeBufferID arguments, uint32_t offset)
+{
+    BufferMetal* indices = static_cast<BufferMetal*>(indexBuffer);
+    BufferMetal* args = FindComputeBuffer(arguments);
+    if (indices == nullptr || indices->GetMTLBuffer() == nullptr || args == nullptr)
+        return;
+    MTLRenderCommandEncoder* encoder = PrepareDraw(nullptr, nullptr, 0);
+    if (encoder == nullptr)
+        return;
+    m_Context.Bindings().Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
+    const int indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
+    DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, indices, indexSize, *args, offset); });
+    AfterDrawCall();
+}
+
 void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift,
                                                 MTLRenderCommandEncoder* encoder)
 {
@@ -1121,12 +1186,17 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
     const int firstVertexBuffer = MetalFirstVertexBufferIndex(m_Context.Programs().parameters[kShaderVertex]);
     const int tessellationBase =
         vertex->GetHeader().version > 1 ? static_cast<int>(vertex->GetHeader().tessellationBufferBase) : firstVertexBuffer;
-    // The kernel reads the streams as stage input: factors, patch record, indices, then streams.
+    // The kernel writes the control-point and per-patch outputs the program's stage input lays out
+    // (when it has them) and reads the streams as stage input after the factors, the patch record
+    // and the indices.
+    const uint32_t controlPointStride = vertex->GetControlPointDataStride();
+    const uint32_t patchStride = vertex->GetPatchDataStride();
+    const int outputs = (controlPointStride != 0 ? 1 : 0) + (patchStride != 0 ? 1 : 0);
     ComputePipelineKeyMetal key = MakeComputePipelineKeyMetal(kernel);
     key.vertexProgram = vertex;
     key.declaration = dynamic_cast<const VertexDeclarationMetal*>(args.declaration);
     key.indexType = indexed ? (args.indexStride == 4 ? 4 : 2) : 0;
-    key.firstBufferIndex = static_cast<uint16_t>(tessellationBase + 2 + (indexed ? 1 : 0));
+    key.firstBufferIndex = static_cast<uint16_t>(tessellationBase + outputs + 2 + (indexed ? 1 : 0));
     for (int i = 0; i < args.streamCount && i < 8; ++i)
         if (args.vertexBuffers != nullptr && args.vertexBuffers[i] != nullptr && args.strides != nullptr)
         {
@@ -1171,6 +1241,24 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
                 memcpy(bytes + 2 * i, &one, 2);
         }
         FAIL_IF(factors.buffer == nullptr, "Metal: no memory for the tessellation factors");
+        // The pre-pass output the patch draw reads as its stage input.
+        ScratchAllocation controlPointOutput, patchOutput;
+        const uint64_t controlPointBytes = (patches * instances * uint64_t(controlPoints) * controlPointStride + 63) & ~uint64_t(63);
+        const uint64_t patchBytes = (patches * instances * patchStride + 63) & ~uint64_t(63);
+        if (controlPointBytes <= 0xFFFFFFFFull && controlPointStride != 0)
+            GetScratchBuffer(3)->Allocate(static_cast<uint32_t>(controlPointBytes), &controlPointOutput, 64);
+        if (patchBytes <= 0xFFFFFFFFull && patchStride != 0)
+            GetScratchBuffer(3)->Allocate(static_cast<uint32_t>(patchBytes), &patchOutput, 64);
+        if ((controlPointStride != 0 && controlPointOutput.buffer == nullptr) ||
+            (patchStride != 0 && patchOutput.buffer == nullptr))
+        {
+            TEVRA_LOG_ERROR("Metal: no memory for the tessellation pre-pass output of %llu patches",
+                            static_cast<unsigned long long>(patches * instances));
+            factors.Release();
+            controlPointOutput.Release();
+            patchOutput.Release();
+            return;
+        }
         ScratchAllocation record;
         if (uint8_t* bytes = static_cast<uint8_t*>(GetScratchBuffer(0)->Allocate(64, &record, 64)))
         {
@@ -1181,6 +1269,11 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
             memcpy(bytes + 4, &points, 2);
         }
         int slot = tessellationBase;
+        if (controlPointStride != 0)
+            bindings.SetBuffer(kMetalStageCompute, slot++, controlPointOutput.buffer,
+                               static_cast<int32_t>(controlPointOutput.offset), 0);
+        if (patchStride != 0)
+            bindings.SetBuffer(kMetalStageCompute, slot++, patchOutput.buffer, static_cast<int32_t>(patchOutput.offset), 0);
         bindings.SetBuffer(kMetalStageCompute, slot++, factors.buffer, static_cast<int32_t>(factors.offset), 0);
         bindings.SetBuffer(kMetalStageCompute, slot++, record.buffer, static_cast<int32_t>(record.offset), 0);
         if (indexed)
@@ -1203,12 +1296,20 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
 
         // The render side draws the patches with the factors the pre-pass wrote.
         const bool perInstance = step == 2 || step == 3;
+        if (controlPointStride != 0)
+            bindings.SetBuffer(kMetalStageVertex, firstVertexBuffer, controlPointOutput.buffer,
+                               static_cast<int32_t>(controlPointOutput.offset), 0);
+        if (patchStride != 0)
+            bindings.SetBuffer(kMetalStageVertex, firstVertexBuffer + 1, patchOutput.buffer,
+                               static_cast<int32_t>(patchOutput.offset), 0);
         encoder->setTessellationFactorBuffer(factors.buffer, factors.offset, perInstance ? factors.size : 0);
         bindings.Flush(false, kMetalStageVertex, kMetalStageFragment + 1);
         encoder->setTessellationFactorScale(1.0f);
         encoder->drawPatches(static_cast<uint64_t>(controlPoints), 0, patches * instances, nullptr, 0, 1, 0);
         factors.Release();
         record.Release();
+        controlPointOutput.Release();
+        patchOutput.Release();
         ++stats.drawCalls;
         if (r == 0)
             ++stats.batches;

@@ -147,6 +147,9 @@ public:
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    // The back-buffer proxies take the given surfaces, and the open pass ends: the back buffer is
+    // the pending target.
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
     uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
     // False when no main texture could be made.
@@ -167,6 +170,9 @@ public:
     void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
                               GraphicsFormat format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID id) override;
+    // After an upload into src: dst names src's texture, dst's former texture is deleted and src is
+    // free (the device's record of its entries follows the exchange).
+    void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
     // Asynchronous uploads of 2D textures: the texture is made at creation (any thread), its
     // staging memory filled by the caller, its levels written at commit and its entry stored
     // at finish (the device thread). Other dimensions answer false.
@@ -181,6 +187,12 @@ public:
     void UnregisterNativeTexture(TextureID id) override;
     // The MTLTexture of the ID (marked handed out: re-creations of the same shape are copied into it).
     void* GetNativeTexturePointer(TextureID id) override;
+    // A plug-in fills a texture: the record's first field picks the version (0 first, events 7 and
+    // 8; 1 second, events 9 and 10), its texture field holds the texture ID. The callback (taking
+    // the event and the record) gets the texture's format, width, height and bits per pixel with a
+    // null data pointer; the data it leaves there replace level 0, then it gets the end event.
+    void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                        const PluginCustomTextureUpdateParams& parameters) override;
     TexturesMetal& GetTextures() const { return *m_Textures; }
     bool PresentsAtFrameEnd() const override { return true; }
     // Opens the render encoder of the current targets when none is open.
@@ -324,7 +336,7 @@ public:
     // Compute buffers: data after the 4-byte counter header; the CPU waits for GPU writers.
     void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
     void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
-    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value);
+    void SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value) override;
     void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
     void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
     // Storage of a buffer: (re)made, filled with data when given.
@@ -384,10 +396,18 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                              const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
                              ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    // The batch's draws through the current programs: every draw's constants are copied to a
+    // 64-byte aligned place of one scratch allocation and bound for the stages the mask selects
+    // before the draw. A record naming more ranges or textures than the batch holds ends it.
+    void DrawBatch(const GfxBatchDescription& batch) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
     void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
                                uint32_t firstIndex) override;
+    // Indexed draws without vertex buffers whose counts come from an arguments buffer; nothing
+    // without an index buffer or a registered arguments buffer.
+    void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                       uint32_t offset) override;
     // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
     // on the compute command buffer (which the GPU runs before the frame's), writing the
     // tessellation factors the render encoder's patch draw reads.
@@ -418,6 +438,9 @@ public:
     // are refused with an error, a memoryless target quietly.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
     bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // The main display's back buffer becomes the active target (its contents kept) and its rectangle
+    // is read as RGBA pixels; a rectangle outside the back buffer is refused with an error.
+    bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination) override;
     // Copies the active target's rectangle (measured from the bottom) into the colour surface's
     // texture at its origin: a blit for the same pixel format, else read, converted and written on
     // the CPU. The pass keeps its contents (store actions prepared where they can be deferred).

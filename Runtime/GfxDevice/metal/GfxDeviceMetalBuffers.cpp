@@ -423,7 +423,7 @@ void GfxDeviceMetal::GetComputeBufferData(GfxBuffer* buffer, void* destination, 
     staging.Release();
 }
 
-void GfxDeviceMetal::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+void GfxDeviceMetal::SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value)
 {
     if (buffer == nullptr)
         return;

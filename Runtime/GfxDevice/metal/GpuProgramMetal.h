@@ -66,6 +66,15 @@ public:
     uint64_t GetPatchType() const { return m_PatchType; }
     int64_t GetPatchControlPointCount() const { return m_ControlPoints; }
     uint64_t GetTessellationFactorStepFunction() const { return m_TessellationFactorStep; }
+    // Bytes of one control point's and of one patch's data in the tessellation pre-pass output, 0
+    // until a pipeline state of this program laid out its stage input (or when it has none).
+    uint32_t GetControlPointDataStride() const { return m_ControlPointDataStride; }
+    uint32_t GetPatchDataStride() const { return m_PatchDataStride; }
+    void SetTessellationDataStrides(uint32_t controlPoint, uint32_t patch)
+    {
+        m_ControlPointDataStride = controlPoint;
+        m_PatchDataStride = patch;
+    }
     size_t GetCachedFunctionCount() const { return m_Functions.size(); }
     // The name given by the device (labels pipeline descriptors and their error messages).
     void SetName(const char* name) { m_Name.assign(name != nullptr ? name : ""); }
@@ -78,6 +87,8 @@ private:
     uint64_t m_TessellationFactorStep = 0;
     uint64_t m_PatchType = 0;
     int64_t m_ControlPoints = -1;
+    uint32_t m_ControlPointDataStride = 0;
+    uint32_t m_PatchDataStride = 0;
     core::string m_Source;
     core::string m_EntryName;
     core::hash_map<uint64_t, MTLFunction*> m_Functions;

@@ -257,8 +257,9 @@ void MetalCommandContext::EndRenderEncoding()
             m_TessellationFences.current = nullptr;
         }
     }
-    m_RenderEncoder->endEncoding();
+    // The groups are closed in the encoder before it ends; the next encoder opens them again.
     PopDebugGroups(m_RenderEncoder);
+    m_RenderEncoder->endEncoding();
     MTLRelease(m_RenderEncoder);
     m_Bindings.ResetBindings();
     if (m_CommitAfterRenderEncoder)
@@ -342,8 +343,9 @@ void MetalCommandContext::EndComputeEncoder()
         else if (m_TessellationFences.current != nullptr)
             m_ComputeEncoder->updateFence(m_TessellationFences.current);
     }
-    m_ComputeEncoder->endEncoding();
+    // The groups are closed in the encoder before it ends; the next encoder opens them again.
     PopDebugGroups(m_ComputeEncoder);
+    m_ComputeEncoder->endEncoding();
     MTLRelease(m_ComputeEncoder);
     m_Bindings.ResetBindings();
 }
@@ -374,8 +376,9 @@ void MetalCommandContext::EndBlitEncoder()
         return;
     if (m_HeapFencing && m_FrameFences.current != nullptr)
         m_BlitEncoder->updateFence(m_FrameFences.current);
-    m_BlitEncoder->endEncoding();
+    // The groups are closed in the encoder before it ends; the next encoder opens them again.
     PopDebugGroups(m_BlitEncoder);
+    m_BlitEncoder->endEncoding();
     MTLRelease(m_BlitEncoder);
 }
 

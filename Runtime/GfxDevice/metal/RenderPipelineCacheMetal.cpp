@@ -32,6 +32,50 @@ bool PipelineFormatCarriesStencil(uint32_t format)
     return format == 253 || format == 260 || format == 261;
 }
 
+// The stage input of a post-tessellation vertex function: its control-point attributes packed in
+// the layout at the first vertex-buffer index (stepping per control point), its per-patch ones in
+// the next (stepping per patch), each at an offset aligned to its own size. Answers the two
+// strides (0 for a kind without attributes).
+void PipelineVertexDescriptorFromStageInput(const metal::PipeKey& key, MTLFunction* function,
+                                            MTLVertexDescriptorValues& out, uint32_t& controlPointStride,
+                                            uint32_t& patchStride)
+{
+    controlPointStride = patchStride = 0;
+    if (function == nullptr)
+        return;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool patchData = pass == 1;
+        const uint64_t bufferIndex = uint64_t(key.firstVertexBufferIndex) + (patchData ? 1 : 0);
+        uint64_t offset = 0, largest = 0;
+        for (const MTLStageInputAttribute& attribute : function->stageInputAttributes())
+        {
+            if ((patchData ? attribute.isPatchData : attribute.isPatchControlPointData) == false ||
+                attribute.attributeIndex >= uint64_t(kMTLMaxVertexAttributes))
+                continue;
+            MTLVertexFormat format = MTLVertexFormatInvalid;
+            const uint64_t size = GetMetalDataTypeLayout(attribute.attributeType, format);
+            if (size == 0)
+                continue;
+            offset = (offset + size - 1) / size * size;
+            MTLVertexAttributeValues& values = out.attributes[attribute.attributeIndex];
+            values.format = format;
+            values.offset = offset;
+            values.bufferIndex = bufferIndex;
+            offset += size;
+            largest = size > largest ? size : largest;
+        }
+        const uint64_t stride = largest != 0 ? (offset + largest - 1) / largest * largest : 0;
+        if (stride == 0 || bufferIndex >= uint64_t(kMTLMaxVertexBufferLayouts))
+            continue;
+        MTLVertexBufferLayoutValues& layout = out.layouts[bufferIndex];
+        layout.stride = stride;
+        layout.stepFunction = patchData ? MTLVertexStepFunctionPerPatch : MTLVertexStepFunctionPerPatchControlPoint;
+        layout.stepRate = 1;
+        (patchData ? patchStride : controlPointStride) = static_cast<uint32_t>(stride);
+    }
+}
+
 void PipelineVertexDescriptorFromDeclaration(const metal::PipeKey& key, MTLVertexDescriptorValues& out)
 {
     const GpuProgramMetal& program = *key.vertexProgram;
@@ -152,7 +196,14 @@ MTLRenderPipelineState* CreatePipelineState(const metal::PipeKey& key)
     if (!key.fragmentProgram->GetName().empty())
         descriptor->setLabel(key.fragmentProgram->GetName().c_str());
     MTLVertexDescriptor* vertexDescriptor = new MTLVertexDescriptor();
-    if (key.declaration != nullptr && (key.flags & metal::kPipeKeyTessellation) == 0)
+    if ((key.flags & metal::kPipeKeyTessellation) != 0)
+    {
+        uint32_t controlPointStride = 0, patchStride = 0;
+        PipelineVertexDescriptorFromStageInput(key, descriptor->vertexFunction, *vertexDescriptor,
+                                               controlPointStride, patchStride);
+        key.vertexProgram->SetTessellationDataStrides(controlPointStride, patchStride);
+    }
+    else if (key.declaration != nullptr)
         PipelineVertexDescriptorFromDeclaration(key, *vertexDescriptor);
     descriptor->setVertexDescriptor(vertexDescriptor);
     vertexDescriptor->release();

@@ -158,6 +158,29 @@ bool GfxDeviceMetal::ReadbackImage(int left, int bottom, int right, int top, Ima
     return ReadPixelsIntoImage(target, color, left, bottom, int(width), int(height));
 }
 
+bool GfxDeviceMetal::CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination)
+{
+    RenderSurfaceBase* color = GetBackBufferColorSurface();
+    FAIL_IF_V(destination == nullptr, false, "CaptureScreenImage was given no destination");
+    FAIL_IF_V(x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > color->width ||
+                  int64_t(y) + height > color->height,
+              false, "%s", kReadbackOutOfBoundsMessage);
+    // A back buffer that is already the target keeps its pending clear, which the read runs.
+    if (m_ActiveTargets.colorCount == 0 || m_ActiveTargets.color[0] != color)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = GetBackBufferDepthSurface();
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        SetRenderTargets(setup);
+    }
+    ImageReference image(width, height, width * 4, kTexFormatRGBA32, destination);
+    return ReadPixelsIntoImage(image, color, x, y, width, height);
+}
+
 bool GfxDeviceMetal::ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY)
 {
     FAIL_IF_V(destination == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||

@@ -179,6 +179,25 @@ void ReleaseTextureEntriesMetal()
     }
 }
 
+void SwapTextureEntriesMetal(TextureID a, TextureID b)
+{
+    GetTextureIdMap().SwapResources(a, b);
+    LiveEntriesMetal& live = GetLiveEntriesMetal();
+    Mutex::AutoLock lock(live.mutex);
+    auto foundA = live.entries.find(a);
+    auto foundB = live.entries.find(b);
+    TextureEntryMetal* entryA = foundA != live.entries.end() ? foundA->second : nullptr;
+    TextureEntryMetal* entryB = foundB != live.entries.end() ? foundB->second : nullptr;
+    if (foundA != live.entries.end())
+        live.entries.erase(foundA);
+    if (foundB != live.entries.end())
+        live.entries.erase(foundB);
+    if (entryA != nullptr)
+        live.entries[b] = entryA;
+    if (entryB != nullptr)
+        live.entries[a] = entryB;
+}
+
 void SetEntrySecondaryTexture(TextureID id, MTLTexture* texture)
 {
     if (TextureEntryMetal* entry = GetTextureEntryMetal(id))

@@ -88,6 +88,9 @@ void SetEntrySecondaryTexture(TextureID id, MTLTexture* texture);
 void ReplaceEntryTexture(TextureID id, MTLTexture* from, MTLTexture* to);
 // Frees every entry made here that is still in the texture ID map (the device's teardown).
 void ReleaseTextureEntriesMetal();
+// Exchanges the entries of two IDs in the ID map and in the record of entries made here, so each
+// entry stays known under the ID that now names it.
+void SwapTextureEntriesMetal(TextureID a, TextureID b);
 // The descriptor of a texture of the engine dimension (2 2D, or 2D multisample with samples
 // above 1; 3 volume; 4 cube; 5 2D array with depth as the array length; others 2D); autoreleased.
 MTLTextureDescriptor* MakeTextureDescriptorMetal(int dimension, MTLPixelFormat format, int width, int height,

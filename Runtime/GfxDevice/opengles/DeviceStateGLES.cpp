@@ -400,9 +400,11 @@ void DeviceStateGLES::SetTexture(uint32_t name, uint32_t target, int unit, int s
         m_Api.BindSampler(unit, sampler);
         record.sampler = samplerIndex;
     }
+    // The unit's record holds only while nothing else bound a texture there: surface creation and
+    // uploads bind through the call layer directly, whose own record is the one GL has.
     if (static_cast<uint32_t>(unit) >= m_UnitsInUse)
         m_UnitsInUse = static_cast<uint32_t>(unit) + 1;
-    else if (record.name == name && record.target == target)
+    else if (record.name == name && record.target == target && m_Api.GetBoundTexture(unit) == name)
         return;
     m_Api.BindTexture(unit, name, target);
     record.name = name;

@@ -243,6 +243,8 @@ public:
     // Pixels. The rectangle must be non-empty, inside the bound target and fit the destination;
     // anything else is refused (logged) and nothing is written.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    // The back buffer becomes the active target (its contents kept) and its rectangle is read.
+    bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination) override;
     // (right - left) x (top - bottom) RGBA8 pixels into destination, 4 x width bytes a row.
     bool ReadPixelsRect(int left, int bottom, int right, int top, uint8_t* destination);
     // A width x height rectangle at (x, y) of the bound target into image at (destX, destY).

@@ -549,6 +549,27 @@ bool GfxDeviceGLES::ReadPixels(void* destination, int left, int bottom, int widt
     return ReadPixelsIntoImage(image, left, bottom, width, height, destX, destY);
 }
 
+bool GfxDeviceGLES::CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination)
+{
+    GfxRenderTargetSetup setup = GetFramebuffers().GetDefaultSetup();
+    const RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
+    FAIL_IF_V(color == nullptr, false, "CaptureScreenImage: the device has no back buffer");
+    FAIL_IF_V(x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > color->width ||
+                  int64_t(y) + height > color->height,
+              false, "Trying to read pixels out of bounds: (%d, %d) %d x %d of the %d x %d back buffer", x, y, width,
+              height, int(color->width), int(color->height));
+    // Its contents are what is read: a switch keeps them, and a back buffer that is already the
+    // target keeps its pending clear, which the read flushes.
+    const GfxRenderTargetSetup& pending = GetFramebuffers().GetPendingSetup();
+    if (pending.colorCount == 0 || pending.color[0] != color)
+    {
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        SetRenderTargets(setup);
+    }
+    return ReadPixels(destination, x, y, width, height, 0, 0);
+}
+
 bool GfxDeviceGLES::ReadbackImage(int left, int bottom, int right, int top, ImageReference& image)
 {
     const int64_t width = int64_t(right) - left, height = int64_t(top) - bottom;

@@ -190,6 +190,9 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     // Drawing with explicit buffers and geometry jobs: decided by whether a render thread runs
     // (GfxDeviceClientGeometry.cpp); arrays are copied into the stream.
+    // Reaches the real device when the client forwards synchronously; refused (logged) while the
+    // render thread runs the commands, which have no batch command.
+    void DrawBatch(const GfxBatchDescription& batch) override;
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
@@ -352,6 +355,9 @@ public:
     // The destination holds the pixels when this returns.
     bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
     bool ReadbackImage(int left, int bottom, int right, int top, ImageReference& image) override;
+    // Reaches the real device when the client forwards synchronously; refused (logged) while the
+    // render thread runs the commands, which have no capture command.
+    bool CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination) override;
     // The colour surface holds contents afterwards: its load action becomes load.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;

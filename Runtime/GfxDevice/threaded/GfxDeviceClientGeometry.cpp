@@ -13,6 +13,12 @@
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Logging/LogAssert.h"
 
+void GfxDeviceClient::DrawBatch(const GfxBatchDescription& batch)
+{
+    FAIL_IF(!ForwardsSynchronous(), "DrawBatch is not supported while the render thread runs the graphics commands");
+    m_RealDevice->DrawBatch(batch);
+}
+
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
                                   const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
                                   int rangeCount, VertexDeclaration* declaration)

@@ -40,6 +40,13 @@ bool GfxDeviceClient::ReadbackImage(int left, int bottom, int right, int top, Im
     return result != 0;
 }
 
+bool GfxDeviceClient::CaptureScreenImage(int x, int y, int width, int height, uint8_t* destination)
+{
+    FAIL_IF_V(!ForwardsSynchronous(), false,
+              "CaptureScreenImage is not supported while the render thread runs the graphics commands");
+    return m_RealDevice->CaptureScreenImage(x, y, width, height, destination);
+}
+
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                             int height)
 {

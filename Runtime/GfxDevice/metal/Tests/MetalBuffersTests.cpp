@@ -119,7 +119,7 @@ TEST_F(MetalBuffersTest, CounterCopiesMoveFourBytesAndReadbackWaitsForTheWriter)
 {
     BufferMetal* counter = MakeMetalTestBuffer(8, kGfxBufferTargetCompute | kGfxBufferTargetCounter,
                                                kGfxBufferUsageStatic, nullptr);
-    m_Device->SetComputeBufferCounterValue(counter, 77);
+    static_cast<GfxDevice*>(m_Device)->SetComputeBufferCounter(counter, 77);
     const uint32_t values[4] = {1, 2, 3, 4};
     BufferMetal* target = MakeMetalTestBuffer(16, kGfxBufferTargetCompute, kGfxBufferUsageStatic, values);
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/FrameTimingManagerMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -138,6 +139,39 @@ TEST_F(MetalFrameTest, EndProfileEventWithoutAnEncoderOnlyShrinksTheStack)
     context.EndRenderEncoding();
     EXPECT_EQ(encoder->calls().count("popDebugGroup"), 1u) << "the ending encoder pops nothing more";
     encoder->release();
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalFrameTest, APassEndingInsideProfileEventsClosesTheirGroupsFirstAndTheNextPassReopensThem)
+{
+    ProfilerMarker outer(kProfilerCategoryRender, "Outer");
+    ProfilerMarker inner(kProfilerCategoryRender, "Inner");
+    m_Device->BeginFrame();
+    m_Device->BeginProfileEvent(&outer);
+    m_Device->BeginProfileEvent(&inner);
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    LogCapture log;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+        ASSERT_NE(encoder, nullptr);
+        encoder->retain();
+        context.EndRenderEncoding();
+        std::vector<std::string> order;
+        for (const MTLCall& call : encoder->calls().calls())
+            if (call.selector != "setViewport:" && call.selector != "setScissorRect:" &&
+                call.selector.find("Debug") != std::string::npos)
+                order.push_back(call.selector + " " + call.arguments);
+        const std::vector<std::string> expected = {"pushDebugGroup: Outer", "pushDebugGroup: Inner", "popDebugGroup ",
+                                                   "popDebugGroup "};
+        EXPECT_EQ(order, expected) << pass;
+        EXPECT_LT(encoder->calls().find("popDebugGroup"), encoder->calls().find("endEncoding")) << pass;
+        encoder->release();
+    }
+    EXPECT_FALSE(log.Contains("debug groups still pushed")) << log.Text();
+    EXPECT_FALSE(log.Contains("the encoder has ended")) << log.Text();
+    m_Device->EndProfileEvent(&inner);
+    m_Device->EndProfileEvent(&outer);
     m_Device->PresentFrame();
 }
 

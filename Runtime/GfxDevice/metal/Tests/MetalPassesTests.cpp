@@ -271,6 +271,24 @@ TEST_F(MetalPassesTest, TheSameTargetsKeepTheirEncoderAndDiscardsStay)
     m_Device->PresentFrame();
 }
 
+TEST_F(MetalPassesTest, NewBackBufferSurfacesEndTheOpenPassAndMakeTheBackBufferPending)
+{
+    NSAutoreleasePool pool;
+    RenderSurfaceMetal* color = PassesColorSurface(4, 4, 1, kFormatRGBA8_UNorm);
+    m_Device->BeginFrame();
+    m_Device->SetRenderTargets(Targets(color, nullptr));
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    encoder->retain();
+    m_Device->SetBackBufferColorDepthSurface(&m_Shell.color, &m_Shell.depth);
+    EXPECT_EQ(encoder->calls().count("endEncoding"), 1u);
+    EXPECT_EQ(m_Device->GetCommandContext().GetRenderEncoder(), nullptr);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), m_Device->GetBackBufferColorSurface());
+    EXPECT_EQ(m_Device->GetActiveRenderDepthSurface(), m_Device->GetBackBufferDepthSurface());
+    encoder->release();
+    m_Device->PresentFrame();
+}
+
 TEST_F(MetalPassesTest, SubPassesRemapAttachmentsAroundTheDepthAttachment)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLTexture.h"
+#include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
@@ -127,6 +128,54 @@ TEST_F(MetalReadbackTest, TheRectangleIsMeasuredFromTheBottomUnlessTheProjection
         EXPECT_EQ(pixels[0], 10 * c.row0) << c.inverted;
         EXPECT_EQ(pixels[3 * 4 - 1], 10 * c.row0) << c.inverted;
         EXPECT_EQ(pixels[3 * 4], 10 * c.row1) << c.inverted;
+    }
+}
+
+TEST_F(MetalReadbackTest, ScreenCapturesReadTheBackBufferWhateverTargetIsActive)
+{
+    // The back buffer is cleared by its load action, then a render texture becomes the target.
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = m_Device->GetBackBufferColorSurface();
+    backBuffer.depth = m_Device->GetBackBufferDepthSurface();
+    backBuffer.colorCount = 1;
+    m_Device->SetRenderTargets(backBuffer);
+    const ColorRGBAf screen(0.0f, 1.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearColor, &screen, 1.0f, 0);
+    GfxRenderTargetSetup texture;
+    texture.color[0] = m_Surface;
+    texture.colorCount = 1;
+    m_Device->SetRenderTargets(texture);
+    const ColorRGBAf other(1.0f, 0.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearColor, &other, 1.0f, 0);
+
+    // This frame's drawable can be read (the layer's default is a write-only back buffer).
+    MTLTexture* drawable = GetMetalShellServices().acquireMainDrawableTexture();
+    ASSERT_NE(drawable, nullptr);
+    drawable->setFramebufferOnly(false);
+    std::vector<uint8_t> pixels(3 * 2 * 4, 0x11);
+    GfxDevice& device = *m_Device;
+    ASSERT_TRUE(device.CaptureScreenImage(60, 29, 3, 2, pixels.data()));
+    for (int i = 0; i < 3 * 2; ++i)
+    {
+        EXPECT_EQ(pixels[4 * i], 0) << i;
+        EXPECT_EQ(pixels[4 * i + 1], 255) << i;
+        EXPECT_EQ(pixels[4 * i + 2], 0) << i;
+        EXPECT_EQ(pixels[4 * i + 3], 255) << i;
+    }
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), m_Device->GetBackBufferColorSurface());
+
+    // Rectangles reaching outside the 64 x 32 back buffer are refused and write nothing.
+    struct Case
+    {
+        int x, y, width, height;
+    };
+    for (const Case& c : {Case{62, 0, 3, 1}, Case{0, 31, 1, 2}, Case{-1, 0, 1, 1}, Case{0, 0, 0, 1}})
+    {
+        LogCapture log;
+        std::vector<uint8_t> untouched(16, 0x22);
+        EXPECT_FALSE(device.CaptureScreenImage(c.x, c.y, c.width, c.height, untouched.data())) << c.x << " " << c.y;
+        EXPECT_TRUE(log.Contains("Reading pixels out of bounds")) << log.Text();
+        EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0x22));
     }
 }
 

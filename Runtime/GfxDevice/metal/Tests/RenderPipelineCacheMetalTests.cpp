@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -8,7 +11,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
+#include "Platform/Metal/MTLBuffer.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBatchDescription.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -615,5 +621,260 @@ TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPa
                               "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
     EXPECT_EQ(patches.rfind("3 0 2 ", 0), 0u) << patches;
     m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, IndexedIndirectDrawsWithoutVertexBuffersNeedTheirIndicesAndArguments)
+{
+    GfxBufferDesc argumentsDesc;
+    argumentsDesc.size = 20;
+    argumentsDesc.target = kGfxBufferTargetCompute;
+    GfxBuffer* arguments = m_Device->CreateBuffer(argumentsDesc);
+    const uint32_t values[5] = {6, 2, 0, 0, 0}; // index count, instances
+    m_Device->UpdateBuffer(arguments, values, 0);
+    GfxBufferDesc indexDesc;
+    indexDesc.size = 12;
+    indexDesc.stride = 2;
+    indexDesc.target = kGfxBufferTargetIndex;
+    GfxBuffer* indices = m_Device->CreateBuffer(indexDesc);
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    m_Device->UpdateBuffer(indices, triangles, 0);
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    GfxDevice& device = *m_Device;
+
+    for (bool gpuArguments : {true, false})
+    {
+        GetGraphicsCaps().metalCaps.hasIndirectArguments = gpuArguments;
+        m_Shell.device->clearJournal();
+        device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, arguments->GetComputeBufferID(), 0);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        if (gpuArguments)
+            EXPECT_NE(DrawTestLastArguments(
+                          journal, "drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:"),
+                      "")
+                << MTLFormatCalls(journal);
+        else
+            EXPECT_EQ(DrawTestLastArguments(journal, "drawIndexedPrimitives:indexCount:indexType:indexBuffer:"
+                                                     "indexBufferOffset:instanceCount:baseVertex:baseInstance:")
+                          .substr(0, 4),
+                      "3 6 ")
+                << MTLFormatCalls(journal);
+    }
+    // Without indices or with an ID of no registered buffer nothing is drawn.
+    m_Shell.device->clearJournal();
+    device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, nullptr, arguments->GetComputeBufferID(), 0);
+    device.DrawProceduralIndexedIndirect(kPrimitiveTriangles, indices, 0x7FFFFFF0u, 0);
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    for (const MTLCall& call : journal)
+        EXPECT_NE(call.selector.rfind("draw", 0), 0u) << MTLFormatCalls(journal);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(arguments);
+    m_Device->DeleteBuffer(indices);
+}
+} // namespace
+
+namespace
+{
+// The buffer slots a stage's calls of an encoder's log bound, from single and ranged bindings.
+std::vector<uint64_t> TessellationTestBoundSlots(const MTLCallLog& log, const std::string& single, const std::string& ranged)
+{
+    std::vector<uint64_t> slots;
+    for (const MTLCall& call : log.calls())
+    {
+        unsigned long long location = 0, length = 0;
+        if (call.selector == single)
+        {
+            const size_t last = call.arguments.rfind(' ');
+            slots.push_back(std::stoull(call.arguments.substr(last + 1)));
+        }
+        else if (call.selector == ranged &&
+                 std::sscanf(call.arguments.c_str() + call.arguments.rfind('('), "(%llu, %llu)", &location, &length) == 2)
+            for (unsigned long long i = 0; i < length; ++i)
+                slots.push_back(location + i);
+    }
+    return slots;
+}
+
+TEST_F(RenderPipelineCacheTest, TessellatedStageInputLaysOutThePrePassOutputsTheDrawBindsOnBothSides)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    // Control points: a float4 and a float2 (stride 32 after rounding to the float4); per patch a float.
+    const char source[] = "// mtl-stage-input: vmain 0 float4 control\n"
+                          "// mtl-stage-input: vmain 1 float2 control\n"
+                          "// mtl-stage-input: vmain 2 float patch\n"
+                          "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBufferDesc desc;
+    desc.size = 12 * 6;
+    desc.stride = 12;
+    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
+    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    DrawBuffersRange range = TriangleRange();
+    range.vertexCount = 6; // two patches
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        EXPECT_EQ(tessellated->GetControlPointDataStride(), 32u);
+        EXPECT_EQ(tessellated->GetPatchDataStride(), 4u);
+
+        MTLRenderCommandEncoder* render = m_Device->GetCommandContext().GetRenderEncoder();
+        MTLComputeCommandEncoder* compute = m_Device->GetCommandContext().GetOpenComputeEncoder();
+        ASSERT_NE(render, nullptr);
+        ASSERT_NE(compute, nullptr);
+        // The pipeline's vertex descriptor reads the outputs: control points at slot 0, patches at 1.
+        const long at = render->calls().find("setRenderPipelineState:");
+        ASSERT_GE(at, 0);
+        void* pointer = nullptr;
+        ASSERT_EQ(std::sscanf(render->calls().calls()[size_t(at)].arguments.c_str(), "%p", &pointer), 1);
+        const MTLVertexDescriptorValues& layout = static_cast<MTLRenderPipelineState*>(pointer)->descriptor().vertexDescriptor;
+        EXPECT_EQ(layout.attributes[0].format, MTLVertexFormatFloat4);
+        EXPECT_EQ(layout.attributes[0].offset, 0u);
+        EXPECT_EQ(layout.attributes[1].format, MTLVertexFormatFloat2);
+        EXPECT_EQ(layout.attributes[1].offset, 16u);
+        EXPECT_EQ(layout.attributes[1].bufferIndex, 0u);
+        EXPECT_EQ(layout.attributes[2].format, MTLVertexFormatFloat);
+        EXPECT_EQ(layout.attributes[2].bufferIndex, 1u);
+        EXPECT_EQ(layout.layouts[0].stride, 32u);
+        EXPECT_EQ(layout.layouts[0].stepFunction, MTLVertexStepFunctionPerPatchControlPoint);
+        EXPECT_EQ(layout.layouts[1].stride, 4u);
+        EXPECT_EQ(layout.layouts[1].stepFunction, MTLVertexStepFunctionPerPatch);
+
+        // The pre-pass binds both outputs, the factors, the patch record and the stream (slots 0 to
+        // 4); the patch draw reads the outputs at vertex slots 0 and 1.
+        std::vector<uint64_t> computeSlots =
+            TessellationTestBoundSlots(compute->calls(), "setBuffer:offset:atIndex:", "setBuffers:offsets:withRange:");
+        std::sort(computeSlots.begin(), computeSlots.end());
+        computeSlots.erase(std::unique(computeSlots.begin(), computeSlots.end()), computeSlots.end());
+        EXPECT_EQ(computeSlots, (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+        const std::vector<uint64_t> vertexSlots = TessellationTestBoundSlots(
+            render->calls(), "setVertexBuffer:offset:atIndex:", "setVertexBuffers:offsets:withRange:");
+        EXPECT_NE(std::find(vertexSlots.begin(), vertexSlots.end(), 0u), vertexSlots.end());
+        EXPECT_NE(std::find(vertexSlots.begin(), vertexSlots.end(), 1u), vertexSlots.end());
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+TEST_F(RenderPipelineCacheTest, BatchesBindEachDrawsConstantsAtItsOwnPlaceAndDrawItsMesh)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices[2] = {MakeTriangleBuffer(), MakeTriangleBuffer()};
+    GfxBuffer* indices[2] = {};
+    const uint16_t triangle[3] = {0, 1, 2};
+    for (GfxBuffer*& buffer : indices)
+    {
+        GfxBufferDesc desc;
+        desc.size = sizeof(triangle);
+        desc.stride = 2;
+        desc.target = kGfxBufferTargetIndex;
+        buffer = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(buffer, triangle, 0);
+    }
+    GfxBatchMesh meshes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        meshes[i].declaration = declaration;
+        meshes[i].indexBuffer = indices[i];
+        meshes[i].streamCount = 1;
+        meshes[i].vertexBuffers[0] = vertices[i];
+    }
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& range : ranges)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.indexCount = 3;
+        range.vertexCount = 3;
+    }
+    // Three draws: the first mesh, then the second (mirrored), then the second again.
+    const GfxBatchDraw draws[3] = {{0, 1, 0}, {kGfxBatchDrawNextMesh | kGfxBatchDrawOddNegativeScale, 1, 0}, {0, 1, 0}};
+    uint8_t constants[3 * 16];
+    for (size_t i = 0; i < sizeof(constants); ++i)
+        constants[i] = uint8_t(i + 1);
+    GfxBatchDescription batch;
+    batch.drawCount = 3;
+    batch.draws = draws;
+    batch.ranges = ranges;
+    batch.rangeCount = 3;
+    batch.meshes = meshes;
+    batch.meshCount = 2;
+    batch.perDrawData = constants;
+    batch.perDrawSize = 16;
+    batch.perDrawCoveredSize = 16;
+    batch.perDrawStageMask = GfxBatchStageSlot(kShaderVertex, 3);
+
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState()));
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    GfxDevice& device = *m_Device;
+    device.DrawBatch(batch);
+    const std::vector<MTLDrawRecord> log = m_Shell.device->drawLog();
+    ASSERT_EQ(log.size(), 3u);
+    const MTLBuffer* drawn[3] = {log[0].indexBuffer, log[1].indexBuffer, log[2].indexBuffer};
+    EXPECT_EQ(drawn[0], static_cast<BufferMetal*>(indices[0])->GetMTLBuffer());
+    EXPECT_EQ(drawn[1], static_cast<BufferMetal*>(indices[1])->GetMTLBuffer());
+    EXPECT_EQ(drawn[2], static_cast<BufferMetal*>(indices[1])->GetMTLBuffer());
+
+    // Vertex slot 3 takes each draw's block, 64 bytes apart, holding that draw's 16 bytes.
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    std::vector<std::pair<const MTLBuffer*, uint64_t>> blocks;
+    for (const MTLCall& call : journal)
+    {
+        void* buffer = nullptr;
+        unsigned long long offset = 0, index = 0;
+        if (call.selector == "setVertexBuffer:offset:atIndex:" &&
+            std::sscanf(call.arguments.c_str(), "%p %llu %llu", &buffer, &offset, &index) == 3 && index == 3)
+            blocks.push_back({static_cast<const MTLBuffer*>(buffer), offset});
+        else if (call.selector == "setVertexBufferOffset:atIndex:" &&
+                 std::sscanf(call.arguments.c_str(), "%llu %llu", &offset, &index) == 2 && index == 3 && !blocks.empty())
+            blocks.push_back({blocks.back().first, offset});
+    }
+    ASSERT_EQ(blocks.size(), 3u) << MTLFormatCalls(journal);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(blocks[i].first, blocks[0].first);
+        EXPECT_EQ(blocks[i].second, blocks[0].second + 64u * i);
+        const uint8_t* bytes = static_cast<const uint8_t*>(const_cast<MTLBuffer*>(blocks[i].first)->contents());
+        EXPECT_EQ(0, memcmp(bytes + blocks[i].second, constants + 16 * i, 16)) << i;
+    }
+    std::vector<std::string> windings;
+    for (const MTLCall& call : journal)
+        if (call.selector == "setFrontFacingWinding:")
+            windings.push_back(call.arguments);
+    ASSERT_GE(windings.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_NE(windings[0], windings[1]) << "the mirrored draw turns the winding";
+
+    // A record naming more ranges than the batch holds ends it with an error.
+    m_Shell.device->clearDrawLog();
+    LogCapture capture;
+    batch.rangeCount = 2;
+    device.DrawBatch(batch);
+    EXPECT_EQ(m_Shell.device->drawLog().size(), 2u);
+    EXPECT_TRUE(capture.Contains("names ranges or textures past the batch's")) << capture.Text();
+    m_Device->PresentFrame();
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Device->DeleteBuffer(indices[i]);
+        m_Device->DeleteBuffer(vertices[i]);
+    }
 }
 } // namespace

@@ -422,6 +422,31 @@ TEST_F(TexturesMetalTest, ProgramTextureAndBufferParametersAreBound)
 
 namespace
 {
+TEST_F(TexturesMetalTest, ReplacingATextureMovesTheSourceUnderTheDestinationAndDeletesTheOldOne)
+{
+    const TextureID destination = NewId();
+    const TextureID source = NewId();
+    const std::vector<uint8_t> old = Pattern(16, 1), fresh = Pattern(64, 9);
+    m_Device->UploadTexture2D(destination, 2, old.data(), int(old.size()), 2, 2, kFormatRGBA8_UNorm, 1, 0);
+    m_Device->UploadTexture2D(source, 2, fresh.data(), int(fresh.size()), 4, 4, kFormatRGBA8_UNorm, 1, 0);
+    MTLTexture* oldTexture = TextureOf(destination);
+    MTLTexture* freshTexture = TextureOf(source);
+    ASSERT_NE(oldTexture, nullptr);
+    ASSERT_NE(freshTexture, nullptr);
+    oldTexture->retain();
+    const uint32_t oldReferences = oldTexture->retainCount();
+
+    GfxDevice& device = *m_Device;
+    device.ReplaceTexture(nullptr, destination, source);
+    EXPECT_EQ(TextureOf(destination), freshTexture);
+    EXPECT_EQ(TextureOf(source), nullptr);
+    EXPECT_LT(oldTexture->retainCount(), oldReferences) << "the device let go of the texture it replaced";
+    uint8_t texels[64];
+    ASSERT_TRUE(TextureOf(destination)->getBytes(texels, 16, MTLRegionMake2D(0, 0, 4, 4), 0));
+    EXPECT_EQ(0, memcmp(texels, fresh.data(), 64));
+    oldTexture->release();
+}
+
 TEST_F(TexturesMetalTest, AsynchronousUploadsMakeTheEntryAtTheirFinish)
 {
     void* record = reinterpret_cast<void*>(1);

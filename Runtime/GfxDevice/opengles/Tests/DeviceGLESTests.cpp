@@ -304,6 +304,37 @@ TEST_F(DeviceGLESTest, ReadPixelsRectReadsItsRectangleFromTheBottomLeft)
         ASSERT_EQ(0xAB, pixels[i]) << "nothing written past 64 x 32 pixels, byte " << i;
 }
 
+TEST_F(DeviceGLESTest, ScreenCapturesReadTheBackBufferWhateverTargetIsActive)
+{
+    ASSERT_TRUE(CreateDevice()) << m_Capture.Text();
+    m_Device->SetBackBufferSize(96, 64);
+    ClearBackBuffer(ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    const TextureID id = m_Device->AllocTextureID();
+    RenderSurfaceBase* target = m_Device->CreateRenderColorSurface(id, 8, 8, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    ASSERT_NE(nullptr, target);
+    GfxRenderTargetSetup setup;
+    FrameBufferGLES::InitSetup(setup, target, nullptr);
+    m_Device->SetRenderTargets(setup);
+    const ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+    m_Device->Clear(kGfxClearColor, &red, 1.0f, 0);
+
+    std::vector<uint8_t> pixels(3 * 2 * 4, 0x11);
+    GfxDevice& device = *m_Device;
+    ASSERT_TRUE(device.CaptureScreenImage(93, 62, 3, 2, pixels.data())) << m_Capture.Text();
+    for (int i = 0; i < 3 * 2; ++i)
+    {
+        EXPECT_EQ(0, pixels[4 * i]) << i;
+        EXPECT_EQ(255, pixels[4 * i + 1]) << i;
+        EXPECT_EQ(0, pixels[4 * i + 2]) << i;
+    }
+    std::vector<uint8_t> untouched(16, 0x22);
+    EXPECT_FALSE(device.CaptureScreenImage(94, 0, 3, 1, untouched.data()));
+    EXPECT_TRUE(m_Capture.Contains("out of bounds")) << m_Capture.Text();
+    EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0x22));
+    m_Device->DestroyRenderSurface(target);
+    m_Device->FreeTextureID(id);
+}
+
 TEST_F(DeviceGLESTest, PixelReadsRefuseRectanglesTheyCannotRead)
 {
     ASSERT_TRUE(CreateDevice()) << m_Capture.Text();

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/GfxDevice/GfxBatchDescription.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -559,6 +560,43 @@ TEST(GfxDeviceClientFrameTest, TimeSpentWaitingForRoomInTheRingIsNotTheFramesOwn
 }
 
 // ---- reading pixels back -------------------------------------------------------------------
+
+// Notes the screen captures and batches that reach it.
+class CaptureAndBatchNullDevice : public NullGfxDevice
+{
+public:
+    bool CaptureScreenImage(int, int, int, int, uint8_t* destination) override
+    {
+        ++captures;
+        destination[0] = 0x5A;
+        return true;
+    }
+    void DrawBatch(const GfxBatchDescription&) override { ++batches; }
+    int captures = 0;
+    int batches = 0;
+};
+
+TEST(GfxDeviceClientFrameTest, CapturesAndBatchesReachTheRealDeviceOnlyWhenTheClientForwardsAtOnce)
+{
+    for (int mode : {1, 2})
+    {
+        CaptureAndBatchNullDevice* real = TEVRA_NEW(CaptureAndBatchNullDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, mode == 2);
+        ASSERT_NE(client, nullptr);
+        const bool forwards = mode == 1;
+        LogCapture capture;
+        uint8_t pixel[4] = {};
+        EXPECT_EQ(client->CaptureScreenImage(0, 0, 1, 1, pixel), forwards) << mode;
+        client->DrawBatch(GfxBatchDescription());
+        client->FinishRendering();
+        EXPECT_EQ(real->captures, forwards ? 1 : 0) << mode;
+        EXPECT_EQ(real->batches, forwards ? 1 : 0) << mode;
+        EXPECT_EQ(pixel[0], forwards ? 0x5A : 0) << mode;
+        EXPECT_EQ(capture.Contains("not supported while the render thread runs the graphics commands"), !forwards)
+            << mode << capture.Text();
+        TEVRA_DELETE(client, kMemGfxDevice);
+    }
+}
 
 TEST(GfxDeviceClientFrameTest, ReadPixelsReturnsTheBytesTheDeviceHoldsInEveryMode)
 {
