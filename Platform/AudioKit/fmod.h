@@ -455,7 +455,12 @@ public:
     friend class AudioKitMixer;
     DSP() = default;
     ~DSP();
+    // Takes the unit out of its group or channel, closing its group's chain behind it.
     void Detach();
+    // Links input as input 0 of this unit (the chain position).
+    FMOD_RESULT InsertInputFront(DSP* input);
+    // Removes the link from input into this unit.
+    void UnlinkInput(DSP* input);
     // Runs the unit over a block in place (frames x channels floats).
     void Process(float* block, float* scratch, unsigned int frames, int channels);
 
@@ -590,6 +595,8 @@ public:
     ChannelGroup() = default;
     ~ChannelGroup();
     void Unlink();
+    // Creates the head and the mix unit of a new group.
+    void CreateGraph();
 
     System* m_System = nullptr;
     char m_Name[64]{};
@@ -601,7 +608,10 @@ public:
     ChannelGroup* m_Parent = nullptr;
     ChannelGroup* m_FirstChild = nullptr;
     ChannelGroup* m_NextSibling = nullptr;
-    DSP* m_Head = nullptr;  // the group's own unit (its mix), for graph queries
+    // The unit graph for queries: head <- the units, the latest added first <- the mix unit
+    // where the group's voices and sub-groups meet (each link is input 0 of the unit above).
+    DSP* m_Head = nullptr;
+    DSP* m_MixUnit = nullptr;
     DSP* m_Units[16]{};     // processing units in the order added
     int m_UnitCount = 0;
     float* m_Buffer = nullptr; // mix buffer, DSP buffer length x output channels
