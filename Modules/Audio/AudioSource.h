@@ -125,6 +125,7 @@ private:
         }
         void ReleaseKitObjects() override { source->ReleaseKitObjectsForReset(); }
         void ResumeAfterReset() override { source->ResumeAfterReset(); }
+        void RedoRouting() override { source->RouteGroups(); }
     };
     void ReleaseKitObjectsForReset();
     void ResumeAfterReset();
