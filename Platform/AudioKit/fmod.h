@@ -213,6 +213,14 @@ struct FMOD_REVERB_PROPERTIES
     unsigned int Flags;
 };
 
+// The kit's 27 reverb presets: 0 is "off" (environment -1), 1..26 the environments 0..25
+// (generic, padded cell, room, bathroom, living room, stone room, auditorium, concert hall,
+// cave, arena, hangar, carpeted hallway, hallway, stone corridor, alley, forest, city,
+// mountains, quarry, plain, parking lot, sewer pipe, underwater, drugged, dizzy, psychotic).
+constexpr int kFMODReverbPresetCount = 27;
+// False (and the record untouched) outside 0..26.
+bool FMOD_GetReverbPreset(int preset, FMOD_REVERB_PROPERTIES* properties);
+
 struct FMOD_ADVANCEDSETTINGS
 {
     int cbsize;
