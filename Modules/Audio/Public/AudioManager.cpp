@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioScriptBuffer.h"
+#include "Modules/Audio/Public/Director/AudioPlayable.h"
 #include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -505,6 +506,8 @@ void AudioManager::CloseFMOD()
         static_cast<AudioUpdatable*>(node->owner)->ReleaseKitObjects();
     for (AudioListNode* node = m_Mixers.First(); node != nullptr; node = m_Mixers.Next(node))
         static_cast<AudioMixer*>(node->owner)->ReleaseRuntime();
+    for (AudioPlayableOutput* output : m_PlayableOutputs)
+        ReleaseAudioPlayableOutput(*output);
     AudioSampleProviderChannel::StopAll();
     AudioClip::UnloadAllForKitClose();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
@@ -650,6 +653,19 @@ void AudioManager::RemoveSource(AudioListNode& node)
 void AudioManager::AddReverbZone(AudioListNode& node)
 {
     m_ReverbZones.PushBack(node);
+}
+
+void AudioManager::AddPlayableOutput(AudioPlayableOutput* output)
+{
+    if (output != nullptr && std::find(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output) == m_PlayableOutputs.end())
+        m_PlayableOutputs.push_back(output);
+}
+
+void AudioManager::RemovePlayableOutput(AudioPlayableOutput* output)
+{
+    auto found = std::find(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output);
+    if (found != m_PlayableOutputs.end())
+        m_PlayableOutputs.erase(found);
 }
 
 void AudioManager::RemoveReverbZone(AudioListNode& node)
@@ -810,6 +826,7 @@ void AudioManager::MainThreadCleanup()
     m_Listeners.UnlinkAll();
     m_ReverbZones.UnlinkAll();
     m_Mixers.UnlinkAll();
+    m_PlayableOutputs.clear();
 }
 
 void AudioManager::CleanupBeforeDestroy()

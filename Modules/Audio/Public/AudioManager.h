@@ -31,6 +31,7 @@ class Channel;
 class SoundManager;
 class AudioSourceEntry;
 class AudioMixer;
+class AudioPlayableOutput;
 struct AudioScriptBuffer;
 class AudioEffectInternal;
 
@@ -197,6 +198,9 @@ public:
     void ForgetMixer(AudioMixer* mixer);
     // Moves the kit's reverb unit under the master group's unit chain.
     void RerouteReverb();
+    // The audio playable outputs whose channel groups the kit's close releases.
+    void AddPlayableOutput(AudioPlayableOutput* output);
+    void RemovePlayableOutput(AudioPlayableOutput* output);
     size_t GetPlayingSourceCount() const { return m_Sources.Size(); }
     size_t GetPendingSourceCount() const { return m_PendingSources.Size(); }
 
@@ -279,6 +283,7 @@ private:
     AudioObjectList m_Listeners;
     AudioObjectList m_ReverbZones;
     AudioObjectList m_Mixers;
+    dynamic_array<AudioPlayableOutput*> m_PlayableOutputs{kMemAudio};
     Matrix4x4f m_ListenerMatrix;
     Matrix4x4f m_ListenerMatrixPrevious;
 };
