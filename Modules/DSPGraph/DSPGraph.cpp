@@ -1,5 +1,8 @@
 #include "Modules/DSPGraph/DSPGraph.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/IAudio.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 
 DSPGraph::DSPGraph() = default;
@@ -10,6 +13,7 @@ DSPGraph::~DSPGraph()
     for (Node* node : m_Nodes)
     {
         destroyed += node->alive ? 1 : 0;
+        ClearProviders(*node);
         TEVRA_DELETE(node, kMemAudio);
     }
     if (destroyed > 0)
@@ -78,6 +82,7 @@ bool DSPGraph::DestroyNode(const DSPHandle& handle)
         Unlink(node->firstOutputConnection);
     for (Parameter& parameter : node->parameters)
         DropKeys(parameter);
+    ClearProviders(*node);
     node->alive = false;
     m_Handles.Free(node->handle);
     return true;
@@ -323,4 +328,102 @@ size_t DSPGraph::GetPendingKeyCount(const DSPHandle& handle, uint32_t index) con
     for (int32_t k = node->parameters[index].firstKey; k >= 0; k = m_Keys[k].next)
         ++count;
     return count;
+}
+
+void DSPGraph::LetGoOfProvider(AudioSampleProvider* provider)
+{
+    if (provider == nullptr)
+        return;
+    if (IAudio* audio = GetIAudio())
+        audio->SetSampleProviderActive(provider, false);
+    provider->Release();
+}
+
+void DSPGraph::ClearProviders(Node& node)
+{
+    for (dynamic_array<AudioSampleProvider*>* list : node.providers)
+    {
+        for (AudioSampleProvider* provider : *list)
+            LetGoOfProvider(provider);
+        TEVRA_DELETE(list, kMemAudio);
+    }
+    node.providers.clear();
+}
+
+dynamic_array<AudioSampleProvider*>* DSPGraph::ProvidersOf(Node& node, uint32_t port)
+{
+    if (port >= node.inputs.size())
+        return nullptr;
+    while (node.providers.size() <= port)
+        node.providers.push_back(TEVRA_NEW(dynamic_array<AudioSampleProvider*>, kMemAudio)(kMemAudio));
+    return node.providers[port];
+}
+
+namespace
+{
+AudioSampleProvider* DSPGraphTakeProvider(uint32_t providerId)
+{
+    IAudio* audio = GetIAudio();
+    AudioSampleProvider* provider = audio != nullptr ? audio->AcquireSampleProvider(providerId, true) : nullptr;
+    if (provider != nullptr)
+        audio->SetSampleProviderActive(provider, true);
+    return provider;
+}
+} // namespace
+
+bool DSPGraph::SetSampleProvider(const DSPHandle& handle, uint32_t port, int32_t index, uint32_t providerId)
+{
+    Node* node = NodeOf(handle);
+    FAIL_IF_V(node == nullptr, false, "Invalid DSP node handle when adding sample provider");
+    dynamic_array<AudioSampleProvider*>* list = ProvidersOf(*node, port);
+    FAIL_IF_V(list == nullptr, false, "Invalid input port %u on node %u", port, static_cast<unsigned>(m_Handles.IndexOf(handle)));
+    FAIL_IF_V(index < 0 || static_cast<size_t>(index) >= list->size(), false,
+              "Trying to set provider at index %d in array of size %d", index, static_cast<int>(list->size()));
+    AudioSampleProvider* provider = DSPGraphTakeProvider(providerId);
+    LetGoOfProvider((*list)[index]);
+    (*list)[index] = provider;
+    return true;
+}
+
+bool DSPGraph::InsertSampleProvider(const DSPHandle& handle, uint32_t port, int32_t index, uint32_t providerId)
+{
+    Node* node = NodeOf(handle);
+    FAIL_IF_V(node == nullptr, false, "Invalid DSP node handle when adding sample provider");
+    dynamic_array<AudioSampleProvider*>* list = ProvidersOf(*node, port);
+    FAIL_IF_V(list == nullptr, false, "Invalid input port %u on node %u", port, static_cast<unsigned>(m_Handles.IndexOf(handle)));
+    FAIL_IF_V(index > static_cast<int32_t>(list->size()), false,
+              "Trying to insert provider at index %d in array of size %d", index, static_cast<int>(list->size()));
+    AudioSampleProvider* provider = DSPGraphTakeProvider(providerId);
+    if (index < 0)
+        list->push_back(provider);
+    else
+        list->insert(list->begin() + index, provider);
+    return true;
+}
+
+bool DSPGraph::ClearSampleProvider(const DSPHandle& handle, uint32_t port, int32_t index)
+{
+    Node* node = NodeOf(handle);
+    FAIL_IF_V(node == nullptr, false, "Invalid DSP sample provider handle when trying to destroy it");
+    dynamic_array<AudioSampleProvider*>* list = ProvidersOf(*node, port);
+    FAIL_IF_V(list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size(), false,
+              "Invalid DSP sample provider handle when trying to destroy it");
+    LetGoOfProvider((*list)[index]);
+    (*list)[index] = nullptr;
+    return true;
+}
+
+size_t DSPGraph::GetSampleProviderCount(const DSPHandle& handle, uint32_t port) const
+{
+    const Node* node = NodeOf(handle);
+    return node != nullptr && port < node->providers.size() ? node->providers[port]->size() : 0;
+}
+
+AudioSampleProvider* DSPGraph::GetSampleProvider(const DSPHandle& handle, uint32_t port, int32_t index) const
+{
+    const Node* node = NodeOf(handle);
+    if (node == nullptr || port >= node->providers.size() || index < 0 ||
+        static_cast<size_t>(index) >= node->providers[port]->size())
+        return nullptr;
+    return (*node->providers[port])[index];
 }

@@ -14,6 +14,8 @@
 #include "Modules/DSPGraph/DSPHandle.h"
 #include "Runtime/Containers/DynamicArray.h"
 
+class AudioSampleProvider;
+
 struct DSPPort
 {
     int32_t channels = 0;
@@ -48,6 +50,15 @@ public:
     float GetParameterValue(const DSPHandle& node, uint32_t parameter) const;
     size_t GetPendingKeyCount(const DSPHandle& node, uint32_t parameter) const;
 
+    // The sample providers of a node's input port: setting one takes a reference and tells the
+    // audio module it is in use; the one it replaces (and a cleared one) is told it is not. A
+    // negative insert index appends.
+    bool SetSampleProvider(const DSPHandle& node, uint32_t port, int32_t index, uint32_t providerId);
+    bool InsertSampleProvider(const DSPHandle& node, uint32_t port, int32_t index, uint32_t providerId);
+    bool ClearSampleProvider(const DSPHandle& node, uint32_t port, int32_t index);
+    size_t GetSampleProviderCount(const DSPHandle& node, uint32_t port) const;
+    AudioSampleProvider* GetSampleProvider(const DSPHandle& node, uint32_t port, int32_t index) const;
+
     uint64_t GetDSPClock() const { return m_DSPClock; }
     size_t GetNodeCount() const;
     bool IsValidNode(const DSPHandle& node) const;
@@ -77,6 +88,9 @@ private:
         dynamic_array<DSPPort> inputs{kMemAudio};
         dynamic_array<DSPPort> outputs{kMemAudio};
         dynamic_array<Parameter> parameters{kMemAudio};
+        // Per input port, its providers (null entries for cleared ones), flattened: port p's
+        // list is providers[p]. The lists are owned here.
+        dynamic_array<dynamic_array<AudioSampleProvider*>*> providers{kMemAudio};
         int32_t firstInputConnection = -1;  // connections into this node's inputs
         int32_t firstOutputConnection = -1; // connections out of this node's outputs
     };
@@ -95,6 +109,9 @@ private:
     void Unlink(int32_t connection);
     int32_t TakeKey();
     void DropKeys(Parameter& parameter);
+    dynamic_array<AudioSampleProvider*>* ProvidersOf(Node& node, uint32_t port);
+    static void LetGoOfProvider(AudioSampleProvider* provider);
+    static void ClearProviders(Node& node);
 
     DSPHandleAllocator m_Handles;
     dynamic_array<Node*> m_Nodes{kMemAudio};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/DSPGraph/DSPGraph.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -129,4 +132,28 @@ TEST_F(DSPGraphTest, AGraphDestroyedWithNodesLeftSaysSo)
         graph.DestroyNode(gone);
     }
     EXPECT_TRUE(capture.Contains("Destroyed 1 DSPNodes that were not cleaned up. Memory leak may result."));
+}
+
+TEST_F(DSPGraphTest, SampleProviderArraysRefuseIndicesOutOfRangeAndLetGoWithTheNode)
+{
+    CreateAudioModule();
+    const DSPHandle node = StereoNode();
+    const uint32_t id = AudioSampleProvider::Create(2, 48000);
+    LogCapture capture;
+    EXPECT_FALSE(m_Graph.SetSampleProvider(node, 0, 0, id));
+    EXPECT_TRUE(capture.Contains("Trying to set provider at index 0 in array of size 0"));
+    EXPECT_FALSE(m_Graph.InsertSampleProvider(node, 0, 2, id));
+    EXPECT_TRUE(capture.Contains("Trying to insert provider at index 2 in array of size 0"));
+    EXPECT_FALSE(m_Graph.InsertSampleProvider(node, 4, -1, id)) << "the node has one input port";
+    ASSERT_TRUE(m_Graph.InsertSampleProvider(node, 0, -1, id));
+    ASSERT_TRUE(m_Graph.InsertSampleProvider(node, 0, 0, id));
+    EXPECT_EQ(2u, m_Graph.GetSampleProviderCount(node, 0));
+    EXPECT_NE(nullptr, m_Graph.GetSampleProvider(node, 0, 1)) << "a reference taken through the audio module";
+    ASSERT_TRUE(m_Graph.ClearSampleProvider(node, 0, 1));
+    EXPECT_EQ(nullptr, m_Graph.GetSampleProvider(node, 0, 1));
+    ASSERT_TRUE(m_Graph.SetSampleProvider(node, 0, 1, id));
+    // Destroying the node drops its references; the registry's goes last (a leak would show).
+    ASSERT_TRUE(m_Graph.DestroyNode(node));
+    EXPECT_TRUE(AudioSampleProvider::Release(id));
+    DestroyAudioModule();
 }
