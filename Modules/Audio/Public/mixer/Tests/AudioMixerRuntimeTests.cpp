@@ -256,6 +256,33 @@ TEST_F(AudioMixerRuntimeTest, ASendReachesItsReceiveAndASendWithoutATargetBuffer
     EXPECT_NEAR(0.25f, MixRMS(), 0.02f) << "the send at full level carries A's signal into B";
 }
 
+TEST_F(AudioMixerRuntimeTest, ALoudSideChainDucksItsGroupAndItsParametersAreTheUnits)
+{
+    // B holds the duck; A sends its signal to it and is itself silent at the master. The group
+    // order puts A (the sender) before B, so the side-chain arrives within the block.
+    const int duck = AddEffect(kAudioMixerEffectDuckVolume, 2);
+    const int threshold = AddParameter(-40.0f, -40.0f);
+    const int attack = AddParameter(0.0f, 0.0f);
+    m_Constant.effects[duck].firstParameter = static_cast<uint32_t>(m_Constant.effectParameterIndices.size());
+    m_Constant.effects[duck].parameterCount = 3;
+    m_Constant.effectParameterIndices.push_back(threshold);
+    m_Constant.effectParameterIndices.push_back(AddParameter(10.0f, 10.0f)); // ratio
+    m_Constant.effectParameterIndices.push_back(attack);
+    AddEffect(kAudioMixerEffectSend, 1, duck);
+    SetSnapshotValue(0, m_Constant.groups[1].volumeIndex, -80.0f);
+    ASSERT_TRUE(Build());
+    float value = 0.0f;
+    ASSERT_EQ(FMOD_OK, m_Runtime->GetEffect(duck).dsp->getParameter(0, &value, nullptr, 0));
+    EXPECT_FLOAT_EQ(-40.0f, value) << "the snapshot's value reached the unit";
+    PlayInto(2);
+    const float alone = MixRMS(4096);
+    EXPECT_NEAR(0.25f, alone, 0.02f) << "without a side-chain the duck stays at unity";
+    PlayInto(1);
+    const float ducked = MixRMS(4096);
+    EXPECT_LT(ducked, alone * 0.5f) << "a side-chain 28 dB over the threshold at ratio 10 ducks hard";
+    EXPECT_GT(ducked, 0.0f);
+}
+
 TEST_F(AudioMixerRuntimeTest, AnUnknownPluginIsLoggedAndTheMixerStillPlays)
 {
     m_Constant.pluginEffectNames.push_back("NoSuchEffect");
