@@ -88,8 +88,9 @@ TEST_F(ContentSoundTest, TheShippedSoundsBecomeClipsThatLoad)
     std::vector<std::string> paths;
     for (const BuiltSound& sound : built)
         paths.push_back(sound.path);
-    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/explosion", "sounds/howitzer",
-                                        "sounds/launcher", "sounds/music", "sounds/order", "sounds/site"}),
+    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/explosion", "sounds/harvest",
+                                        "sounds/howitzer", "sounds/launcher", "sounds/music", "sounds/order",
+                                        "sounds/site"}),
               paths);
     EXPECT_LT(resource.bytes.size(), 300000u) << "the shipped sounds stay small";
     for (size_t i = 0; i < built.size(); ++i)
