@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CrunchStreamInspector.h"
+#include "DataBuilder/AudioMixerConstantInspector.h"
 #include "DataBuilder/EventArchiveFile.h"
 #include "DataBuilder/GIDataFileInspector.h"
 #include "DataBuilder/SampleBankInspector.h"
@@ -599,6 +600,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectCrunchStream(path, json, out);
     else if (FileStartsWithSampleBankSignature(path))
         result = InspectSampleBank(path, json, out);
+    else if (FileStartsWithAudioMixerConstantSignature(path))
+        result = InspectAudioMixerConstant(path, json, out);
     else if (!GIDataFileTagOfPath(path).empty())
         result = InspectGIDataFile(path, json, out);
     else

@@ -7,6 +7,7 @@
 //   AudioClip* clip = sounds.MakeClip(2.0f);
 //   ... play it ...
 //   sounds.Advance(2.1);                       // mixes 2.1 s and runs the audio update
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +50,8 @@ public:
     bool Started() const { return m_Started; }
     AudioManager& Audio() { return *m_Manager.Get(); }
 
-    // A mono 16-bit clip of silence, loaded.
-    AudioClip* MakeClip(float seconds)
+    // A mono 16-bit clip, loaded: silence, or a constant level for a clip a mix should hold.
+    AudioClip* MakeClip(float seconds, int16_t level = 0)
     {
         const uint32_t frames = static_cast<uint32_t>(seconds * kRate);
         SampleBankToWrite bank;
@@ -58,7 +59,7 @@ public:
         SampleBankSampleToWrite sample;
         sample.rate = kRate;
         sample.frames = frames;
-        sample.data = SampleBankPcm16Bytes(std::vector<int16_t>(frames, 0));
+        sample.data = SampleBankPcm16Bytes(std::vector<int16_t>(frames, level));
         bank.samples.push_back(sample);
         const std::vector<uint8_t> bytes = WriteSampleBank(bank);
         const std::string path = (m_Folder / ("clip-" + std::to_string(m_Clips.size()) + ".resource")).string();
@@ -80,6 +81,20 @@ public:
         Audio().Update();
         Audio().GetFMODSystem()->mixManual(nullptr, static_cast<unsigned int>(seconds * Audio().GetOutputSampleRate()));
         Audio().Update();
+    }
+
+    // Like Advance, keeping the mix: the largest magnitude of its samples.
+    float AdvancePeak(double seconds)
+    {
+        Audio().Update();
+        const unsigned int frames = static_cast<unsigned int>(seconds * Audio().GetOutputSampleRate());
+        std::vector<float> mix(size_t(frames) * 8);
+        Audio().GetFMODSystem()->mixManual(mix.data(), frames);
+        Audio().Update();
+        float peak = 0.0f;
+        for (float sample : mix)
+            peak = std::max(peak, sample < 0.0f ? -sample : sample);
+        return peak;
     }
 
 private:

@@ -34,9 +34,9 @@ protected:
         RegisterAudioBindings();
         StartSounds();
     }
-    te::AudioClip* MakeClip(float seconds)
+    te::AudioClip* MakeClip(float seconds, int16_t level = 0)
     {
-        return Wrap<te::AudioClip>(StartSounds().MakeClip(seconds));
+        return Wrap<te::AudioClip>(StartSounds().MakeClip(seconds, level));
     }
     ::AudioSource& MakeSource()
     {
@@ -175,5 +175,24 @@ TEST_F(MusicTest, ListedButtonsPlayTheirSetsClip)
     listed->HandleTouch(Record(0, Game::kTouchBegan, 0.0f, 0.0f));
     EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), click);
     EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(MusicTest, AMenuButtonPressPutsItsClickIntoTheOfflineMix)
+{
+    ::AudioSource& source = MakeSource();
+    auto* sounds = AddGame<Game::ButtonSoundPlayer>(*MakeGameObject("Sounds"), "ButtonSoundPlayer");
+    sounds->audioSource = Wrap<te::AudioSource>(&source);
+    auto* set = static_cast<Game::ButtonSoundSet*>(osk::AllocateObject(Game::ButtonSoundSet::GetClass()));
+    Game::UiButton* play = MakeElement<Game::UiButton>("Play", "UiButton", nullptr, 0.0f, 0.0f, 0.0f);
+    set->buttons = osk::NewArray(Game::UiButton::GetClass(), 1);
+    osk::ArrayElements<Game::UiButton*>(set->buttons)[0] = play;
+    set->clip = MakeClip(0.05f, 16000);
+    sounds->buttonSounds = osk::NewList(osk::GetListClass(Game::ButtonSoundSet::GetClass()));
+    osk::ListAdd(sounds->buttonSounds, &set);
+    RunFrame();
+    EXPECT_EQ(0.0f, StartSounds().AdvancePeak(0.05)) << "silence before the press";
+    play->HandleTouch(Record(0, Game::kTouchBegan, 0.0f, 0.0f));
+    EXPECT_GT(StartSounds().AdvancePeak(0.05), 0.2f) << "the click is heard";
+    EXPECT_EQ(0.0f, StartSounds().AdvancePeak(0.1)) << "and is over";
 }
 } // namespace

@@ -149,6 +149,7 @@ private:
         }
         void ReleaseKitObjects() override { source->ReleaseKitObjectsForReset(); }
         void ResumeAfterReset() override { source->ResumeAfterReset(); }
+        void RedoRouting() override { source->RouteGroups(); }
     };
     void ReleaseKitObjectsForReset();
     void ResumeAfterReset();

@@ -35,11 +35,13 @@ FMOD_RESULT ChannelGroup::release()
     for (Channel* channel : m.channels)
         if (channel->m_Group == this)
             channel->m_Group = m.master;
-    for (int u = 0; u < m_UnitCount; ++u)
-        m_Units[u]->m_OwnerGroup = nullptr;
     Unlink();
+    while (m_UnitCount > 0)
+        m_Units[0]->Detach();
     if (m_Head != nullptr)
         m_Head->release();
+    if (m_MixUnit != nullptr)
+        m_MixUnit->release();
     m.groups.erase(std::find(m.groups.begin(), m.groups.end(), this));
     delete this;
     return FMOD_OK;
@@ -161,13 +163,35 @@ FMOD_RESULT ChannelGroup::getDSPHead(DSP** dsp)
     return FMOD_OK;
 }
 
+void ChannelGroup::CreateGraph()
+{
+    FMOD_DSP_DESCRIPTION description{};
+    std::strncpy(description.name, "ChannelGroup", sizeof(description.name) - 1);
+    m_System->createDSP(&description, &m_Head);
+    std::strncpy(description.name, "ChannelGroup Mix", sizeof(description.name) - 1);
+    m_System->createDSP(&description, &m_MixUnit);
+    if (m_Head != nullptr && m_MixUnit != nullptr)
+        m_Head->InsertInputFront(m_MixUnit);
+}
+
 FMOD_RESULT ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
-    if (dsp == nullptr || m_UnitCount >= static_cast<int>(sizeof(m_Units) / sizeof(m_Units[0])))
+    if (dsp == nullptr || dsp == m_Head || dsp == m_MixUnit ||
+        m_UnitCount >= static_cast<int>(sizeof(m_Units) / sizeof(m_Units[0])))
         return FMOD_ERR_INVALID_PARAM;
     dsp->Detach();
     m_Units[m_UnitCount++] = dsp;
     dsp->m_OwnerGroup = this;
+    // The unit goes in right below the head.
+    if (m_Head != nullptr)
+    {
+        DSP* below = m_Head->m_InputCount > 0 ? m_Head->m_Inputs[0] : nullptr;
+        if (below != nullptr)
+            m_Head->UnlinkInput(below);
+        m_Head->InsertInputFront(dsp);
+        if (below != nullptr)
+            dsp->InsertInputFront(below);
+    }
     if (connection != nullptr)
         *connection = nullptr;
     return FMOD_OK;
@@ -218,7 +242,23 @@ void DSP::Detach()
             list[i] = nullptr;
     };
     if (m_OwnerGroup != nullptr)
+    {
         drop(m_OwnerGroup->m_Units, m_OwnerGroup->m_UnitCount);
+        // The chain closes behind the unit: what fed it feeds the unit above it.
+        DSP* below = m_InputCount > 0 ? m_Inputs[0] : nullptr;
+        DSP* above = nullptr;
+        for (int i = 0; i < m_OutputCount && above == nullptr; ++i)
+            if (m_Outputs[i]->m_InputCount > 0 && m_Outputs[i]->m_Inputs[0] == this)
+                above = m_Outputs[i];
+        if (below != nullptr)
+            UnlinkInput(below);
+        if (above != nullptr)
+        {
+            above->UnlinkInput(this);
+            if (below != nullptr)
+                above->InsertInputFront(below);
+        }
+    }
     if (m_OwnerChannel != nullptr)
         drop(m_OwnerChannel->m_Units, m_OwnerChannel->m_UnitCount);
     m_OwnerGroup = nullptr;
@@ -242,8 +282,8 @@ FMOD_RESULT DSP::release()
     for (Channel* channel : m.channels)
         if (channel->m_InUse && channel->m_SourceDSP == this)
             channel->End();
-    disconnectAll(true, true);
     Detach();
+    disconnectAll(true, true);
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     m.units.erase(std::find(m.units.begin(), m.units.end(), this));
@@ -263,6 +303,55 @@ FMOD_RESULT DSP::addInput(DSP* input, DSPConnection** connection)
     if (connection != nullptr)
         *connection = made;
     return FMOD_OK;
+}
+
+FMOD_RESULT DSP::InsertInputFront(DSP* input)
+{
+    DSPConnection* made = nullptr;
+    const FMOD_RESULT result = addInput(input, &made);
+    if (result != FMOD_OK)
+        return result;
+    for (int i = m_InputCount - 1; i > 0; --i)
+    {
+        m_Inputs[i] = m_Inputs[i - 1];
+        m_InputConnections[i] = m_InputConnections[i - 1];
+    }
+    m_Inputs[0] = input;
+    m_InputConnections[0] = made;
+    return FMOD_OK;
+}
+
+void DSP::UnlinkInput(DSP* input)
+{
+    int kept = 0;
+    bool removed = false;
+    for (int i = 0; i < m_InputCount; ++i)
+    {
+        if (!removed && m_Inputs[i] == input)
+        {
+            delete m_InputConnections[i];
+            removed = true;
+            continue;
+        }
+        m_Inputs[kept] = m_Inputs[i];
+        m_InputConnections[kept++] = m_InputConnections[i];
+    }
+    for (int i = kept; i < m_InputCount; ++i)
+    {
+        m_Inputs[i] = nullptr;
+        m_InputConnections[i] = nullptr;
+    }
+    m_InputCount = kept;
+    if (!removed)
+        return;
+    for (int i = 0; i < input->m_OutputCount; ++i)
+        if (input->m_Outputs[i] == this)
+        {
+            for (int j = i + 1; j < input->m_OutputCount; ++j)
+                input->m_Outputs[j - 1] = input->m_Outputs[j];
+            input->m_Outputs[--input->m_OutputCount] = nullptr;
+            break;
+        }
 }
 
 FMOD_RESULT DSP::disconnectAll(bool inputs, bool outputs)

@@ -155,6 +155,12 @@ void AudioKitMixer::MixGroup(ChannelGroup& group, unsigned int frames)
 {
     const int outChannels = OutputChannels();
     const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(outChannels);
+    // A group whose head is inactive sleeps: nothing of it is mixed or processed.
+    if (group.m_Head != nullptr && !group.m_Head->m_Active)
+    {
+        std::fill(group.m_Buffer, group.m_Buffer + samples, 0.0f);
+        return;
+    }
     for (ChannelGroup* child = group.m_FirstChild; child != nullptr; child = child->m_NextSibling)
     {
         MixGroup(*child, frames);
@@ -163,7 +169,8 @@ void AudioKitMixer::MixGroup(ChannelGroup& group, unsigned int frames)
     }
     for (int u = 0; u < group.m_UnitCount; ++u)
         group.m_Units[u]->Process(group.m_Buffer, unitScratch.data(), frames, outChannels);
-    const float gain = group.m_Mute ? 0.0f : group.m_Volume * group.m_Audibility;
+    // The audibility factor only ranks voices; it does not scale the mix.
+    const float gain = group.m_Mute ? 0.0f : group.m_Volume;
     if (gain != 1.0f)
         for (size_t i = 0; i < samples; ++i)
             group.m_Buffer[i] *= gain;

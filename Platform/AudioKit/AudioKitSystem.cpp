@@ -100,11 +100,9 @@ System::System() : m_Mixer(new AudioKitMixer(this))
     std::strncpy(m.master->m_Name, "ChannelGroup master", sizeof(m.master->m_Name) - 1);
     m.groups.push_back(m.master);
     // The unit graph the engine finds: master head -> sound card, which also mixes the reverb.
-    DSP* head = nullptr;
+    m.master->CreateGraph();
+    DSP* head = m.master->m_Head;
     FMOD_DSP_DESCRIPTION description{};
-    std::strncpy(description.name, "ChannelGroup", sizeof(description.name) - 1);
-    createDSP(&description, &head);
-    m.master->m_Head = head;
     std::strncpy(description.name, "SoundCard Unit", sizeof(description.name) - 1);
     createDSP(&description, &m.soundCard);
     createDSPByType(FMOD_DSP_TYPE_SFXREVERB, &m.sfxReverb);
@@ -551,9 +549,7 @@ FMOD_RESULT System::createChannelGroup(const char* name, ChannelGroup** group)
     created->m_System = this;
     if (name != nullptr)
         std::strncpy(created->m_Name, name, sizeof(created->m_Name) - 1);
-    FMOD_DSP_DESCRIPTION description{};
-    std::strncpy(description.name, "ChannelGroup", sizeof(description.name) - 1);
-    createDSP(&description, &created->m_Head);
+    created->CreateGraph();
     m_Mixer->groups.push_back(created);
     m_Mixer->ResizeBuffers();
     m_Mixer->master->addGroup(created);

@@ -213,6 +213,14 @@ struct FMOD_REVERB_PROPERTIES
     unsigned int Flags;
 };
 
+// The kit's 27 reverb presets: 0 is "off" (environment -1), 1..26 the environments 0..25
+// (generic, padded cell, room, bathroom, living room, stone room, auditorium, concert hall,
+// cave, arena, hangar, carpeted hallway, hallway, stone corridor, alley, forest, city,
+// mountains, quarry, plain, parking lot, sewer pipe, underwater, drugged, dizzy, psychotic).
+constexpr int kFMODReverbPresetCount = 27;
+// False (and the record untouched) outside 0..26.
+bool FMOD_GetReverbPreset(int preset, FMOD_REVERB_PROPERTIES* properties);
+
 struct FMOD_ADVANCEDSETTINGS
 {
     int cbsize;
@@ -455,7 +463,12 @@ public:
     friend class AudioKitMixer;
     DSP() = default;
     ~DSP();
+    // Takes the unit out of its group or channel, closing its group's chain behind it.
     void Detach();
+    // Links input as input 0 of this unit (the chain position).
+    FMOD_RESULT InsertInputFront(DSP* input);
+    // Removes the link from input into this unit.
+    void UnlinkInput(DSP* input);
     // Runs the unit over a block in place (frames x channels floats).
     void Process(float* block, float* scratch, unsigned int frames, int channels);
 
@@ -590,6 +603,8 @@ public:
     ChannelGroup() = default;
     ~ChannelGroup();
     void Unlink();
+    // Creates the head and the mix unit of a new group.
+    void CreateGraph();
 
     System* m_System = nullptr;
     char m_Name[64]{};
@@ -601,7 +616,10 @@ public:
     ChannelGroup* m_Parent = nullptr;
     ChannelGroup* m_FirstChild = nullptr;
     ChannelGroup* m_NextSibling = nullptr;
-    DSP* m_Head = nullptr;  // the group's own unit (its mix), for graph queries
+    // The unit graph for queries: head <- the units, the latest added first <- the mix unit
+    // where the group's voices and sub-groups meet (each link is input 0 of the unit above).
+    DSP* m_Head = nullptr;
+    DSP* m_MixUnit = nullptr;
     DSP* m_Units[16]{};     // processing units in the order added
     int m_UnitCount = 0;
     float* m_Buffer = nullptr; // mix buffer, DSP buffer length x output channels

@@ -88,7 +88,7 @@ TEST_F(ContentSoundTest, TheShippedSoundsBecomeClipsThatLoad)
     std::vector<std::string> paths;
     for (const BuiltSound& sound : built)
         paths.push_back(sound.path);
-    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/collapse", "sounds/explosion",
+    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/collapse", "sounds/explosion", "sounds/harvest",
                                         "sounds/howitzer", "sounds/launcher", "sounds/music", "sounds/order",
                                         "sounds/site"}),
               paths);

@@ -8,6 +8,8 @@
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioSampleProviderChannel.h"
 #include "Modules/Audio/Public/AudioScriptBuffer.h"
+#include "Modules/Audio/Public/Director/AudioPlayable.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -341,6 +343,7 @@ bool AudioManager::InitializeFMOD(int outputType)
     m_ActiveConfig.realVoiceCount = m_RealVoiceCount;
     if (m_SoundManager == nullptr)
         m_SoundManager = TEVRA_NEW(SoundManager, kMemAudio)();
+    RerouteReverb();
     return true;
 }
 
@@ -499,6 +502,12 @@ void AudioManager::CloseFMOD()
             static_cast<AudioUpdatable*>(node->owner)->ReleaseKitObjects();
             node = next;
         }
+    for (AudioListNode* node = m_ReverbZones.First(); node != nullptr; node = m_ReverbZones.Next(node))
+        static_cast<AudioUpdatable*>(node->owner)->ReleaseKitObjects();
+    for (AudioListNode* node = m_Mixers.First(); node != nullptr; node = m_Mixers.Next(node))
+        static_cast<AudioMixer*>(node->owner)->ReleaseRuntime();
+    for (AudioPlayableOutput* output : m_PlayableOutputs)
+        ReleaseAudioPlayableOutput(*output);
     AudioSampleProviderChannel::StopAll();
     AudioClip::UnloadAllForKitClose();
     // The sounds go before the kit that holds them; closing then ends every voice left, whose
@@ -532,6 +541,8 @@ void AudioManager::ResetOutput()
     for (AudioUpdatable* source : resumed)
         source->ResumeAfterReset();
     AudioCustomFilter::RecreateAllAfterKitStart();
+    for (AudioListNode* node = m_ReverbZones.First(); node != nullptr; node = m_ReverbZones.Next(node))
+        static_cast<AudioUpdatable*>(node->owner)->ResumeAfterReset();
     m_ConfigurationChanged = true;
     DispatchConfigurationChanged();
 }
@@ -644,6 +655,19 @@ void AudioManager::AddReverbZone(AudioListNode& node)
     m_ReverbZones.PushBack(node);
 }
 
+void AudioManager::AddPlayableOutput(AudioPlayableOutput* output)
+{
+    if (output != nullptr && std::find(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output) == m_PlayableOutputs.end())
+        m_PlayableOutputs.push_back(output);
+}
+
+void AudioManager::RemovePlayableOutput(AudioPlayableOutput* output)
+{
+    auto found = std::find(m_PlayableOutputs.begin(), m_PlayableOutputs.end(), output);
+    if (found != m_PlayableOutputs.end())
+        m_PlayableOutputs.erase(found);
+}
+
 void AudioManager::RemoveReverbZone(AudioListNode& node)
 {
     AudioObjectList::Unlink(node);
@@ -707,6 +731,21 @@ void AudioManager::Update()
             static_cast<AudioUpdatable*>(node->owner)->AudioUpdate();
             node = next;
         }
+    if (!m_Mixers.Empty())
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+        const float scale = time != nullptr ? time->GetTimeScale() : 1.0f;
+        // Unscaled time for mixers that ask for it (none while time stands still).
+        const float unscaled = scale > 0.0f ? delta / scale : 0.0f;
+        for (AudioListNode* node = m_Mixers.First(); node != nullptr;)
+        {
+            AudioListNode* next = m_Mixers.Next(node);
+            AudioMixer* mixer = static_cast<AudioMixer*>(node->owner);
+            mixer->Update(mixer->m_UpdateMode != 0 ? unscaled : delta);
+            node = next;
+        }
+    }
     s_OutputSampleRate.store(GetOutputSampleRate(), std::memory_order_relaxed);
     uint32_t flags = s_AudioHostFlags.load(std::memory_order_relaxed) | kAudioHostUpdated;
     if (PlayerGetState() == kPlayerPaused)
@@ -786,6 +825,8 @@ void AudioManager::MainThreadCleanup()
     m_PendingSources.UnlinkAll();
     m_Listeners.UnlinkAll();
     m_ReverbZones.UnlinkAll();
+    m_Mixers.UnlinkAll();
+    m_PlayableOutputs.clear();
 }
 
 void AudioManager::CleanupBeforeDestroy()

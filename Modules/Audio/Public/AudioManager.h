@@ -30,6 +30,8 @@ class Channel;
 } // namespace FMOD
 class SoundManager;
 class AudioSourceEntry;
+class AudioMixer;
+class AudioPlayableOutput;
 struct AudioScriptBuffer;
 class AudioEffectInternal;
 
@@ -90,6 +92,10 @@ public:
     // they played), and play on from there once it runs again.
     virtual void ReleaseKitObjects() {}
     virtual void ResumeAfterReset() {}
+    // Sources: the mixer their output group belongs to (null: the manager's groups), and their
+    // routing done again after that mixer's routing changed.
+    virtual AudioMixer* GetOutputMixer() const { return nullptr; }
+    virtual void RedoRouting() {}
 };
 
 class AudioManager : public GlobalGameManager
@@ -183,6 +189,18 @@ public:
     void RemoveSource(AudioListNode& node);
     void AddReverbZone(AudioListNode& node);
     void RemoveReverbZone(AudioListNode& node);
+    // Mixers (the node's owner is the AudioMixer) are updated every frame and let go of their
+    // runtimes when the kit closes.
+    void AddMixer(AudioListNode& node) { m_Mixers.PushBack(node); }
+    // Re-routes the sources and mixers whose output lies in the mixer (all of them for null).
+    void RerouteTargets(AudioMixer* mixer);
+    // A mixer going away: mixers that played into it play to the device output again.
+    void ForgetMixer(AudioMixer* mixer);
+    // Moves the kit's reverb unit under the master group's unit chain.
+    void RerouteReverb();
+    // The audio playable outputs whose channel groups the kit's close releases.
+    void AddPlayableOutput(AudioPlayableOutput* output);
+    void RemovePlayableOutput(AudioPlayableOutput* output);
     size_t GetPlayingSourceCount() const { return m_Sources.Size(); }
     size_t GetPendingSourceCount() const { return m_PendingSources.Size(); }
 
@@ -264,6 +282,8 @@ private:
     AudioObjectList m_PendingSources;
     AudioObjectList m_Listeners;
     AudioObjectList m_ReverbZones;
+    AudioObjectList m_Mixers;
+    dynamic_array<AudioPlayableOutput*> m_PlayableOutputs{kMemAudio};
     Matrix4x4f m_ListenerMatrix;
     Matrix4x4f m_ListenerMatrixPrevious;
 };
