@@ -208,6 +208,21 @@ public:
         return object;
     }
 
+    // An object that only stands for one in another file (written as a reference to it, never
+    // with its own contents): registered but not woken, so nothing tries to build it, as a shader
+    // without a parsed form would, logging that it is not supported.
+    template <class T>
+    T* CreateReference()
+    {
+        T* object = NewObjectUnregistered<T>();
+        if (object == nullptr)
+            return nullptr;
+        Object::AllocateInstanceIDAndRegister(object);
+        object->Reset();
+        m_Made.emplace_back(object->GetInstanceID(), false);
+        return object;
+    }
+
     GameObject* CreateGameObjectNamed(const char* name)
     {
         GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
@@ -592,7 +607,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     // here, written as references into that file.
     for (const ReferencedBuiltinShader& referenced : kReferencedBuiltinShaders)
     {
-        Shader* shader = made.Create<Shader>();
+        Shader* shader = made.CreateReference<Shader>();
         if (shader == nullptr)
         {
             error = std::string("the reference to the built-in shader '") + referenced.file + "' could not be built";

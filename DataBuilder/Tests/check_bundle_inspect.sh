@@ -9,7 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$builder" bundle "$work/b" || fail "bundle exited $?"
+"$builder" bundle "$work/b" > "$work/bundle.log" 2>&1 || { cat "$work/bundle.log"; fail "bundle exited"; }
+# Writing the bundle builds nothing it only refers to: no shader of its own goes unsupported.
+if grep -q "ERROR: Shader" "$work/bundle.log"; then
+  grep "ERROR: Shader" "$work/bundle.log" | head -3
+  fail "writing the bundle logged shader errors"
+fi
 data="$work/b/Data"
 [ -d "$data/Managed" ] || fail "no Managed folder"
 [ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
