@@ -202,7 +202,7 @@ bool InitializeModules()
     registry.InitializeModules(RegisterEngineModules);
     // The modules' own start (web requests, analytics, ...) follows their registration, once;
     // shutdown runs the matching cleanup phase.
-    if (first && registry.AreModulesInitialized())
+    if (first && s_Options.startModules && registry.AreModulesInitialized())
         registry.RunInitializePhase();
     return registry.AreModulesInitialized();
 }
