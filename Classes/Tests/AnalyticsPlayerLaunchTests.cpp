@@ -99,6 +99,7 @@ TEST_F(AnalyticsPlayerLaunchTest, FirstLaunchInstallsAndTheSecondDoesNot)
     output.clear();
     ASSERT_TRUE(RunCommand(launch, output)) << output;
     const size_t firstLaunchRequests = server.GetRequests().size();
+    EXPECT_TRUE(PathExists("home/.local/share/Tevra")) << output; // the service's data folder
     output.clear();
     ASSERT_TRUE(RunCommand(launch, output)) << output;
 
