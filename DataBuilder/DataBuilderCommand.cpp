@@ -77,7 +77,7 @@ const char* const kArchiveUsage =
     "  -h, --help                show this text\n";
 
 const char* const kBundleUsage =
-    "Usage: DataBuilder bundle [--test-scripts] [--content FOLDER] OUT\n"
+    "Usage: DataBuilder bundle [--test-scripts] [--content FOLDER] [--analytics-server URL] OUT\n"
     "\n"
     "Writes the sample player bundle into the folder OUT (created when missing): its \"Data\"\n"
     "folder holds, loose and packed into the player data archive \"data.tevra3d\":\n"
@@ -111,6 +111,9 @@ const char* const kBundleUsage =
     "                  (only a DataBuilder of a test build has them)\n"
     "  --content FOLDER  read the game's content and shaders from FOLDER instead of the source\n"
     "                  tree's Content\n"
+    "  --analytics-server URL  turn analytics on in test mode, its configuration and event\n"
+    "                  requests aimed at URL/config and URL/events (an http:// or https:// URL\n"
+    "                  without spaces; for tests against a local server)\n"
     "  -h, --help      show this text\n";
 
 const char* const kMetalShadersUsage =
@@ -611,13 +614,41 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     return result;
 }
 
+// A URL for the bundle's analytics requests: http or https, a host after the scheme, and no
+// space, control character or trailing slash (the request paths are appended to it).
+bool IsBundleAnalyticsServerUrl(const std::string& url)
+{
+    size_t host = 0;
+    if (url.rfind("http://", 0) == 0)
+        host = 7;
+    else if (url.rfind("https://", 0) == 0)
+        host = 8;
+    else
+        return false;
+    if (url.size() <= host || url.back() == '/' || url[host] == '/')
+        return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            return false;
+    return true;
+}
+
 int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SampleBundleOptions options;
     bool expectContent = false;
+    bool expectServer = false;
     std::vector<std::string> positional;
     for (const std::string& argument : arguments)
     {
+        if (expectServer)
+        {
+            if (!IsBundleAnalyticsServerUrl(argument))
+                return Usage(err, kBundleUsage, "--analytics-server takes an http:// or https:// URL without spaces");
+            options.analyticsServer = argument;
+            expectServer = false;
+            continue;
+        }
         if (expectContent)
         {
             options.contentFolder = argument;
@@ -639,10 +670,17 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
             expectContent = true;
             continue;
         }
+        if (argument == "--analytics-server")
+        {
+            expectServer = true;
+            continue;
+        }
         if (argument.size() > 1 && argument[0] == '-')
             return Usage(err, kBundleUsage, "unknown option " + argument);
         positional.push_back(argument);
     }
+    if (expectServer)
+        return Usage(err, kBundleUsage, "--analytics-server takes a URL");
     if (expectContent || (!options.contentFolder.empty() && options.contentFolder[0] == '-'))
         return Usage(err, kBundleUsage, "--content takes a folder");
     if (positional.size() != 1)

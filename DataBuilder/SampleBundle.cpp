@@ -686,7 +686,20 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     // The project's cloud-service settings (slot 17): every service off, no endpoints (the
     // system carries none of its own).
     TevraConnectSettings* connect = made.Create<TevraConnectSettings>();
-    if (connect == nullptr || (connect->Reset(), !managers.AddObject(*connect, 18)))
+    if (connect != nullptr)
+    {
+        connect->Reset();
+        if (!options.analyticsServer.empty())
+        {
+            connect->m_Enabled = true;
+            connect->m_TestMode = true;
+            connect->m_Analytics.m_Enabled = true;
+            connect->m_Analytics.m_InitializeOnStartup = true;
+            connect->m_ConfigUrl = (options.analyticsServer + "/config").c_str();
+            connect->m_EventUrl = (options.analyticsServer + "/events").c_str();
+        }
+    }
+    if (connect == nullptr || !managers.AddObject(*connect, 18))
     {
         error = "the connect settings of 'globalgamemanagers' could not be added";
         return false;

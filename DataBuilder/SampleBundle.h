@@ -152,6 +152,10 @@ struct SampleBundleOptions
     // script image, and its "Shaders" folder, whose shaders every bundle holds; empty: the content
     // folder of the source tree.
     std::string contentFolder;
+    // Empty: every cloud service stays off. Otherwise the connect settings turn analytics on in
+    // test mode and aim its configuration and event requests at "<URL>/config" and
+    // "<URL>/events" (for tests against a local server; the bundle carries no endpoint otherwise).
+    std::string analyticsServer;
 };
 // The first local ID of the game's map objects in "level0", and of their script assets in
 // "sharedassets0.assets".

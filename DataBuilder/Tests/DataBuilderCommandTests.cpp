@@ -62,6 +62,14 @@ TEST_F(DataBuilderCommandTest, HelpAndBadUsage)
         {"inspect"},
         {"inspect", "a", "b"},
         {"inspect", "--yaml", "a"},
+        // A test bundle's analytics server: an http or https URL with a host, no space, no
+        // trailing slash.
+        {"bundle", "--analytics-server"},
+        {"bundle", "--analytics-server", "ftp://127.0.0.1:80", PathOf("bundle")},
+        {"bundle", "--analytics-server", "http://", PathOf("bundle")},
+        {"bundle", "--analytics-server", "https:///config", PathOf("bundle")},
+        {"bundle", "--analytics-server", "http://127.0.0.1 :80", PathOf("bundle")},
+        {"bundle", "--analytics-server", "http://127.0.0.1:80/", PathOf("bundle")},
         // The engine loads no big-endian object without its type tree: such a file is not written.
         {"serialized", "--big-endian", "--no-type-trees", PathOf("out.assets")},
     };
@@ -72,6 +80,7 @@ TEST_F(DataBuilderCommandTest, HelpAndBadUsage)
         EXPECT_NE(std::string::npos, run.err.find("Usage: DataBuilder")) << run.err;
     }
     EXPECT_FALSE(PathExists("out.assets"));
+    EXPECT_FALSE(PathExists("bundle"));
 }
 
 TEST_F(DataBuilderCommandTest, ArchiveThenInspectReportsEveryFile)

@@ -105,8 +105,11 @@ for other in again:"$workers" other:"$other_workers" opengles:"$workers":opengle
     echo "FAILED: the $name run ($count workers) printed otherwise"
     failed=1
   fi
-  if ! cmp -s "$work/home-first/$prefs" "$work/home-$name/$prefs"; then
-    diff -u "$work/home-first/$prefs" "$work/home-$name/$prefs"
+  # The analytics session id is random in every launch: it is left out.
+  sed '/"tevra.player_sessionid"/,/}/d' "$work/home-first/$prefs" >"$work/first.prefs"
+  sed '/"tevra.player_sessionid"/,/}/d' "$work/home-$name/$prefs" >"$work/$name.prefs"
+  if ! cmp -s "$work/first.prefs" "$work/$name.prefs"; then
+    diff -u "$work/first.prefs" "$work/$name.prefs"
     echo "FAILED: the $name run ($count workers) stored other preferences"
     failed=1
   fi

@@ -15,7 +15,6 @@
 namespace
 {
 constexpr const char* kAnalyticsDefaultPrefix = "analytics";
-constexpr uint32_t kAnalyticsDefaultVersion = 1;
 constexpr uint64_t kAnalyticsHourMs = 3600000;
 constexpr uint32_t kAnalyticsAutoRegisteredPerHour = 10000;
 constexpr uint32_t kAnalyticsAutoRegisteredItems = 1000;
@@ -186,15 +185,30 @@ void AnalyticsCoreStats::SendLimitNotice(const LimitNotice& notice, const core::
         event.m_TimeRemainingInMsec = kAnalyticsHourMs - notice.age;
         event.m_LimitReachedInMsec = notice.age;
         event.m_LimitedName = typeName;
-        SendEventEx(event, kAnalyticsDefaultPrefix, kAnalyticsDefaultVersion, false, false);
+        SendEventEx(event, kAnalyticsDefaultPrefix, GetDefaultEventVersion(), false, false);
     }
     else if (notice.kind == LimitNotice::kResumed)
     {
         EventLimitResumedEvent event;
         event.m_DroppedEvents = notice.value;
         event.m_LimitedName = typeName;
-        SendEventEx(event, kAnalyticsDefaultPrefix, kAnalyticsDefaultVersion, false, false);
+        SendEventEx(event, kAnalyticsDefaultPrefix, GetDefaultEventVersion(), false, false);
     }
+}
+
+void AnalyticsCoreStats::SetServiceEnabled(const char* name, bool enabled)
+{
+    Mutex::AutoLock lock(m_ServicesMutex);
+    if (enabled)
+        m_EnabledServices.insert(name);
+    else
+        m_EnabledServices.erase(name);
+}
+
+bool AnalyticsCoreStats::IsServiceEnabled() const
+{
+    Mutex::AutoLock lock(m_ServicesMutex);
+    return !m_EnabledServices.empty();
 }
 
 bool AnalyticsCoreStats::SendEventEx(BaseAnalyticsEvent& event, const char* prefix, uint32_t version,
@@ -241,7 +255,7 @@ bool AnalyticsCoreStats::SendEvent(BaseAnalyticsEvent& event, bool dispatchNow)
 {
     if (!IsServiceEnabled() || !m_Config.enabled)
         return false;
-    return SendEventEx(event, kAnalyticsDefaultPrefix, kAnalyticsDefaultVersion, dispatchNow, false);
+    return SendEventEx(event, kAnalyticsDefaultPrefix, GetDefaultEventVersion(), dispatchNow, false);
 }
 
 bool AnalyticsCoreStats::SendCustomEventWithParams(const char* name, JSONWrite* params, uint32_t version,

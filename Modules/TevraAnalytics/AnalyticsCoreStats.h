@@ -4,7 +4,7 @@
 // handed on. Until a dispatcher takes them, handed-on events wait in the pending list.
 //
 //   AnalyticsCoreStats service;
-//   service.SetServiceEnabled(true);
+//   service.SetServiceEnabled("deviceStats", true);
 //   service.RegisterEvent("levelDone", 50, 5, "tevra.game", 1, "");
 //   service.SendCustomEvent("levelDone", &params);
 //
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 #include "Modules/TevraAnalytics/AnalyticsConfigRecords.h"
 #include "Modules/TevraAnalytics/AnalyticsPersistentValues.h"
@@ -90,8 +91,13 @@ public:
     LimitEventConfig RegisterContinuousEventName(const core::string& typeName, bool enabled);
     int32_t CheckEventLimits(const core::string& typeName, bool autoRegister);
 
-    void SetServiceEnabled(bool enabled) { m_ServiceEnabled.store(enabled, std::memory_order_release); }
-    bool IsServiceEnabled() const { return m_ServiceEnabled.load(std::memory_order_acquire); }
+    // The version of the service's own events (1 until a configuration gives its protocol version).
+    void SetDefaultEventVersion(uint32_t version) { m_DefaultVersion.store(version, std::memory_order_release); }
+    uint32_t GetDefaultEventVersion() const { return m_DefaultVersion.load(std::memory_order_acquire); }
+    // The enabled services, by name ("deviceStats", "analytics"): events go out while any is.
+    // Enabling a name twice or disabling an absent one changes nothing.
+    void SetServiceEnabled(const char* name, bool enabled);
+    bool IsServiceEnabled() const;
     // The "connect" configuration; written when a configuration applies.
     AnalyticsCoreConfig::ConfigValue& GetConfig() { return m_Config; }
     // The start-up clock in milliseconds that the hourly windows count in (tests move it).
@@ -138,7 +144,9 @@ private:
     bool HandOverEvent(DispatchEventData* record, bool dispatchNow);
     bool IsSendingAllowed() const { return m_Config.AllowsSending(); }
 
-    std::atomic<bool> m_ServiceEnabled{false};
+    mutable Mutex m_ServicesMutex;
+    std::set<core::string> m_EnabledServices;
+    std::atomic<uint32_t> m_DefaultVersion{1};
     AnalyticsCoreConfig::ConfigValue m_Config;
     Mutex m_LimitsMutex; // the registry and the counters
     std::map<core::string, LimitEventConfig> m_Registry;

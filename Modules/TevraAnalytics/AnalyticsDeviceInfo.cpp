@@ -111,6 +111,12 @@ void SetAnalyticsSensorQueries(const AnalyticsSensorQueries& queries)
 void DeviceInfoEvent::WriteParams(JSONWrite& writer)
 {
     BaseAnalyticsEvent::WriteParams(writer);
+    if (!m_AdsId.empty())
+    {
+        writer.Transfer(m_AdsId, "adsid");
+        writer.Transfer(m_AdsTracking, "ads_tracking");
+        return;
+    }
     writer.Transfer(m_OsVersion, "os_ver");
     writer.Transfer(m_AppVersion, "app_ver");
     writer.Transfer(m_DebugBuild, "debug_build");

@@ -25,6 +25,10 @@ public:
     std::vector<core::string> m_VrDevices;
     std::vector<core::string> m_BuildTags;
     bool m_ArPluginLoaded = false;
+    // The advertising identifier variant: with an identifier the event carries only it and the
+    // tracking setting after the base fields.
+    core::string m_AdsId;
+    bool m_AdsTracking = false;
     uint32_t m_DeviceInfoHash = 0;
     // Collected before sending.
     core::string m_Model;

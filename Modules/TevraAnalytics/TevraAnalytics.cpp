@@ -58,7 +58,33 @@ int32_t AnalyticsServiceLocalTimeOffsetMs()
 
 namespace TevraEngine::Analytics
 {
-TevraAnalytics::TevraAnalytics() : m_Store(RemoteConfigStore::Create()), m_Continuous(*this) {}
+TevraAnalytics::TevraAnalytics() : m_Store(RemoteConfigStore::Create()), m_Continuous(*this)
+{
+    UpdateServiceSet();
+}
+
+bool TevraAnalytics::IsAnalyticsEnabled() const
+{
+    const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
+    return m_CallbacksRegistered && m_AnalyticsSectionEnabled.load() && connect != nullptr &&
+           connect->m_Analytics.m_Enabled;
+}
+
+void TevraAnalytics::UpdateServiceSet()
+{
+    const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
+    SetServiceEnabled("deviceStats", GetConfig().enabled && connect != nullptr && connect->m_Enabled);
+    SetServiceEnabled("analytics", IsAnalyticsEnabled());
+}
+
+void TevraAnalytics::OnAnalyticsEntry(void* self, const char* key, JSONRead& reader, bool, bool present)
+{
+    if (!present)
+        return;
+    AnalyticsServiceConfig::ConfigValue section;
+    reader.Transfer(section, key);
+    static_cast<TevraAnalytics*>(self)->m_AnalyticsSectionEnabled.store(section.enabled);
+}
 
 TevraAnalytics::~TevraAnalytics()
 {
@@ -82,8 +108,8 @@ void TevraAnalytics::RegisterGlobalCallbacks()
     // The "prefs" section reaches the scripts' remote settings.
     m_Prefs = TEVRA_NEW(RemoteConfigSettings, kMemCloudService)("prefs", &CallRemoteSettingsUpdated, 0);
     m_Prefs->Attach(m_Store);
-    const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
-    SetServiceEnabled(connect != nullptr && (connect->m_Enabled || connect->m_Analytics.m_Enabled));
+    m_Store->RegisterKeyCallback("analytics", &TevraAnalytics::OnAnalyticsEntry, this);
+    UpdateServiceSet();
 }
 
 void TevraAnalytics::UnregisterGlobalCallbacks()
@@ -91,6 +117,8 @@ void TevraAnalytics::UnregisterGlobalCallbacks()
     if (!m_CallbacksRegistered)
         return;
     m_CallbacksRegistered = false;
+    m_Store->UnregisterKeyCallback("analytics", &TevraAnalytics::OnAnalyticsEntry, this);
+    SetServiceEnabled("analytics", false);
     if (m_Prefs != nullptr)
     {
         m_Prefs->Detach();
@@ -105,7 +133,7 @@ int32_t TevraAnalytics::GetAnalyticsStatus() const
     const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
     if (connect == nullptr || !connect->m_Analytics.m_Enabled)
         return 1;
-    return m_CallbacksRegistered && IsServiceEnabled() ? 0 : 2;
+    return IsAnalyticsEnabled() ? 0 : 2;
 }
 
 bool TevraAnalytics::CanEnterState(AnalyticsState& target) const
@@ -236,7 +264,7 @@ void TevraAnalytics::OnInitialize()
 {
     const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
     m_InitializeOnStartup = connect != nullptr && connect->m_Analytics.m_InitializeOnStartup;
-    SetServiceEnabled(connect != nullptr && (connect->m_Enabled || connect->m_Analytics.m_Enabled));
+    UpdateServiceSet();
     Mutex::AutoLock lock(m_DataMutex);
     const char* vendor = GetVendorIdentifier();
     m_Header.deviceId = m_LimitUserTracking || vendor == nullptr ? "unknown" : vendor;
@@ -369,6 +397,8 @@ void TevraAnalytics::OnConfigApplied()
     if (!config.enabled)
         for (DispatchEventData* record : TakePendingEvents())
             DispatchEventData::Release(record);
+    if (config.protocolVersion >= 0)
+        SetDefaultEventVersion(static_cast<uint32_t>(config.protocolVersion));
     m_ScheduleIndex = 0;
     m_Interval.store(config.appRunningTimeoutInSec.empty() ? 3600 : config.appRunningTimeoutInSec[0]);
     m_ConfigReceived.store(true);
@@ -379,6 +409,18 @@ void TevraAnalytics::OnConfigApplied()
 
 void TevraAnalytics::OnStartSession()
 {
+    {
+        const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
+        bool askForAdsId = false;
+        {
+            Mutex::AutoLock lock(m_DataMutex);
+            askForAdsId = !m_LimitUserTracking && connect != nullptr && connect->m_Ads.m_Enabled &&
+                          IsInteractiveSession() && m_SessionChanged;
+        }
+        // The answer may come at once: its event waits in the pending list until the start ends.
+        if (askForAdsId)
+            (m_AdsRequest != nullptr ? *m_AdsRequest : GetAdvertisingIdentifierRequest()).Request(this);
+    }
     SetState(kAnalyticsRunning);
     Mutex::AutoLock lock(m_DataMutex);
     const bool newSession = m_SessionChanged;
@@ -500,6 +542,17 @@ void TevraAnalytics::SendLifecycleEvent(const char* name)
 {
     BaseAnalyticsEvent event(name, kAnalyticsEventCloseContainer);
     SendEvent(event, true);
+}
+
+void TevraAnalytics::OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled,
+                                             const core::string& errorText)
+{
+    if (!errorText.empty() || identifier.empty())
+        return;
+    DeviceInfoEvent event("", "", "", false);
+    event.m_AdsId = identifier;
+    event.m_AdsTracking = trackingEnabled;
+    SendEvent(event, false);
 }
 
 void TevraAnalytics::SendVersionEvent(const char* name, const core::string& engineVersion,

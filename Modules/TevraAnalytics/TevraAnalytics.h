@@ -17,6 +17,7 @@
 #include "Modules/TevraAnalytics/AnalyticsCoreStats.h"
 #include "Modules/TevraAnalytics/ContinuousEventManager.h"
 #include "Modules/TevraAnalytics/DispatcherService.h"
+#include "PlatformDependent/iPhonePlayer/AdvertisingIdentifierRequest.h"
 #include "Runtime/Core/CoreString.h"
 
 class RemoteConfigSettings;
@@ -34,7 +35,9 @@ enum AnalyticsState : int32_t
     kAnalyticsStopped = 5,
 };
 
-class TevraAnalytics : public AnalyticsCoreStats, public IDispatcherServiceListener
+class TevraAnalytics : public AnalyticsCoreStats,
+                       public IDispatcherServiceListener,
+                       public AdvertisingIdentifierListener
 {
 public:
     TevraAnalytics();
@@ -52,6 +55,9 @@ public:
     AnalyticsState GetState() const { return static_cast<AnalyticsState>(m_State.load(std::memory_order_acquire)); }
     // 1 when the project's analytics setting is off or absent, 0 running, 2 otherwise.
     int32_t GetAnalyticsStatus() const;
+    // Callbacks registered, the remote "analytics" section enabled and the project's analytics
+    // setting on.
+    bool IsAnalyticsEnabled() const;
 
     DispatcherService& GetDispatcherService() { return m_Dispatcher; }
     RemoteConfigStore* GetConfigStore() const { return m_Store; }
@@ -59,6 +65,12 @@ public:
     bool IsConfigReceived() const { return m_ConfigReceived.load(std::memory_order_acquire); }
     // The start-up clock in seconds the heartbeat counts in (tests move it); null restores it.
     void SetSecondsClock(double (*clock)()) { m_SecondsClock = clock; }
+
+    // The advertising identifier is asked for at the start of a new session (interactive, ads
+    // enabled, user tracking not limited) from this request; null is the process-wide one.
+    void SetAdvertisingIdentifierRequest(AdvertisingIdentifierRequest* request) { m_AdsRequest = request; }
+    void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled,
+                                 const core::string& errorText) override;
 
     void OnConfigDownloaded(const core::string& fileName, const core::string& etag, bool changed,
                             uint32_t code) override;
@@ -94,6 +106,10 @@ private:
     void SaveValues();
     void LoadValues();
     double Now() const;
+    // "deviceStats" while the configuration and the connect settings are enabled; "analytics"
+    // while IsAnalyticsEnabled.
+    void UpdateServiceSet();
+    static void OnAnalyticsEntry(void* self, const char* key, JSONRead& reader, bool fromNetwork, bool present);
     static void OnConnectEntry(void* self, const char* key, JSONRead& reader, bool fromNetwork, bool present);
     static void SendConfigRequestJob(void* self);
 
@@ -122,6 +138,8 @@ private:
     bool m_HasPersistentDataPath = false;
     bool m_CallbacksRegistered = false;
     bool m_ConnectCallbackRegistered = false;
+    // The remote "analytics" section's own switch.
+    std::atomic<bool> m_AnalyticsSectionEnabled{true};
     bool m_LimitUserTracking = false;
     // Heartbeat.
     uint32_t m_LastBeat = 0;
@@ -138,6 +156,7 @@ private:
     RemoteConfigSettings* m_Prefs = nullptr;
     ContinuousEvent::Manager m_Continuous;
     double (*m_SecondsClock)() = nullptr;
+    AdvertisingIdentifierRequest* m_AdsRequest = nullptr;
 };
 
 void CreateAnalyticsService();

@@ -76,6 +76,7 @@ bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string
     };
     options.callerCleanup = &DestroyScreenManager;
     options.jobWorkerCount = JobWorkerCountFromSwitch();
+    options.startModules = true;
     if (!InitializeEngineNoGraphics(options))
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

@@ -197,8 +197,14 @@ void RunCallerCleanup()
 
 bool InitializeModules()
 {
-    GetModuleRegistry().InitializeModules(RegisterEngineModules);
-    return GetModuleRegistry().AreModulesInitialized();
+    ModuleRegistry& registry = GetModuleRegistry();
+    const bool first = !registry.AreModulesInitialized();
+    registry.InitializeModules(RegisterEngineModules);
+    // The modules' own start (web requests, analytics, ...) follows their registration, once;
+    // shutdown runs the matching cleanup phase.
+    if (first && s_Options.startModules && registry.AreModulesInitialized())
+        registry.RunInitializePhase();
+    return registry.AreModulesInitialized();
 }
 
 void CleanupModules()

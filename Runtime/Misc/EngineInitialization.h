@@ -37,6 +37,9 @@ struct EngineInitializationOptions
     // (test executables add their messages and classes' support here); either may be null.
     bool (*callerSteps)() = nullptr;
     void (*callerCleanup)() = nullptr;
+    // Run the modules' initialise phase after registering them (web requests, analytics, ...):
+    // the player's start does; tools and test executables start the modules they use themselves.
+    bool startModules = false;
 };
 
 // One step of an initialisation sequence: its name (for the log), what brings it up (false:

@@ -50,7 +50,7 @@ class AnalyticsSubmissionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Service.SetServiceEnabled(true);
+        m_Service.SetServiceEnabled("deviceStats", true);
         m_Service.SetStartupClock([this] { return m_NowMs; });
     }
     AnalyticsCoreStats m_Service;
@@ -143,7 +143,7 @@ TEST_F(AnalyticsSubmissionTest, EventsParkUntilADispatcherAndStopWhenTheConfigur
     EXPECT_FALSE(m_Service.SendEvent(event, false));
     EXPECT_FALSE(m_Service.SendCustomEvent("levelDone", nullptr));
     m_Service.GetConfig().enabled = true;
-    m_Service.SetServiceEnabled(false);
+    m_Service.SetServiceEnabled("deviceStats", false);
     EXPECT_FALSE(m_Service.SendEvent(event, false));
     EXPECT_EQ(2u, m_Service.GetPendingCount());
 }
@@ -243,7 +243,7 @@ TEST_F(AnalyticsSubmissionTest, DeviceInformationOnlyWhenItChanged)
     {
         // Each launch is a new service over the values the last one stored.
         AnalyticsCoreStats service;
-        service.SetServiceEnabled(true);
+        service.SetServiceEnabled("deviceStats", true);
         ParseValues(service.GetPersistentValues(), stored);
         DeviceInfoEvent event(launch.os, launch.app, "2019.2.21v1", false);
         service.SendDeviceInfoIfChanged(launch.installed, event);

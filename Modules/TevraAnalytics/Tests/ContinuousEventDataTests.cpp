@@ -216,7 +216,7 @@ TEST(ContinuousEventManager, EventNamesGiveNamePrefixAndVersion)
     if (GetProfilerManager() == nullptr)
         GTEST_SKIP() << "no profiler manager in this run";
     TevraEngine::Analytics::AnalyticsCoreStats service;
-    service.SetServiceEnabled(true);
+    service.SetServiceEnabled("deviceStats", true);
     Manager manager(service);
     EXPECT_EQ(nullptr, manager.ConfigureEvent("x", true, ContinuousManagerTestConfig("NoSuchMarker")));
     struct NameCase
@@ -244,7 +244,7 @@ TEST(ContinuousEventManager, MarkerDurationsArriveAtTheNextTick)
     if (GetProfilerManager() == nullptr || FindPluginInterface(kProfilerCallbacksPluginInterfaceGUID) == nullptr)
         GTEST_SKIP() << "no profiler callbacks in this run";
     TevraEngine::Analytics::AnalyticsCoreStats service;
-    service.SetServiceEnabled(true);
+    service.SetServiceEnabled("deviceStats", true);
     Manager manager(service);
     EventData* timed = manager.ConfigureEvent("ContinuousTestMarker", true, ContinuousManagerTestConfig("ContinuousTestMarker"));
     EventData* other = manager.ConfigureEvent("other", true, ContinuousManagerTestConfig("ContinuousTestMarker"));

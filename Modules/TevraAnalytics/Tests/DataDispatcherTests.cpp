@@ -30,6 +30,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
+#include "Runtime/Utilities/CommandLine.h"
 
 using namespace TevraEngine::Analytics;
 
@@ -53,6 +54,8 @@ struct DispatchTestServer
     std::vector<int64_t> statuses = {200};
     std::vector<DispatchTestSend> sends;
     size_t answered = 0;
+    // The body of every answer to a configuration request.
+    std::string configBody = "{}";
 
     std::vector<DispatchTestSend> Sends()
     {
@@ -100,6 +103,8 @@ public:
             s_DispatchTestServer.sends.push_back(send);
             const std::vector<int64_t>& statuses = s_DispatchTestServer.statuses;
             status = statuses[std::min(s_DispatchTestServer.answered++, statuses.size() - 1)];
+            if (send.url.find("/config") != std::string::npos)
+                m_Body = s_DispatchTestServer.configBody;
         }
         m_Request = record.request;
         m_Response = record.response;
@@ -111,7 +116,7 @@ public:
             m_Status = status;
             m_Response->GetHeaders().Set("ETAG", "\"v1\"", true);
             if (download != nullptr && status != 204)
-                download->ReceiveData(reinterpret_cast<const uint8_t*>("{}"), 2);
+                download->ReceiveData(reinterpret_cast<const uint8_t*>(m_Body.data()), m_Body.size());
             Complete(kWebRequestOK);
         });
         return kWebRequestOK;
@@ -132,6 +137,7 @@ private:
     std::atomic<bool> m_Aborted{false};
     std::atomic<bool> m_Pending{false};
     std::atomic<int64_t> m_Status{0};
+    std::string m_Body = "{}";
     TevraWebRequest* m_Request = nullptr;
     StatusHelper* m_Response = nullptr;
     std::thread m_Thread;
@@ -190,6 +196,7 @@ protected:
             s_DispatchTestServer.statuses = {200};
             s_DispatchTestServer.sends.clear();
             s_DispatchTestServer.answered = 0;
+            s_DispatchTestServer.configBody = "{}";
         }
         GetTevraWebRequestManager().Initialize();
         SetURLSessionTransportFactory(&DispatchTestTransportFactory);
@@ -816,4 +823,200 @@ TEST_F(AnalyticsServiceTest, NoEndpointsNoConnection)
     EXPECT_EQ(kAnalyticsNone, service.GetState());
     EXPECT_TRUE(s_DispatchTestServer.Sends().empty());
     service.UnregisterGlobalCallbacks();
+}
+
+namespace
+{
+double s_AnalyticsServiceTestSeconds = 100.0;
+double AnalyticsServiceTestSeconds()
+{
+    return s_AnalyticsServiceTestSeconds;
+}
+
+// How many events of the type the service's producer has taken so far.
+uint64_t AnalyticsServiceQueuedCount(TevraAnalytics& service, const char* type)
+{
+    JSONWrite params;
+    service.GetDispatcherService().WriteStatistics(params);
+    core::string text;
+    params.OutputToString(text);
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    if (document.HasParseError() || !document.HasMember("queued_event_names"))
+        return 0;
+    const rapidjson::Value& names = document["queued_event_names"];
+    return names.HasMember(type) ? names[type].GetUint64() : 0;
+}
+
+bool AnalyticsAdsTestFetch(AdvertisingIdentifierRequest& request)
+{
+    request.SetIdentifier("ads-7", true, "");
+    return true;
+}
+} // namespace
+
+TEST_F(AnalyticsServiceTest, TheHeartbeatFollowsTheConfiguredSchedule)
+{
+    s_DispatchTestServer.configBody = "{\"connect\":{\"app_running_timeout_in_sec\":[10,20]}}";
+    s_AnalyticsServiceTestSeconds = 100.0;
+    TevraAnalytics service;
+    service.SetSecondsClock(&AnalyticsServiceTestSeconds);
+    service.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    ASSERT_TRUE(FramesUntil(service, kAnalyticsRunning));
+    service.FrameUpdate(); // the first beat is recorded at 100 s
+    // The first interval, then the second, which repeats once the schedule ends.
+    const struct
+    {
+        double seconds;
+        uint64_t running;
+    } steps[] = {{109, 0}, {110, 1}, {125, 1}, {129, 1}, {130, 2}, {149, 2}, {150, 3}, {170, 4}};
+    uint64_t marker = 0;
+    for (const auto& step : steps)
+    {
+        s_AnalyticsServiceTestSeconds = step.seconds;
+        service.FrameUpdate();
+        // The producer takes events in order: once the marker is in, so is every beat before it.
+        ASSERT_TRUE(service.SendCustomEvent("heartbeatStep", nullptr));
+        ++marker;
+        ASSERT_TRUE(
+            WaitFor([&] { return AnalyticsServiceQueuedCount(service, "analytics.heartbeatStep.v1") == marker; }));
+        EXPECT_EQ(step.running, AnalyticsServiceQueuedCount(service, "analytics.appRunning.v1")) << step.seconds;
+    }
+    service.SetSecondsClock(nullptr);
+    service.UnregisterGlobalCallbacks();
+}
+
+TEST_F(AnalyticsServiceTest, AResumeOfTheSameSessionGoesStraightBackToRunning)
+{
+    TevraAnalytics service;
+    service.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    ASSERT_TRUE(FramesUntil(service, kAnalyticsRunning));
+    const size_t configRequests = s_DispatchTestServer.Sends().size();
+    GetSessionService()->SetSessionState(kSessionPaused, kSessionReasonPaused);
+    EXPECT_EQ(kAnalyticsPaused, service.GetState());
+    GetSessionService()->SetSessionState(kSessionResumed, kSessionReasonResumed);
+    // No new configuration request and no frame needed: the start ran at once.
+    EXPECT_EQ(kAnalyticsRunning, service.GetState());
+    ASSERT_TRUE(WaitFor([&] { return AnalyticsServiceQueuedCount(service, "analytics.appResume.v1") == 1; }));
+    EXPECT_EQ(1u, AnalyticsServiceQueuedCount(service, "analytics.appPause.v1"));
+    EXPECT_EQ(1u, AnalyticsServiceQueuedCount(service, "analytics.appStart.v1"));
+    size_t configs = 0;
+    for (const DispatchTestSend& send : s_DispatchTestServer.Sends())
+        configs += send.url.find("/config") != std::string::npos;
+    EXPECT_EQ(1u, configs);
+    EXPECT_GE(s_DispatchTestServer.Sends().size(), configRequests);
+    service.UnregisterGlobalCallbacks();
+}
+
+TEST_F(AnalyticsServiceTest, EventsCarryTheConfiguredProtocolVersion)
+{
+    s_DispatchTestServer.configBody = "{\"connect\":{\"protocol_version\":3}}";
+    TevraAnalytics service;
+    service.RegisterGlobalCallbacks();
+    GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+    ASSERT_TRUE(FramesUntil(service, kAnalyticsRunning));
+    EXPECT_EQ(3u, service.GetDefaultEventVersion());
+    ASSERT_TRUE(WaitFor([&] {
+        return AnalyticsServiceQueuedCount(service, "analytics.appStart.v3") == 1 &&
+               AnalyticsServiceQueuedCount(service, "analytics.appInstall.v3") == 1;
+    }));
+    EXPECT_EQ(0u, AnalyticsServiceQueuedCount(service, "analytics.appStart.v1"));
+    service.UnregisterGlobalCallbacks();
+}
+
+TEST_F(AnalyticsServiceTest, ANewSessionAsksForTheAdvertisingIdentifier)
+{
+    const struct
+    {
+        bool adsEnabled;
+        bool batchmode;
+        size_t expected;
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 0}};
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        // A launch of its own: a fresh data folder, so that "deviceInfo" goes out each time.
+        const std::string folder = "data-ads-" + std::to_string(index);
+        MakeFolder(folder);
+        DispatcherService::SetDataFolderForTests(PathOf(folder).c_str());
+        s_DispatchTestServer.sends.clear();
+        m_Connect->m_Ads.m_Enabled = c.adsEnabled;
+        // A run of its own command line: interactive, or in batch mode (the tests' own is neither).
+        static const char* const interactiveArguments[] = {"AnalyticsTests"};
+        static const char* const batchArguments[] = {"AnalyticsTests", "-batchmode"};
+        const int testArgc = GetArgc();
+        const char* const* testArgv = GetArgv();
+        if (c.batchmode)
+            SetupArgv(2, batchArguments);
+        else
+            SetupArgv(1, interactiveArguments);
+        AdvertisingIdentifierRequest request(&AnalyticsAdsTestFetch, nullptr);
+        TevraAnalytics service;
+        service.SetAdvertisingIdentifierRequest(&request);
+        service.RegisterGlobalCallbacks();
+        if (index++ != 0)
+        {
+            GetSessionService()->SetSessionState(kSessionPaused, kSessionReasonPaused);
+            GetSessionService()->SetSessionState(kSessionStopped, kSessionReasonQuit);
+        }
+        GetSessionService()->SetSessionState(kSessionStarted, kSessionReasonSceneLoaded);
+        const bool running = FramesUntil(service, kAnalyticsRunning);
+        SetupArgv(testArgc, testArgv);
+        ASSERT_TRUE(running);
+        // "deviceInfo" closes no container: a flush sends it (and the identifier's after it).
+        ASSERT_TRUE(WaitFor([&] { return AnalyticsServiceQueuedCount(service, "analytics.deviceInfo.v1") == 1 + c.expected; }))
+            << c.adsEnabled << c.batchmode;
+        ASSERT_TRUE(service.GetDispatcherService().FlushEvents());
+        ASSERT_TRUE(WaitFor([&] {
+            for (const DispatchTestSend& send : s_DispatchTestServer.Sends())
+                if (send.body.find("\"device_info_hash\"") != std::string::npos)
+                    return true;
+            return false;
+        }));
+        size_t withIdentifier = 0;
+        for (const DispatchTestSend& send : s_DispatchTestServer.Sends())
+            withIdentifier += send.body.find("\"adsid\":\"ads-7\",\"ads_tracking\":true") != std::string::npos;
+        EXPECT_EQ(c.expected, withIdentifier) << c.adsEnabled << c.batchmode;
+        EXPECT_EQ(c.expected, AnalyticsServiceQueuedCount(service, "analytics.deviceInfo.v1") - 1);
+        service.UnregisterGlobalCallbacks();
+        EXPECT_TRUE(service.StopAnalytics());
+    }
+}
+
+TEST_F(AnalyticsServiceTest, TheServiceSetNamesDeviceStatsAndAnalytics)
+{
+    // Neither: the project's switches are both off.
+    m_Connect->m_Enabled = false;
+    m_Connect->m_Analytics.m_Enabled = false;
+    {
+        TevraAnalytics service;
+        service.RegisterGlobalCallbacks();
+        EXPECT_FALSE(service.IsServiceEnabled());
+        EXPECT_EQ(1, service.GetAnalyticsStatus());
+        service.UnregisterGlobalCallbacks();
+    }
+    // "analytics" alone, while the callbacks are registered.
+    m_Connect->m_Analytics.m_Enabled = true;
+    {
+        TevraAnalytics service;
+        EXPECT_FALSE(service.IsServiceEnabled());
+        EXPECT_EQ(2, service.GetAnalyticsStatus());
+        service.RegisterGlobalCallbacks();
+        EXPECT_TRUE(service.IsServiceEnabled());
+        EXPECT_EQ(0, service.GetAnalyticsStatus());
+        service.UnregisterGlobalCallbacks();
+        EXPECT_FALSE(service.IsServiceEnabled());
+    }
+    // "deviceStats" alone keeps events going without the callbacks.
+    m_Connect->m_Enabled = true;
+    m_Connect->m_Analytics.m_Enabled = false;
+    TevraAnalytics service;
+    EXPECT_TRUE(service.IsServiceEnabled());
+    service.SetServiceEnabled("deviceStats", true); // a second time changes nothing
+    service.SetServiceEnabled("analytics", false);  // nor does removing an absent name
+    EXPECT_TRUE(service.IsServiceEnabled());
+    service.SetServiceEnabled("deviceStats", false);
+    EXPECT_FALSE(service.IsServiceEnabled());
 }
