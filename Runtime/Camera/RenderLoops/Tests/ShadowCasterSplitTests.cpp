@@ -149,6 +149,7 @@ TEST_F(ShadowCasterSplitTest, ACrossFadeChangeEndsTheBatchAndSetsTheKeyword)
         {0, 2, 2, true},
         {3, 0, 2, false},
         {2, 2, 1, true},
+        {1, 1, 1, false},
     };
     for (const Case& c : cases)
     {
