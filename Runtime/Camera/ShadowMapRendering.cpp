@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Culling/Intersection.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/RenderLoops/LODFadeState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
@@ -29,7 +30,6 @@ namespace
 {
 BuiltinVectorSlot s_ShadowMapLightPos("_WorldSpaceLightPos0");
 BuiltinVectorSlot s_ShadowMapBias("tevra_LightShadowBias");
-BuiltinVectorSlot s_ShadowMapLODFade("tevra_LODFade");
 BuiltinVectorSlot s_ShadowMapWorldTransformParams("tevra_WorldTransformParams");
 BuiltinVectorSlot s_ShadowMapLightPositionRange("_LightPositionRange");
 BuiltinVectorSlot s_ShadowMapLightProjectionParams("_LightProjectionParams");
@@ -354,14 +354,18 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
     float savedSlope = 0.0f;
     device.GetDepthBias(savedBias, savedSlope);
     device.SetDepthBias(savedBias + 1.0f, savedSlope + 1.0f);
-    s_ShadowMapLODFade.Set(device, Vector4f(0, 0, 0, 0));
     passContext.keywords.Disable(kShadowMapLODCrossfadeKeyword);
 
     const Vector4f bias = ShadowMapBiasOf(header, split, deviceProjection);
     RenderNodeBatcher batcher(header.queue, false, false, false);
+    // Starts "tevra_LODFade" at zero; each caster's fade is handed over before it draws.
+    LODFadeState lodFade;
+    lodFade.Init(device, &batcher, false);
     bool first = true;
     bool twoSided = false;
     bool flatBias = false;
+    // Cross-fading casters draw with the dithering variant, so they never share a batch with others.
+    bool crossFade = false;
     uint64_t previousKey = 0;
     const SharedMaterialData* previousMaterial = nullptr;
     const ShaderPass* previousPass = nullptr;
@@ -372,12 +376,14 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
         const SharedMaterialData* material = header.drawList.materials[d];
         ShaderPass* pass = header.drawList.passes[d];
         const bool nodeFlatBias = ShadowMapUsesFlatBias(node);
+        const bool nodeCrossFade = node.lodFadeMode == 2 || node.lodFadeMode == 3;
         const int slot = header.drawList.slots[d];
-        // Equal key bits 39 to 63: the bias class, then the batch's own test decide; the batcher
-        // also needs the pass it applied and a mesh its pending draws can take.
+        // Equal key bits 39 to 63: the bias class and cross-fade state, then the batch's own test
+        // decide; the batcher also needs the pass it applied and a mesh its pending draws can take.
         int reason = ShadowCasterBatchBreakReason(previousKey, record.key, first);
         if (reason == kRenderNodeBatchJoins)
-            reason = nodeFlatBias != flatBias || material != previousMaterial || pass != previousPass
+            reason = nodeFlatBias != flatBias || nodeCrossFade != crossFade || material != previousMaterial ||
+                             pass != previousPass
                          ? kRenderNodeBatchBreakState
                          : batcher.CanJoinBatch(uint32_t(record.nodeIndex), slot);
         if (reason == kRenderNodeBatchJoins && !batcher.FitsPendingBatch(uint32_t(record.nodeIndex)))
@@ -390,6 +396,11 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
                 flatBias = nodeFlatBias;
                 s_ShadowMapBias.Set(device, nodeFlatBias ? Vector4f(bias.x, bias.y, 0.0f, bias.w) : bias);
             }
+            crossFade = nodeCrossFade;
+            if (crossFade)
+                passContext.keywords.Enable(kShadowMapLODCrossfadeKeyword);
+            else
+                passContext.keywords.Disable(kShadowMapLODCrossfadeKeyword);
             s_ShadowMapWorldTransformParams.Set(device,
                                                 Vector4f(0, 0, 0, (record.key & kShadowMapKeySign) != 0 ? -1.0f : 1.0f));
             const bool nodeTwoSided = (record.key & kShadowMapKeyTwoSided) != 0;
@@ -410,6 +421,8 @@ size_t RenderShadowCasterSplit(ShadowMapJobHeader& header, int split, ShaderPass
             previousMaterial = material;
             previousPass = pass;
         }
+        // A fade that changes at its mode's precision flushes the draws before it.
+        lodFade.Set(node.lodFade, node.lodFadeMode);
         batcher.Add(uint32_t(record.nodeIndex), header.drawList.draws[d].subMeshIndex, slot);
         previousKey = record.key;
         first = false;

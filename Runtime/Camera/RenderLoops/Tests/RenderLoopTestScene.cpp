@@ -37,6 +37,9 @@ RenderLoopTestDraw RenderLoopSceneDrawRecord(int node, int batchSize)
     if (FindBuiltinVectorParam("tevra_SHAr", &slot))
         draw.shAr = Vector4f(values.vectors[slot][0], values.vectors[slot][1], values.vectors[slot][2],
                              values.vectors[slot][3]);
+    if (FindBuiltinVectorParam("tevra_LODFade", &slot))
+        draw.lodFade = Vector4f(values.vectors[slot][0], values.vectors[slot][1], values.vectors[slot][2],
+                                values.vectors[slot][3]);
     if (FindBuiltinVectorParam("tevra_SpecCube0_BoxMin", &slot))
         draw.specCube0Blend = values.vectors[slot][3];
     if (FindBuiltinTexture("tevra_SpecCube0", &slot))

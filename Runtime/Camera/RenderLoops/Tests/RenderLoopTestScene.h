@@ -41,6 +41,8 @@ struct RenderLoopTestDraw
     float specCube0Blend = 0.0f;
     // The vertex program's prepared "_ForceNoMotion" (-1 when the program reads none).
     float forceNoMotion = -1.0f;
+    // "tevra_LODFade" when the draw was made.
+    Vector4f lodFade{0, 0, 0, 0};
     // The built-in "_Projector" matrix applied to the object-space origin, divided by w.
     Vector3f projectorOrigin{0, 0, 0};
 };

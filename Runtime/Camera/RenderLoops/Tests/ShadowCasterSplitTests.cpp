@@ -2,7 +2,9 @@
 // with their caster passes, two-sided casters last and without face culling, and the device's
 // depth bias, cull override and matrices as they were afterwards.
 #include <gtest/gtest.h>
+#include <string>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
@@ -49,15 +51,16 @@ protected:
         RenderLoopTestScene::TearDown();
     }
     // A caster node (its renderer's shadow casting bits as given) of a shader whose only pass is
-    // its caster pass.
-    uint32_t AddCaster(int32_t materialID, const Vector3f& position, uint32_t castShadows)
+    // its caster pass, with a material of its own or the one given.
+    uint32_t AddCaster(int32_t materialID, const Vector3f& position, uint32_t castShadows,
+                       SharedMaterialData* material = nullptr)
     {
         if (m_Shader == nullptr)
         {
             m_Shader = MakeShader({{"ShadowCaster"}});
             m_Shader->GetRuntimeShader()->GetSubShader(0).m_ShadowCasterPassIndex = 0;
         }
-        const uint32_t node = AddNode({MakeMaterial(m_Shader, materialID)}, position);
+        const uint32_t node = AddNode({material != nullptr ? material : MakeMaterial(m_Shader, materialID)}, position);
         Node(node).rendererData.rendererFlags |= castShadows << 6;
         return node;
     }
@@ -127,6 +130,69 @@ TEST_F(ShadowCasterSplitTest, TwoSidedCastersDrawLastAndTheDeviceIsPutBack)
     EXPECT_FLOAT_EQ(0.25f, slope);
     EXPECT_EQ(-1, device.GetForceCullMode()) << "the pass's own culling again";
     EXPECT_FLOAT_EQ(1.0f, device.GetViewMatrix().GetPosition().x);
+}
+
+// Casters that differ only in depth share a batch unless exactly one of them cross-fades between
+// levels of detail: that one draws with "LOD_FADE_CROSSFADE" (left as the last batch had it) and
+// its own "tevra_LODFade", which the other kinds of fade leave at the node's value too.
+TEST_F(ShadowCasterSplitTest, ACrossFadeChangeEndsTheBatchAndSetsTheKeyword)
+{
+    constexpr int kCrossFadeKeywordIndex = 24;
+    struct Case
+    {
+        uint8_t nearMode;
+        uint8_t farMode;
+        size_t batches;
+        bool keywordAfter;
+    } cases[] = {
+        {0, 0, 1, false},
+        {0, 2, 2, true},
+        {3, 0, 2, false},
+        {2, 2, 1, true},
+        {1, 1, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (m_Header != nullptr)
+        {
+            m_Header->queue.GetNodeArray().clear();
+            ReleaseShadowMapJob(m_Header);
+            m_Header = nullptr;
+        }
+        m_Queue.Clear(true);
+        m_Drawn.clear();
+        SharedMaterialData* material = nullptr;
+        for (const uint8_t mode : {c.nearMode, c.farMode})
+        {
+            const uint32_t node = AddCaster(1, Vector3f(0, 0, -2), 1, material);
+            material = Node(node).materials[0].sharedMaterialData;
+            Node(node).nodeFlags = kRenderNodeBatchable;
+            Node(node).meshWord = 7;
+            Node(node).lodFadeMode = mode;
+            Node(node).lodFade = mode != 0 ? 0x8000 : 0;
+        }
+        ShadowMapJobHeader& job = MakeJob();
+        ASSERT_EQ(2u, job.nodeInfos.size());
+        // The near one first, whatever depth the view gives them.
+        for (uint16_t n = 0; n < 2; ++n)
+        {
+            job.nodeInfos[n].sortOverride = 1;
+            job.nodeInfos[n].sortValue = n;
+        }
+        ShaderPassContext context;
+        context.keywords.Enable(kCrossFadeKeywordIndex);
+        EXPECT_EQ(2u, RenderShadowCasterSplit(job, 0, context));
+        const std::string label = "modes " + std::to_string(c.nearMode) + ", " + std::to_string(c.farMode);
+        ASSERT_EQ(c.batches, m_Drawn.size()) << label;
+        EXPECT_EQ(c.keywordAfter, context.keywords.IsEnabled(kCrossFadeKeywordIndex)) << label;
+        const float nearFade = c.nearMode == 0 ? 0.0f : (c.nearMode == 3 ? -1.0f : 1.0f) * 32768.0f / 65535.0f;
+        EXPECT_FLOAT_EQ(nearFade, m_Drawn[0].lodFade.x) << label;
+        if (c.batches == 2)
+        {
+            const float farFade = c.farMode == 0 ? 0.0f : 32768.0f / 65535.0f;
+            EXPECT_FLOAT_EQ(farFade, m_Drawn[1].lodFade.x) << label;
+        }
+    }
 }
 
 // A split none of whose casters has its bit issues no draw and counts no shadow caster.
