@@ -69,7 +69,11 @@ class DispatchTestTransport : public TevraWebRequestTransport
 public:
     ~DispatchTestTransport() override
     {
-        if (m_Thread.joinable())
+        // The completion's thread may drop the request's last reference itself, and so destroy
+        // the transport from inside that thread: it cannot join itself, and is ending anyway.
+        if (m_Thread.joinable() && m_Thread.get_id() == std::this_thread::get_id())
+            m_Thread.detach();
+        else if (m_Thread.joinable())
             m_Thread.join();
     }
     void Abort() override
