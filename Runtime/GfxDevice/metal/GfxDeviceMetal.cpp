@@ -102,6 +102,17 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
     proxy->samples = source->samples;
     proxy->flags = source->flags;
 }
+
+// The depth proxy draws into the display's depth texture (the shell's surfaces are Metal records).
+void CopyProxyDepthTextures(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
+{
+    if (proxy == nullptr)
+        return;
+    const RenderSurfaceMetal* display = static_cast<const RenderSurfaceMetal*>(source);
+    RenderSurfaceMetal* metal = AsMetalSurface(proxy);
+    SetDisplaySurfaceTexture(*metal, display != nullptr ? display->mainTexture : nullptr);
+    metal->depthFormat = display != nullptr ? display->depthFormat : 0;
+}
 } // namespace
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(kGfxRendererMetal, label)
@@ -698,7 +709,21 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    // The proxies take copies of the records: each holds its own references to the textures.
+    RenderSurfaceBase* const sources[2] = {color, depth};
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* proxy = i == 0 ? GetBackBufferColorSurface() : GetBackBufferDepthSurface();
+        if (sources[i] != nullptr && proxy != nullptr && proxy != sources[i])
+            ReleaseSurfaceTextures(*AsMetalSurface(proxy));
+    }
     DefaultSetBackBufferColorDepthSurface(color, depth);
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* proxy = i == 0 ? GetBackBufferColorSurface() : GetBackBufferDepthSurface();
+        if (sources[i] != nullptr && proxy != sources[i])
+            RetainSurfaceTextures(*AsMetalSurface(proxy));
+    }
     EndCurrentPass(false);
 }
 
@@ -1340,6 +1365,9 @@ void GfxDeviceMetal::UpdatePerFrameResources()
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    for (RenderSurfaceBase* proxy : {GetBackBufferColorSurface(), GetBackBufferDepthSurface()})
+        if (proxy != nullptr)
+            ReleaseSurfaceTextures(*AsMetalSurface(proxy));
     SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
     if (m_FinalBlit != nullptr)
         TEVRA_DELETE(m_FinalBlit, m_MemoryLabel);
@@ -1401,6 +1429,7 @@ void GfxDeviceMetal::BeginFrame()
     RenderSurfaceBase* depth = GetBackBufferDepthSurface();
     CopyProxyDescription(color, shell.mainDisplayColorSurface());
     CopyProxyDescription(depth, shell.mainDisplayDepthSurface());
+    CopyProxyDepthTextures(depth, shell.mainDisplayDepthSurface());
     color->loadAction = kLoadActionClear;
     depth->loadAction = kLoadActionClear;
     GfxRenderTargetSetup setup;

@@ -2,6 +2,7 @@
 // own constants taken from one scratch allocation.
 #include <cstring>
 #include "Platform/Metal/MTLBuffer.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBatchDescription.h"
 #include "Runtime/GfxDevice/metal/BufferBindingsMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"

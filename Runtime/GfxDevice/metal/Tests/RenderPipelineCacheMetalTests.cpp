@@ -515,6 +515,31 @@ TEST_F(RenderPipelineCacheTest, TargetsWithoutDepthGetTheStencilReferenceOnly)
     EXPECT_EQ(DrawTestLastArguments(journal, "setStencilReferenceValue:"), "5") << MTLFormatCalls(journal);
     m_Device->PresentFrame();
 }
+
+// The player's screen: a draw on the back buffer of a display with a depth buffer is depth tested,
+// through a pipeline made for that depth format.
+TEST_F(RenderPipelineCacheTest, BackBufferDrawsOfADisplayWithDepthAreDepthTested)
+{
+    m_Shell.GiveDisplayDepth(64, 32);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    GfxDepthState depthDesc;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetDepthState(m_Device->CreateDepthState(depthDesc));
+    m_Shell.device->setDrawLogEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const std::vector<MTLDrawRecord> draws = m_Shell.device->drawLog();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].depthStencil, nullptr);
+    ASSERT_NE(draws[0].pipeline, nullptr);
+    EXPECT_EQ(draws[0].pipeline->descriptor().depthAttachmentPixelFormat, MTLPixelFormatDepth32Float_Stencil8);
+    EXPECT_EQ(draws[0].pipeline->descriptor().stencilAttachmentPixelFormat, MTLPixelFormatDepth32Float_Stencil8);
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
 } // namespace
 
 namespace
