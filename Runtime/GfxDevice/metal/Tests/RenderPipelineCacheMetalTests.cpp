@@ -903,3 +903,126 @@ TEST_F(RenderPipelineCacheTest, BatchesBindEachDrawsConstantsAtItsOwnPlaceAndDra
     }
 }
 } // namespace
+
+namespace
+{
+int s_BatchBlockReleases = 0;
+
+// The buffer and byte offset each setVertexBuffer: of the journal bound at that slot, in order.
+std::vector<std::pair<const MTLBuffer*, uint64_t>> BatchVertexSlotBindings(const std::vector<MTLCall>& journal,
+                                                                           unsigned long long slot)
+{
+    std::vector<std::pair<const MTLBuffer*, uint64_t>> bound;
+    for (const MTLCall& call : journal)
+    {
+        void* buffer = nullptr;
+        unsigned long long offset = 0, index = 0;
+        if (call.selector == "setVertexBuffer:offset:atIndex:" &&
+            std::sscanf(call.arguments.c_str(), "%p %llu %llu", &buffer, &offset, &index) == 3 && index == slot)
+            bound.push_back({static_cast<const MTLBuffer*>(buffer), offset});
+        else if (call.selector == "setVertexBufferOffset:atIndex:" &&
+                 std::sscanf(call.arguments.c_str(), "%llu %llu", &offset, &index) == 2 && index == slot && !bound.empty())
+            bound.push_back({bound.back().first, offset});
+    }
+    return bound;
+}
+
+TEST_F(RenderPipelineCacheTest, BatchesBindRecordsOwnBuffersAndDrawInstanceDataWithItsCount)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    GfxBufferDesc ownDesc;
+    ownDesc.size = 32;
+    ownDesc.target = kGfxBufferTargetConstant;
+    GfxBuffer* own = m_Device->CreateBuffer(ownDesc);
+    uint8_t ownBytes[32];
+    for (int i = 0; i < 32; ++i)
+        ownBytes[i] = uint8_t(200 + i);
+    m_Device->UpdateBuffer(own, ownBytes, 0);
+    GfxBatchMesh mesh;
+    mesh.declaration = declaration;
+    mesh.streamCount = 1;
+    mesh.vertexBuffers[0] = vertices;
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& range : ranges)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 3;
+        range.instanceCount = 1;
+    }
+    // Draw 0 has a buffer of its own; draws 1 and 2 share one block of three 16-byte instances.
+    GfxBatchDraw draws[3];
+    for (GfxBatchDraw& draw : draws)
+        draw.rangeCount = 1;
+    draws[0].flags = kGfxBatchDrawExtraBuffer;
+    draws[0].extraBuffer = own;
+    uint8_t instanceBytes[48];
+    for (int i = 0; i < 48; ++i)
+        instanceBytes[i] = uint8_t(i + 1);
+    GfxBatchInstanceBlock block;
+    block.data = instanceBytes;
+    block.instanceSize = 16;
+    block.instanceCount = 3;
+    block.references = 2;
+    block.release = [](GfxBatchInstanceBlock*) { ++s_BatchBlockReleases; };
+    GfxBatchInstanceBlock* blocks[3] = {nullptr, &block, &block};
+    GfxBatchDescription batch;
+    batch.drawCount = 3;
+    batch.draws = draws;
+    batch.ranges = ranges;
+    batch.rangeCount = 3;
+    batch.meshes = &mesh;
+    batch.meshCount = 1;
+    batch.extraStageMask = GfxBatchStageSlot(kShaderVertex, 5);
+    batch.instanceBlocks = blocks;
+    batch.instanceStageMask = GfxBatchStageSlot(kShaderVertex, 6);
+
+    s_BatchBlockReleases = 0;
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    static_cast<GfxDevice&>(*m_Device).DrawBatch(batch);
+    const std::vector<MTLDrawRecord> log = m_Shell.device->drawLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].instanceCount, 1u);
+    EXPECT_EQ(log[1].instanceCount, 3u);
+    EXPECT_EQ(log[2].instanceCount, 3u);
+    EXPECT_EQ(s_BatchBlockReleases, 1) << "the last reference released the block once";
+
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    const auto ownBound = BatchVertexSlotBindings(journal, 5);
+    ASSERT_FALSE(ownBound.empty()) << MTLFormatCalls(journal);
+    EXPECT_EQ(ownBound[0].first, static_cast<BufferMetal*>(own)->GetMTLBuffer());
+    EXPECT_EQ(ownBound[0].second, static_cast<BufferMetal*>(own)->GetBaseOffset());
+    // Each instanced draw's chunk at its own 64-byte aligned place, holding the block's bytes.
+    const auto chunks = BatchVertexSlotBindings(journal, 6);
+    ASSERT_EQ(chunks.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_EQ(chunks[1].second, chunks[0].second + 64u);
+    for (const auto& chunk : chunks)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(const_cast<MTLBuffer*>(chunk.first)->contents());
+        EXPECT_EQ(0, memcmp(bytes + chunk.second, instanceBytes, sizeof(instanceBytes)));
+    }
+
+    // A block of zero-byte instances is refused; its reference is still dropped.
+    LogCapture capture;
+    m_Shell.device->clearDrawLog();
+    GfxBatchInstanceBlock empty;
+    empty.instanceCount = 4;
+    empty.release = [](GfxBatchInstanceBlock*) { ++s_BatchBlockReleases; };
+    GfxBatchInstanceBlock* emptyBlocks[1] = {&empty};
+    batch.drawCount = 1;
+    batch.draws = draws + 1;
+    batch.instanceBlocks = emptyBlocks;
+    static_cast<GfxDevice&>(*m_Device).DrawBatch(batch);
+    EXPECT_TRUE(m_Shell.device->drawLog().empty());
+    EXPECT_TRUE(capture.Contains("instances of 0 bytes")) << capture.Text();
+    EXPECT_EQ(s_BatchBlockReleases, 2);
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(own);
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
