@@ -1233,6 +1233,7 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
     MTLComputePipelineState* pipeline = m_ComputePipelines.Get(m_MTLDevice, key);
     FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
     compute->setComputePipelineState(pipeline);
+    m_Context.OrderTessellationPrePass(encoder);
 
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.BindVertexConstantBuffersForCompute(kShaderVertex);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLFence.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
@@ -645,6 +646,59 @@ TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPa
         DrawTestLastArguments(m_Shell.device->journal(),
                               "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
     EXPECT_EQ(patches.rfind("3 0 2 ", 0), 0u) << patches;
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+// Without heap fencing the pre-passes and the patch draws are ordered by the tessellation fences:
+// each pass's draws wait for the frame's pre-passes, a later pre-pass for the pass before it.
+TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFences)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    GetGraphicsCaps().metalCaps.hasFences = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    context.SetHeapFencing(false);
+    const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const MTLFence* first = context.TessellationFences().current;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->label(), "[" + std::to_string(GetMetalCurrentFrame()) + "]TessFence");
+    ASSERT_NE(context.GetOpenComputeEncoder(), nullptr);
+    EXPECT_EQ(context.GetOpenComputeEncoder()->calls().count("waitForFence:"), 0u) << "nothing drew before";
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+    // A second draw in the same pass shares the fence.
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    EXPECT_EQ(context.TessellationFences().current, first);
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+
+    // The pass ends: its draws update the fence, which the next pre-pass waits for.
+    m_Device->EndCurrentPass(true);
+    EXPECT_EQ(context.TessellationFences().previous, first);
+    EXPECT_EQ(context.TessellationFences().current, nullptr);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    ASSERT_NE(context.GetOpenComputeEncoder(), nullptr);
+    EXPECT_EQ(context.GetOpenComputeEncoder()->calls().count("waitForFence:"), 1u);
+    EXPECT_EQ(context.TessellationFences().previous, nullptr);
+    ASSERT_NE(context.TessellationFences().current, nullptr);
+    EXPECT_NE(context.TessellationFences().current, first);
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+    m_Device->PresentFrame();
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
