@@ -980,7 +980,7 @@ void GfxDeviceMetal::DrawStereo(const StereoDrawArgs& args, bool instancedStereo
     const GpuProgramMetal* vertexProgram = dynamic_cast<const GpuProgramMetal*>(m_Context.Programs().programs[kShaderVertex]);
     if (vertexProgram != nullptr && vertexProgram->GetPatchType() != 0)
     {
-        DrawBuffersTessellatedImpl(args, instancedStereo ? 1 : 0, encoder);
+        DrawBuffersTessellated(args, instancedStereo ? 1 : 0, encoder, vertexProgram->GetWireframeMode());
         return;
     }
     BufferBindingsMetal& bindings = m_Context.Bindings();
@@ -1196,6 +1196,49 @@ void GfxDeviceMetal::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, Gf
     const int indexSize = indices->GetDesc().stride == 4 ? 4 : 2;
     DrawPerStereoEyeMetal(*this, [&] { IssueIndirectDraw(encoder, topology, indices, indexSize, *args, offset); });
     AfterDrawCall();
+}
+
+void GfxDeviceMetal::DrawBuffersTessellated(const StereoDrawArgs& args, int instanceShift,
+                                            MTLRenderCommandEncoder* encoder, int wireframeMode)
+{
+    const bool wireframe = m_Wireframe;
+    if (wireframeMode == 1 && !wireframe)
+    {
+        SetWireframe(true);
+        ApplyRenderState(encoder);
+    }
+    DrawBuffersTessellatedImpl(args, instanceShift, encoder);
+    if (wireframeMode == 2)
+    {
+        // The overlay: the same patches again as lines, added on top whatever the depth says.
+        const DeviceBlendState* blend = m_BlendState;
+        const DeviceDepthState* depth = m_DepthState;
+        GfxBlendState overlayBlend = blend != nullptr ? blend->sourceState : GfxBlendState();
+        for (GfxBlendTargetState& target : overlayBlend.renderTarget)
+        {
+            target.srcBlend = 5; // source alpha
+            target.dstBlend = 1; // one
+            target.srcBlendAlpha = 5;
+            target.dstBlendAlpha = 1;
+            target.blendOp = 0;
+            target.blendOpAlpha = 0;
+        }
+        GfxDepthState overlayDepth = depth != nullptr ? depth->sourceState : GfxDepthState();
+        overlayDepth.depthFunc = 8; // always
+        SetBlendState(CreateBlendState(overlayBlend));
+        SetDepthState(CreateDepthState(overlayDepth));
+        if (!wireframe)
+            SetWireframe(true);
+        if (ApplyPipelineState(args.declaration, args.strides, args.streamCount))
+        {
+            ApplyRenderState(encoder);
+            DrawBuffersTessellatedImpl(args, instanceShift, encoder);
+        }
+        SetBlendState(blend);
+        SetDepthState(depth);
+    }
+    // The fill mode returns with the next draw's state.
+    SetWireframe(wireframe);
 }
 
 void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift,

@@ -416,6 +416,9 @@ public:
     // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
     // on the compute command buffer (which the GPU runs before the frame's), writing the
     // tessellation factors the render encoder's patch draw reads.
+    // The tessellated draw with the vertex program's wireframe mode around it.
+    void DrawBuffersTessellated(const StereoDrawArgs& args, int instanceShift, MTLRenderCommandEncoder* encoder,
+                                int wireframeMode);
     void DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift, MTLRenderCommandEncoder* encoder);
     // The body of a buffer draw, reached through the stereo extension (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).

@@ -705,6 +705,85 @@ TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFe
 
 namespace
 {
+// The vertex program's wireframe mode: 1 draws the patches as lines, 2 draws them filled and then
+// as an additive line overlay that ignores depth; the device's own states come back afterwards.
+TEST_F(RenderPipelineCacheTest, TessellatedWireframeModesDrawLinesOrALineOverlay)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    struct Case
+    {
+        int mode;
+        size_t patchDraws;
+        std::vector<std::string> fillModes;
+    };
+    const Case cases[] = {{0, 1, {}}, {1, 1, {"1", "0"}}, {2, 2, {"1", "0"}}};
+    const char* const drawPatches =
+        "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState()));
+    const DeviceBlendState* blend = m_Device->CreateBlendState(GfxBlendState());
+    const DeviceDepthState* depth = m_Device->CreateDepthState(GfxDepthState());
+    m_Device->SetBlendState(blend);
+    m_Device->SetDepthState(depth);
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    for (const Case& c : cases)
+    {
+        tessellated->SetWireframeMode(c.mode);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        // The next draw without a wireframe mode is filled again, with the device's own states.
+        tessellated->SetWireframeMode(0);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        const std::vector<MTLDrawRecord> draws = m_Shell.device->drawLog();
+        std::vector<std::string> fillModes;
+        for (const MTLCall& call : journal)
+            if (call.selector == "setTriangleFillMode:")
+                fillModes.push_back(call.arguments);
+        size_t patches = 0;
+        for (const MTLCall& call : journal)
+            patches += call.selector == drawPatches ? 1 : 0;
+        EXPECT_EQ(patches, c.patchDraws + 1) << "mode " << c.mode << MTLFormatCalls(journal);
+        if (c.mode != 0)
+            EXPECT_EQ(fillModes, c.fillModes) << "mode " << c.mode << MTLFormatCalls(journal);
+        else
+            EXPECT_TRUE(fillModes.empty() || fillModes.back() == "0") << MTLFormatCalls(journal);
+        EXPECT_FALSE(m_Device->GetWireframe()) << "mode " << c.mode;
+        if (c.mode == 2 && draws.size() >= 2)
+        {
+            ASSERT_NE(draws[1].pipeline, nullptr);
+            const MTLRenderPipelineColorAttachmentValues& overlay = draws[1].pipeline->descriptor().colorAttachments[0];
+            EXPECT_TRUE(overlay.blendingEnabled);
+            EXPECT_EQ(overlay.sourceRGBBlendFactor, MTLBlendFactorSourceAlpha);
+            EXPECT_EQ(overlay.destinationRGBBlendFactor, MTLBlendFactorOne);
+            EXPECT_NE(draws[1].depthStencil, draws[0].depthStencil) << "the overlay ignores depth";
+            EXPECT_EQ(draws[2].pipeline, draws[0].pipeline) << "the next draw is back to the device's states";
+            EXPECT_EQ(draws[2].depthStencil, draws[0].depthStencil);
+        }
+        m_Shell.device->clearJournal();
+        m_Shell.device->clearDrawLog();
+    }
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
 TEST_F(RenderPipelineCacheTest, IndexedIndirectDrawsWithoutVertexBuffersNeedTheirIndicesAndArguments)
 {
     GfxBufferDesc argumentsDesc;
