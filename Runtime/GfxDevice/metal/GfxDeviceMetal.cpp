@@ -103,15 +103,18 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
     proxy->flags = source->flags;
 }
 
-// The depth proxy draws into the display's depth texture (the shell's surfaces are Metal records).
-void CopyProxyDepthTextures(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
+// The proxies take the display's textures (the shell's surfaces are Metal records): the depth
+// proxy draws into the display's depth texture; textures a proxy kept from surfaces set through
+// the interface are let go.
+void CopyProxyTextures(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
 {
     if (proxy == nullptr)
         return;
     const RenderSurfaceMetal* display = static_cast<const RenderSurfaceMetal*>(source);
     RenderSurfaceMetal* metal = AsMetalSurface(proxy);
     SetDisplaySurfaceTexture(*metal, display != nullptr ? display->mainTexture : nullptr);
-    metal->depthFormat = display != nullptr ? display->depthFormat : 0;
+    if (proxy->colorSurface == 0)
+        metal->depthFormat = display != nullptr ? display->depthFormat : 0;
 }
 } // namespace
 
@@ -1473,7 +1476,8 @@ void GfxDeviceMetal::BeginFrame()
     RenderSurfaceBase* depth = GetBackBufferDepthSurface();
     CopyProxyDescription(color, shell.mainDisplayColorSurface());
     CopyProxyDescription(depth, shell.mainDisplayDepthSurface());
-    CopyProxyDepthTextures(depth, shell.mainDisplayDepthSurface());
+    CopyProxyTextures(color, shell.mainDisplayColorSurface());
+    CopyProxyTextures(depth, shell.mainDisplayDepthSurface());
     color->loadAction = kLoadActionClear;
     depth->loadAction = kLoadActionClear;
     GfxRenderTargetSetup setup;

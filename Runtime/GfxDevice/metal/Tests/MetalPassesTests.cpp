@@ -627,5 +627,25 @@ TEST_F(MetalPassesTest, BackBufferProxiesHoldTheirOwnReferencesToTheDisplaysText
     m_Shell.device->waitUntilIdle();
     // Main and stencil references of the depth proxy, whatever the number of copies.
     EXPECT_EQ(depth->retainCount(), before + 2);
+
+    // A render texture set as the back buffer's colour is held until the next frame's display
+    // surfaces replace it.
+    RenderSurfaceMetal* target = PassesColorSurface(64, 32, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(target->mainTexture, nullptr);
+    const uint32_t targetBefore = target->mainTexture->retainCount();
+    {
+        NSAutoreleasePool pool;
+        m_Device->SetBackBufferColorDepthSurface(target, &m_Shell.depth);
+        EXPECT_EQ(target->mainTexture->retainCount(), targetBefore + 1);
+        m_Device->PresentFrame();
+    }
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    EXPECT_EQ(target->mainTexture->retainCount(), targetBefore);
+    EXPECT_EQ(depth->retainCount(), before + 2);
 }
 } // namespace
