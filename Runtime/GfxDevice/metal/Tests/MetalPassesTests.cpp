@@ -11,6 +11,7 @@
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
