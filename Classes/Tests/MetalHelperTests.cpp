@@ -16,6 +16,7 @@
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 namespace
 {
@@ -92,6 +93,37 @@ TEST_F(MetalHelperTest, RecordGetsItsLayerQueuesProxiesAndDepth)
     EXPECT_EQ(record->engineColorBuffer->width, 320);
     EXPECT_EQ(record->engineColorBuffer->backBuffer, 1);
     EXPECT_EQ(record->engineDepthBuffer->colorSurface, 0);
+}
+
+TEST_F(MetalHelperTest, EngineDepthWrapperHoldsTheRecordsDepthTextureThroughRebuilds)
+{
+    TevraDisplaySurfaceMTL* record = NewRecord(320, 240, 1, false);
+    const RenderSurfaceMetal* wrapper = AsMetalSurface(record->engineDepthBuffer);
+    EXPECT_EQ(static_cast<void*>(wrapper->mainTexture), record->depthTexture);
+    EXPECT_EQ(static_cast<void*>(wrapper->stencilTexture), record->depthTexture);
+    EXPECT_NE(wrapper->depthFormat, 0);
+
+    // A new size re-makes the depth buffer, then the wrappers.
+    record->systemWidth = record->targetWidth = 160;
+    record->systemHeight = record->targetHeight = 120;
+    const DisplaySurfaceBuilders& builders = GetMetalDisplaySurfaceBuilders();
+    builders.buildSystemBuffers(record);
+    builders.buildTargetBuffers(record);
+    builders.buildDepthBuffer(record);
+    builders.buildEngineWrappers(record);
+    wrapper = AsMetalSurface(record->engineDepthBuffer);
+    ASSERT_NE(wrapper->mainTexture, nullptr);
+    EXPECT_EQ(static_cast<void*>(wrapper->mainTexture), record->depthTexture);
+    EXPECT_EQ(wrapper->mainTexture->width(), 160u);
+    EXPECT_EQ(wrapper->width, 160);
+    EXPECT_EQ(wrapper->height, 120);
+    EXPECT_EQ(AsMetalSurface(record->engineColorBuffer)->mainTexture, nullptr) << "colour renders into the drawable";
+
+    // Depth and stencil switched off: the wrapper has no depth texture.
+    record->depthAndStencilDisabled = 1;
+    builders.buildDepthBuffer(record);
+    builders.buildEngineWrappers(record);
+    EXPECT_EQ(AsMetalSurface(record->engineDepthBuffer)->mainTexture, nullptr);
 }
 
 TEST_F(MetalHelperTest, MultisampledRecordResolvesIntoASingleSampledTarget)

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace
@@ -170,9 +171,10 @@ void BuildDepthBufferMTL(TevraDisplaySurfaceBase* base)
     }
 }
 
-RenderSurfaceBase* NewWrapper(bool color, uint32_t width, uint32_t height, int samples)
+// The wrappers are the Metal device's surface records: the device reads their textures.
+RenderSurfaceMetal* NewWrapper(bool color, uint32_t width, uint32_t height, int samples)
 {
-    RenderSurfaceBase* wrapper = static_cast<RenderSurfaceBase*>(calloc(1, sizeof(RenderSurfaceBase)));
+    RenderSurfaceMetal* wrapper = static_cast<RenderSurfaceMetal*>(calloc(1, sizeof(RenderSurfaceMetal)));
     wrapper->width = wrapper->scaledWidth = static_cast<uint16_t>(width);
     wrapper->height = wrapper->scaledHeight = static_cast<uint16_t>(height);
     wrapper->depth = 1;
@@ -191,6 +193,8 @@ void ReleaseEngineWrappersMTL(TevraDisplaySurfaceBase* surface)
     for (RenderSurfaceBase** wrapper : {&surface->engineColorBuffer, &surface->systemColorBuffer, &surface->engineDepthBuffer,
                                         &surface->systemDepthBuffer})
     {
+        if (*wrapper != nullptr)
+            ReleaseSurfaceTextures(*AsMetalSurface(*wrapper));
         free(*wrapper);
         *wrapper = nullptr;
     }
@@ -202,7 +206,11 @@ void BuildEngineWrappersMTL(TevraDisplaySurfaceBase* base)
     ReleaseEngineWrappersMTL(surface);
     surface->systemColorTexture = surface->drawableProxyRT[0];
     surface->engineColorBuffer = NewWrapper(true, surface->targetWidth, surface->targetHeight, surface->sampleCount);
-    surface->engineDepthBuffer = NewWrapper(false, surface->targetWidth, surface->targetHeight, surface->sampleCount);
+    RenderSurfaceMetal* depth = NewWrapper(false, surface->targetWidth, surface->targetHeight, surface->sampleCount);
+    // The depth buffer is re-made with the target size; the wrapper follows it on every rebuild.
+    SetDisplaySurfaceTexture(*depth, As<MTLTexture>(surface->depthTexture));
+    depth->depthFormat = 2; // 24-bit depth with stencil
+    surface->engineDepthBuffer = depth;
     surface->systemColorBuffer = NewWrapper(true, surface->systemWidth, surface->systemHeight, 1);
     surface->systemDepthBuffer = NewWrapper(false, surface->systemWidth, surface->systemHeight, 1);
 }

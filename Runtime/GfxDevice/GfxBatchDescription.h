@@ -4,7 +4,11 @@
 // fragmentTextureCount texture bindings of the shared arrays, and draws the current mesh (the
 // first, the next one from a record with kGfxBatchDrawNextMesh). Each draw's perDrawSize bytes of
 // perDrawData are bound, at a 64-byte aligned place of their own, as a constant buffer of the
-// stages that perDrawStageMask selects.
+// stages that perDrawStageMask selects. A record with kGfxBatchDrawExtraBuffer also binds its own
+// buffer for the stages of extraStageMask, with its vertex and fragment textures (taken from the
+// shared texture array after its fragment textures). With instanceStageMask set, draw i's
+// instance block (instanceBlocks[i], null for none) is copied to the GPU in chunks and each chunk
+// is drawn with its instance count; every block drops one reference per draw that names it.
 //
 //   GfxBatchDescription batch;
 //   batch.drawCount = 2; batch.draws = draws; batch.ranges = ranges; batch.rangeCount = 2;
@@ -12,6 +16,7 @@
 //   batch.perDrawData = constants; batch.perDrawSize = 16;
 //   batch.perDrawStageMask = GfxBatchStageSlot(kShaderVertex, 3);
 //   device.DrawBatch(batch);
+#include <atomic>
 #include <cstdint>
 
 class GfxBuffer;
@@ -21,6 +26,7 @@ struct GfxTextureParam;
 
 enum GfxBatchDrawFlags : uint32_t
 {
+    kGfxBatchDrawExtraBuffer = 1,
     kGfxBatchDrawNextMesh = 2,
     kGfxBatchDrawOddNegativeScale = 4,
 };
@@ -39,6 +45,21 @@ struct GfxBatchDraw
     uint32_t flags = 0;
     int rangeCount = 0;
     int fragmentTextureCount = 0;
+    // With kGfxBatchDrawExtraBuffer.
+    GfxBuffer* extraBuffer = nullptr;
+    int extraVertexTextureCount = 0;
+    int extraFragmentTextureCount = 0;
+};
+
+// instanceCount instances of instanceSize bytes each. Shared between draws (and batches) by
+// reference: the draw that drops the last reference calls release, when there is one.
+struct GfxBatchInstanceBlock
+{
+    const uint8_t* data = nullptr;
+    uint32_t instanceSize = 0;
+    uint32_t instanceCount = 0;
+    std::atomic<int32_t> references{1};
+    void (*release)(GfxBatchInstanceBlock* block) = nullptr;
 };
 
 // The stage-mask bits of one stage (a ShaderType, vertex 1 or fragment 2): bit 24 + stage selects
@@ -64,4 +85,8 @@ struct GfxBatchDescription
     uint32_t perDrawSize = 0;
     uint32_t perDrawCoveredSize = 0;
     uint32_t perDrawStageMask = 0;
+    uint32_t extraStageMask = 0;
+    // drawCount entries when instanceStageMask is set.
+    GfxBatchInstanceBlock* const* instanceBlocks = nullptr;
+    uint32_t instanceStageMask = 0;
 };

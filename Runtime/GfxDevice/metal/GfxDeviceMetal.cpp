@@ -102,6 +102,20 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
     proxy->samples = source->samples;
     proxy->flags = source->flags;
 }
+
+// The proxies take the display's textures (the shell's surfaces are Metal records): the depth
+// proxy draws into the display's depth texture; textures a proxy kept from surfaces set through
+// the interface are let go.
+void CopyProxyTextures(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
+{
+    if (proxy == nullptr)
+        return;
+    const RenderSurfaceMetal* display = static_cast<const RenderSurfaceMetal*>(source);
+    RenderSurfaceMetal* metal = AsMetalSurface(proxy);
+    SetDisplaySurfaceTexture(*metal, display != nullptr ? display->mainTexture : nullptr);
+    if (proxy->colorSurface == 0)
+        metal->depthFormat = display != nullptr ? display->depthFormat : 0;
+}
 } // namespace
 
 GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(kGfxRendererMetal, label)
@@ -698,7 +712,21 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
 
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    // The proxies take copies of the records: each holds its own references to the textures.
+    RenderSurfaceBase* const sources[2] = {color, depth};
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* proxy = i == 0 ? GetBackBufferColorSurface() : GetBackBufferDepthSurface();
+        if (sources[i] != nullptr && proxy != nullptr && proxy != sources[i])
+            ReleaseSurfaceTextures(*AsMetalSurface(proxy));
+    }
     DefaultSetBackBufferColorDepthSurface(color, depth);
+    for (int i = 0; i < 2; ++i)
+    {
+        RenderSurfaceBase* proxy = i == 0 ? GetBackBufferColorSurface() : GetBackBufferDepthSurface();
+        if (sources[i] != nullptr && proxy != sources[i])
+            RetainSurfaceTextures(*AsMetalSurface(proxy));
+    }
     EndCurrentPass(false);
 }
 
@@ -955,7 +983,7 @@ void GfxDeviceMetal::DrawStereo(const StereoDrawArgs& args, bool instancedStereo
     const GpuProgramMetal* vertexProgram = dynamic_cast<const GpuProgramMetal*>(m_Context.Programs().programs[kShaderVertex]);
     if (vertexProgram != nullptr && vertexProgram->GetPatchType() != 0)
     {
-        DrawBuffersTessellatedImpl(args, instancedStereo ? 1 : 0, encoder);
+        DrawBuffersTessellated(args, instancedStereo ? 1 : 0, encoder, vertexProgram->GetWireframeMode());
         return;
     }
     BufferBindingsMetal& bindings = m_Context.Bindings();
@@ -1173,6 +1201,49 @@ void GfxDeviceMetal::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, Gf
     AfterDrawCall();
 }
 
+void GfxDeviceMetal::DrawBuffersTessellated(const StereoDrawArgs& args, int instanceShift,
+                                            MTLRenderCommandEncoder* encoder, int wireframeMode)
+{
+    const bool wireframe = m_Wireframe;
+    if (wireframeMode == 1 && !wireframe)
+    {
+        SetWireframe(true);
+        ApplyRenderState(encoder);
+    }
+    DrawBuffersTessellatedImpl(args, instanceShift, encoder);
+    if (wireframeMode == 2)
+    {
+        // The overlay: the same patches again as lines, added on top whatever the depth says.
+        const DeviceBlendState* blend = m_BlendState;
+        const DeviceDepthState* depth = m_DepthState;
+        GfxBlendState overlayBlend = blend != nullptr ? blend->sourceState : GfxBlendState();
+        for (GfxBlendTargetState& target : overlayBlend.renderTarget)
+        {
+            target.srcBlend = 5; // source alpha
+            target.dstBlend = 1; // one
+            target.srcBlendAlpha = 5;
+            target.dstBlendAlpha = 1;
+            target.blendOp = 0;
+            target.blendOpAlpha = 0;
+        }
+        GfxDepthState overlayDepth = depth != nullptr ? depth->sourceState : GfxDepthState();
+        overlayDepth.depthFunc = 8; // always
+        SetBlendState(CreateBlendState(overlayBlend));
+        SetDepthState(CreateDepthState(overlayDepth));
+        if (!wireframe)
+            SetWireframe(true);
+        if (ApplyPipelineState(args.declaration, args.strides, args.streamCount))
+        {
+            ApplyRenderState(encoder);
+            DrawBuffersTessellatedImpl(args, instanceShift, encoder);
+        }
+        SetBlendState(blend);
+        SetDepthState(depth);
+    }
+    // The fill mode returns with the next draw's state.
+    SetWireframe(wireframe);
+}
+
 void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift,
                                                 MTLRenderCommandEncoder* encoder)
 {
@@ -1208,6 +1279,7 @@ void GfxDeviceMetal::DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int 
     MTLComputePipelineState* pipeline = m_ComputePipelines.Get(m_MTLDevice, key);
     FAIL_IF(pipeline == nullptr, "Metal: no pre-pass pipeline for the patch kernel of %s", vertex->GetName().c_str());
     compute->setComputePipelineState(pipeline);
+    m_Context.OrderTessellationPrePass(encoder);
 
     BufferBindingsMetal& bindings = m_Context.Bindings();
     bindings.BindVertexConstantBuffersForCompute(kShaderVertex);
@@ -1340,6 +1412,9 @@ void GfxDeviceMetal::UpdatePerFrameResources()
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    for (RenderSurfaceBase* proxy : {GetBackBufferColorSurface(), GetBackBufferDepthSurface()})
+        if (proxy != nullptr)
+            ReleaseSurfaceTextures(*AsMetalSurface(proxy));
     SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
     if (m_FinalBlit != nullptr)
         TEVRA_DELETE(m_FinalBlit, m_MemoryLabel);
@@ -1401,6 +1476,8 @@ void GfxDeviceMetal::BeginFrame()
     RenderSurfaceBase* depth = GetBackBufferDepthSurface();
     CopyProxyDescription(color, shell.mainDisplayColorSurface());
     CopyProxyDescription(depth, shell.mainDisplayDepthSurface());
+    CopyProxyTextures(color, shell.mainDisplayColorSurface());
+    CopyProxyTextures(depth, shell.mainDisplayDepthSurface());
     color->loadAction = kLoadActionClear;
     depth->loadAction = kLoadActionClear;
     GfxRenderTargetSetup setup;

@@ -260,6 +260,9 @@ public:
     MTLRenderCommandEncoder* EnsureRenderEncoder();
     // The pass of the current targets with its load, store and resolve actions (autoreleased).
     MTLRenderPassDescriptor* BuildRenderPassDescriptor();
+    // False when the current depth is the back buffer's and the display has no depth texture or
+    // one that does not fit the pass's drawable (said once).
+    bool BackBufferDepthFits(const MTLRenderPassDescriptor& pass);
     // Ends the pass and records new targets; no encoder is begun until a draw or clear needs it.
     // Clear values (colours for the colour count, a depth then a stencil) may be null.
     void SwitchRenderTargets(const GfxRenderTargetSetup& setup, const float (*colors)[4], const float* depth,
@@ -302,6 +305,8 @@ protected:
     bool m_DepthStencilDirty = true;
     // The back buffer still needs this frame's clear pass.
     bool m_BackBufferNeedsPass = false;
+    // The back buffer's depth did not fit its colour once: said once, then drawn without depth.
+    bool m_BackBufferDepthMismatchLogged = false;
     // Which built-in matrices changed since they were last written (kGfxMatrix*Changed bits).
     uint32_t m_MatrixMarks = 3;
     // The sub-pass remap key (identity outside sub-passes) and the pass's depth attachment index.
@@ -411,6 +416,9 @@ public:
     // A draw through a tessellated vertex program: its patch kernel runs as a compute pre-pass
     // on the compute command buffer (which the GPU runs before the frame's), writing the
     // tessellation factors the render encoder's patch draw reads.
+    // The tessellated draw with the vertex program's wireframe mode around it.
+    void DrawBuffersTessellated(const StereoDrawArgs& args, int instanceShift, MTLRenderCommandEncoder* encoder,
+                                int wireframeMode);
     void DrawBuffersTessellatedImpl(const StereoDrawArgs& args, int instanceShift, MTLRenderCommandEncoder* encoder);
     // The body of a buffer draw, reached through the stereo extension (per eye in side-by-side
     // stereo, with doubled instances in instanced stereo).

@@ -81,6 +81,30 @@ void GfxDeviceMetalBase::TargetSize(int& width, int& height) const
     height = std::max(1, (scaled ? color->scaledHeight : color->height) >> mip);
 }
 
+bool GfxDeviceMetalBase::BackBufferDepthFits(const MTLRenderPassDescriptor& pass)
+{
+    const RenderSurfaceBase* depth = m_ActiveTargets.depth;
+    if (depth == nullptr || depth->backBuffer == 0)
+        return true;
+    const MTLTexture* texture = static_cast<const RenderSurfaceMetal*>(depth)->mainTexture;
+    if (texture == nullptr)
+        return false; // the display has no depth buffer
+    const MTLTexture* color = pass.colorAttachments[0].texture();
+    if (color == nullptr || (color->width() == texture->width() && color->height() == texture->height() &&
+                             color->sampleCount() == texture->sampleCount()))
+        return true;
+    if (!m_BackBufferDepthMismatchLogged)
+    {
+        m_BackBufferDepthMismatchLogged = true;
+        TEVRA_LOG_ERROR("Metal: the display's depth buffer (%d x %d, %d samples) does not match its drawable (%d x %d, %d "
+                       "samples); the screen is drawn without depth",
+                       static_cast<int>(texture->width()), static_cast<int>(texture->height()),
+                       static_cast<int>(texture->sampleCount()), static_cast<int>(color->width()),
+                       static_cast<int>(color->height()), static_cast<int>(color->sampleCount()));
+    }
+    return false;
+}
+
 MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
 {
     const GraphicsCapsMetal& caps = GetGraphicsCaps().metalCaps;
@@ -140,10 +164,12 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
         }
     }
 
-    if (setup.depth != nullptr && setup.depth->backBuffer == 0)
+    if (setup.depth != nullptr && BackBufferDepthFits(*pass))
     {
         RenderSurfaceMetal* depth = AsMetalSurface(setup.depth);
-        const bool single = (depth->renderFlags & kMetalSurfaceRenderSingleSample) != 0 && !caps.hasStoreAndResolve;
+        const bool backBufferDepth = setup.depth->backBuffer != 0;
+        const bool single = !backBufferDepth && (depth->renderFlags & kMetalSurfaceRenderSingleSample) != 0 &&
+                            !caps.hasStoreAndResolve;
         if (depth->samples >= 2 && single && depth->resolveTexture == nullptr)
             CreateSingleSampleDepthTexture(m_MTLDevice, *depth, depth->depthFormat != 0 ? depth->depthFormat : 2,
                                            GetOSVersion());
@@ -188,6 +214,13 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
             }
             if (caps.hasDeferredStoreActions)
                 attachment.storeAction = MTLStoreActionUnknown;
+            // Memoryless depth (the display's, as the player settings may ask) is neither loaded nor kept.
+            if (texture->storageMode() == MTLStorageModeMemoryless)
+            {
+                if (attachment.loadAction == MTLLoadActionLoad)
+                    attachment.loadAction = MTLLoadActionClear;
+                attachment.storeAction = MTLStoreActionDontCare;
+            }
         }
     }
     m_Context.PendingRenderPass() = false;

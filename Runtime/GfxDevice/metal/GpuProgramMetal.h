@@ -64,6 +64,10 @@ public:
     const core::string& GetSource() const { return m_Source; }
     const core::string& GetEntryName() const { return m_EntryName; }
     uint64_t GetPatchType() const { return m_PatchType; }
+    // How a tessellated draw of this vertex program shows its wireframe: 0 not at all, 1 drawn as
+    // lines only, 2 drawn filled and then again as a line overlay.
+    int GetWireframeMode() const { return m_WireframeMode; }
+    void SetWireframeMode(int mode) { m_WireframeMode = mode; }
     int64_t GetPatchControlPointCount() const { return m_ControlPoints; }
     uint64_t GetTessellationFactorStepFunction() const { return m_TessellationFactorStep; }
     // Bytes of one control point's and of one patch's data in the tessellation pre-pass output, 0
@@ -86,6 +90,7 @@ private:
     MetalProgramHeader m_Header;
     uint64_t m_TessellationFactorStep = 0;
     uint64_t m_PatchType = 0;
+    int m_WireframeMode = 0;
     int64_t m_ControlPoints = -1;
     uint32_t m_ControlPointDataStride = 0;
     uint32_t m_PatchDataStride = 0;

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/metal/MetalCommandContext.h"
+#include <cstdio>
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
@@ -154,6 +155,27 @@ void MetalCommandContext::NextFence(MetalFencePair& pair)
     MTLRelease(pair.previous);
     pair.previous = pair.current;
     pair.current = m_Device->GetMTLDevice()->newFence();
+}
+
+void MetalCommandContext::OrderTessellationPrePass(MTLRenderCommandEncoder* render)
+{
+    if (!IsIOS10() || m_HeapFencing || !HasFences() || m_Device == nullptr || m_ComputeEncoder == nullptr ||
+        render == nullptr)
+        return;
+    if (m_TessellationFences.previous != nullptr)
+    {
+        m_ComputeEncoder->waitForFence(m_TessellationFences.previous);
+        MTLRelease(m_TessellationFences.previous);
+    }
+    if (m_TessellationFences.current != nullptr)
+        return;
+    m_TessellationFences.current = m_Device->GetMTLDevice()->newFence();
+    if (m_TessellationFences.current == nullptr)
+        return;
+    char label[32];
+    snprintf(label, sizeof(label), "[%u]TessFence", GetMetalCurrentFrame());
+    m_TessellationFences.current->setLabel(label);
+    render->waitForFence(m_TessellationFences.current, MTLRenderStageVertex);
 }
 
 void MetalCommandContext::ClearFences(MetalFencePair& pair)

@@ -101,6 +101,12 @@ public:
 
     void SetHeapFencing(bool fencing) { m_HeapFencing = fencing; }
     bool HasHeapFencing() const { return m_HeapFencing; }
+    // Orders a tessellation pre-pass on the open compute encoder against the patch draws of the
+    // render encoder (without heap fencing): the pre-pass waits until the last pass that read its
+    // outputs is done, and the render encoder waits for this frame's pre-passes before its vertex
+    // stage. The fence is labelled "[frame]TessFence".
+    void OrderTessellationPrePass(MTLRenderCommandEncoder* render);
+    const MetalFencePair& TessellationFences() const { return m_TessellationFences; }
     MetalPendingClear& PendingClear() { return m_PendingClear; }
     bool& PendingRenderPass() { return m_PendingRenderPass; }
     uint8_t* AttachmentStored() { return m_AttachmentStored; }

@@ -99,6 +99,25 @@ void RetainSurfaceTextures(RenderSurfaceMetal& surface)
             texture->retain();
 }
 
+void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture)
+{
+    // Retain first: the texture may already be one of the surface's own.
+    if (texture != nullptr)
+        texture->retain();
+    ReleaseSurfaceTextures(surface);
+    if (texture == nullptr)
+        return;
+    surface.mainTexture = texture;
+    surface.width = surface.scaledWidth = static_cast<uint16_t>(texture->width());
+    surface.height = surface.scaledHeight = static_cast<uint16_t>(texture->height());
+    surface.samples = static_cast<uint8_t>(texture->sampleCount() > 1 ? texture->sampleCount() : 1);
+    if (surface.colorSurface == 0 && HasMetalStencil(texture->pixelFormat()))
+    {
+        texture->retain();
+        surface.stencilTexture = texture;
+    }
+}
+
 bool CreateColorSurfaceTextures(MTLDevice* device, RenderSurfaceMetal& surface, GraphicsFormat format, int width,
                                 int height, int osVersion)
 {

@@ -62,6 +62,11 @@ void CreateSingleSampleDepthTexture(MTLDevice* device, RenderSurfaceMetal& surfa
 void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
 // Retains the textures of a record copied from another, so each record holds its own references.
 void RetainSurfaceTextures(RenderSurfaceMetal& surface);
+// Describes a display's surface by the texture the shell made for it: the texture (retained)
+// becomes the main texture, and for a depth format that carries stencil also the stencil
+// texture; size and sample count follow the texture. Null releases the textures and leaves the
+// description alone.
+void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture);
 // Re-creates the textures at width x scale, height x scale (rounded up); false when the scaled
 // size did not change. The contents are lost (contentsLost set).
 bool ScaleSurfaceTextures(MTLDevice* device, RenderSurfaceMetal& surface, float xScale, float yScale, int osVersion);

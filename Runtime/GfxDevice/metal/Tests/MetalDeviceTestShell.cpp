@@ -3,6 +3,7 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFrameworkBundle.h"
+#include "Platform/Metal/MTLTexture.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -19,8 +20,8 @@ const MetalShellServices kTestShellServices = {
     []() {},
     []() { return s_TestShell->queues[0]; },
     []() { return s_TestShell->queues[1]; },
-    []() { return &s_TestShell->color; },
-    []() { return &s_TestShell->depth; },
+    []() -> RenderSurfaceBase* { return &s_TestShell->color; },
+    []() -> RenderSurfaceBase* { return &s_TestShell->depth; },
     []() -> MTLTexture* {
         if (s_TestShell->drawable == nullptr)
         {
@@ -55,7 +56,7 @@ MetalDeviceTestShell::MetalDeviceTestShell()
     layer = new CAMetalLayer();
     layer->setDevice(device);
     layer->setDrawableSize(64, 32);
-    for (RenderSurfaceBase* surface : {&color, &depth})
+    for (RenderSurfaceMetal* surface : {&color, &depth})
     {
         surface->width = surface->scaledWidth = 64;
         surface->height = surface->scaledHeight = 32;
@@ -67,8 +68,26 @@ MetalDeviceTestShell::MetalDeviceTestShell()
     SetShellPresentCallback(&PresentTestShellDrawable);
 }
 
+void MetalDeviceTestShell::GiveDisplayDepth(uint32_t width, uint32_t height, int samples)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.textureType = samples > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+    descriptor.pixelFormat = MTLPixelFormatDepth32Float_Stencil8;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.sampleCount = static_cast<uint64_t>(samples);
+    descriptor.usage = MTLTextureUsageRenderTarget;
+    descriptor.storageMode = MTLStorageModePrivate;
+    MTLTexture* texture = device->newTextureWithDescriptor(&descriptor);
+    SetDisplaySurfaceTexture(depth, texture);
+    depth.depthFormat = 2;
+    texture->release();
+}
+
 MetalDeviceTestShell::~MetalDeviceTestShell()
 {
+    ReleaseSurfaceTextures(color);
+    ReleaseSurfaceTextures(depth);
     SetMetalShellServices(nullptr);
     SetShellPresentCallback(nullptr);
     s_TestShell = nullptr;

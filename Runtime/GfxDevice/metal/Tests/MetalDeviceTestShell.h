@@ -1,10 +1,10 @@
 #pragma once
 // Test fixture: a Metal shell for the Metal device. It makes an MTLDevice from the current
 // profile, a layer with its drawable, the two queues and the main display's colour and depth
-// surfaces, counts the frame steps and presents the drawable on the frame's command buffer.
+// surfaces (Metal records, as the real shell's), counts the frame steps and presents the drawable on the frame's command buffer.
 #include <cstdint>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 
 class CAMetalDrawable;
 class CAMetalLayer;
@@ -18,11 +18,15 @@ struct MetalDeviceTestShell
     MetalDeviceTestShell(const MetalDeviceTestShell&) = delete;
     MetalDeviceTestShell& operator=(const MetalDeviceTestShell&) = delete;
 
+    // The display's depth buffer as the shell makes it: Depth32Float_Stencil8 of that size.
+    void GiveDisplayDepth(uint32_t width, uint32_t height, int samples = 1);
+
     MTLDevice* device = nullptr;
     CAMetalLayer* layer = nullptr;
     MTLCommandQueue* queues[2] = {nullptr, nullptr};
-    RenderSurfaceBase color = {};
-    RenderSurfaceBase depth = {};
+    RenderSurfaceMetal color = {};
+    // Without a texture until GiveDisplayDepth: the display draws without depth.
+    RenderSurfaceMetal depth = {};
     CAMetalDrawable* drawable = nullptr;
     int startFrames = 0;
     int endFrames = 0;

@@ -2,6 +2,7 @@
 // actions, empty clear passes, sample counts and scaled surfaces.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
@@ -10,6 +11,7 @@
 #include "Platform/Metal/MTLRenderPassDescriptor.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/Metal/MTLBuffer.h"
+#include "Platform/QuartzCore/CAMetalLayer.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
@@ -478,5 +480,173 @@ TEST_F(MetalPassesTest, RenderingAtOneSampleIsRefusedForAnAttachedSurfaceWithout
         EXPECT_NE(color->renderFlags & 1u, 0u) << "other bits are kept";
         m_Device->SetRenderTargets(BackBufferTargets());
     }
+}
+} // namespace
+
+namespace
+{
+// The display's depth buffer as the back buffer's depth attachment, and what happens when the
+// display has none or one that does not fit its drawable (64 x 32 in the test shell).
+TEST_F(MetalPassesTest, TheBackBufferRendersIntoTheDisplaysDepthTexture)
+{
+    m_Shell.GiveDisplayDepth(64, 32);
+    MTLTexture* depth = m_Shell.depth.mainTexture;
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    const ColorRGBAf black(0, 0, 0, 1);
+    m_Device->Clear(7, &black, 1.0f, 3);
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    const MTLRenderPassDescriptor& pass = encoder->passDescriptor();
+    EXPECT_EQ(pass.colorAttachments[0].texture()->width(), 64u);
+    EXPECT_EQ(pass.depthAttachment.texture(), depth);
+    EXPECT_EQ(pass.stencilAttachment.texture(), depth) << "the format carries stencil";
+    EXPECT_EQ(pass.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_EQ(pass.depthAttachment.clearDepth, 0.0);
+    EXPECT_EQ(pass.stencilAttachment.clearStencil, 3u);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalPassesTest, TheBackBufferDepthFollowsTheDisplaysRecreatedTexture)
+{
+    m_Shell.GiveDisplayDepth(64, 32);
+    MTLTexture* first = m_Shell.depth.mainTexture;
+    first->retain();
+    const uint32_t heldByShell = first->retainCount();
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        ASSERT_NE(m_Device->EnsureRenderEncoder(), nullptr);
+        m_Device->PresentFrame();
+    }
+    // The display is resized between frames: a new drawable size and a new depth texture.
+    m_Shell.layer->setDrawableSize(128, 64);
+    m_Shell.GiveDisplayDepth(128, 64);
+    for (RenderSurfaceMetal* surface : {&m_Shell.color, &m_Shell.depth})
+    {
+        surface->width = surface->scaledWidth = 128;
+        surface->height = surface->scaledHeight = 64;
+    }
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+        ASSERT_NE(encoder, nullptr);
+        EXPECT_EQ(encoder->passDescriptor().depthAttachment.texture(), m_Shell.depth.mainTexture);
+        EXPECT_EQ(encoder->passDescriptor().colorAttachments[0].texture()->width(), 128u);
+        EXPECT_EQ(m_Device->GetBackBufferDepthSurface()->width, 128);
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    EXPECT_LT(first->retainCount(), heldByShell) << "the old depth texture is let go by the shell and the device";
+    first->release();
+}
+
+TEST_F(MetalPassesTest, TheBackBufferDrawsWithoutDepthWhenTheDisplayHasNoneThatFits)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height, samples;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no depth buffer", 0, 0, 1, false},
+        {"half the drawable's size", 32, 16, 1, true},
+        {"multisampled", 64, 32, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetDisplaySurfaceTexture(m_Shell.depth, nullptr);
+        SetUp(); // a new device: each says the mismatch once
+        if (c.width != 0)
+            m_Shell.GiveDisplayDepth(static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height), c.samples);
+        LogCapture log;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            NSAutoreleasePool pool;
+            m_Device->BeginFrame();
+            MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+            ASSERT_NE(encoder, nullptr) << c.name;
+            EXPECT_EQ(encoder->passDescriptor().depthAttachment.texture(), nullptr) << c.name;
+            EXPECT_EQ(encoder->passDescriptor().stencilAttachment.texture(), nullptr) << c.name;
+            m_Device->PresentFrame();
+        }
+        const std::string text = log.Text();
+        const std::string said = "does not match its drawable";
+        const size_t first = text.find(said);
+        EXPECT_EQ(first != std::string::npos, c.logged) << c.name << text;
+        if (first != std::string::npos)
+        {
+            EXPECT_EQ(text.find(said, first + 1), std::string::npos) << c.name << ": said once " << text;
+        }
+    }
+}
+
+TEST_F(MetalPassesTest, AMemorylessDisplayDepthIsNeitherLoadedNorStored)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.pixelFormat = MTLPixelFormatDepth32Float_Stencil8;
+    descriptor.width = 64;
+    descriptor.height = 32;
+    descriptor.usage = MTLTextureUsageRenderTarget;
+    descriptor.storageMode = MTLStorageModeMemoryless;
+    MTLTexture* texture = m_Shell.device->newTextureWithDescriptor(&descriptor);
+    ASSERT_NE(texture, nullptr);
+    SetDisplaySurfaceTexture(m_Shell.depth, texture);
+    texture->release();
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    GfxRenderTargetSetup setup = BackBufferTargets();
+    setup.depthLoadAction = kLoadActionLoad;
+    setup.depthStoreAction = kStoreActionStore;
+    m_Device->SetRenderTargets(setup);
+    MTLRenderCommandEncoder* encoder = m_Device->EnsureRenderEncoder();
+    ASSERT_NE(encoder, nullptr);
+    const MTLRenderPassDescriptor& pass = encoder->passDescriptor();
+    ASSERT_EQ(pass.depthAttachment.texture(), m_Shell.depth.mainTexture);
+    EXPECT_EQ(pass.depthAttachment.loadAction, MTLLoadActionClear);
+    EXPECT_EQ(pass.depthAttachment.storeAction, MTLStoreActionDontCare);
+    EXPECT_EQ(pass.stencilAttachment.storeAction, MTLStoreActionDontCare);
+    m_Device->PresentFrame();
+}
+
+TEST_F(MetalPassesTest, BackBufferProxiesHoldTheirOwnReferencesToTheDisplaysTextures)
+{
+    m_Shell.GiveDisplayDepth(64, 32);
+    MTLTexture* depth = m_Shell.depth.mainTexture;
+    const uint32_t before = depth->retainCount();
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->SetBackBufferColorDepthSurface(&m_Shell.color, &m_Shell.depth);
+        m_Device->SetBackBufferColorDepthSurface(&m_Shell.color, &m_Shell.depth);
+        EXPECT_EQ(AsMetalSurface(m_Device->GetBackBufferDepthSurface())->mainTexture, depth);
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    // Main and stencil references of the depth proxy, whatever the number of copies.
+    EXPECT_EQ(depth->retainCount(), before + 2);
+
+    // A render texture set as the back buffer's colour is held until the next frame's display
+    // surfaces replace it.
+    RenderSurfaceMetal* target = PassesColorSurface(64, 32, 1, kFormatRGBA8_UNorm);
+    ASSERT_NE(target->mainTexture, nullptr);
+    const uint32_t targetBefore = target->mainTexture->retainCount();
+    {
+        NSAutoreleasePool pool;
+        m_Device->SetBackBufferColorDepthSurface(target, &m_Shell.depth);
+        EXPECT_EQ(target->mainTexture->retainCount(), targetBefore + 1);
+        m_Device->PresentFrame();
+    }
+    {
+        NSAutoreleasePool pool;
+        m_Device->BeginFrame();
+        m_Device->PresentFrame();
+    }
+    m_Shell.device->waitUntilIdle();
+    EXPECT_EQ(target->mainTexture->retainCount(), targetBefore);
+    EXPECT_EQ(depth->retainCount(), before + 2);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLFence.h"
 #include "Platform/Metal/MTLStates.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Platform/Metal/MTLCommandEncoder.h"
@@ -515,6 +516,31 @@ TEST_F(RenderPipelineCacheTest, TargetsWithoutDepthGetTheStencilReferenceOnly)
     EXPECT_EQ(DrawTestLastArguments(journal, "setStencilReferenceValue:"), "5") << MTLFormatCalls(journal);
     m_Device->PresentFrame();
 }
+
+// The player's screen: a draw on the back buffer of a display with a depth buffer is depth tested,
+// through a pipeline made for that depth format.
+TEST_F(RenderPipelineCacheTest, BackBufferDrawsOfADisplayWithDepthAreDepthTested)
+{
+    m_Shell.GiveDisplayDepth(64, 32);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    GfxDepthState depthDesc;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Device->SetDepthState(m_Device->CreateDepthState(depthDesc));
+    m_Shell.device->setDrawLogEnabled(true);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const std::vector<MTLDrawRecord> draws = m_Shell.device->drawLog();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].depthStencil, nullptr);
+    ASSERT_NE(draws[0].pipeline, nullptr);
+    EXPECT_EQ(draws[0].pipeline->descriptor().depthAttachmentPixelFormat, MTLPixelFormatDepth32Float_Stencil8);
+    EXPECT_EQ(draws[0].pipeline->descriptor().stencilAttachmentPixelFormat, MTLPixelFormatDepth32Float_Stencil8);
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
 } // namespace
 
 namespace
@@ -620,6 +646,138 @@ TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPa
         DrawTestLastArguments(m_Shell.device->journal(),
                               "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:");
     EXPECT_EQ(patches.rfind("3 0 2 ", 0), 0u) << patches;
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+// Without heap fencing the pre-passes and the patch draws are ordered by the tessellation fences:
+// each pass's draws wait for the frame's pre-passes, a later pre-pass for the pass before it.
+TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFences)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    GetGraphicsCaps().metalCaps.hasFences = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    MetalCommandContext& context = m_Device->GetCommandContext();
+    context.SetHeapFencing(false);
+    const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    const MTLFence* first = context.TessellationFences().current;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->label(), "[" + std::to_string(GetMetalCurrentFrame()) + "]TessFence");
+    ASSERT_NE(context.GetOpenComputeEncoder(), nullptr);
+    EXPECT_EQ(context.GetOpenComputeEncoder()->calls().count("waitForFence:"), 0u) << "nothing drew before";
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+    // A second draw in the same pass shares the fence.
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    EXPECT_EQ(context.TessellationFences().current, first);
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+
+    // The pass ends: its draws update the fence, which the next pre-pass waits for.
+    m_Device->EndCurrentPass(true);
+    EXPECT_EQ(context.TessellationFences().previous, first);
+    EXPECT_EQ(context.TessellationFences().current, nullptr);
+    m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+    ASSERT_NE(context.GetOpenComputeEncoder(), nullptr);
+    EXPECT_EQ(context.GetOpenComputeEncoder()->calls().count("waitForFence:"), 1u);
+    EXPECT_EQ(context.TessellationFences().previous, nullptr);
+    ASSERT_NE(context.TessellationFences().current, nullptr);
+    EXPECT_NE(context.TessellationFences().current, first);
+    EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(vertices);
+}
+} // namespace
+
+namespace
+{
+// The vertex program's wireframe mode: 1 draws the patches as lines, 2 draws them filled and then
+// as an additive line overlay that ignores depth; the device's own states come back afterwards.
+TEST_F(RenderPipelineCacheTest, TessellatedWireframeModesDrawLinesOrALineOverlay)
+{
+    GetGraphicsCaps().metalCaps.hasTessellation = true;
+    const char source[] = "[[patch(triangle, 3)]]\n"
+                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    DrawBuffersRange range = TriangleRange();
+    struct Case
+    {
+        int mode;
+        size_t patchDraws;
+        std::vector<std::string> fillModes;
+    };
+    const Case cases[] = {{0, 1, {}}, {1, 1, {"1", "0"}}, {2, 2, {"1", "0"}}};
+    const char* const drawPatches =
+        "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    const GpuProgram* programs[kShaderTypeCount] = {tessellated, m_Fragment};
+    const GpuProgramParameters* parameters[kShaderTypeCount] = {};
+    const uint8_t* values[kShaderTypeCount] = {};
+    m_Device->SetShadersThreadable(programs, parameters, values);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState()));
+    const DeviceBlendState* blend = m_Device->CreateBlendState(GfxBlendState());
+    const DeviceDepthState* depth = m_Device->CreateDepthState(GfxDepthState());
+    m_Device->SetBlendState(blend);
+    m_Device->SetDepthState(depth);
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    for (const Case& c : cases)
+    {
+        tessellated->SetWireframeMode(c.mode);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        // The next draw without a wireframe mode is filled again, with the device's own states.
+        tessellated->SetWireframeMode(0);
+        m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
+        const std::vector<MTLCall> journal = m_Shell.device->journal();
+        const std::vector<MTLDrawRecord> draws = m_Shell.device->drawLog();
+        std::vector<std::string> fillModes;
+        for (const MTLCall& call : journal)
+            if (call.selector == "setTriangleFillMode:")
+                fillModes.push_back(call.arguments);
+        size_t patches = 0;
+        for (const MTLCall& call : journal)
+            patches += call.selector == drawPatches ? 1 : 0;
+        EXPECT_EQ(patches, c.patchDraws + 1) << "mode " << c.mode << MTLFormatCalls(journal);
+        if (c.mode != 0)
+            EXPECT_EQ(fillModes, c.fillModes) << "mode " << c.mode << MTLFormatCalls(journal);
+        else
+            EXPECT_TRUE(fillModes.empty() || fillModes.back() == "0") << MTLFormatCalls(journal);
+        EXPECT_FALSE(m_Device->GetWireframe()) << "mode " << c.mode;
+        if (c.mode == 2 && draws.size() >= 2)
+        {
+            ASSERT_NE(draws[1].pipeline, nullptr);
+            const MTLRenderPipelineColorAttachmentValues& overlay = draws[1].pipeline->descriptor().colorAttachments[0];
+            EXPECT_TRUE(overlay.blendingEnabled);
+            EXPECT_EQ(overlay.sourceRGBBlendFactor, MTLBlendFactorSourceAlpha);
+            EXPECT_EQ(overlay.destinationRGBBlendFactor, MTLBlendFactorOne);
+            EXPECT_NE(draws[1].depthStencil, draws[0].depthStencil) << "the overlay ignores depth";
+            EXPECT_EQ(draws[2].pipeline, draws[0].pipeline) << "the next draw is back to the device's states";
+            EXPECT_EQ(draws[2].depthStencil, draws[0].depthStencil);
+        }
+        m_Shell.device->clearJournal();
+        m_Shell.device->clearDrawLog();
+    }
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
     m_Device->DeleteBuffer(vertices);
 }
 } // namespace
@@ -876,5 +1034,128 @@ TEST_F(RenderPipelineCacheTest, BatchesBindEachDrawsConstantsAtItsOwnPlaceAndDra
         m_Device->DeleteBuffer(indices[i]);
         m_Device->DeleteBuffer(vertices[i]);
     }
+}
+} // namespace
+
+namespace
+{
+int s_BatchBlockReleases = 0;
+
+// The buffer and byte offset each setVertexBuffer: of the journal bound at that slot, in order.
+std::vector<std::pair<const MTLBuffer*, uint64_t>> BatchVertexSlotBindings(const std::vector<MTLCall>& journal,
+                                                                           unsigned long long slot)
+{
+    std::vector<std::pair<const MTLBuffer*, uint64_t>> bound;
+    for (const MTLCall& call : journal)
+    {
+        void* buffer = nullptr;
+        unsigned long long offset = 0, index = 0;
+        if (call.selector == "setVertexBuffer:offset:atIndex:" &&
+            std::sscanf(call.arguments.c_str(), "%p %llu %llu", &buffer, &offset, &index) == 3 && index == slot)
+            bound.push_back({static_cast<const MTLBuffer*>(buffer), offset});
+        else if (call.selector == "setVertexBufferOffset:atIndex:" &&
+                 std::sscanf(call.arguments.c_str(), "%llu %llu", &offset, &index) == 2 && index == slot && !bound.empty())
+            bound.push_back({bound.back().first, offset});
+    }
+    return bound;
+}
+
+TEST_F(RenderPipelineCacheTest, BatchesBindRecordsOwnBuffersAndDrawInstanceDataWithItsCount)
+{
+    VertexDeclaration* declaration = TriangleDeclaration();
+    GfxBuffer* vertices = MakeTriangleBuffer();
+    GfxBufferDesc ownDesc;
+    ownDesc.size = 32;
+    ownDesc.target = kGfxBufferTargetConstant;
+    GfxBuffer* own = m_Device->CreateBuffer(ownDesc);
+    uint8_t ownBytes[32];
+    for (int i = 0; i < 32; ++i)
+        ownBytes[i] = uint8_t(200 + i);
+    m_Device->UpdateBuffer(own, ownBytes, 0);
+    GfxBatchMesh mesh;
+    mesh.declaration = declaration;
+    mesh.streamCount = 1;
+    mesh.vertexBuffers[0] = vertices;
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& range : ranges)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 3;
+        range.instanceCount = 1;
+    }
+    // Draw 0 has a buffer of its own; draws 1 and 2 share one block of three 16-byte instances.
+    GfxBatchDraw draws[3];
+    for (GfxBatchDraw& draw : draws)
+        draw.rangeCount = 1;
+    draws[0].flags = kGfxBatchDrawExtraBuffer;
+    draws[0].extraBuffer = own;
+    uint8_t instanceBytes[48];
+    for (int i = 0; i < 48; ++i)
+        instanceBytes[i] = uint8_t(i + 1);
+    GfxBatchInstanceBlock block;
+    block.data = instanceBytes;
+    block.instanceSize = 16;
+    block.instanceCount = 3;
+    block.references = 2;
+    block.release = [](GfxBatchInstanceBlock*) { ++s_BatchBlockReleases; };
+    GfxBatchInstanceBlock* blocks[3] = {nullptr, &block, &block};
+    GfxBatchDescription batch;
+    batch.drawCount = 3;
+    batch.draws = draws;
+    batch.ranges = ranges;
+    batch.rangeCount = 3;
+    batch.meshes = &mesh;
+    batch.meshCount = 1;
+    batch.extraStageMask = GfxBatchStageSlot(kShaderVertex, 5);
+    batch.instanceBlocks = blocks;
+    batch.instanceStageMask = GfxBatchStageSlot(kShaderVertex, 6);
+
+    s_BatchBlockReleases = 0;
+    NSAutoreleasePool pool;
+    m_Device->BeginFrame();
+    UseTestPrograms();
+    m_Shell.device->setJournalEnabled(true);
+    m_Shell.device->setDrawLogEnabled(true);
+    static_cast<GfxDevice&>(*m_Device).DrawBatch(batch);
+    const std::vector<MTLDrawRecord> log = m_Shell.device->drawLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].instanceCount, 1u);
+    EXPECT_EQ(log[1].instanceCount, 3u);
+    EXPECT_EQ(log[2].instanceCount, 3u);
+    EXPECT_EQ(s_BatchBlockReleases, 1) << "the last reference released the block once";
+
+    const std::vector<MTLCall> journal = m_Shell.device->journal();
+    const auto ownBound = BatchVertexSlotBindings(journal, 5);
+    ASSERT_FALSE(ownBound.empty()) << MTLFormatCalls(journal);
+    EXPECT_EQ(ownBound[0].first, static_cast<BufferMetal*>(own)->GetMTLBuffer());
+    EXPECT_EQ(ownBound[0].second, static_cast<BufferMetal*>(own)->GetBaseOffset());
+    // Each instanced draw's chunk at its own 64-byte aligned place, holding the block's bytes.
+    const auto chunks = BatchVertexSlotBindings(journal, 6);
+    ASSERT_EQ(chunks.size(), 2u) << MTLFormatCalls(journal);
+    EXPECT_EQ(chunks[1].second, chunks[0].second + 64u);
+    for (const auto& chunk : chunks)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(const_cast<MTLBuffer*>(chunk.first)->contents());
+        EXPECT_EQ(0, memcmp(bytes + chunk.second, instanceBytes, sizeof(instanceBytes)));
+    }
+
+    // A block of zero-byte instances is refused; its reference is still dropped.
+    LogCapture capture;
+    m_Shell.device->clearDrawLog();
+    GfxBatchInstanceBlock empty;
+    empty.instanceCount = 4;
+    empty.release = [](GfxBatchInstanceBlock*) { ++s_BatchBlockReleases; };
+    GfxBatchInstanceBlock* emptyBlocks[1] = {&empty};
+    batch.drawCount = 1;
+    batch.draws = draws + 1;
+    batch.instanceBlocks = emptyBlocks;
+    static_cast<GfxDevice&>(*m_Device).DrawBatch(batch);
+    EXPECT_TRUE(m_Shell.device->drawLog().empty());
+    EXPECT_TRUE(capture.Contains("instances of 0 bytes")) << capture.Text();
+    EXPECT_EQ(s_BatchBlockReleases, 2);
+    m_Shell.device->setDrawLogEnabled(false);
+    m_Device->PresentFrame();
+    m_Device->DeleteBuffer(own);
+    m_Device->DeleteBuffer(vertices);
 }
 } // namespace
