@@ -196,8 +196,13 @@ void CullResults::PrepareSharedRenderNodes(int listCount, const CullingNodeList*
     input.sceneData = sceneData.data();
     input.listCount = listCount;
     input.lodData = nullptr;
+    // The groups' culling jobs wrote the visible instances the type-13 nodes copy; the queue
+    // takes a reference on the group data while it is filled.
+    SyncBatchRendererGroupJobs(batchRendererGroupCulling);
+    SetBatchRendererGroupCullingForPrepare(batchRendererGroupCulling);
     // A camera's nodes take the projectors' nodes after them.
     PrepareRenderNodes(input, kRenderNodeAddProjectors, *shared.nodeQueue);
+    SetBatchRendererGroupCullingForPrepare(nullptr);
 }
 
 void CullResults::ReleaseSharedRenderData()

@@ -1,11 +1,25 @@
-// Batch renderer groups stay inert: no group exists, so culling makes no group data, yet render
-// node type 13 has its preparation registered.
+// Batch renderer groups: without a group culling makes nothing for them; with groups, each slot is
+// one more node list, the batches' boxes are culled like renderers, the culling callback picks the
+// visible instances, and each visible batch becomes a type-13 node that draws those instances with
+// their matrices. Removing a batch or a group takes it out of the next cull.
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 #include "Runtime/Camera/BatchRendererGroup.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/InstancedMeshRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BaseRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Plane.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -22,4 +36,235 @@ TEST(CameraBatchRendererGroups, WithNoGroupCullingAllocatesNothingAndTypeThirtee
     EXPECT_NE(callbacks.prepareOnMainThread, nullptr);
     EXPECT_NE(callbacks.prepareInJob, nullptr);
 }
+
+// What the test callback does: which instances of every batch it reports visible, and whether
+// it writes an index outside the batch.
+struct BatchGroupTestRule
+{
+    int keepEvery = 1; // instance i is visible when i % keepEvery == 0; 0: none
+    bool writeBadIndex = false;
+    int calls = 0;
+    std::vector<int> planeCounts;
+};
+BatchGroupTestRule* g_BatchGroupTestRule = nullptr;
+
+JobFence BatchGroupTestCulling(BatchRendererGroup&, BatchCullingContext& context, const LODParameters&)
+{
+    BatchGroupTestRule& rule = *g_BatchGroupTestRule;
+    ++rule.calls;
+    rule.planeCounts.push_back(context.cullingPlanesCount);
+    for (int b = 0; b < context.batchVisibilityCount; ++b)
+    {
+        BatchVisibility& visibility = context.batchVisibility[b];
+        int written = 0;
+        for (int i = 0; i < visibility.instancesCount; ++i)
+        {
+            if (rule.keepEvery != 0 && i % rule.keepEvery == 0)
+                context.visibleIndices[visibility.offset + written++] = rule.writeBadIndex ? 999 : i;
+        }
+        visibility.visibleCount = written;
+    }
+    return JobFence();
+}
+
+class BatchRendererGroupCameraTest : public CameraNullDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraNullDeviceTest::SetUp();
+        g_BatchGroupTestRule = &m_Rule;
+        Material::MakeDefaultMaterialForEmptySlots();
+        m_Mesh = CreateObjectFromCode<Mesh>(kMemMesh);
+        m_Made.push_back(m_Mesh);
+        const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const uint32_t indices[3] = {0, 1, 2};
+        m_Mesh->SetVertices(positions, 3);
+        m_Mesh->SetSubMeshCount(1, false);
+        ASSERT_TRUE(m_Mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, 0, 0));
+    }
+    void TearDown() override
+    {
+        g_BatchGroupTestRule = nullptr;
+        CameraNullDeviceTest::TearDown();
+    }
+    // A batch of count instances at x = 0, 1, 2 ... inside a box around z.
+    int AddBatchAt(BatchRendererGroup& group, float z, int count)
+    {
+        const int batch = group.AddBatch(m_Mesh->GetInstanceID(), 0, 0, 0,
+                                         AABB(Vector3f(0, 0, z), Vector3f(float(count), 1, 1)), count);
+        std::vector<Matrix4x4f> matrices(static_cast<size_t>(count), Matrix4x4f::identity);
+        for (int i = 0; i < count; ++i)
+            matrices[size_t(i)].SetTranslate(Vector3f(float(i), 0, z));
+        EXPECT_TRUE(group.SetInstanceMatrices(batch, matrices.data(), count));
+        return batch;
+    }
+    NullGfxDevice& Device() const { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
+    // The digests of the world matrices set since call index `from`, and the draws among them.
+    std::vector<uint64_t> WorldMatricesSince(size_t from, size_t& draws) const
+    {
+        std::vector<uint64_t> digests;
+        draws = 0;
+        const auto& calls = Device().GetCalls();
+        for (size_t i = from; i < calls.size(); ++i)
+        {
+            if (std::string(calls[i].name) == "SetWorldMatrixAndType")
+                digests.push_back(calls[i].digest);
+            else if (std::string(calls[i].name) == "DrawBuffers")
+                ++draws;
+        }
+        return digests;
+    }
+    // Culls with the camera and draws every type-13 node; the drawn world matrices' digests.
+    std::vector<uint64_t> CullAndDraw(Camera& camera, CullResults& results, size_t& draws)
+    {
+        camera.Cull(results);
+        SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+        const size_t from = Device().GetCalls().size();
+        m_NodeCount = 0;
+        for (uint32_t n = 0; shared.nodeQueue != nullptr && n < shared.nodeQueue->GetNodeCount(); ++n)
+        {
+            const RenderNode& node = shared.nodeQueue->GetNode(n);
+            if (node.drawCallback == nullptr || node.sourceRenderer == nullptr ||
+                node.sourceRenderer->GetRendererType() != kRendererBatchGroup)
+                continue;
+            ++m_NodeCount;
+            node.drawCallback(*shared.nodeQueue, n, 1, node.rendererData.staticBatchInfo.firstSubMesh);
+        }
+        return WorldMatricesSince(from, draws);
+    }
+    // The digests the device gives the translations (x, 0, z) set as world matrices.
+    std::vector<uint64_t> ExpectedMatrices(const std::vector<float>& xs, float z) const
+    {
+        const size_t from = Device().GetCalls().size();
+        for (float x : xs)
+        {
+            Matrix4x4f matrix;
+            matrix.SetTranslate(Vector3f(x, 0, z));
+            GetGfxDevice().SetWorldMatrixAndType(matrix, 0);
+        }
+        size_t ignored = 0;
+        return WorldMatricesSince(from, ignored);
+    }
+
+    BatchGroupTestRule m_Rule;
+    Mesh* m_Mesh = nullptr;
+    int m_NodeCount = 0;
+};
 } // namespace
+
+TEST_F(BatchRendererGroupCameraTest, VisibleInstancesOfVisibleBatchesDrawWithTheirMatrices)
+{
+    struct Case
+    {
+        int keepEvery;
+        std::vector<float> front; // instances drawn of the batch in front
+    };
+    const Case cases[] = {{1, {0, 1, 2, 3}}, {2, {0, 2}}, {0, {}}};
+    Camera& camera = MakeCamera("Eye");
+    BatchRendererGroup group(&BatchGroupTestCulling);
+    ASSERT_EQ(group.GetSlot(), 0);
+    EXPECT_EQ(AddBatchAt(group, 10.0f, 4), 0);
+    EXPECT_EQ(AddBatchAt(group, -10.0f, 3), 1) << "behind the camera";
+    for (const Case& c : cases)
+    {
+        m_Rule.keepEvery = c.keepEvery;
+        m_Rule.calls = 0;
+        CullResults results;
+        size_t draws = 0;
+        const std::vector<uint64_t> drawn = CullAndDraw(camera, results, draws);
+        EXPECT_EQ(m_Rule.calls, 1) << c.keepEvery;
+        EXPECT_EQ(results.sceneCullingParameters.nodeListCount, kFixedCullingNodeListCount + 1);
+        const IndexList& list = results.visibilityOutput.lists[kFixedCullingNodeListCount];
+        ASSERT_EQ(list.size, 1u) << "only the front batch's box passes";
+        EXPECT_EQ(list.indices[0], 0);
+        EXPECT_EQ(m_NodeCount, c.front.empty() ? 0 : 1) << "a batch with no visible instance makes no node";
+        EXPECT_EQ(draws, c.front.size()) << c.keepEvery;
+        EXPECT_EQ(drawn, ExpectedMatrices(c.front, 10.0f)) << c.keepEvery;
+    }
+}
+
+TEST_F(BatchRendererGroupCameraTest, RemovedBatchesAndGroupsLeaveTheNextCull)
+{
+    Camera& camera = MakeCamera("Eye");
+    auto group = std::make_unique<BatchRendererGroup>(&BatchGroupTestCulling);
+    AddBatchAt(*group, 10.0f, 2);
+    AddBatchAt(*group, 20.0f, 3);
+    {
+        CullResults results;
+        size_t draws = 0;
+        CullAndDraw(camera, results, draws);
+        EXPECT_EQ(m_NodeCount, 2);
+        EXPECT_EQ(draws, 5u);
+    }
+    ASSERT_TRUE(group->RemoveBatch(0));
+    EXPECT_EQ(group->GetBatchRenderer(0)->GetBatchIndex(), 0) << "the later batch moved down";
+    {
+        LogCapture capture;
+        EXPECT_FALSE(group->RemoveBatch(1));
+        EXPECT_TRUE(capture.Contains("Batch 1 cannot be removed: the group has 1"));
+    }
+    {
+        CullResults results;
+        size_t draws = 0;
+        const std::vector<uint64_t> drawn = CullAndDraw(camera, results, draws);
+        EXPECT_EQ(m_NodeCount, 1);
+        EXPECT_EQ(drawn, ExpectedMatrices({0, 1, 2}, 20.0f));
+    }
+    group.reset();
+    EXPECT_EQ(GetBatchRendererGroupSlotCount(), 0);
+    CullResults results;
+    camera.Cull(results);
+    EXPECT_EQ(results.batchRendererGroupCulling, nullptr);
+    EXPECT_EQ(results.sceneCullingParameters.nodeListCount, kFixedCullingNodeListCount);
+}
+
+// The callback runs only for a group with batches and instances; such a group still gets its
+// context, with an empty fence.
+TEST_F(BatchRendererGroupCameraTest, EmptyGroupsAreNotAskedAndFreeSlotsAreReused)
+{
+    BatchRendererGroup empty(&BatchGroupTestCulling);
+    BatchRendererGroup noInstances(&BatchGroupTestCulling);
+    AddBatchAt(noInstances, 10.0f, 0);
+    const Plane planes[1] = {Plane(Vector3f(0, 0, 1), 0)};
+    LODParameters lod = {};
+    BatchRendererGroupCullingData* data = CullBatchRendererGroups(1, planes, lod, ~0ull);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->contextCount, 2);
+    EXPECT_EQ(m_Rule.calls, 0);
+    EXPECT_FALSE(data->contexts[0].cullingJobsFence.HasGroup());
+    EXPECT_EQ(data->contexts[1].batchVisibilityCount, 1);
+    EXPECT_EQ(data->contexts[1].batchVisibility[0].visibleCount, -1) << "unset until a callback says";
+    ReleaseBatchRendererGroupCulling(data);
+
+    auto* middle = new BatchRendererGroup(&BatchGroupTestCulling);
+    EXPECT_EQ(middle->GetSlot(), 2);
+    BatchRendererGroup third(&BatchGroupTestCulling);
+    delete middle;
+    EXPECT_EQ(GetBatchRendererGroupSlotCount(), 4) << "a free slot in the middle stays";
+    BatchRendererGroup again(&BatchGroupTestCulling);
+    EXPECT_EQ(again.GetSlot(), 2);
+}
+
+TEST_F(BatchRendererGroupCameraTest, BadBatchesAndCallbackIndicesAreRefusedNotRead)
+{
+    Camera& camera = MakeCamera("Eye");
+    BatchRendererGroup group(&BatchGroupTestCulling);
+    LogCapture capture;
+    EXPECT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, 0, 0, AABB(), -1), -1);
+    EXPECT_TRUE(capture.Contains("A batch of -1 instances was refused (0 to 1023 allowed)"));
+    EXPECT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, 0, 0, AABB(), 1024), -1);
+    EXPECT_EQ(group.GetBatchCount(), 0);
+    const int batch = AddBatchAt(group, 10.0f, 2);
+    const Matrix4x4f one = Matrix4x4f::identity;
+    EXPECT_FALSE(group.SetInstanceMatrices(batch, &one, 1));
+    EXPECT_TRUE(capture.Contains("Instance matrices of batch 0 were refused: 1 given for 2 instances"));
+
+    m_Rule.writeBadIndex = true;
+    CullResults results;
+    size_t draws = 0;
+    CullAndDraw(camera, results, draws);
+    EXPECT_EQ(draws, 0u);
+    EXPECT_EQ(m_NodeCount, 0);
+    EXPECT_TRUE(capture.Contains("names visible instance 999 of 2"));
+}
