@@ -19,6 +19,11 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -99,6 +104,35 @@ protected:
         EXPECT_TRUE(group.SetInstanceMatrices(batch, matrices.data(), count));
         return batch;
     }
+    // A material whose shader has one pass with position-only vertex and fragment programs.
+    Material* MakeBatchGroupTestMaterial()
+    {
+        ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
+        SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
+        ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
+        for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
+        {
+            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
+            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)();
+            variant->m_ChannelMask = 1;
+            program->AddVariant(variant);
+            pass->m_State.SetProgram(stage, program);
+            program->Release();
+        }
+        pass->ComputeTypeAndFlags();
+        sub->AddPass(pass);
+        runtime->AddSubShader(sub);
+        Shader* shader = NewObjectUnregistered<Shader>();
+        Object::AllocateInstanceIDAndRegister(shader);
+        shader->SetName("Test/Batches");
+        shader->SetRuntimeShader(runtime);
+        shader->PostBuild();
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Made.push_back(material);
+        m_Made.push_back(shader);
+        return material;
+    }
+    size_t DrawCalls() const { return Device().CountCalls("DrawBuffers"); }
     NullGfxDevice& Device() const { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
     // The digests of the world matrices set since call index `from`, and the draws among them.
     std::vector<uint64_t> WorldMatricesSince(size_t from, size_t& draws) const
@@ -267,4 +301,22 @@ TEST_F(BatchRendererGroupCameraTest, BadBatchesAndCallbackIndicesAreRefusedNotRe
     EXPECT_EQ(draws, 0u);
     EXPECT_EQ(m_NodeCount, 0);
     EXPECT_TRUE(capture.Contains("names visible instance 999 of 2"));
+}
+
+// A camera's own render takes the group's visible instances through its render loop.
+TEST_F(BatchRendererGroupCameraTest, ACameraRenderDrawsTheVisibleInstances)
+{
+    Camera& camera = MakeCamera("Eye");
+    const size_t before = DrawCalls();
+    camera.StandaloneRenderDefault();
+    const size_t without = DrawCalls() - before;
+    BatchRendererGroup group(&BatchGroupTestCulling);
+    const Material* material = MakeBatchGroupTestMaterial();
+    ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
+                             AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
+              0);
+    m_Rule.keepEvery = 2;
+    const size_t start = DrawCalls();
+    camera.StandaloneRenderDefault();
+    EXPECT_EQ(DrawCalls() - start, without + 2u) << "two instances on top of the scene's draws";
 }
