@@ -67,7 +67,8 @@ RendererSceneEntry MakeBatchRendererGroupNode(InstancedMeshRenderer* renderer, i
     entry.lodDataIndex = 0;
     entry.lodMask = 0;
     entry.occludee = 1;
-    entry.packed = 0;
+    // Batches cast shadows (mode 1) as a mesh renderer does by default.
+    entry.packed = 1u << kSceneCastShadowsShift;
     return entry;
 }
 
@@ -155,6 +156,7 @@ int BatchRendererGroup::AddBatch(int32_t meshID, int subMeshIndex, int32_t mater
     InstancedMeshRenderer* renderer = TEVRA_NEW(InstancedMeshRenderer, kMemRenderer)(
         *this, meshID, subMeshIndex, materialID, layer, worldBounds, instanceCount);
     renderer->SetBatchIndex(index);
+    renderer->SetCastShadows(1);
     m_Batches.push_back(renderer);
     m_Nodes.push_back(MakeBatchRendererGroupNode(renderer, layer));
     m_Bounds.push_back(worldBounds);
@@ -188,6 +190,21 @@ bool BatchRendererGroup::SetInstanceMatrices(int batchIndex, const Matrix4x4f* m
     }
     if (count != 0)
         std::copy(matrices, matrices + count, batch->GetWritableMatrices().begin());
+    return true;
+}
+
+bool BatchRendererGroup::SetBatchCastShadows(int batchIndex, uint8_t mode)
+{
+    InstancedMeshRenderer* batch = GetBatchRenderer(batchIndex);
+    if (batch == nullptr || mode > 3)
+    {
+        TEVRA_LOG_ERROR("Shadow casting %d of batch %d was refused", int(mode), batchIndex);
+        return false;
+    }
+    batch->SetCastShadows(mode);
+    // Caster culling reads the mode from the node.
+    RendererSceneEntry& node = m_Nodes[size_t(batchIndex)];
+    node.packed = (node.packed & ~(3u << kSceneCastShadowsShift)) | (uint32_t(mode) << kSceneCastShadowsShift);
     return true;
 }
 

@@ -83,6 +83,10 @@ public:
     // count must equal the batch's instance count; false (logged) otherwise.
     bool SetInstanceMatrices(int batchIndex, const Matrix4x4f* matrices, int count);
 
+    // The batch's shadow casting (0 off, 1 on, 2 two-sided, 3 shadows only); batches start at 1.
+    // False (logged) for an index out of range.
+    bool SetBatchCastShadows(int batchIndex, uint8_t mode);
+
     int GetSlot() const { return m_Slot; }
     int GetBatchCount() const { return int(m_Batches.size()); }
     int GetTotalInstanceCount() const;

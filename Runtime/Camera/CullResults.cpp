@@ -87,6 +87,9 @@ CullResults::~CullResults()
         if (shadowed.casterCulling != nullptr)
             TEVRA_DELETE(shadowed.casterCulling, kMemTempJobAlloc);
         shadowed.casterCulling = nullptr;
+        SyncBatchRendererGroupJobs(shadowed.batchRendererGroupCulling);
+        ReleaseBatchRendererGroupCulling(shadowed.batchRendererGroupCulling);
+        shadowed.batchRendererGroupCulling = nullptr;
     }
     FreeVisibilityOutput(visibilityOutput);
     if (shadowCullData != nullptr)

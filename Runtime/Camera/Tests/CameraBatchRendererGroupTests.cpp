@@ -11,6 +11,13 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/InstancedMeshRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
@@ -319,4 +326,36 @@ TEST_F(BatchRendererGroupCameraTest, ACameraRenderDrawsTheVisibleInstances)
     const size_t start = DrawCalls();
     camera.StandaloneRenderDefault();
     EXPECT_EQ(DrawCalls() - start, without + 2u) << "two instances on top of the scene's draws";
+}
+
+// A shadowed light culls the batches as casters against its own planes and asks the group again
+// with them; a batch that casts no shadows is left out.
+TEST_F(BatchRendererGroupCameraTest, AShadowedLightCullsTheBatchesAsCasters)
+{
+    GameObject& sun = MakeGameObject("sun");
+    Light* light = static_cast<Light*>(AddComponent(sun, TypeOf<Light>()));
+    ASSERT_NE(light, nullptr);
+    light->SetType(kLightDirectional);
+    light->UnshareLightData();
+    light->GetSharedLightData()->m_Shadows.m_Type = 1;
+    sun.QueryTransform()->SetRotation(EulerToQuaternion(Vector3f(0.785f, 0.0f, 0.0f)));
+    Camera& camera = MakeCamera("Eye");
+    BatchRendererGroup group(&BatchGroupTestCulling);
+    AddBatchAt(group, 10.0f, 2);
+    AddBatchAt(group, 12.0f, 2);
+    ASSERT_TRUE(group.SetBatchCastShadows(1, 0));
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_EQ(results.shadowedLights.size(), 1u);
+    const ShadowedLight& shadowed = results.shadowedLights[0];
+    ASSERT_NE(shadowed.casterCulling, nullptr);
+    ASSERT_EQ(shadowed.casterCulling->GetGroupCount(), 3);
+    uint32_t count = 0;
+    const int32_t* casters = shadowed.casterCulling->GetCasters(2, count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(casters[0], 0);
+    ASSERT_NE(shadowed.batchRendererGroupCulling, nullptr);
+    EXPECT_EQ(m_Rule.calls, 2) << "once for the camera, once for the light";
+    EXPECT_EQ(m_Rule.planeCounts[1], shadowed.casterCulling->GetInput().planeCount);
+    EXPECT_EQ(shadowed.batchRendererGroupCulling->contexts[0].batchVisibility[0].visibleCount, 2);
 }
