@@ -13,6 +13,7 @@
 #include "Runtime/Camera/InstancedMeshRenderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -358,4 +359,21 @@ TEST_F(BatchRendererGroupCameraTest, AShadowedLightCullsTheBatchesAsCasters)
     EXPECT_EQ(m_Rule.calls, 2) << "once for the camera, once for the light";
     EXPECT_EQ(m_Rule.planeCounts[1], shadowed.casterCulling->GetInput().planeCount);
     EXPECT_EQ(shadowed.batchRendererGroupCulling->contexts[0].batchVisibility[0].visibleCount, 2);
+
+    // The shadow map's nodes: the casting batch, drawing its two instances.
+    ASSERT_GE(shadowed.activeLightIndex, 0);
+    const ActiveLight& active = results.activeLightArray[size_t(shadowed.activeLightIndex)];
+    MinMaxAABB receivers;
+    receivers.Encapsulate(Vector3f(-5, -5, 5));
+    receivers.Encapsulate(Vector3f(5, 5, 15));
+    ShadowMapJobHeader* job = PrepareShadowMapJob(results, shadowed, active, receivers, 640, 480);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(job->queue.GetNodeCount(), 1u);
+    const RenderNode& node = job->queue.GetNode(0);
+    ASSERT_NE(node.drawCallback, nullptr);
+    EXPECT_EQ(node.sourceRenderer, group.GetBatchRenderer(0));
+    const size_t before = DrawCalls();
+    node.drawCallback(job->queue, 0, 1, 0);
+    EXPECT_EQ(DrawCalls() - before, 2u);
+    ReleaseShadowMapJob(job);
 }
