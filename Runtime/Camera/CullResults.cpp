@@ -87,6 +87,9 @@ CullResults::~CullResults()
         if (shadowed.casterCulling != nullptr)
             TEVRA_DELETE(shadowed.casterCulling, kMemTempJobAlloc);
         shadowed.casterCulling = nullptr;
+        SyncBatchRendererGroupJobs(shadowed.batchRendererGroupCulling);
+        ReleaseBatchRendererGroupCulling(shadowed.batchRendererGroupCulling);
+        shadowed.batchRendererGroupCulling = nullptr;
     }
     FreeVisibilityOutput(visibilityOutput);
     if (shadowCullData != nullptr)
@@ -196,8 +199,13 @@ void CullResults::PrepareSharedRenderNodes(int listCount, const CullingNodeList*
     input.sceneData = sceneData.data();
     input.listCount = listCount;
     input.lodData = nullptr;
+    // The groups' culling jobs wrote the visible instances the type-13 nodes copy; the queue
+    // takes a reference on the group data while it is filled.
+    SyncBatchRendererGroupJobs(batchRendererGroupCulling);
+    SetBatchRendererGroupCullingForPrepare(batchRendererGroupCulling);
     // A camera's nodes take the projectors' nodes after them.
     PrepareRenderNodes(input, kRenderNodeAddProjectors, *shared.nodeQueue);
+    SetBatchRendererGroupCullingForPrepare(nullptr);
 }
 
 void CullResults::ReleaseSharedRenderData()

@@ -34,6 +34,8 @@ class ShadowCasterCullJob;
 // A light whose shadows are rendered this frame: its shadow casters' visibility and the fence of
 // their culling. The caster culling job (owned by the cull results; null until scheduled) holds
 // the casters per scene node list.
+struct BatchRendererGroupCullingData;
+
 struct ShadowedLight
 {
     int32_t activeLightIndex = -1;
@@ -41,6 +43,8 @@ struct ShadowedLight
     JobFence fence;
     void* occlusionVisibility = nullptr;
     ShadowCasterCullJob* casterCulling = nullptr;
+    // The batch renderer groups' culling against the light's planes (null without groups).
+    BatchRendererGroupCullingData* batchRendererGroupCulling = nullptr;
 };
 
 struct SharedRenderData
@@ -71,7 +75,6 @@ struct SharedRenderData
     void Release();
 };
 
-struct BatchRendererGroupCullingData;
 
 class CullResults
 {

@@ -217,8 +217,9 @@ void PrepareCullResults(const CameraCullingInputs& camera, uint32_t requestFlags
                         CullResults& results)
 {
     // No occlusion module registers in this system: occlusion data is never present, so the
-    // occlusion request bit leaves plane culling in charge.
-    const int listCount = kFixedCullingNodeListCount;
+    // occlusion request bit leaves plane culling in charge. Every batch renderer group slot is one
+    // more list.
+    const int listCount = kFixedCullingNodeListCount + GetBatchRendererGroupSlotCount();
     SceneCullingParameters& parameters = results.sceneCullingParameters;
     parameters.nodeListCount = listCount;
     FreeVisibilityOutput(results.visibilityOutput);
@@ -244,12 +245,14 @@ void PrepareCullResults(const CameraCullingInputs& camera, uint32_t requestFlags
 void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
-    const int listCount = kFixedCullingNodeListCount;
+    const int listCount = kFixedCullingNodeListCount + GetBatchRendererGroupSlotCount();
     if (parameters.nodeLists != nullptr)
         TEVRA_FREE(kMemTempJobAlloc, parameters.nodeLists);
     parameters.nodeLists = static_cast<CullingNodeList*>(TEVRA_MALLOC(kMemTempJobAlloc, sizeof(CullingNodeList) * listCount));
     std::memset(parameters.nodeLists, 0, sizeof(CullingNodeList) * listCount);
     parameters.nodeListCount = listCount;
+    if (results.visibilityOutput.lists != nullptr && results.visibilityOutput.listCount != listCount)
+        FreeVisibilityOutput(results.visibilityOutput);
     if (results.visibilityOutput.lists == nullptr)
     {
         results.visibilityOutput.listCount = listCount;
@@ -263,6 +266,13 @@ void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& res
         parameters.nodeLists[kCullingListStaticScene] = CullingNodeList{scene.GetBounds(), scene.GetEntries(), staticCount};
         parameters.nodeLists[kCullingListDynamicScene] =
             CullingNodeList{scene.GetDynamicBounds(), scene.GetDynamicEntries(), scene.GetDynamicCount()};
+    }
+    for (int slot = 0; slot + kFixedCullingNodeListCount < listCount; ++slot)
+    {
+        // A free slot's list stays empty.
+        if (const BatchRendererGroup* group = GetBatchRendererGroupInSlot(slot))
+            parameters.nodeLists[kFixedCullingNodeListCount + slot] =
+                CullingNodeList{group->GetBounds(), group->GetNodes(), uint64_t(group->GetBatchCount())};
     }
     for (int i = 0; i < listCount; ++i)
     {
@@ -309,6 +319,9 @@ void CollectVisibleReflectionProbes(CullResults& results)
 void ScheduleCullingJobs(CullResults& results)
 {
     SceneCullingParameters& parameters = results.sceneCullingParameters;
+    // A reused record drops the groups' culling of its previous cull first.
+    SyncBatchRendererGroupJobs(results.batchRendererGroupCulling);
+    ReleaseBatchRendererGroupCulling(results.batchRendererGroupCulling);
     results.batchRendererGroupCulling =
         CullBatchRendererGroups(parameters.cullingPlaneCount, parameters.cullingPlanes, parameters.lodParameters,
                                 parameters.sceneCullingMask);

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -575,6 +576,8 @@ void CullLights(CullResults& results)
     {
         if (stale.casterCulling != nullptr)
             TEVRA_DELETE(stale.casterCulling, kMemTempJobAlloc);
+        SyncBatchRendererGroupJobs(stale.batchRendererGroupCulling);
+        ReleaseBatchRendererGroupCulling(stale.batchRendererGroupCulling);
     }
     results.shadowedLights.clear();
     results.shadowedLights.reserve(total, true);

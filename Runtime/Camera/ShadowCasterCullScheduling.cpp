@@ -1,5 +1,7 @@
 #include "Runtime/Camera/ShadowCasterCullScheduling.h"
 #include <cmath>
+#include "Runtime/Camera/BatchRendererGroup.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
@@ -64,14 +66,23 @@ void ScheduleShadowCasterCulling(CullResults& results)
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int shadowmaskMode = quality != nullptr ? quality->GetCurrent().shadowmaskMode : 0;
 
-    // The renderer scene's static and dynamic lists: the groups keep the lists' indices.
-    ShadowCasterCullGroup groups[2];
-    int groupCount = 0;
+    // The renderer scene's static and dynamic lists, then the batch renderer groups' lists
+    // (group 2 + k is list 6 + k).
+    dynamic_array<ShadowCasterCullGroup> groups(kMemTempAlloc);
     for (int list = kCullingListStaticScene; list <= kCullingListDynamicScene && list < scene.nodeListCount; ++list)
     {
         const CullingNodeList& nodes = scene.nodeLists[list];
-        groups[groupCount++] = ShadowCasterCullGroup{nodes.nodes, nodes.bounds, uint32_t(nodes.nodeCount)};
+        groups.push_back(ShadowCasterCullGroup{nodes.nodes, nodes.bounds, uint32_t(nodes.nodeCount)});
     }
+    if (groups.size() == 2)
+    {
+        for (int list = kFixedCullingNodeListCount; list < scene.nodeListCount; ++list)
+        {
+            const CullingNodeList& nodes = scene.nodeLists[list];
+            groups.push_back(ShadowCasterCullGroup{nodes.nodes, nodes.bounds, uint32_t(nodes.nodeCount)});
+        }
+    }
+    const int groupCount = int(groups.size());
     for (ShadowedLight& shadowed : results.shadowedLights)
     {
         if (shadowed.activeLightIndex < 0 || size_t(shadowed.activeLightIndex) >= results.activeLightArray.size())
@@ -82,8 +93,13 @@ void ScheduleShadowCasterCulling(CullResults& results)
                              LightExcludesLightmappedCasters(*light.data, sceneUsesShadowmask, shadowmaskMode);
         if (!FillShadowCasterCullInput(*results.shadowCullData, scene, light, exclude, input))
             continue;
-        input.groups = groups;
+        input.groups = groups.data();
         input.groupCount = groupCount;
+        // The groups pick their visible instances against the light's planes.
+        SyncBatchRendererGroupJobs(shadowed.batchRendererGroupCulling);
+        ReleaseBatchRendererGroupCulling(shadowed.batchRendererGroupCulling);
+        shadowed.batchRendererGroupCulling =
+            CullBatchRendererGroups(input.planeCount, input.planes, scene.lodParameters, scene.sceneCullingMask);
         if (shadowed.casterCulling == nullptr)
             shadowed.casterCulling = TEVRA_NEW(ShadowCasterCullJob, kMemTempJobAlloc)();
         shadowed.casterCulling->Schedule(input);

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/BatchRendererGroup.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culling/Intersection.h"
@@ -127,15 +128,18 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
     const SceneCullingParameters& scene = results.sceneCullingParameters;
     if (scene.nodeLists == nullptr)
         return nullptr;
-    // The caster culling's groups are the scene's static and dynamic lists, in that order.
+    // The caster culling's groups are the scene's static and dynamic lists, in that order, then
+    // the batch renderer groups' lists.
     const ShadowCasterCullJob& culling = *shadowed.casterCulling;
-    RenderNodeVisibleList lists[2];
-    RenderNodeListSceneData sceneData[2];
+    dynamic_array<RenderNodeVisibleList> lists(kMemTempAlloc);
+    dynamic_array<RenderNodeListSceneData> sceneData(kMemTempAlloc);
+    lists.resize_initialized(size_t(culling.GetGroupCount()));
+    sceneData.resize_initialized(size_t(culling.GetGroupCount()));
     int listCount = 0;
     uint32_t casterCount = 0;
-    for (int group = 0; group < culling.GetGroupCount() && group < 2; ++group)
+    for (int group = 0; group < culling.GetGroupCount(); ++group)
     {
-        const int list = kCullingListStaticScene + group;
+        const int list = group < 2 ? kCullingListStaticScene + group : kFixedCullingNodeListCount + group - 2;
         if (list >= scene.nodeListCount)
             break;
         uint32_t count = 0;
@@ -214,10 +218,14 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ShadowedLigh
             caps.IsFormatSupported(kFormatShadowAuto, kUsageRender, 0) ? kFormatShadowAuto : kFormatDepthAuto;
 
     RenderNodeCullResults input;
-    input.lists = lists;
-    input.sceneData = sceneData;
+    input.lists = lists.data();
+    input.sceneData = sceneData.data();
     input.listCount = listCount;
+    // Casting batches copy the instances their group found visible to the light.
+    SyncBatchRendererGroupJobs(shadowed.batchRendererGroupCulling);
+    SetBatchRendererGroupCullingForPrepare(shadowed.batchRendererGroupCulling);
     PrepareRenderNodes(input, 0, header->queue);
+    SetBatchRendererGroupCullingForPrepare(nullptr);
     if (header->queue.GetNodeCount() == 0)
     {
         ReleaseShadowMapJob(header);
