@@ -223,8 +223,7 @@ struct RemoteSettingsManagedReferenceItem
 
 uint64_t RemoteSettingsReferenceRoom(const RemoteSettingsRead& reader)
 {
-    const int32_t entries = reader.GetManagedReferenceEntries();
-    return entries > 0 ? static_cast<uint64_t>(entries) * ManagedReferencesRegistry::kSmallestEntrySize : 0;
+    return ManagedReferencesRegistry::RoomForEntries(reader.GetManagedReferenceEntries());
 }
 
 // Without a registry (a reader no script-object transfer set up) the field keeps what it holds.
@@ -290,9 +289,7 @@ void RemoteSettingsReadNestedArray(const SerializationCommand& command, Serializ
     if (!reader.EnterMember(command.name, "Array", entered))
         return;
     const ConfigEntry* array = reader.GetCurrentValue();
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     const bool isArray = array->kind == ConfigEntry::kArray || array->kind == ConfigEntry::kMixedArray;
     EnsureHolderArray(context.holder, command.elementClass, elementSize,
                       isArray ? static_cast<int32_t>(array->array.size()) : 0);
@@ -308,20 +305,13 @@ void RemoteSettingsReadNestedArray(const SerializationCommand& command, Serializ
 
 void RemoteSettingsReadExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 // After-deserialize callbacks only, unless the options turn them off.
 void RemoteSettingsReadInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (RemoteSettingsReader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, RemoteSettingsReader(context).GetFlags());
 }
 
 template <class T>

@@ -263,8 +263,7 @@ struct JSONManagedReferenceItem
 // that this many entries can hold.
 uint64_t JSONReferenceRoom(const JSONRead& reader)
 {
-    const int32_t entries = reader.GetManagedReferenceEntries();
-    return entries > 0 ? static_cast<uint64_t>(entries) * ManagedReferencesRegistry::kSmallestEntrySize : 0;
+    return ManagedReferencesRegistry::RoomForEntries(reader.GetManagedReferenceEntries());
 }
 
 // Without a registry of held objects (a reader that no script-object transfer set up) the field
@@ -340,9 +339,7 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     if (!reader.EnterMember(command.name, command.metaFlags, "Array", entered))
         return;
     const JSONValue* node = reader.GetCurrentNode();
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     if (node->IsNull())
         EnsureHolderArray(context.holder, command.elementClass, elementSize, 0);
     else if (!node->IsArray())
@@ -365,19 +362,12 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
 
 void ReadExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 void ReadInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (Reader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, Reader(context).GetFlags());
 }
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -561,9 +551,7 @@ void WriteExecuteArray(const SerializationCommand& command, SerializationCommand
 
 void WriteInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.afterDeserialize || (Writer(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeWriteSideCallback(command, context, Writer(context).GetFlags());
 }
 
 // --- Tables -----------------------------------------------------------------------------------
