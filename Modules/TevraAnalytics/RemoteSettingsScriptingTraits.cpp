@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferenceRecord.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
@@ -194,33 +195,6 @@ void RemoteSettingsReadObjectReferenceArray(const SerializationCommand& command,
             RemoteSettingsReferencedObject(references[static_cast<size_t>(i)].instanceID, command, reader));
 }
 
-// A field held by reference: a "managedReference" map {"id": n}. A map without a readable "id"
-// records no place.
-struct RemoteSettingsManagedReference
-{
-    int32_t id = 0;
-    bool hasId = false;
-    static const char* GetTypeString() { return "managedReference"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-        hasId = transfer.DidReadLastProperty();
-    }
-};
-
-// An element of an array held by reference: {"reference": {"id": n}}.
-struct RemoteSettingsManagedReferenceItem
-{
-    RemoteSettingsManagedReference reference;
-    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(reference, "reference");
-    }
-};
-
 uint64_t RemoteSettingsReferenceRoom(const RemoteSettingsRead& reader)
 {
     return ManagedReferencesRegistry::RoomForEntries(reader.GetManagedReferenceEntries());
@@ -233,7 +207,7 @@ void RemoteSettingsReadReference(const SerializationCommand& command, Serializat
     ManagedReferencesRegistry* registry = reader.GetManagedReferences();
     if (registry == nullptr)
         return;
-    RemoteSettingsManagedReference reference;
+    ManagedReferenceRecord reference;
     reader.Transfer(reference, command.name);
     if (reader.DidReadLastProperty() && reference.hasId)
         registry->AddFieldFixup(reference.id, command.fieldClass, RemoteSettingsReferenceRoom(reader), context,
@@ -247,14 +221,14 @@ void RemoteSettingsReadReferenceArray(const SerializationCommand& command, Seria
     ManagedReferencesRegistry* registry = reader.GetManagedReferences();
     if (registry == nullptr)
         return;
-    std::vector<RemoteSettingsManagedReferenceItem> items;
+    std::vector<ManagedReferenceRecordItem> items;
     reader.TransferArray(items, command.name);
     if (!reader.DidReadLastProperty())
         return;
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(items.size()));
     for (int32_t i = 0; i < context.holder.length; ++i)
     {
-        const RemoteSettingsManagedReference& reference = items[static_cast<size_t>(i)].reference;
+        const ManagedReferenceRecord& reference = items[static_cast<size_t>(i)].reference;
         if (reference.hasId)
             registry->AddArrayElementFixup(reference.id, RemoteSettingsReferenceRoom(reader), context.holder.array, i);
     }
