@@ -8,6 +8,7 @@
 #include "Modules/TevraAnalytics/CloudJobScheduler.h"
 #include "Modules/TevraAnalytics/DataDispatcher.h"
 #include "Modules/TevraAnalytics/EventContainer.h"
+#include "Modules/TevraAnalytics/Tests/ArchivedEventsTestContainer.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Platform/Security/SecTrust.h"
@@ -55,13 +56,7 @@ protected:
     }
     std::string Archive(const std::vector<std::string>& events)
     {
-        EventContainer container;
-        container.SetFolder(m_Archive);
-        container.SetSessionHeader("{\"userid\":\"u\"}");
-        for (const std::string& event : events)
-            container.AddEvent(event.c_str(), 0);
-        EXPECT_TRUE(container.Save());
-        return container.GetName().c_str();
+        return ArchiveTestEvents(m_Archive, events, "{\"userid\":\"u\"}");
     }
     template <typename TCondition>
     static bool WaitFor(TCondition condition)

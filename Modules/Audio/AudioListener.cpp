@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
@@ -69,13 +68,9 @@ void AudioListener::AttachFilters()
     // source of the same game object already plays as its sound.
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<ScriptBehaviour>())
-            continue;
-        ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
-        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
-        if (dsp == nullptr || filter == nullptr)
+        FMOD::DSP* dsp = nullptr;
+        AudioCustomFilter* filter = AudioCustomFilter::OfComponent(gameObject->GetComponentAtIndex(i), dsp);
+        if (filter == nullptr)
             continue;
         if (filter->GetPlayingSource() != nullptr)
         {

@@ -267,13 +267,9 @@ bool AudioSource::PlayScriptFilter()
         return false;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<ScriptBehaviour>())
-            continue;
-        ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
-        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
-        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
-        if (dsp == nullptr || filter == nullptr)
+        FMOD::DSP* dsp = nullptr;
+        AudioCustomFilter* filter = AudioCustomFilter::OfComponent(gameObject->GetComponentAtIndex(i), dsp);
+        if (filter == nullptr)
             continue;
         m_PlayedFilter = filter;
         filter->SetPlayingSource(this);

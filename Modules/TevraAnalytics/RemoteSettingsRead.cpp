@@ -1,6 +1,6 @@
 #include "Modules/TevraAnalytics/RemoteSettingsRead.h"
 #include <cmath>
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ObjectReferenceFieldsRead.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 uint64_t RemoteSettingsRead::ReadIntegerBits() const
@@ -111,17 +111,5 @@ void RemoteSettingsRead::ReadGradient(Gradient& gradient)
 
 void RemoteSettingsRead::TransferObjectReference(int32_t& instanceID)
 {
-    if ((m_Options & kTransferFileReferences) == 0)
-    {
-        int64_t discarded = 0;
-        Transfer(instanceID, "m_FileID");
-        Transfer(discarded, "m_PathID");
-        return;
-    }
-    int32_t fileIndex = 0;
-    int64_t localID = 0;
-    Transfer(fileIndex, "m_FileID");
-    Transfer(localID, "m_PathID");
-    PersistentManager* manager = GetPersistentManagerPtr();
-    instanceID = manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
+    ReadObjectReferenceFields(*this, m_Options, instanceID);
 }

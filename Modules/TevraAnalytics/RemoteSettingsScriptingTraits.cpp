@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferenceRecord.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
@@ -194,37 +195,9 @@ void RemoteSettingsReadObjectReferenceArray(const SerializationCommand& command,
             RemoteSettingsReferencedObject(references[static_cast<size_t>(i)].instanceID, command, reader));
 }
 
-// A field held by reference: a "managedReference" map {"id": n}. A map without a readable "id"
-// records no place.
-struct RemoteSettingsManagedReference
-{
-    int32_t id = 0;
-    bool hasId = false;
-    static const char* GetTypeString() { return "managedReference"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-        hasId = transfer.DidReadLastProperty();
-    }
-};
-
-// An element of an array held by reference: {"reference": {"id": n}}.
-struct RemoteSettingsManagedReferenceItem
-{
-    RemoteSettingsManagedReference reference;
-    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(reference, "reference");
-    }
-};
-
 uint64_t RemoteSettingsReferenceRoom(const RemoteSettingsRead& reader)
 {
-    const int32_t entries = reader.GetManagedReferenceEntries();
-    return entries > 0 ? static_cast<uint64_t>(entries) * ManagedReferencesRegistry::kSmallestEntrySize : 0;
+    return ManagedReferencesRegistry::RoomForEntries(reader.GetManagedReferenceEntries());
 }
 
 // Without a registry (a reader no script-object transfer set up) the field keeps what it holds.
@@ -234,7 +207,7 @@ void RemoteSettingsReadReference(const SerializationCommand& command, Serializat
     ManagedReferencesRegistry* registry = reader.GetManagedReferences();
     if (registry == nullptr)
         return;
-    RemoteSettingsManagedReference reference;
+    ManagedReferenceRecord reference;
     reader.Transfer(reference, command.name);
     if (reader.DidReadLastProperty() && reference.hasId)
         registry->AddFieldFixup(reference.id, command.fieldClass, RemoteSettingsReferenceRoom(reader), context,
@@ -248,14 +221,14 @@ void RemoteSettingsReadReferenceArray(const SerializationCommand& command, Seria
     ManagedReferencesRegistry* registry = reader.GetManagedReferences();
     if (registry == nullptr)
         return;
-    std::vector<RemoteSettingsManagedReferenceItem> items;
+    std::vector<ManagedReferenceRecordItem> items;
     reader.TransferArray(items, command.name);
     if (!reader.DidReadLastProperty())
         return;
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(items.size()));
     for (int32_t i = 0; i < context.holder.length; ++i)
     {
-        const RemoteSettingsManagedReference& reference = items[static_cast<size_t>(i)].reference;
+        const ManagedReferenceRecord& reference = items[static_cast<size_t>(i)].reference;
         if (reference.hasId)
             registry->AddArrayElementFixup(reference.id, RemoteSettingsReferenceRoom(reader), context.holder.array, i);
     }
@@ -290,9 +263,7 @@ void RemoteSettingsReadNestedArray(const SerializationCommand& command, Serializ
     if (!reader.EnterMember(command.name, "Array", entered))
         return;
     const ConfigEntry* array = reader.GetCurrentValue();
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     const bool isArray = array->kind == ConfigEntry::kArray || array->kind == ConfigEntry::kMixedArray;
     EnsureHolderArray(context.holder, command.elementClass, elementSize,
                       isArray ? static_cast<int32_t>(array->array.size()) : 0);
@@ -308,20 +279,13 @@ void RemoteSettingsReadNestedArray(const SerializationCommand& command, Serializ
 
 void RemoteSettingsReadExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 // After-deserialize callbacks only, unless the options turn them off.
 void RemoteSettingsReadInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (RemoteSettingsReader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, RemoteSettingsReader(context).GetFlags());
 }
 
 template <class T>

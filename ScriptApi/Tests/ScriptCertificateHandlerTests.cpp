@@ -10,6 +10,7 @@
 #include <vector>
 #include "Classes/WebRequestTransportShell.h"
 #include "Modules/TLS/TLSInterface.h"
+#include "Modules/TevraWebRequest/Public/Tests/CertificateTestDer.h"
 #include "Modules/TevraWebRequest/Public/ScriptCertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/TevraWebRequest.h"
 #include "Modules/TevraWebRequest/Public/Tests/StringWebRequestHandlers.h"
@@ -65,19 +66,6 @@ OSK_DEFINE_CLASS(ThrowingHandler, te::kTevraWebRequestModuleImageName, "ScriptCe
     OSK_METHOD(ValidateCertificate, "certificateData", osk::kVirtual);
 }
 
-std::vector<uint8_t> ScriptCertificateDer(const std::string& pem)
-{
-    const TlsInterface& tls = GetTlsInterface();
-    TlsErrorState state = tls.createErrorState();
-    TlsList* list = tls.listCreate(&state);
-    tls.listAppendPem(list, pem.c_str(), pem.size() + 1, &state);
-    const TlsCertificateRef certificate = tls.listGetCertificate(tls.listGetRef(list, &state), 0, &state);
-    std::vector<uint8_t> der(tls.certificateExportDer(certificate, nullptr, 0, &state));
-    tls.certificateExportDer(certificate, der.data(), der.size(), &state);
-    tls.listFree(list);
-    return der;
-}
-
 class ScriptCertificateHandlerTest : public EngineObjectsTest
 {
 protected:
@@ -129,8 +117,8 @@ TEST_F(ScriptCertificateHandlerTest, TheScriptHandlerDecidesOnTheServersLeaf)
     TestCertificateAuthority authority(136);
     const TestCertificate selfSigned =
         authority.IssueServer("known.test", "20200101000000", "20991231235959", true);
-    const std::vector<uint8_t> served = ScriptCertificateDer(selfSigned.certificatePEM);
-    const std::vector<uint8_t> other = ScriptCertificateDer(authority.IssueServer("known.test").certificatePEM);
+    const std::vector<uint8_t> served = CertificateTestDer(selfSigned.certificatePEM);
+    const std::vector<uint8_t> other = CertificateTestDer(authority.IssueServer("known.test").certificatePEM);
     ASSERT_FALSE(served.empty());
     LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "safe"); },
                            selfSigned.certificatePEM, selfSigned.keyPEM);

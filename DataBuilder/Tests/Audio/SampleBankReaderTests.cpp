@@ -418,6 +418,19 @@ TEST(SampleBankReader, ImaAdpcmDecodesAndSeeksByBlock)
     EXPECT_EQ(FMOD_ERR_INVALID_SUBSOUND_SEEK, compressed.codec->setposition(&compressed.state, -1, 0, FMOD_TIMEUNIT_PCM));
 }
 
+namespace
+{
+// Opens a bank held in memory as a sound of the kit (which has the bank codec registered).
+FMOD_RESULT SampleBankTestCreateSound(audiokit_test::ManualKit& kit, const std::vector<uint8_t>& bytes,
+                                      FMOD_MODE mode, FMOD::Sound** sound)
+{
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bytes.size());
+    return kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), mode, &info, sound);
+}
+} // namespace
+
 TEST(SampleBankReader, MpegDecodesThroughTheKitAndRefusesSixChannelSamples)
 {
     const int rate = 44100;
@@ -463,11 +476,8 @@ TEST(SampleBankReader, MpegDecodesThroughTheKitAndRefusesSixChannelSamples)
 
     audiokit_test::ManualKit kit;
     ASSERT_EQ(FMOD_OK, kit.system->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0));
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.length = static_cast<unsigned int>(bytes.size());
     FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    ASSERT_EQ(FMOD_OK, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
     FMOD::Sound* sub = nullptr;
     ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
     unsigned int length = 0;
@@ -565,11 +575,8 @@ TEST(SampleBankReader, VorbisRoundTripsAContentSoundInEveryLayout)
     const std::vector<uint8_t> bytes = WriteSampleBank(SampleBankTestVorbisBank(stereo, 2, 44100, 1, false));
     audiokit_test::ManualKit kit;
     ASSERT_EQ(FMOD_OK, kit.system->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0));
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.length = static_cast<unsigned int>(bytes.size());
     FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    ASSERT_EQ(FMOD_OK, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
     FMOD::Sound* sub = nullptr;
     ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
     unsigned int length = 0;
@@ -781,19 +788,16 @@ TEST(SampleBankReader, TheKitOpensBanksAndReportsTheReadersRefusal)
     ASSERT_EQ(FMOD_OK, kit.system->registerCodec(FMOD::SampleBankCodecDescription(), nullptr, 0));
     SampleBankToWrite bank = SampleBankTestPcmBank();
     std::vector<uint8_t> bytes = WriteSampleBank(bank);
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.length = static_cast<unsigned int>(bytes.size());
     FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    ASSERT_EQ(FMOD_OK, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
     int count = 0;
     sound->getNumSubSounds(&count);
     EXPECT_EQ(2, count);
     sound->release();
     SampleBankPatch32(bytes, 8, 0);
-    EXPECT_EQ(FMOD_ERR_FILE_BAD, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    EXPECT_EQ(FMOD_ERR_FILE_BAD, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
     SampleBankPatch32(bytes, 0, 0x12345678u);
-    EXPECT_EQ(FMOD_ERR_FORMAT, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY, &info, &sound));
+    EXPECT_EQ(FMOD_ERR_FORMAT, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY, &sound));
 }
 
 TEST(SampleBankReader, ABankSampleTwiceTheMinimumDistanceAwayMixesAtHalfAmplitude)
@@ -807,14 +811,11 @@ TEST(SampleBankReader, ABankSampleTwiceTheMinimumDistanceAwayMixesAtHalfAmplitud
     bank.samples[0].frames = 4800;
     bank.samples[0].data = SampleBankPcm16Bytes(std::vector<int16_t>(4800, 8192));
     const std::vector<uint8_t> bytes = WriteSampleBank(bank);
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.length = static_cast<unsigned int>(bytes.size());
     float peaks[2] = {};
     for (int run = 0; run < 2; ++run)
     {
         FMOD::Sound* sound = nullptr;
-        ASSERT_EQ(FMOD_OK, kit.system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_3D, &info, &sound));
+        ASSERT_EQ(FMOD_OK, SampleBankTestCreateSound(kit, bytes, FMOD_OPENMEMORY | FMOD_3D, &sound));
         FMOD::Sound* sub = nullptr;
         ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
         FMOD::Channel* channel = nullptr;

@@ -40,6 +40,20 @@ dynamic_array<AudioCustomFilter*>& LiveAudioCustomFilters()
 }
 } // namespace
 
+AudioCustomFilter* AudioCustomFilter::OfComponent(Component* component, FMOD::DSP*& dsp)
+{
+    dsp = nullptr;
+    if (component == nullptr || !component->Is<ScriptBehaviour>())
+        return nullptr;
+    ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
+    FMOD::DSP* unit = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(behaviour.GetAudioFilter());
+    if (unit == nullptr || filter == nullptr)
+        return nullptr;
+    dsp = unit;
+    return filter;
+}
+
 AudioCustomFilter* AudioCustomFilter::Create(ScriptBehaviour* behaviour)
 {
     AudioCustomFilter* filter = TEVRA_NEW(AudioCustomFilter, kMemAudio)(behaviour);

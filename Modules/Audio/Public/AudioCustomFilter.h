@@ -10,6 +10,7 @@
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class Component;
 class ScriptBehaviour;
 class AudioSource;
 class AudioListener;
@@ -19,6 +20,10 @@ class AudioCustomFilter
 {
 public:
     static AudioCustomFilter* Create(ScriptBehaviour* behaviour);
+    // The filter of a component that is a script behaviour with OnAudioFilterRead, its unit
+    // made if it was not yet; null (and dsp null) for any other component or when no unit can
+    // be made.
+    static AudioCustomFilter* OfComponent(Component* component, FMOD::DSP*& dsp);
     static void Destroy(AudioCustomFilter* filter);
     virtual ~AudioCustomFilter();
 

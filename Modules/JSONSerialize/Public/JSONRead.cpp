@@ -1,7 +1,7 @@
 #include "Modules/JSONSerialize/Public/JSONRead.h"
 #include <cmath>
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ObjectReferenceFieldsRead.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -326,17 +326,5 @@ void JSONRead::LogUnexpectedNodeType()
 
 void JSONRead::TransferObjectReference(int32_t& instanceID)
 {
-    if ((m_Options & kTransferFileReferences) == 0)
-    {
-        int64_t discarded = 0;
-        Transfer(instanceID, "m_FileID");
-        Transfer(discarded, "m_PathID");
-        return;
-    }
-    int32_t fileIndex = 0;
-    int64_t localID = 0;
-    Transfer(fileIndex, "m_FileID");
-    Transfer(localID, "m_PathID");
-    PersistentManager* manager = GetPersistentManagerPtr();
-    instanceID = manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
+    ReadObjectReferenceFields(*this, m_Options, instanceID);
 }

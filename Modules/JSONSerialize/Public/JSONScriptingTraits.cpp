@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferenceRecord.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
@@ -231,40 +232,11 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
                                                           command.elementClass, reader.GetFlags(), command.name));
 }
 
-// {"id": n}.
-struct JSONManagedReference
-{
-    int32_t id = 0;
-    // Reading: whether the object held a readable "id"; one without records no place.
-    bool hasId = false;
-    static const char* GetTypeString() { return "managedReference"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(id, "id");
-        if constexpr (TransferFunction::IsReading())
-            hasId = transfer.DidReadLastProperty();
-    }
-};
-
-// {"reference": {"id": n}}.
-struct JSONManagedReferenceItem
-{
-    JSONManagedReference reference;
-    static const char* GetTypeString() { return "ManagedRefArrayItem"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(reference, "reference");
-    }
-};
-
 // The room that the reader's registry entries take at the least: the registry accepts the IDs
 // that this many entries can hold.
 uint64_t JSONReferenceRoom(const JSONRead& reader)
 {
-    const int32_t entries = reader.GetManagedReferenceEntries();
-    return entries > 0 ? static_cast<uint64_t>(entries) * ManagedReferencesRegistry::kSmallestEntrySize : 0;
+    return ManagedReferencesRegistry::RoomForEntries(reader.GetManagedReferenceEntries());
 }
 
 // Without a registry of held objects (a reader that no script-object transfer set up) the field
@@ -275,7 +247,7 @@ void ReadReference(const SerializationCommand& command, SerializationCommandCont
     ManagedReferencesRegistry* registry = reader.GetManagedReferences();
     if (registry == nullptr)
         return;
-    JSONManagedReference reference;
+    ManagedReferenceRecord reference;
     reader.Transfer(reference, command.name, command.metaFlags);
     if (reader.DidReadLastProperty() && reference.hasId)
         registry->AddFieldFixup(reference.id, command.fieldClass, JSONReferenceRoom(reader), context, command.offset);
@@ -298,12 +270,12 @@ void ReadReferenceArray(const SerializationCommand& command, SerializationComman
     else
     {
         // The elements themselves are set only when the registry is resolved.
-        std::vector<JSONManagedReferenceItem> items;
+        std::vector<ManagedReferenceRecordItem> items;
         reader.ReadBody(items);
         EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(items.size()));
         for (int32_t i = 0; i < context.holder.length; ++i)
         {
-            const JSONManagedReference& reference = items[static_cast<size_t>(i)].reference;
+            const ManagedReferenceRecord& reference = items[static_cast<size_t>(i)].reference;
             if (reference.hasId)
                 registry->AddArrayElementFixup(reference.id, JSONReferenceRoom(reader), context.holder.array, i);
         }
@@ -340,9 +312,7 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     if (!reader.EnterMember(command.name, command.metaFlags, "Array", entered))
         return;
     const JSONValue* node = reader.GetCurrentNode();
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     if (node->IsNull())
         EnsureHolderArray(context.holder, command.elementClass, elementSize, 0);
     else if (!node->IsArray())
@@ -365,19 +335,12 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
 
 void ReadExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 void ReadInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (Reader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, Reader(context).GetFlags());
 }
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -469,7 +432,7 @@ void WriteReference(const SerializationCommand& command, SerializationCommandCon
 {
     if (context.registry == nullptr)
         return;
-    JSONManagedReference reference;
+    ManagedReferenceRecord reference;
     reference.id = context.registry->GetOrAddID(FieldSlot(command, context));
     Writer(context).Transfer(reference, command.name, command.metaFlags);
 }
@@ -478,7 +441,7 @@ void WriteReferenceArray(const SerializationCommand& command, SerializationComma
 {
     if (context.registry == nullptr)
         return;
-    std::vector<JSONManagedReferenceItem> items(static_cast<size_t>(HolderCount(context)));
+    std::vector<ManagedReferenceRecordItem> items(static_cast<size_t>(HolderCount(context)));
     for (int32_t i = 0; i < HolderCount(context); ++i)
         items[static_cast<size_t>(i)].reference.id =
             context.registry->GetOrAddID(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
@@ -561,9 +524,7 @@ void WriteExecuteArray(const SerializationCommand& command, SerializationCommand
 
 void WriteInvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.afterDeserialize || (Writer(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeWriteSideCallback(command, context, Writer(context).GetFlags());
 }
 
 // --- Tables -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
+#include "Modules/TevraAnalytics/Tests/ArchivedEventsTestContainer.h"
 #include "Modules/TevraAnalytics/CloudJobScheduler.h"
 #include "Modules/TevraAnalytics/DataDispatcher.h"
 #include "Modules/TevraAnalytics/AnalyticsSessionService.h"
@@ -228,15 +229,7 @@ protected:
     std::string Archive(const std::vector<std::string>& events, const char* header = "{\"u\":1}",
                         const char* group = "")
     {
-        EventContainer container;
-        container.SetFolder(m_Archive);
-        container.SetSessionHeader(header);
-        if (group[0] != '\0')
-            container.SetGroupHeader(group);
-        for (const std::string& event : events)
-            container.AddEvent(event.c_str(), 0);
-        EXPECT_TRUE(container.Save());
-        return container.GetName().c_str();
+        return ArchiveTestEvents(m_Archive, events, header, group);
     }
     template <typename TCondition>
     static bool WaitFor(TCondition condition)

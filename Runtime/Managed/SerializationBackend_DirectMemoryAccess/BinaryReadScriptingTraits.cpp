@@ -242,9 +242,7 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
     // Every element takes at least one byte: a count cannot size an array beyond the stream.
     const int32_t count = ReadCount(reader, 1);
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     EnsureHolderArray(context.holder, command.elementClass, elementSize, count);
     for (int32_t i = 0; i < context.holder.length && !reader.HasError(); ++i)
     {
@@ -256,19 +254,12 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
 
 void ExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 void InvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (Reader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, Reader(context).GetFlags());
 }
 
 // This side's routines for the plain stream's shared table.

@@ -234,9 +234,7 @@ void ExecuteArray(const SerializationCommand& command, SerializationCommandConte
 
 void InvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.afterDeserialize || (Writer(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeWriteSideCallback(command, context, Writer(context).GetFlags());
 }
 
 // This side's routines for the plain stream's shared table.

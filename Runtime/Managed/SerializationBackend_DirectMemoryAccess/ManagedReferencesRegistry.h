@@ -24,6 +24,12 @@ public:
 
     // The fewest bytes an entry takes in a stream: a type record of three empty strings.
     static constexpr uint64_t kSmallestEntrySize = 12;
+    // The least room that a stream's count of entries takes: the registry accepts the IDs that
+    // this many entries can hold. No count (zero or negative) gives no room.
+    static uint64_t RoomForEntries(int32_t entries)
+    {
+        return entries > 0 ? static_cast<uint64_t>(entries) * kSmallestEntrySize : 0;
+    }
     // Records that the object of id goes into a field of declared class fieldClass (of the
     // context's object, at fieldOffset as the runtime reports it) or into an array element. The
     // count grows to id + 1, as far as bytesLeft (what the stream holds after the ID) can still

@@ -406,9 +406,7 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     int32_t count = 0;
     if (!OpenVector(reader, command.name, command.typeName, count))
         return;
-    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
-                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
-                                    : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = NestedArrayElementSize(command.elementClass);
     EnsureHolderArray(context.holder, command.elementClass, elementSize, count);
     const char* elementType =
         command.elementClass != nullptr ? Scripting::GetClassName(command.elementClass) : "Generic Managed";
@@ -426,19 +424,12 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
 
 void ExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    ScriptingArrayAccessor accessor(command, context);
-    SerializationCommandContext arrayContext = context;
-    arrayContext.holder = accessor.Read();
-    command.elementRoutine(command, arrayContext);
-    if (arrayContext.holder.length != -1)
-        accessor.Store(arrayContext.holder);
+    ReadArrayThroughElementRoutine(command, context);
 }
 
 void InvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
 {
-    if (command.beforeSerialize || (Reader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
-        return;
-    InvokeSerializationCallback(command, context);
+    InvokeReadSideCallback(command, context, Reader(context).GetFlags());
 }
 
 template <ValueReader kRead, size_t kSize, bool kFixedBuffer = false>

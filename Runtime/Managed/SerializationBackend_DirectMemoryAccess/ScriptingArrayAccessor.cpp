@@ -89,3 +89,19 @@ void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementCl
     holder.array = Scripting::NewArray(elementClass, elementSize, count);
     holder.length = holder.array ? count : -1;
 }
+
+void ReadArrayThroughElementRoutine(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    ScriptingArrayAccessor accessor(command, context);
+    SerializationCommandContext arrayContext = context;
+    arrayContext.holder = accessor.Read();
+    command.elementRoutine(command, arrayContext);
+    if (arrayContext.holder.length != -1)
+        accessor.Store(arrayContext.holder);
+}
+
+int32_t NestedArrayElementSize(ScriptingClassPtr elementClass)
+{
+    return Scripting::IsValueType(elementClass) ? Scripting::GetClassArrayElementSize(elementClass)
+                                                : static_cast<int32_t>(sizeof(void*));
+}

@@ -30,3 +30,11 @@ private:
 // Gives the holder a new array of count elements unless the one it holds has that length.
 void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
                        int32_t count);
+
+// A reader's array command: the element routine fills the holder read from the field, and what
+// it leaves there is stored back unless the field still holds no array.
+void ReadArrayThroughElementRoutine(const SerializationCommand& command, SerializationCommandContext& context);
+
+// The byte size of one element of an array of nested objects: a struct is held inline, a class
+// by reference.
+int32_t NestedArrayElementSize(ScriptingClassPtr elementClass);

@@ -1,6 +1,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 void InvokeSerializationCallback(const SerializationCommand& command, const SerializationCommandContext& context)
@@ -14,4 +15,20 @@ void InvokeSerializationCallback(const SerializationCommand& command, const Seri
     Scripting::InvokeMethod(command.method, receiver, nullptr, &exception);
     if (exception)
         Scripting::LogException(exception, 0);
+}
+
+void InvokeReadSideCallback(const SerializationCommand& command, const SerializationCommandContext& context,
+                            uint32_t transferFlags)
+{
+    if (command.beforeSerialize || (transferFlags & kTransferNoScriptCallbacks) != 0)
+        return;
+    InvokeSerializationCallback(command, context);
+}
+
+void InvokeWriteSideCallback(const SerializationCommand& command, const SerializationCommandContext& context,
+                             uint32_t transferFlags)
+{
+    if (command.afterDeserialize || (transferFlags & kTransferNoScriptCallbacks) != 0)
+        return;
+    InvokeSerializationCallback(command, context);
 }

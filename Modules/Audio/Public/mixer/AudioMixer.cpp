@@ -136,42 +136,39 @@ float AudioMixer::GetSuspendLevel() const
     return m_EnableSuspend ? AudioMixerSuspendPower(m_SuspendThreshold) : 0.0f;
 }
 
-void AudioMixer::Update(float deltaTime)
+AudioManager* AudioMixer::ManagerWithRuntime()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || manager->IsAudioDisabled())
-        return;
+        return nullptr;
     if (!EnsureRuntime())
     {
         TEVRA_LOG_ERROR("Mixer is not initialized");
-        return;
+        return nullptr;
     }
+    return manager;
+}
+
+void AudioMixer::Update(float deltaTime)
+{
+    AudioManager* manager = ManagerWithRuntime();
+    if (manager == nullptr)
+        return;
     m_Runtime->Update(*GetConstant(), manager->GetFMODSystem(), deltaTime, GetSuspendLevel());
 }
 
 FMOD::ChannelGroup* AudioMixer::GetGroupChannelGroup(const uint32_t groupGUID[4])
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    if (ManagerWithRuntime() == nullptr)
         return nullptr;
-    if (!EnsureRuntime())
-    {
-        TEVRA_LOG_ERROR("Mixer is not initialized");
-        return nullptr;
-    }
     return m_Runtime->GetGroupChannelGroup(AudioMixerRuntime::FindGroupByIdentifier(*GetConstant(), groupGUID));
 }
 
 void AudioMixer::RouteOutput()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    AudioManager* manager = ManagerWithRuntime();
+    if (manager == nullptr)
         return;
-    if (!EnsureRuntime())
-    {
-        TEVRA_LOG_ERROR("Mixer is not initialized");
-        return;
-    }
     FMOD::ChannelGroup* target = manager->GetChannelGroup_FX_UseVolume();
     if (m_OutputGroup != nullptr)
     {
@@ -197,14 +194,8 @@ void AudioMixer::ApplyRouting()
 
 void AudioMixer::WakeUp()
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || manager->IsAudioDisabled())
+    if (ManagerWithRuntime() == nullptr)
         return;
-    if (!EnsureRuntime())
-    {
-        TEVRA_LOG_ERROR("Mixer is not initialized");
-        return;
-    }
     m_Runtime->CheckSuspend(GetSuspendLevel());
     if (m_OutputGroup != nullptr && m_OutputGroup->m_Mixer != nullptr && m_OutputGroup->m_Mixer != this)
         m_OutputGroup->m_Mixer->WakeUp();

@@ -80,6 +80,9 @@ public:
     AudioListNode m_Node;
 
 private:
+    // The audio manager once the runtime is ready; null with audio off or no manager, and null
+    // (logged) when the runtime cannot be made.
+    AudioManager* ManagerWithRuntime();
     void ApplyGroupFlags();
     void UpdateSinks();
 

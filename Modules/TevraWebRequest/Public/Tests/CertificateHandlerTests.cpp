@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Modules/TLS/TLSInterface.h"
+#include "Modules/TevraWebRequest/Public/Tests/CertificateTestDer.h"
 #include "Modules/TevraWebRequest/Public/CertificateHandler.h"
 #include "Modules/TevraWebRequest/Public/TransportiPhone.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -31,18 +32,6 @@ private:
     std::vector<uint8_t> m_Expected;
 };
 
-std::vector<uint8_t> CertificateTestDer(const std::string& pem)
-{
-    const TlsInterface& tls = GetTlsInterface();
-    TlsErrorState state = tls.createErrorState();
-    TlsList* list = tls.listCreate(&state);
-    tls.listAppendPem(list, pem.c_str(), pem.size() + 1, &state);
-    const TlsCertificateRef certificate = tls.listGetCertificate(tls.listGetRef(list, &state), 0, &state);
-    std::vector<uint8_t> der(tls.certificateExportDer(certificate, nullptr, 0, &state));
-    tls.certificateExportDer(certificate, der.data(), der.size(), &state);
-    tls.listFree(list);
-    return der;
-}
 } // namespace
 
 TEST(CertificateHandlerTest, TheTransportAsksTheRequestsHandlerAboutTheParsedLeaf)

@@ -101,10 +101,11 @@ protected:
         layout.channels[0] = {0, 0, 0, 3};
         return m_Device->GetVertexDeclaration(layout);
     }
-    GfxBuffer* MakeTriangleBuffer()
+    // Positions for vertexCount vertices (three floats each).
+    GfxBuffer* MakeTriangleBuffer(uint32_t vertexCount = 3)
     {
         GfxBufferDesc desc;
-        desc.size = 36;
+        desc.size = 12 * vertexCount;
         desc.stride = 12;
         GfxBuffer* buffer = m_Device->CreateBuffer(desc);
         m_Device->UpdateBuffer(buffer, nullptr, 0); // storage, no contents
@@ -601,11 +602,7 @@ TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPa
     GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
     ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
     VertexDeclaration* declaration = TriangleDeclaration();
-    GfxBufferDesc desc;
-    desc.size = 12 * 6;
-    desc.stride = 12;
-    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
-    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    GfxBuffer* vertices = MakeTriangleBuffer(6);
     DrawBuffersRange range = TriangleRange();
     range.vertexCount = 6; // two patches
 
@@ -870,11 +867,7 @@ TEST_F(RenderPipelineCacheTest, TessellatedStageInputLaysOutThePrePassOutputsThe
     GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
     ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
     VertexDeclaration* declaration = TriangleDeclaration();
-    GfxBufferDesc desc;
-    desc.size = 12 * 6;
-    desc.stride = 12;
-    GfxBuffer* vertices = m_Device->CreateBuffer(desc);
-    m_Device->UpdateBuffer(vertices, nullptr, 0);
+    GfxBuffer* vertices = MakeTriangleBuffer(6);
     DrawBuffersRange range = TriangleRange();
     range.vertexCount = 6; // two patches
     {
