@@ -158,7 +158,7 @@ TEST(AudioMixerGain, DecibelsBecomeLinearGainsAndMinus80IsSilence)
     const Case cases[] = {{-200.0f, 0.0f}, {-80.0f, 0.0f}, {0.0f, 1.0f}, {-6.0206f, 0.5f}, {20.0f, 10.0f}, {-40.0f, 0.01f}};
     for (const Case& c : cases)
         EXPECT_NEAR(c.gain, AudioMixerDecibelToGain(c.decibels), c.gain * 0.01f + 1e-9f) << c.decibels << " dB";
-    EXPECT_EQ(1.0f, AudioMixerDecibelToGain(0.0f)) << "0 dB is exactly unity";
+    EXPECT_EQ(1.0f, AudioMixerDecibelToGain(0.0f)) << "0 dB is exactly a gain of 1";
     EXPECT_GT(AudioMixerDecibelToGain(-79.9f), 0.0f);
 }
 
@@ -276,7 +276,7 @@ TEST_F(AudioMixerRuntimeTest, ALoudSideChainDucksItsGroupAndItsParametersAreTheU
     EXPECT_FLOAT_EQ(-40.0f, value) << "the snapshot's value reached the unit";
     PlayInto(2);
     const float alone = MixRMS(4096);
-    EXPECT_NEAR(0.25f, alone, 0.02f) << "without a side-chain the duck stays at unity";
+    EXPECT_NEAR(0.25f, alone, 0.02f) << "without a side-chain the duck stays at a gain of 1";
     PlayInto(1);
     const float ducked = MixRMS(4096);
     EXPECT_LT(ducked, alone * 0.5f) << "a side-chain 28 dB over the threshold at ratio 10 ducks hard";
