@@ -69,11 +69,8 @@ void RemoteSettingsReadArray(const SerializationCommand& command, SerializationC
     reader.TransferArray(values, command.name);
     if (!reader.DidReadLastProperty() || !RemoteSettingsElementSizeFits(command, sizeof(T)))
         return;
-    const int32_t count = static_cast<int32_t>(values.size());
-    EnsureHolderArray(context.holder, command.elementClass, static_cast<int32_t>(sizeof(T)), count);
-    if (count != 0)
-        memcpy(Scripting::GetArrayElementPtr(context.holder.array, 0, sizeof(T)), values.data(),
-               sizeof(T) * static_cast<size_t>(count));
+    StoreValuesInHolderArray(context.holder, command.elementClass, static_cast<int32_t>(sizeof(T)), values.data(),
+                             static_cast<int32_t>(values.size()));
 }
 
 // A fixed-size buffer takes as many elements as it holds, whether or not the member was found.
@@ -82,11 +79,7 @@ void RemoteSettingsReadFixedBuffer(const SerializationCommand& command, Serializ
 {
     dynamic_array<T> values(kMemTempAlloc);
     RemoteSettingsReader(context).TransferArray(values, command.name);
-    const int32_t bufferSize = Scripting::GetClassArrayElementSize(command.fieldClass);
-    const size_t capacity = bufferSize > 0 ? static_cast<size_t>(bufferSize) / sizeof(T) : 0;
-    const size_t kept = values.size() < capacity ? values.size() : capacity;
-    if (kept != 0)
-        memcpy(GetFieldAddress(command, context), values.data(), kept * sizeof(T));
+    StoreValuesInFixedBuffer(command, context, values.data(), values.size(), sizeof(T));
 }
 
 void RemoteSettingsReadString(const SerializationCommand& command, SerializationCommandContext& context)
@@ -105,10 +98,7 @@ void RemoteSettingsReadStringArray(const SerializationCommand& command, Serializ
     reader.TransferArray(texts, command.name);
     if (!reader.DidReadLastProperty())
         return;
-    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(texts.size()));
-    for (int32_t i = 0; i < context.holder.length; ++i)
-        Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         Scripting::NewStringUtf8(texts[static_cast<size_t>(i)].c_str()));
+    StoreStringsInHolderArray(context.holder, command.elementClass, texts);
 }
 
 // A native-valued class (curve, gradient, offset): a found member replaces the whole value, the
@@ -138,18 +128,7 @@ void RemoteSettingsReadNativeValueArray(const SerializationCommand& command, Ser
     reader.TransferArray(values, command.name);
     if (!reader.DidReadLastProperty())
         return;
-    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(values.size()));
-    for (int32_t i = 0; i < context.holder.length; ++i)
-    {
-        ScriptingObjectPtr element = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-        if (!element)
-        {
-            element = NewConstructedScriptObject(command.elementClass);
-            Scripting::SetArrayObjectElement(context.holder.array, i, element);
-        }
-        if (element)
-            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], command.name);
-    }
+    CopyNativeValuesIntoHolderArray(context.holder, command.elementClass, values, command.name);
 }
 
 // An engine-object reference: {"m_FileID": instance ID, "m_PathID": ...}.

@@ -98,11 +98,8 @@ void ReadArray(const SerializationCommand& command, SerializationCommandContext&
     reader.TransferArray(values, command.name, command.metaFlags);
     if (!reader.DidReadLastProperty() || !ElementSizeFits(command, sizeof(T)))
         return;
-    const int32_t count = static_cast<int32_t>(values.size());
-    EnsureHolderArray(context.holder, command.elementClass, static_cast<int32_t>(sizeof(T)), count);
-    if (count != 0)
-        memcpy(Scripting::GetArrayElementPtr(context.holder.array, 0, sizeof(T)), values.data(),
-               sizeof(T) * static_cast<size_t>(count));
+    StoreValuesInHolderArray(context.holder, command.elementClass, static_cast<int32_t>(sizeof(T)), values.data(),
+                             static_cast<int32_t>(values.size()));
 }
 
 template <class T>
@@ -110,11 +107,7 @@ void ReadFixedBuffer(const SerializationCommand& command, SerializationCommandCo
 {
     dynamic_array<T> values(kMemTempAlloc);
     Reader(context).TransferArray(values, command.name, command.metaFlags);
-    const int32_t bufferSize = Scripting::GetClassArrayElementSize(command.fieldClass);
-    const size_t capacity = bufferSize > 0 ? static_cast<size_t>(bufferSize) / sizeof(T) : 0;
-    const size_t kept = values.size() < capacity ? values.size() : capacity;
-    if (kept != 0)
-        memcpy(GetFieldAddress(command, context), values.data(), kept * sizeof(T));
+    StoreValuesInFixedBuffer(command, context, values.data(), values.size(), sizeof(T));
 }
 
 void ReadString(const SerializationCommand& command, SerializationCommandContext& context)
@@ -133,10 +126,7 @@ void ReadStringArray(const SerializationCommand& command, SerializationCommandCo
     reader.TransferArray(texts, command.name, command.metaFlags);
     if (!reader.DidReadLastProperty())
         return;
-    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(texts.size()));
-    for (int32_t i = 0; i < context.holder.length; ++i)
-        Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         Scripting::NewStringUtf8(texts[static_cast<size_t>(i)].c_str()));
+    StoreStringsInHolderArray(context.holder, command.elementClass, texts);
 }
 
 // A native-valued class (curve, gradient, offset): a present member replaces the whole value,
@@ -166,18 +156,7 @@ void ReadNativeValueArray(const SerializationCommand& command, SerializationComm
     reader.TransferArray(values, command.name, command.metaFlags);
     if (!reader.DidReadLastProperty())
         return;
-    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), static_cast<int32_t>(values.size()));
-    for (int32_t i = 0; i < context.holder.length; ++i)
-    {
-        ScriptingObjectPtr element = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-        if (!element)
-        {
-            element = NewConstructedScriptObject(command.elementClass);
-            Scripting::SetArrayObjectElement(context.holder.array, i, element);
-        }
-        if (element)
-            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], command.name);
-    }
+    CopyNativeValuesIntoHolderArray(context.holder, command.elementClass, values, command.name);
 }
 
 // An engine-object reference in its JSON form (the reader's and writer's object reference).

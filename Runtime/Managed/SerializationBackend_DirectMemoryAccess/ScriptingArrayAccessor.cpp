@@ -1,6 +1,8 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
+#include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -88,6 +90,44 @@ void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementCl
         return;
     holder.array = Scripting::NewArray(elementClass, elementSize, count);
     holder.length = holder.array ? count : -1;
+}
+
+void StoreValuesInHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
+                              const void* values, int32_t count)
+{
+    EnsureHolderArray(holder, elementClass, elementSize, count);
+    if (count > 0 && holder.length == count)
+        memcpy(Scripting::GetArrayElementPtr(holder.array, 0, elementSize), values,
+               static_cast<size_t>(elementSize) * static_cast<size_t>(count));
+}
+
+void StoreStringsInHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass,
+                               const std::vector<core::string>& texts)
+{
+    EnsureHolderArray(holder, elementClass, sizeof(void*), static_cast<int32_t>(texts.size()));
+    for (int32_t i = 0; i < holder.length; ++i)
+        Scripting::SetArrayObjectElement(holder.array, i, Scripting::NewStringUtf8(texts[static_cast<size_t>(i)].c_str()));
+}
+
+void StoreValuesInFixedBuffer(const SerializationCommand& command, const SerializationCommandContext& context,
+                              const void* values, size_t count, size_t valueSize)
+{
+    const int32_t bufferSize = Scripting::GetClassArrayElementSize(command.fieldClass);
+    const size_t capacity = bufferSize > 0 ? static_cast<size_t>(bufferSize) / valueSize : 0;
+    const size_t kept = count < capacity ? count : capacity;
+    if (kept != 0)
+        memcpy(GetFieldAddress(command, context), values, kept * valueSize);
+}
+
+ScriptingObjectPtr HolderObjectElementOrNew(ScriptingArrayHolder& holder, int32_t i, ScriptingClassPtr elementClass)
+{
+    ScriptingObjectPtr element = *Scripting::GetObjectArrayElementPtr(holder.array, i);
+    if (!element)
+    {
+        element = NewConstructedScriptObject(elementClass);
+        Scripting::SetArrayObjectElement(holder.array, i, element);
+    }
+    return element;
 }
 
 void ReadArrayThroughElementRoutine(const SerializationCommand& command, SerializationCommandContext& context)

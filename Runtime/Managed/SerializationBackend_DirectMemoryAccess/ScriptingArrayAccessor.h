@@ -3,7 +3,10 @@
 // List field's target is the list's item array, with the list's element count as the length.
 // A List field holding null gets a new list, which reaches the field only when something is
 // stored back.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+#include "Runtime/Core/CoreString.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
 
 class ScriptingArrayAccessor
@@ -30,6 +33,19 @@ private:
 // Gives the holder a new array of count elements unless the one it holds has that length.
 void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
                        int32_t count);
+
+// What a reader read, stored into the holder (a new array unless it has that length): count
+// values of elementSize bytes; one new script string per text.
+void StoreValuesInHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
+                              const void* values, int32_t count);
+void StoreStringsInHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass,
+                               const std::vector<core::string>& texts);
+// A fixed-size buffer field takes as many of the count values as it holds.
+void StoreValuesInFixedBuffer(const SerializationCommand& command, const SerializationCommandContext& context,
+                              const void* values, size_t count, size_t valueSize);
+// Element i of the holder's object array, made of elementClass (and stored) when missing; null
+// when none could be made.
+ScriptingObjectPtr HolderObjectElementOrNew(ScriptingArrayHolder& holder, int32_t i, ScriptingClassPtr elementClass);
 
 // A reader's array command: the element routine fills the holder read from the field, and what
 // it leaves there is stored back unless the field still holds no array.

@@ -4,6 +4,8 @@
 // the stored form and that value.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct RectOffsetValue
@@ -33,6 +35,17 @@ bool CopyNativeValueIntoObject(ScriptingObjectPtr object, const T& value, const 
         return CopyNativeValueIntoObject(object, nullptr, 0, fieldName);
     *native = value;
     return true;
+}
+// The values read for an array of a native-valued class, copied into the holder's elements (made
+// where missing).
+template <class T>
+void CopyNativeValuesIntoHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass,
+                                     const std::vector<T>& values, const char* fieldName)
+{
+    EnsureHolderArray(holder, elementClass, sizeof(void*), static_cast<int32_t>(values.size()));
+    for (int32_t i = 0; i < holder.length; ++i)
+        if (ScriptingObjectPtr element = HolderObjectElementOrNew(holder, i, elementClass))
+            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], fieldName);
 }
 // The script object that stands for an engine object, when it is an instance of klass: a field
 // never holds an object of another class (a stored reference may predate a change of the field's
