@@ -71,6 +71,15 @@ protected:
         m_Programs.push_back(program);
         return program;
     }
+    // A vertex program of triangle patches with its patch kernel, on a device that tessellates.
+    GpuProgramMetal* MakeTessellatedProgram()
+    {
+        GetGraphicsCaps().metalCaps.hasTessellation = true;
+        const char source[] = "[[patch(triangle, 3)]]\n"
+                              "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
+                              "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
+        return MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    }
     metal::PipeKey Key(uint16_t formats) const
     {
         metal::PipeKey key = metal::MakePipeKey();
@@ -595,11 +604,7 @@ namespace
 {
 TEST_F(RenderPipelineCacheTest, TessellatedDrawsRunTheirPrePassBeforeTheFramesPatchDraw)
 {
-    GetGraphicsCaps().metalCaps.hasTessellation = true;
-    const char source[] = "[[patch(triangle, 3)]]\n"
-                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
-                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
-    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    GpuProgramMetal* tessellated = MakeTessellatedProgram();
     ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
     VertexDeclaration* declaration = TriangleDeclaration();
     GfxBuffer* vertices = MakeTriangleBuffer(6);
@@ -653,12 +658,8 @@ namespace
 // each pass's draws wait for the frame's pre-passes, a later pre-pass for the pass before it.
 TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFences)
 {
-    GetGraphicsCaps().metalCaps.hasTessellation = true;
     GetGraphicsCaps().metalCaps.hasFences = true;
-    const char source[] = "[[patch(triangle, 3)]]\n"
-                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
-                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
-    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    GpuProgramMetal* tessellated = MakeTessellatedProgram();
     ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
     VertexDeclaration* declaration = TriangleDeclaration();
     GfxBuffer* vertices = MakeTriangleBuffer();
@@ -706,11 +707,7 @@ namespace
 // as an additive line overlay that ignores depth; the device's own states come back afterwards.
 TEST_F(RenderPipelineCacheTest, TessellatedWireframeModesDrawLinesOrALineOverlay)
 {
-    GetGraphicsCaps().metalCaps.hasTessellation = true;
-    const char source[] = "[[patch(triangle, 3)]]\n"
-                          "vertex float4 vmain(uint id [[patch_id]]) { return float4(0); }\n"
-                          "kernel void patchKernel(uint id [[thread_position_in_grid]]) {}\n";
-    GpuProgramMetal* tessellated = MakeProgram(kGpuProgramMetalVertex, "vmain", source);
+    GpuProgramMetal* tessellated = MakeTessellatedProgram();
     ASSERT_NE(tessellated->GetPatchKernel(), nullptr);
     VertexDeclaration* declaration = TriangleDeclaration();
     GfxBuffer* vertices = MakeTriangleBuffer();
