@@ -9,6 +9,7 @@
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Modules/Audio/Public/AudioEffectInternal.h"
+#include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/sound/FMODErrorReport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -508,8 +509,11 @@ void AudioSource::RouteGroups()
     AudioManager* audio = GetAudioManagerPtr();
     if (audio == nullptr || m_DryGroup == nullptr || m_WetGroup == nullptr)
         return;
-    FMOD::ChannelGroup* output =
-        m_BypassListenerEffects ? audio->GetChannelGroup_NoFX_UseVolume() : audio->GetChannelGroup_FX_UseVolume();
+    FMOD::ChannelGroup* output = nullptr;
+    if (AudioMixer* mixer = LiveOutputMixer())
+        output = mixer->GetGroupOutput(m_OutputMixerGroup.m_GUID);
+    if (output == nullptr)
+        output = m_BypassListenerEffects ? audio->GetChannelGroup_NoFX_UseVolume() : audio->GetChannelGroup_FX_UseVolume();
     if (output == nullptr)
         return;
     FMOD::ChannelGroup* dryParent = m_BypassEffects ? output : m_WetGroup;
@@ -522,6 +526,25 @@ void AudioSource::RouteGroups()
     if (parent != output)
         AUDIO_SOURCE_CHECK(output->addGroup(m_WetGroup));
     RebuildFilterChain();
+}
+
+AudioMixer* AudioSource::LiveOutputMixer() const
+{
+    const AudioManager* audio = GetAudioManagerPtr();
+    AudioMixer* mixer = m_OutputMixerGroup.m_Mixer;
+    return audio != nullptr && audio->HasMixer(mixer) ? mixer : nullptr;
+}
+
+void AudioSource::SetOutputAudioMixerGroup(const AudioMixerGroup* group)
+{
+    m_OutputMixerGroup = group != nullptr ? *group : AudioMixerGroup();
+    RouteGroups();
+}
+
+void AudioSource::WakeOutputMixer()
+{
+    if (AudioMixer* mixer = LiveOutputMixer())
+        mixer->WakeUp();
 }
 
 void AudioSource::ApplySettings()
@@ -569,6 +592,7 @@ void AudioSource::Play(double time)
             ApplyCache(m_Channel);
             m_Paused = false;
             ApplyPauseState(false, audio->GetPause());
+            WakeOutputMixer();
             return;
         }
         Stop(false);
@@ -591,6 +615,7 @@ void AudioSource::Play(double time)
     m_PlayTime = time;
     m_Queued = true;
     audio->AddPendingSource(m_Node);
+    WakeOutputMixer();
 }
 
 void AudioSource::Stop(bool)

@@ -5,8 +5,9 @@
 // (with its delay, on the DSP clock); every audio update the source recomputes its parameter
 // cache (roll-off, spatial blend, spread, pan, reverb-zone mix, Doppler pitch, volume) from its
 // settings, its transform and the current listener, and pushes it into its channel. The sound is
-// routed through two kit groups of its own ("ASrcDryGroup" under "ASrcWetGroup") into one of the
-// manager's output groups. A spatialized source runs the settings' spatializer plug-in in one of
+// routed through two kit groups of its own ("ASrcDryGroup" under "ASrcWetGroup") into its output
+// mixer group, or into one of the manager's output groups while it has none (or that group's
+// mixer cannot give it). A spatialized source runs the settings' spatializer plug-in in one of
 // them, and an ambisonic clip plays through the settings' ambisonic decoder on its channel; both
 // plug-ins read the source's placement from records the source fills each update.
 //
@@ -19,6 +20,7 @@
 #include <vector>
 #include "Modules/Audio/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -108,6 +110,11 @@ class AudioSource : public AudioBehaviour
     AnimationCurve& GetSpreadCustomCurve() { return m_SpreadCustomCurve; }
     AnimationCurve& GetReverbZoneMixCustomCurve() { return m_ReverbZoneMixCustomCurve; }
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    // The mixer group the source plays into (copied; null: the manager's groups), routed at once.
+    // The stored "OutputAudioMixerGroup" reference names no class this system registers, so
+    // native code gives the group here.
+    void SetOutputAudioMixerGroup(const AudioMixerGroup* group);
+    AudioMixer* GetOutputMixer() const { return m_OutputMixerGroup.m_Mixer; }
     AudioClip* GetClip() const;
     // Another clip stops the source first.
     void SetClip(PPtr<AudioClip> clip);
@@ -149,6 +156,7 @@ private:
         }
         void ReleaseKitObjects() override { source->ReleaseKitObjectsForReset(); }
         void ResumeAfterReset() override { source->ResumeAfterReset(); }
+        AudioMixer* GetOutputMixer() const override { return source->m_OutputMixerGroup.m_Mixer; }
         void RedoRouting() override { source->RouteGroups(); }
     };
     void ReleaseKitObjectsForReset();
@@ -164,6 +172,10 @@ private:
     // Sets the spatializer unit active unless every channel is virtual.
     void SetEffectsVirtualized(bool virtualized);
     void RouteGroups();
+    // The output group's mixer while it is one of the manager's, else null.
+    AudioMixer* LiveOutputMixer() const;
+    // Wakes the output mixer's chain when the source starts into it.
+    void WakeOutputMixer();
     void ReleaseGroups();
     // Puts the units of the game object's script filters, in component order, in the wet group.
     void RebuildFilterChain();
@@ -181,6 +193,7 @@ private:
     void TransferLegacyRolloff(TransferFunction& transfer);
 
     PPtr<Object> m_OutputAudioMixerGroup;
+    AudioMixerGroup m_OutputMixerGroup; // not stored
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake;
     float m_Volume;

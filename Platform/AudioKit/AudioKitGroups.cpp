@@ -582,7 +582,7 @@ FMOD_RESULT Reverb::set3DAttributes(const FMOD_VECTOR* position, float mindistan
 
 FMOD_RESULT Reverb::setProperties(const FMOD_REVERB_PROPERTIES* properties)
 {
-    if (properties == nullptr)
+    if (properties == nullptr || !ReverbRoomInRange(properties->Room))
         return FMOD_ERR_INVALID_PARAM;
     m_Properties = *properties;
     return FMOD_OK;

@@ -83,6 +83,7 @@ void AudioKitMixer::ResizeBuffers()
     blockBuffer.assign(samples, 0.0f);
     channelBuffer.assign(samples, 0.0f);
     unitScratch.assign(samples, 0.0f);
+    reverbBuffer.assign(samples, 0.0f);
     for (ChannelGroup* group : groups)
     {
         delete[] group->m_Buffer;
@@ -137,6 +138,9 @@ void AudioKitMixer::MixBlock(float* out, unsigned int frames)
     for (ChannelGroup* group : groups)
         std::fill(group->m_Buffer, group->m_Buffer + samples, 0.0f);
     const uint64_t blockClock = dspClock.load(std::memory_order_relaxed);
+    PrepareReverb();
+    if (reverbGain > 0.0f)
+        std::fill(reverbBuffer.begin(), reverbBuffer.begin() + static_cast<ptrdiff_t>(samples), 0.0f);
     RankVoices();
     for (Channel* channel : ranked)
     {
@@ -146,6 +150,8 @@ void AudioKitMixer::MixBlock(float* out, unsigned int frames)
             MixChannel(*channel, frames, blockClock);
     }
     MixGroup(*master, frames);
+    if (reverbGain > 0.0f && reverbGroup == nullptr)
+        AddReverb(master->m_Buffer, frames);
     std::memcpy(out, master->m_Buffer, sizeof(float) * samples);
     dspClock.store(blockClock + frames, std::memory_order_release);
     mixedFrames.store(mixedFrames.load(std::memory_order_relaxed) + frames, std::memory_order_release);
@@ -167,8 +173,15 @@ void AudioKitMixer::MixGroup(ChannelGroup& group, unsigned int frames)
         for (size_t i = 0; i < samples; ++i)
             group.m_Buffer[i] += child->m_Buffer[i];
     }
+    const bool reverbJoins = reverbGain > 0.0f && reverbGroup == &group;
     for (int u = 0; u < group.m_UnitCount; ++u)
+    {
+        if (reverbJoins && u == reverbUnitIndex)
+            AddReverb(group.m_Buffer, frames);
         group.m_Units[u]->Process(group.m_Buffer, unitScratch.data(), frames, outChannels);
+    }
+    if (reverbJoins && reverbUnitIndex >= group.m_UnitCount)
+        AddReverb(group.m_Buffer, frames);
     // The audibility factor only ranks voices; it does not scale the mix.
     const float gain = group.m_Mute ? 0.0f : group.m_Volume;
     if (gain != 1.0f)
@@ -325,7 +338,9 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
     float volume = 0.0f, gainLeft = 0.0f, gainRight = 0.0f;
     VoiceGains(channel, sound.m_Channels, volume, gainLeft, gainRight);
 
-    const bool processed = channel.m_UnitCount > 0;
+    // A voice with units of its own or a reverb send is mixed apart first.
+    const float reverbSend = VoiceReverbSend(channel);
+    const bool processed = channel.m_UnitCount > 0 || reverbSend > 0.0f;
     float* target = processed ? channelBuffer.data() : channel.m_Group->m_Buffer;
     if (processed)
         std::fill(channelBuffer.begin(), channelBuffer.begin() + static_cast<ptrdiff_t>(frames) * outChannels, 0.0f);
@@ -421,12 +436,13 @@ void AudioKitMixer::MixChannel(Channel& channel, unsigned int frames, uint64_t b
             break;
         }
     }
-    FinishVoice(channel, frames, blockClock, processed);
+    FinishVoice(channel, frames, blockClock, processed, reverbSend);
 }
 
-// Runs the voice's own units over what it mixed, adds it to its group, and applies the DSP-clock
-// end and pause.
-void AudioKitMixer::FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed)
+// Runs the voice's own units over what it mixed, adds it to its group (and its send to the
+// reverb's wet path), and applies the DSP-clock end and pause.
+void AudioKitMixer::FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed,
+                                float reverbSend)
 {
     const int outChannels = OutputChannels();
     if (processed)
@@ -436,6 +452,9 @@ void AudioKitMixer::FinishVoice(Channel& channel, unsigned int frames, uint64_t 
         const size_t samples = static_cast<size_t>(frames) * static_cast<size_t>(outChannels);
         for (size_t s = 0; s < samples; ++s)
             channel.m_Group->m_Buffer[s] += channelBuffer[s];
+        if (reverbSend > 0.0f)
+            for (size_t s = 0; s < samples; ++s)
+                reverbBuffer[s] += channelBuffer[s] * reverbSend;
     }
     if (channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_END] != 0 &&
         channel.m_Delay[FMOD_DELAYTYPE_DSPCLOCK_END] <= blockClock + frames)
@@ -463,7 +482,8 @@ void AudioKitMixer::MixSourceUnit(Channel& channel, unsigned int frames, uint64_
     const double wanted = channel.m_Position + static_cast<double>(window.count) * step;
     const unsigned int sourceFrames = wanted > 0.0 ? static_cast<unsigned int>(wanted) : 0u;
     channel.m_Position = wanted - static_cast<double>(sourceFrames);
-    const bool processed = channel.m_UnitCount > 0;
+    const float reverbSend = VoiceReverbSend(channel);
+    const bool processed = channel.m_UnitCount > 0 || reverbSend > 0.0f;
     if (processed)
         std::fill(channelBuffer.begin(), channelBuffer.begin() + static_cast<ptrdiff_t>(frames) * outChannels, 0.0f);
     if (sourceFrames > 0 && window.count > 0)
@@ -499,7 +519,7 @@ void AudioKitMixer::MixSourceUnit(Channel& channel, unsigned int frames, uint64_
             }
         }
     }
-    FinishVoice(channel, frames, blockClock, processed);
+    FinishVoice(channel, frames, blockClock, processed, reverbSend);
 }
 
 Channel* AudioKitMixer::ClaimChannel(bool paused)

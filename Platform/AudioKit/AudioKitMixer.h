@@ -15,6 +15,8 @@ namespace FMOD
 void* KitAlloc(unsigned int size, FMOD_MEMORY_TYPE type);
 void KitFree(void* pointer, FMOD_MEMORY_TYPE type);
 constexpr FMOD_MEMORY_TYPE kKitMemorySample = 4;
+// A reverb's room level is -10000 (silent) to 0 millibels.
+bool ReverbRoomInRange(int room);
 
 class AudioKitMixer
 {
@@ -103,14 +105,30 @@ public:
     std::vector<float> sourceInput;
     std::vector<float> sourceOutput;
 
+    // The reverb's wet path of the block being mixed: what the voices send, the room gain of the
+    // reverbs around the listener, and where the path joins the mix (before unit
+    // `reverbUnitIndex` of `reverbGroup`, the mix unit being 0 and the head the unit count; or,
+    // with no group, after the master group, where the sound card mixes it).
+    std::vector<float> reverbBuffer;
+    float reverbGain = 0.0f;
+    ChannelGroup* reverbGroup = nullptr;
+    int reverbUnitIndex = 0;
+
 private:
     void MixBlock(float* out, unsigned int frames);
     void MixChannel(Channel& channel, unsigned int frames, uint64_t blockClock);
     void MixSourceUnit(Channel& channel, unsigned int frames, uint64_t blockClock);
     void VoiceGains(Channel& channel, int sourceChannels, float& volume, float& gainLeft, float& gainRight) const;
-    void FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed);
+    void FinishVoice(Channel& channel, unsigned int frames, uint64_t blockClock, bool processed, float reverbSend);
     void AdvanceVirtual(Channel& channel, unsigned int frames, uint64_t blockClock);
     void MixGroup(ChannelGroup& group, unsigned int frames);
     void RankVoices();
+    // The room gain of the block and where the wet path joins (AudioKitReverb.cpp).
+    void PrepareReverb();
+    // A voice's send level into the wet path: its reverb room level through the volumes and
+    // mutes of its group chain; 0 while no reverb is heard.
+    float VoiceReverbSend(const Channel& channel) const;
+    // Adds the wet path, at the room gain, into a block.
+    void AddReverb(float* block, unsigned int frames) const;
 };
 } // namespace FMOD

@@ -607,6 +607,8 @@ FMOD_RESULT System::createReverb(Reverb** reverb)
         return FMOD_ERR_INVALID_PARAM;
     Reverb* created = new Reverb();
     created->m_System = this;
+    // A new reverb is "off" until it is given properties.
+    FMOD_GetReverbPreset(0, &created->m_Properties);
     m_Mixer->reverbs.push_back(created);
     *reverb = created;
     return FMOD_OK;

@@ -2,7 +2,8 @@
 // The audio kit: a software mixer with the kit's calls. Sounds hold decoded PCM, channels play
 // them resampled (linear interpolation) with volume, equal-power pan and 3D placement from the
 // listener, channel groups sum their channels and sub-groups, DSP units process a group's mix,
-// and the DSP clock counts the frames mixed. Outputs: no sound (the clock still runs), a WAV
+// voices send to the reverb's wet path at their reverb room level, active reverbs near the
+// listener give that path their room gain, and the DSP clock counts the frames mixed. Outputs: no sound (the clock still runs), a WAV
 // writer (16-bit PCM) and a manual output that mixes on the caller's thread.
 //
 //   FMOD::System* system = nullptr;
@@ -500,6 +501,9 @@ public:
     float m_Mix = 1.0f;
 };
 
+// A 3D reverb: the listener hears its room level (a gain on the voices' reverb sends) fully
+// within the minimum distance, fading to nothing at the maximum. A new reverb is "off" (preset 0);
+// properties whose room level is outside -10000..0 millibels are refused.
 class Reverb
 {
 public:

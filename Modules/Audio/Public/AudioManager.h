@@ -67,6 +67,8 @@ public:
     AudioListNode* First() { return m_Root.next != &m_Root ? m_Root.next : nullptr; }
     AudioListNode* Last() { return m_Root.previous != &m_Root ? m_Root.previous : nullptr; }
     AudioListNode* Next(AudioListNode* node) { return node->next != &m_Root ? node->next : nullptr; }
+    const AudioListNode* First() const { return m_Root.next != &m_Root ? m_Root.next : nullptr; }
+    const AudioListNode* Next(const AudioListNode* node) const { return node->next != &m_Root ? node->next : nullptr; }
 
 private:
     AudioListNode m_Root;
@@ -194,8 +196,10 @@ public:
     void AddMixer(AudioListNode& node) { m_Mixers.PushBack(node); }
     // Re-routes the sources and mixers whose output lies in the mixer (all of them for null).
     void RerouteTargets(AudioMixer* mixer);
-    // A mixer going away: mixers that played into it play to the device output again.
+    // A mixer going away: mixers and sources that played into it play to the device output again.
     void ForgetMixer(AudioMixer* mixer);
+    // Whether the mixer is one of the manager's (a mixer that went is not).
+    bool HasMixer(const AudioMixer* mixer) const;
     // Moves the kit's reverb unit under the master group's unit chain.
     void RerouteReverb();
     // The audio playable outputs whose channel groups the kit's close releases.
@@ -235,6 +239,8 @@ public:
     void SetPausedDSPTimeForTests(uint64_t value) { m_PausedDSPTime = value; }
 
 private:
+    // Redoes the routing of the sources whose output lies in the mixer (all of them for null).
+    void RerouteSources(const AudioMixer* mixer);
     bool CheckStartupResult(int result, const char* message, const char* file, int line);
     void ApplyPause();
     void CreateMasterDSP();

@@ -12,7 +12,7 @@ constexpr const char* kAudioManagerRoutingSource = "./Modules/Audio/Public/Audio
 #define AUDIO_ROUTING_CHECK(call) ReportFMODResult((call), kAudioManagerRoutingSource, __LINE__, #call)
 } // namespace
 
-void AudioManager::RerouteTargets(AudioMixer* mixer)
+void AudioManager::RerouteSources(const AudioMixer* mixer)
 {
     AudioObjectList* sourceLists[] = {&m_Sources, &m_PendingSources};
     for (AudioObjectList* list : sourceLists)
@@ -22,6 +22,11 @@ void AudioManager::RerouteTargets(AudioMixer* mixer)
             if (mixer == nullptr || source->GetOutputMixer() == mixer)
                 source->RedoRouting();
         }
+}
+
+void AudioManager::RerouteTargets(AudioMixer* mixer)
+{
+    RerouteSources(mixer);
     for (AudioListNode* node = m_Mixers.First(); node != nullptr; node = m_Mixers.Next(node))
     {
         AudioMixer* target = static_cast<AudioMixer*>(node->owner);
@@ -32,8 +37,20 @@ void AudioManager::RerouteTargets(AudioMixer* mixer)
     }
 }
 
+bool AudioManager::HasMixer(const AudioMixer* mixer) const
+{
+    for (const AudioListNode* node = m_Mixers.First(); node != nullptr; node = m_Mixers.Next(node))
+        if (mixer != nullptr && node->owner == mixer)
+            return true;
+    return false;
+}
+
 void AudioManager::ForgetMixer(AudioMixer* mixer)
 {
+    // The mixer has left the list already: the sources that played into it find no group of it
+    // now and play into the manager's groups again.
+    if (mixer != nullptr)
+        RerouteSources(mixer);
     for (AudioListNode* node = m_Mixers.First(); node != nullptr; node = m_Mixers.Next(node))
     {
         AudioMixer* target = static_cast<AudioMixer*>(node->owner);

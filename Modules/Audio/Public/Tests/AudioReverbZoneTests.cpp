@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include "Modules/Audio/AudioReverbZone.h"
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -96,4 +99,44 @@ TEST_F(AudioReverbZoneTest, AResetMakesTheReverbAgainAndBadDistancesAreRefusedBy
     LogCapture capture;
     manager.Update();
     EXPECT_TRUE(capture.Contains("Error executing m_FMODReverb->set3DAttributes"));
+}
+
+TEST_F(AudioReverbZoneTest, AZoneAroundTheListenerAddsItsRoomGainToTheMixAndTheOffPresetNothing)
+{
+    AudioManager& manager = StartManualManager();
+    FMOD::System& system = *manager.GetFMODSystem();
+    // A constant voice on the manager's effects group; the zone and the listener sit at the origin.
+    FMOD::Sound* sound = audiokit_test::MakeMonoSound(system, 48000, 4800, [](unsigned int) { return int16_t(8192); },
+                                                      FMOD_2D | FMOD_LOOP_NORMAL);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system.playSound(sound, manager.GetChannelGroup_FX_UseVolume(), false, &channel));
+    const auto level = [&system] {
+        std::vector<float> out(1024 * 2);
+        EXPECT_EQ(FMOD_OK, system.mixManual(out.data(), 1024));
+        return out[out.size() - 2];
+    };
+    const float dry = level();
+    ASSERT_GT(dry, 0.05f);
+    struct Case
+    {
+        const char* what;
+        int preset;
+        int room; // the user room level, for a preset above 26
+        float expected;
+    };
+    const Case cases[] = {
+        {"user properties with a room of -600 mB", 27, -600, 1.0f + std::pow(10.0f, -0.3f)},
+        {"preset 0, off", 0, 0, 1.0f},
+        {"preset 1, generic: -1000 mB", 1, 0, 1.0f + std::pow(10.0f, -0.5f)},
+        {"user properties at the off preset's -10000 mB", 27, -10000, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        AudioReverbZone zone;
+        zone.m_ReverbPreset = c.preset;
+        zone.m_Room = c.room;
+        zone.CreateReverb();
+        EXPECT_NEAR(c.expected, level() / dry, 1e-4f) << c.what;
+    }
+    EXPECT_NEAR(1.0f, level() / dry, 1e-5f) << "the zones went with their reverbs";
 }

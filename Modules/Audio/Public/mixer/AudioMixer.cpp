@@ -164,6 +164,13 @@ FMOD::ChannelGroup* AudioMixer::GetGroupChannelGroup(const uint32_t groupGUID[4]
     return m_Runtime->GetGroupChannelGroup(AudioMixerRuntime::FindGroupByIdentifier(*GetConstant(), groupGUID));
 }
 
+FMOD::ChannelGroup* AudioMixer::GetGroupOutput(const uint32_t groupGUID[4])
+{
+    if (ManagerWithRuntime() == nullptr)
+        return nullptr;
+    return m_Runtime->GetOutputGroup(AudioMixerRuntime::FindGroupByIdentifier(*GetConstant(), groupGUID));
+}
+
 void AudioMixer::RouteOutput()
 {
     AudioManager* manager = ManagerWithRuntime();

@@ -13,16 +13,9 @@
 #include <mutex>
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/mixer/AudioMixerConstant.h"
+#include "Modules/Audio/Public/mixer/AudioMixerGroup.h"
 
-class AudioMixer;
 class AudioMixerRuntime;
-
-// A group of a mixer, named by its GUID.
-struct AudioMixerGroup
-{
-    AudioMixer* m_Mixer = nullptr;
-    uint32_t m_GUID[4] = {0, 0, 0, 0};
-};
 
 // A capture of one group's output. The mixer thread appends to the buffer under the lock; the
 // main thread takes what was captured under it.
@@ -49,6 +42,9 @@ public:
     bool EnsureRuntime();
     void Update(float deltaTime);
     FMOD::ChannelGroup* GetGroupChannelGroup(const uint32_t groupGUID[4]);
+    // Where a source playing into the group goes: the group's channel group, or "MuteGroup"
+    // while the group is muted or soloed away; null for a GUID the mixer does not know.
+    FMOD::ChannelGroup* GetGroupOutput(const uint32_t groupGUID[4]);
     void RouteOutput();
     void ApplyRouting();
     void WakeUp();

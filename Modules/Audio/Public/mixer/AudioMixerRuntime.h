@@ -21,6 +21,7 @@ class ChannelGroup;
 class DSP;
 class DSPConnection;
 } // namespace FMOD
+struct AudioMixerDuckState;
 
 enum AudioMixerFaderFlags : uint32_t
 {
@@ -67,6 +68,8 @@ struct AudioMixerEffectRecord
     // The unit's user-data flags (the DSP's user data points at the record); bit 2 while its
     // group is soloed away or muted.
     std::atomic<uint32_t> userFlags{0};
+    // A duck unit's state while the unit lives, for its metering.
+    AudioMixerDuckState* duckState = nullptr;
 };
 
 // Linear gain of a level in dB: 0 at -80 and below, else 10^(v/20) in the fast power-of-two form.

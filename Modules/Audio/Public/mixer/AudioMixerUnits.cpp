@@ -8,6 +8,18 @@
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
+// The duck unit's state: made by its create callback, freed by its release callback.
+struct AudioMixerDuckState
+{
+    AudioMixerEffectRecord* record;
+    // Written by the mixer thread once a block, read by the metering callback.
+    std::atomic<float> envelope;
+    std::atomic<float> gain;
+    float gainStep;
+    std::atomic<float> parameters[kAudioMixerDuckParameterCount]; // written by the main thread
+    int countdown;
+};
+
 namespace
 {
 const AudioEffectParameterDefinition kAudioMixerDuckParameters[kAudioMixerDuckParameterCount] = {
@@ -25,16 +37,6 @@ const AudioEffectParameterDefinition kAudioMixerDuckParameters[kAudioMixerDuckPa
 FMOD_DSP_PARAMETERDESC s_AudioMixerDuckKitParameters[kAudioMixerDuckParameterCount];
 std::once_flag s_AudioMixerDuckKitParametersOnce;
 
-struct AudioMixerDuckState
-{
-    AudioMixerEffectRecord* record;
-    float envelope;
-    float gain;
-    float gainStep;
-    std::atomic<float> parameters[kAudioMixerDuckParameterCount]; // written by the main thread
-    int countdown;
-};
-
 FMOD_RESULT AudioMixerDuckCreate(FMOD_DSP_STATE* state)
 {
     void* memory = TEVRA_MALLOC(kMemAudio, sizeof(AudioMixerDuckState));
@@ -43,7 +45,9 @@ FMOD_RESULT AudioMixerDuckCreate(FMOD_DSP_STATE* state)
     std::memset(memory, 0, sizeof(AudioMixerDuckState));
     AudioMixerDuckState* duck = new (memory) AudioMixerDuckState();
     duck->record = static_cast<AudioMixerEffectRecord*>(state->plugindata);
-    duck->gain = 1.0f;
+    duck->gain.store(1.0f, std::memory_order_relaxed);
+    if (duck->record != nullptr)
+        duck->record->duckState = duck;
     for (int i = 0; i < kAudioMixerDuckParameterCount; ++i)
         duck->parameters[i].store(kAudioMixerDuckParameters[i].defaultValue, std::memory_order_relaxed);
     state->plugindata = duck;
@@ -55,6 +59,8 @@ FMOD_RESULT AudioMixerDuckRelease(FMOD_DSP_STATE* state)
     AudioMixerDuckState* duck = static_cast<AudioMixerDuckState*>(state->plugindata);
     if (duck != nullptr)
     {
+        if (duck->record != nullptr && duck->record->duckState == duck)
+            duck->record->duckState = nullptr;
         duck->~AudioMixerDuckState();
         TEVRA_FREE(kMemAudio, duck);
     }
@@ -109,6 +115,8 @@ FMOD_RESULT AudioMixerDuckRead(FMOD_DSP_STATE* state, float* in, float* out, uns
     const float k = knee > 0.0f ? knee : 1.0f;
     const float* side = record.sendBuffer;
     const size_t available = record.sendBufferSamples;
+    float envelope = duck.envelope.load(std::memory_order_relaxed);
+    float gain = duck.gain.load(std::memory_order_relaxed);
     for (unsigned int f = 0; f < length; ++f)
     {
         float detector = 1e-11f;
@@ -120,10 +128,10 @@ FMOD_RESULT AudioMixerDuckRead(FMOD_DSP_STATE* state, float* in, float* out, uns
             const float mixed = x + (s - x) * sideMix;
             detector = std::max(detector, mixed * mixed);
         }
-        duck.envelope += (detector - duck.envelope) * (detector > duck.envelope ? attack : release) + 1e-16f;
+        envelope += (detector - envelope) * (detector > envelope ? attack : release) + 1e-16f;
         if (duck.countdown <= 0)
         {
-            const float level = duck.envelope * thresholdScale;
+            const float level = envelope * thresholdScale;
             float target;
             if (level < kneeLow)
                 target = makeUp;
@@ -134,17 +142,19 @@ FMOD_RESULT AudioMixerDuckRead(FMOD_DSP_STATE* state, float* in, float* out, uns
             }
             else
                 target = makeUp * std::pow(level, slope);
-            duck.gainStep = (target - duck.gain) / 8.0f;
+            duck.gainStep = (target - gain) / 8.0f;
             duck.countdown = 8;
         }
         --duck.countdown;
-        duck.gain += duck.gainStep;
+        gain += duck.gainStep;
         for (int c = 0; c < outchannels; ++c)
         {
             const size_t i = static_cast<size_t>(f) * static_cast<size_t>(outchannels) + static_cast<size_t>(c);
-            out[i] = (c < inchannels ? in[static_cast<size_t>(f) * static_cast<size_t>(inchannels) + static_cast<size_t>(c)] : 0.0f) * duck.gain;
+            out[i] = (c < inchannels ? in[static_cast<size_t>(f) * static_cast<size_t>(inchannels) + static_cast<size_t>(c)] : 0.0f) * gain;
         }
     }
+    duck.envelope.store(envelope, std::memory_order_relaxed);
+    duck.gain.store(gain, std::memory_order_relaxed);
     // The side-chain of the next block is gathered afresh.
     if (record.sendBuffer != nullptr)
         std::fill(record.sendBuffer, record.sendBuffer + record.sendBufferSamples, 0.0f);
@@ -279,6 +289,20 @@ FMOD_DSP_DESCRIPTION AudioMixerUnitDescription(const char* name, FMOD_DSP_READCA
     return description;
 }
 } // namespace
+
+bool AudioMixerDuckMetering(const AudioMixerEffectRecord& record, float* envelopeDecibels, float* gainDecibels)
+{
+    const AudioMixerDuckState* duck = record.duckState;
+    if (duck == nullptr)
+        return false;
+    // The detector never reads below 1e-11 (-110 dB); the state starts below it, at 0.
+    constexpr float kFloor = 1e-11f;
+    if (envelopeDecibels != nullptr)
+        *envelopeDecibels = 10.0f * std::log10(std::max(duck->envelope.load(std::memory_order_relaxed), kFloor));
+    if (gainDecibels != nullptr)
+        *gainDecibels = 20.0f * std::log10(std::max(duck->gain.load(std::memory_order_relaxed), kFloor));
+    return true;
+}
 
 const AudioEffectParameterDefinition* AudioMixerDuckVolumeParameters()
 {

@@ -4,6 +4,7 @@
 #include "Modules/Audio/Public/Tests/AudioEffectTestPlugin.h"
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/Public/mixer/AudioMixerUnits.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -384,4 +385,53 @@ TEST_F(AudioMixerRuntimeTest, AnInvalidConstantMakesNoRuntime)
     LogCapture capture;
     EXPECT_FALSE(Build());
     EXPECT_TRUE(capture.Contains("Audio mixer group 2 has an invalid parent 7"));
+}
+
+TEST_F(AudioMixerRuntimeTest, TheDuckLowersItsGroupOnlyForALoudSideChainAndItsMeteringTellsBoth)
+{
+    // B holds the duck; A sends into it at the snapshot's level and is itself silent at the master.
+    // Snapshot 0 sends at -40 dB (a side-chain of -52 dB, under the -40 dB threshold and its
+    // knee), snapshot 1 at 0 dB (-12 dB, 28 dB over); attack and release are immediate.
+    const int duck = AddEffect(kAudioMixerEffectDuckVolume, 2);
+    m_Constant.effects[duck].firstParameter = static_cast<uint32_t>(m_Constant.effectParameterIndices.size());
+    m_Constant.effects[duck].parameterCount = 4;
+    for (float value : {-40.0f, 10.0f, 0.0f, 0.0f}) // threshold, ratio, attack, release
+        m_Constant.effectParameterIndices.push_back(AddParameter(value, value));
+    const int sendLevel = AddParameter(-40.0f, -40.0f);
+    SetSnapshotValue(1, sendLevel, 0.0f);
+    AddEffect(kAudioMixerEffectSend, 1, duck, sendLevel);
+    SetSnapshotValue(0, m_Constant.groups[1].volumeIndex, -80.0f);
+    SetSnapshotValue(1, m_Constant.groups[1].volumeIndex, -80.0f);
+    ASSERT_TRUE(Build());
+    float envelope = 0.0f, gain = 0.0f;
+    ASSERT_TRUE(AudioMixerDuckMetering(m_Runtime->GetEffect(duck), &envelope, &gain));
+    EXPECT_FLOAT_EQ(0.0f, gain) << "a new duck is at a gain of 1";
+    EXPECT_FALSE(AudioMixerDuckMetering(m_Runtime->GetEffect(duck + 1), &envelope, &gain)) << "a send has no duck metering";
+    PlayInto(2);
+    PlayInto(1);
+    // Above the knee the gain is level^((1/ratio - 1) / 2), the level being the side-chain's power
+    // over the threshold's: (0.25^2 x 10^4)^-0.45.
+    const float duckedDecibels = 20.0f * std::log10(std::pow(0.0625f * 1e4f, -0.45f));
+    struct Step
+    {
+        const char* what;
+        int snapshot;
+        float envelopeDecibels;
+        float gainDecibels;
+    };
+    const Step steps[] = {
+        {"a quiet side-chain leaves the group alone", 0, 20.0f * std::log10(0.0025f), 0.0f},
+        {"a loud side-chain ducks it", 1, 20.0f * std::log10(0.25f), duckedDecibels},
+        {"quiet again, the group comes back", 0, 20.0f * std::log10(0.0025f), 0.0f},
+    };
+    for (const Step& step : steps)
+    {
+        m_Runtime->TransitionToSnapshot(m_Constant, step.snapshot, 0.0f);
+        UpdateMixer(0.0f);
+        const float rms = MixRMS(4096);
+        ASSERT_TRUE(AudioMixerDuckMetering(m_Runtime->GetEffect(duck), &envelope, &gain));
+        EXPECT_NEAR(step.envelopeDecibels, envelope, 0.1f) << step.what;
+        EXPECT_NEAR(step.gainDecibels, gain, 0.1f) << step.what;
+        EXPECT_NEAR(0.25f * std::pow(10.0f, step.gainDecibels / 20.0f), rms, 0.002f) << step.what;
+    }
 }

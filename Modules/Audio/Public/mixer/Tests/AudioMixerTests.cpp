@@ -6,32 +6,12 @@
 #include "Modules/Audio/Public/Tests/AudioTestFixture.h"
 #include "Modules/Audio/Public/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "Modules/Audio/Public/mixer/Tests/AudioMixerTestConstant.h"
 #include "Platform/AudioKit/fmod.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-// A constant of groups with the given parents (the first is the master), every volume at 0 dB,
-// group i identified by {i + 1, 0, 0, 0}.
-AudioMixerConstant MixerObjectTestConstant(const std::vector<int>& parents)
-{
-    AudioMixerConstant constant;
-    for (size_t g = 0; g < parents.size(); ++g)
-    {
-        AudioMixerGroupConstant group;
-        group.parentIndex = parents[g];
-        group.volumeIndex = static_cast<int32_t>(g);
-        group.identifier[0] = static_cast<uint32_t>(g + 1);
-        constant.groups.push_back(group);
-        constant.groupNames.push_back(("Group" + std::to_string(g)).c_str());
-        constant.initialValues.push_back(0.0f);
-        constant.snapshotValues.push_back(0.0f);
-    }
-    constant.parameterCount = static_cast<uint32_t>(parents.size());
-    constant.snapshots.push_back(AudioMixerSnapshotConstant());
-    return constant;
-}
-
 bool MixerObjectTestHasInputNamed(FMOD::DSP* dsp, const char* name)
 {
     int count = 0;
@@ -97,7 +77,7 @@ TEST(AudioMixerGroupFlags, SoloingALeafMutesEveryGroupNotOnItsPath)
     };
     for (const Case& c : cases)
     {
-        AudioMixerConstant constant = MixerObjectTestConstant({-1, 0, 1, 0});
+        AudioMixerConstant constant = AudioMixerTestConstant({-1, 0, 1, 0});
         for (int g : c.solo)
             constant.groups[g].solo = 1;
         for (int g : c.mute)
@@ -110,7 +90,7 @@ TEST(AudioMixerGroupFlags, SoloingALeafMutesEveryGroupNotOnItsPath)
 TEST_F(AudioMixerObjectTest, TheSuspendLevelAtMinus80DecibelsIs1e8AndZeroWithoutSuspend)
 {
     StartManualManager();
-    AudioMixerConstant constant = MixerObjectTestConstant({-1});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1});
     AudioMixer mixer("Levels", &constant);
     mixer.m_SuspendThreshold = -80.0f;
     EXPECT_NEAR(1e-8f, mixer.GetSuspendLevel(), 1e-10f);
@@ -123,7 +103,7 @@ TEST_F(AudioMixerObjectTest, TheSuspendLevelAtMinus80DecibelsIs1e8AndZeroWithout
 TEST_F(AudioMixerObjectTest, AnOutputGroupOfNoMixerWarnsAndRoutesToTheDeviceGroup)
 {
     AudioManager& manager = StartManualManager();
-    AudioMixerConstant constant = MixerObjectTestConstant({-1, 0});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1, 0});
     AudioMixerGroup stray; // belongs to no mixer
     AudioMixer mixer("Stray", &constant);
     mixer.m_OutputGroup = &stray;
@@ -138,7 +118,7 @@ TEST_F(AudioMixerObjectTest, AnOutputGroupOfNoMixerWarnsAndRoutesToTheDeviceGrou
 TEST_F(AudioMixerObjectTest, AMixerPlaysIntoAGroupOfAnotherAndGoesBackToTheDeviceWhenThatOneGoes)
 {
     AudioManager& manager = StartManualManager();
-    AudioMixerConstant constant = MixerObjectTestConstant({-1, 0});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1, 0});
     AudioMixer* music = new AudioMixer("Music", &constant);
     AudioMixerGroup musicBus{music, {2, 0, 0, 0}};
     AudioMixer voice("Voice", &constant);
@@ -157,7 +137,7 @@ TEST_F(AudioMixerObjectTest, ASinkCapturesItsGroupAndAMutedSinkSilencesIt)
 {
     AudioManager& manager = StartManualManager();
     FMOD::System* system = manager.GetFMODSystem();
-    AudioMixerConstant constant = MixerObjectTestConstant({-1, 0});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1, 0});
     AudioMixer mixer("Capture", &constant);
     AudioMixerGroup group{&mixer, {2, 0, 0, 0}};
     AudioMixerSink* sink = mixer.AddSink(&group, 1000, false);
@@ -186,7 +166,7 @@ TEST_F(AudioMixerObjectTest, ASinkCapturesItsGroupAndAMutedSinkSilencesIt)
 TEST_F(AudioMixerObjectTest, ClosingTheKitReleasesTheRuntimeAndTheNextUpdateMakesItAgain)
 {
     AudioManager& manager = StartManualManager();
-    AudioMixerConstant constant = MixerObjectTestConstant({-1, 0});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1, 0});
     AudioMixer mixer("Reset", &constant);
     ASSERT_TRUE(mixer.EnsureRuntime());
     manager.ResetOutput();
@@ -199,7 +179,7 @@ TEST_F(AudioMixerObjectTest, WithAudioDisabledNoRuntimeIsMade)
 {
     AudioManager& manager = InstallManager();
     manager.m_DisableAudio = true;
-    AudioMixerConstant constant = MixerObjectTestConstant({-1});
+    AudioMixerConstant constant = AudioMixerTestConstant({-1});
     AudioMixer mixer("Off", &constant);
     LogCapture capture;
     EXPECT_FALSE(mixer.EnsureRuntime());
