@@ -512,6 +512,8 @@ void AudioSource::RouteGroups()
     FMOD::ChannelGroup* output = nullptr;
     if (AudioMixer* mixer = LiveOutputMixer())
         output = mixer->GetGroupOutput(m_OutputMixerGroup.m_GUID);
+    else
+        m_OutputMixerGroup = AudioMixerGroup(); // its mixer went: the source lets go of it
     if (output == nullptr)
         output = m_BypassListenerEffects ? audio->GetChannelGroup_NoFX_UseVolume() : audio->GetChannelGroup_FX_UseVolume();
     if (output == nullptr)

@@ -137,14 +137,8 @@ TEST_F(AudioSourceMixerTest, MutingOrSoloingAGroupSilencesTheSourcesItTakesAway)
 
 TEST_F(AudioSourceMixerTest, WithoutAGroupOfItsMixerTheSourcePlaysIntoTheManagersGroups)
 {
-    const float unrouted = UnroutedLevel();
     AudioMixerConstant constant = AudioMixerTestConstant({-1, 0});
     auto mixer = std::make_unique<AudioMixer>("Going", &constant);
-    const AudioMixerGroup unknown{mixer.get(), {99, 0, 0, 0}};
-    AudioSource& stray = StartSource("stray", &unknown);
-    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), ParentOf(stray.GetWetGroup())) << "a GUID the mixer does not know";
-    stray.Stop(false);
-
     const AudioMixerGroup group{mixer.get(), {2, 0, 0, 0}};
     AudioSource& source = StartSource("routed", &group);
     ASSERT_EQ(mixer->GetGroupChannelGroup(group.m_GUID), ParentOf(source.GetWetGroup()));
@@ -155,13 +149,23 @@ TEST_F(AudioSourceMixerTest, WithoutAGroupOfItsMixerTheSourcePlaysIntoTheManager
     ASSERT_NE(nullptr, mixer->GetRuntime());
     ASSERT_NE(nullptr, source.GetWetGroup());
     EXPECT_EQ(mixer->GetGroupChannelGroup(group.m_GUID), ParentOf(source.GetWetGroup()));
-    EXPECT_NEAR(1.0f, Level() / unrouted, 1e-3f);
+    const float routed = Level();
+    ASSERT_GT(routed, 0.05f);
     mixer.reset();
     EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), ParentOf(source.GetWetGroup())) << "its mixer went";
-    EXPECT_NEAR(1.0f, Level() / unrouted, 1e-3f);
-    source.Play(0.0); // the group still names the mixer that went: nothing of it is touched
-    m_Audio->Update();
-    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), ParentOf(source.GetWetGroup()));
+    EXPECT_EQ(nullptr, source.GetOutputMixer()) << "and the source let go of it";
+    EXPECT_NEAR(1.0f, Level() / routed, 1e-3f) << "heard as through the mixer's 0 dB fader";
+    // A group that still names the mixer that went: playing into it touches nothing of that mixer.
+    AudioSource& late = StartSource("late", &group);
+    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), ParentOf(late.GetWetGroup()));
+    EXPECT_EQ(nullptr, late.GetOutputMixer());
+    late.Stop(false);
+
+    AudioMixer other("Other", &constant);
+    const AudioMixerGroup unknown{&other, {99, 0, 0, 0}};
+    AudioSource& stray = StartSource("stray", &unknown);
+    EXPECT_EQ(m_Audio->GetChannelGroup_FX_UseVolume(), ParentOf(stray.GetWetGroup())) << "a GUID the mixer does not know";
+    EXPECT_EQ(&other, stray.GetOutputMixer()) << "kept: the mixer is there";
 }
 
 TEST_F(AudioSourceMixerTest, AGroupGivenToAPlayingSourceRoutesItAtOnce)

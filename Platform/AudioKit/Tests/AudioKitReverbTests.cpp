@@ -1,5 +1,6 @@
 // The reverb's wet path on the manual output: a voice's send at its room level, the room gain of
 // the reverbs around the listener, and the groups the send passes through.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -57,6 +58,45 @@ FMOD::DSP* ReverbTestHalvingUnit(FMOD::System& system)
     EXPECT_EQ(FMOD_OK, system.createDSP(&halve, &unit));
     return unit;
 }
+// Moves the kit's reverb unit off the sound card and makes it an input of `target`; answers it.
+FMOD::DSP* ReverbTestMoveReverbUnit(FMOD::System& system, FMOD::DSP* target)
+{
+    FMOD::ChannelGroup* master = nullptr;
+    FMOD::DSP* head = nullptr;
+    FMOD::DSP* soundCard = nullptr;
+    int inputs = 0;
+    if (system.getMasterChannelGroup(&master) != FMOD_OK || master->getDSPHead(&head) != FMOD_OK ||
+        head->getOutput(0, &soundCard, nullptr) != FMOD_OK || soundCard->getNumInputs(&inputs) != FMOD_OK)
+        return nullptr;
+    for (int i = 0; i < inputs; ++i)
+    {
+        FMOD::DSP* input = nullptr;
+        char name[32] = {};
+        if (soundCard->getInput(i, &input, nullptr) != FMOD_OK ||
+            input->getInfo(name, nullptr, nullptr, nullptr, nullptr) != FMOD_OK || std::strcmp(name, "SFX Reverb") != 0)
+            continue;
+        EXPECT_EQ(FMOD_OK, input->disconnectAll(false, true));
+        EXPECT_EQ(FMOD_OK, target->addInput(input, nullptr));
+        return input;
+    }
+    return nullptr;
+}
+
+// A unit that keeps the last left sample of each block it passes on (on the mixer thread).
+std::atomic<float> s_ReverbTestProbe{0.0f};
+FMOD_RESULT ReverbTestProbeRead(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int inchannels, int)
+{
+    std::memcpy(out, in, sizeof(float) * length * static_cast<size_t>(inchannels));
+    if (length > 0)
+        s_ReverbTestProbe.store(in[size_t(length - 1) * size_t(inchannels)], std::memory_order_relaxed);
+    return FMOD_OK;
+}
+
+struct ReverbTestClock
+{
+    double seconds = 5.0;
+    static double Read(void* self) { return static_cast<ReverbTestClock*>(self)->seconds; }
+};
 } // namespace
 
 TEST(AudioKitReverb, TheWetPathAddsTheSendAtTheRoomGainOfTheReverbsAroundTheListener)
@@ -194,28 +234,58 @@ TEST(AudioKitReverb, TheWetPathJoinsAGroupChainWhereTheReverbUnitWasMoved)
     EXPECT_NEAR(1.0f + 1.0f / 0.5f, ReverbTestLevel(*kit.system) / dry, 1e-4f)
         << "at the sound card the wet path skips the master's units";
     // The engine's move: off the sound card, into the unit below the master's first unit.
-    FMOD::DSP* head = nullptr;
-    FMOD::DSP* soundCard = nullptr;
     FMOD::DSP* mixUnit = nullptr;
-    ASSERT_EQ(FMOD_OK, master->getDSPHead(&head));
-    ASSERT_EQ(FMOD_OK, head->getOutput(0, &soundCard, nullptr));
     ASSERT_EQ(FMOD_OK, unit->getInput(0, &mixUnit, nullptr));
-    FMOD::DSP* reverbUnit = nullptr;
-    int inputs = 0;
-    ASSERT_EQ(FMOD_OK, soundCard->getNumInputs(&inputs));
-    for (int i = 0; i < inputs && reverbUnit == nullptr; ++i)
-    {
-        FMOD::DSP* input = nullptr;
-        char name[32] = {};
-        ASSERT_EQ(FMOD_OK, soundCard->getInput(i, &input, nullptr));
-        ASSERT_EQ(FMOD_OK, input->getInfo(name, nullptr, nullptr, nullptr, nullptr));
-        if (std::strcmp(name, "SFX Reverb") == 0)
-            reverbUnit = input;
-    }
+    FMOD::DSP* reverbUnit = ReverbTestMoveReverbUnit(*kit.system, mixUnit);
     ASSERT_NE(nullptr, reverbUnit);
-    ASSERT_EQ(FMOD_OK, reverbUnit->disconnectAll(false, true));
-    ASSERT_EQ(FMOD_OK, mixUnit->addInput(reverbUnit, nullptr));
     EXPECT_NEAR(2.0f, ReverbTestLevel(*kit.system) / dry, 1e-4f) << "under the master's units, halved with the dry path";
     ASSERT_EQ(FMOD_OK, reverbUnit->setBypass(true));
     EXPECT_NEAR(1.0f, ReverbTestLevel(*kit.system) / dry, 1e-5f) << "a bypassed reverb unit passes no wet path";
+}
+
+TEST(AudioKitReverb, TheMixerThreadMixesTheWetPathOfThePropertiesTheMainThreadSets)
+{
+    ReverbTestClock clock;
+    struct ThreadedKit
+    {
+        FMOD::System* system = nullptr;
+        ~ThreadedKit()
+        {
+            if (system != nullptr)
+                system->release();
+        }
+    } kit;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&kit.system));
+    ASSERT_EQ(FMOD_OK, kit.system->setOutput(FMOD_OUTPUTTYPE_NOSOUND));
+    ASSERT_EQ(FMOD_OK, kit.system->setClockSource(&ReverbTestClock::Read, &clock));
+    ASSERT_EQ(FMOD_OK, kit.system->init(16, FMOD_INIT_NORMAL, nullptr));
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, kit.system->getMasterChannelGroup(&master));
+    FMOD_DSP_DESCRIPTION description{};
+    description.read = &ReverbTestProbeRead;
+    FMOD::DSP* probe = nullptr;
+    ASSERT_EQ(FMOD_OK, kit.system->createDSP(&description, &probe));
+    ASSERT_EQ(FMOD_OK, master->addDSP(probe, nullptr));
+    FMOD::DSP* mixUnit = nullptr;
+    ASSERT_EQ(FMOD_OK, probe->getInput(0, &mixUnit, nullptr));
+    ASSERT_NE(nullptr, ReverbTestMoveReverbUnit(*kit.system, mixUnit)) << "the wet path joins ahead of the probe";
+    ReverbTestVoice voice(*kit.system);
+    FMOD::Reverb* reverb = ReverbTestMake(*kit.system, -10000);
+    const int rooms[] = {-10000, 0, -2000, -10000};
+    const float gains[] = {1.0f, 2.0f, 1.1f, 1.0f};
+    float dry = 0.0f;
+    for (size_t step = 0; step < 4; ++step)
+    {
+        FMOD_REVERB_PROPERTIES properties{};
+        ASSERT_EQ(FMOD_OK, reverb->getProperties(&properties));
+        properties.Room = rooms[step];
+        ASSERT_EQ(FMOD_OK, reverb->setProperties(&properties));
+        clock.seconds += 0.1;
+        ASSERT_EQ(FMOD_OK, kit.system->update()); // mixes on the mixer thread and waits
+        const float level = s_ReverbTestProbe.load(std::memory_order_relaxed);
+        if (step == 0)
+            dry = level;
+        ASSERT_GT(dry, 0.1f);
+        EXPECT_NEAR(gains[step], level / dry, 1e-4f) << "room " << rooms[step];
+    }
 }
