@@ -178,10 +178,7 @@ TEST(AudioKitReverb, EveryPresetGivesAPlausibleRoomGainAndTheOffPresetNone)
     ManualKit kit;
     ReverbTestVoice voice(*kit.system);
     const float dry = ReverbTestLevel(*kit.system);
-    FMOD::Reverb* reverb = nullptr;
-    ASSERT_EQ(FMOD_OK, kit.system->createReverb(&reverb));
-    const FMOD_VECTOR origin{0.0f, 0.0f, 0.0f};
-    ASSERT_EQ(FMOD_OK, reverb->set3DAttributes(&origin, 10.0f, 20.0f));
+    FMOD::Reverb* reverb = ReverbTestMake(*kit.system, -10000);
     for (int preset = 0; preset < kFMODReverbPresetCount; ++preset)
     {
         FMOD_REVERB_PROPERTIES properties{};
