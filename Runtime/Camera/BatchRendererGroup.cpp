@@ -105,14 +105,14 @@ void BuildBatchCullingContext(const BatchRendererGroup& group, int planeCount, c
 }
 } // namespace
 
-BatchRendererGroup::BatchRendererGroup(BatchRendererGroupCullingFunc* callback, void* scriptObject)
+BatchRendererGroup::BatchRendererGroup(BatchRendererGroupCullingFunc* callback, ScriptingObjectPtr scriptObject)
     : m_Callback(callback),
-      m_ScriptObject(scriptObject),
       m_Slot(-1),
       m_Batches(kMemRenderer),
       m_Nodes(kMemRenderer),
       m_Bounds(kMemRenderer)
 {
+    m_ScriptObject.AcquireStrong(scriptObject);
     if (s_BatchRendererGroupSlots == nullptr)
     {
         TEVRA_LOG_ERROR("A batch renderer group was made outside start-up and shut-down");
@@ -136,6 +136,7 @@ BatchRendererGroup::~BatchRendererGroup()
 {
     for (InstancedMeshRenderer* batch : m_Batches)
         TEVRA_DELETE(batch, kMemRenderer);
+    m_ScriptObject.ReleaseAndClear();
     if (s_BatchRendererGroupSlots == nullptr || m_Slot < 0)
         return;
     dynamic_array<BatchRendererGroup*>& slots = *s_BatchRendererGroupSlots;
@@ -264,9 +265,11 @@ BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Pla
             if (context.batchVisibilityCount != 0 && context.visibleIndicesCount != 0)
                 context.cullingJobsFence = callback(*group, context, lodParameters);
         }
-        else if (s_BatchRendererGroupScriptCulling != nullptr && group->GetScriptObject() != nullptr)
+        else if (s_BatchRendererGroupScriptCulling != nullptr)
         {
-            s_BatchRendererGroupScriptCulling(group->GetScriptObject(), context, lodParameters);
+            const ScriptingObjectPtr scriptObject = group->GetScriptObject();
+            if (scriptObject != SCRIPTING_NULL)
+                s_BatchRendererGroupScriptCulling(scriptObject, context, lodParameters);
         }
     }
     return data;
