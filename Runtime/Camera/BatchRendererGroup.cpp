@@ -19,6 +19,8 @@ namespace
 dynamic_array<BatchRendererGroup*>* s_BatchRendererGroupSlots = nullptr;
 BatchRendererGroup::ScriptCullingFunc* s_BatchRendererGroupScriptCulling = nullptr;
 BatchRendererGroupCullingData* s_BatchRendererGroupPrepareData = nullptr;
+// Set while the groups' callbacks run: the cull has already taken every group's node arrays.
+bool s_CullingBatchRendererGroups = false;
 
 void BatchRendererGroupQueueRelease(void* userData)
 {
@@ -253,6 +255,7 @@ BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Pla
     data->contexts =
         static_cast<BatchCullingContext*>(TEVRA_MALLOC(kMemTempJobAlloc, sizeof(BatchCullingContext) * size_t(slotCount)));
     std::memset(static_cast<void*>(data->contexts), 0, sizeof(BatchCullingContext) * size_t(slotCount));
+    s_CullingBatchRendererGroups = true;
     for (int slot = 0; slot < slotCount; ++slot)
     {
         BatchRendererGroup* group = GetBatchRendererGroupInSlot(slot);
@@ -272,7 +275,13 @@ BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Pla
                 s_BatchRendererGroupScriptCulling(scriptObject, context, lodParameters);
         }
     }
+    s_CullingBatchRendererGroups = false;
     return data;
+}
+
+bool AreBatchRendererGroupsBeingCulled()
+{
+    return s_CullingBatchRendererGroups;
 }
 
 void SyncBatchRendererGroupJobs(BatchRendererGroupCullingData* data)

@@ -136,6 +136,9 @@ int GetBatchRendererGroupSlotCount();
 BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Plane* planes,
                                                        const LODParameters& lodParameters,
                                                        uint64_t sceneCullingMask);
+// True while CullBatchRendererGroups runs the groups' callbacks, during which no group may be
+// destroyed (the cull already reads their node arrays).
+bool AreBatchRendererGroupsBeingCulled();
 // Waits for and clears every slot's job fence; null is ignored.
 void SyncBatchRendererGroupJobs(BatchRendererGroupCullingData* data);
 // The culling data whose type-13 nodes the next render node preparation fills (a queue takes a

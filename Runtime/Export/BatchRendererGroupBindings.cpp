@@ -24,5 +24,8 @@ void* BatchRendererGroup_Create(osk::Object* group)
 
 void BatchRendererGroup_Destroy(void* group)
 {
+    if (group != nullptr && Thread::IsMainThread() && AreBatchRendererGroupsBeingCulled())
+        Scripting::RaiseInvalidOperationException(
+            "A batch renderer group cannot be disposed while batch renderer groups are being culled");
     ReleaseOnMainThread(&DestroyGroup, group);
 }

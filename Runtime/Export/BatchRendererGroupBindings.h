@@ -12,5 +12,6 @@ struct Object;
 // InvalidOperationException (the groups' slot list belongs to the main thread).
 void* BatchRendererGroup_Create(osk::Object* group);
 // Destroys the group behind the address (on the main thread: a call from another thread waits
-// for it), which releases the script object; null is ignored.
+// for it), which releases the script object; null is ignored. Inside a group's culling callback
+// it raises InvalidOperationException and the group stays.
 void BatchRendererGroup_Destroy(void* group);

@@ -49,9 +49,9 @@ void BatchRendererGroup::Dispose(BatchRendererGroup* self)
     NullChecked(self);
     if (self->m_GroupHandle == 0)
         return;
-    const intptr_t groupHandle = self->m_GroupHandle;
+    // Cleared once the engine has let the group go: a refused destruction leaves it in place.
+    Destroy(self->m_GroupHandle);
     self->m_GroupHandle = 0;
-    Destroy(groupHandle);
 }
 
 void BatchRendererGroup::InvokeOnPerformCulling(BatchRendererGroup* group, BatchRendererCullingOutput& context,

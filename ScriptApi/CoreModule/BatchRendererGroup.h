@@ -94,7 +94,8 @@ struct BatchRendererGroup : osk::Object
 
     // Keeps the delegate (null is accepted: culling then raises) and makes the engine group.
     static void Ctor(BatchRendererGroup* self, BatchRendererGroupOnPerformCulling* cullingCallback);
-    // Destroys the engine group, which lets the script object go; a second call does nothing.
+    // Destroys the engine group, which lets the script object go; a second call does nothing. The
+    // engine refuses it (InvalidOperationException) inside a group's culling delegate.
     static void Dispose(BatchRendererGroup* self);
 
     // Engine-called, once per cull: the views over the record, the delegate's call, its handle

@@ -56,6 +56,8 @@ BatchCullingRecord s_BatchCullingRecord;
 osk::Method* s_MarkEverySecond = nullptr;
 osk::Method* s_Raise = nullptr;
 osk::Method* s_ScheduleMarking = nullptr;
+osk::Method* s_DisposeOwnGroup = nullptr;
+std::string s_DisposeRaised;
 
 // Marks instances 0, 2, 4 ... of every batch visible.
 void MarkEverySecondInstance(tr::BatchVisibility* batches, int32_t batchCount, int32_t* indices)
@@ -125,6 +127,13 @@ struct Culling : osk::Object
         osk::RaiseSystemException("InvalidOperationException", "culling failed");
     }
 
+    // Tries to dispose its own group, then marks as MarkEverySecond does.
+    static TevraEngine::JobHandle DisposeOwnGroup(tr::BatchRendererGroup* group, tr::BatchCullingContext context)
+    {
+        s_DisposeRaised = CatchScriptException([&] { tr::BatchRendererGroup::Dispose(group); }).className;
+        return MarkEverySecond(group, context);
+    }
+
     // Leaves the marking to a job in the engine's batch (pending until the batch is kicked) and
     // returns its handle.
     static TevraEngine::JobHandle ScheduleMarking(tr::BatchRendererGroup* group, tr::BatchCullingContext context)
@@ -146,9 +155,11 @@ OSK_DEFINE_CLASS(Culling, TevraEngine::kCoreModuleImageName, "BatchRendererGroup
     OSK_METHOD(MarkEverySecond, "rendererGroup", "cullingContext");
     OSK_METHOD(Raise, "rendererGroup", "cullingContext");
     OSK_METHOD(ScheduleMarking, "rendererGroup", "cullingContext");
+    OSK_METHOD(DisposeOwnGroup, "rendererGroup", "cullingContext");
     s_MarkEverySecond = d.Builder().GetClass()->methods[0];
     s_Raise = d.Builder().GetClass()->methods[1];
     s_ScheduleMarking = d.Builder().GetClass()->methods[2];
+    s_DisposeOwnGroup = d.Builder().GetClass()->methods[3];
 }
 } // namespace batchrenderergrouptests
 
@@ -368,6 +379,22 @@ TEST_F(BatchRendererGroupScriptTest, ARaisingDelegateIsLoggedAndItsGroupDrawsNot
     EXPECT_TRUE(CullAndDraw(camera).empty());
     EXPECT_EQ(s_BatchCullingRecord.calls, 1);
     EXPECT_TRUE(capture.Contains("culling failed"));
+}
+
+// The cull already reads the groups' batches when the delegates run: a group disposed from one
+// would be freed under it, so the engine refuses and the group stays.
+TEST_F(BatchRendererGroupScriptTest, ADelegateCannotDisposeAGroupWhileGroupsAreCulled)
+{
+    Camera& camera = MakeCamera();
+    s_DisposeRaised.clear();
+    tr::BatchRendererGroup* group = NewGroup(s_DisposeOwnGroup);
+    AddBatch(Native(group));
+    EXPECT_EQ(CullAndDraw(camera), (std::vector<float>{0, 2}));
+    EXPECT_EQ(s_DisposeRaised, "System.InvalidOperationException");
+    EXPECT_NE(group->m_GroupHandle, 0) << "the refused group keeps its engine group";
+    EXPECT_EQ(GetBatchRendererGroupSlotCount(), 1);
+    tr::BatchRendererGroup::Dispose(group);
+    EXPECT_EQ(GetBatchRendererGroupSlotCount(), 0) << "outside culling the group goes";
 }
 
 // Made in a frame of its own, so that no reference to the script group stays on this stack.
