@@ -19,6 +19,8 @@ namespace
 dynamic_array<BatchRendererGroup*>* s_BatchRendererGroupSlots = nullptr;
 BatchRendererGroup::ScriptCullingFunc* s_BatchRendererGroupScriptCulling = nullptr;
 BatchRendererGroupCullingData* s_BatchRendererGroupPrepareData = nullptr;
+// Set while the groups' callbacks run: the cull has already taken every group's node arrays.
+bool s_CullingBatchRendererGroups = false;
 
 void BatchRendererGroupQueueRelease(void* userData)
 {
@@ -105,14 +107,14 @@ void BuildBatchCullingContext(const BatchRendererGroup& group, int planeCount, c
 }
 } // namespace
 
-BatchRendererGroup::BatchRendererGroup(BatchRendererGroupCullingFunc* callback, void* scriptObject)
+BatchRendererGroup::BatchRendererGroup(BatchRendererGroupCullingFunc* callback, ScriptingObjectPtr scriptObject)
     : m_Callback(callback),
-      m_ScriptObject(scriptObject),
       m_Slot(-1),
       m_Batches(kMemRenderer),
       m_Nodes(kMemRenderer),
       m_Bounds(kMemRenderer)
 {
+    m_ScriptObject.AcquireStrong(scriptObject);
     if (s_BatchRendererGroupSlots == nullptr)
     {
         TEVRA_LOG_ERROR("A batch renderer group was made outside start-up and shut-down");
@@ -136,6 +138,7 @@ BatchRendererGroup::~BatchRendererGroup()
 {
     for (InstancedMeshRenderer* batch : m_Batches)
         TEVRA_DELETE(batch, kMemRenderer);
+    m_ScriptObject.ReleaseAndClear();
     if (s_BatchRendererGroupSlots == nullptr || m_Slot < 0)
         return;
     dynamic_array<BatchRendererGroup*>& slots = *s_BatchRendererGroupSlots;
@@ -252,6 +255,7 @@ BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Pla
     data->contexts =
         static_cast<BatchCullingContext*>(TEVRA_MALLOC(kMemTempJobAlloc, sizeof(BatchCullingContext) * size_t(slotCount)));
     std::memset(static_cast<void*>(data->contexts), 0, sizeof(BatchCullingContext) * size_t(slotCount));
+    s_CullingBatchRendererGroups = true;
     for (int slot = 0; slot < slotCount; ++slot)
     {
         BatchRendererGroup* group = GetBatchRendererGroupInSlot(slot);
@@ -264,12 +268,20 @@ BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Pla
             if (context.batchVisibilityCount != 0 && context.visibleIndicesCount != 0)
                 context.cullingJobsFence = callback(*group, context, lodParameters);
         }
-        else if (s_BatchRendererGroupScriptCulling != nullptr && group->GetScriptObject() != nullptr)
+        else if (s_BatchRendererGroupScriptCulling != nullptr)
         {
-            s_BatchRendererGroupScriptCulling(group->GetScriptObject(), context, lodParameters);
+            const ScriptingObjectPtr scriptObject = group->GetScriptObject();
+            if (scriptObject != SCRIPTING_NULL)
+                s_BatchRendererGroupScriptCulling(scriptObject, context, lodParameters);
         }
     }
+    s_CullingBatchRendererGroups = false;
     return data;
+}
+
+bool AreBatchRendererGroupsBeingCulled()
+{
+    return s_CullingBatchRendererGroups;
 }
 
 void SyncBatchRendererGroupJobs(BatchRendererGroupCullingData* data)

@@ -12,12 +12,14 @@
 //
 // Main thread only.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Camera/RendererSceneEntry.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 struct LODParameters;
 struct Plane;
@@ -34,7 +36,9 @@ struct BatchVisibility
     int32_t visibleCount;
 };
 
-// What one group's culling callback receives and fills.
+// What one group's culling callback receives and fills. Script culling receives it by address as
+// its record of the culling (the job fence first, as the script job handle's two words: the
+// group, then the tag), so the layout is fixed.
 struct BatchCullingContext
 {
     JobFence cullingJobsFence;
@@ -45,6 +49,11 @@ struct BatchCullingContext
     int32_t batchVisibilityCount;
     int32_t visibleIndicesCount;
 };
+static_assert(sizeof(JobFence) == 16 && offsetof(BatchCullingContext, cullingPlanes) == 16 &&
+                  offsetof(BatchCullingContext, visibleIndices) == 32 &&
+                  offsetof(BatchCullingContext, cullingPlanesCount) == 40 &&
+                  offsetof(BatchCullingContext, visibleIndicesCount) == 48,
+              "script culling reads and writes the context in this layout");
 
 // The groups' culling of one cull: reference-counted (the cull results and every render node
 // queue that draws type-13 nodes hold one), one context per slot.
@@ -66,9 +75,11 @@ class BatchRendererGroup
 {
 public:
     // Takes the first free slot (or a new one). The script object is what the script method
-    // "InvokeOnPerformCulling" is called on when there is no native callback.
-    explicit BatchRendererGroup(BatchRendererGroupCullingFunc* callback, void* scriptObject = nullptr);
-    // Frees the slot and the batches. Not while a cull that saw the group is being drawn.
+    // "InvokeOnPerformCulling" is called on when there is no native callback; the group keeps it
+    // alive through a strong handle.
+    explicit BatchRendererGroup(BatchRendererGroupCullingFunc* callback, ScriptingObjectPtr scriptObject = SCRIPTING_NULL);
+    // Frees the slot, the batches and the script object's handle. Not while a cull that saw the
+    // group is being drawn.
     ~BatchRendererGroup();
     BatchRendererGroup(const BatchRendererGroup&) = delete;
     BatchRendererGroup& operator=(const BatchRendererGroup&) = delete;
@@ -92,14 +103,15 @@ public:
     int GetTotalInstanceCount() const;
     InstancedMeshRenderer* GetBatchRenderer(int batchIndex) const;
     BatchRendererGroupCullingFunc* GetCullingCallback() const { return m_Callback; }
-    void* GetScriptObject() const { return m_ScriptObject; }
+    ScriptingObjectPtr GetScriptObject() const { return m_ScriptObject.Resolve(); }
     // One scene node and one box per batch, for culling.
     const RendererSceneEntry* GetNodes() const { return m_Nodes.data(); }
     const AABB* GetBounds() const { return m_Bounds.data(); }
 
-    // The scripting layer's way of reaching "InvokeOnPerformCulling" (it registers at start-up);
-    // without it a group without native callback culls nothing visible.
-    typedef void ScriptCullingFunc(void* scriptObject, BatchCullingContext& context,
+    // The scripting host's way of reaching "InvokeOnPerformCulling" (registered while its core
+    // script classes are loaded); without it a group without native callback culls nothing
+    // visible.
+    typedef void ScriptCullingFunc(ScriptingObjectPtr scriptObject, BatchCullingContext& context,
                                    const LODParameters& lodParameters);
     static void SetScriptCullingFunc(ScriptCullingFunc* function);
 
@@ -108,7 +120,7 @@ public:
 
 private:
     BatchRendererGroupCullingFunc* m_Callback;
-    void* m_ScriptObject;
+    ScriptingGCHandle m_ScriptObject;
     int m_Slot;
     dynamic_array<InstancedMeshRenderer*> m_Batches;
     dynamic_array<RendererSceneEntry> m_Nodes;
@@ -124,6 +136,9 @@ int GetBatchRendererGroupSlotCount();
 BatchRendererGroupCullingData* CullBatchRendererGroups(int planeCount, const Plane* planes,
                                                        const LODParameters& lodParameters,
                                                        uint64_t sceneCullingMask);
+// True while CullBatchRendererGroups runs the groups' callbacks, during which no group may be
+// destroyed (the cull already reads their node arrays).
+bool AreBatchRendererGroupsBeingCulled();
 // Waits for and clears every slot's job fence; null is ignored.
 void SyncBatchRendererGroupJobs(BatchRendererGroupCullingData* data);
 // The culling data whose type-13 nodes the next render node preparation fills (a queue takes a

@@ -1,4 +1,6 @@
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
+#include "Runtime/Camera/BatchRendererGroup.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -169,7 +171,7 @@ void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(Script
 
 namespace Scripting::TevraEngine::Rendering::BatchRendererGroupProxy
 {
-void InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingContext, void* cullingOutput,
+void InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput, const void* lodParameters,
                             ScriptingExceptionPtr* exception)
 {
     ScriptingMethodPtr method = GetCoreScriptingClasses().batchRendererGroupInvokeOnPerformCulling;
@@ -177,8 +179,9 @@ void InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingContext, void
         return;
     ScriptingInvocation invocation(method);
     invocation.AddObject(group);
-    invocation.AddStruct(cullingContext);
     invocation.AddStruct(cullingOutput);
+    // The script takes the parameters by reference and only reads them.
+    invocation.AddStruct(const_cast<void*>(lodParameters));
     InvokeWithExceptionSlot(invocation, exception);
 }
 } // namespace Scripting::TevraEngine::Rendering::BatchRendererGroupProxy
@@ -220,6 +223,15 @@ void InitializeSynchronizationContext(ScriptingExceptionPtr* exception)
 
 namespace
 {
+// Batch renderer groups made from script code are culled by their script object's delegate; an
+// exception it raises is logged and leaves the group's batches without visible instances.
+void PerformScriptBatchCulling(ScriptingObjectPtr group, BatchCullingContext& context,
+                               const LODParameters& lodParameters)
+{
+    Scripting::TevraEngine::Rendering::BatchRendererGroupProxy::InvokeOnPerformCulling(group, &context,
+                                                                                      &lodParameters);
+}
+
 // The hook's invokers: the calls that engine code below the scripting host makes.
 void DeepLinkActivated(const core::string& url)
 {
@@ -366,9 +378,11 @@ void InstallCoreScriptMethodInvokers()
     invokers.recreateDisplayList = &RecreateDisplayList;
     invokers.fireDisplaysUpdated = &FireDisplaysUpdated;
     SetCoreScriptMethodInvokers(invokers);
+    BatchRendererGroup::SetScriptCullingFunc(&PerformScriptBatchCulling);
 }
 
 void RemoveCoreScriptMethodInvokers()
 {
     SetCoreScriptMethodInvokers(CoreScriptMethodInvokers{});
+    BatchRendererGroup::SetScriptCullingFunc(nullptr);
 }

@@ -59,8 +59,10 @@ void Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(Script
 
 namespace Scripting::TevraEngine::Rendering::BatchRendererGroupProxy
 {
-// The culling context and output are value types handed over by pointer; the caller owns them.
-void InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingContext, void* cullingOutput,
+// The group's culling record (the engine's culling context, which the script fills and whose job
+// fence it sets) and the level-of-detail parameters are value types handed over by pointer; the
+// caller owns them.
+void InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput, const void* lodParameters,
                             ScriptingExceptionPtr* exception = nullptr);
 } // namespace Scripting::TevraEngine::Rendering::BatchRendererGroupProxy
 

@@ -4,6 +4,7 @@
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/AsyncGPUReadbackBindings.h"
 #include "Runtime/Export/AsyncOperationBindings.h"
+#include "Runtime/Export/BatchRendererGroupBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/CameraBindings.h"
@@ -287,6 +288,9 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetHeight_Injected", &AsyncGPUReadbackRequest_GetHeight_Injected),
     MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetDepth_Injected", &AsyncGPUReadbackRequest_GetDepth_Injected),
     MakeInternalCallEntry("TevraEngine.Rendering.AsyncGPUReadbackRequest::GetData_Injected", &AsyncGPUReadbackRequest_GetData_Injected),
+    // TevraEngine.Rendering.BatchRendererGroup
+    MakeInternalCallEntry("TevraEngine.Rendering.BatchRendererGroup::Create", &BatchRendererGroup_Create),
+    MakeInternalCallEntry("TevraEngine.Rendering.BatchRendererGroup::Destroy", &BatchRendererGroup_Destroy),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.RenderTexture

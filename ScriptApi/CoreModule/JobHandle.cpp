@@ -1,9 +1,7 @@
-// Tevra.Jobs.JobHandle: here only its static entry that hands the engine's pending jobs to the
-// workers.
+#include "ScriptApi/CoreModule/JobHandle.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/JobHandle.h"
 
 namespace TevraEngine
 {
@@ -19,7 +17,10 @@ void JobHandle::ScheduleBatchedJobs()
 
 OSK_DEFINE_CLASS(JobHandle, kCoreModuleImageName, "Tevra.Jobs")
 {
-    d.Sealed().Abstract();
+    using osk::kPrivate;
+    d.Sealed();
+    OSK_FIELD(jobGroup, kPrivate, osk::TypeIs(osk::IntPtrClass));
+    OSK_FIELD(version, kPrivate);
     OSK_METHOD(ScheduleBatchedJobs);
 }
 } // namespace TevraEngine
