@@ -12,6 +12,28 @@ DSPGraphCommand CommandOf(int32_t type, const DSPHandle& node)
     command.node = node;
     return command;
 }
+
+// A command naming a connection by its four values.
+DSPGraphCommand LinkCommandOf(int32_t type, const DSPHandle& outputNode, uint32_t outputPort,
+                              const DSPHandle& inputNode, uint32_t inputPort)
+{
+    DSPGraphCommand command = CommandOf(type, outputNode);
+    command.port = outputPort;
+    command.inputNode = inputNode;
+    command.inputPort = inputPort;
+    return command;
+}
+
+// A command on a place in a node's input-port provider list.
+DSPGraphCommand ProviderCommandOf(int32_t type, const DSPHandle& node, uint32_t port, int32_t index,
+                                  uint32_t providerId)
+{
+    DSPGraphCommand command = CommandOf(type, node);
+    command.port = port;
+    command.index = index;
+    command.providerId = providerId;
+    return command;
+}
 } // namespace
 
 void DSPGraph::QueueCommand(const DSPGraphCommand& command)
@@ -64,10 +86,7 @@ void DSPGraph::QueueUpdateJob(const DSPHandle& node, const DSPNodeJobFunctions* 
 DSPHandle DSPGraph::QueueConnect(const DSPHandle& outputNode, uint32_t outputPort, const DSPHandle& inputNode,
                                  uint32_t inputPort)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandConnect, outputNode);
-    command.port = outputPort;
-    command.inputNode = inputNode;
-    command.inputPort = inputPort;
+    DSPGraphCommand command = LinkCommandOf(kDSPCommandConnect, outputNode, outputPort, inputNode, inputPort);
     command.made = m_Handles.Allocate(-1);
     QueueCommand(command);
     return command.made;
@@ -76,10 +95,8 @@ DSPHandle DSPGraph::QueueConnect(const DSPHandle& outputNode, uint32_t outputPor
 DSPHandle DSPGraph::QueueConnect(const DSPHandle& outputNode, uint32_t outputPort, const DSPHandle& inputNode,
                                  uint32_t inputPort, float attenuation)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandConnectWithAttenuation, outputNode);
-    command.port = outputPort;
-    command.inputNode = inputNode;
-    command.inputPort = inputPort;
+    DSPGraphCommand command =
+        LinkCommandOf(kDSPCommandConnectWithAttenuation, outputNode, outputPort, inputNode, inputPort);
     command.value = attenuation;
     command.made = m_Handles.Allocate(-1);
     QueueCommand(command);
@@ -96,11 +113,7 @@ void DSPGraph::QueueDisconnect(const DSPHandle& connection)
 void DSPGraph::QueueDisconnect(const DSPHandle& outputNode, uint32_t outputPort, const DSPHandle& inputNode,
                                uint32_t inputPort)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandDisconnectPorts, outputNode);
-    command.port = outputPort;
-    command.inputNode = inputNode;
-    command.inputPort = inputPort;
-    QueueCommand(command);
+    QueueCommand(LinkCommandOf(kDSPCommandDisconnectPorts, outputNode, outputPort, inputNode, inputPort));
 }
 
 void DSPGraph::QueueSetAttenuation(const DSPHandle& connection, float attenuation, uint32_t interpolationLength)
@@ -138,28 +151,17 @@ void DSPGraph::QueueAddPort(const DSPHandle& node, bool input, int32_t channels,
 
 void DSPGraph::QueueAddSampleProvider(const DSPHandle& node, uint32_t port, int32_t index, uint32_t providerId)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandAddSampleProvider, node);
-    command.port = port;
-    command.index = index;
-    command.providerId = providerId;
-    QueueCommand(command);
+    QueueCommand(ProviderCommandOf(kDSPCommandAddSampleProvider, node, port, index, providerId));
 }
 
 void DSPGraph::QueueSetSampleProvider(const DSPHandle& node, uint32_t port, int32_t index, uint32_t providerId)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandSetSampleProvider, node);
-    command.port = port;
-    command.index = index;
-    command.providerId = providerId;
-    QueueCommand(command);
+    QueueCommand(ProviderCommandOf(kDSPCommandSetSampleProvider, node, port, index, providerId));
 }
 
 void DSPGraph::QueueDestroySampleProvider(const DSPHandle& node, uint32_t port, int32_t index)
 {
-    DSPGraphCommand command = CommandOf(kDSPCommandDestroySampleProvider, node);
-    command.port = port;
-    command.index = index;
-    QueueCommand(command);
+    QueueCommand(ProviderCommandOf(kDSPCommandDestroySampleProvider, node, port, index, 0));
 }
 
 void DSPGraph::Clear()
