@@ -1,6 +1,7 @@
 // A DSP graph's two sides: commands recorded on the main thread and applied on a mixing thread,
 // and the events that come back.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
 #include <thread>
 #include "Modules/DSPGraph/DSPGraph.h"
@@ -235,4 +236,37 @@ TEST_F(DSPGraphCommandTest, DestroyingAGraphMakesWhatWasAskedForThenDestroysAndF
         << capture.Text();
     EXPECT_EQ(1, made.disposed);
     EXPECT_EQ(1, recorded.disposed) << "a job recorded but never made is not lost";
+}
+
+TEST_F(DSPGraphCommandTest, TheMainThreadRecordsWhileTheMixingSideApplies)
+{
+    // Handles are handed out on the main thread while the mixing side frees others: chains of
+    // node, ports, connection and destruction, recorded while a mixing thread works them off.
+    LogCapture capture;
+    std::atomic<bool> recording{true};
+    std::thread mixer([this, &recording] {
+        while (recording.load())
+        {
+            m_Graph.ApplyCommands();
+            std::this_thread::yield();
+        }
+        m_Graph.ApplyCommands();
+    });
+    const DSPHandle sink = QueueStereoNode();
+    DSPHandle last;
+    constexpr int kChains = 300;
+    for (int i = 0; i < kChains; ++i)
+    {
+        const DSPHandle node = QueueStereoNode();
+        m_Graph.QueueConnect(node, 0, sink, 0);
+        m_Graph.QueueSetParameter(node, nullptr, 0, float(i), 0);
+        if (i + 1 < kChains)
+            m_Graph.QueueDestroyNode(node);
+        last = node;
+    }
+    recording = false;
+    mixer.join();
+    EXPECT_EQ("", capture.Text());
+    EXPECT_EQ(2u, m_Graph.GetNodeCount());
+    EXPECT_EQ(float(kChains - 1), m_Graph.GetParameterValue(last, 0));
 }
