@@ -24,6 +24,16 @@ DSPGraph::~DSPGraph()
         TEVRA_DELETE(node, kMemAudio);
 }
 
+void DSPGraph::PostJobFree(const DSPHandle& node, const DSPNodeJobFunctions* functions, void* jobData)
+{
+    DSPGraphEvent event;
+    event.type = kDSPEventFreeNodeAllocations;
+    event.node = node;
+    event.functions = functions;
+    event.jobData = jobData;
+    m_Events.Push(event);
+}
+
 void DSPGraph::DestroyAllNodes()
 {
     for (Node* node : m_Nodes)
@@ -34,7 +44,11 @@ void DSPGraph::DestroyAllNodes()
 DSPGraph::Node* DSPGraph::NodeOf(const DSPHandle& handle)
 {
     const int32_t index = m_Handles.IndexOf(handle);
-    return index >= 0 && static_cast<size_t>(index) < m_Nodes.size() && m_Nodes[index]->alive ? m_Nodes[index] : nullptr;
+    // Nodes and connections share the handle list: a connection's handle names no node.
+    return index >= 0 && static_cast<size_t>(index) < m_Nodes.size() && m_Nodes[index]->alive &&
+                   m_Nodes[index]->handle.node == handle.node
+               ? m_Nodes[index]
+               : nullptr;
 }
 
 const DSPGraph::Node* DSPGraph::NodeOf(const DSPHandle& handle) const
@@ -50,7 +64,8 @@ bool DSPGraph::IsValidNode(const DSPHandle& node) const
 DSPGraph::Connection* DSPGraph::ConnectionOf(const DSPHandle& handle)
 {
     const int32_t index = m_Handles.IndexOf(handle);
-    return index >= 0 && static_cast<size_t>(index) < m_Connections.size() && m_Connections[index].inUse
+    return index >= 0 && static_cast<size_t>(index) < m_Connections.size() && m_Connections[index].inUse &&
+                   m_Connections[index].handle.node == handle.node
                ? &m_Connections[index]
                : nullptr;
 }
@@ -76,6 +91,13 @@ DSPHandle DSPGraph::CreateNode(uint32_t parameterCount, const DSPNodeJobFunction
 DSPHandle DSPGraph::MakeNode(uint32_t parameterCount, const DSPNodeJobFunctions* functions, void* jobData,
                              DSPHandle made)
 {
+    if (!m_Handles.Valid(made) || m_Handles.IndexOf(made) >= 0)
+    {
+        TEVRA_LOG_ERROR("Invalid DSP node handle when creating a DSPNode");
+        // The job was handed over with the command: the main thread still frees it.
+        PostJobFree(DSPHandle(), functions, jobData);
+        return DSPHandle();
+    }
     int32_t index = -1;
     for (size_t i = 0; i < m_Nodes.size() && index < 0; ++i)
         if (!m_Nodes[i]->alive)
@@ -112,12 +134,7 @@ bool DSPGraph::DestroyNode(const DSPHandle& handle)
     ClearProviders(*node);
     node->alive = false;
     // The job's memory is the main thread's to free.
-    DSPGraphEvent event;
-    event.type = kDSPEventFreeNodeAllocations;
-    event.node = node->handle;
-    event.functions = node->functions;
-    event.jobData = node->jobData;
-    m_Events.Push(event);
+    PostJobFree(node->handle, node->functions, node->jobData);
     node->functions = nullptr;
     node->jobData = nullptr;
     m_Handles.Free(node->handle);

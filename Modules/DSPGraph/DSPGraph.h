@@ -190,6 +190,8 @@ private:
     bool JobKindMatches(const Node& node, const DSPNodeJobFunctions* functions) const;
     void ApplyUpdateJob(const DSPGraphCommand& command);
     void DestroyAllNodes();
+    // The main thread frees a node's job when it handles the event.
+    void PostJobFree(const DSPHandle& node, const DSPNodeJobFunctions* functions, void* jobData);
     // Handles one event; node events are counted and dropped instead when `dropNodeEvents`.
     bool HandleEvent(const DSPGraphEvent& event, bool dropNodeEvents);
     int DrainEvents(bool dropNodeEvents);

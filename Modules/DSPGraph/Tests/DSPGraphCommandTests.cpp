@@ -152,6 +152,27 @@ TEST_F(DSPGraphCommandTest, EachCommandNamesTheBadHandleItWasGiven)
     }
     EXPECT_TRUE(m_Graph.IsValidConnection(link)) << "no bad command touched the good connection";
     EXPECT_EQ(0.0f, m_Graph.GetParameterValue(node, 0)) << "a refused job kind changes nothing";
+
+    // A handle of the other kind names nothing, whatever its index.
+    LogCapture capture;
+    m_Graph.QueueDisconnect(node);
+    m_Graph.QueueDestroyNode(link);
+    // A node asked for without a handle of its own is refused; its job is still freed.
+    TestJob orphan;
+    DSPGraphCommand create;
+    create.type = kDSPCommandCreateNode;
+    create.functions = &kTestJob;
+    create.jobData = &orphan;
+    m_Graph.QueueCommand(create);
+    MixOnAnotherThread();
+    m_Graph.HandleEvents();
+    EXPECT_TRUE(capture.Contains("DisconnectNodes failed to do disconnection"));
+    EXPECT_TRUE(capture.Contains("Invalid DSP node handle when trying to destroy it"));
+    EXPECT_TRUE(capture.Contains("Invalid DSP node handle when creating a DSPNode"));
+    EXPECT_TRUE(m_Graph.IsValidConnection(link));
+    EXPECT_TRUE(m_Graph.IsValidNode(node));
+    EXPECT_EQ(2u, m_Graph.GetNodeCount());
+    EXPECT_EQ(1, orphan.disposed);
 }
 
 TEST_F(DSPGraphCommandTest, JobUpdatesRunOnTheMixingSideAndReportBackOnTheMainThread)
