@@ -26,9 +26,7 @@ DSPGraph::~DSPGraph()
 
 void DSPGraph::PostJobFree(const DSPHandle& node, const DSPNodeJobFunctions* functions, void* jobData)
 {
-    DSPGraphEvent event;
-    event.type = kDSPEventFreeNodeAllocations;
-    event.node = node;
+    DSPGraphEvent event = DSPGraphEventOf(kDSPEventFreeNodeAllocations, node);
     event.functions = functions;
     event.jobData = jobData;
     m_Events.Push(event);

@@ -84,3 +84,11 @@ struct DSPGraphEvent
     DSPNodeUpdate update;
     bool signatureMatches = true;
 };
+
+inline DSPGraphEvent DSPGraphEventOf(int32_t type, const DSPHandle& node)
+{
+    DSPGraphEvent event;
+    event.type = type;
+    event.node = node;
+    return event;
+}

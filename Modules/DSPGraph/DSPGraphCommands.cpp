@@ -203,9 +203,7 @@ void DSPGraph::ApplyUpdateJob(const DSPGraphCommand& command)
 {
     const Node* node = NodeOf(command.node);
     FAIL_IF(node == nullptr, "Invalid DSP node handle when updating DSPNode job");
-    DSPGraphEvent event;
-    event.type = kDSPEventNodeUpdate;
-    event.node = command.node;
+    DSPGraphEvent event = DSPGraphEventOf(kDSPEventNodeUpdate, command.node);
     event.update = command.update;
     event.signatureMatches = JobKindMatches(*node, command.functions);
     if (event.signatureMatches && command.update.update != nullptr)
@@ -284,9 +282,7 @@ void DSPGraph::ApplyCommand(const DSPGraphCommand& command)
     case kDSPCommandClear:
     {
         DestroyAllNodes();
-        DSPGraphEvent event;
-        event.type = kDSPEventClear;
-        m_Events.Push(event);
+        m_Events.Push(DSPGraphEventOf(kDSPEventClear, DSPHandle()));
         break;
     }
     default: TEVRA_LOG_ERROR("Unknown DSP graph command %d", command.type); break;

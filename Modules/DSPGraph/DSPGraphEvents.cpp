@@ -14,9 +14,7 @@ struct DSPGraph::ScriptCallback
 
 void DSPGraph::PostCallbackEvent(const DSPHandle& node, int64_t callbackId, intptr_t payload)
 {
-    DSPGraphEvent event;
-    event.type = kDSPEventInvokeCallbacks;
-    event.node = node;
+    DSPGraphEvent event = DSPGraphEventOf(kDSPEventInvokeCallbacks, node);
     event.callbackId = callbackId;
     event.payload = payload;
     m_Events.Push(event);
