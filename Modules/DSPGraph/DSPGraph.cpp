@@ -9,21 +9,44 @@ DSPGraph::DSPGraph() = default;
 
 DSPGraph::~DSPGraph()
 {
+    // The mixing side no longer runs the graph: what was recorded for it still happens, so that
+    // nodes asked for are made and their jobs freed with the others.
+    ApplyCommands();
     int destroyed = 0;
     for (Node* node : m_Nodes)
-    {
         destroyed += node->alive ? 1 : 0;
-        ClearProviders(*node);
-        TEVRA_DELETE(node, kMemAudio);
-    }
+    DestroyAllNodes();
     if (destroyed > 0)
         TEVRA_LOG_WARNING("Destroyed %d DSPNodes that were not cleaned up. Memory leak may result.", destroyed);
+    DrainEvents(true);
+    ReleaseScriptCallbacks();
+    for (Node* node : m_Nodes)
+        TEVRA_DELETE(node, kMemAudio);
+}
+
+void DSPGraph::PostJobFree(const DSPHandle& node, const DSPNodeJobFunctions* functions, void* jobData)
+{
+    DSPGraphEvent event = DSPGraphEventOf(kDSPEventFreeNodeAllocations, node);
+    event.functions = functions;
+    event.jobData = jobData;
+    m_Events.Push(event);
+}
+
+void DSPGraph::DestroyAllNodes()
+{
+    for (Node* node : m_Nodes)
+        if (node->alive)
+            DestroyNode(node->handle);
 }
 
 DSPGraph::Node* DSPGraph::NodeOf(const DSPHandle& handle)
 {
     const int32_t index = m_Handles.IndexOf(handle);
-    return index >= 0 && static_cast<size_t>(index) < m_Nodes.size() && m_Nodes[index]->alive ? m_Nodes[index] : nullptr;
+    // Nodes and connections share the handle list: a connection's handle names no node.
+    return index >= 0 && static_cast<size_t>(index) < m_Nodes.size() && m_Nodes[index]->alive &&
+                   m_Nodes[index]->handle.node == handle.node
+               ? m_Nodes[index]
+               : nullptr;
 }
 
 const DSPGraph::Node* DSPGraph::NodeOf(const DSPHandle& handle) const
@@ -36,10 +59,18 @@ bool DSPGraph::IsValidNode(const DSPHandle& node) const
     return NodeOf(node) != nullptr;
 }
 
+DSPGraph::Connection* DSPGraph::ConnectionOf(const DSPHandle& handle)
+{
+    const int32_t index = m_Handles.IndexOf(handle);
+    return index >= 0 && static_cast<size_t>(index) < m_Connections.size() && m_Connections[index].inUse &&
+                   m_Connections[index].handle.node == handle.node
+               ? &m_Connections[index]
+               : nullptr;
+}
+
 bool DSPGraph::IsValidConnection(const DSPHandle& connection) const
 {
-    const int32_t index = m_Handles.IndexOf(connection);
-    return index >= 0 && static_cast<size_t>(index) < m_Connections.size() && m_Connections[index].inUse;
+    return const_cast<DSPGraph*>(this)->ConnectionOf(connection) != nullptr;
 }
 
 size_t DSPGraph::GetNodeCount() const
@@ -50,8 +81,21 @@ size_t DSPGraph::GetNodeCount() const
     return count;
 }
 
-DSPHandle DSPGraph::CreateNode(uint32_t parameterCount)
+DSPHandle DSPGraph::CreateNode(uint32_t parameterCount, const DSPNodeJobFunctions* functions, void* jobData)
 {
+    return MakeNode(parameterCount, functions, jobData, m_Handles.Allocate(-1));
+}
+
+DSPHandle DSPGraph::MakeNode(uint32_t parameterCount, const DSPNodeJobFunctions* functions, void* jobData,
+                             DSPHandle made)
+{
+    if (!m_Handles.Valid(made) || m_Handles.IndexOf(made) >= 0)
+    {
+        TEVRA_LOG_ERROR("Invalid DSP node handle when creating a DSPNode");
+        // The job was handed over with the command: the main thread still frees it.
+        PostJobFree(DSPHandle(), functions, jobData);
+        return DSPHandle();
+    }
     int32_t index = -1;
     for (size_t i = 0; i < m_Nodes.size() && index < 0; ++i)
         if (!m_Nodes[i]->alive)
@@ -63,13 +107,16 @@ DSPHandle DSPGraph::CreateNode(uint32_t parameterCount)
     }
     Node& node = *m_Nodes[index];
     node.alive = true;
+    node.functions = functions;
+    node.jobData = jobData;
     node.inputs.clear();
     node.outputs.clear();
     node.parameters.clear();
     node.parameters.resize_initialized(parameterCount, Parameter());
     node.firstInputConnection = node.firstOutputConnection = -1;
-    node.handle = m_Handles.Allocate(index);
-    return node.handle;
+    m_Handles.SetIndex(made, index);
+    node.handle = made;
+    return made;
 }
 
 bool DSPGraph::DestroyNode(const DSPHandle& handle)
@@ -84,6 +131,10 @@ bool DSPGraph::DestroyNode(const DSPHandle& handle)
         DropKeys(parameter);
     ClearProviders(*node);
     node->alive = false;
+    // The job's memory is the main thread's to free.
+    PostJobFree(node->handle, node->functions, node->jobData);
+    node->functions = nullptr;
+    node->jobData = nullptr;
     m_Handles.Free(node->handle);
     return true;
 }
@@ -123,6 +174,16 @@ bool DSPGraph::WouldCycle(int32_t from, int32_t to) const
 DSPHandle DSPGraph::Connect(const DSPHandle& outputHandle, uint32_t outputPort, const DSPHandle& inputHandle,
                             uint32_t inputPort)
 {
+    const DSPHandle made = m_Handles.Allocate(-1);
+    const DSPHandle connection = MakeConnection(outputHandle, outputPort, inputHandle, inputPort, made);
+    if (!IsValidConnection(connection))
+        m_Handles.Free(made);
+    return connection;
+}
+
+DSPHandle DSPGraph::MakeConnection(const DSPHandle& outputHandle, uint32_t outputPort, const DSPHandle& inputHandle,
+                                   uint32_t inputPort, DSPHandle made)
+{
     Node* out = NodeOf(outputHandle);
     Node* in = NodeOf(inputHandle);
     FAIL_IF_V(out == nullptr || in == nullptr, DSPHandle(), "Invalid DSP node handle when connecting nodes");
@@ -138,13 +199,8 @@ DSPHandle DSPGraph::Connect(const DSPHandle& outputHandle, uint32_t outputPort, 
               "Trying to connect incompatible DSP ports together, aborting!\n\nInput: %d channel%s, format=%d.\nOutput: "
               "%d channel%s, format=%d.\n",
               i.channels, i.channels == 1 ? "" : "s", i.format, o.channels, o.channels == 1 ? "" : "s", o.format);
-    for (int32_t c = out->firstOutputConnection; c >= 0; c = m_Connections[c].nextOfOutputNode)
-    {
-        const Connection& existing = m_Connections[c];
-        FAIL_IF_V(existing.outputPort == static_cast<int32_t>(outputPort) && existing.inputNode == inIndex &&
-                      existing.inputPort == static_cast<int32_t>(inputPort),
-                  DSPHandle(), "Trying to make DSPNode connection that already exists, aborting!");
-    }
+    FAIL_IF_V(FindConnection(outputHandle, outputPort, inputHandle, inputPort) >= 0, DSPHandle(),
+              "Trying to make DSPNode connection that already exists, aborting!");
     FAIL_IF_V(WouldCycle(outIndex, inIndex), DSPHandle(),
               "Trying to connect two nodes that would result in a DSP cycle, aborting!");
     int32_t index = -1;
@@ -157,19 +213,20 @@ DSPHandle DSPGraph::Connect(const DSPHandle& outputHandle, uint32_t outputPort, 
         index = static_cast<int32_t>(m_Connections.size());
         m_Connections.resize_initialized(m_Connections.size() + 128, Connection());
     }
-    Connection& made = m_Connections[index];
-    made.inUse = true;
-    made.outputNode = outIndex;
-    made.outputPort = static_cast<int32_t>(outputPort);
-    made.inputNode = inIndex;
-    made.inputPort = static_cast<int32_t>(inputPort);
-    made.attenuation = 1.0f;
-    made.nextOfInputNode = in->firstInputConnection;
-    made.nextOfOutputNode = out->firstOutputConnection;
+    Connection& record = m_Connections[index];
+    record.inUse = true;
+    record.outputNode = outIndex;
+    record.outputPort = static_cast<int32_t>(outputPort);
+    record.inputNode = inIndex;
+    record.inputPort = static_cast<int32_t>(inputPort);
+    record.attenuation = Parameter{1.0f, -1, -1};
+    record.nextOfInputNode = in->firstInputConnection;
+    record.nextOfOutputNode = out->firstOutputConnection;
     in->firstInputConnection = index;
     out->firstOutputConnection = index;
-    made.handle = m_Handles.Allocate(index);
-    return made.handle;
+    m_Handles.SetIndex(made, index);
+    record.handle = made;
+    return made;
 }
 
 void DSPGraph::Unlink(int32_t index)
@@ -186,6 +243,7 @@ void DSPGraph::Unlink(int32_t index)
     };
     remove(m_Nodes[connection.inputNode]->firstInputConnection, true);
     remove(m_Nodes[connection.outputNode]->firstOutputConnection, false);
+    DropKeys(connection.attenuation);
     m_Handles.Free(connection.handle);
     connection = Connection();
 }
@@ -197,16 +255,35 @@ bool DSPGraph::Disconnect(const DSPHandle& connection)
     return true;
 }
 
-bool DSPGraph::SetAttenuation(const DSPHandle& connection, float attenuation)
+bool DSPGraph::SetAttenuation(const DSPHandle& handle, float attenuation)
 {
-    FAIL_IF_V(!IsValidConnection(connection), false, "Invalid DSP connection handle when updating attenuation");
-    m_Connections[m_Handles.IndexOf(connection)].attenuation = attenuation;
+    Connection* connection = ConnectionOf(handle);
+    FAIL_IF_V(connection == nullptr, false, "Invalid DSP connection handle when updating attenuation");
+    SetValue(connection->attenuation, attenuation, 0);
     return true;
 }
 
-float DSPGraph::GetAttenuation(const DSPHandle& connection) const
+float DSPGraph::GetAttenuation(const DSPHandle& handle) const
 {
-    return IsValidConnection(connection) ? m_Connections[m_Handles.IndexOf(connection)].attenuation : 0.0f;
+    const Connection* connection = const_cast<DSPGraph*>(this)->ConnectionOf(handle);
+    return connection != nullptr ? connection->attenuation.value : 0.0f;
+}
+
+int32_t DSPGraph::FindConnection(const DSPHandle& outputHandle, uint32_t outputPort, const DSPHandle& inputHandle,
+                                 uint32_t inputPort) const
+{
+    const Node* out = NodeOf(outputHandle);
+    const int32_t inIndex = m_Handles.IndexOf(inputHandle);
+    if (out == nullptr || NodeOf(inputHandle) == nullptr)
+        return -1;
+    for (int32_t c = out->firstOutputConnection; c >= 0; c = m_Connections[c].nextOfOutputNode)
+    {
+        const Connection& existing = m_Connections[c];
+        if (existing.outputPort == static_cast<int32_t>(outputPort) && existing.inputNode == inIndex &&
+            existing.inputPort == static_cast<int32_t>(inputPort))
+            return c;
+    }
+    return -1;
 }
 
 int32_t DSPGraph::TakeKey()
@@ -237,13 +314,9 @@ void DSPGraph::DropKeys(Parameter& parameter)
     parameter.firstKey = parameter.lastKey = -1;
 }
 
-bool DSPGraph::AddParameterKey(const DSPHandle& handle, uint32_t index, uint64_t clock, float value, bool interpolated)
+bool DSPGraph::AddKey(Parameter& parameter, uint64_t clock, float value, bool interpolated)
 {
-    Node* node = NodeOf(handle);
-    FAIL_IF_V(node == nullptr, false, "Invalid DSP node handle when updating DSPNode parameter keys");
-    FAIL_IF_V(index >= node->parameters.size(), false, "Invalid DSP node parameter %u", index);
     FAIL_IF_V(m_DSPClock > clock, false, "Scheduling float key for DSP clock in the past");
-    Parameter& parameter = node->parameters[index];
     FAIL_IF_V(parameter.lastKey >= 0 && m_Keys[parameter.lastKey].clock >= clock, false,
               "Adding non-consecutive change key to parameter, aborting.");
     const int32_t k = TakeKey();
@@ -261,21 +334,56 @@ bool DSPGraph::AddParameterKey(const DSPHandle& handle, uint32_t index, uint64_t
     return true;
 }
 
+void DSPGraph::SetValue(Parameter& parameter, float value, uint32_t interpolationLength)
+{
+    DropKeys(parameter);
+    if (parameter.value == value)
+        return;
+    if (interpolationLength == 0)
+        parameter.value = value;
+    else
+        AddKey(parameter, m_DSPClock + interpolationLength, value, true);
+}
+
+bool DSPGraph::AddParameterKey(const DSPHandle& handle, uint32_t index, uint64_t clock, float value, bool interpolated)
+{
+    Node* node = NodeOf(handle);
+    FAIL_IF_V(node == nullptr, false, "Invalid DSP node handle when updating DSPNode parameter keys");
+    FAIL_IF_V(index >= node->parameters.size(), false, "Invalid DSP node parameter %u", index);
+    return AddKey(node->parameters[index], clock, value, interpolated);
+}
+
 bool DSPGraph::SetParameter(const DSPHandle& handle, uint32_t index, float value, uint32_t interpolationLength)
 {
     Node* node = NodeOf(handle);
     FAIL_IF_V(node == nullptr, false, "Invalid DSP node handle when updating DSPNode parameter keys");
     FAIL_IF_V(index >= node->parameters.size(), false, "Invalid DSP node parameter %u", index);
-    Parameter& parameter = node->parameters[index];
-    DropKeys(parameter);
-    if (parameter.value == value)
-        return true;
-    if (interpolationLength == 0)
+    SetValue(node->parameters[index], value, interpolationLength);
+    return true;
+}
+
+void DSPGraph::AdvanceParameter(Parameter& parameter, uint64_t clock)
+{
+    while (parameter.firstKey >= 0 && m_Keys[parameter.firstKey].clock <= clock)
     {
-        parameter.value = value;
-        return true;
+        const int32_t k = parameter.firstKey;
+        parameter.value = m_Keys[k].value;
+        parameter.firstKey = m_Keys[k].next;
+        m_Keys[k].inUse = false;
+        m_Keys[k].next = m_FreeKey;
+        m_FreeKey = k;
     }
-    return AddParameterKey(handle, index, m_DSPClock + interpolationLength, value, true);
+    if (parameter.firstKey < 0)
+    {
+        parameter.lastKey = -1;
+        return;
+    }
+    const Key& next = m_Keys[parameter.firstKey];
+    if (next.interpolated && next.clock > next.startClock && clock > next.startClock)
+    {
+        const double t = double(clock - next.startClock) / double(next.clock - next.startClock);
+        parameter.value = next.startValue + static_cast<float>(t) * (next.value - next.startValue);
+    }
 }
 
 void DSPGraph::AdvanceClock(uint64_t clock)
@@ -288,29 +396,11 @@ void DSPGraph::AdvanceClock(uint64_t clock)
         if (!node->alive)
             continue;
         for (Parameter& parameter : node->parameters)
-        {
-            while (parameter.firstKey >= 0 && m_Keys[parameter.firstKey].clock <= clock)
-            {
-                const int32_t k = parameter.firstKey;
-                parameter.value = m_Keys[k].value;
-                parameter.firstKey = m_Keys[k].next;
-                m_Keys[k].inUse = false;
-                m_Keys[k].next = m_FreeKey;
-                m_FreeKey = k;
-            }
-            if (parameter.firstKey < 0)
-            {
-                parameter.lastKey = -1;
-                continue;
-            }
-            const Key& next = m_Keys[parameter.firstKey];
-            if (next.interpolated && next.clock > next.startClock && clock > next.startClock)
-            {
-                const double t = double(clock - next.startClock) / double(next.clock - next.startClock);
-                parameter.value = next.startValue + static_cast<float>(t) * (next.value - next.startValue);
-            }
-        }
+            AdvanceParameter(parameter, clock);
     }
+    for (Connection& connection : m_Connections)
+        if (connection.inUse)
+            AdvanceParameter(connection.attenuation, clock);
 }
 
 float DSPGraph::GetParameterValue(const DSPHandle& handle, uint32_t index) const
