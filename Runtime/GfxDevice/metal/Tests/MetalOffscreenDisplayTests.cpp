@@ -4,6 +4,7 @@
 // the drawable's size still renders straight into the drawable.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -15,19 +16,15 @@
 #include "Platform/Metal/MTLStates.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Platform/QuartzCore/CAMetalLayer.h"
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShellServices.h"
 #include "Runtime/GfxDevice/metal/RenderSurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestPrograms.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-const char kOffscreenTestVertex[] = "vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n";
-const char kOffscreenTestFragment[] = "fragment half4 fmain(float4 p [[position]]) { return half4(1.0h); }\n";
-
 class MetalOffscreenDisplayTest : public MetalDeviceTest
 {
 protected:
@@ -36,31 +33,21 @@ protected:
         MetalDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (int i = 0; i < 2; ++i)
-        {
-            m_Programs[i] = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
-            const char* source = i == 0 ? kOffscreenTestVertex : kOffscreenTestFragment;
-            m_Programs[i]->CreateFromShaderLabSource(i == 0 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment,
-                                                     i == 0 ? "vmain" : "fmain", source, strlen(source));
-        }
+        m_Programs.emplace();
         m_Shell.device->setDrawLogEnabled(true);
     }
     void TearDown() override
     {
         m_Shell.device->setDrawLogEnabled(false);
         MTLRelease(m_Drawable);
-        for (GpuProgramMetal* program : m_Programs)
-            TEVRA_DELETE(program, kMemGfxDevice);
+        m_Programs.reset();
         MetalDeviceTest::TearDown();
     }
 
     // Two quads over each other, the second nearer, with depth test and writes (as a scene draws).
     void DrawDepthTestedOverlap()
     {
-        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* values[kShaderTypeCount] = {};
-        m_Device->SetShadersThreadable(programs, parameters, values);
+        m_Programs->SetOn(*m_Device);
         GfxDepthState lessEqual;
         lessEqual.depthWrite = 1;
         lessEqual.depthFunc = 4;
@@ -125,7 +112,8 @@ protected:
         return draws;
     }
 
-    GpuProgramMetal* m_Programs[2] = {};
+    // Made once the device exists, gone before it is.
+    std::optional<MetalTestPrograms> m_Programs;
     MTLTexture* m_Drawable = nullptr;
 };
 
