@@ -133,7 +133,7 @@ TEST_F(MetalOffscreenDisplayTest, FourSamplesDrawDepthTestedThenResolveAndBlitOn
         ASSERT_NE(pass, nullptr);
         EXPECT_EQ(pass->colorAttachments[0].texture(), multisampled) << "the frame renders into the multisampled target";
         EXPECT_EQ(pass->colorAttachments[0].resolveTexture(), target);
-        EXPECT_EQ(pass->depthAttachment.texture(), m_Shell.depth.mainTexture) << "with the display's depth";
+        ASSERT_EQ(pass->depthAttachment.texture(), m_Shell.depth.mainTexture) << "with the display's depth";
         EXPECT_EQ(pass->depthAttachment.texture()->sampleCount(), 4u);
         pass->release();
 
