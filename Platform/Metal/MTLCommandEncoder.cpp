@@ -428,11 +428,15 @@ void MTLRenderCommandEncoder::RunTextureQuad(MTLPrimitiveType type, const MTLBuf
         draw.viewport.width = double(draw.destination->levelWidth(color.level));
         draw.viewport.height = double(draw.destination->levelHeight(color.level));
     }
-    // The indices and vertices as they are now (the worker runs later).
-    draw.indices.resize(count);
-    const uint8_t* indices = indexBuffer != nullptr ? static_cast<const uint8_t*>(indexBuffer->contents()) + start : nullptr;
+    // The indices and vertices as they are now (the worker runs later). Without an index buffer
+    // the vertices must be there before any index is made.
+    const uint64_t vertexBytes = m_VertexBuffer0->length() - std::min(m_VertexOffset0, m_VertexBuffer0->length());
+    if (indexBuffer == nullptr && (start > vertexBytes / 16 || count > vertexBytes / 16 - start))
+        return;
     if (indexBuffer != nullptr && indexBuffer->contents() == nullptr)
         return;
+    const uint8_t* indices = indexBuffer != nullptr ? static_cast<const uint8_t*>(indexBuffer->contents()) + start : nullptr;
+    draw.indices.resize(count);
     uint64_t vertexCount = 0;
     for (uint64_t i = 0; i < count; ++i)
     {
