@@ -46,6 +46,14 @@ bool CompileMetalDeviceShaders(const std::string& shadersFolder, std::vector<Met
             errors.push_back(path + ": the Metal text contains the generated source's delimiter");
             return false;
         }
+        // Lines of the GLSL that begin "// mtl-" are directives to the recording Metal layer: they
+        // lead the Metal text.
+        std::istringstream lines(source.str());
+        std::string directives;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("// mtl-", 0) == 0)
+                directives += line + "\n";
+        compiled.text = directives + compiled.text;
         texts.push_back(compiled);
     }
     return true;

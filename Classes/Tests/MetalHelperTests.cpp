@@ -141,6 +141,55 @@ TEST_F(MetalHelperTest, MultisampledRecordResolvesIntoASingleSampledTarget)
     EXPECT_EQ(depth->sampleCount(), 4u);
 }
 
+TEST_F(MetalHelperTest, EngineColorRendersOffscreenForItsOwnSizeOrSamplesAndFollowsRebuilds)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t targetWidth, targetHeight;
+        int samples;
+        bool offscreen, multisampled;
+    };
+    const Case cases[] = {
+        {"the drawable's size, one sample", 64, 32, 1, false, false},
+        {"half the drawable's size", 32, 16, 1, true, false},
+        {"four samples", 64, 32, 4, true, true},
+        {"another size and two samples", 48, 24, 2, true, true},
+    };
+    TevraDisplaySurfaceMTL* record = NewRecord(64, 32, 1, false);
+    const DisplaySurfaceBuilders& builders = GetMetalDisplaySurfaceBuilders();
+    for (const Case& c : cases)
+    {
+        // A new rendering size or sample count re-makes the target, the depth and the wrappers.
+        record->targetWidth = c.targetWidth;
+        record->targetHeight = c.targetHeight;
+        record->sampleCount = c.samples;
+        builders.buildTargetBuffers(record);
+        builders.buildDepthBuffer(record);
+        builders.buildEngineWrappers(record);
+        const RenderSurfaceMetal* color = AsMetalSurface(record->engineColorBuffer);
+        MTLTexture* target = static_cast<MTLTexture*>(static_cast<MTLObject*>(record->targetColorRT));
+        MTLTexture* multisampled = static_cast<MTLTexture*>(static_cast<MTLObject*>(record->targetAAColorRT));
+        EXPECT_EQ(target != nullptr, c.offscreen) << c.name;
+        EXPECT_EQ(multisampled != nullptr, c.multisampled) << c.name;
+        EXPECT_EQ(color->width, int(c.targetWidth)) << c.name;
+        EXPECT_EQ(color->height, int(c.targetHeight)) << c.name;
+        EXPECT_EQ(color->backBuffer, 1) << c.name;
+        EXPECT_EQ(color->mainTexture, c.multisampled ? multisampled : target) << c.name << ": null renders into the drawable";
+        EXPECT_EQ(color->resolveTexture, c.multisampled ? target : nullptr) << c.name;
+        EXPECT_EQ(color->samples, c.samples) << c.name;
+        if (target != nullptr)
+        {
+            EXPECT_EQ(target->width(), c.targetWidth) << c.name;
+            EXPECT_EQ(target->sampleCount(), 1u) << c.name;
+        }
+        const RenderSurfaceMetal* depth = AsMetalSurface(record->engineDepthBuffer);
+        ASSERT_NE(depth->mainTexture, nullptr) << c.name;
+        EXPECT_EQ(depth->mainTexture->width(), c.targetWidth) << c.name;
+        EXPECT_EQ(depth->mainTexture->sampleCount(), uint64_t(c.samples)) << c.name << ": depth matches the colour";
+    }
+}
+
 TEST_F(MetalHelperTest, DrawableIsTakenOncePerFrameOnFirstUse)
 {
     TevraDisplaySurfaceMTL* record = NewRecord(32, 16, 1, false);

@@ -1,6 +1,7 @@
 #include "Classes/Tevra/MetalHelper.h"
 #include <cstdlib>
 #include "Classes/LibEntryPoint.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/TevraAppController.h"
@@ -205,7 +206,14 @@ void BuildEngineWrappersMTL(TevraDisplaySurfaceBase* base)
     TevraDisplaySurfaceMTL* surface = static_cast<TevraDisplaySurfaceMTL*>(base);
     ReleaseEngineWrappersMTL(surface);
     surface->systemColorTexture = surface->drawableProxyRT[0];
-    surface->engineColorBuffer = NewWrapper(true, surface->targetWidth, surface->targetHeight, surface->sampleCount);
+    // The engine renders off-screen when the record has a target (its own rendering size, or
+    // multisampled: the multisampled texture resolving into the target), else into the drawable.
+    RenderSurfaceMetal* color = NewWrapper(true, surface->targetWidth, surface->targetHeight, surface->sampleCount);
+    if (surface->targetAAColorRT != nullptr)
+        SetDisplaySurfaceTexture(*color, As<MTLTexture>(surface->targetAAColorRT), As<MTLTexture>(surface->targetColorRT));
+    else if (surface->targetColorRT != nullptr)
+        SetDisplaySurfaceTexture(*color, As<MTLTexture>(surface->targetColorRT));
+    surface->engineColorBuffer = color;
     RenderSurfaceMetal* depth = NewWrapper(false, surface->targetWidth, surface->targetHeight, surface->sampleCount);
     // The depth buffer is re-made with the target size; the wrapper follows it on every rebuild.
     SetDisplaySurfaceTexture(*depth, As<MTLTexture>(surface->depthTexture));
@@ -263,9 +271,30 @@ bool IsMainDisplay(const TevraDisplaySurfaceBase* surface)
     return main != nullptr && main->surface() == surface;
 }
 
+// The first step of a display's present: an off-screen back buffer (its resolved target when
+// multisampled) is drawn over the drawable, which this takes; the render delegate then hears
+// that the main display's frame is resolved.
+void ResolveForPresentMTL(TevraDisplaySurfaceMTL* surface)
+{
+    if (surface->targetColorRT != nullptr && surface->engineColorBuffer != nullptr)
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+        {
+            const RenderSurfaceMetal* color = AsMetalSurface(surface->engineColorBuffer);
+            MTLTexture* source = color->resolveTexture != nullptr ? color->resolveTexture : color->mainTexture;
+            device->BlitBackBufferToDrawable(source, NextDrawableTextureMTL(surface));
+        }
+    if (!IsMainDisplay(surface))
+        return;
+    TevraAppController* controller = TevraAppController::Get();
+    RenderPluginDelegate* delegate = controller != nullptr ? controller->GetRenderDelegate() : nullptr;
+    if (delegate != nullptr && delegate->RespondsToRenderEvent(kRenderPluginFrameResolved))
+        delegate->OnFrameResolved();
+}
+
 void PresentMTL(TevraDisplaySurfaceBase* base)
 {
     TevraDisplaySurfaceMTL* surface = static_cast<TevraDisplaySurfaceMTL*>(base);
+    ResolveForPresentMTL(surface);
     CAMetalDrawable* drawable = As<CAMetalDrawable>(surface->drawable);
     if (drawable == nullptr)
         return;

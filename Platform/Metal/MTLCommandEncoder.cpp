@@ -7,7 +7,10 @@
 #include "Platform/Metal/MTLCommandQueue.h"
 #include "Platform/Metal/MTLDevice.h"
 #include "Platform/Metal/MTLFence.h"
+#include "Platform/Metal/MTLLibrary.h"
 #include "Platform/Metal/MTLPixelFormatLayout.h"
+#include "Platform/Metal/MTLStates.h"
+#include "Platform/Metal/MTLTextureQuad.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -260,7 +263,11 @@ void MTLRenderCommandEncoder::setDepthClipMode(MTLDepthClipMode mode)
 
 void MTLRenderCommandEncoder::setViewport(const MTLViewport& v)
 {
-    Log("setViewport:", "%g %g %g %g %g %g", v.originX, v.originY, v.width, v.height, v.znear, v.zfar);
+    if (Log("setViewport:", "%g %g %g %g %g %g", v.originX, v.originY, v.width, v.height, v.znear, v.zfar))
+    {
+        m_HasViewport = true;
+        m_Viewport = v;
+    }
 }
 
 void MTLRenderCommandEncoder::setScissorRect(const MTLScissorRect& r)
@@ -281,13 +288,21 @@ void MTLRenderCommandEncoder::setVisibilityResultMode(MTLVisibilityResultMode mo
 
 void MTLRenderCommandEncoder::setVertexBuffer(MTLBuffer* buffer, uint64_t offset, uint64_t index)
 {
-    Log("setVertexBuffer:offset:atIndex:", "%p %llu %llu", static_cast<void*>(buffer), static_cast<unsigned long long>(offset),
-        static_cast<unsigned long long>(index));
+    if (Log("setVertexBuffer:offset:atIndex:", "%p %llu %llu", static_cast<void*>(buffer),
+            static_cast<unsigned long long>(offset), static_cast<unsigned long long>(index)) &&
+        index == 0)
+    {
+        m_VertexBuffer0 = buffer;
+        m_VertexOffset0 = offset;
+    }
 }
 
 void MTLRenderCommandEncoder::setVertexBufferOffset(uint64_t offset, uint64_t index)
 {
-    Log("setVertexBufferOffset:atIndex:", "%llu %llu", static_cast<unsigned long long>(offset), static_cast<unsigned long long>(index));
+    if (Log("setVertexBufferOffset:atIndex:", "%llu %llu", static_cast<unsigned long long>(offset),
+            static_cast<unsigned long long>(index)) &&
+        index == 0)
+        m_VertexOffset0 = offset;
 }
 
 void MTLRenderCommandEncoder::setVertexBytes(const void* bytes, uint64_t length, uint64_t index)
@@ -353,6 +368,7 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t ver
     {
         ++m_Draws;
         RecordDraw(type, nullptr, vertexStart, vertexCount, 0, instanceCount);
+        RunTextureQuad(type, nullptr, vertexStart, vertexCount, 0);
     }
 }
 
@@ -381,7 +397,68 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
     {
         ++m_Draws;
         RecordDraw(type, indexBuffer, indexBufferOffset, indexCount, uint32_t(indexBytes), instanceCount);
+        RunTextureQuad(type, indexBuffer, indexBufferOffset, indexCount, uint32_t(indexBytes));
     }
+}
+
+void MTLRenderCommandEncoder::RunTextureQuad(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start,
+                                             uint64_t count, uint32_t indexBytes)
+{
+    const MTLRenderPipelineState* pipeline = m_DrawState.pipeline;
+    if (type != MTLPrimitiveTypeTriangle || pipeline == nullptr)
+        return;
+    const MTLRenderPipelineValues& functions = pipeline->descriptor();
+    if (functions.vertexFunction == nullptr || functions.fragmentFunction == nullptr ||
+        !functions.vertexFunction->drawsTextureQuad() || !functions.fragmentFunction->drawsTextureQuad())
+        return;
+    const MTLRenderPassAttachment& color = m_Pass->colorAttachments[0];
+    MTLTexture* source = const_cast<MTLTexture*>(m_DrawState.fragmentTextures[0]);
+    if (!MTLTextureQuadFormatsRun(source, color.texture()) || m_VertexBuffer0 == nullptr ||
+        m_VertexBuffer0->contents() == nullptr)
+        return;
+    MTLTextureQuadDraw draw;
+    draw.destination = color.texture();
+    draw.level = color.level;
+    draw.slice = color.slice;
+    draw.source = source;
+    if (m_HasViewport)
+        draw.viewport = m_Viewport;
+    else
+    {
+        draw.viewport.width = double(draw.destination->levelWidth(color.level));
+        draw.viewport.height = double(draw.destination->levelHeight(color.level));
+    }
+    // The indices and vertices as they are now (the worker runs later). Without an index buffer
+    // the vertices must be there before any index is made.
+    const uint64_t vertexBytes = m_VertexBuffer0->length() - std::min(m_VertexOffset0, m_VertexBuffer0->length());
+    if (indexBuffer == nullptr && (start > vertexBytes / 16 || count > vertexBytes / 16 - start))
+        return;
+    if (indexBuffer != nullptr && indexBuffer->contents() == nullptr)
+        return;
+    const uint8_t* indices = indexBuffer != nullptr ? static_cast<const uint8_t*>(indexBuffer->contents()) + start : nullptr;
+    draw.indices.resize(count);
+    uint64_t vertexCount = 0;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        uint32_t index = uint32_t(start + i);
+        if (indices != nullptr && indexBytes == 4)
+            std::memcpy(&index, indices + i * 4, 4);
+        else if (indices != nullptr)
+        {
+            uint16_t shortIndex = 0;
+            std::memcpy(&shortIndex, indices + i * 2, 2);
+            index = shortIndex;
+        }
+        draw.indices[i] = index;
+        vertexCount = std::max<uint64_t>(vertexCount, uint64_t(index) + 1);
+    }
+    if (!FitsBuffer(m_VertexBuffer0, m_VertexOffset0, vertexCount * 16))
+        return;
+    draw.vertices.resize(vertexCount * 4);
+    std::memcpy(draw.vertices.data(), static_cast<const uint8_t*>(m_VertexBuffer0->contents()) + m_VertexOffset0,
+                vertexCount * 16);
+    AddWork([draw = std::move(draw), keepSource = RetainedResource(source),
+             keepDestination = RetainedResource(color.texture())] { MTLRunTextureQuad(draw); });
 }
 
 void MTLRenderCommandEncoder::RecordDraw(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start,
@@ -778,7 +855,12 @@ std::string MTLEncoderRangeText(MTLBuffer* const* buffers, const uint64_t* offse
 
 void MTLRenderCommandEncoder::setVertexBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)
 {
-    Log("setVertexBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str());
+    if (Log("setVertexBuffers:offsets:withRange:", "%s", MTLEncoderRangeText(buffers, offsets, range).c_str()) &&
+        range.location == 0 && range.length > 0 && buffers != nullptr && offsets != nullptr)
+    {
+        m_VertexBuffer0 = buffers[0];
+        m_VertexOffset0 = offsets[0];
+    }
 }
 
 void MTLRenderCommandEncoder::setFragmentBuffers(MTLBuffer* const* buffers, const uint64_t* offsets, MTLRange range)

@@ -121,8 +121,17 @@ private:
     // A draw that was encoded, into the device's draw log with the state it was encoded under.
     void RecordDraw(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start, uint64_t count,
                     uint32_t indexBytes, uint64_t instanceCount);
+    // Fills a textured-quad draw on the worker when the pipeline declares one (MTLTextureQuad.h):
+    // indices from the buffer (null: count vertices from start).
+    void RunTextureQuad(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start, uint64_t count,
+                        uint32_t indexBytes);
     MTLRenderPassDescriptor* m_Pass;
     uint64_t m_Draws = 0;
+    // Vertex buffer 0 and the viewport, for the draws the layer fills (not retained).
+    const MTLBuffer* m_VertexBuffer0 = nullptr;
+    uint64_t m_VertexOffset0 = 0;
+    bool m_HasViewport = false;
+    MTLViewport m_Viewport = {};
     // What a draw is encoded under (for the draw log).
     MTLDrawRecord m_DrawState;
 };

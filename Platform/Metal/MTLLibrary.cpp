@@ -1,4 +1,5 @@
 #include "Platform/Metal/MTLLibrary.h"
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include "Platform/Foundation/NSError.h"
@@ -78,6 +79,7 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
     const std::string source = text != nullptr ? text : "";
     std::vector<std::pair<std::string, std::pair<MTLPatchType, int64_t>>> patches;
     std::vector<std::pair<std::string, MTLStageInputAttribute>> stageInputs;
+    std::vector<std::string> textureQuads;
     std::string warning;
     for (size_t at = source.find("// mtl-"); at != std::string::npos; at = source.find("// mtl-", at + 1))
     {
@@ -97,6 +99,15 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
             long long points = 0;
             if (std::sscanf(DirectiveText(source, directive + 6).c_str(), "%127s %15s %lld", name, kind, &points) == 3)
                 patches.push_back({name, {std::strcmp(kind, "quad") == 0 ? MTLPatchTypeQuad : MTLPatchTypeTriangle, points}});
+        }
+        else if (source.compare(directive, 13, "texture-quad:") == 0)
+        {
+            char vertexName[128] = {}, fragmentName[128] = {};
+            if (std::sscanf(DirectiveText(source, directive + 13).c_str(), "%127s %127s", vertexName, fragmentName) == 2)
+            {
+                textureQuads.push_back(vertexName);
+                textureQuads.push_back(fragmentName);
+            }
         }
         else if (source.compare(directive, 12, "stage-input:") == 0)
         {
@@ -138,6 +149,8 @@ MTLLibrary* MTLLibrary::Compile(MTLDevice* device, const char* text, const MTLCo
             if (!ReadEntryName(source, at + length, name))
                 continue;
             EntryPoint entry{name, kind.type, MTLPatchTypeNone, -1, {}};
+            entry.drawsTextureQuad = (kind.type == MTLFunctionTypeVertex || kind.type == MTLFunctionTypeFragment) &&
+                                     std::find(textureQuads.begin(), textureQuads.end(), name) != textureQuads.end();
             // A [[patch(kind, n)]] attribute just before a vertex function.
             const size_t attribute = source.rfind("[[patch(", at);
             if (kind.type == MTLFunctionTypeVertex && attribute != std::string::npos &&
@@ -174,8 +187,12 @@ MTLFunction* MTLLibrary::newFunctionWithName(const char* name) const
         return nullptr;
     for (const EntryPoint& entry : m_EntryPoints)
         if (entry.name == name)
-            return new MTLFunction(m_Device, entry.name, entry.type, entry.patchType, entry.patchControlPointCount,
-                                   entry.stageInputAttributes);
+        {
+            MTLFunction* function = new MTLFunction(m_Device, entry.name, entry.type, entry.patchType,
+                                                    entry.patchControlPointCount, entry.stageInputAttributes);
+            function->setDrawsTextureQuad(entry.drawsTextureQuad);
+            return function;
+        }
     return nullptr;
 }
 

@@ -11,6 +11,9 @@
 //   // mtl-stage-input: <name> <attribute index> <float|float2|...|half4|int|...|uint4> <control|patch>
 //                                    the named function has that stage-input attribute (control-point
 //                                    or per-patch data), in the order of the directives
+//   // mtl-texture-quad: <vertex name> <fragment name>
+//                                    the pair draws a textured quad the layer fills on the CPU
+//                                    (MTLTextureQuad.h)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +86,10 @@ public:
     int64_t patchControlPointCount() const { return m_PatchControlPointCount; }
     // Nothing is compiled: the source declares them with "// mtl-stage-input:" directives.
     const std::vector<MTLStageInputAttribute>& stageInputAttributes() const { return m_StageInputAttributes; }
+    // Declared by a "// mtl-texture-quad:" directive: draws of a pipeline whose vertex and
+    // fragment functions both have it run on the CPU.
+    bool drawsTextureQuad() const { return m_DrawsTextureQuad; }
+    void setDrawsTextureQuad(bool value) { m_DrawsTextureQuad = value; }
 
 private:
     MTLDevice* m_Device;
@@ -91,6 +98,7 @@ private:
     MTLPatchType m_PatchType;
     int64_t m_PatchControlPointCount;
     std::vector<MTLStageInputAttribute> m_StageInputAttributes;
+    bool m_DrawsTextureQuad = false;
 };
 
 class MTLLibrary : public MTLObject
@@ -115,6 +123,7 @@ public:
         MTLPatchType patchType;
         int64_t patchControlPointCount;
         std::vector<MTLStageInputAttribute> stageInputAttributes;
+        bool drawsTextureQuad = false;
     };
 
 private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -484,6 +485,105 @@ TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
     indices->release();
     sampled->release();
     target->release();
+}
+
+TEST_F(MetalLayerTest, TexturedQuadsDeclaredByTheirDirectiveAreFilledOnTheWorker)
+{
+    // A 2 x 2 source (red, green / blue, white) drawn over a 4 x 4 destination.
+    MTLTexture* source = NewTexture(MTLPixelFormatRGBA8Unorm, 2, 2, MTLStorageModeShared);
+    const uint8_t sourceTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(source->replaceRegion(MTLRegionMake2D(0, 0, 2, 2), 0, sourceTexels, 8));
+    const float quad[16] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, -1, 1, 1, 1, 1, 1, 0};
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    MTLBuffer* vertices = m_Device->newBufferWithBytes(quad, sizeof(quad), 0);
+    MTLBuffer* indexBuffer = m_Device->newBufferWithBytes(indices, sizeof(indices), 0);
+    const char* kFunctions = "vertex float4 vq(float4 p [[attribute(0)]]) { return p; }\n"
+                             "fragment half4 fq(float4 p [[position]]) { return half4(1.0h); }\n";
+    struct Case
+    {
+        const char* name;
+        bool declared;
+        MTLPixelFormat destinationFormat;
+        bool halfViewport;
+    };
+    const Case cases[] = {
+        {"declared, whole destination", true, MTLPixelFormatBGRA8Unorm, false},
+        {"declared, left half viewport", true, MTLPixelFormatBGRA8Unorm, true},
+        {"not declared", false, MTLPixelFormatBGRA8Unorm, false},
+        {"a destination format not filled", true, MTLPixelFormatRGBA16Float, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string(c.declared ? "// mtl-texture-quad: vq fq\n" : "") + kFunctions;
+        MTLLibrary* library = m_Device->newLibraryWithSource(text.c_str(), nullptr, nullptr);
+        ASSERT_NE(library, nullptr) << c.name;
+        MTLRenderPipelineDescriptor* descriptor = new MTLRenderPipelineDescriptor();
+        MTLFunction* vertex = library->newFunctionWithName("vq");
+        MTLFunction* fragment = library->newFunctionWithName("fq");
+        EXPECT_EQ(vertex->drawsTextureQuad(), c.declared) << c.name;
+        descriptor->setVertexFunction(vertex);
+        descriptor->setFragmentFunction(fragment);
+        descriptor->colorAttachments[0].pixelFormat = c.destinationFormat;
+        MTLRenderPipelineState* pipeline = m_Device->newRenderPipelineStateWithDescriptor(descriptor, nullptr);
+        ASSERT_NE(pipeline, nullptr) << c.name;
+        MTLTexture* destination = NewTexture(c.destinationFormat, 4, 4, MTLStorageModeShared);
+        const uint32_t texelBytes = c.destinationFormat == MTLPixelFormatRGBA16Float ? 8 : 4;
+        std::vector<uint8_t> before(16 * texelBytes, 0x11);
+        ASSERT_TRUE(destination->replaceRegion(MTLRegionMake2D(0, 0, 4, 4), 0, before.data(), 4 * texelBytes));
+
+        MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+        pass->colorAttachments[0].setTexture(destination);
+        pass->colorAttachments[0].loadAction = MTLLoadActionDontCare;
+        pass->colorAttachments[0].storeAction = MTLStoreActionStore;
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        encoder->setRenderPipelineState(pipeline);
+        encoder->setVertexBuffer(vertices, 0, 0);
+        encoder->setFragmentTexture(source, 0);
+        if (c.halfViewport)
+            encoder->setViewport(MTLViewport{0, 0, 2, 4, 0, 1});
+        encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, 6, MTLIndexTypeUInt16, indexBuffer, 0);
+        encoder->endEncoding();
+        buffer->commit();
+        buffer->waitUntilCompleted();
+
+        std::vector<uint8_t> after(before.size());
+        ASSERT_TRUE(destination->getBytes(after.data(), 4 * texelBytes, MTLRegionMake2D(0, 0, 4, 4), 0));
+        const bool filled = c.declared && texelBytes == 4;
+        if (!filled)
+            EXPECT_EQ(after, before) << c.name << ": only recorded";
+        else if (c.halfViewport)
+        {
+            // Two columns show the whole source; the others keep their contents.
+            EXPECT_EQ(after[2], 255) << c.name << ": red at the top left (BGRA)";
+            EXPECT_EQ(after[(12 + 1) * 4 + 0], 255) << c.name << ": white at the bottom of column 1";
+            EXPECT_EQ(after[2 * 4], 0x11) << c.name << ": column 2 outside the viewport";
+            EXPECT_EQ(after[(15) * 4 + 3], 0x11) << c.name << ": column 3 outside the viewport";
+        }
+        else
+        {
+            const uint8_t* topLeft = &after[0];
+            const uint8_t* topRight = &after[3 * 4];
+            const uint8_t* bottomLeft = &after[12 * 4];
+            EXPECT_EQ(topLeft[2], 255) << c.name << ": red";
+            EXPECT_EQ(topLeft[1], 0) << c.name;
+            EXPECT_EQ(topRight[1], 255) << c.name << ": green";
+            EXPECT_EQ(bottomLeft[0], 255) << c.name << ": blue";
+            EXPECT_EQ(bottomLeft[2], 0) << c.name;
+            // Pixel 1 of the top row lies a quarter of the way from red to green: filtered.
+            EXPECT_NEAR(after[1 * 4 + 2], 191, 1) << c.name;
+            EXPECT_NEAR(after[1 * 4 + 1], 64, 1) << c.name;
+        }
+        destination->release();
+        pipeline->release();
+        vertex->release();
+        fragment->release();
+        descriptor->release();
+        library->release();
+    }
+    indexBuffer->release();
+    vertices->release();
+    source->release();
 }
 
 TEST_F(MetalLayerTest, StageInputDirectivesGiveTheNamedFunctionItsAttributesInOrder)

@@ -104,15 +104,17 @@ void CopyProxyDescription(RenderSurfaceBase* proxy, const RenderSurfaceBase* sou
 }
 
 // The proxies take the display's textures (the shell's surfaces are Metal records): the depth
-// proxy draws into the display's depth texture; textures a proxy kept from surfaces set through
-// the interface are let go.
+// proxy draws into the display's depth texture, the colour proxy into the display's off-screen
+// target (multisampled with its resolve target) when it has one, else into the drawable;
+// textures a proxy kept from surfaces set through the interface are let go.
 void CopyProxyTextures(RenderSurfaceBase* proxy, const RenderSurfaceBase* source)
 {
     if (proxy == nullptr)
         return;
     const RenderSurfaceMetal* display = static_cast<const RenderSurfaceMetal*>(source);
     RenderSurfaceMetal* metal = AsMetalSurface(proxy);
-    SetDisplaySurfaceTexture(*metal, display != nullptr ? display->mainTexture : nullptr);
+    SetDisplaySurfaceTexture(*metal, display != nullptr ? display->mainTexture : nullptr,
+                             display != nullptr ? display->resolveTexture : nullptr);
     if (proxy->colorSurface == 0)
         metal->depthFormat = display != nullptr ? display->depthFormat : 0;
 }
@@ -1416,8 +1418,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
         if (proxy != nullptr)
             ReleaseSurfaceTextures(*AsMetalSurface(proxy));
     SendGfxDeviceEventToPlugins(nullptr, kGfxRendererMetal, 1);
-    if (m_FinalBlit != nullptr)
-        TEVRA_DELETE(m_FinalBlit, m_MemoryLabel);
+    for (FinalBlitMetal* blit : {m_FinalBlit, m_DisplayFinalBlit})
+        if (blit != nullptr)
+            TEVRA_DELETE(blit, m_MemoryLabel);
     // The inherited built-in buffers are this device's to delete.
     ReleaseDeviceBuffers();
     DestroyDynamicVBO();
@@ -1585,6 +1588,18 @@ FinalBlitMetal& GfxDeviceMetal::GetFinalBlit()
     if (m_FinalBlit == nullptr)
         m_FinalBlit = TEVRA_NEW(FinalBlitMetal, m_MemoryLabel)();
     return *m_FinalBlit;
+}
+
+bool GfxDeviceMetal::BlitBackBufferToDrawable(MTLTexture* source, MTLTexture* drawable)
+{
+    if (source == nullptr || drawable == nullptr)
+        return false;
+    if (m_DisplayFinalBlit == nullptr)
+        m_DisplayFinalBlit = TEVRA_NEW(FinalBlitMetal, m_MemoryLabel)();
+    if (!m_DisplayFinalBlit->Prepare(*this, drawable))
+        return false;
+    m_DisplayFinalBlit->Blit(*this, source, 0, 0, 0, 0, false);
+    return true;
 }
 
 GfxDeviceMetal* GetCurrentGfxDeviceMetal()

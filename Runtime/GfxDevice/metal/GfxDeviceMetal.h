@@ -469,8 +469,12 @@ public:
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxReadbackDesc& request, int sourceDepth,
                                   int sourceMipCount) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
-    // The device's final blit (made on first use, destroyed with the device).
+    // The device's final blit for texture copies (made on first use, destroyed with the device).
     FinalBlitMetal& GetFinalBlit();
+    // The display layer's present of an off-screen back buffer: the source (the resolved target
+    // of a multisampled one) drawn over the whole drawable texture, scaled where the sizes
+    // differ, with a final blit of the display's own. False when nothing could be drawn.
+    bool BlitBackBufferToDrawable(MTLTexture* source, MTLTexture* drawable);
     // The pipeline state and thread-group size of a program this device made (null for none).
     MTLComputePipelineState* GetComputeProgramPipeline(ComputeProgramHandle program, uint32_t threadGroup[3]) const;
     // Opens a compute encoder on the frame's command buffer (ending the render pass) and makes
@@ -536,6 +540,7 @@ private:
     // Pipeline states of compute programs and of the tessellation pre-pass.
     ComputePipelineCacheMetal m_ComputePipelines;
     FinalBlitMetal* m_FinalBlit = nullptr;
+    FinalBlitMetal* m_DisplayFinalBlit = nullptr;
     void* m_CurrentComputeProgram = nullptr;
     MTLComputePipelineState* m_LastComputePipeline = nullptr;
     TextureID m_RandomWriteTextures[8] = {};

@@ -119,16 +119,17 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
     {
         if (setup.color[i] == nullptr)
             continue;
-        // The back buffer renders into the drawable; its records (the shell's) carry no Metal fields.
-        const bool backBuffer = setup.color[i]->backBuffer != 0;
+        // A back buffer without textures of its own renders into the drawable, taken at its
+        // first pass in the frame; an off-screen back buffer renders like any surface.
         RenderSurfaceMetal* surface = AsMetalSurface(setup.color[i]);
-        MTLTexture* texture = backBuffer ? nullptr : surface->mainTexture;
+        const bool drawable = RendersIntoDrawable(*surface);
+        MTLTexture* texture = surface->mainTexture;
         MTLTexture* resolve = nullptr;
-        if (backBuffer)
+        if (drawable)
             texture = GetMetalShellServices().acquireMainDrawableTexture();
         else if (texture == nullptr)
             continue;
-        if (!backBuffer && surface->samples >= 2 && (surface->flags & kMetalSurfaceNoResolve) == 0)
+        if (!drawable && surface->samples >= 2 && (surface->flags & kMetalSurfaceNoResolve) == 0)
             resolve = surface->resolveTexture;
         if (resolve != nullptr && (surface->renderFlags & kMetalSurfaceRenderSingleSample) != 0 && !caps.hasStoreAndResolve)
         {
@@ -144,7 +145,7 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
         const float* color = pendingColor ? clear.color : m_TargetClearColors[i];
         attachment.clearColor = MTLClearColorMake(color[0], color[1], color[2], color[3]);
         attachment.loadAction = PassesMetalLoadAction(setup.colorLoadAction[i], pendingColor);
-        if (!backBuffer && surface->contentsLost != 0)
+        if (!drawable && surface->contentsLost != 0)
         {
             surface->contentsLost = 0;
             if (attachment.loadAction == MTLLoadActionDontCare)
@@ -154,12 +155,13 @@ MTLRenderPassDescriptor* GfxDeviceMetalBase::BuildRenderPassDescriptor()
         {
             attachment.storeAction = MTLStoreActionUnknown;
             stored[i] = resolve != nullptr ? 1 : 0;
-            attachment.setResolveTexture(resolve != nullptr ? resolve : backBuffer ? nullptr : surface->resolveTexture);
+            attachment.setResolveTexture(resolve != nullptr ? resolve : surface->resolveTexture);
         }
         else
         {
-            attachment.storeAction = ChooseStoreActionMetal(setup.colorStoreAction[i], backBuffer ? 0u : surface->renderFlags,
-                                                            texture->storageMode(), resolve != nullptr, 0);
+            const uint32_t renderFlags = surface->backBuffer != 0 ? 0u : surface->renderFlags;
+            attachment.storeAction = ChooseStoreActionMetal(setup.colorStoreAction[i], renderFlags, texture->storageMode(),
+                                                            resolve != nullptr, 0);
             attachment.setResolveTexture(resolve);
         }
     }

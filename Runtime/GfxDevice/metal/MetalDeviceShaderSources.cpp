@@ -2,7 +2,8 @@
 // edit: change the GLSL and run the command again.
 #include "Runtime/GfxDevice/metal/MetalDeviceShaderSources.h"
 
-const char kMetalFinalBlitSource[] = R"metalsource(#include <metal_stdlib>
+const char kMetalFinalBlitSource[] = R"metalsource(// mtl-texture-quad: vprog fshader
+#include <metal_stdlib>
 #include <simd/simd.h>
 
 using namespace metal;

@@ -8,8 +8,9 @@
 
 namespace
 {
-// The back buffer's colour texture is this frame's drawable: the main texture of a single-sampled
-// back buffer, the resolve texture of a multisampled one.
+// A back buffer rendering into the drawable has it as its colour texture: the main texture of a
+// single-sampled back buffer, the resolve texture of a multisampled one. An off-screen back
+// buffer answers its own textures.
 bool MetalPluginDrawableIsResolve(const RenderSurfaceMetal& surface)
 {
     return surface.samples >= 2;
@@ -70,7 +71,7 @@ MTLTexture* MetalPluginTextureFromSurface(RenderSurfaceBase* base)
     if (base == nullptr)
         return nullptr;
     RenderSurfaceMetal& surface = *AsMetalSurface(base);
-    if (surface.colorSurface != 0 && surface.backBuffer != 0 && !MetalPluginDrawableIsResolve(surface))
+    if (RendersIntoDrawable(surface) && !MetalPluginDrawableIsResolve(surface))
         if (MTLTexture* drawable = MetalPluginDrawableTexture())
             return drawable;
     return surface.mainTexture;
@@ -81,7 +82,7 @@ MTLTexture* MetalPluginAATextureFromSurface(RenderSurfaceBase* base)
     if (base == nullptr || base->colorSurface == 0)
         return nullptr;
     RenderSurfaceMetal& surface = *AsMetalSurface(base);
-    if (surface.backBuffer != 0 && MetalPluginDrawableIsResolve(surface))
+    if (RendersIntoDrawable(surface) && MetalPluginDrawableIsResolve(surface))
         if (MTLTexture* drawable = MetalPluginDrawableTexture())
             return drawable;
     return surface.resolveTexture;

@@ -99,15 +99,20 @@ void RetainSurfaceTextures(RenderSurfaceMetal& surface)
             texture->retain();
 }
 
-void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture)
+void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture, MTLTexture* resolve)
 {
-    // Retain first: the texture may already be one of the surface's own.
+    if (texture == nullptr || surface.colorSurface == 0)
+        resolve = nullptr;
+    // Retain first: the textures may already be the surface's own.
     if (texture != nullptr)
         texture->retain();
+    if (resolve != nullptr)
+        resolve->retain();
     ReleaseSurfaceTextures(surface);
     if (texture == nullptr)
         return;
     surface.mainTexture = texture;
+    surface.resolveTexture = resolve;
     surface.width = surface.scaledWidth = static_cast<uint16_t>(texture->width());
     surface.height = surface.scaledHeight = static_cast<uint16_t>(texture->height());
     surface.samples = static_cast<uint8_t>(texture->sampleCount() > 1 ? texture->sampleCount() : 1);

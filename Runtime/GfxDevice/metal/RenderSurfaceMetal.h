@@ -62,11 +62,19 @@ void CreateSingleSampleDepthTexture(MTLDevice* device, RenderSurfaceMetal& surfa
 void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
 // Retains the textures of a record copied from another, so each record holds its own references.
 void RetainSurfaceTextures(RenderSurfaceMetal& surface);
-// Describes a display's surface by the texture the shell made for it: the texture (retained)
+// Describes a display's surface by the textures the shell made for it: the texture (retained)
 // becomes the main texture, and for a depth format that carries stencil also the stencil
-// texture; size and sample count follow the texture. Null releases the textures and leaves the
-// description alone.
-void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture);
+// texture; a colour surface's resolve texture (retained, may be null) is the single-sampled
+// target a multisampled texture resolves into. Size and sample count follow the texture. Null
+// releases the textures and leaves the description alone.
+void SetDisplaySurfaceTexture(RenderSurfaceMetal& surface, MTLTexture* texture, MTLTexture* resolve = nullptr);
+// A back-buffer colour surface without a texture of its own renders into this frame's drawable;
+// one with textures (multisampled or of its own size) renders off-screen and reaches the drawable
+// through the display's final blit.
+inline bool RendersIntoDrawable(const RenderSurfaceMetal& surface)
+{
+    return surface.colorSurface != 0 && surface.backBuffer != 0 && surface.mainTexture == nullptr;
+}
 // Re-creates the textures at width x scale, height x scale (rounded up); false when the scaled
 // size did not change. The contents are lost (contentsLost set).
 bool ScaleSurfaceTextures(MTLDevice* device, RenderSurfaceMetal& surface, float xScale, float yScale, int osVersion);

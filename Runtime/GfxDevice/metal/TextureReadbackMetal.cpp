@@ -66,10 +66,10 @@ void WaitForReadbackArrival(AsyncReadbackDataMetal& data)
 }
 
 // The texture a surface's pixels are read from: the resolve texture of a multisampled surface,
-// else its main texture (the back buffer's is this frame's drawable).
+// else its main texture (this frame's drawable for a back buffer rendering into it).
 MTLTexture* ReadbackSourceTexture(RenderSurfaceMetal& surface)
 {
-    if (surface.backBuffer != 0)
+    if (RendersIntoDrawable(surface))
         return GetMetalShellServices().acquireMainDrawableTexture != nullptr
                    ? GetMetalShellServices().acquireMainDrawableTexture()
                    : nullptr;

@@ -42,6 +42,10 @@ void PresentTestShellDrawable(const TevraFrameStats* stats)
 {
     ++s_TestShell->presents;
     s_TestShell->lastStats = *stats;
+    // An off-screen back buffer reaches the drawable through the final blit, as in the shell.
+    if (MTLTexture* target = s_TestShell->Target())
+        if (GfxDeviceMetal* device = GetCurrentGfxDeviceMetal())
+            device->BlitBackBufferToDrawable(target, kTestShellServices.acquireMainDrawableTexture());
     if (s_TestShell->drawable != nullptr)
         if (MTLCommandBuffer* buffer = TevraCurrentMTLCommandBuffer())
             buffer->presentDrawable(s_TestShell->drawable);
@@ -82,6 +86,38 @@ void MetalDeviceTestShell::GiveDisplayDepth(uint32_t width, uint32_t height, int
     SetDisplaySurfaceTexture(depth, texture);
     depth.depthFormat = 2;
     texture->release();
+}
+
+void MetalDeviceTestShell::GiveDisplayTarget(uint32_t width, uint32_t height, int samples)
+{
+    MTLTextureDescriptor descriptor;
+    descriptor.textureType = MTLTextureType2D;
+    descriptor.pixelFormat = MTLPixelFormatBGRA8Unorm;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageRenderTarget;
+    // Shared, so that tests can read and write the target's pixels.
+    descriptor.storageMode = MTLStorageModeShared;
+    MTLTexture* target = device->newTextureWithDescriptor(&descriptor);
+    MTLTexture* multisampled = nullptr;
+    if (samples > 1)
+    {
+        descriptor.storageMode = MTLStorageModePrivate;
+        descriptor.textureType = MTLTextureType2DMultisample;
+        descriptor.sampleCount = static_cast<uint64_t>(samples);
+        multisampled = device->newTextureWithDescriptor(&descriptor);
+    }
+    if (multisampled != nullptr)
+        SetDisplaySurfaceTexture(color, multisampled, target);
+    else
+        SetDisplaySurfaceTexture(color, target);
+    MTLRelease(multisampled);
+    MTLRelease(target);
+}
+
+MTLTexture* MetalDeviceTestShell::Target() const
+{
+    return color.resolveTexture != nullptr ? color.resolveTexture : color.mainTexture;
 }
 
 MetalDeviceTestShell::~MetalDeviceTestShell()

@@ -10,6 +10,7 @@ class CAMetalDrawable;
 class CAMetalLayer;
 class MTLCommandQueue;
 class MTLDevice;
+class MTLTexture;
 
 struct MetalDeviceTestShell
 {
@@ -20,6 +21,13 @@ struct MetalDeviceTestShell
 
     // The display's depth buffer as the shell makes it: Depth32Float_Stencil8 of that size.
     void GiveDisplayDepth(uint32_t width, uint32_t height, int samples = 1);
+    // The display's off-screen colour as the shell makes it for a rendering size of its own or
+    // for multisampling: a BGRA8 target of that size, and with 2 or more samples a multisampled
+    // texture resolving into it. Present then draws the target over the drawable through the
+    // device's final blit.
+    void GiveDisplayTarget(uint32_t width, uint32_t height, int samples = 1);
+    // The single-sampled target of GiveDisplayTarget (null without one).
+    MTLTexture* Target() const;
 
     MTLDevice* device = nullptr;
     CAMetalLayer* layer = nullptr;

@@ -116,7 +116,7 @@ TEST_F(MetalFinalBlitTest, AWholeDestinationIsNotClearedAndA3DSourceDrawsNothing
     RunCommands();
     uint8_t texel[4] = {};
     ASSERT_TRUE(destination->getBytes(texel, 4, MTLRegionMake2D(3, 3, 1, 1), 0));
-    EXPECT_EQ(texel[0], 0x55) << "load action don't care: nothing cleared";
+    EXPECT_EQ(texel[0], 0x80) << "the source drawn over the whole destination (load action don't care: no clear)";
 
     MTLTextureDescriptor* volume = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA8Unorm, 4, 4, false);
     volume->textureType = MTLTextureType3D;

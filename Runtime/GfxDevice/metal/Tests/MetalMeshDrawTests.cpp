@@ -2,6 +2,7 @@
 // encoder as one indexed draw per sub-mesh.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Platform/Foundation/NSAutoreleasePool.h"
@@ -9,8 +10,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalTestPrograms.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -18,9 +19,6 @@
 
 namespace
 {
-const char kMeshDrawTestVertex[] = "vertex float4 vmain(uint id [[vertex_id]]) { return float4(0); }\n";
-const char kMeshDrawTestFragment[] = "fragment half4 fmain(float4 p [[position]]) { return half4(1.0h); }\n";
-
 class MetalMeshDrawTest : public MetalDeviceTest
 {
 protected:
@@ -30,34 +28,22 @@ protected:
         if (HasFatalFailure())
             return;
         StartObjectsOnThisDevice();
-        for (int i = 0; i < 2; ++i)
-        {
-            m_Programs[i] = TEVRA_NEW(GpuProgramMetal, kMemGfxDevice)();
-            const char* source = i == 0 ? kMeshDrawTestVertex : kMeshDrawTestFragment;
-            m_Programs[i]->CreateFromShaderLabSource(i == 0 ? kGpuProgramMetalVertex : kGpuProgramMetalFragment,
-                                                     i == 0 ? "vmain" : "fmain", source, strlen(source));
-        }
+        m_Programs.emplace();
     }
     void TearDown() override
     {
         if (m_Mesh != nullptr)
             DestroySingleObject(m_Mesh);
         RestorePreviousDevice();
-        for (GpuProgramMetal* program : m_Programs)
-            TEVRA_DELETE(program, kMemGfxDevice);
+        m_Programs.reset();
         MetalDeviceTest::TearDown();
     }
 
     // The fixture's vertex and fragment programs, without parameters, on the device.
-    void SetTestPrograms()
-    {
-        const GpuProgram* programs[kShaderTypeCount] = {m_Programs[0], m_Programs[1]};
-        const GpuProgramParameters* parameters[kShaderTypeCount] = {};
-        const uint8_t* values[kShaderTypeCount] = {};
-        m_Device->SetShadersThreadable(programs, parameters, values);
-    }
+    void SetTestPrograms() { m_Programs->SetOn(*m_Device); }
 
-    GpuProgramMetal* m_Programs[2] = {};
+    // Made once the device exists, gone before it is.
+    std::optional<MetalTestPrograms> m_Programs;
     Mesh* m_Mesh = nullptr;
 };
 
