@@ -3,6 +3,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -107,12 +108,21 @@ void AddForwardShadowReceivers(ForwardShaderRenderLoop& loop, const AABB& bounds
 
 void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
 {
-    // Records get their padded receiver bounds and, where the light's casters were culled, a
-    // shadow-map job; the camera keeps no shadow-map cache.
+    // A light whose map the camera's store holds (drawn earlier in this render) reuses it; the
+    // others get their padded receiver bounds and, where the light's casters were culled, a
+    // shadow-map job.
     const Rectf& pixels = loop.context->pixelRect;
+    const PersistentShadowMaps* store =
+        loop.context->camera != nullptr ? loop.context->camera->GetPersistentShadowMaps() : nullptr;
     auto startJob = [&](ForwardShadowedLight& record) {
-        PadRecord(record);
         const ActiveLight& light = *record.light;
+        if (store != nullptr && light.data != nullptr)
+            if (const PersistentShadowMapData* stored = FindPersistentShadowMap(*store, light.data->m_LightInstanceID))
+            {
+                UseStoredShadowMap(record, *stored);
+                return;
+            }
+        PadRecord(record);
         if (light.shadowedLightIndex < 0 || size_t(light.shadowedLightIndex) >= results.shadowedLights.size())
             return;
         MinMaxAABB receivers{record.receiverMin, record.receiverMax};
@@ -133,19 +143,17 @@ void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
     }
 }
 
-namespace
-{
-void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContext& passContext)
+bool RenderShadowedLightMap(ForwardShadowedLight& record, const ShaderPassContext& passContext)
 {
     if (record.job == nullptr)
-        return;
+        return false;
     record.shadowMap = RenderShadowMap(*record.job, passContext);
     if (record.shadowMap == nullptr)
     {
         ReleaseShadowMapJob(record.job);
         record.job = nullptr;
         record.hasJob = false;
-        return;
+        return false;
     }
     const ShadowMapJobHeader& job = *record.job;
     record.shadowTexture.id = record.shadowMap->GetTextureID();
@@ -166,10 +174,73 @@ void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContex
         record.splitDistances[i] = job.splitDistances[i];
     record.cascadeCount = job.cascadeCount;
     record.shadowStrength = record.light->data != nullptr ? record.light->data->m_Shadows.m_Strength : 1.0f;
+    return true;
 }
+
+void UseStoredShadowMap(ForwardShadowedLight& record, const PersistentShadowMapData& stored)
+{
+    record.hasCachedData = true;
+    record.job = nullptr;
+    record.hasJob = false;
+    const ActiveLight& light = *record.light;
+    const SharedLightData* data = light.data;
+    record.shadowStrength = data != nullptr ? data->m_Shadows.m_Strength : 1.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        record.worldToShadow[k] = stored.worldToShadow[k];
+        record.splitSpheres[k] = stored.splitSpheres[k];
+    }
+    for (int i = 0; i < 5; ++i)
+        record.splitDistances[i] = stored.splitDistances[i];
+    record.cascadeCount = stored.cascadeCount;
+    record.cube = light.type == kLightPoint;
+    if (stored.shadowMap == nullptr)
+        return;
+    // A directional light's stored map is the mask its cascades were resolved into.
+    if (light.type == kLightDirectional)
+    {
+        record.screenMask = stored.shadowMap;
+        return;
+    }
+    record.shadowMap = stored.shadowMap;
+    record.shadowTexture.id = stored.shadowMap->GetTextureID();
+    record.shadowTexture.dimension = record.cube ? kTexDimCube : kTexDim2D;
+    if (record.cube && data != nullptr)
+    {
+        const Vector3f position = data->GetWorldMatrix().GetPosition();
+        const float range = data->m_Range;
+        record.lightPositionRange = Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f);
+        record.lightProjectionParams = CalculatePointLightProjectionParams(
+            CalculatePointLightShadowCameras(position, range, data->m_Shadows.m_NearPlane), data->m_Shadows.m_Bias);
+    }
+}
+
+PersistentShadowMapData GetStorableShadowMap(const ForwardShadowedLight& record)
+{
+    PersistentShadowMapData data;
+    data.shadowMap = record.screenMask != nullptr ? record.screenMask : record.shadowMap;
+    for (int k = 0; k < 4; ++k)
+    {
+        data.worldToShadow[k] = record.worldToShadow[k];
+        data.splitSpheres[k] = record.splitSpheres[k];
+    }
+    for (int i = 0; i < 5; ++i)
+        data.splitDistances[i] = record.splitDistances[i];
+    data.cascadeCount = record.cascadeCount;
+    return data;
+}
+
+namespace
+{
 
 void ReleaseForwardShadowMap(ForwardShadowedLight& record)
 {
+    // A stored map stays with the camera's store, which gives it back when the render ends.
+    if (record.hasCachedData)
+    {
+        record.screenMask = nullptr;
+        record.shadowMap = nullptr;
+    }
     if (record.screenMask != nullptr)
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->ReleaseTempBuffer(record.screenMask);
@@ -190,23 +261,30 @@ void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
     const ShaderPassContext& passContext = global != nullptr ? *global : empty;
     if (loop.mainShadowedLight != nullptr)
-        RenderForwardShadowMap(loop.mainShadow, passContext);
+        RenderShadowedLightMap(loop.mainShadow, passContext);
     for (ForwardShadowedLight& record : loop.additionalShadows)
-        RenderForwardShadowMap(record, passContext);
+        RenderShadowedLightMap(record, passContext);
 }
 
 void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
 {
-    ForwardShadowedLight& record = loop.mainShadow;
     const ActiveLight* light = loop.mainShadowedLight;
     Camera* camera = loop.context->camera;
-    if (!loop.collectShadows || light == nullptr || camera == nullptr || record.shadowMap == nullptr ||
-        light->type != kLightDirectional || light->data == nullptr || !IsGfxDevice())
+    if (!loop.collectShadows || light == nullptr || camera == nullptr || light->type != kLightDirectional)
         return;
     // Only a tier with cascaded shadow maps resolves them on screen.
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
         return;
+    CollectShadowedLightMask(loop.mainShadow, *camera);
+}
+
+bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
+{
+    const ActiveLight* light = record.light;
+    if (light == nullptr || record.shadowMap == nullptr || light->type != kLightDirectional || light->data == nullptr ||
+        !IsGfxDevice())
+        return false;
     // The collector reads the map and its cascade values from the device's built-in values.
     BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
     ShaderKeywordSet cascadeKeywords;
@@ -214,16 +292,17 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
     SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
-    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, *light->data, cascadeKeywords,
+    RenderTexture* mask = CollectScreenSpaceShadows(camera, *record.shadowMap, *light->data, cascadeKeywords,
                                                     global != nullptr ? *global : empty);
     if (mask == nullptr)
-        return;
+        return false;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.
     record.screenMask = mask;
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->ReleaseTempBuffer(record.shadowMap);
     record.shadowMap = nullptr;
     record.shadowTexture = LightTextureRef();
+    return true;
 }
 
 void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop)
