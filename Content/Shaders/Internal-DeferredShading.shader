@@ -177,9 +177,10 @@ void main()
     float atten = Falloff(dot(offset, offset) * _LightPos.w);
 #endif
 #ifdef SPOT
-    // The light's projection puts its cone inside the unit square: a soft disc within it.
+    // The light's projection puts its cone inside the unit square: a soft disc within it. The
+    // projection looks down its -z, the light down its +z: w is negative in front of the light.
     vec4 lightCoord = tevra_WorldToLight * vec4(world, 1.0);
-    vec2 cone = lightCoord.w > 0.0 ? lightCoord.xy / lightCoord.w - 0.5 : vec2(1.0);
+    vec2 cone = lightCoord.w < 0.0 ? lightCoord.xy / lightCoord.w - 0.5 : vec2(1.0);
     atten *= clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0);
 #endif
 #ifdef DEFERRED_SHADOWS

@@ -469,19 +469,18 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                                                              1, false, true},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceOrthographic.png",
                                                              kLightDirectional, 2, 1, true, true},
-                                         ShadowSceneCaseGLES{"DeferredShadowDirectionalHard.png", kLightDirectional,
-                                                             1, 1, false, false, 3},
-                                         ShadowSceneCaseGLES{"DeferredShadowDirectionalSoft.png", kLightDirectional,
-                                                             1, 2, false, false, 3},
-                                         ShadowSceneCaseGLES{"DeferredShadowDirectionalTwoCascades.png",
-                                                             kLightDirectional, 2, 1, false, false, 3},
-                                         ShadowSceneCaseGLES{"DeferredShadowSpotHard.png", kLightSpot, 1, 1, false,
-                                                             false, 3},
-                                         ShadowSceneCaseGLES{"DeferredShadowPointHard.png", kLightPoint, 1, 1, false,
-                                                             false, 3}),
+                                         // Deferred shading draws the same pictures as the forward path.
+                                         ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1,
+                                                             false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalSoft.png", kLightDirectional, 1, 2,
+                                                             false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2,
+                                                             1, false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1, false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1, false, false, 3}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
-                             return name.substr(0, name.size() - 4);
+                             return (info.param.renderingPath == 3 ? "Deferred" : "") + name.substr(0, name.size() - 4);
                          });
 // A sphere of radius 0.5 in rings and segments, normals outwards, front faces clockwise from outside.
 Mesh* MakeProbeSphereGLES(int rings, int segments)
