@@ -40,6 +40,22 @@ ForwardShadowedLight* FindRecord(dynamic_array<ForwardShadowedLight>& records, c
     return nullptr;
 }
 
+// The sampling values of a map between the job that drew it, a record and the camera's store,
+// which name them alike: four world-to-shadow matrices, four split spheres, five split distances
+// and the cascade count.
+template <class To, class From>
+void CopyShadowCascadeValues(To& to, const From& from)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        to.worldToShadow[k] = from.worldToShadow[k];
+        to.splitSpheres[k] = from.splitSpheres[k];
+    }
+    for (int i = 0; i < 5; ++i)
+        to.splitDistances[i] = from.splitDistances[i];
+    to.cascadeCount = from.cascadeCount;
+}
+
 void PadRecord(ForwardShadowedLight& record)
 {
     const Vector3f pad(0.01f, 0.01f, 0.01f);
@@ -165,14 +181,7 @@ bool RenderShadowedLightMap(ForwardShadowedLight& record, const ShaderPassContex
             Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.range);
         record.lightProjectionParams = CalculatePointLightProjectionParams(job.point, job.bias);
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        record.worldToShadow[k] = job.worldToShadow[k];
-        record.splitSpheres[k] = job.splitSpheres[k];
-    }
-    for (int i = 0; i < 5; ++i)
-        record.splitDistances[i] = job.splitDistances[i];
-    record.cascadeCount = job.cascadeCount;
+    CopyShadowCascadeValues(record, job);
     record.shadowStrength = record.light->data != nullptr ? record.light->data->m_Shadows.m_Strength : 1.0f;
     return true;
 }
@@ -185,14 +194,7 @@ void UseStoredShadowMap(ForwardShadowedLight& record, const PersistentShadowMapD
     const ActiveLight& light = *record.light;
     const SharedLightData* data = light.data;
     record.shadowStrength = data != nullptr ? data->m_Shadows.m_Strength : 1.0f;
-    for (int k = 0; k < 4; ++k)
-    {
-        record.worldToShadow[k] = stored.worldToShadow[k];
-        record.splitSpheres[k] = stored.splitSpheres[k];
-    }
-    for (int i = 0; i < 5; ++i)
-        record.splitDistances[i] = stored.splitDistances[i];
-    record.cascadeCount = stored.cascadeCount;
+    CopyShadowCascadeValues(record, stored);
     record.cube = light.type == kLightPoint;
     if (stored.shadowMap == nullptr)
         return;
@@ -219,14 +221,7 @@ PersistentShadowMapData GetStorableShadowMap(const ForwardShadowedLight& record)
 {
     PersistentShadowMapData data;
     data.shadowMap = record.screenMask != nullptr ? record.screenMask : record.shadowMap;
-    for (int k = 0; k < 4; ++k)
-    {
-        data.worldToShadow[k] = record.worldToShadow[k];
-        data.splitSpheres[k] = record.splitSpheres[k];
-    }
-    for (int i = 0; i < 5; ++i)
-        data.splitDistances[i] = record.splitDistances[i];
-    data.cascadeCount = record.cascadeCount;
+    CopyShadowCascadeValues(data, record);
     return data;
 }
 

@@ -3,7 +3,6 @@
 // the map given back after the light or kept in the store for the forward loop, which then draws
 // no map of its own.
 #include <gtest/gtest.h>
-#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -14,17 +13,14 @@
 #include "Runtime/Camera/RenderLoops/DeferredUtilities.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
-#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredTestScene.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -33,39 +29,22 @@
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
-#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
-class DeferredShadowTestScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 64; }
-    int GetHeight() const override { return 48; }
-};
-
 constexpr int32_t kDeferredShadowTestLightID = 4242;
 
-class DeferredShadowTest : public RenderLoopTestScene
+class DeferredShadowTest : public DeferredTestScene
 {
 protected:
     void SetUp() override
     {
-        RenderLoopTestScene::SetUp();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-        m_OwnPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-        m_OwnPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
-        m_Settings.Install();
+        DeferredTestScene::SetUp();
         QualitySettings::QualitySetting level;
         level.shadows = 2;
         level.shadowDistance = 50.0f;
         m_Quality.Install().SetQualityLevels({level});
-        m_CameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        ASSERT_NE(nullptr, m_CameraObject);
-        m_Camera = m_CameraObject->QueryComponent<Camera>();
         ASSERT_NE(nullptr, m_Camera->GetPersistentShadowMaps()) << "a camera makes its store when it is made";
-        m_Context->camera = m_Camera;
         m_Context->worldToCamera = Matrix4x4f::identity;
         m_Context->pixelRect = Rectf(0, 0, 64, 48);
         m_Light = TEVRA_NEW(SharedLightData, kMemDefault)(kMemDefault);
@@ -78,20 +57,9 @@ protected:
         ReleaseJob();
         if (m_Shading != nullptr)
             DestroySingleObject(m_Shading);
-        if (m_CameraObject != nullptr)
-            DestroyObjectHighLevel(m_CameraObject);
         m_Light->Release();
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->GarbageCollect(0);
-        RenderTexture::ReleaseAll();
-        if (m_OwnPool)
-            CleanupRenderBufferManager();
-        SetScreenManager(m_SavedScreen);
         m_Quality.Remove();
-        m_Settings.Remove();
-        if (m_OwnPassContext)
-            DeleteGlobalShaderPassContext();
-        RenderLoopTestScene::TearDown();
+        DeferredTestScene::TearDown();
     }
     // The light as the culling would list it, of the type given, casting hard shadows.
     void MakeLight(int32_t type)
@@ -169,19 +137,12 @@ protected:
     static const ShaderKeywordSet& Keywords() { return GetGlobalShaderPassContextPtr()->keywords; }
     PersistentShadowMaps& Store() const { return *m_Camera->GetPersistentShadowMaps(); }
 
-    TestManagerSlot<GraphicsSettings> m_Settings{ManagerContext::kGraphicsSettings};
     TestManagerSlot<QualitySettings> m_Quality{ManagerContext::kQualitySettings};
-    GameObject* m_CameraObject = nullptr;
-    Camera* m_Camera = nullptr;
     SharedLightData* m_Light = nullptr;
     ActiveLight m_Active;
     PreparedLight m_Prepared;
     ShadowMapJobHeader* m_Job = nullptr;
     Material* m_Shading = nullptr;
-    bool m_OwnPassContext = false;
-    bool m_OwnPool = false;
-    DeferredShadowTestScreen m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 // Without a forward receiver the map serves the light alone: drawn once (each caster once),
