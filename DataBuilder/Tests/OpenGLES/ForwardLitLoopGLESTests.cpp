@@ -265,8 +265,9 @@ struct ShadowSceneCaseGLES
     // An orthographic camera: the collector places its pixels through the inverse projection,
     // since its rays are parallel.
     bool orthographic = false;
-    // The camera's rendering path: 3 draws the scene deferred, the light's map drawn as the light
-    // is drawn over the G-buffer and compared by the deferred shading shader.
+    // The camera's rendering path: 3 draws the scene deferred (2 through the light pre-pass), the
+    // light's map drawn as the light is drawn over the G-buffer (the normals) and compared by the
+    // deferred shading (pre-pass lighting) shader.
     int renderingPath = 1;
 };
 
@@ -287,7 +288,7 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
 
     // The camera's depth texture, which the collector reads, is published in the global context;
     // the deferred loop draws with it.
-    const bool deferred = c.renderingPath == 3;
+    const bool deferred = c.renderingPath == 2 || c.renderingPath == 3;
     const bool ownContext = (c.collector || deferred) && GetGlobalShaderPassContextPtr() == nullptr;
     if (ownContext)
     {
@@ -298,6 +299,7 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         // What the player's device start-up decides once the device is installed.
         GetGraphicsCaps().UpdateDeferredSupport();
         ASSERT_TRUE(GetGraphicsCaps().hasDeferredShadingPath);
+        ASSERT_TRUE(GetGraphicsCaps().hasDeferredLightingPath);
     }
     // The device's own record: comparison sampling is core from ES 3.0, so the camera asks for the
     // depth texture the collector reads without any help from the test.
@@ -326,13 +328,16 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
             files.push_back("Internal-ScreenSpaceShadows.shader");
         const size_t firstDeferred = files.size();
         if (deferred)
-            files.insert(files.end(), {"Internal-DeferredShading.shader", "Internal-StencilWrite.shader", "BlitCopy.shader"});
+            files.insert(files.end(), {c.renderingPath == 3 ? "Internal-DeferredShading.shader" : "Internal-PrePassLighting.shader",
+                                       "Internal-StencilWrite.shader", "BlitCopy.shader"});
         const bool loaded = LoadContentShadersGLES(files, shaders, error);
         // The light volumes' stencil marks and the camera stack's blit find their shaders by name.
         TestManagerSlot<ScriptMapper> mapper{ManagerContext::kScriptMapper};
         if (deferred && loaded)
         {
-            graphics.GetBuiltinShaderSettings(BuiltinShaderType::Deferred).m_Shader = shaders[firstDeferred];
+            graphics
+                .GetBuiltinShaderSettings(c.renderingPath == 3 ? BuiltinShaderType::Deferred : BuiltinShaderType::LegacyDeferred)
+                .m_Shader = shaders[firstDeferred];
             mapper.Install().AddShader(shaders[firstDeferred + 1]);
             mapper.Get()->AddShader(shaders[firstDeferred + 2]);
         }
@@ -477,10 +482,14 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                                          ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2,
                                                              1, false, false, 3},
                                          ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1, false, false, 3},
-                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1, false, false, 3}),
+                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1, false, false, 3},
+                                         // And so does the light pre-pass path.
+                                         ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1,
+                                                             false, false, 2}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
-                             return (info.param.renderingPath == 3 ? "Deferred" : "") + name.substr(0, name.size() - 4);
+                             const int path = info.param.renderingPath;
+                             return (path == 3 ? "Deferred" : path == 2 ? "PrePass" : "") + name.substr(0, name.size() - 4);
                          });
 // A sphere of radius 0.5 in rings and segments, normals outwards, front faces clockwise from outside.
 Mesh* MakeProbeSphereGLES(int rings, int segments)

@@ -363,6 +363,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderL
                     drawLight(prepared.mainLight);
                 ClearShadowKeywords(global->keywords);
             }
+            // The lights set the fades of their own class; the final pass reads the loop's.
+            s_PrePassLightmapFade.Set(device, Vector4f(0, 0, 1, 1));
             device.SetStencilState(disabled, 0);
             if (lightBuffer == nullptr)
                 lightBuffer = MakePrePassLightBuffer(hdr, 16, 16, "Fake Light Buffer", nullptr);
