@@ -2,8 +2,10 @@
 // The deferred shading path's light and final passes. Pass 0 draws one light over the G-buffer
 // into the lighting target: a quad over the light's screen rectangle or its volume mesh, the
 // position of each pixel rebuilt from the depth texture along the ray through it, the light
-// added (HDR, blend one one) or multiplied in as exp2(-light) (LDR, blend dstcolor zero); the
-// loop sets the blend factors, stencil, culling and depth states. Pass 1 turns the LDR
+// (darkened by its shadows: the collected mask, the map of a directional light's cascades or a
+// spot light, or a point light's cube of distances) added (HDR, blend one one) or multiplied in
+// as exp2(-light) (LDR, blend dstcolor zero); the loop sets the blend factors, stencil, culling
+// and depth states. Pass 1 turns the LDR
 // buffer's exponential encoding back into colour on the pixels of deferred objects.
 #pragma tevra property _LightTexture0 texture "Cookie" 2D white
 #pragma tevra property _LightTextureB0 texture "Attenuation" 2D white
@@ -22,6 +24,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra state zwrite off
 #pragma tevra keywords POINT DIRECTIONAL SPOT
 #pragma tevra keywords _ TEVRA_HDR_ON
+#pragma tevra keywords _ SHADOWS_SCREEN SHADOWS_DEPTH SHADOWS_CUBE
 #ifdef VERTEX
 uniform mat4 tevra_MatrixV;
 uniform vec4 _WorldSpaceCameraPos;
@@ -53,6 +56,55 @@ uniform vec4 _LightColor;
 #ifdef SPOT
 uniform mat4 tevra_WorldToLight;
 #endif
+#if defined(SHADOWS_SCREEN) && defined(DIRECTIONAL)
+// The light's cascades resolved for the camera: 1 lit, 0 in shadow, one texel per pixel.
+#define DEFERRED_SHADOWS 1
+uniform sampler2D _ShadowMapTexture;
+#endif
+#if defined(SHADOWS_DEPTH) && (defined(DIRECTIONAL) || defined(SPOT))
+// The light's shadow map (its raw depths), compared at the pixel: the world-to-shadow matrices
+// (one per cascade of a directional light), the cascades' view-depth ranges and (stable fit) their
+// spheres; x of the data is the shadow darkness. Four comparisons are averaged at the offsets:
+// half a texel around the point for a soft light, all at the point for a hard one.
+#define DEFERRED_SHADOWS 1
+uniform highp sampler2D _ShadowMapTexture;
+uniform mat4 tevra_WorldToShadow0;
+uniform vec4 _LightShadowData;
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+#ifdef DIRECTIONAL
+uniform mat4 tevra_WorldToShadow1;
+uniform mat4 tevra_WorldToShadow2;
+uniform mat4 tevra_WorldToShadow3;
+uniform vec4 _LightSplitsNear;
+uniform vec4 _LightSplitsFar;
+uniform vec4 tevra_ShadowSplitSpheres0;
+uniform vec4 tevra_ShadowSplitSpheres1;
+uniform vec4 tevra_ShadowSplitSpheres2;
+uniform vec4 tevra_ShadowSplitSpheres3;
+uniform vec4 tevra_ShadowSplitSqRadii;
+#endif
+
+float CompareShadow(vec3 coord)
+{
+    return 0.25 * ((coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets0.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets1.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets2.xy).r ? 1.0 : 0.0) +
+                   (coord.z <= texture(_ShadowMapTexture, coord.xy + _ShadowOffsets3.xy).r ? 1.0 : 0.0));
+}
+#endif
+#if defined(SHADOWS_CUBE) && defined(POINT)
+// The light's cube: each texel holds the distance of the nearest caster along its direction over
+// the light's range. The light's position and inverse range, the projection values (w shortens
+// the receiver's distance a little, against acne) and the darkness in x.
+#define DEFERRED_SHADOWS 1
+uniform highp samplerCube _ShadowMapTexture;
+uniform vec4 _LightPositionRange;
+uniform vec4 _LightProjectionParams;
+uniform vec4 _LightShadowData;
+#endif
 in vec3 vs_TEXCOORD0;
 in float vs_TEXCOORD1;
 layout(location = 0) out vec4 SV_Target0;
@@ -62,6 +114,48 @@ float Falloff(float distanceSq)
 {
     return distanceSq < 1.0 ? clamp((1.0 - distanceSq) * 5.0, 0.0, 1.0) / (1.0 + 25.0 * distanceSq) : 0.0;
 }
+
+#ifdef DEFERRED_SHADOWS
+// 1 lit, the shadow darkness in shadow; a directional light's shadows end with its last cascade.
+float LightShadow(vec3 world, float viewDepth, vec2 uv)
+{
+#if defined(SHADOWS_SCREEN)
+    return texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float receiverDistance = length(fromLight) * _LightPositionRange.w * _LightProjectionParams.w;
+    float lit = receiverDistance <= texture(_ShadowMapTexture, fromLight).r ? 1.0 : 0.0;
+    return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SPOT)
+    vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
+    if (shadowCoord.w <= 0.0)
+        return 1.0;
+    return mix(_LightShadowData.x, 1.0, CompareShadow(shadowCoord.xyz / shadowCoord.w));
+#else
+    vec4 weights;
+    if (tevra_ShadowSplitSqRadii.x > 0.0)
+    {
+        // Stable fit: the first split sphere that holds the point.
+        vec3 d0 = world - tevra_ShadowSplitSpheres0.xyz;
+        vec3 d1 = world - tevra_ShadowSplitSpheres1.xyz;
+        vec3 d2 = world - tevra_ShadowSplitSpheres2.xyz;
+        vec3 d3 = world - tevra_ShadowSplitSpheres3.xyz;
+        vec4 distances = vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3));
+        weights = vec4(lessThan(distances, tevra_ShadowSplitSqRadii));
+        weights.yzw = clamp(weights.yzw - weights.xyz, 0.0, 1.0);
+        weights.zw = clamp(weights.zw - weights.xx, 0.0, 1.0);
+        weights.w = clamp(weights.w - weights.y, 0.0, 1.0);
+    }
+    else
+        weights = vec4(greaterThanEqual(vec4(viewDepth), _LightSplitsNear)) *
+                  vec4(lessThan(vec4(viewDepth), _LightSplitsFar));
+    vec4 p = vec4(world, 1.0);
+    vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
+                 (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
+    return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, CompareShadow(coord)) : 1.0;
+#endif
+}
+#endif
 
 void main()
 {
@@ -83,10 +177,14 @@ void main()
     float atten = Falloff(dot(offset, offset) * _LightPos.w);
 #endif
 #ifdef SPOT
-    // The light's projection puts its cone inside the unit square: a soft disc within it.
+    // The light's projection puts its cone inside the unit square: a soft disc within it. The
+    // projection looks down its -z, the light down its +z: w is negative in front of the light.
     vec4 lightCoord = tevra_WorldToLight * vec4(world, 1.0);
-    vec2 cone = lightCoord.w > 0.0 ? lightCoord.xy / lightCoord.w - 0.5 : vec2(1.0);
+    vec2 cone = lightCoord.w < 0.0 ? lightCoord.xy / lightCoord.w - 0.5 : vec2(1.0);
     atten *= clamp((0.5 - length(cone)) * 10.0, 0.0, 1.0);
+#endif
+#ifdef DEFERRED_SHADOWS
+    atten *= LightShadow(world, eyeDepth, uv);
 #endif
     vec3 light = albedo * _LightColor.rgb * (max(dot(normal, toLight), 0.0) * atten);
 #ifdef TEVRA_HDR_ON

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
@@ -118,6 +119,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_CullingMatrix.SetIdentity();
     m_PreviousViewProjection.SetIdentity();
     m_NonJitteredViewProjection.SetIdentity();
+    m_PersistentShadowMaps = CreatePersistentShadowMaps();
     TakeDefaultTransparencySort();
 }
 
@@ -136,6 +138,8 @@ void Camera::TakeDefaultTransparencySort()
 Camera::~Camera()
 {
     DestroyRenderLoop(m_RenderLoop);
+    DestroyPersistentShadowMaps(m_PersistentShadowMaps);
+    m_PersistentShadowMaps = nullptr;
     if (m_ImageFilters != nullptr)
         TEVRA_DELETE(m_ImageFilters, kMemCamera);
 }
@@ -180,6 +184,8 @@ void Camera::CleanupBeforeDestroy()
     ResetTargetBuffers();
     ReleaseCameraTextures();
     ReleaseODSWorldTexture();
+    if (m_PersistentShadowMaps != nullptr)
+        ClearPersistentShadowMaps(*m_PersistentShadowMaps);
     // A camera destroyed without leaving the managers first still leaves the render manager.
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);

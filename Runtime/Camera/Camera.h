@@ -30,6 +30,7 @@ class Texture;
 class CullResults;
 class Material;
 class ImageFilters;
+class PersistentShadowMaps;
 struct CameraCullingInputs;
 struct AABB;
 struct IndexList;
@@ -364,6 +365,8 @@ class Camera : public Behaviour
     void ReleaseCameraTextures();
     void ReleaseODSWorldTexture();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    // The shadow maps drawn during the current render that a later pass of it reuses, by light.
+    PersistentShadowMaps* GetPersistentShadowMaps() const { return m_PersistentShadowMaps; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
     // 4 the depth-normals texture, 3 the depth texture, 2 the current target; other kinds are
@@ -484,6 +487,7 @@ private:
     bool m_DrawsGIDebugView = false;
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;
+    PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_CurrentTargetTexture = 0;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/CameraEvents.h"
 #include "Runtime/Camera/CameraProfilerMarkers.h"
@@ -463,6 +464,10 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     }
     ReleaseCameraTextures();
     ReleaseODSWorldTexture();
+    // The shadow maps kept for a later pass of this render go back to the pool (no camera renders
+    // in stereo, whose eyes would share them).
+    if (m_PersistentShadowMaps != nullptr)
+        ClearPersistentShadowMaps(*m_PersistentShadowMaps);
     m_CurrentTargetTexture = 0;
 }
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "DataBuilder/MeshContent.h"
+#include "DataBuilder/Tests/OpenGLES/BuiltinLightMeshesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
@@ -46,29 +46,6 @@ struct DeferredPictureCase
 class DeferredLoopGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<DeferredPictureCase>>
 {
 };
-
-// The light volumes as DataBuilder writes them into the built-in resources, made in memory under
-// the instance IDs of the built-in table's entries (the table finds them there, nothing loads).
-std::vector<Mesh*> InstallBuiltinLightMeshesGLES()
-{
-    static const BuiltinResourceRow kRows[] = {
-        {10212, "icosahedron.fbx", 43}, {10211, "icosphere.fbx", 43}, {10213, "pyramid.fbx", 43}};
-    static const char* const kShapes[] = {"icosahedron", "icosphere", "pyramid"};
-    BuiltinResourceTable& table = GetBuiltinResources();
-    table.InitializeWithResources(kRows, 3);
-    std::vector<Mesh*> meshes;
-    for (int i = 0; i < 3; ++i)
-    {
-        const int32_t id = table.GetResourceInstanceID(TypeOf<Mesh>(), kRows[i].name);
-        Mesh* mesh = static_cast<Mesh*>(Object::CreateByType(TypeOf<Mesh>(), TypeOf<Mesh>(), id, kMemMesh, kCreateObjectDefault));
-        std::string error;
-        if (mesh == nullptr || !BuildGeneratedMesh(kShapes[i], *mesh, error))
-            ADD_FAILURE() << kRows[i].name << " " << error;
-        if (mesh != nullptr)
-            meshes.push_back(mesh);
-    }
-    return meshes;
-}
 
 // The combined depth-normals texture, read back before the transparent objects draw; and whether
 // the camera drew a depth texture of its own before the deferred loop.

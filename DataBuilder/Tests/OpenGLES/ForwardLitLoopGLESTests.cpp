@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/CompiledShaderAsset.h"
+#include "DataBuilder/Tests/OpenGLES/BuiltinLightMeshesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -263,6 +265,10 @@ struct ShadowSceneCaseGLES
     // An orthographic camera: the collector places its pixels through the inverse projection,
     // since its rays are parallel.
     bool orthographic = false;
+    // The camera's rendering path: 3 draws the scene deferred (2 through the light pre-pass), the
+    // light's map drawn as the light is drawn over the G-buffer (the normals) and compared by the
+    // deferred shading (pre-pass lighting) shader.
+    int renderingPath = 1;
 };
 
 // The light events the sun's probe command buffers ran, in order.
@@ -280,11 +286,20 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << capture.Text();
 
-    // The camera's depth texture, which the collector reads, is published in the global context.
-    const bool ownContext = c.collector && GetGlobalShaderPassContextPtr() == nullptr;
+    // The camera's depth texture, which the collector reads, is published in the global context;
+    // the deferred loop draws with it.
+    const bool deferred = c.renderingPath == 2 || c.renderingPath == 3;
+    const bool ownContext = (c.collector || deferred) && GetGlobalShaderPassContextPtr() == nullptr;
     if (ownContext)
     {
         ASSERT_TRUE(CreateGlobalShaderPassContext());
+    }
+    if (deferred)
+    {
+        // What the player's device start-up decides once the device is installed.
+        GetGraphicsCaps().UpdateDeferredSupport();
+        ASSERT_TRUE(GetGraphicsCaps().hasDeferredShadingPath);
+        ASSERT_TRUE(GetGraphicsCaps().hasDeferredLightingPath);
     }
     // The device's own record: comparison sampling is core from ES 3.0, so the camera asks for the
     // depth texture the collector reads without any help from the test.
@@ -311,7 +326,21 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         std::vector<const char*> files{"Lit.shader", "Standard.shader", "Unlit.shader"};
         if (c.collector)
             files.push_back("Internal-ScreenSpaceShadows.shader");
+        const size_t firstDeferred = files.size();
+        if (deferred)
+            files.insert(files.end(), {c.renderingPath == 3 ? "Internal-DeferredShading.shader" : "Internal-PrePassLighting.shader",
+                                       "Internal-StencilWrite.shader", "BlitCopy.shader"});
         const bool loaded = LoadContentShadersGLES(files, shaders, error);
+        // The light volumes' stencil marks and the camera stack's blit find their shaders by name.
+        TestManagerSlot<ScriptMapper> mapper{ManagerContext::kScriptMapper};
+        if (deferred && loaded)
+        {
+            graphics
+                .GetBuiltinShaderSettings(c.renderingPath == 3 ? BuiltinShaderType::Deferred : BuiltinShaderType::LegacyDeferred)
+                .m_Shader = shaders[firstDeferred];
+            mapper.Install().AddShader(shaders[firstDeferred + 1]);
+            mapper.Get()->AddShader(shaders[firstDeferred + 2]);
+        }
         ForwardLoopSceneGLES scene;
         if (!loaded || !shaders[0]->IsSupported() || !scene.Create(colored))
         {
@@ -322,8 +351,9 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         }
         BuiltinShaderSettings& collector = graphics.GetBuiltinShaderSettings(BuiltinShaderType::ScreenSpaceShadows);
         collector.m_Mode = c.collector ? 1 : 0;
-        collector.m_Shader = c.collector ? PPtr<Shader>::FromInstanceID(shaders.back()->GetInstanceID()) : PPtr<Shader>();
-        scene.camera->SetRenderingPath(1);
+        collector.m_Shader =
+            c.collector ? PPtr<Shader>::FromInstanceID(shaders[firstDeferred - 1]->GetInstanceID()) : PPtr<Shader>();
+        scene.camera->SetRenderingPath(c.renderingPath);
         scene.cameraObject->QueryComponent<Transform>()->SetPositionAndRotation(
             Vector3f(0, 2.2f, -5), EulerToQuaternion(Vector3f(0.4f, 0, 0)));
         if (c.orthographic)
@@ -378,11 +408,17 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
             local->SetRenderMode(kLightRenderImportant);
             local->SetShadowType(c.shadowType);
         }
+        // Made last: materials made while the table is ready look for the built-in error shader.
+        const std::vector<Mesh*> volumes = deferred ? InstallBuiltinLightMeshesGLES() : std::vector<Mesh*>();
         GetRendererUpdateManager().UpdateAll(GetRendererScene());
 
         DrawLitLoopFrameGLES(*device, *scene.camera);
         for (GameObject* go : lights)
             DestroyObjectHighLevel(go);
+        for (Mesh* mesh : volumes)
+            DestroySingleObject(mesh);
+        if (deferred)
+            GetBuiltinResources().UnloadAllResources();
         scene.Release();
         DestroySingleObject(lit);
         DestroySingleObject(plane);
@@ -437,10 +473,23 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                                          ShadowSceneCaseGLES{"ShadowDirectionalOrthographic.png", kLightDirectional, 2,
                                                              1, false, true},
                                          ShadowSceneCaseGLES{"ShadowDirectionalScreenSpaceOrthographic.png",
-                                                             kLightDirectional, 2, 1, true, true}),
+                                                             kLightDirectional, 2, 1, true, true},
+                                         // Deferred shading draws the same pictures as the forward path.
+                                         ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1,
+                                                             false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalSoft.png", kLightDirectional, 1, 2,
+                                                             false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalTwoCascades.png", kLightDirectional, 2,
+                                                             1, false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowSpotHard.png", kLightSpot, 1, 1, false, false, 3},
+                                         ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1, false, false, 3},
+                                         // And so does the light pre-pass path.
+                                         ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1,
+                                                             false, false, 2}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
-                             return name.substr(0, name.size() - 4);
+                             const int path = info.param.renderingPath;
+                             return (path == 3 ? "Deferred" : path == 2 ? "PrePass" : "") + name.substr(0, name.size() - 4);
                          });
 // A sphere of radius 0.5 in rings and segments, normals outwards, front faces clockwise from outside.
 Mesh* MakeProbeSphereGLES(int rings, int segments)

@@ -3,21 +3,29 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -26,8 +34,6 @@ ProfilerMarker s_DeferredLightMarker(kProfilerCategoryRender, "RenderDeferred.Li
 constexpr int kDeferredEventBeforeLighting = 6;
 constexpr int kDeferredEventAfterLighting = 7;
 constexpr int kDeferredLightStereoCubemapKeyword = 31;
-constexpr int kDeferredShadowKeywordFirst = 5;
-constexpr int kDeferredShadowKeywordLast = 10;
 
 // Compare functions and stencil operations of the device's state descriptions.
 constexpr uint8_t kDeferredCompareEqual = 3;
@@ -92,7 +98,78 @@ void SetDeferredLightMatrix(GfxDevice& device, const SharedLightData& light)
     device.GetBuiltinParamValues().matrices[s_WorldToLight] = matrix;
     device.GetBuiltinParamValues().dirty = true;
 }
+
+BuiltinVectorSlot s_DeferredLightShadowFade("_LightShadowData");
+BuiltinVectorSlot s_DeferredLightLightmapFade("tevra_LightmapFade");
+
+// The light's shadows from the camera's store or its job's map drawn now, bound for the light's
+// draw: keywords, "_ShadowMapTexture" on the material and the sampling values. Returns the texture
+// to give back to the pool after the light (none when unshadowed or stored).
+RenderTexture* SetupDeferredLightShadow(RenderLoopContext& context, Material& material, PreparedLight& prepared,
+                                        const DeferredLightingState& state, ShaderPassContext& pass)
+{
+    ClearShadowKeywords(pass.keywords);
+    if (state.qualityShadows == 0 || (prepared.shadowJob == nullptr && prepared.cachedShadow == nullptr))
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    const ActiveLight& active = *prepared.light;
+    Camera& camera = *context.camera;
+    ForwardShadowedLight record;
+    record.light = &active;
+    {
+        // Drawing the map and the mask moves the matrices; the light's draw needs the camera's.
+        DeviceMatrixScope matrices(device);
+        device.SetViewMatrix(context.worldToCamera);
+        GfxStencilState disabled;
+        device.SetStencilState(device.CreateStencilState(disabled), 0);
+        if (prepared.cachedShadow != nullptr)
+            UseStoredShadowMap(record, *prepared.cachedShadow);
+        else
+        {
+            record.job = prepared.shadowJob;
+            if (!RenderShadowedLightMap(record, pass))
+                prepared.shadowJob = nullptr;
+            // The prepared list keeps the job's reference.
+            record.job = nullptr;
+            if (active.type == kLightDirectional)
+                CollectShadowedLightMask(record, camera);
+        }
+    }
+    device.SetUserBackfaceMode(false);
+    if (!record.HasShadowMap())
+        return nullptr;
+    // The lit pass's variant and values: the mask, the directional or spot map, or the point cube.
+    ShaderPropertySheet unused(kMemTempAlloc);
+    SetupForwardShadowReceiver(&record, true, pass.keywords, unused, device.GetBuiltinParamValues());
+    RenderTexture* texture = record.screenMask != nullptr ? record.screenMask : record.shadowMap;
+    static const FastPropertyName s_ShadowMapTexture = FastPropertyName::FromName("_ShadowMapTexture");
+    material.SetTexture(s_ShadowMapTexture, texture);
+    if (prepared.cachedShadow != nullptr)
+        return nullptr;
+    // Kept for the forward loop when one of its objects receives shadows: a directional light's
+    // map only as the mask a cascaded tier's forward loop would collect itself.
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    const bool cascadedTier =
+        graphics != nullptr && graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps;
+    PersistentShadowMaps* store = camera.GetPersistentShadowMaps();
+    const bool keep = state.forwardReceivers && store != nullptr && active.data != nullptr &&
+                      (active.type != kLightDirectional || (cascadedTier && record.screenMask != nullptr));
+    // A refused store (the light has a map there already) leaves this one to be given back.
+    if (keep && StorePersistentShadowMap(*store, GetStorableShadowMap(record), active.data->m_LightInstanceID))
+        return nullptr;
+    return texture;
+}
 } // namespace
+
+DeferredLightingState MakeDeferredLightingState(bool forwardReceivers, const Vector4f& fade)
+{
+    DeferredLightingState state;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        state.qualityShadows = quality->GetCurrent().shadows;
+    state.forwardReceivers = forwardReceivers;
+    state.fade = fade;
+    return state;
+}
 
 int32_t SetupLightVolumeStencilMark(GfxDevice& device, ShaderPassContext& pass, const GfxStencilState& stencil,
                                     int stencilRef)
@@ -172,22 +249,29 @@ DeferredLightDraw ChooseDeferredLightDraw(const ActiveLight& light, uint32_t exc
     return draw;
 }
 
-void RenderDeferredLight(RenderLoopContext& context, Material& shading, const ActiveLight& active,
+void RenderDeferredLight(RenderLoopContext& context, Material& shading, PreparedLight& prepared,
                          const LightLayerTable& layerTable, bool hdr, int passIndex, bool setBlendFactors,
-                         const ProfilerMarker* marker)
+                         const ProfilerMarker* marker, const DeferredLightingState& state)
 {
     RenderLoopMarkerScope markerScope(marker != nullptr ? *marker : s_DeferredLightMarker);
-    if (active.data == nullptr)
+    if (prepared.light == nullptr || prepared.light->data == nullptr)
         return;
+    const ActiveLight& active = *prepared.light;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& pass = *GetGlobalShaderPassContextPtr();
     Camera& camera = *context.camera;
     const SharedLightData& light = *active.data;
     SetLightKeywords(light, pass.keywords);
-    for (int k = kDeferredShadowKeywordFirst; k <= kDeferredShadowKeywordLast; ++k)
-        pass.keywords.Disable(k);
     SetDeferredLightMatrix(device, light);
     SetLightCookie(active, shading);
+    RenderTexture* releaseAfter = SetupDeferredLightShadow(context, shading, prepared, state, pass);
+    // The fade values: a baked-class light's shadow fades not, a real-time light's lightmap not.
+    const bool realtime = active.bakedLightingClass == 0;
+    const float darkness = 1.0f - light.m_Shadows.m_Strength;
+    s_DeferredLightShadowFade.Set(device, Vector4f(darkness, state.fade.y, realtime ? state.fade.z : 0.0f,
+                                                   realtime ? state.fade.w : 0.0f));
+    s_DeferredLightLightmapFade.Set(device, Vector4f(state.fade.x, state.fade.y, realtime ? 0.0f : state.fade.z,
+                                                realtime ? 0.0f : state.fade.w));
 
     // Without the stencil-write shader no volume can be marked: the light relies on its shape alone.
     Material* stencilWrite = DeferredStencilWriteMaterial();
@@ -247,11 +331,14 @@ void RenderDeferredLight(RenderLoopContext& context, Material& shading, const Ac
         device.SetForceCullMode(-1);
     if (stereoCubemap)
         pass.keywords.Enable(kDeferredLightStereoCubemapKeyword);
+    if (releaseAfter != nullptr)
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->ReleaseTempBuffer(releaseAfter);
 }
 
-void RenderDeferredLights(RenderLoopContext& context, Material& shading, const PreparedLightList& lights,
+void RenderDeferredLights(RenderLoopContext& context, Material& shading, PreparedLightList& lights,
                           RenderTexture* const* gbuffer, const LightLayerTable& layerTable, bool hdr,
-                          RenderSurfaceBase* depthSurface)
+                          RenderSurfaceBase* depthSurface, const DeferredLightingState& state)
 {
     RenderLoopMarkerScope marker(s_DeferredLightingMarker);
     GfxDevice& device = GetGfxDevice();
@@ -278,12 +365,11 @@ void RenderDeferredLights(RenderLoopContext& context, Material& shading, const P
             RenderTexture::SetActive(1, &color, depthSurface, gbuffer[3], 0, -1, 0, 0);
         }
         context.camera->ExecuteCameraEvent(kDeferredEventBeforeLighting);
-        for (const ActiveLight* light : lights.lights)
-            RenderDeferredLight(context, shading, *light, layerTable, hdr, 0, true, nullptr);
-        if (lights.mainLight != nullptr)
-            RenderDeferredLight(context, shading, *lights.mainLight, layerTable, hdr, 0, true, nullptr);
-        for (int k = kDeferredShadowKeywordFirst; k <= kDeferredShadowKeywordLast; ++k)
-            pass.keywords.Disable(k);
+        for (PreparedLight& light : lights.lights)
+            RenderDeferredLight(context, shading, light, layerTable, hdr, 0, true, nullptr, state);
+        if (lights.mainLight.light != nullptr)
+            RenderDeferredLight(context, shading, lights.mainLight, layerTable, hdr, 0, true, nullptr, state);
+        ClearShadowKeywords(pass.keywords);
         device.SetStencilState(disabled, 0);
         context.camera->ExecuteCameraEvent(kDeferredEventAfterLighting);
     }

@@ -107,6 +107,8 @@ struct DeferredLoop : GfxDeviceAsyncArg
     bool subtractiveMainLight = false;
     int shadowmaskMode = 0;
     bool forwardReceivers = false;
+    // The bounds of every receiver of shadows within the shadow distance, deferred or forward.
+    MinMaxAABB receiverBounds = MinMaxAABB::Empty();
     bool dynamicBatching = false;
     bool instancing = true;
     float shadowDistance = 0.0f;
@@ -145,7 +147,7 @@ void SortAndPrepareDeferredItemsJob(void* userData)
     {
         const RenderLoopItem& item = loop.items[i];
         const RenderNode& node = queue.GetNode(item.nodeIndex);
-        const bool receiver = ((node.rendererData.rendererFlags >> 8) & 1u) != 0 && item.viewDepth <= loop.shadowDistance;
+        const bool receiver = AddDeferredShadowReceiver(loop.receiverBounds, node, item.viewDepth, loop.shadowDistance);
         const DeferredItemRoute route =
             RouteDeferredItem(DeferredSubShaderOf(item), node.rendererData.lightmapIndex, DeferredProbeModeOf(node),
                               loop.subtractiveMainLight, loop.shadowmaskMode);
@@ -160,6 +162,7 @@ void SortAndPrepareDeferredItemsJob(void* userData)
         deferredLayers |= 1u << (uint32_t(node.layer) & 31u);
     }
     BuildLightLayerTable(loop.layerTable, deferredLayers & loop.excludedLayers);
+    PadDeferredShadowReceivers(loop.receiverBounds);
 }
 
 // One chunk of the G-buffer draws.
@@ -367,7 +370,6 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     loop->excludedLayers = ExcludedLightLayers(*loop->lights);
     if (const QualitySettings* quality = GetQualitySettingsPtr())
         loop->shadowDistance = quality->GetCurrent().shadowDistance;
-    (void)results;
     // Room for every item on this thread: the job only appends, so the caller's list never
     // reallocates on a worker (whose temporary allocator the caller's label may name).
     leftovers.reserve(leftovers.size() + loop->items.size());
@@ -469,7 +471,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     }
 
     PreparedLightList prepared_lights;
-    PrepareLights(prepared_lights, *loop->lights);
+    PrepareLights(prepared_lights, *loop->lights, results, camera.GetPersistentShadowMaps(), loop->receiverBounds,
+                  int32_t(pixels.width), int32_t(pixels.height));
 
     // The depth the lights read.
     RenderTexture* resolved = MakeResolvedDepthTexture(device, width, height, 2);
@@ -501,7 +504,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         BindDeferredTargets(1, &gbuffer[3], depthSurface, 0);
 
     s_DeferredLightmapFade.Set(device, Vector4f(0, 0, 1, 1));
-    RenderDeferredLights(context, *shading, prepared_lights, gbuffer, loop->layerTable, hdr, depthSurface);
+    RenderDeferredLights(context, *shading, prepared_lights, gbuffer, loop->layerTable, hdr, depthSurface,
+                         MakeDeferredLightingState(loop->forwardReceivers, Vector4f(0, 0, 1, 1)));
 
     global->setStencilState = true;
     global->keywords.Disable(kDeferredStereoCubemapKeyword);

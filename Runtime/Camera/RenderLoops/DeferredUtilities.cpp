@@ -2,6 +2,10 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
@@ -16,6 +20,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -162,10 +167,25 @@ void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& 
         DrawUtil::DrawMeshRaw(channels, *mesh, 0, matrix, 1);
 }
 
-void PrepareLights(PreparedLightList& list, const ActiveLights& lights)
+void PrepareLights(PreparedLightList& list, const ActiveLights& lights, CullResults& results,
+                   const PersistentShadowMaps* store, const MinMaxAABB& receivers, int32_t pixelWidth,
+                   int32_t pixelHeight)
 {
     list.lights.resize_uninitialized(0);
-    list.mainLight = nullptr;
+    list.mainLight = PreparedLight();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool shadows = quality != nullptr && quality->GetCurrent().shadows != 0;
+    auto prepare = [&](const ActiveLight& light) {
+        PreparedLight prepared;
+        prepared.light = &light;
+        if (store != nullptr && light.data != nullptr)
+            prepared.cachedShadow = FindPersistentShadowMap(*store, light.data->m_LightInstanceID);
+        if (prepared.cachedShadow == nullptr && shadows && light.shadowedLightIndex >= 0 &&
+            size_t(light.shadowedLightIndex) < results.shadowedLights.size())
+            prepared.shadowJob = PrepareShadowMapJob(results, results.shadowedLights[size_t(light.shadowedLightIndex)],
+                                                     light, receivers, pixelWidth, pixelHeight);
+        return prepared;
+    };
     const size_t onScreen =
         lights.counts[kActiveDirectional] + lights.counts[kActiveSpot] + lights.counts[kActivePoint];
     list.lights.reserve(onScreen);
@@ -174,15 +194,39 @@ void PrepareLights(PreparedLightList& list, const ActiveLights& lights)
     {
         const ActiveLight* light = &lights.lights[i];
         if (light != main)
-            list.lights.push_back(light);
+            list.lights.push_back(prepare(*light));
     }
-    list.mainLight = main;
+    if (main != nullptr)
+        list.mainLight = prepare(*main);
 }
 
 void ReleasePreparedLights(PreparedLightList& list)
 {
+    for (PreparedLight& light : list.lights)
+        ReleaseShadowMapJob(light.shadowJob);
+    ReleaseShadowMapJob(list.mainLight.shadowJob);
     list.lights.clear_dealloc();
-    list.mainLight = nullptr;
+    list.mainLight = PreparedLight();
+}
+
+bool AddDeferredShadowReceiver(MinMaxAABB& bounds, const RenderNode& node, float viewDepth, float shadowDistance)
+{
+    const bool receives = ((node.rendererData.rendererFlags >> 8) & 1u) != 0;
+    if (!receives || viewDepth > shadowDistance)
+        return false;
+    const AABB& world = node.transformInfo.worldAABB;
+    bounds.Encapsulate(world.m_Center - world.m_Extent);
+    bounds.Encapsulate(world.m_Center + world.m_Extent);
+    return true;
+}
+
+void PadDeferredShadowReceivers(MinMaxAABB& bounds)
+{
+    if (!(bounds.min.x <= bounds.max.x))
+        return;
+    const Vector3f pad(0.01f, 0.01f, 0.01f);
+    bounds.min = bounds.min - pad;
+    bounds.max = bounds.max + pad;
 }
 
 Texture* SetLightCookie(const ActiveLight& light, Material& material)

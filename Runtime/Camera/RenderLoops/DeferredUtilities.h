@@ -11,9 +11,11 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Math/MinMaxAABB.h"
 #include "Runtime/Math/Rect.h"
 
 class Camera;
+class CullResults;
 class GfxDevice;
 class Material;
 class Mesh;
@@ -21,6 +23,10 @@ class RenderTexture;
 class Texture;
 struct ActiveLight;
 struct ActiveLights;
+struct PersistentShadowMapData;
+class PersistentShadowMaps;
+struct RenderNode;
+struct ShadowMapJobHeader;
 struct ShaderPassContext;
 
 // The stencil bits the deferred paths reserve.
@@ -68,14 +74,33 @@ void DrawScreenRect(GfxDevice& device, const Camera& camera, const Rectf& rect, 
 void DrawLightShape(GfxDevice& device, const Camera& camera, const ActiveLight& light, bool forceQuad,
                     uint32_t channels);
 
-// The lights to draw, the main light apart. Shadow maps are not prepared: lights draw unshadowed.
+// A light to draw and where its shadows come from: the camera's stored map of the light, or a
+// shadow-map job started for it (rendered when the light is drawn), or neither (unshadowed).
+struct PreparedLight
+{
+    const ActiveLight* light = nullptr;
+    ShadowMapJobHeader* shadowJob = nullptr;
+    const PersistentShadowMapData* cachedShadow = nullptr;
+};
+// The lights to draw, the main light apart (its light null when there is none).
 struct PreparedLightList
 {
-    dynamic_array<const ActiveLight*> lights{kMemTempAlloc};
-    const ActiveLight* mainLight = nullptr;
+    dynamic_array<PreparedLight> lights{kMemTempAlloc};
+    PreparedLight mainLight;
 };
-void PrepareLights(PreparedLightList& list, const ActiveLights& lights);
+// Each on-screen directional, spot and point light; a light that the camera's store (which may be
+// null) does not hold gets a shadow-map job over the receivers' bounds when it has a shadowed-light
+// record and the quality level draws shadows. pixelWidth and pixelHeight: the camera's size.
+void PrepareLights(PreparedLightList& list, const ActiveLights& lights, CullResults& results,
+                   const PersistentShadowMaps* store, const MinMaxAABB& receivers, int32_t pixelWidth,
+                   int32_t pixelHeight);
+// Waits for and releases the jobs, then empties the list.
 void ReleasePreparedLights(PreparedLightList& list);
+// An item of the deferred paths receives shadows when its node does and it lies within the shadow
+// distance; a receiver grows the bounds by its node's world bounds.
+bool AddDeferredShadowReceiver(MinMaxAABB& bounds, const RenderNode& node, float viewDepth, float shadowDistance);
+// The receivers' bounds grown by 0.01 on every side once something extended them.
+void PadDeferredShadowReceivers(MinMaxAABB& bounds);
 
 // The cookie of the light, else the render settings' spot cookie, set as "_LightTexture0".
 Texture* SetLightCookie(const ActiveLight& light, Material& material);

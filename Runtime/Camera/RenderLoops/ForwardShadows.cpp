@@ -3,6 +3,7 @@
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/PersistentShadowMaps.h"
 #include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
@@ -37,6 +39,22 @@ ForwardShadowedLight* FindRecord(dynamic_array<ForwardShadowedLight>& records, c
             return &record;
     }
     return nullptr;
+}
+
+// The sampling values of a map between the job that drew it, a record and the camera's store,
+// which name them alike: four world-to-shadow matrices, four split spheres, five split distances
+// and the cascade count.
+template <class To, class From>
+void CopyShadowCascadeValues(To& to, const From& from)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        to.worldToShadow[k] = from.worldToShadow[k];
+        to.splitSpheres[k] = from.splitSpheres[k];
+    }
+    for (int i = 0; i < 5; ++i)
+        to.splitDistances[i] = from.splitDistances[i];
+    to.cascadeCount = from.cascadeCount;
 }
 
 void PadRecord(ForwardShadowedLight& record)
@@ -107,12 +125,21 @@ void AddForwardShadowReceivers(ForwardShaderRenderLoop& loop, const AABB& bounds
 
 void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
 {
-    // Records get their padded receiver bounds and, where the light's casters were culled, a
-    // shadow-map job; the camera keeps no shadow-map cache.
+    // A light whose map the camera's store holds (drawn earlier in this render) reuses it; the
+    // others get their padded receiver bounds and, where the light's casters were culled, a
+    // shadow-map job.
     const Rectf& pixels = loop.context->pixelRect;
+    const PersistentShadowMaps* store =
+        loop.context->camera != nullptr ? loop.context->camera->GetPersistentShadowMaps() : nullptr;
     auto startJob = [&](ForwardShadowedLight& record) {
-        PadRecord(record);
         const ActiveLight& light = *record.light;
+        if (store != nullptr && light.data != nullptr)
+            if (const PersistentShadowMapData* stored = FindPersistentShadowMap(*store, light.data->m_LightInstanceID))
+            {
+                UseStoredShadowMap(record, *stored);
+                return;
+            }
+        PadRecord(record);
         if (light.shadowedLightIndex < 0 || size_t(light.shadowedLightIndex) >= results.shadowedLights.size())
             return;
         MinMaxAABB receivers{record.receiverMin, record.receiverMax};
@@ -133,19 +160,17 @@ void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
     }
 }
 
-namespace
-{
-void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContext& passContext)
+bool RenderShadowedLightMap(ForwardShadowedLight& record, const ShaderPassContext& passContext)
 {
     if (record.job == nullptr)
-        return;
+        return false;
     record.shadowMap = RenderShadowMap(*record.job, passContext);
     if (record.shadowMap == nullptr)
     {
         ReleaseShadowMapJob(record.job);
         record.job = nullptr;
         record.hasJob = false;
-        return;
+        return false;
     }
     const ShadowMapJobHeader& job = *record.job;
     record.shadowTexture.id = record.shadowMap->GetTextureID();
@@ -157,19 +182,61 @@ void RenderForwardShadowMap(ForwardShadowedLight& record, const ShaderPassContex
             Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.range);
         record.lightProjectionParams = CalculatePointLightProjectionParams(job.point, job.bias);
     }
-    for (int k = 0; k < 4; ++k)
-    {
-        record.worldToShadow[k] = job.worldToShadow[k];
-        record.splitSpheres[k] = job.splitSpheres[k];
-    }
-    for (int i = 0; i < 5; ++i)
-        record.splitDistances[i] = job.splitDistances[i];
-    record.cascadeCount = job.cascadeCount;
+    CopyShadowCascadeValues(record, job);
     record.shadowStrength = record.light->data != nullptr ? record.light->data->m_Shadows.m_Strength : 1.0f;
+    return true;
 }
+
+void UseStoredShadowMap(ForwardShadowedLight& record, const PersistentShadowMapData& stored)
+{
+    record.hasCachedData = true;
+    record.job = nullptr;
+    record.hasJob = false;
+    const ActiveLight& light = *record.light;
+    const SharedLightData* data = light.data;
+    record.shadowStrength = data != nullptr ? data->m_Shadows.m_Strength : 1.0f;
+    CopyShadowCascadeValues(record, stored);
+    record.cube = light.type == kLightPoint;
+    if (stored.shadowMap == nullptr)
+        return;
+    // A directional light's stored map is the mask its cascades were resolved into.
+    if (light.type == kLightDirectional)
+    {
+        record.screenMask = stored.shadowMap;
+        return;
+    }
+    record.shadowMap = stored.shadowMap;
+    record.shadowTexture.id = stored.shadowMap->GetTextureID();
+    record.shadowTexture.dimension = record.cube ? kTexDimCube : kTexDim2D;
+    if (record.cube && data != nullptr)
+    {
+        const Vector3f position = data->GetWorldMatrix().GetPosition();
+        const float range = data->m_Range;
+        record.lightPositionRange = Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f);
+        record.lightProjectionParams = CalculatePointLightProjectionParams(
+            CalculatePointLightShadowCameras(position, range, data->m_Shadows.m_NearPlane), data->m_Shadows.m_Bias);
+    }
+}
+
+PersistentShadowMapData GetStorableShadowMap(const ForwardShadowedLight& record)
+{
+    PersistentShadowMapData data;
+    data.shadowMap = record.screenMask != nullptr ? record.screenMask : record.shadowMap;
+    CopyShadowCascadeValues(data, record);
+    return data;
+}
+
+namespace
+{
 
 void ReleaseForwardShadowMap(ForwardShadowedLight& record)
 {
+    // A stored map stays with the camera's store, which gives it back when the render ends.
+    if (record.hasCachedData)
+    {
+        record.screenMask = nullptr;
+        record.shadowMap = nullptr;
+    }
     if (record.screenMask != nullptr)
         if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
             pool->ReleaseTempBuffer(record.screenMask);
@@ -190,23 +257,30 @@ void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
     const ShaderPassContext& passContext = global != nullptr ? *global : empty;
     if (loop.mainShadowedLight != nullptr)
-        RenderForwardShadowMap(loop.mainShadow, passContext);
+        RenderShadowedLightMap(loop.mainShadow, passContext);
     for (ForwardShadowedLight& record : loop.additionalShadows)
-        RenderForwardShadowMap(record, passContext);
+        RenderShadowedLightMap(record, passContext);
 }
 
 void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
 {
-    ForwardShadowedLight& record = loop.mainShadow;
     const ActiveLight* light = loop.mainShadowedLight;
     Camera* camera = loop.context->camera;
-    if (!loop.collectShadows || light == nullptr || camera == nullptr || record.shadowMap == nullptr ||
-        light->type != kLightDirectional || light->data == nullptr || !IsGfxDevice())
+    if (!loop.collectShadows || light == nullptr || camera == nullptr || light->type != kLightDirectional)
         return;
     // Only a tier with cascaded shadow maps resolves them on screen.
     const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
     if (graphics == nullptr || !graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps)
         return;
+    CollectShadowedLightMask(loop.mainShadow, *camera);
+}
+
+bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
+{
+    const ActiveLight* light = record.light;
+    if (light == nullptr || record.shadowMap == nullptr || light->type != kLightDirectional || light->data == nullptr ||
+        !IsGfxDevice())
+        return false;
     // The collector reads the map and its cascade values from the device's built-in values.
     BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
     ShaderKeywordSet cascadeKeywords;
@@ -214,16 +288,17 @@ void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop)
     SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
-    RenderTexture* mask = CollectScreenSpaceShadows(*camera, *record.shadowMap, *light->data, cascadeKeywords,
+    RenderTexture* mask = CollectScreenSpaceShadows(camera, *record.shadowMap, *light->data, cascadeKeywords,
                                                     global != nullptr ? *global : empty);
     if (mask == nullptr)
-        return;
+        return false;
     // The map has been resolved: it goes back to the pool, and receivers read the mask.
     record.screenMask = mask;
     if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
         pool->ReleaseTempBuffer(record.shadowMap);
     record.shadowMap = nullptr;
     record.shadowTexture = LightTextureRef();
+    return true;
 }
 
 void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop)

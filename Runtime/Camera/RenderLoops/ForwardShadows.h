@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+class Camera;
 class CullResults;
 class RenderTexture;
 struct ActiveLight;
@@ -23,6 +24,8 @@ struct BuiltinShaderValues;
 struct ShaderKeywordSet;
 class ShaderPropertySheet;
 struct ForwardShaderRenderLoop;
+struct PersistentShadowMapData;
+struct ShaderPassContext;
 class SubShader;
 
 struct ForwardShadowedLight
@@ -34,7 +37,7 @@ struct ForwardShadowedLight
     // The receivers' bounds; empty while min > max.
     Vector3f receiverMin{1e30f, 1e30f, 1e30f};
     Vector3f receiverMax{-1e30f, -1e30f, -1e30f};
-    // Whether the camera's shadow-map cache or a shadow-map job provides the light's map.
+    // Whether the camera's store or a shadow-map job provides the light's map.
     bool hasCachedData = false;
     bool hasJob = false;
     // The light's shadow-map job and the map it drew (a pool texture), until the loop ends.
@@ -73,6 +76,17 @@ void RenderForwardShadowMaps(ForwardShaderRenderLoop& loop);
 // screen-space mask, which its receivers then sample; without a collector shader or camera depth
 // texture the map stays and is sampled directly.
 void CollectForwardScreenSpaceShadows(ForwardShaderRenderLoop& loop);
+// The record's map drawn from its job, with the job's sampling values; false (the job released)
+// when no map could be drawn.
+bool RenderShadowedLightMap(ForwardShadowedLight& record, const ShaderPassContext& passContext);
+// A directional light's drawn map resolved into the camera's mask, which replaces it (the map goes
+// back to the pool); false, the map kept, without a collector or a camera depth texture.
+bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera);
+// The record takes a map of the camera's store and its values (a directional light's stored map is
+// its collected mask); the store keeps the texture, which the record never gives back.
+void UseStoredShadowMap(ForwardShadowedLight& record, const PersistentShadowMapData& stored);
+// What the camera's store keeps of a record's drawn map: the mask when one was collected.
+PersistentShadowMapData GetStorableShadowMap(const ForwardShadowedLight& record);
 // After the loop's draws: the maps go back to the pool and the jobs are released.
 void ReleaseForwardShadowMaps(ForwardShaderRenderLoop& loop);
 // The shadow state of one draw lit by a light: a receiver of a light with a collected mask samples

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -72,6 +74,12 @@ int PrePassProbeModeOf(const RenderNode& node)
     inputs.staticLightmapIndex = node.rendererData.lightmapIndex;
     inputs.lodMask = node.lodMask;
     return LightUtil::GetObjectProbeMode(0, inputs, false);
+}
+
+// No pre-pass sub-shader: the forward loop draws the item.
+bool IsPrePassLeftover(const RenderLoopItem& item)
+{
+    return PrePassSubShaderOf(item) < 0;
 }
 
 bool PrePassPassEnabled(const ShaderPass& pass, const SharedMaterialData& material)
@@ -202,7 +210,7 @@ bool ComparePrePassEntries(bool sortFlag, const RenderNodeQueue& queue, const Re
 }
 
 void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderLoopItem>& opaqueItems,
-                         dynamic_array<RenderLoopItem>& leftovers, CullResults&, RenderTexture*& depthTexture,
+                         dynamic_array<RenderLoopItem>& leftovers, CullResults& results, RenderTexture*& depthTexture,
                          RenderTexture*& depthNormalsTexture, bool& ownDepthTarget)
 {
     depthTexture = nullptr;
@@ -274,8 +282,23 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderL
     }
     depthTexture = normals;
 
+    // The receivers of shadows, and whether the forward loop draws one of them.
+    MinMaxAABB receivers = MinMaxAABB::Empty();
+    bool forwardReceivers = false;
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const float shadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
+        for (const RenderLoopItem& item : items)
+        {
+            const bool receiver = AddDeferredShadowReceiver(receivers, queue.GetNode(item.nodeIndex), item.viewDepth,
+                                                            shadowDistance);
+            forwardReceivers = forwardReceivers || (receiver && IsPrePassLeftover(item));
+        }
+        PadDeferredShadowReceivers(receivers);
+    }
     PreparedLightList prepared;
-    PrepareLights(prepared, lights);
+    PrepareLights(prepared, lights, results, camera.GetPersistentShadowMaps(), receivers, int32_t(pixels.width),
+                  int32_t(pixels.height));
 
     if (device.GetRenderer() == kGfxRendererOpenGLES20)
     {
@@ -327,20 +350,21 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderL
                 identity.SetIdentity();
                 device.SetWorldMatrix(identity);
                 camera.ExecuteCameraEvent(6);
-                dynamic_array<const ActiveLight*> order(kMemTempAlloc);
-                order.assign(prepared.lights.begin(), prepared.lights.end());
-                if (prepared.mainLight != nullptr)
-                    order.push_back(prepared.mainLight);
-                for (const ActiveLight* light : order)
-                {
+                const DeferredLightingState state = MakeDeferredLightingState(forwardReceivers, Vector4f(0, 0, 1, 1));
+                auto drawLight = [&](PreparedLight& light) {
                     if (lightBuffer == nullptr)
                         lightBuffer = MakePrePassLightBuffer(hdr, width, height, "Light Buffer", depthSurface);
-                    RenderDeferredLight(context, *lighting, *light, layerTable, hdr, hdr ? 1 : 0, false,
-                                        &s_PrePassLightMarker);
-                }
-                for (int k = 5; k <= 10; ++k)
-                    global->keywords.Disable(k);
+                    RenderDeferredLight(context, *lighting, light, layerTable, hdr, hdr ? 1 : 0, false,
+                                        &s_PrePassLightMarker, state);
+                };
+                for (PreparedLight& light : prepared.lights)
+                    drawLight(light);
+                if (prepared.mainLight.light != nullptr)
+                    drawLight(prepared.mainLight);
+                ClearShadowKeywords(global->keywords);
             }
+            // The lights set the fades of their own class; the final pass reads the loop's.
+            s_PrePassLightmapFade.Set(device, Vector4f(0, 0, 1, 1));
             device.SetStencilState(disabled, 0);
             if (lightBuffer == nullptr)
                 lightBuffer = MakePrePassLightBuffer(hdr, 16, 16, "Fake Light Buffer", nullptr);

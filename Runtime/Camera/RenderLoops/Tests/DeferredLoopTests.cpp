@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredTestScene.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -197,28 +198,12 @@ void RecordDeferredTestEvent(Camera&, int event)
         s_DeferredTestEvents->push_back(event);
 }
 
-class DeferredLoopTestScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 64; }
-    int GetHeight() const override { return 48; }
-};
-
-class DeferredLoopTest : public RenderLoopTestScene
+class DeferredLoopTest : public DeferredTestScene
 {
 protected:
     void SetUp() override
     {
-        RenderLoopTestScene::SetUp();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-        m_OwnPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-        m_OwnPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
-        m_Settings.Install();
-        m_CameraObject = CreateGameObject("Camera", "Transform", "Camera", nullptr);
-        ASSERT_NE(nullptr, m_CameraObject);
-        m_Camera = m_CameraObject->QueryComponent<Camera>();
-        m_Context->camera = m_Camera;
+        DeferredTestScene::SetUp();
         m_Shared = TEVRA_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
         m_Context->sharedRenderData = m_Shared;
         s_DeferredTestEvents = &m_Events;
@@ -229,18 +214,7 @@ protected:
         SetCameraEventExecutor(nullptr);
         s_DeferredTestEvents = nullptr;
         m_Stack.reset();
-        if (m_CameraObject != nullptr)
-            DestroyObjectHighLevel(m_CameraObject);
-        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-            pool->GarbageCollect(0);
-        RenderTexture::ReleaseAll();
-        if (m_OwnPool)
-            CleanupRenderBufferManager();
-        SetScreenManager(m_SavedScreen);
-        m_Settings.Remove();
-        if (m_OwnPassContext)
-            DeleteGlobalShaderPassContext();
-        RenderLoopTestScene::TearDown();
+        DeferredTestScene::TearDown();
     }
     void UseDeferredShader(int passes, BuiltinShaderType type = BuiltinShaderType::Deferred)
     {
@@ -291,15 +265,8 @@ protected:
     std::unique_ptr<CameraStackScope> m_Stack;
     NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
 
-    TestManagerSlot<GraphicsSettings> m_Settings{ManagerContext::kGraphicsSettings};
-    GameObject* m_CameraObject = nullptr;
-    Camera* m_Camera = nullptr;
     SharedRenderData* m_Shared = nullptr;
     std::vector<int> m_Events;
-    bool m_OwnPassContext = false;
-    bool m_OwnPool = false;
-    DeferredLoopTestScreen m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 TEST_F(DeferredLoopTest, AnEmptyListStillClearsTheGBufferRunsTheEventsAndDrawsTheLights)
