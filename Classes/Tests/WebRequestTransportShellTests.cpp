@@ -172,8 +172,17 @@ TEST_F(WebRequestTransportShellTest, FailuresEndWithTheirResults)
 
 TEST_F(WebRequestTransportShellTest, AnAbortDuringTheDataCompletesOnce)
 {
+    // The server announces 4 MB, sends 64 KB and then holds the connection, so the download is
+    // still running when the abort comes, however slowly this thread is scheduled.
     const std::string big(4 << 20, 'b');
-    LocalHTTPServer server([&big](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, big); });
+    LocalHTTPServer server(
+        [&big](const LocalHTTPServer::Request&)
+        {
+            LocalHTTPServer::Answer answer = LocalHTTPServer::Respond(200, {}, big);
+            answer.bytes.resize(answer.bytes.size() - big.size() + (64 << 10));
+            answer.silent = true;
+            return answer;
+        });
     const ShellWebRequestRun run = Run(URL(server.GetPort(), "/big"), kWebRequestMethodGet, "", 0, nullptr, 1);
     EXPECT_EQ(run.result, kWebRequestErrorAborted);
     EXPECT_EQ(run.state, kWebRequestStateError);

@@ -310,6 +310,8 @@ void LocalHTTPServer::Serve()
         const Answer answer = m_Handler(request);
         if (answer.silent)
         {
+            if (!answer.bytes.empty())
+                connection->Write(answer.bytes);
             // Until the client gives up or the server stops.
             while (connection->Read(buffer, sizeof(buffer)) != 0)
             {

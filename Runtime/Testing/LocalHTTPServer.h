@@ -28,7 +28,8 @@ public:
     struct Answer
     {
         std::string bytes;
-        // Say nothing and keep the connection open until the client or the server ends it.
+        // Keep the connection open until the client or the server ends it, after writing `bytes`
+        // (if any): an answer that never finishes.
         bool silent = false;
     };
     using Handler = std::function<Answer(const Request&)>;
