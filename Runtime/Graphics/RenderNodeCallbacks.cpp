@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeReferenceRun.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
@@ -54,7 +55,8 @@ bool HasEmptyMaterialSlot(const Renderer& renderer)
     return false;
 }
 
-void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node,
+                                RenderNodeReferenceRun* run)
 {
     const int count = renderer.GetMaterialCount();
     RenderNodeMaterialEntry* entries = RenderNodeCallbacks::AllocateMaterialEntries(count, pageCursor, node);
@@ -65,7 +67,9 @@ void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& p
         // The default material of empty slots is made on the main thread on first use, so an
         // empty slot gets no data here; the mesh renderer's job fill defers such renderers.
         const Material* material = LoadedMaterial(renderer.GetMaterialID(i));
-        entries[i].sharedMaterialData = material != nullptr ? material->TryAcquireSharedMaterialData() : nullptr;
+        entries[i].sharedMaterialData = material == nullptr ? nullptr
+                                        : run != nullptr ? run->TryAcquireMaterial(*material)
+                                                         : material->TryAcquireSharedMaterialData();
         entries[i].customRenderQueue = material != nullptr ? material->GetCustomRenderQueue() : -1;
     }
     node.materials = entries;

@@ -4,6 +4,7 @@
 // takes only such data (no loading, no building). The main thread's extraction, which loads and
 // builds, is Renderer::ExtractMaterialsForRenderNode.
 class PageAllocatorCursor;
+class RenderNodeReferenceRun;
 class Renderer;
 struct RenderNode;
 struct RenderNodeMaterialEntry;
@@ -18,8 +19,10 @@ bool HasEmptyMaterialSlot(const Renderer& renderer);
 // entries to fill, or null (count zero, or no room: the node then has no materials).
 RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor& pageCursor, RenderNode& node);
 // As Renderer::ExtractMaterialsForRenderNode, but a slot's material is only looked up among the
-// loaded objects and its shared data taken only when ready (null otherwise).
-void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node);
+// loaded objects and its shared data taken only when ready (null otherwise). A node-preparation
+// job passes its run, which counts the references.
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node,
+                                RenderNodeReferenceRun* run = nullptr);
 inline bool AlwaysTrue(const Renderer&)
 {
     return true;
