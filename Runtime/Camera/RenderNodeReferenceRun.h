@@ -35,9 +35,21 @@ public:
     // Adds every counted reference to its record.
     void Settle();
 
+    // The last loaded material a lookup by instance ID found in this job (consecutive renderers
+    // of one material then look it up once): null unless `id` is that one's. No object is
+    // destroyed while the jobs run.
+    const ::Material* FindLookedUpMaterial(int32_t id) const { return id == m_LookedUpID ? m_LookedUp : nullptr; }
+    void RememberLookedUpMaterial(int32_t id, const ::Material* material)
+    {
+        m_LookedUpID = material != nullptr ? id : 0;
+        m_LookedUp = material;
+    }
+
 private:
     const SharedMeshData* m_Mesh = nullptr;
     int32_t m_MeshCount = 0;
     const SharedMaterialData* m_Material = nullptr;
     int32_t m_MaterialCount = 0;
+    int32_t m_LookedUpID = 0;
+    const ::Material* m_LookedUp = nullptr;
 };

@@ -216,7 +216,8 @@ bool MeshRenderer::FillFromPrepareRow(RenderNodePrepareRow& row, bool inJob)
     if (inJob)
     {
         // Uploads, unready materials and the empty slots' default material wait for the main thread.
-        if (HasPendingChanges(mesh) || HasPendingChanges(extra) || !RenderNodeCallbacks::AreMaterialsReady(renderer) ||
+        if (HasPendingChanges(mesh) || HasPendingChanges(extra) ||
+            !RenderNodeCallbacks::AreMaterialsReady(renderer, &row.references) ||
             RenderNodeCallbacks::HasEmptyMaterialSlot(renderer))
             return false;
     }

@@ -42,7 +42,8 @@ bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_
     return true;
 }
 
-MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor, RenderNodeReferenceRun* run)
+MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor,
+                                         RenderNodeReferenceRun* run)
 {
     void* memory = cursor.Allocate(sizeof(MeshRenderingData));
     if (memory == nullptr)

@@ -11,7 +11,8 @@ struct RenderNodeMaterialEntry;
 
 namespace RenderNodeCallbacks
 {
-bool AreMaterialsReady(const Renderer& renderer);
+// A node-preparation job passes its run, which remembers the last material looked up.
+bool AreMaterialsReady(const Renderer& renderer, RenderNodeReferenceRun* run = nullptr);
 // Whether a slot names no material: its default material is made on the main thread, so job
 // fills leave such renderers to it.
 bool HasEmptyMaterialSlot(const Renderer& renderer);

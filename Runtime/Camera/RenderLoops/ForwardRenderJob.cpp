@@ -236,7 +236,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
         }
         if (e + kEntryPrefetchDistance < scratch.endEntry)
         {
-            const RenderNode& ahead = queue.GetNode(loop.items[loop.entries[e + kEntryPrefetchDistance].itemIndex].nodeIndex);
+            const RenderNode& ahead =
+                queue.GetNode(loop.items[loop.entries[e + kEntryPrefetchDistance].itemIndex].nodeIndex);
             PrefetchRenderNode(ahead);
             PrefetchRenderNodeDrawing(ahead);
         }

@@ -108,8 +108,9 @@ TEST_F(NodePreparationReferenceTest, JobFilledNodesHoldOneReferencePerNodeUntilT
     for (uint32_t n = 0; n < m_Queue.GetNodeCount(); ++n)
     {
         const RenderNode& node = m_Queue.GetNode(n);
-        const auto found = std::find_if(entries.begin(), entries.end(), [&](const RendererSceneEntry& entry)
-                                        { return entry.renderer == node.sourceRenderer; });
+        const auto found =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const RendererSceneEntry& entry) { return entry.renderer == node.sourceRenderer; });
         ASSERT_NE(found, entries.end()) << "node " << n;
         const size_t renderer = size_t(found - entries.begin());
         const MeshRenderingData* data = GetMeshRenderingData(node);
