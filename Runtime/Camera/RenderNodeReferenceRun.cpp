@@ -3,45 +3,50 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
-const SharedMeshData* RenderNodeReferenceRun::AcquireMesh(const Mesh& mesh)
+namespace
+{
+// Adds what was counted on the current record, if anything.
+template <class Record>
+void AddCounted(const Record*& current, int32_t& count)
+{
+    if (count != 0)
+        current->AddRefs(count);
+    current = nullptr;
+    count = 0;
+}
+
+// One more reference on `record`: counted while the run stays on one record.
+template <class Record>
+void CountReference(const Record*& current, int32_t& count, const Record* record)
+{
+    if (record != current)
+    {
+        AddCounted(current, count);
+        current = record;
+    }
+    ++count;
+}
+} // namespace
+
+const SharedMeshData* RenderNodeReferenceRun::AcquireMesh(const ::Mesh& mesh)
 {
     const SharedMeshData* shared = &mesh.GetSharedMeshData();
-    if (shared != m_Mesh)
-    {
-        if (m_MeshCount != 0)
-            m_Mesh->AddRefs(m_MeshCount);
-        m_Mesh = shared;
-        m_MeshCount = 0;
-    }
-    ++m_MeshCount;
+    CountReference(m_Mesh, m_MeshCount, shared);
     return shared;
 }
 
-SharedMaterialData* RenderNodeReferenceRun::TryAcquireMaterial(const Material& material)
+SharedMaterialData* RenderNodeReferenceRun::TryAcquireMaterial(const ::Material& material)
 {
     if (!material.IsSharedMaterialDataReady())
         return nullptr;
     // The record as TryAcquireSharedMaterialData hands it out (its holders may read it, never write it).
     SharedMaterialData* shared = const_cast<SharedMaterialData*>(material.GetSharedMaterialData());
-    if (shared != m_Material)
-    {
-        if (m_MaterialCount != 0)
-            m_Material->AddRefs(m_MaterialCount);
-        m_Material = shared;
-        m_MaterialCount = 0;
-    }
-    ++m_MaterialCount;
+    CountReference(m_Material, m_MaterialCount, static_cast<const SharedMaterialData*>(shared));
     return shared;
 }
 
 void RenderNodeReferenceRun::Settle()
 {
-    if (m_MeshCount != 0)
-        m_Mesh->AddRefs(m_MeshCount);
-    if (m_MaterialCount != 0)
-        m_Material->AddRefs(m_MaterialCount);
-    m_Mesh = nullptr;
-    m_MeshCount = 0;
-    m_Material = nullptr;
-    m_MaterialCount = 0;
+    AddCounted(m_Mesh, m_MeshCount);
+    AddCounted(m_Material, m_MaterialCount);
 }
