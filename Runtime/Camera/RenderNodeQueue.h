@@ -157,6 +157,21 @@ inline void PrefetchRenderNode(const RenderNode& node)
     __builtin_prefetch(last);
 }
 
+// Asks for the lines only drawing reads (the world matrix, the material entries' pointer and what
+// follows it: properties, custom data and callbacks). A draw loop asks for the node a few draws
+// ahead: the driver's work for each draw pushes the next node's memory out of the caches.
+inline void PrefetchRenderNodeDrawing(const RenderNode& node)
+{
+    const char* matrix = reinterpret_cast<const char*>(&node.transformInfo.worldMatrix);
+    __builtin_prefetch(matrix);
+    __builtin_prefetch(matrix + sizeof(node.transformInfo.worldMatrix) - 1);
+    const char* first = reinterpret_cast<const char*>(&node.materials);
+    const char* last = reinterpret_cast<const char*>(&node.sourceRenderer);
+    for (const char* line = first; line <= last; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
+}
+
 // The property entry a node's material is drawn with; null when it has none.
 inline const RenderNodePropertyEntry* GetRenderNodeProperties(const RenderNode& node, int materialIndex)
 {

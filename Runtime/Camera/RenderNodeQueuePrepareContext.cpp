@@ -95,6 +95,7 @@ void PrepareRenderNodesJob(void* userData, unsigned int rowIndex)
         }
         offset += count;
     }
+    row.references.Settle();
 }
 
 void CompactRenderNodesJob(void* userData)
@@ -248,7 +249,7 @@ RenderNodeQueuePrepareContext* PrepareRenderNodeQueue(RenderNodeQueue& queue, co
         return nullptr;
 
     RenderNodeQueuePrepareContext* context =
-        TEVRA_NEW_ALIGNED(RenderNodeQueuePrepareContext, kMemTempJobAlloc, 8)();
+        TEVRA_NEW_ALIGNED(RenderNodeQueuePrepareContext, kMemTempJobAlloc, alignof(RenderNodeQueuePrepareContext))();
     context->flags = flags;
     context->queue = &queue;
     context->lists = lists;

@@ -11,8 +11,12 @@
 //       PrepareRenderNodeQueue(queue, lists, sceneData, listCount, &lods, 0, flags, batch);
 //   ... other work ...
 //   FinishRenderNodeQueue(context, providers, providerCount, batch);   // main thread
+//
+// The jobs read the renderers, meshes and materials throughout: the other work changes none of
+// them (the jobs' references on shared records are added when each job ends).
 #include <cstdint>
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderNodeReferenceRun.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -70,7 +74,9 @@ struct RenderNodePrepareInfo
 };
 
 // One job's share of the preparation.
-struct RenderNodePrepareRow
+// Each job writes its own row for every node (cursor, write index, references): rows start on
+// cache lines of their own, so that the jobs do not contend for the lines where they meet.
+struct alignas(64) RenderNodePrepareRow
 {
     struct Deferred
     {
@@ -88,6 +94,8 @@ struct RenderNodePrepareRow
     RenderNodeListSceneData sceneData;
     dynamic_array<Deferred> deferred;
     RenderNodeQueuePrepareContext* context;
+    // The references the job's nodes take on shared records, added when the job's rows are done.
+    RenderNodeReferenceRun references;
 
     RenderNodePrepareRow();
     // The scene entry the cursor names.

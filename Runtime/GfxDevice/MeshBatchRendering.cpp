@@ -217,6 +217,24 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
     int p = 0;
     while (p < count)
     {
+        // Each draw's memory is cold after the driver's work for the one before: two items ahead
+        // the node's lines are asked for, one item ahead its mesh record (whose address the
+        // node's line, asked for a draw earlier, now holds). In the loop itself: the compiler
+        // takes a function that only prefetches for one without effects, and drops its calls.
+        if (p + 2 < count && items[p + 2].nodeIndex < queue.GetNodeCount())
+        {
+            const RenderNode& ahead = queue.GetNodes()[items[p + 2].nodeIndex];
+            PrefetchRenderNode(ahead);
+            PrefetchRenderNodeDrawing(ahead);
+        }
+        if (p + 1 < count && items[p + 1].nodeIndex < queue.GetNodeCount())
+        {
+            if (const MeshRenderingData* next = GetMeshRenderingData(queue.GetNodes()[items[p + 1].nodeIndex]))
+            {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(MeshRenderingData) - 1);
+            }
+        }
         const ItemView view = ViewOf(queue, items, p);
         if (view.node == nullptr)
         {

@@ -6,7 +6,10 @@
 struct MeshRenderingData;
 class Mesh;
 class PageAllocatorCursor;
+class RenderNodeReferenceRun;
 
 // The record for the mesh (and its additional-streams mesh, may be null) from the node's page
-// cursor, holding a reference on each mesh's shared data; null when no page could be had.
-MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* additional, PageAllocatorCursor& cursor);
+// cursor, holding a reference on each mesh's shared data; null when no page could be had. A
+// node-preparation job passes its run, which counts the mesh's reference.
+MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* additional, PageAllocatorCursor& cursor,
+                                         RenderNodeReferenceRun* run = nullptr);

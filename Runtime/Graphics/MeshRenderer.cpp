@@ -216,7 +216,8 @@ bool MeshRenderer::FillFromPrepareRow(RenderNodePrepareRow& row, bool inJob)
     if (inJob)
     {
         // Uploads, unready materials and the empty slots' default material wait for the main thread.
-        if (HasPendingChanges(mesh) || HasPendingChanges(extra) || !RenderNodeCallbacks::AreMaterialsReady(renderer) ||
+        if (HasPendingChanges(mesh) || HasPendingChanges(extra) ||
+            !RenderNodeCallbacks::AreMaterialsReady(renderer, &row.references) ||
             RenderNodeCallbacks::HasEmptyMaterialSlot(renderer))
             return false;
     }
@@ -235,11 +236,11 @@ bool MeshRenderer::FillFromPrepareRow(RenderNodePrepareRow& row, bool inJob)
     if ((context.flags & kRenderNodeUseLightingData) != 0)
         renderer.FillRendererProbeData(context.lightingData, node);
     if (inJob)
-        RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node);
+        RenderNodeCallbacks::ExtractMaterialsForBatcher(renderer, row.pageCursor, node, &row.references);
     else
         ExtractMaterialsForRenderNode(renderer, row.pageCursor, node);
     node.meshWord = int32_t(mesh->GetMeshID());
-    node.customData = FillMeshRenderingData(*mesh, extra, row.pageCursor);
+    node.customData = FillMeshRenderingData(*mesh, extra, row.pageCursor, inJob ? &row.references : nullptr);
     node.nodeFlags = batched ? 1 : 3;
     node.drawCallback = nullptr;
     node.secondDrawCallback = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderNodeReferenceRun.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 
@@ -41,7 +42,8 @@ bool MeshRenderingData::PrepareDraw(GfxDevice& device, int subMeshIndex, uint32_
     return true;
 }
 
-MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor)
+MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorCursor& cursor,
+                                         RenderNodeReferenceRun* run)
 {
     void* memory = cursor.Allocate(sizeof(MeshRenderingData));
     if (memory == nullptr)
@@ -51,7 +53,7 @@ MeshRenderingData* FillMeshRenderingData(Mesh& mesh, Mesh* extra, PageAllocatorC
     // records its buffers were made from.
     VertexStreamSet streams;
     mesh.GetVertexStreams(streams, extra);
-    data->mesh = mesh.AcquireSharedMeshData();
+    data->mesh = run != nullptr ? run->AcquireMesh(mesh) : mesh.AcquireSharedMeshData();
     data->additionalStreams = extra != nullptr ? extra->AcquireSharedMeshData() : nullptr;
     data->vertexFormat = mesh.GetVertexFormat();
     data->additionalVertexFormat = extra != nullptr ? extra->GetVertexFormat() : nullptr;

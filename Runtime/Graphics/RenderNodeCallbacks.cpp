@@ -2,29 +2,39 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodeReferenceRun.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SharedMaterialData.h"
 
 namespace
 {
-const Material* LoadedMaterial(int32_t id)
+const Material* LoadedMaterial(int32_t id, RenderNodeReferenceRun* run)
 {
+    if (run != nullptr)
+    {
+        if (const Material* known = run->FindLookedUpMaterial(id))
+            return known;
+    }
     Object* object = id != 0 ? Object::IDToPointer(id) : nullptr;
-    return object != nullptr && object->Is<Material>() ? static_cast<const Material*>(object) : nullptr;
+    const Material* material =
+        object != nullptr && object->Is<Material>() ? static_cast<const Material*>(object) : nullptr;
+    if (run != nullptr)
+        run->RememberLookedUpMaterial(id, material);
+    return material;
 }
 } // namespace
 
 namespace RenderNodeCallbacks
 {
-bool AreMaterialsReady(const Renderer& renderer)
+bool AreMaterialsReady(const Renderer& renderer, RenderNodeReferenceRun* run)
 {
     for (int i = 0; i < renderer.GetMaterialCount(); ++i)
     {
         const int32_t id = renderer.GetMaterialID(i);
         if (id == 0)
             continue;
-        const Material* material = LoadedMaterial(id);
+        const Material* material = LoadedMaterial(id, run);
         if (material == nullptr || !material->IsSharedMaterialDataReady())
             return false;
     }
@@ -54,7 +64,8 @@ bool HasEmptyMaterialSlot(const Renderer& renderer)
     return false;
 }
 
-void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node)
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node,
+                                RenderNodeReferenceRun* run)
 {
     const int count = renderer.GetMaterialCount();
     RenderNodeMaterialEntry* entries = RenderNodeCallbacks::AllocateMaterialEntries(count, pageCursor, node);
@@ -64,8 +75,10 @@ void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& p
     {
         // The default material of empty slots is made on the main thread on first use, so an
         // empty slot gets no data here; the mesh renderer's job fill defers such renderers.
-        const Material* material = LoadedMaterial(renderer.GetMaterialID(i));
-        entries[i].sharedMaterialData = material != nullptr ? material->TryAcquireSharedMaterialData() : nullptr;
+        const Material* material = LoadedMaterial(renderer.GetMaterialID(i), run);
+        entries[i].sharedMaterialData = material == nullptr ? nullptr
+                                        : run != nullptr    ? run->TryAcquireMaterial(*material)
+                                                            : material->TryAcquireSharedMaterialData();
         entries[i].customRenderQueue = material != nullptr ? material->GetCustomRenderQueue() : -1;
     }
     node.materials = entries;

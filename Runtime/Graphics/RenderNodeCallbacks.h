@@ -4,13 +4,15 @@
 // takes only such data (no loading, no building). The main thread's extraction, which loads and
 // builds, is Renderer::ExtractMaterialsForRenderNode.
 class PageAllocatorCursor;
+class RenderNodeReferenceRun;
 class Renderer;
 struct RenderNode;
 struct RenderNodeMaterialEntry;
 
 namespace RenderNodeCallbacks
 {
-bool AreMaterialsReady(const Renderer& renderer);
+// A node-preparation job passes its run, which remembers the last material looked up.
+bool AreMaterialsReady(const Renderer& renderer, RenderNodeReferenceRun* run = nullptr);
 // Whether a slot names no material: its default material is made on the main thread, so job
 // fills leave such renderers to it.
 bool HasEmptyMaterialSlot(const Renderer& renderer);
@@ -18,8 +20,10 @@ bool HasEmptyMaterialSlot(const Renderer& renderer);
 // entries to fill, or null (count zero, or no room: the node then has no materials).
 RenderNodeMaterialEntry* AllocateMaterialEntries(int count, PageAllocatorCursor& pageCursor, RenderNode& node);
 // As Renderer::ExtractMaterialsForRenderNode, but a slot's material is only looked up among the
-// loaded objects and its shared data taken only when ready (null otherwise).
-void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node);
+// loaded objects and its shared data taken only when ready (null otherwise). A node-preparation
+// job passes its run, which counts the references.
+void ExtractMaterialsForBatcher(const Renderer& renderer, PageAllocatorCursor& pageCursor, RenderNode& node,
+                                RenderNodeReferenceRun* run = nullptr);
 inline bool AlwaysTrue(const Renderer&)
 {
     return true;

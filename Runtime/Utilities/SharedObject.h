@@ -38,6 +38,15 @@ public:
             ++m_RefCount;
     }
 
+    // Several references at once (each dropped by its own Release).
+    void AddRefs(int32_t count) const
+    {
+        if constexpr (kThreadSafe)
+            __atomic_add_fetch(&m_RefCount, count, __ATOMIC_RELAXED);
+        else
+            m_RefCount += count;
+    }
+
     // Drops one reference; the last one destroys the object and frees it with its label.
     void Release() const
     {

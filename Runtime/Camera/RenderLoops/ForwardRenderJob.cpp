@@ -222,8 +222,32 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
            context.customNodes[job.nextCustomNode].renderQueue < scratch.queueStart)
         ++job.nextCustomNode;
 
+    // The entries' items and nodes are read in sorted order, not in the order they lie in: each
+    // is asked for ahead, the item first (it names the node), the node halfway, its material
+    // entry when the node's line is in.
+    constexpr uint32_t kEntryPrefetchDistance = 4;
     for (uint32_t e = scratch.firstEntry; e < scratch.endEntry; ++e)
     {
+        if (e + 2 * kEntryPrefetchDistance < scratch.endEntry)
+        {
+            const RenderLoopItem* ahead = &loop.items[loop.entries[e + 2 * kEntryPrefetchDistance].itemIndex];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(RenderLoopItem) - 1);
+        }
+        if (e + kEntryPrefetchDistance < scratch.endEntry)
+        {
+            const RenderNode& ahead =
+                queue.GetNode(loop.items[loop.entries[e + kEntryPrefetchDistance].itemIndex].nodeIndex);
+            PrefetchRenderNode(ahead);
+            PrefetchRenderNodeDrawing(ahead);
+        }
+        if (e + kEntryPrefetchDistance / 2 < scratch.endEntry)
+        {
+            const RenderLoopItem& next = loop.items[loop.entries[e + kEntryPrefetchDistance / 2].itemIndex];
+            const RenderNode& ahead = queue.GetNode(next.nodeIndex);
+            if (ahead.materials != nullptr && next.GetMaterialSlot() < ahead.materialCount)
+                __builtin_prefetch(&ahead.materials[next.GetMaterialSlot()]);
+        }
         const ForwardPassEntry& entry = loop.entries[e];
         const RenderLoopItem& item = loop.items[entry.itemIndex];
         const RenderNode& node = queue.GetNode(item.nodeIndex);

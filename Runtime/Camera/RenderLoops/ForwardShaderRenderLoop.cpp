@@ -487,7 +487,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     BuildForwardPassEntries(*loop);
     StartForwardShadowJobs(*loop, results);
 
-    // The sort runs as a job; the render command waits for it.
+    // The sort runs as a job; the render command waits for it. It keeps the number of entries
+    // (the render jobs are cut by it below) but moves the array: the count is read first.
+    const uint32_t entryCount = uint32_t(loop->entries.size());
     SortJobData sortData{loop, opaque,
                          opaque && UseFrontToBackSorting(camera != nullptr ? camera->GetOpaqueSortMode() : 0)};
     JobFence sortFence;
@@ -521,8 +523,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (const LightmapSettings* lightmapSettings = GetLightmapSettings())
             loop->lightmaps = lightmapSettings->AcquireSharedData();
 
-        // The sort keeps the number of entries: the jobs are cut now and run once it is done.
-        const uint32_t entryCount = uint32_t(loop->entries.size());
+        // The jobs are cut now and run once the sort is done.
         const int jobs = (loop->flags & kForwardLoopGrabPass) != 0 ? 1 : kForwardRenderJobCount;
         const uint32_t perJob = std::max(kMinEntriesPerJob, entryCount / uint32_t(jobs) + 1);
         dynamic_array<GfxDeviceAsyncScratch*> scratches(kMemTempAlloc);

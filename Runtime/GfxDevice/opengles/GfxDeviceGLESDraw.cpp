@@ -260,6 +260,11 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
     if (m_Api.GetCaps().glesCaps.hasBaseVertexDraw)
         m_BoundAttributes.Bind(m_Api, attributes.attributeMask, layout, streams.streams, streamCount,
                                attributes.defaultStream);
+    // The buffers' use stamps while their records are still in the cache from the names read
+    // above (the driver's work for the draw pushes them out).
+    RecordUseOf(indexBuffer);
+    for (int i = 0; i < streamCount; ++i)
+        RecordUseOf(vertexBuffers != nullptr ? vertexBuffers[i] : nullptr);
     BeforeDrawCall();
     const int geometryTopology = program->HasStage(kGlslStageGeometry) ? program->GetGeometryInputTopology() : -1;
     bool quads = false;
@@ -296,9 +301,6 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuff
             RecordUseOf(quadIndices);
         }
     }
-    RecordUseOf(indexBuffer);
-    for (int i = 0; i < streamCount; ++i)
-        RecordUseOf(vertexBuffers != nullptr ? vertexBuffers[i] : nullptr);
     AfterDrawCall();
 }
 

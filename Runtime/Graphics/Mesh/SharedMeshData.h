@@ -71,6 +71,8 @@ struct SharedMeshData
     static SharedMeshData* CreateCopy(const SharedMeshData& other, MemLabelId label);
 
     void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Several references at once (each given back by its own Release).
+    void AddRefs(int32_t count) const { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
     // Gives one reference back; the last one frees the record with its label, on any thread.
     void Release() const;
     int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }

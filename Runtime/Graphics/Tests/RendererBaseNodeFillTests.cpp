@@ -2,11 +2,15 @@
 // properties (one sheet, or one per material with the renderer's sheet filling the gaps), the
 // materials with their shared data held until the queue is cleared, and the probe fields with and
 // without lighting data. Shrinking the material list drops the per-material sheets beyond it.
+// Node-preparation jobs count their references on shared mesh and material records in runs and
+// add them once: every node still holds exactly one reference on its records until the clear.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/Camera/RenderNodeReferenceRun.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Graphics/RenderNodeCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -251,4 +255,38 @@ TEST_F(RendererNodeFillTest, ManySlotsTakeAPageOfTheirOwnSizeAndFewSlotsA32KBPag
         for (int i = 0; i < node.materialCount; ++i)
             node.materials[i].sharedMaterialData->Release();
     }
+}
+
+TEST_F(RendererNodeFillTest, AReferenceRunAddsWhatItCountedToEachRecordOnceSettled)
+{
+    Mesh* a = Make<Mesh>(false);
+    Mesh* b = Make<Mesh>(false);
+    const SharedMeshData& sharedA = a->GetSharedMeshData();
+    const SharedMeshData& sharedB = b->GetSharedMeshData();
+    const int32_t baseA = sharedA.GetRefCount(), baseB = sharedB.GetRefCount();
+    {
+        RenderNodeReferenceRun run;
+        // Runs of one record, broken by another and resumed.
+        const Mesh* order[] = {a, a, b, a, a, a, b, b};
+        for (const Mesh* mesh : order)
+            EXPECT_EQ(run.AcquireMesh(*mesh), &mesh->GetSharedMeshData());
+        run.Settle();
+        EXPECT_EQ(sharedA.GetRefCount(), baseA + 5);
+        EXPECT_EQ(sharedB.GetRefCount(), baseB + 3);
+        run.Settle();
+        EXPECT_EQ(sharedA.GetRefCount(), baseA + 5) << "a settled run holds nothing more";
+        // What a run still counts when it ends is added too.
+        run.AcquireMesh(*b);
+    }
+    EXPECT_EQ(sharedB.GetRefCount(), baseB + 4);
+    for (int i = 0; i < 5; ++i)
+        sharedA.Release();
+    for (int i = 0; i < 4; ++i)
+        sharedB.Release();
+    // A material whose record is not built gives nothing and counts nothing.
+    Material* unbuilt = Material::CreateMaterial(nullptr, 0);
+    Track(unbuilt);
+    ASSERT_FALSE(unbuilt->IsSharedMaterialDataReady());
+    RenderNodeReferenceRun run;
+    EXPECT_EQ(run.TryAcquireMaterial(*unbuilt), nullptr);
 }
