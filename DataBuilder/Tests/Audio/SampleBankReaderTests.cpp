@@ -15,7 +15,8 @@
 #include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/SampleBankVorbisEncoder.h"
 #include "DataBuilder/SampleBankWriter.h"
-#include "DataBuilder/SoundContent.h"
+#include "DataBuilder/SoundDescription.h"
+#include "DataBuilder/SoundSynthesizer.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
 #include "Platform/AudioKit/VorbisBuiltinSetups.h"
 #include "Platform/AudioKit/VorbisDecoder.h"
@@ -488,21 +489,15 @@ TEST(SampleBankReader, MpegDecodesThroughTheKitAndRefusesSixChannelSamples)
 
 namespace
 {
-// The game's explosion sound (mono, 22050 Hz) as 16-bit frames.
+// The game's explosion sound (mono, 22050 Hz) as 16-bit frames, rendered from its description.
 std::vector<int16_t> SampleBankTestContentExplosion()
 {
-    std::ifstream file(GetDefaultContentFolder() + "/Sounds/explosion.wav", std::ios::binary);
-    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    SampleBankToWrite bank;
-    std::string reason;
-    EXPECT_TRUE(ReadWavAsSampleBank(wav.data(), wav.size(), "explosion", bank, reason)) << reason;
-    std::vector<int16_t> frames;
-    if (bank.samples.size() == 1)
-    {
-        frames.resize(bank.samples[0].data.size() / 2);
-        std::memcpy(frames.data(), bank.samples[0].data.data(), frames.size() * 2);
-    }
-    return frames;
+    std::ifstream file(GetDefaultContentFolder() + "/Audio/explosion.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SoundDescription description;
+    std::string error;
+    EXPECT_TRUE(ReadSoundDescription(text.data(), text.size(), "explosion.json", description, error)) << error;
+    return RenderSoundDescription(description);
 }
 
 // A one-sample Vorbis bank; layout 0 is the long chunk, embed puts the set-up into the sample.
