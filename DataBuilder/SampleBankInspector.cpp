@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 #include "Platform/AudioKit/SampleBankCodec.h"
 #include "Platform/Foundation/RapidJson.h"
@@ -67,10 +68,12 @@ int InspectSampleBank(const std::string& path, bool json, std::ostream& out)
     return InspectSampleBankBytes(bytes.data(), bytes.size(), path, json, out);
 }
 
-int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string& shownName, bool json, std::ostream& out)
+namespace
 {
-    if (size > 0xFFFFFFFFu)
-        return 1;
+// The bank at the start of bytes opened by the kit's reader, listed; false when it refuses it.
+bool InspectOneSampleBank(const uint8_t* bytes, size_t size, const std::string& shownName, uint64_t at,
+                          rapidjson::PrettyWriter<rapidjson::StringBuffer>* writer, std::ostream& out)
+{
     SampleBankInspectFile file{bytes, static_cast<unsigned int>(size), 0};
     FMOD_CODEC_STATE state{};
     state.filehandle = &file;
@@ -82,51 +85,56 @@ int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string&
     if (codec->open(&state, FMOD_CREATECOMPRESSEDSAMPLE, nullptr) != FMOD_OK)
     {
         codec->close(&state);
-        return 1;
+        return false;
     }
-    if (json)
+    if (writer != nullptr)
     {
-        rapidjson::StringBuffer buffer;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        writer.StartObject();
-        writer.Key("sampleBank");
-        writer.String(shownName.c_str());
-        writer.Key("bytes");
-        writer.Uint64(size);
-        writer.Key("samples");
-        writer.StartArray();
+        writer->StartObject();
+        writer->Key("sampleBank");
+        writer->String(shownName.c_str());
+        if (at != 0)
+        {
+            writer->Key("offset");
+            writer->Uint64(at);
+        }
+        writer->Key("bytes");
+        writer->Uint64(size);
+        writer->Key("samples");
+        writer->StartArray();
         for (int i = 0; i < state.numsubsounds; ++i)
         {
             const FMOD_CODEC_WAVEFORMAT& wave = state.waveformat[i];
-            writer.StartObject();
-            writer.Key("name");
-            writer.String(wave.name);
-            writer.Key("format");
-            writer.String(SampleBankInspectFormatName(wave.format));
-            writer.Key("channels");
-            writer.Int(wave.channels);
-            writer.Key("frequency");
-            writer.Int(wave.frequency);
-            writer.Key("samples");
-            writer.Uint(wave.lengthpcm);
-            writer.Key("bytes");
-            writer.Uint(wave.lengthbytes);
-            writer.Key("loopStart");
-            writer.Uint(wave.loopstart);
-            writer.Key("loopEnd");
-            writer.Uint(wave.loopend);
-            writer.Key("channelMask");
-            writer.Uint(wave.channelmask);
-            writer.EndObject();
+            writer->StartObject();
+            writer->Key("name");
+            writer->String(wave.name);
+            writer->Key("format");
+            writer->String(SampleBankInspectFormatName(wave.format));
+            writer->Key("channels");
+            writer->Int(wave.channels);
+            writer->Key("frequency");
+            writer->Int(wave.frequency);
+            writer->Key("samples");
+            writer->Uint(wave.lengthpcm);
+            writer->Key("bytes");
+            writer->Uint(wave.lengthbytes);
+            writer->Key("loopStart");
+            writer->Uint(wave.loopstart);
+            writer->Key("loopEnd");
+            writer->Uint(wave.loopend);
+            writer->Key("channelMask");
+            writer->Uint(wave.channelmask);
+            writer->EndObject();
         }
-        writer.EndArray();
-        writer.EndObject();
-        out << buffer.GetString() << "\n";
+        writer->EndArray();
+        writer->EndObject();
     }
     else
     {
-        out << "sample bank '" << shownName << "': " << state.numsubsounds << " sample" << (state.numsubsounds == 1 ? "" : "s")
-            << ", " << size << " bytes\n";
+        out << "sample bank '" << shownName << "'";
+        if (at != 0)
+            out << " at byte " << at;
+        out << ": " << state.numsubsounds << " sample" << (state.numsubsounds == 1 ? "" : "s") << ", " << size
+            << " bytes\n";
         for (int i = 0; i < state.numsubsounds; ++i)
         {
             const FMOD_CODEC_WAVEFORMAT& wave = state.waveformat[i];
@@ -140,5 +148,64 @@ int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string&
         }
     }
     codec->close(&state);
+    return true;
+}
+
+uint32_t SampleBankInspectLoad32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Where the bank at `at` ends: its 60-byte header (version 1) and the blocks it states; 0 for a
+// bank whose end cannot be told (version 0 has two header lengths) or that runs past the bytes.
+uint64_t SampleBankInspectEnd(const uint8_t* bytes, size_t size, uint64_t at)
+{
+    constexpr uint64_t kHeader = 60;
+    if (size - at < kHeader || SampleBankInspectLoad32(bytes + at + 4) != 1)
+        return 0;
+    const uint64_t end = at + kHeader + SampleBankInspectLoad32(bytes + at + 12) +
+                         SampleBankInspectLoad32(bytes + at + 16) + SampleBankInspectLoad32(bytes + at + 20);
+    return end <= size ? end : 0;
+}
+
+// A resource file's banks lie one after another on 16-byte boundaries.
+constexpr uint64_t kSampleBankInspectAlignment = 16;
+} // namespace
+
+int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string& shownName, bool json, std::ostream& out)
+{
+    if (size > 0xFFFFFFFFu)
+        return 1;
+    // The banks at the start and, in a resource file of several, those that follow it.
+    std::vector<std::pair<uint64_t, uint64_t>> banks{{0, size}};
+    for (uint64_t end = SampleBankInspectEnd(bytes, size, 0); end != 0;)
+    {
+        const uint64_t next = (end + kSampleBankInspectAlignment - 1) / kSampleBankInspectAlignment * kSampleBankInspectAlignment;
+        if (next >= size || size - next < 4 || std::memcmp(bytes + next, "FSB5", 4) != 0)
+            break;
+        banks.back().second = end;
+        end = SampleBankInspectEnd(bytes, size, next);
+        banks.push_back({next, end != 0 ? end : size});
+    }
+    if (banks.size() == 1)
+        banks[0].second = size; // a single bank is shown with the whole file's size, as it always was
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    if (json && banks.size() > 1)
+    {
+        writer.StartObject();
+        writer.Key("sampleBanks");
+        writer.StartArray();
+    }
+    for (const auto& [at, end] : banks)
+        if (!InspectOneSampleBank(bytes + at, static_cast<size_t>(end - at), shownName, at, json ? &writer : nullptr, out))
+            return 1;
+    if (json && banks.size() > 1)
+    {
+        writer.EndArray();
+        writer.EndObject();
+    }
+    if (json)
+        out << buffer.GetString() << "\n";
     return 0;
 }

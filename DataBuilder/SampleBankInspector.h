@@ -1,6 +1,8 @@
 #pragma once
 // `DataBuilder inspect` for a sample bank: its samples as the audio kit's bank reader describes
-// them (name, channels, rate, length, stored bytes, format, loop, channel mask).
+// them (name, channels, rate, length, stored bytes, format, loop, channel mask). A resource file
+// that holds several banks one after another (on 16-byte boundaries) has each listed with its
+// offset; its JSON is then one document with the array "sampleBanks".
 #include <cstddef>
 #include <cstdint>
 #include <ostream>

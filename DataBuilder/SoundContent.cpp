@@ -7,6 +7,8 @@
 #include "DataBuilder/AudioClipAsset.h"
 #include "DataBuilder/SampleBankWriter.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "DataBuilder/SoundDescription.h"
+#include "DataBuilder/SoundSynthesizer.h"
 #include "Modules/Audio/AudioClip.h"
 #include "Platform/AudioKit/fmod.h"
 
@@ -30,6 +32,8 @@ bool SoundContentRefuse(const std::string& text, std::string& reason)
 
 // Banks lie on 16-byte boundaries of the resource file.
 constexpr size_t kSoundContentBankAlignment = 16;
+// The clip's compression format of IMA ADPCM samples (0 is uncompressed PCM).
+constexpr int kSoundContentAdpcmFormat = 2;
 } // namespace
 
 bool ReadWavAsSampleBank(const uint8_t* bytes, size_t size, const std::string& name, SampleBankToWrite& bank,
@@ -104,20 +108,121 @@ bool ReadWavAsSampleBank(const uint8_t* bytes, size_t size, const std::string& n
     return true;
 }
 
+namespace
+{
+// One sound on its way into a bank: its sample, its bank's codec and the file it came from.
+struct SoundContentEntry
+{
+    std::string shown;
+    uint32_t codec = FMOD_SOUND_FORMAT_PCM16;
+    SampleBankSampleToWrite sample;
+};
+
+bool SoundContentReadFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read '" + file.string() + "'";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The regular files of folder with the extension, in name order (no such folder: none).
+std::vector<std::filesystem::path> SoundContentFiles(const std::filesystem::path& folder, const char* extension)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code failure;
+    if (!fs::is_directory(folder, failure))
+        return files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
+        if (entry.is_regular_file() && entry.path().extension() == extension)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+} // namespace
+
+bool RenderSoundDescriptionAsSample(const SoundDescription& description, const std::string& name, uint32_t& codec,
+                                    SampleBankSampleToWrite& sample)
+{
+    const std::vector<int16_t> samples = RenderSoundDescription(description);
+    if (samples.empty())
+        return false;
+    sample = SampleBankSampleToWrite{};
+    sample.name = name;
+    sample.channels = 1;
+    sample.rate = description.rate;
+    sample.frames = static_cast<uint32_t>(samples.size());
+    if (description.codec == SynthCodec::kImaAdpcm)
+    {
+        codec = FMOD_SOUND_FORMAT_IMAADPCM;
+        sample.data = EncodeSampleBankImaAdpcm(samples, 1);
+    }
+    else
+    {
+        codec = FMOD_SOUND_FORMAT_PCM16;
+        sample.data = SampleBankPcm16Bytes(samples);
+    }
+    return true;
+}
+
 bool AddContentSounds(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
                       std::vector<int32_t>& made, std::vector<BuiltSound>& built, SoundResourceFile& resource,
                       std::string& error)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(contentFolder) / "Sounds";
-    std::error_code failure;
-    if (!fs::is_directory(folder, failure))
-        return true;
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
-        if (entry.is_regular_file() && entry.path().extension() == ".wav")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    std::vector<SoundContentEntry> entries;
+    // The described sounds, rendered.
+    for (const fs::path& file : SoundContentFiles(fs::path(contentFolder) / "Audio", ".json"))
+    {
+        SoundContentEntry entry;
+        entry.shown = file.string();
+        std::vector<uint8_t> bytes;
+        SoundDescription description;
+        if (!SoundContentReadFile(file, bytes, error) ||
+            !ReadSoundDescription(reinterpret_cast<const char*>(bytes.data()), bytes.size(), entry.shown, description,
+                                  error))
+            return false;
+        if (!RenderSoundDescriptionAsSample(description, file.stem().string(), entry.codec, entry.sample))
+        {
+            error = "'" + entry.shown + "' renders no samples";
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    // Recorded sounds, as WAV files.
+    for (const fs::path& file : SoundContentFiles(fs::path(contentFolder) / "Sounds", ".wav"))
+    {
+        SoundContentEntry entry;
+        entry.shown = file.string();
+        std::vector<uint8_t> bytes;
+        if (!SoundContentReadFile(file, bytes, error))
+            return false;
+        SampleBankToWrite one;
+        std::string reason;
+        if (!ReadWavAsSampleBank(bytes.data(), bytes.size(), file.stem().string(), one, reason))
+        {
+            error = "'" + entry.shown + "': " + reason;
+            return false;
+        }
+        entry.codec = one.codec;
+        entry.sample = std::move(one.samples[0]);
+        entries.push_back(std::move(entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const SoundContentEntry& a, const SoundContentEntry& b) {
+        return a.sample.name < b.sample.name;
+    });
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (entries[i].sample.name == entries[i - 1].sample.name)
+        {
+            error = "'" + entries[i - 1].shown + "' and '" + entries[i].shown + "' both make the sound \"sounds/" +
+                    entries[i].sample.name + "\"";
+            return false;
+        }
     // One bank for each sample format, its samples in name order: the clips of a bank share its
     // sound and pick their sample by index.
     struct SoundContentBank
@@ -126,33 +231,18 @@ bool AddContentSounds(const std::string& contentFolder, SerializedFileWriter& as
         std::vector<std::string> shown;
     };
     std::vector<SoundContentBank> banks;
-    for (const fs::path& file : files)
+    for (SoundContentEntry& entry : entries)
     {
-        const std::string shown = file.string();
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-        {
-            error = "cannot read '" + shown + "'";
-            return false;
-        }
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        SampleBankToWrite one;
-        std::string reason;
-        if (!ReadWavAsSampleBank(bytes.data(), bytes.size(), file.stem().string(), one, reason))
-        {
-            error = "'" + shown + "': " + reason;
-            return false;
-        }
         auto bank = std::find_if(banks.begin(), banks.end(),
-                                 [&one](const SoundContentBank& b) { return b.bank.codec == one.codec; });
+                                 [&entry](const SoundContentBank& b) { return b.bank.codec == entry.codec; });
         if (bank == banks.end())
         {
             banks.push_back(SoundContentBank{});
             bank = banks.end() - 1;
-            bank->bank.codec = one.codec;
+            bank->bank.codec = entry.codec;
         }
-        bank->bank.samples.push_back(std::move(one.samples[0]));
-        bank->shown.push_back(shown);
+        bank->bank.samples.push_back(std::move(entry.sample));
+        bank->shown.push_back(entry.shown);
     }
     int64_t localID = firstLocalID;
     for (const SoundContentBank& bank : banks)
@@ -170,6 +260,8 @@ bool AddContentSounds(const std::string& contentFolder, SerializedFileWriter& as
             clip.channels = sample.channels;
             clip.frequency = sample.rate;
             clip.bitsPerSample = bank.bank.codec == FMOD_SOUND_FORMAT_PCM8 ? 8 : 16;
+            // IMA ADPCM is decoded to 16-bit samples as the clip loads.
+            clip.compressionFormat = bank.bank.codec == FMOD_SOUND_FORMAT_IMAADPCM ? kSoundContentAdpcmFormat : 0;
             clip.length = static_cast<float>(sample.frames) / static_cast<float>(sample.rate);
             clip.subsoundIndex = static_cast<int>(i);
             clip.resourcePath = resource.path;

@@ -1,9 +1,11 @@
 #pragma once
-// The game's authored sounds (`Content/Sounds/*.wav`) built into audio clips for the bundle's
-// resources: each WAV file (uncompressed PCM, 8 or 16 bits, 1 to 8 channels) becomes one PCM
-// sample of a sample bank (one bank for the 16-bit files, one for the 8-bit ones, in name order,
-// laid one after another in one resource file), and an `AudioClip` over its sample, named after
-// the file and reached by the path "sounds/<name>". The clips of one bank share its sound.
+// The game's sounds built into audio clips for the bundle's resources. Each description of
+// `Content/Audio/<name>.json` (SoundDescription.h) is rendered by the synthesizer into a 16-bit
+// PCM or IMA ADPCM sample, and each recorded sound of `Content/Sounds/<name>.wav` (uncompressed
+// PCM, 8 or 16 bits, 1 to 8 channels) taken as it is; the samples go into sample banks (one for
+// each codec, samples in name order, laid one after another in one resource file), each with an
+// `AudioClip` over its sample, named after the file and reached by the path "sounds/<name>". The
+// clips of one bank share its sound; two files of one name are refused.
 //
 //   SoundResourceFile resource{"resources.assets.resource", {}};
 //   std::vector<BuiltSound> sounds;
@@ -14,6 +16,8 @@
 
 class SerializedFileWriter;
 struct SampleBankToWrite;
+struct SampleBankSampleToWrite;
+struct SoundDescription;
 
 struct BuiltSound
 {
@@ -35,9 +39,15 @@ struct SoundResourceFile
 bool ReadWavAsSampleBank(const uint8_t* bytes, size_t size, const std::string& name, SampleBankToWrite& bank,
                          std::string& reason);
 
-// Every WAV of contentFolder/Sounds, in name order, from firstLocalID on (no such folder: no
-// sounds). made receives each clip's instance ID (for the caller to destroy once written). False
-// with the file and the reason for one that cannot be read or is no PCM WAV.
+// The rendered description as the one sample of its bank: 16-bit PCM or IMA ADPCM as the
+// description asks, with codec set to the bank's. False when it renders no samples.
+bool RenderSoundDescriptionAsSample(const SoundDescription& description, const std::string& name, uint32_t& codec,
+                                    SampleBankSampleToWrite& sample);
+
+// Every description of contentFolder/Audio and WAV of contentFolder/Sounds (either folder may be
+// absent), by bank and name, from firstLocalID on. made receives each clip's instance ID (for the
+// caller to destroy once written). False with the file and the reason (the field, for a
+// description) for one that cannot be read, is no PCM WAV or describes no sound.
 bool AddContentSounds(const std::string& contentFolder, SerializedFileWriter& assets, int64_t firstLocalID,
                       std::vector<int32_t>& made, std::vector<BuiltSound>& built, SoundResourceFile& resource,
                       std::string& error);

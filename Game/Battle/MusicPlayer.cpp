@@ -57,6 +57,21 @@ void MusicPlayer::Stop()
 
 void MusicPlayer::Awake()
 {
+    // One music player plays for the whole run: a scene loaded later that brings its own (the menu
+    // again, or a battle map that also plays on its own) keeps the one already playing and removes
+    // its own, which neither starts nor sounds.
+    osk::Array* players = te::Object::FindObjectsOfType(te::TypeObjectFromHandle(MusicPlayer::GetClass()));
+    for (uintptr_t i = 0; players != nullptr && i < players->length; ++i)
+    {
+        MusicPlayer* other = osk::ArrayElements<MusicPlayer*>(players)[i];
+        // A player that removed itself is disabled: of two that wake together, one stays.
+        if (other != this && te::Object::op_Implicit(other) && te::Behaviour::get_enabled(other))
+        {
+            te::Behaviour::set_enabled(this, false);
+            te::Object::Destroy(te::Component::get_gameObject(this));
+            return;
+        }
+    }
     te::Object::DontDestroyOnLoad(te::Component::get_gameObject(this));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Game.MusicPlayer: plays its tracks in turn, starting again after the last, with a pause of gap
 // seconds of real time after each track ends, so the music goes on while the game is paused. It
-// lives across scene loads; each match start moves it to the next track. Time spent with the
+// lives across scene loads, and a music player that a later scene brings while one is kept removes
+// itself; each match start moves it to the next track. Time spent with the
 // application out of focus does not count towards the pause.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"

@@ -1,6 +1,7 @@
 // Music and interface sounds: tracks in order with a real-time gap that runs while the game is
 // paused, fades in on game time and out on real time, and clips played for listed buttons.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "Game/Battle/ButtonSoundPlayer.h"
 #include "Game/Battle/EliminationMatch.h"
@@ -126,6 +127,50 @@ TEST_F(MusicTest, TheGapAfterATrackRunsOnRealTimeWhileTheGameIsPaused)
     player->Stop();
     RunFrames(40);
     EXPECT_EQ(player->playCount, 2);
+}
+
+// In the mix: the first track is heard, then gap seconds of silence, then the next track.
+TEST_F(MusicTest, TheMusicPlayerStartsItsNextTrackAfterGap)
+{
+    ::AudioSource& source = MakeSource();
+    // At 0.02 s a frame: 0.1 s of the first track, a 0.2 s gap, then the second, at half its level.
+    MakePlayer(source, {MakeClip(0.1f, 16000), MakeClip(0.5f, 8000)}, 0.2f);
+    std::vector<float> peaks;
+    for (int frame = 0; frame < 30; ++frame)
+        peaks.push_back(RunFrameHeard());
+    // The source's level in the mix: the clip's, times the centre pan's 1/sqrt(2) on each side.
+    const float first = 16000.0f / 32768.0f / std::sqrt(2.0f), second = first / 2.0f;
+    size_t at = 0;
+    while (at < peaks.size() && peaks[at] > first * 0.9f)
+        ++at;
+    EXPECT_EQ(5u, at) << "the first track sounds for its 0.1 s";
+    const size_t silenceStarts = at;
+    while (at < peaks.size() && peaks[at] == 0.0f)
+        ++at;
+    const size_t silent = at - silenceStarts;
+    EXPECT_GE(silent, 10u) << "not before the gap has passed";
+    EXPECT_LE(silent, 12u) << "and soon after it";
+    ASSERT_LT(at, peaks.size());
+    EXPECT_NEAR(second, peaks[at + 1], 0.01f) << "the second track is heard";
+    EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), osk::ArrayElements<te::AudioClip*>(Game::MusicPlayer::FindAny()->tracks)[1]);
+}
+
+// A scene loaded later that brings a music player of its own (the menu again after a battle)
+// leaves the kept one playing: one music at a time.
+TEST_F(MusicTest, AMusicPlayerThatALaterSceneBringsLeavesTheKeptOnePlaying)
+{
+    ::AudioSource& keptSource = MakeSource();
+    Game::MusicPlayer* kept = MakePlayer(keptSource, {MakeClip(60.0f)}, 5.0f);
+    RunFrame();
+    ASSERT_TRUE(keptSource.IsPlaying());
+    ::AudioSource& laterSource = MakeSource();
+    Game::MusicPlayer* later = MakePlayer(laterSource, {MakeClip(60.0f)}, 5.0f);
+    RunFrames(2);
+    EXPECT_FALSE(laterSource.IsPlaying()) << "the later player never starts";
+    EXPECT_FALSE(te::Object::op_Implicit(later)) << "and is gone";
+    EXPECT_TRUE(keptSource.IsPlaying());
+    EXPECT_EQ(1, kept->playCount);
+    EXPECT_EQ(Game::MusicPlayer::FindAny(), kept);
 }
 
 TEST_F(MusicTest, AFaderRisesOnGameTimeAndFallsOnRealTimeWhilePaused)

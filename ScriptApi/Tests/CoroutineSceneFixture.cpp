@@ -91,6 +91,18 @@ void CoroutineSceneTest::TearDown()
 
 void CoroutineSceneTest::RunFrame()
 {
+    RunFrameMixing(nullptr);
+}
+
+float CoroutineSceneTest::RunFrameHeard()
+{
+    float peak = 0.0f;
+    RunFrameMixing(&peak);
+    return peak;
+}
+
+void CoroutineSceneTest::RunFrameMixing(float* peak)
+{
     coroutinetests::Log().push_back("frame " + std::to_string(++m_Frame));
     s_Clock += kFrameStep;
     // The tests' loop has none of the player's rendering systems: the cameras' culling of the frame
@@ -100,7 +112,9 @@ void CoroutineSceneTest::RunFrame()
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
     NotifyRenderersInvisible();
     PlayerLoop();
-    if (m_Sounds != nullptr)
+    if (m_Sounds != nullptr && peak != nullptr)
+        *peak = m_Sounds->AdvancePeak(kFrameStep);
+    else if (m_Sounds != nullptr)
         m_Sounds->Advance(kFrameStep);
 }
 

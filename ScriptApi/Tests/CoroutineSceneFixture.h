@@ -27,6 +27,8 @@ protected:
     // One frame of the player loop; the log gets "frame <n>" first.
     void RunFrame();
     void RunFrames(int count);
+    // RunFrame, after StartSounds: the largest magnitude of the frame's mix.
+    float RunFrameHeard();
     // A manually mixed kit and clips of sample banks: from now on each frame also runs the audio
     // update and mixes the frame's time.
     SampleBankClipsForTests& StartSounds();
@@ -43,6 +45,8 @@ protected:
     TimeManager& Time() { return *m_Time; }
 
 private:
+    // One frame; with peak, the frame's mix is kept and its peak stored there.
+    void RunFrameMixing(float* peak);
     ScriptExceptionsFatalScope m_NotFatal{false};
     std::vector<PlayerLoopNativeFunction> m_SavedSlots;
     ::Object* m_SavedTime = nullptr;

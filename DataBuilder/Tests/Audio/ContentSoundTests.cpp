@@ -1,5 +1,6 @@
-// The game's authored sounds built into clips: the shipped WAV files become clips that load and
-// play, and WAV files that are cut or of another kind are refused with their file and reason.
+// The game's authored sounds built into clips: the shipped descriptions render into clips that
+// load and play (effects as 16-bit PCM, music as IMA ADPCM), and WAV files or descriptions that
+// are cut, of another kind or clash by name are refused with their file and reason.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
@@ -88,11 +89,22 @@ TEST_F(ContentSoundTest, TheShippedSoundsBecomeClipsThatLoad)
     std::vector<std::string> paths;
     for (const BuiltSound& sound : built)
         paths.push_back(sound.path);
-    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/collapse", "sounds/explosion", "sounds/harvest",
-                                        "sounds/howitzer", "sounds/launcher", "sounds/music", "sounds/order",
-                                        "sounds/site"}),
+    // The effects' 16-bit bank first (its first sound comes first by name), then the music's.
+    EXPECT_EQ((std::vector<std::string>{"sounds/autocannon", "sounds/click", "sounds/collapse", "sounds/explosion",
+                                        "sounds/harvest", "sounds/howitzer", "sounds/launcher", "sounds/order",
+                                        "sounds/site", "sounds/tap", "sounds/march", "sounds/music"}),
               paths);
-    EXPECT_LT(resource.bytes.size(), 300000u) << "the shipped sounds stay small";
+    // Some 26 s of music at four bits a sample and a few seconds of effects at sixteen.
+    EXPECT_LT(resource.bytes.size(), 700000u) << "the shipped sounds stay small";
+    {
+        // Both the bytes and the clips come out the same on a second build.
+        SerializedFileWriter again{SerializedFileWriter::Settings{}};
+        SoundResourceFile second;
+        second.path = resource.path;
+        std::vector<BuiltSound> builtAgain;
+        ASSERT_TRUE(AddContentSounds(GetDefaultContentFolder(), again, 10, m_Made, builtAgain, second, error)) << error;
+        EXPECT_TRUE(second.bytes == resource.bytes) << "one content, one resource file";
+    }
     for (size_t i = 0; i < built.size(); ++i)
     {
         EXPECT_EQ(10 + static_cast<int64_t>(i), built[i].localID);
@@ -101,7 +113,10 @@ TEST_F(ContentSoundTest, TheShippedSoundsBecomeClipsThatLoad)
         EXPECT_EQ(22050, clip->GetFrequency());
         EXPECT_EQ(1, clip->GetChannelCount());
         EXPECT_GT(clip->GetLength(), 0.01f) << built[i].path;
-        EXPECT_LT(clip->GetLength(), 5.0f) << built[i].path;
+        const bool music = built[i].name == "music" || built[i].name == "march";
+        EXPECT_LT(clip->GetLength(), music ? 20.0f : 2.0f) << built[i].path;
+        EXPECT_GT(clip->GetLength(), music ? 10.0f : 0.01f) << built[i].path;
+        EXPECT_EQ(music ? 2 : 0, clip->GetCompressionFormat()) << built[i].path << ": IMA ADPCM for the music only";
         clip->LoadAudioData();
         EXPECT_EQ(SoundHandleInstance::kLoaded, clip->GetLoadState()) << built[i].path;
         EXPECT_FALSE(clip->CreateChannel(true).IsNull()) << built[i].path;
@@ -163,4 +178,39 @@ TEST_F(ContentSoundTest, ACutWavIsRefusedWithItsFile)
     EXPECT_NE(std::string::npos, error.find(file.string())) << error;
     EXPECT_NE(std::string::npos, error.find("cut short")) << error;
     EXPECT_TRUE(built.empty());
+}
+
+TEST_F(ContentSoundTest, ADescriptionWithAFaultOrANameTakenTwiceIsRefusedWithItsFile)
+{
+    std::filesystem::create_directories(m_Folder / "Audio");
+    const std::filesystem::path description = m_Folder / "Audio" / "beep.json";
+    std::ofstream(description) << R"({"rate": 22050, "length": 0.1, "codec": "pcm16", "seed": 1,
+        "layers": [{"wave": "sine", "frequency": 440, "level": -0.5}]})";
+    SerializedFileWriter writer{SerializedFileWriter::Settings{}};
+    SoundResourceFile resource;
+    std::vector<BuiltSound> built;
+    std::string error;
+    EXPECT_FALSE(AddContentSounds(m_Folder.string(), writer, 1, m_Made, built, resource, error));
+    EXPECT_NE(std::string::npos, error.find("'" + description.string() + "': \"layers[0].level\" is -0.5")) << error;
+    EXPECT_TRUE(built.empty());
+
+    std::ofstream(description) << R"({"rate": 22050, "length": 0.1, "codec": "pcm16", "seed": 1,
+        "layers": [{"wave": "sine", "frequency": 440, "level": 0.5}]})";
+    const std::vector<uint8_t> wav = ContentSoundWav(std::vector<int16_t>(50, 7));
+    const std::filesystem::path recorded = m_Folder / "Sounds" / "beep.wav";
+    std::ofstream(recorded, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    EXPECT_FALSE(AddContentSounds(m_Folder.string(), writer, 1, m_Made, built, resource, error));
+    EXPECT_NE(std::string::npos, error.find("both make the sound \"sounds/beep\"")) << error;
+    EXPECT_NE(std::string::npos, error.find(recorded.string())) << error;
+
+    // Apart, the rendered sound and the recorded one each become a clip, in name order.
+    std::filesystem::rename(recorded, m_Folder / "Sounds" / "boop.wav");
+    built.clear();
+    ASSERT_TRUE(AddContentSounds(m_Folder.string(), writer, 1, m_Made, built, resource, error)) << error;
+    ASSERT_EQ(2u, built.size());
+    EXPECT_EQ("sounds/beep", built[0].path);
+    EXPECT_EQ("sounds/boop", built[1].path);
+    auto* beep = dynamic_cast<AudioClip*>(Object::IDToPointer(built[0].instanceID));
+    ASSERT_NE(nullptr, beep);
+    EXPECT_EQ(2205 / 22050.0f, beep->GetLength());
 }

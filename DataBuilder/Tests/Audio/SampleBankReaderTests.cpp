@@ -15,8 +15,10 @@
 #include "DataBuilder/SampleBankInspector.h"
 #include "DataBuilder/SampleBankVorbisEncoder.h"
 #include "DataBuilder/SampleBankWriter.h"
-#include "DataBuilder/SoundContent.h"
+#include "DataBuilder/SoundDescription.h"
+#include "DataBuilder/SoundSynthesizer.h"
 #include "Platform/AudioKit/SampleBankCodec.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Platform/AudioKit/VorbisBuiltinSetups.h"
 #include "Platform/AudioKit/VorbisDecoder.h"
 #include "Platform/AudioKit/VorbisSetupTable.h"
@@ -488,21 +490,15 @@ TEST(SampleBankReader, MpegDecodesThroughTheKitAndRefusesSixChannelSamples)
 
 namespace
 {
-// The game's explosion sound (mono, 22050 Hz) as 16-bit frames.
+// The game's explosion sound (mono, 22050 Hz) as 16-bit frames, rendered from its description.
 std::vector<int16_t> SampleBankTestContentExplosion()
 {
-    std::ifstream file(GetDefaultContentFolder() + "/Sounds/explosion.wav", std::ios::binary);
-    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    SampleBankToWrite bank;
-    std::string reason;
-    EXPECT_TRUE(ReadWavAsSampleBank(wav.data(), wav.size(), "explosion", bank, reason)) << reason;
-    std::vector<int16_t> frames;
-    if (bank.samples.size() == 1)
-    {
-        frames.resize(bank.samples[0].data.size() / 2);
-        std::memcpy(frames.data(), bank.samples[0].data.data(), frames.size() * 2);
-    }
-    return frames;
+    std::ifstream file(GetDefaultContentFolder() + "/Audio/explosion.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SoundDescription description;
+    std::string error;
+    EXPECT_TRUE(ReadSoundDescription(text.data(), text.size(), "explosion.json", description, error)) << error;
+    return RenderSoundDescription(description);
 }
 
 // A one-sample Vorbis bank; layout 0 is the long chunk, embed puts the set-up into the sample.
@@ -853,6 +849,43 @@ TEST(SampleBankReader, InspectListsTheSamplesOrRefusesTheBank)
     ASSERT_EQ(0, InspectSampleBankBytes(bytes.data(), bytes.size(), "bank.fsb", true, json));
     EXPECT_NE(std::string::npos, json.str().find("\"name\": \"second\""));
     EXPECT_NE(std::string::npos, json.str().find("\"loopEnd\": 45"));
+    {
+        // A resource file of two banks, the second on the next 16-byte boundary: both listed.
+        SampleBankToWrite adpcm;
+        adpcm.codec = FMOD_SOUND_FORMAT_IMAADPCM;
+        adpcm.samples.push_back({});
+        adpcm.samples[0].name = "music";
+        adpcm.samples[0].rate = 22050;
+        adpcm.samples[0].frames = 100;
+        adpcm.samples[0].data = EncodeSampleBankImaAdpcm(SampleBankTestSine(100, 1, 441.0, 22050), 1);
+        const std::vector<uint8_t> second = WriteSampleBank(adpcm);
+        std::vector<uint8_t> file = bytes;
+        file.resize((file.size() + 15) / 16 * 16);
+        const size_t offset = file.size();
+        file.insert(file.end(), second.begin(), second.end());
+        std::ostringstream both;
+        ASSERT_EQ(0, InspectSampleBankBytes(file.data(), file.size(), "sounds.resource", false, both));
+        EXPECT_EQ("sample bank 'sounds.resource': 2 samples, " + std::to_string(bytes.size()) +
+                      " bytes\n"
+                      "  sample 0 'first': PCM 16-bit, 1 channel, 44100 Hz, 100 samples in 224 bytes, loop 0..99\n"
+                      "  sample 1 'second': PCM 16-bit, 2 channels, 22050 Hz, 50 samples in 224 bytes, loop 5..45\n"
+                      "sample bank 'sounds.resource' at byte " + std::to_string(offset) + ": 1 sample, " +
+                      std::to_string(second.size()) + " bytes\n"
+                      "  sample 0 'music': IMA ADPCM, 1 channel, 22050 Hz, 100 samples in 96 bytes, loop 0..99\n",
+                  both.str());
+        std::ostringstream bothJson;
+        ASSERT_EQ(0, InspectSampleBankBytes(file.data(), file.size(), "sounds.resource", true, bothJson));
+        rapidjson::Document document;
+        document.Parse(bothJson.str().c_str());
+        ASSERT_TRUE(document.IsObject() && document.HasMember("sampleBanks")) << bothJson.str();
+        ASSERT_EQ(2u, document["sampleBanks"].Size());
+        EXPECT_EQ(offset, document["sampleBanks"][1]["offset"].GetUint64());
+        EXPECT_STREQ("music", document["sampleBanks"][1]["samples"][0]["name"].GetString());
+        // A second bank that is cut short is refused, not read past the file's end.
+        file.resize(file.size() - 10);
+        std::ostringstream cut;
+        EXPECT_EQ(1, InspectSampleBankBytes(file.data(), file.size(), "sounds.resource", false, cut));
+    }
     SampleBankPatch32(bytes, 4, 7);
     std::ostringstream refused;
     EXPECT_EQ(1, InspectSampleBankBytes(bytes.data(), bytes.size(), "bank.fsb", false, refused));
