@@ -7,7 +7,7 @@
 
 namespace
 {
-void DestroyGroup(void* group)
+void DestroyBatchRendererGroup(void* group)
 {
     TEVRA_DELETE(static_cast<BatchRendererGroup*>(group), kMemRenderer);
 }
@@ -27,5 +27,5 @@ void BatchRendererGroup_Destroy(void* group)
     if (group != nullptr && Thread::IsMainThread() && AreBatchRendererGroupsBeingCulled())
         Scripting::RaiseInvalidOperationException(
             "A batch renderer group cannot be disposed while batch renderer groups are being culled");
-    ReleaseOnMainThread(&DestroyGroup, group);
+    ReleaseOnMainThread(&DestroyBatchRendererGroup, group);
 }
