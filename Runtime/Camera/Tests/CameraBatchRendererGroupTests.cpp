@@ -148,6 +148,15 @@ protected:
         return material;
     }
     size_t DrawCalls() const { return Device().CountCalls("DrawBuffers"); }
+    // The draws of one render of the camera in a frame of its own (the device's log starts anew
+    // with each frame).
+    size_t DrawsOfOneRender(Camera& camera) const
+    {
+        if (Device().IsInsideFrame())
+            Device().EndFrame();
+        camera.StandaloneRenderDefault();
+        return DrawCalls();
+    }
     NullGfxDevice& Device() const { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
     // The digests of the world matrices set since call index `from`, and the draws among them.
     std::vector<uint64_t> WorldMatricesSince(size_t from, size_t& draws) const
@@ -364,41 +373,30 @@ TEST_F(BatchRendererGroupCameraTest, BadBatchesAndCallbackIndicesAreRefusedNotRe
     EXPECT_TRUE(capture.Contains("names visible instance 999 of 2"));
 }
 
-// A camera's own render takes the group's visible instances through its render loop.
+// A camera's own render takes the group's visible instances through its render loop: one draw
+// each, or one instanced draw for them all under an instancing material.
 TEST_F(BatchRendererGroupCameraTest, ACameraRenderDrawsTheVisibleInstances)
 {
+    struct Case
+    {
+        const char* name;
+        bool instancing;
+        size_t extraDraws; // for the two visible instances, on top of the scene's draws
+    } cases[] = {{"one draw per instance", false, 2}, {"instanced", true, 1}};
     Camera& camera = MakeCamera("Eye");
-    const size_t before = DrawCalls();
-    camera.StandaloneRenderDefault();
-    const size_t without = DrawCalls() - before;
-    BatchRendererGroup group(&BatchGroupTestCulling);
-    const Material* material = MakeBatchGroupTestMaterial();
-    ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
-                             AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
-              0);
     m_Rule.keepEvery = 2;
-    const size_t start = DrawCalls();
-    camera.StandaloneRenderDefault();
-    EXPECT_EQ(DrawCalls() - start, without + 2u) << "two instances on top of the scene's draws";
-}
-
-// The camera's render loop hands a batch under an instancing material to the instanced draw.
-TEST_F(BatchRendererGroupCameraTest, ACameraRenderDrawsTheVisibleInstancesInstanced)
-{
-    InstancingSupportScope support(true);
-    Camera& camera = MakeCamera("Eye");
-    const size_t before = DrawCalls();
-    camera.StandaloneRenderDefault();
-    const size_t without = DrawCalls() - before;
-    BatchRendererGroup group(&BatchGroupTestCulling);
-    const Material* material = MakeBatchGroupInstancingMaterial(true, false);
-    ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
-                             AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
-              0);
-    m_Rule.keepEvery = 2;
-    const size_t start = DrawCalls();
-    camera.StandaloneRenderDefault();
-    EXPECT_EQ(DrawCalls() - start, without + 1u) << "one instanced draw for the two visible instances";
+    for (const Case& c : cases)
+    {
+        InstancingSupportScope support(c.instancing);
+        const size_t without = DrawsOfOneRender(camera);
+        BatchRendererGroup group(&BatchGroupTestCulling);
+        const Material* material =
+            c.instancing ? MakeBatchGroupInstancingMaterial(true, false) : MakeBatchGroupTestMaterial();
+        ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
+                                 AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
+                  0);
+        EXPECT_EQ(DrawsOfOneRender(camera), without + c.extraDraws) << c.name;
+    }
 }
 
 // A shadowed light culls the batches as casters against its own planes and asks the group again
