@@ -7,12 +7,12 @@
 #include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancedDrawCallData.h"
 #include "Runtime/GfxDevice/InstancedPropertyPacking.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
-#include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
 #include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
@@ -77,7 +77,8 @@ void DrawInstancedMeshNodeInstanced(RenderNodeQueue& queue, const InstancingBatc
     const auto* data = static_cast<const InstancedMeshNodeData*>(node.customData);
     if (data == nullptr || data->meshData == nullptr || data->visibleCount <= 0)
         return;
-    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    // On the heap: the instancing buffers' pack jobs share it until they are done.
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
     if (const RenderNodePropertyEntry* properties = GetRenderNodeProperties(node, item.materialIndex))
         sheet->CopyFrom(*properties->sheet);
     sheet->SetArrayProperty(GetBuiltinInstancedProperties()[kInstancedObjectToWorld].arrayNameID, kShaderPropMatrix,
