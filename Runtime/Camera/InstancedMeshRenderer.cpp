@@ -3,10 +3,16 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Camera/BatchRendererGroup.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderNodeBatch.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
+#include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/InstancedDrawCallData.h"
+#include "Runtime/GfxDevice/InstancedPropertyPacking.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/FillMeshRenderingData.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
@@ -53,6 +59,86 @@ void DrawInstancedMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uin
                            &draw.range, 1, draw.declaration);
     }
     device.SetWorldMatrix(previous);
+}
+
+// The renderer asks for light probe values given by its own properties (nothing the device holds).
+constexpr uint32_t kLightProbeUsageCustomProvided = 4;
+
+// One node's visible instances in instanced draws of the pass's instancing batcher: the visible
+// matrices (resolved from the callback's indices at preparation, in order) are the draw's matrix
+// array, instance k drawing the k-th visible one. The light probe values in force when the node
+// was added come with the entry, unless the renderer provides its own.
+void DrawInstancedMeshNodeInstanced(RenderNodeQueue& queue, const InstancingBatcher& instancing,
+                                    const InstanceEntrySlot* entry, int shSlot, int occlusionSlot,
+                                    uint32_t channelMask)
+{
+    const RenderBatchItem item = ReadBatchItem(entry[0]);
+    const RenderNode& node = queue.GetNode(item.nodeIndex);
+    const auto* data = static_cast<const InstancedMeshNodeData*>(node.customData);
+    if (data == nullptr || data->meshData == nullptr || data->visibleCount <= 0)
+        return;
+    // On the heap: the instancing buffers' pack jobs share it until they are done.
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
+    if (const RenderNodePropertyEntry* properties = GetRenderNodeProperties(node, item.materialIndex))
+        sheet->CopyFrom(*properties->sheet);
+    sheet->SetArrayProperty(GetBuiltinInstancedProperties()[kInstancedObjectToWorld].arrayNameID, kShaderPropMatrix,
+                            data->visibleMatrices, data->visibleCount);
+
+    const Vector4f noAmbient[7] = {};
+    Vector4f sh[7] = {};
+    Vector4f occlusion(0.0f, 0.0f, 0.0f, 0.0f);
+    const bool deviceProbes = ((node.rendererData.rendererFlags >> 15) & 7u) != kLightProbeUsageCustomProvided;
+    const bool haveSH = deviceProbes && shSlot > 0;
+    const bool haveOcclusion = deviceProbes && occlusionSlot > 0;
+    auto slotVector = [entry](int slot) {
+        const float* v = entry[slot].values;
+        return Vector4f(v[0], v[1], v[2], v[3]);
+    };
+    for (int k = 0; haveSH && k < 7; ++k)
+        sh[k] = slotVector(shSlot + k);
+    if (haveOcclusion)
+        occlusion = slotVector(occlusionSlot);
+    const InstancedDrawCallData call(
+        std::shared_ptr<const ShaderPropertySheet>(sheet, [](const ShaderPropertySheet* s) { s->Release(); }),
+        noAmbient, haveSH ? sh : nullptr, haveSH ? sh + 3 : nullptr, haveOcclusion ? &occlusion : nullptr);
+    // One facing for the whole draw, that of the first visible instance (as instanced mesh batches
+    // take their first node's).
+    const bool oddNegativeScale =
+        (ComputeRendererTransformType(data->visibleMatrices[0]) & kTransformOddNegativeScale) != 0;
+    instancing.RenderProcedural(GetGfxDevice(), *call.sheet, oddNegativeScale, *data->meshData, item.subMeshIndex,
+                                channelMask, &call, data->visibleCount);
+}
+
+// A run of type-13 nodes under one pass: instanced draws when the pass is applied with its
+// instancing variant, else each node's visible instances one by one.
+void DrawInstancedMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask)
+{
+    if (batch.slots == nullptr || batch.slotCount <= 0 || !IsGfxDevice())
+        return;
+    const auto* slots = static_cast<const InstanceEntrySlot*>(batch.slots);
+    const InstancingBatcher* instancing = batch.settings != nullptr ? batch.settings->instancing : nullptr;
+    int shSlot = 0, occlusionSlot = 0;
+    int entries = batch.slotCount;
+    if (instancing != nullptr)
+        entries = instancing->GetLightingStride(batch.slotCount, &shSlot, &occlusionSlot);
+    if (entries <= 0)
+        return;
+    const int stride = batch.slotCount / entries;
+    for (int e = 0; e < entries; ++e)
+    {
+        const InstanceEntrySlot* entry = slots + size_t(e) * size_t(stride);
+        const RenderBatchItem item = ReadBatchItem(*entry);
+        if (item.nodeIndex >= queue.GetNodeCount())
+        {
+            TEVRA_LOG_ERROR("Batch item %d names render node %u of %u; it is not drawn", e, item.nodeIndex,
+                            queue.GetNodeCount());
+            continue;
+        }
+        if (instancing != nullptr)
+            DrawInstancedMeshNodeInstanced(queue, *instancing, entry, shSlot, occlusionSlot, channelMask);
+        else
+            DrawInstancedMeshNode(queue, item.nodeIndex, channelMask, item.subMeshIndex);
+    }
 }
 
 void CleanupInstancedMeshNode(RenderNodeQueue& queue, uint32_t nodeIndex)
@@ -165,13 +251,15 @@ bool FillInstancedMeshNode(RenderNodePrepareRow& row, const BatchRendererGroupCu
         uint16_t(subMeshCount <= 0 ? 0 : (subMesh < 0 ? 0 : (subMesh >= subMeshCount ? subMeshCount - 1 : subMesh)));
     node.rendererData.staticBatchInfo.subMeshCount = 1;
     node.meshWord = int32_t(mesh->GetMeshID());
-    node.nodeFlags = 0;
+    // Not dynamically batched (the instances' matrices are not the node's), instanced where the
+    // pass and the device allow.
+    node.nodeFlags = int32_t(kRenderNodeWantsInstancing);
     auto* data = new (memory) InstancedMeshNodeData{FillMeshRenderingData(*mesh, nullptr, cursor), int32_t(slot),
                                                      int32_t(batch), drawn, matrices};
     node.customData = data;
     node.drawCallback = &DrawInstancedMeshNode;
     node.secondDrawCallback = nullptr;
-    node.batchDrawCallback = nullptr;
+    node.batchDrawCallback = &DrawInstancedMeshNodeBatch;
     node.cleanupCallback = &CleanupInstancedMeshNode;
     node.sourceRenderer = const_cast<InstancedMeshRenderer*>(&renderer);
     ++row.writeIndex;

@@ -3,6 +3,7 @@
 // visible instances, and each visible batch becomes a type-13 node that draws those instances with
 // their matrices. Removing a batch or a group takes it out of the next cull.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +20,14 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
+#include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/Tests/InstancingVariantFixture.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
 #include "Runtime/Graphics/BaseRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Plane.h"
@@ -32,6 +37,8 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -141,6 +148,15 @@ protected:
         return material;
     }
     size_t DrawCalls() const { return Device().CountCalls("DrawBuffers"); }
+    // The draws of one render of the camera in a frame of its own (the device's log starts anew
+    // with each frame).
+    size_t DrawsOfOneRender(Camera& camera) const
+    {
+        if (Device().IsInsideFrame())
+            Device().EndFrame();
+        camera.StandaloneRenderDefault();
+        return DrawCalls();
+    }
     NullGfxDevice& Device() const { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
     // The digests of the world matrices set since call index `from`, and the draws among them.
     std::vector<uint64_t> WorldMatricesSince(size_t from, size_t& draws) const
@@ -187,6 +203,52 @@ protected:
         }
         size_t ignored = 0;
         return WorldMatricesSince(from, ignored);
+    }
+
+    // Draws every type-13 node of the queue through a node batcher under the material's first
+    // pass, on the capturing device; shAr, when given, is the SH vector in force at each draw.
+    void DrawThroughBatcher(RenderNodeQueue& queue, const Material& material, CapturingDevice& device,
+                            const float* shAr = nullptr)
+    {
+        MainDeviceScope scope(device);
+        const Shader* shader = material.GetShader();
+        ShaderPass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+        ShaderPassContext context;
+        RenderNodeBatcher batcher(queue, false, true, false);
+        LightProbeSHState sh;
+        sh.Init(device, &batcher, context);
+        bool applied = false;
+        for (uint32_t n = 0; n < queue.GetNodeCount(); ++n)
+        {
+            const RenderNode& node = queue.GetNode(n);
+            if (node.sourceRenderer == nullptr || node.sourceRenderer->GetRendererType() != kRendererBatchGroup)
+                continue;
+            if (!applied)
+            {
+                ASSERT_NE(batcher.ApplyPass(context, *material.GetSharedMaterialData(), shader, pass, 0,
+                                            uint32_t(node.nodeFlags), false),
+                          -1);
+                applied = true;
+            }
+            if (shAr != nullptr)
+            {
+                Vector4f lit[kLightProbeSHVectorCount] = {};
+                lit[0] = Vector4f(shAr[0], shAr[1], shAr[2], shAr[3]);
+                sh.Set(context, lit, true);
+            }
+            batcher.Add(n, node.rendererData.staticBatchInfo.firstSubMesh, 0);
+        }
+        batcher.Flush();
+    }
+    // The instancing material of the group tests: the batch test shader with an instancing variant
+    // (with the per-instance SH vector when withSH), instancing enabled.
+    Material* MakeBatchGroupInstancingMaterial(bool withVariant, bool withSH)
+    {
+        Material* material = MakeBatchGroupTestMaterial();
+        if (withVariant)
+            GiveInstancingVariant(material->GetShader(), withSH);
+        material->SetEnableInstancingVariants(true);
+        return material;
     }
 
     BatchGroupTestRule m_Rule;
@@ -311,22 +373,30 @@ TEST_F(BatchRendererGroupCameraTest, BadBatchesAndCallbackIndicesAreRefusedNotRe
     EXPECT_TRUE(capture.Contains("names visible instance 999 of 2"));
 }
 
-// A camera's own render takes the group's visible instances through its render loop.
+// A camera's own render takes the group's visible instances through its render loop: one draw
+// each, or one instanced draw for them all under an instancing material.
 TEST_F(BatchRendererGroupCameraTest, ACameraRenderDrawsTheVisibleInstances)
 {
+    struct Case
+    {
+        const char* name;
+        bool instancing;
+        size_t extraDraws; // for the two visible instances, on top of the scene's draws
+    } cases[] = {{"one draw per instance", false, 2}, {"instanced", true, 1}};
     Camera& camera = MakeCamera("Eye");
-    const size_t before = DrawCalls();
-    camera.StandaloneRenderDefault();
-    const size_t without = DrawCalls() - before;
-    BatchRendererGroup group(&BatchGroupTestCulling);
-    const Material* material = MakeBatchGroupTestMaterial();
-    ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
-                             AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
-              0);
     m_Rule.keepEvery = 2;
-    const size_t start = DrawCalls();
-    camera.StandaloneRenderDefault();
-    EXPECT_EQ(DrawCalls() - start, without + 2u) << "two instances on top of the scene's draws";
+    for (const Case& c : cases)
+    {
+        InstancingSupportScope support(c.instancing);
+        const size_t without = DrawsOfOneRender(camera);
+        BatchRendererGroup group(&BatchGroupTestCulling);
+        const Material* material =
+            c.instancing ? MakeBatchGroupInstancingMaterial(true, false) : MakeBatchGroupTestMaterial();
+        ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
+                                 AABB(Vector3f(0, 0, 10), Vector3f(3, 1, 1)), 3),
+                  0);
+        EXPECT_EQ(DrawsOfOneRender(camera), without + c.extraDraws) << c.name;
+    }
 }
 
 // A shadowed light culls the batches as casters against its own planes and asks the group again
@@ -376,4 +446,145 @@ TEST_F(BatchRendererGroupCameraTest, AShadowedLightCullsTheBatchesAsCasters)
     node.drawCallback(job->queue, 0, 1, 0);
     EXPECT_EQ(DrawCalls() - before, 2u);
     ReleaseShadowMapJob(job);
+}
+
+// Each visible batch draws its visible instances in one instanced draw, their matrices in order in
+// the instancing buffer; without an instancing variant or device support each visible instance
+// draws on its own with its matrix.
+TEST_F(BatchRendererGroupCameraTest, VisibleInstancesOfEachBatchDrawInOneInstancedDraw)
+{
+    struct Case
+    {
+        const char* name;
+        bool supported;
+        bool variant;
+        int keepEvery;
+        std::vector<float> xs; // drawn instances of each batch, in order
+        bool instanced;
+    } cases[] = {
+        {"all visible", true, true, 1, {0, 1, 2, 3}, true},
+        {"every second", true, true, 2, {0, 2}, true},
+        {"none", true, true, 0, {}, true},
+        {"no instancing variant", true, false, 2, {0, 2}, false},
+        {"device without instancing", false, true, 2, {0, 2}, false},
+    };
+    const float zs[2] = {10.0f, 12.0f};
+    Camera& camera = MakeCamera("Eye");
+    for (const Case& c : cases)
+    {
+        InstancingSupportScope support(c.supported);
+        const Material* material = MakeBatchGroupInstancingMaterial(c.variant, false);
+        BatchRendererGroup group(&BatchGroupTestCulling);
+        for (float z : zs)
+        {
+            const int batch = group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
+                                             AABB(Vector3f(0, 0, z), Vector3f(4, 1, 1)), 4);
+            std::vector<Matrix4x4f> matrices(4, Matrix4x4f::identity);
+            for (int i = 0; i < 4; ++i)
+                matrices[size_t(i)].SetTranslate(Vector3f(float(i), 0, z));
+            ASSERT_TRUE(group.SetInstanceMatrices(batch, matrices.data(), 4));
+        }
+        m_Rule.keepEvery = c.keepEvery;
+        CullResults results;
+        camera.Cull(results);
+        SharedRenderData& shared = results.GetOrCreateSharedRenderData();
+        ASSERT_NE(shared.nodeQueue, nullptr) << c.name;
+        CapturingDevice device;
+        DrawThroughBatcher(*shared.nodeQueue, *material, device);
+
+        const size_t visible = c.xs.size();
+        if (c.instanced)
+        {
+            ASSERT_EQ(device.draws.size(), visible == 0 ? 0u : 2u) << c.name;
+            for (size_t d = 0; d < device.draws.size(); ++d)
+                EXPECT_EQ(device.draws[d].instanceCount, visible) << c.name << " draw " << d;
+            // Each draw's buffer holds its batch's visible matrices, 64 bytes apiece.
+            std::vector<std::vector<float>> translations;
+            for (const CapturingDevice::Upload& upload : device.uploads)
+            {
+                translations.emplace_back();
+                for (size_t i = 0; i + 1 <= upload.bytes.size() / 64; ++i)
+                {
+                    float xz[3];
+                    std::memcpy(xz, upload.bytes.data() + i * 64 + 48, sizeof(xz));
+                    translations.back().push_back(xz[0]);
+                    translations.back().push_back(xz[2]);
+                }
+            }
+            ASSERT_EQ(translations.size(), device.draws.size()) << c.name;
+            for (size_t d = 0; d < translations.size(); ++d)
+            {
+                std::vector<float> expected;
+                for (float x : c.xs)
+                {
+                    expected.push_back(x);
+                    expected.push_back(zs[d]);
+                }
+                EXPECT_EQ(translations[d], expected) << c.name << " draw " << d;
+            }
+        }
+        else
+        {
+            ASSERT_EQ(device.draws.size(), 2 * visible) << c.name;
+            for (const DrawBuffersRange& range : device.draws)
+                EXPECT_LE(range.instanceCount, 1u) << c.name;
+            // The matrices set right before each draw, in order.
+            std::vector<float> drawn;
+            ASSERT_GE(device.worldMatrices.size(), 2 * visible) << c.name;
+            for (const Matrix4x4f& world : device.worldMatrices)
+            {
+                if (world.Get(2, 3) == zs[0] || world.Get(2, 3) == zs[1])
+                {
+                    drawn.push_back(world.Get(0, 3));
+                    drawn.push_back(world.Get(2, 3));
+                }
+            }
+            std::vector<float> expected;
+            for (float z : zs)
+                for (float x : c.xs)
+                {
+                    expected.push_back(x);
+                    expected.push_back(z);
+                }
+            EXPECT_EQ(drawn, expected) << c.name;
+        }
+    }
+}
+
+// The SH values in force when a batch is added reach its instances, unless the renderer's light
+// probes are custom provided (mode 4): then the instances take none of the device's.
+TEST_F(BatchRendererGroupCameraTest, InstancedDrawsPassLightProbeValuesUnlessCustomProvided)
+{
+    InstancingSupportScope support(true);
+    Camera& camera = MakeCamera("Eye");
+    const Material* material = MakeBatchGroupInstancingMaterial(true, true);
+    BatchRendererGroup group(&BatchGroupTestCulling);
+    ASSERT_EQ(group.AddBatch(m_Mesh->GetInstanceID(), 0, material->GetInstanceID(), 0,
+                             AABB(Vector3f(0, 0, 10), Vector3f(2, 1, 1)), 2),
+              0);
+    const float shAr[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (uint32_t usage : {0u, 1u, 4u})
+    {
+        CullResults results;
+        camera.Cull(results);
+        RenderNodeQueue& queue = *results.GetOrCreateSharedRenderData().nodeQueue;
+        ASSERT_EQ(queue.GetNodeCount(), 1u);
+        RenderNode& node = queue.GetNode(0);
+        node.rendererData.rendererFlags = (node.rendererData.rendererFlags & ~(7u << 15)) | (usage << 15);
+        CapturingDevice device;
+        DrawThroughBatcher(queue, *material, device, shAr);
+        ASSERT_EQ(device.draws.size(), 1u) << usage;
+        EXPECT_EQ(device.draws[0].instanceCount, 2u) << usage;
+        ASSERT_EQ(device.uploads.size(), 1u) << usage;
+        const std::vector<uint8_t>& bytes = device.uploads[0].bytes;
+        ASSERT_GE(bytes.size(), 80u + 80u) << "two instances of matrix and SH";
+        for (size_t i = 0; i < 2; ++i)
+        {
+            float values[4];
+            std::memcpy(values, bytes.data() + i * 80 + 64, sizeof(values));
+            const bool passed = usage != 4;
+            EXPECT_EQ(values[0], passed ? shAr[0] : 0.0f) << usage << " instance " << i;
+            EXPECT_EQ(values[3], passed ? shAr[3] : 0.0f) << usage << " instance " << i;
+        }
+    }
 }

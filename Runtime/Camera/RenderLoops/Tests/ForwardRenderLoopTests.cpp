@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/PerObjectPropertyCaches.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
+#include "Runtime/Camera/RenderLoops/Tests/InstancingVariantFixture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -30,42 +31,6 @@
 
 namespace
 {
-// The null device's instancing support switched on for a test, put back afterwards.
-struct ForwardLoopInstancingScope
-{
-    explicit ForwardLoopInstancingScope(bool supported)
-    {
-        GraphicsCaps caps;
-        caps.hasInstancing = supported;
-        caps.maxConstantBufferSize = 65536;
-        UpdateInstancingSupport(caps, kGfxRendererNull);
-    }
-    ~ForwardLoopInstancingScope() { UpdateInstancingSupport(GetGraphicsCaps(), kGfxRendererNull); }
-};
-
-// Gives the shader's first pass an "INSTANCING_ON" vertex variant whose instancing buffer holds
-// 16 instances of the object matrix, plus the SH vector "tevra_SHAr" when withSH.
-void GiveForwardLoopInstancingVariant(Shader* shader, bool withSH)
-{
-    ShaderPass& pass = *shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
-    ShaderProgram* program = pass.m_State.GetProgram(kShaderStageVertex);
-    ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)();
-    variant->m_ChannelMask = 1;
-    variant->m_KeywordSet.Enable(kInstancingOnKeyword);
-    GpuProgramParameters& params = variant->m_Parameters;
-    ShaderPropertyNameSet names;
-    const int stride = withSH ? 80 : 64;
-    const int cb = params.AddConstantBuffer("TevraInstancingProps", stride * 16, 0, &names);
-    const int array = params.AddStructParam("TevraInstancingPropsArray", 0, stride, 16, cb, &names);
-    params.AddMatrixParam("tevra_ObjectToWorldArray", 0, 0, 0, 4, 4, cb, array, 0, &names);
-    if (withSH)
-        params.AddVectorParam("tevra_SHArArray", 64, 0, 0, 4, cb, array, &names);
-    params.MakeReady();
-    variant->parameters = &variant->m_Parameters;
-    program->AddVariant(variant);
-    pass.m_HasInstancingVariant = true;
-}
-
 class ForwardRenderLoopTest : public RenderLoopTestScene
 {
 protected:
@@ -652,10 +617,10 @@ TEST_F(ForwardRenderLoopTest, InstancingMaterialsDrawEqualStateNodesOfAnyMeshAsO
     unpackable->SetTextureByID(FastPropertyName::FromName("_MainTex").index, TextureID{1}, 2, 0);
     for (const Case& c : cases)
     {
-        ForwardLoopInstancingScope support(c.supported);
+        InstancingSupportScope support(c.supported);
         Shader* shader = MakeShader({{nullptr}});
         if (c.passHasVariant)
-            GiveForwardLoopInstancingVariant(shader, false);
+            GiveInstancingVariant(shader, false);
         SharedMaterialData* material = MakeMaterial(shader, 1);
         material->SetFlag(SharedMaterialData::kInstancingEnabled, c.materialEnables);
         m_Queue.Clear(true);
@@ -685,9 +650,9 @@ TEST_F(ForwardRenderLoopTest, InstancingMaterialsDrawEqualStateNodesOfAnyMeshAsO
 // force when it was added.
 TEST_F(ForwardRenderLoopTest, PerInstanceSHKeepsEachDrawsCoefficientsWithoutAFlush)
 {
-    ForwardLoopInstancingScope support(true);
+    InstancingSupportScope support(true);
     Shader* shader = MakeShader({{nullptr}});
-    GiveForwardLoopInstancingVariant(shader, true);
+    GiveInstancingVariant(shader, true);
     SharedMaterialData* material = MakeMaterial(shader, 1);
     material->SetFlag(SharedMaterialData::kInstancingEnabled, true);
     for (int i = 0; i < 3; ++i)
