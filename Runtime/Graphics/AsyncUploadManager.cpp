@@ -81,6 +81,7 @@ AsyncUploadManager::~AsyncUploadManager()
     }
     while (m_ReadsInFlight.load(std::memory_order_acquire) != 0)
         Thread::Sleep(0.0005);
+    SyncFence(m_RingReleaseFence);
 
     // Commands never uploaded are abandoned: their records go back so that the list frees them.
     if (m_CurrentNode != nullptr)
@@ -201,8 +202,8 @@ void AsyncUploadManager::ReleaseIdleRing()
         m_Ring = nullptr;
     }
     // Freeing a large block may stall: a job does it.
-    JobFence fence;
-    ScheduleJob(fence, &AsyncUploadManager::DestroyRingJob, idle);
+    SyncFence(m_RingReleaseFence);
+    ScheduleJob(m_RingReleaseFence, &AsyncUploadManager::DestroyRingJob, idle);
 }
 
 void AsyncUploadManager::DestroyRingJob(void* ring)

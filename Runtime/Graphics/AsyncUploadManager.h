@@ -166,6 +166,9 @@ private:
     Mutex* m_SlotMutex;
     ReadSlot* m_Slots;
     QueueAllocator* m_Ring = nullptr;
+    // The job freeing the last idle ring: waited for before the next is scheduled and at
+    // destruction, so a ring freed late is never lost.
+    JobFence m_RingReleaseFence;
     CappedSemaphore* m_Semaphore;
     CallbackArray m_WaitCallbacks;
     // The thread that registered the wait callbacks; set while any are registered.
