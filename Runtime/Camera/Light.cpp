@@ -104,6 +104,20 @@ struct StoredBakingOutput
     }
 };
 
+// The light's colour as halos and flares blend it: in gamma space, converted back from the linear
+// colour space when the project renders in it.
+ColorRGBAf LightColorInGammaSpace(const SharedLightData& light)
+{
+    const Vector4f& c = light.GetRenderParams().color;
+    ColorRGBAf color(c.x, c.y, c.z, c.w);
+    if (GetActiveColorSpace() == 1)
+    {
+        color.r = LightLinearToGamma(color.r);
+        color.g = LightLinearToGamma(color.g);
+        color.b = LightLinearToGamma(color.b);
+    }
+    return color;
+}
 } // namespace
 
 LightBakingOutput LightBakingOutputFromOldMask(int32_t mask)
@@ -305,14 +319,7 @@ void Light::UpdateHalo()
         if (m_HaloHandle == 0)
             return;
     }
-    const Vector4f& c = m_SharedData->GetRenderParams().color;
-    ColorRGBAf color(c.x, c.y, c.z, c.w);
-    if (GetActiveColorSpace() == 1)
-    {
-        color.r = LightLinearToGamma(color.r);
-        color.g = LightLinearToGamma(color.g);
-        color.b = LightLinearToGamma(color.b);
-    }
+    const ColorRGBAf color = LightColorInGammaSpace(*m_SharedData);
     const float scale = LightLinearToGamma(strength);
     auto toByte = [scale](float value) {
         const float scaled = value * scale * 255.0f;
@@ -354,14 +361,7 @@ void Light::UpdateFlare()
         manager->FlushTransformChanges(*this);
     if (m_FlareSlot < 0)
         m_FlareSlot = flares->AddFlare(1);
-    const Vector4f& c = m_SharedData->GetRenderParams().color;
-    ColorRGBAf color(c.x, c.y, c.z, c.w);
-    if (GetActiveColorSpace() == 1)
-    {
-        color.r = LightLinearToGamma(color.r);
-        color.g = LightLinearToGamma(color.g);
-        color.b = LightLinearToGamma(color.b);
-    }
+    const ColorRGBAf color = LightColorInGammaSpace(*m_SharedData);
     const RenderSettings* settings = GetRenderSettings();
     // Lights' occlusion rays pass layers 1 and 2.
     constexpr int32_t kLightFlareIgnoreLayers = 6;

@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderLoops/LightProbeSHState.h"
 #include "Runtime/Camera/RenderLoops/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderLoops/Tests/InstancingVariantFixture.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestScene.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodeQueuePrepareContext.h"
 #include "Runtime/Camera/Tests/CameraNullDeviceFixture.h"
@@ -125,15 +126,8 @@ protected:
         ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
         SubShader* sub = TEVRA_NEW(SubShader, kMemShader)();
         ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
-        for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
-        {
-            ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
-            ShaderSubProgram* variant = TEVRA_NEW(ShaderSubProgram, kMemShader)();
-            variant->m_ChannelMask = 1;
-            program->AddVariant(variant);
-            pass->m_State.SetProgram(stage, program);
-            program->Release();
-        }
+        GiveRenderLoopTestProgram(pass, kShaderStageVertex);
+        GiveRenderLoopTestProgram(pass, kShaderStageFragment);
         pass->ComputeTypeAndFlags();
         sub->AddPass(pass);
         runtime->AddSubShader(sub);

@@ -89,6 +89,8 @@ void RenderLoopSceneDrawBatch(RenderNodeQueue&, const RenderNodeBatch& batch, ui
     scene->m_Drawn.push_back(draw);
 }
 
+} // namespace
+
 void GiveRenderLoopTestProgram(ShaderPass* pass, int stage)
 {
     ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, size_t(1));
@@ -99,7 +101,6 @@ void GiveRenderLoopTestProgram(ShaderPass* pass, int stage)
     pass->m_State.SetProgram(stage, program);
     program->Release();
 }
-} // namespace
 
 void RenderLoopTestScene::SetUp()
 {

@@ -16,7 +16,12 @@
 #include "Runtime/Testing/TestManagerSlot.h"
 
 class Shader;
+class ShaderPass;
 class SharedMaterialData;
+
+// Gives the pass a program of the stage whose one variant reads positions only (channel mask 1),
+// the test scenes' stand-in for compiled programs.
+void GiveRenderLoopTestProgram(ShaderPass* pass, int stage);
 
 // One draw or callback a test scene's node or custom node made, in order.
 struct RenderLoopTestDraw
