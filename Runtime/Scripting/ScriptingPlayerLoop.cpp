@@ -2,6 +2,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -20,14 +21,26 @@ void InvokeDelegate(ScriptingObjectPtr target, ScriptingMethodPtr method)
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
     invocation.Invoke(&exception);
 }
+
+// The runtime starts before the core module's assemblies load, so the classes are looked up
+// again once they have: a tree built before the load (or by an earlier run of the runtime) would
+// otherwise keep the classes it found missing then.
+void LookUpPlayerLoopClassesAfterAssemblyLoad()
+{
+    SetPlayerLoopScripting(PlayerLoopScripting{&FindSystemClass, &InvokeDelegate});
+}
 } // namespace
 
 void InstallPlayerLoopScripting()
 {
     SetPlayerLoopScripting(PlayerLoopScripting{&FindSystemClass, &InvokeDelegate});
+    CallbackArray& loaded = GlobalCallbacks::Get().scriptingAssembliesLoaded;
+    if (!loaded.Contains(&LookUpPlayerLoopClassesAfterAssemblyLoad))
+        loaded.Register(&LookUpPlayerLoopClassesAfterAssemblyLoad);
 }
 
 void RemovePlayerLoopScripting()
 {
+    GlobalCallbacks::Get().scriptingAssembliesLoaded.Unregister(&LookUpPlayerLoopClassesAfterAssemblyLoad);
     SetPlayerLoopScripting(PlayerLoopScripting{nullptr, nullptr});
 }

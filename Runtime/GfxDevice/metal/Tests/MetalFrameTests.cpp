@@ -121,8 +121,9 @@ TEST_F(MetalFrameTest, CommitRequestedInARenderEncoderFollowsItsEndEncoding)
 
 TEST_F(MetalFrameTest, EndProfileEventWithoutAnEncoderOnlyShrinksTheStack)
 {
-    ProfilerMarker outer(kProfilerCategoryRender, "Outer");
-    ProfilerMarker inner(kProfilerCategoryRender, "Inner");
+    // Markers are static: the profiler keeps every one it has seen in its list for good.
+    static ProfilerMarker outer(kProfilerCategoryRender, "Outer");
+    static ProfilerMarker inner(kProfilerCategoryRender, "Inner");
     m_Device->BeginFrame();
     m_Device->BeginProfileEvent(&outer);
     m_Device->BeginProfileEvent(&inner);
@@ -144,8 +145,8 @@ TEST_F(MetalFrameTest, EndProfileEventWithoutAnEncoderOnlyShrinksTheStack)
 
 TEST_F(MetalFrameTest, APassEndingInsideProfileEventsClosesTheirGroupsFirstAndTheNextPassReopensThem)
 {
-    ProfilerMarker outer(kProfilerCategoryRender, "Outer");
-    ProfilerMarker inner(kProfilerCategoryRender, "Inner");
+    static ProfilerMarker outer(kProfilerCategoryRender, "Outer");
+    static ProfilerMarker inner(kProfilerCategoryRender, "Inner");
     m_Device->BeginFrame();
     m_Device->BeginProfileEvent(&outer);
     m_Device->BeginProfileEvent(&inner);
