@@ -216,7 +216,7 @@ set(TEVRA_TEST_ENVIRONMENT
 # linker then never pulls in, because main is already defined.
 # ONE_PROCESS: the whole executable also runs as one test, so that a test which leaves global
 # state behind (registrations, an initialised engine) fails there, where ctest's one process per
-# test would hide it.
+# suite would hide it.
 function(tevra_test_executable name label)
   cmake_parse_arguments(_arg "OWN_MAIN;ONE_PROCESS" "" "" ${ARGN})
   add_executable(${name})
@@ -226,7 +226,7 @@ function(tevra_test_executable name label)
   # the code under test keeps the build's level, and the optimiser's time over the test
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
-  # Every test runs in a process of its own, so a test executable starts thousands of times a run:
+  # Every test suite runs in a process of its own, so a test executable starts hundreds of times a run:
   # linked at a fixed address it has no relocations to apply at start-up, which is a third of a
   # sanitizer build's start-up time for executables this size.
   target_link_options(${name} PRIVATE -no-pie)
@@ -236,14 +236,33 @@ function(tevra_test_executable name label)
   # at the same time.
   file(MAKE_DIRECTORY ${TEVRA_TEST_HOME}/${name})
   string(REPLACE "HOME=${TEVRA_TEST_HOME}" "HOME=${TEVRA_TEST_HOME}/${name}" _env "${TEVRA_TEST_ENVIRONMENT}")
-  # The discovered tests' properties reach them through a generated script that flattens lists, so
-  # an ENVIRONMENT of several variables would keep only its first: they get their home alone, and
-  # the sanitizers' options from the test command's environment (tools/test.sh exports them).
-  set(_discovered_env "HOME=${TEVRA_TEST_HOME}/${name}")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} ENVIRONMENT "${_discovered_env}" TIMEOUT 300)
+  # One test per suite (cmake/TevraTestSuites.cmake), listed when ctest starts and again only once
+  # the executable or the script has changed. The suites get their home alone, and the
+  # sanitizers' options from the test command's environment (tools/test.sh exports them).
+  set(_suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(_include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  set(_script "${PROJECT_SOURCE_DIR}/cmake/TevraTestSuites.cmake")
+  file(GENERATE OUTPUT "${_include_file}" CONTENT
+"set(_exe [==[$<TARGET_FILE:${name}>]==])
+if(NOT EXISTS \"\${_exe}\")
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+  return()
+endif()
+if(NOT EXISTS [==[${_suites_file}]==] OR \"\${_exe}\" IS_NEWER_THAN [==[${_suites_file}]==]
+   OR [==[${_script}]==] IS_NEWER_THAN [==[${_suites_file}]==])
+  set(TEST_EXECUTABLE \"\${_exe}\")
+  set(TEST_PREFIX [==[${name}]==])
+  set(TEST_LABEL [==[${label}]==])
+  set(TEST_HOME [==[${TEVRA_TEST_HOME}/${name}]==])
+  set(TEST_TIMEOUT 600)
+  set(TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+  set(TEST_DISCOVERY_TIMEOUT 120)
+  set(CTEST_FILE [==[${_suites_file}]==])
+  include([==[${_script}]==])
+endif()
+include([==[${_suites_file}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
   if(_arg_ONE_PROCESS)
     add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
     # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
