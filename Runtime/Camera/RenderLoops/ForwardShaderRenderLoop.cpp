@@ -487,13 +487,18 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     BuildForwardPassEntries(*loop);
     StartForwardShadowJobs(*loop, results);
 
-    // The sort runs as a job; the render command waits for it. It keeps the number of entries
-    // (the render jobs are cut by it below) but moves the array: the count is read first.
+    // A long list is sorted in a job while this thread draws the shadow maps and clears; the
+    // render command waits for it. A short one is sorted here (see kForwardInlineSortMaxEntries).
+    // The sort keeps the number of entries (the render jobs are cut by it below) but moves the
+    // array: the count is read first.
     const uint32_t entryCount = uint32_t(loop->entries.size());
     SortJobData sortData{loop, opaque,
                          opaque && UseFrontToBackSorting(camera != nullptr ? camera->GetOpaqueSortMode() : 0)};
     JobFence sortFence;
-    ScheduleJob(sortFence, &SortEntriesJob, &sortData);
+    if (entryCount <= kForwardInlineSortMaxEntries)
+        SortEntriesJob(&sortData);
+    else
+        ScheduleJob(sortFence, &SortEntriesJob, &sortData);
 
     {
         RenderLoopMarkerScope marker(opaque ? s_OpaqueRenderMarker : s_AlphaRenderMarker);

@@ -166,6 +166,13 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop);
 // Opaque: by sorting key, queue, first passes first, coarse distance (frontToBack), then state;
 // transparent: back to front within sorting key and queue.
 void SortForwardPassEntries(ForwardShaderRenderLoop& loop, bool opaque, bool frontToBack);
+// The render loop sorts at most this many entries on its own thread instead of in a job. A
+// thousand entries sort in about 25 us; as a job, a worker seldom took them before this thread
+// came to wait for the sort and ran it itself, later, with the job's scheduling on top (a
+// camera's frame of 1,000 boxes took about 1.5% less time sorting inline, 0.3 to 6% over eight
+// runs, frame for frame against bare GL). Longer lists are worth sorting beside the shadow maps
+// and the clear.
+constexpr uint32_t kForwardInlineSortMaxEntries = 2048;
 // The two orders themselves: whether entry a goes before entry b.
 bool ForwardOpaqueEntryLess(const ForwardShaderRenderLoop& loop, const ForwardPassEntry& a, const ForwardPassEntry& b,
                             bool frontToBack);

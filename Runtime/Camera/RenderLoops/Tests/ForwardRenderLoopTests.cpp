@@ -288,6 +288,45 @@ TEST_F(ForwardRenderLoopTest, SortedEntriesFollowTheOrdersOnMixedScenes)
     }
 }
 
+// A short list is sorted on the loop's own thread, a long one in a job: either way the loop draws
+// its entries in the order SortForwardPassEntries gives them (each batch the next run of them).
+TEST_F(ForwardRenderLoopTest, TheLoopDrawsTheSortedOrderWhetherItSortsInlineOrInAJob)
+{
+    Shader* shader = MakeShader({{nullptr}});
+    std::vector<SharedMaterialData*> materials;
+    for (int i = 0; i < 5; ++i)
+        materials.push_back(MakeMaterial(shader, 40 + i));
+    std::mt19937 random(2026u);
+    std::uniform_real_distribution<float> place(-20.0f, 20.0f);
+    uint32_t nodes = 0;
+    for (const uint32_t count : {40u, kForwardInlineSortMaxEntries + 300u})
+    {
+        for (; nodes < count; ++nodes)
+        {
+            const uint32_t node =
+                AddNode({materials[random() % materials.size()]}, Vector3f(place(random), place(random), place(random)));
+            Node(node).meshWord = int32_t(random() % 3);
+        }
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        ForwardShaderRenderLoop loop(*m_Context);
+        loop.items.assign(m_Context->opaqueItems.begin(), m_Context->opaqueItems.end());
+        BuildForwardPassEntries(loop);
+        ASSERT_EQ(count, loop.entries.size());
+        SortForwardPassEntries(loop, true, UseFrontToBackSorting(0));
+        m_Drawn.clear();
+        DrawOpaque();
+        size_t next = 0;
+        for (const RenderLoopTestDraw& draw : m_Drawn)
+        {
+            ASSERT_LT(next, loop.entries.size()) << count << " entries: more drawn than sorted";
+            ASSERT_EQ(int(loop.items[loop.entries[next].itemIndex].nodeIndex), draw.node)
+                << count << " entries: draw of sorted entry " << next;
+            next += size_t(draw.batchSize);
+        }
+        EXPECT_EQ(loop.entries.size(), next) << count << " entries";
+    }
+}
+
 void LogRenderLoopTestCustomNode(RenderLoopContext&, uint32_t customIndex, ShaderPassContext&)
 {
     if (RenderLoopTestScene* scene = RenderLoopTestScene::s_Current)
