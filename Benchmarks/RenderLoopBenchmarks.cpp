@@ -257,40 +257,46 @@ int CountBenchCoveredPixels(const std::vector<uint8_t>& pixels, const std::vecto
     return covered;
 }
 
-void BareGLDraws(benchmark::State& state)
+// The engine's frame made with bare GL calls: the engine's own program, the box in a vertex array
+// of its own, the GL state the engine's frame leaves (target, viewport, depth and culling) and
+// the 1,000 boxes' world matrices.
+struct BareBoxFrame
 {
-    RenderLoopBench& b = *s_RenderLoopBench;
-    if (!b.ok)
-    {
-        state.SkipWithError("the scene could not be made");
-        return;
-    }
-    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    GLEntryPointsGLES* gl = nullptr;
+    BareBoxGL box;
+    GLuint program = 0;
+    GLint framebuffer = 0, viewport[4] = {}, depthFunc = GL_LEQUAL, cullMode = GL_BACK, frontFace = GL_CCW;
+    bool depthTest = true, cull = false;
+    GLint world = -1;
+    Matrix4x4f viewProjection;
+    std::vector<Matrix4x4f> worlds;
+    // The cleared target and the engine's frame, which the bare frame must match.
+    std::vector<uint8_t> cleared, enginePixels;
+};
+
+bool MakeBareBoxFrame(RenderLoopBench& b, GfxDeviceGLES& device, BareBoxFrame& bare)
+{
     GLEntryPointsGLES& gl = device.GetApi().gl;
-    // One engine frame makes the program and the target; its pixels are what the bare draws must
-    // match, and the GL state it leaves (target, viewport, depth and culling) is what they draw with.
+    bare.gl = &gl;
+    // One engine frame makes the program and the target and shows the state the bare draws use.
     device.BeginFrame();
     device.Clear(kGfxClearAll, &kRenderLoopBenchBackground, 1.0f, 0);
-    const std::vector<uint8_t> cleared = ReadBenchFramePixels(device);
+    bare.cleared = ReadBenchFramePixels(device);
     b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
-    const std::vector<uint8_t> enginePixels = ReadBenchFramePixels(device);
-    GLint framebuffer = 0, viewport[4] = {}, depthFunc = GL_LEQUAL, cullMode = GL_BACK, frontFace = GL_CCW;
-    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    gl.glGetIntegerv(GL_VIEWPORT, viewport);
-    gl.glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    gl.glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
-    gl.glGetIntegerv(GL_FRONT_FACE, &frontFace);
-    const bool depthTest = gl.glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    const bool cull = gl.glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    bare.enginePixels = ReadBenchFramePixels(device);
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bare.framebuffer);
+    gl.glGetIntegerv(GL_VIEWPORT, bare.viewport);
+    gl.glGetIntegerv(GL_DEPTH_FUNC, &bare.depthFunc);
+    gl.glGetIntegerv(GL_CULL_FACE_MODE, &bare.cullMode);
+    gl.glGetIntegerv(GL_FRONT_FACE, &bare.frontFace);
+    bare.depthTest = gl.glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    bare.cull = gl.glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     device.EndFrame();
     ShaderPass& pass = *b.scene.opaqueShader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
     const GpuProgram* gpu = pass.m_State.GetProgram(kShaderStageVertex)->GetVariant(0).program;
-    if (gpu == nullptr || cleared.empty() || enginePixels.empty())
-    {
-        state.SkipWithError("the coloured program or the engine's frame was not made");
-        return;
-    }
-    const GLuint program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
+    if (gpu == nullptr || bare.cleared.empty() || bare.enginePixels.empty())
+        return false;
+    bare.program = static_cast<const GlslGpuProgramGLES*>(gpu)->GetGLProgram();
     std::vector<float> vertices;
     std::vector<uint16_t> indices;
     {
@@ -311,7 +317,7 @@ void BareGLDraws(benchmark::State& state)
         for (uint32_t index : wide)
             indices.push_back(uint16_t(index));
     }
-    BareBoxGL box;
+    BareBoxGL& box = bare.box;
     gl.glGenVertexArrays(1, &box.vao);
     gl.glBindVertexArray(box.vao);
     gl.glGenBuffers(1, &box.vbo);
@@ -321,8 +327,8 @@ void BareGLDraws(benchmark::State& state)
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box.ibo);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
     box.indexCount = GLsizei(indices.size());
-    const GLint position = gl.glGetAttribLocation(program, "in_POSITION0");
-    const GLint color = gl.glGetAttribLocation(program, "in_COLOR0");
+    const GLint position = gl.glGetAttribLocation(bare.program, "in_POSITION0");
+    const GLint color = gl.glGetAttribLocation(bare.program, "in_COLOR0");
     if (position >= 0)
     {
         gl.glEnableVertexAttribArray(GLuint(position));
@@ -333,71 +339,131 @@ void BareGLDraws(benchmark::State& state)
         gl.glEnableVertexAttribArray(GLuint(color));
         gl.glVertexAttribPointer(GLuint(color), 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<const void*>(12));
     }
-    std::vector<Matrix4x4f> worlds;
+    gl.glBindVertexArray(0);
     for (GameObject* go : b.scene.objects)
-        worlds.push_back(go->QueryComponent<Transform>()->GetLocalToWorldMatrix());
+        bare.worlds.push_back(go->QueryComponent<Transform>()->GetLocalToWorldMatrix());
     // The camera's view-projection in the device's convention, made as the device makes it for the
     // back buffer (not flipped).
-    Matrix4x4f viewProjection = b.scene.camera->GetProjectionMatrix();
-    device.CalculateDeviceProjectionMatrix(viewProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
-    viewProjection = viewProjection * b.scene.camera->GetWorldToCameraMatrix();
+    bare.viewProjection = b.scene.camera->GetProjectionMatrix();
+    device.CalculateDeviceProjectionMatrix(bare.viewProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    bare.viewProjection = bare.viewProjection * b.scene.camera->GetWorldToCameraMatrix();
+    bare.world = gl.glGetUniformLocation(bare.program, "tevra_ObjectToWorld");
+    return true;
+}
+
+// The state, program, vertex array and per-frame values the bare frame draws with.
+void BindBareBoxFrame(const BareBoxFrame& bare)
+{
+    GLEntryPointsGLES& gl = *bare.gl;
     const float white[4] = {1, 1, 1, 1};
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    gl.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bare.framebuffer));
+    gl.glViewport(bare.viewport[0], bare.viewport[1], bare.viewport[2], bare.viewport[3]);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glDisable(GL_BLEND);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDepthMask(GL_TRUE);
-    if (depthTest)
+    if (bare.depthTest)
         gl.glEnable(GL_DEPTH_TEST);
     else
         gl.glDisable(GL_DEPTH_TEST);
-    gl.glDepthFunc(GLenum(depthFunc));
-    if (cull)
+    gl.glDepthFunc(GLenum(bare.depthFunc));
+    if (bare.cull)
         gl.glEnable(GL_CULL_FACE);
     else
         gl.glDisable(GL_CULL_FACE);
-    gl.glCullFace(GLenum(cullMode));
-    gl.glFrontFace(GLenum(frontFace));
+    gl.glCullFace(GLenum(bare.cullMode));
+    gl.glFrontFace(GLenum(bare.frontFace));
     gl.glClearColor(kRenderLoopBenchBackground.r, kRenderLoopBenchBackground.g, kRenderLoopBenchBackground.b,
                     kRenderLoopBenchBackground.a);
     gl.glClearDepthf(1.0f);
-    gl.glUseProgram(program);
-    gl.glUniformMatrix4fv(gl.glGetUniformLocation(program, "tevra_MatrixVP"), 1, GL_FALSE, viewProjection.GetPtr());
-    gl.glUniform4fv(gl.glGetUniformLocation(program, "_Color"), 1, white);
-    const GLint world = gl.glGetUniformLocation(program, "tevra_ObjectToWorld");
+    gl.glUseProgram(bare.program);
+    gl.glBindVertexArray(bare.box.vao);
+    gl.glUniformMatrix4fv(gl.glGetUniformLocation(bare.program, "tevra_MatrixVP"), 1, GL_FALSE,
+                          bare.viewProjection.GetPtr());
+    gl.glUniform4fv(gl.glGetUniformLocation(bare.program, "_Color"), 1, white);
+}
+
+// One bare frame, finished: the clear, then a world matrix and a draw per box.
+void DrawBareBoxFrame(const BareBoxFrame& bare)
+{
+    GLEntryPointsGLES& gl = *bare.gl;
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Matrix4x4f& m : bare.worlds)
+    {
+        gl.glUniformMatrix4fv(bare.world, 1, GL_FALSE, m.GetPtr());
+        gl.glDrawElements(GL_TRIANGLES, bare.box.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+    gl.glFinish();
+}
+
+// The bare calls changed GL state behind the device: it sets everything again on its next frame.
+void LeaveBareBoxFrame(GfxDeviceGLES& device, const BareBoxFrame& bare)
+{
+    bare.gl->glBindVertexArray(0);
+    device.InvalidateContextState(kCurrentContextGLES);
+    device.InvalidateState();
+}
+
+void ReleaseBareBoxFrame(GfxDeviceGLES& device, BareBoxFrame& bare)
+{
+    LeaveBareBoxFrame(device, bare);
+    bare.gl->glDeleteBuffers(1, &bare.box.vbo);
+    bare.gl->glDeleteBuffers(1, &bare.box.ibo);
+    bare.gl->glDeleteVertexArrays(1, &bare.box.vao);
+    bare.box = BareBoxGL();
+}
+
+// One engine frame of the camera, finished.
+void DrawEngineBoxFrame(RenderLoopBench& b, GfxDeviceGLES& device)
+{
+    device.BeginFrame();
+    b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
+    device.EndFrame();
+    device.GetApi().gl.glFinish();
+}
+
+double SecondsOf(const std::chrono::steady_clock::time_point& begin)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void BareGLDraws(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    BareBoxFrame bare;
+    if (!MakeBareBoxFrame(b, device, bare))
+    {
+        ReleaseBareBoxFrame(device, bare);
+        state.SkipWithError("the coloured program or the engine's frame was not made");
+        return;
+    }
+    BindBareBoxFrame(bare);
     double seconds = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const Matrix4x4f& m : worlds)
-        {
-            gl.glUniformMatrix4fv(world, 1, GL_FALSE, m.GetPtr());
-            gl.glDrawElements(GL_TRIANGLES, box.indexCount, GL_UNSIGNED_SHORT, nullptr);
-        }
-        gl.glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        DrawBareBoxFrame(bare);
+        seconds += SecondsOf(begin);
         ++runs;
     }
     b.bareSeconds = runs > 0 ? seconds / double(runs) : 0.0;
     // The bare frame against the engine's: the same boxes must cover the same pixels.
-    std::vector<uint8_t> barePixels(enginePixels.size());
-    gl.glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, barePixels.data());
-    const int engineCovered = CountBenchCoveredPixels(enginePixels, cleared);
-    state.counters["covered_px"] = double(CountBenchCoveredPixels(barePixels, cleared));
+    std::vector<uint8_t> barePixels(bare.enginePixels.size());
+    bare.gl->glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, barePixels.data());
+    const int engineCovered = CountBenchCoveredPixels(bare.enginePixels, bare.cleared);
+    state.counters["covered_px"] = double(CountBenchCoveredPixels(barePixels, bare.cleared));
     state.counters["engine_px"] = double(engineCovered);
-    state.counters["differing_px"] = double(CountBenchCoveredPixels(barePixels, enginePixels));
+    state.counters["differing_px"] = double(CountBenchCoveredPixels(barePixels, bare.enginePixels));
     if (engineCovered == 0)
         state.SkipWithError("the engine's frame covers no pixels");
-    gl.glBindVertexArray(0);
-    gl.glDeleteBuffers(1, &box.vbo);
-    gl.glDeleteBuffers(1, &box.ibo);
-    gl.glDeleteVertexArrays(1, &box.vao);
-    // GL state changed behind the device.
-    device.InvalidateContextState(kCurrentContextGLES);
-    device.InvalidateState();
+    ReleaseBareBoxFrame(device, bare);
 }
 
 void FrameOf1000Boxes(benchmark::State& state)
@@ -409,18 +475,14 @@ void FrameOf1000Boxes(benchmark::State& state)
         return;
     }
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
-    GLEntryPointsGLES& gl = device.GetApi().gl;
     const ColorRGBAf& background = kRenderLoopBenchBackground;
     double seconds = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
-        device.BeginFrame();
-        b.scene.camera->StandaloneRenderDefault(kCameraRenderApplyViewport);
-        device.EndFrame();
-        gl.glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        DrawEngineBoxFrame(b, device);
+        seconds += SecondsOf(begin);
         ++runs;
     }
     // The draw calls and the covered pixels of one more frame.
@@ -435,6 +497,55 @@ void FrameOf1000Boxes(benchmark::State& state)
     if (runs > 0 && b.bareSeconds > 0.0)
         state.counters["vs_bare"] = seconds / double(runs) / b.bareSeconds;
 }
+
+// The two frames taken turn about in one run: a machine whose speed drifts from one minute to the
+// next (shared cores, frequency steps) shifts both alike, where the two benchmarks above, run one
+// after the other, can each catch another speed. Each side draws one frame untimed before its
+// timed one (the engine's sets its whole state again after the bare calls; the bare one's binds
+// its state). The time is the engine's frame; bare_us is the bare frame's and vs_bare the ratio of
+// their sums.
+void FrameOf1000BoxesTurnAboutWithBareGL(benchmark::State& state)
+{
+    RenderLoopBench& b = *s_RenderLoopBench;
+    if (!b.ok)
+    {
+        state.SkipWithError("the scene could not be made");
+        return;
+    }
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
+    BareBoxFrame bare;
+    if (!MakeBareBoxFrame(b, device, bare))
+    {
+        ReleaseBareBoxFrame(device, bare);
+        state.SkipWithError("the coloured program or the engine's frame was not made");
+        return;
+    }
+    double bareSeconds = 0.0, engineSeconds = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        BindBareBoxFrame(bare);
+        DrawBareBoxFrame(bare);
+        auto begin = std::chrono::steady_clock::now();
+        DrawBareBoxFrame(bare);
+        bareSeconds += SecondsOf(begin);
+        LeaveBareBoxFrame(device, bare);
+
+        DrawEngineBoxFrame(b, device);
+        begin = std::chrono::steady_clock::now();
+        DrawEngineBoxFrame(b, device);
+        const double engine = SecondsOf(begin);
+        engineSeconds += engine;
+        state.SetIterationTime(engine);
+        ++runs;
+    }
+    ReleaseBareBoxFrame(device, bare);
+    if (runs > 0 && bareSeconds > 0.0)
+    {
+        state.counters["bare_us"] = bareSeconds / double(runs) * 1e6;
+        state.counters["vs_bare"] = engineSeconds / bareSeconds;
+    }
+}
 } // namespace
 
 // Each peer runs first, so that the engine run can report its ratio to it.
@@ -442,6 +553,7 @@ BENCHMARK(StdSortOfTheKeys)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(ItemsBuiltAndSorted)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BareGLDraws)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(FrameOf1000Boxes)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(FrameOf1000BoxesTurnAboutWithBareGL)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseManualTime();
 
 int main(int argc, char** argv)
 {
