@@ -427,22 +427,32 @@ double SecondsOf(const std::chrono::steady_clock::time_point& begin)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-void BareGLDraws(benchmark::State& state)
+// The scene and the bare frame a benchmark of the bare frame starts from: false, with the run
+// marked failed, when either could not be made.
+bool StartBareBoxBenchmark(benchmark::State& state, BareBoxFrame& bare)
 {
-    RenderLoopBench& b = *s_RenderLoopBench;
-    if (!b.ok)
+    if (!s_RenderLoopBench->ok)
     {
         state.SkipWithError("the scene could not be made");
-        return;
+        return false;
     }
     GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
-    BareBoxFrame bare;
-    if (!MakeBareBoxFrame(b, device, bare))
+    if (!MakeBareBoxFrame(*s_RenderLoopBench, device, bare))
     {
         ReleaseBareBoxFrame(device, bare);
         state.SkipWithError("the coloured program or the engine's frame was not made");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BareGLDraws(benchmark::State& state)
+{
+    BareBoxFrame bare;
+    if (!StartBareBoxBenchmark(state, bare))
+        return;
+    RenderLoopBench& b = *s_RenderLoopBench;
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     BindBareBoxFrame(bare);
     double seconds = 0.0;
     int64_t runs = 0;
@@ -506,20 +516,11 @@ void FrameOf1000Boxes(benchmark::State& state)
 // their sums.
 void FrameOf1000BoxesTurnAboutWithBareGL(benchmark::State& state)
 {
-    RenderLoopBench& b = *s_RenderLoopBench;
-    if (!b.ok)
-    {
-        state.SkipWithError("the scene could not be made");
-        return;
-    }
-    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     BareBoxFrame bare;
-    if (!MakeBareBoxFrame(b, device, bare))
-    {
-        ReleaseBareBoxFrame(device, bare);
-        state.SkipWithError("the coloured program or the engine's frame was not made");
+    if (!StartBareBoxBenchmark(state, bare))
         return;
-    }
+    RenderLoopBench& b = *s_RenderLoopBench;
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
     double bareSeconds = 0.0, engineSeconds = 0.0;
     int64_t runs = 0;
     for (auto _ : state)
