@@ -226,9 +226,9 @@ function(tevra_test_executable name label)
   # the code under test keeps the build's level, and the optimiser's time over the test
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
-  # Every test suite runs in a process of its own, so a test executable starts hundreds of times a run:
-  # linked at a fixed address it has no relocations to apply at start-up, which is a third of a
-  # sanitizer build's start-up time for executables this size.
+  # Every test suite runs in a process of its own, so a test executable starts hundreds of times a
+  # run: linked at a fixed address it has no relocations to apply at start-up, which is a third of
+  # a sanitizer build's start-up time for executables this size.
   target_link_options(${name} PRIVATE -no-pie)
   set_property(GLOBAL APPEND PROPERTY TEVRA_TEST_EXECUTABLES ${name})
   # Each executable's tests keep their preferences in a home of the executable's own: a test that
