@@ -5,6 +5,7 @@
 //   settings.Apply(GetGfxDevice(), id, kTexDim2D, hasMips, colorSpace, 2, isNonPowerOfTwo);
 #include <cstdint>
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureDimension.h"
 
 class GfxDevice;
 typedef uint32_t TextureID;
@@ -22,17 +23,6 @@ enum TextureWrapMode : int32_t
     kTexWrapClamp = 1,
     kTexWrapMirror = 2,
     kTexWrapMirrorOnce = 3,
-};
-
-enum TextureDimension : int32_t
-{
-    kTexDimNone = 0,
-    kTexDimAny = 1,
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDim2DArray = 5,
-    kTexDimCubeArray = 6,
 };
 
 struct TextureSettings

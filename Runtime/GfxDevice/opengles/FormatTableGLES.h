@@ -9,6 +9,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureDimension.h"
 
 struct GraphicsCaps;
 
@@ -35,17 +36,6 @@ struct VertexFormatGLES
     };
     uint32_t type = 0;
     uint32_t flags = 0;
-};
-
-// Texture dimensions (2 to 7 have GL targets).
-enum TextureDimensionGLES
-{
-    kTexDim2D = 2,
-    kTexDim3D = 3,
-    kTexDimCube = 4,
-    kTexDim2DArray = 5,
-    kTexDimCubeArray = 6,
-    kTexDimBuffer = 7,
 };
 
 constexpr int kVertexFormatCountGLES = 12;
