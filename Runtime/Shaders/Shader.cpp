@@ -138,6 +138,24 @@ uint32_t SelectShaderBlobPart(const StoredShaderPrograms::Numbers& platforms, in
     return 0;
 }
 
+namespace
+{
+// The most bytes a block of the decompressor's kind can decode to from compressed bytes. An LZ4
+// sequence spends at least one byte per 255 bytes of match length. LZMA's range coder spends at
+// least 0.022 bits on a decision (its probabilities stop at 2017/2048) and its densest match, a
+// repeat of 273 bytes, takes fourteen decisions: about 7100 bytes per input byte, 8192 with room.
+uint64_t MaxDecompressedSize(CompressionType kind, uint64_t compressed)
+{
+    switch (kind)
+    {
+        case kCompressionLz4:
+        case kCompressionLz4HC: return compressed * 255;
+        case kCompressionLzma: return compressed * 8192;
+        default: return compressed;
+    }
+}
+} // namespace
+
 void DecompressShaderBlobPart(IDecompressor& decompressor, const StoredShaderPrograms& programs, uint32_t index,
                               Shader::Blob& blob)
 {
@@ -155,6 +173,9 @@ void DecompressShaderBlobPart(IDecompressor& decompressor, const StoredShaderPro
             "Shader program part %u (%llu bytes at %llu) lies outside the compressed blob of %zu bytes", index,
             static_cast<unsigned long long>(compressed), static_cast<unsigned long long>(offset),
             programs.compressedBlob.size());
+    FAIL_IF(decompressed > MaxDecompressedSize(decompressor.GetCompressionType(), compressed),
+            "Shader program part %u claims %u decompressed bytes, more than its %llu compressed bytes can hold",
+            index, decompressed, static_cast<unsigned long long>(compressed));
     blob.resize(decompressed);
     size_t sourceSize = size_t(compressed);
     size_t produced = decompressed;

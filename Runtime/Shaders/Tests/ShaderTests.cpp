@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 
@@ -275,6 +276,13 @@ TEST_F(ShaderTest, DamagedStoredProgramsAreRefused)
         {"cut block", [](StoredShaderPrograms& p) { p.compressedLengths[0] -= 3; }, 0, "decompressed to"},
         {"zero decompressed length", [](StoredShaderPrograms& p) { p.decompressedLengths[0] = 0; }, 0, nullptr},
         {"zero compressed length", [](StoredShaderPrograms& p) { p.compressedLengths[1] = 0; }, 1, nullptr},
+        // LZ4 gives at most 255 bytes per compressed byte: a larger claim is refused before the
+        // blob is sized by it.
+        {"decompressed length of 4 GiB", [](StoredShaderPrograms& p) { p.decompressedLengths[0] = 0xFFFFFFFFu; }, 0,
+         "more than its"},
+        {"decompressed length one past the LZ4 bound",
+         [](StoredShaderPrograms& p) { p.decompressedLengths[1] = p.compressedLengths[1] * 255 + 1; }, 1,
+         "more than its"},
     };
     IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemTempAlloc);
     ASSERT_NE(nullptr, decompressor);
@@ -284,7 +292,9 @@ TEST_F(ShaderTest, DamagedStoredProgramsAreRefused)
         c.damage(programs);
         Shader::Blob blob{7, 7, 7};
         LogCapture capture;
-        DecompressShaderBlobPart(*decompressor, programs, c.part, blob);
+        const size_t grown =
+            PeakAllocationGrowth([&] { DecompressShaderBlobPart(*decompressor, programs, c.part, blob); });
+        EXPECT_LT(grown, size_t(100) << 20) << c.name;
         if (c.message == nullptr)
         {
             EXPECT_EQ((Shader::Blob{7, 7, 7}), blob) << c.name;
@@ -298,6 +308,21 @@ TEST_F(ShaderTest, DamagedStoredProgramsAreRefused)
     Shader::Blob blob;
     DecompressShaderBlobPart(*decompressor, good, 1, blob);
     EXPECT_EQ(MakePart({"second entry"}), Bytes(blob.begin(), blob.end()));
+
+    // A part as dense as LZ4 gets (a megabyte of one byte) is within the bound and decompresses.
+    const Bytes flat(size_t(1) << 20, 'x');
+    StoredShaderPrograms dense;
+    dense.platforms = {14};
+    const Bytes packed = Compress(flat);
+    dense.compressedBlob.assign(packed.begin(), packed.end());
+    dense.offsets = {0};
+    dense.compressedLengths = {uint32_t(dense.compressedBlob.size())};
+    dense.decompressedLengths = {uint32_t(flat.size())};
+    ASSERT_GT(flat.size() / dense.compressedBlob.size(), 200u);
+    LogCapture capture;
+    DecompressShaderBlobPart(*decompressor, dense, 0, blob);
+    EXPECT_EQ(flat, Bytes(blob.begin(), blob.end()));
+    EXPECT_EQ("", capture.Text());
     DestroyDecompressor(decompressor, kMemTempAlloc);
 }
 
