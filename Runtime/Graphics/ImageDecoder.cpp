@@ -37,6 +37,13 @@ size_t ImageDecoder::ReadInput(void* destination, size_t count)
     return std::min(m_Read(m_ReadUser, destination, count), count);
 }
 
+uint64_t ImageDecoder::GetKnownInputLeft() const
+{
+    if (m_Read == &ReadFromMemory && m_ReadUser == &m_MemorySource)
+        return m_MemorySource.bytesLeft;
+    return kUnknownInputLeft;
+}
+
 void ImageDecoder::SetFailed()
 {
     m_Failed = true;

@@ -53,9 +53,15 @@ public:
     // Pulls input through the reader (0 without one).
     size_t ReadInput(void* destination, size_t count);
 
+    // What GetKnownInputLeft gives for a reader that does not tell how much input it has left.
+    static constexpr uint64_t kUnknownInputLeft = ~uint64_t(0);
+
 protected:
     // Marks the decoder failed: size 0 x 0, no further decoding.
     void SetFailed();
+    // The input bytes the reader has still to give, when it tells (the memory source does);
+    // kUnknownInputLeft for any other reader.
+    uint64_t GetKnownInputLeft() const;
     // Refuses with an error a format outside the ones given, a null destination or rows that do
     // not fit rowBytes; false when refused (the decoder is then failed).
     bool CheckDecodeTarget(const void* destination, size_t rowBytes, TextureFormat format, const char* decoderName,

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <new>
 #include "Runtime/Graphics/Format/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -16,6 +17,8 @@ struct JpegErrorRecord
 {
     jpeg_error_mgr manager;
     jmp_buf jump;
+    void (*standardEmit)(j_common_ptr, int);
+    bool dataRanOut; // the entropy-coded data ended at the end-of-image marker
 };
 
 // Allocated from the decompressor's permanent pool. Two bytes beyond the input buffer hold the
@@ -24,6 +27,8 @@ struct JpegSourceRecord
 {
     jpeg_source_mgr manager;
     ImageDecoder* reader;
+    // Where the appended end-of-image marker starts in the buffer, once the input has ended.
+    const JOCTET* appendedEnd;
     JOCTET buffer[JpegDecoder::kInputBufferSize + 2];
 };
 
@@ -33,6 +38,19 @@ void JpegErrorExit(j_common_ptr info)
     (*info->err->format_message)(info, message);
     TEVRA_LOG_ERROR("Could not decode JPEG data: %s.", message);
     longjmp(reinterpret_cast<JpegErrorRecord*>(info->err)->jump, 1);
+}
+
+// A warning that the entropy-coded data hit a marker before it was done, when the marker is the
+// end of the image (the file's own or the one appended after the input ended): the image data
+// ends early, and the library fills the rest with zeros. Every message then goes on to the
+// library's own handling.
+void JpegEmitMessage(j_common_ptr info, int level)
+{
+    JpegErrorRecord& errors = *reinterpret_cast<JpegErrorRecord*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER && info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->unread_marker == JPEG_EOI)
+        errors.dataRanOut = true;
+    errors.standardEmit(info, level);
 }
 
 // Warnings (the library shows the first of each decompression) and trace messages.
@@ -51,9 +69,11 @@ boolean JpegFillInputBuffer(j_decompress_ptr info)
 {
     JpegSourceRecord& source = *reinterpret_cast<JpegSourceRecord*>(info->src);
     size_t count = source.reader->ReadInput(source.buffer, JpegDecoder::kInputBufferSize);
+    source.appendedEnd = nullptr;
     if (count < JpegDecoder::kInputBufferSize)
     {
         // Truncated data ends the image here rather than leaving the library waiting for more.
+        source.appendedEnd = source.buffer + count;
         source.buffer[count++] = 0xFF;
         source.buffer[count++] = JPEG_EOI;
     }
@@ -108,6 +128,7 @@ void ReadHeaderWork(void* context)
     source.manager.resync_to_restart = &jpeg_resync_to_restart;
     source.manager.term_source = &JpegTermSource;
     source.reader = job.decoder;
+    source.appendedEnd = nullptr;
     JpegFillInputBuffer(info);
     job.accepted = jpeg_read_header(info, TRUE) == JPEG_HEADER_OK && info->image_height != 0;
 }
@@ -136,15 +157,56 @@ void DecodeWork(void* context)
                          uint32_t(info->output_components) == job.components;
     if (!job.layoutAccepted)
         return;
+    const JpegErrorRecord& errors = *reinterpret_cast<const JpegErrorRecord*>(info->err);
     while (info->output_scanline < info->output_height)
     {
+        // The rows past a cut would be the library's filling, not the picture.
+        if (errors.dataRanOut)
+            return;
         const JDIMENSION line = info->output_scanline;
         JSAMPROW row = job.destination + job.rowBytes * (job.flip ? job.height - 1 - line : line);
         if (jpeg_read_scanlines(info, &row, 1) != 1)
             return;
     }
     jpeg_finish_decompress(info);
-    job.finished = true;
+    job.finished = !errors.dataRanOut;
+}
+
+// The fewest entropy-coded bits that can fill the image the header describes; 0 where none is
+// known. Huffman codes are at least a bit long: a block of a sequential file takes a DC code and
+// an end-of-block (or coefficient) code, for every component; the first scan of a progressive
+// file, when it is a DC scan, a DC code for each block of its components. Arithmetic coding can
+// spend far less than a bit on a block, and an AC scan can end thousands of blocks with one code.
+uint64_t MinimumEntropyCodedBits(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code)
+        return 0;
+    uint64_t blocks = 0;
+    if (!info.progressive_mode)
+    {
+        for (int c = 0; c < info.num_components; ++c)
+            blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+        return blocks * 2;
+    }
+    if (info.Ss != 0)
+        return 0;
+    for (int c = 0; c < info.comps_in_scan; ++c)
+        blocks += uint64_t(info.cur_comp_info[c]->width_in_blocks) * info.cur_comp_info[c]->height_in_blocks;
+    return blocks;
+}
+
+// The input bytes after the first scan's header: those left in the source's buffer (short of the
+// appended end marker) and those the reader has still to give; kUnknownInputLeft when it does
+// not tell.
+uint64_t InputLeftAfterHeader(const jpeg_decompress_struct& info, uint64_t readerLeft)
+{
+    if (readerLeft == ImageDecoder::kUnknownInputLeft)
+        return readerLeft;
+    const JpegSourceRecord& source = *reinterpret_cast<const JpegSourceRecord*>(info.src);
+    const JOCTET* end = source.manager.next_input_byte + source.manager.bytes_in_buffer;
+    if (source.appendedEnd != nullptr)
+        end = std::max(source.manager.next_input_byte, std::min(end, source.appendedEnd));
+    return readerLeft + uint64_t(end - source.manager.next_input_byte);
 }
 
 // The layouts the decoder writes and the library's output colour space for each.
@@ -192,6 +254,9 @@ void JpegDecoder::ReadHeader()
     info->err = jpeg_std_error(&errors->manager);
     errors->manager.error_exit = &JpegErrorExit;
     errors->manager.output_message = &JpegOutputMessage;
+    errors->standardEmit = errors->manager.emit_message;
+    errors->manager.emit_message = &JpegEmitMessage;
+    errors->dataRanOut = false;
 
     HeaderJob job{this, info, false};
     const bool returned = RunProtected(*errors, &ReadHeaderWork, &job);
@@ -200,6 +265,19 @@ void JpegDecoder::ReadHeader()
         // A library error has logged its message already.
         if (returned)
             TEVRA_LOG_ERROR("Could not decode JPEG data: its header describes no image.");
+        SetFailed();
+        ReleaseLibraryState();
+        return;
+    }
+    // Refused before anyone sizes a picture by the header: an image its data cannot fill.
+    const uint64_t neededBits = MinimumEntropyCodedBits(*info);
+    const uint64_t left = InputLeftAfterHeader(*info, GetKnownInputLeft());
+    if (left != kUnknownInputLeft && neededBits != 0 && left < (neededBits + 7) / 8)
+    {
+        TEVRA_LOG_ERROR("Could not decode JPEG data: %u x %u pixels need at least %llu bytes of image data, but "
+                        "only %llu follow its header.",
+                        unsigned(info->image_width), unsigned(info->image_height),
+                        static_cast<unsigned long long>((neededBits + 7) / 8), static_cast<unsigned long long>(left));
         SetFailed();
         ReleaseLibraryState();
         return;
@@ -231,11 +309,13 @@ void JpegDecoder::Decode(void* destination, size_t rowBytes, bool flip, TextureF
                           false};
             job.colorSpace = kColorSpaces[std::find(kFormats, kFormats + kFormatCount, format) - kFormats];
             job.components = GetBytesPerPixelForTextureFormat(format);
-            const bool returned = RunProtected(*static_cast<JpegErrorRecord*>(m_LibraryInfo), &DecodeWork, &job);
+            JpegErrorRecord& errors = *static_cast<JpegErrorRecord*>(m_LibraryInfo);
+            const bool returned = RunProtected(errors, &DecodeWork, &job);
             if (returned && !job.finished)
                 TEVRA_LOG_ERROR("Could not decode JPEG data: %s.",
-                                job.layoutAccepted ? "the decompressor stopped before the last row"
-                                                   : "the decompressor's output differs from its header");
+                                errors.dataRanOut     ? "the data ends inside its image data"
+                                : job.layoutAccepted ? "the decompressor stopped before the last row"
+                                                      : "the decompressor's output differs from its header");
             if (!returned || !job.finished)
                 SetFailed();
         }

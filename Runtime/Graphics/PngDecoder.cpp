@@ -53,7 +53,12 @@ struct HeaderJob
     png_structp png;
     png_infop info;
     png_uint_32 width, height;
+    uint32_t bitsPerPixel; // as the file stores them
 };
+
+// Deflate spends at least two bits on a match of at most 258 bytes (a code of one bit for the
+// length, one for the distance): no compressed byte gives more than 1032 decompressed ones.
+constexpr uint64_t kMaxDeflateExpansion = 1032;
 
 void ReadHeaderWork(void* context)
 {
@@ -62,6 +67,7 @@ void ReadHeaderWork(void* context)
     png_read_info(job.png, job.info);
     job.width = png_get_image_width(job.png, job.info);
     job.height = png_get_image_height(job.png, job.info);
+    job.bitsPerPixel = uint32_t(png_get_channels(job.png, job.info)) * png_get_bit_depth(job.png, job.info);
 }
 
 struct DecodeJob
@@ -184,11 +190,28 @@ void PngDecoder::ReadHeader()
     }
     m_LibraryInfo = info;
 
-    HeaderJob job{this, png, info, 0, 0};
+    HeaderJob job{this, png, info, 0, 0, 0};
     if (!RunProtected(png, &ReadHeaderWork, &job))
     {
         FailAndRelease();
         return;
+    }
+    // The header stops at the first image data chunk: what follows it holds every compressed row,
+    // so rows that even the densest deflate stream could not fill from it are refused before
+    // anyone sizes a picture by the header.
+    const uint64_t left = GetKnownInputLeft();
+    if (left != kUnknownInputLeft && job.bitsPerPixel != 0)
+    {
+        const uint64_t maxBits =
+            left > ~uint64_t(0) / (8 * kMaxDeflateExpansion) ? ~uint64_t(0) : left * 8 * kMaxDeflateExpansion;
+        if (uint64_t(job.width) * job.height > maxBits / job.bitsPerPixel)
+        {
+            TEVRA_LOG_ERROR("Could not decode PNG data: %u x %u pixels cannot come from the %llu bytes that follow "
+                            "its header.",
+                            unsigned(job.width), unsigned(job.height), static_cast<unsigned long long>(left));
+            FailAndRelease();
+            return;
+        }
     }
     m_Width = job.width;
     m_Height = job.height;

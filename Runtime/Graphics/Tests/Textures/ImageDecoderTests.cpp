@@ -12,8 +12,10 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/JpegDecoder.h"
 #include "Runtime/Graphics/PngDecoder.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/ImageEncoding.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/CRC32.h"
 
 namespace image_decoder_tests
 {
@@ -336,7 +338,7 @@ TEST(PngDecoder, TruncatedAndCorruptFilesFailWithAMessage)
         {"cut inside the header chunk", cut(ihdr + 12), true},
         {"header's CRC wrong", flip(ihdr + 8 + 13, 0x01), true},
         {"signature wrong", flip(1, 0x20), true},
-        {"cut at the start of the image data", cut(idat + 8), false},
+        {"cut at the start of the image data", cut(idat + 8), true},
         {"cut inside the image data", cut(idat + 40), false},
         {"image data's length huge", hugeLength(), false},
         {"compressed stream corrupt", flip(idat + 8, 0xFF), false},
@@ -550,41 +552,172 @@ TEST(JpegDecoder, InputAcrossBufferRefillsDecodesAsThePlainFile)
     EXPECT_EQ(JpegDecoder::kInputBufferSize - 1, cases[2].file.size());
 }
 
-// A JPEG cut after its header (or inside its scan) does not stall: the appended end marker ends
-// the image, and the decode finishes at the header's size.
-TEST(JpegDecoder, TruncatedFileFinishesAtTheAppendedEndMarker)
+// A JPEG cut after its header or inside its image data does not stall, and is no picture: a cut
+// that leaves too few bytes for the image is refused from the header, one inside the image data
+// when the library reaches the end marker the source appended. A file missing only its own end
+// marker still holds its whole picture.
+TEST(JpegDecoder, CutFilesFailUnlessOnlyTheEndMarkerIsMissing)
 {
     const Bytes pattern = MakeTestPattern(64, 48, 3);
     const Bytes baseline = EncodeJpeg(pattern.data(), 64, 48, 3, 90);
     const Bytes progressive = EncodeJpeg(pattern.data(), 64, 48, 3, 90, true);
+    const Bytes whole = DecodeWith<JpegDecoder>(baseline, kTexFormatRGB24, 3);
+    ASSERT_EQ(64u * 48u * 3u, whole.size());
     const size_t scan = EndOfScanHeader(baseline);
     ASSERT_NE(std::string::npos, scan);
     const struct
     {
         const char* name;
         Bytes file;
+        bool headerFails;
+        const char* logged; // null: the whole picture
     } cases[] = {
-        {"cut after the header", Bytes(baseline.begin(), baseline.begin() + scan)},
-        {"cut inside the scan", Bytes(baseline.begin(), baseline.begin() + scan + 200)},
-        {"cut before the end marker", Bytes(baseline.begin(), baseline.end() - 2)},
+        {"cut after the header", Bytes(baseline.begin(), baseline.begin() + scan), true, "only 0 follow its header"},
+        {"cut inside the scan", Bytes(baseline.begin(), baseline.begin() + scan + 200), false,
+         "the data ends inside its image data"},
+        {"cut 40 bytes before its end", Bytes(baseline.begin(), baseline.end() - 40), false,
+         "the data ends inside its image data"},
         {"progressive cut after its first scan header",
-         Bytes(progressive.begin(), progressive.begin() + EndOfScanHeader(progressive))},
+         Bytes(progressive.begin(), progressive.begin() + EndOfScanHeader(progressive)), true, "need at least"},
+        {"progressive cut inside its first scan",
+         Bytes(progressive.begin(), progressive.begin() + EndOfScanHeader(progressive) + 30), false,
+         "the data ends inside its image data"},
+        {"cut before the end marker", Bytes(baseline.begin(), baseline.end() - 2), false, nullptr},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         LogCapture capture;
-        uint32_t width = 0, height = 0;
-        const Bytes pixels = DecodeWith<JpegDecoder>(c.file, kTexFormatRGB24, 3, true, &width, &height);
-        EXPECT_EQ(64u, width) << capture.Text();
-        EXPECT_EQ(48u, height);
-        EXPECT_EQ(64u * 48u * 3u, pixels.size());
-
+        JpegDecoder decoder;
+        decoder.SetMemorySource(c.file.data(), c.file.size());
+        EXPECT_EQ(c.headerFails, decoder.HasFailed()) << capture.Text();
+        if (!c.headerFails)
+        {
+            EXPECT_EQ(64u, decoder.GetWidth());
+            EXPECT_EQ(48u, decoder.GetHeight());
+        }
+        const Bytes pixels = DecodeWith<JpegDecoder>(c.file, kTexFormatRGB24, 3);
         DecodedImage image;
-        EXPECT_EQ(kImageDecoded, DecodeImage(c.file.data(), c.file.size(), image));
-        EXPECT_EQ(kTexFormatRGB24, image.format);
-        EXPECT_EQ(64u, image.width);
+        const ImageDecodeResult result = DecodeImage(c.file.data(), c.file.size(), image);
+        if (c.logged == nullptr)
+        {
+            EXPECT_EQ(whole, pixels);
+            EXPECT_EQ(kImageDecoded, result);
+            EXPECT_EQ(64u, image.width);
+            continue;
+        }
+        EXPECT_TRUE(pixels.empty());
+        EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
+        EXPECT_EQ(kImageDecodedErrorPicture, result);
+        EXPECT_EQ(ExpectedErrorPicture(), image.pixels);
     }
+}
+
+// Headers claiming 16384 x 16384 over a few hundred bytes are refused from the header, before
+// anyone sizes a picture by them: PNG image data inflates at most 1032-fold, and each 8 x 8 block
+// of a Huffman-coded JPEG takes at least one bit (two in a sequential file).
+TEST(ImageDecoders, SizesTheDataCannotFillAreRefusedFromTheHeader)
+{
+    auto put16 = [](Bytes& bytes, size_t at, uint32_t value)
+    {
+        bytes[at] = uint8_t(value >> 8);
+        bytes[at + 1] = uint8_t(value);
+    };
+    // A small RGBA PNG whose header chunk says 16384 x 16384, its CRC made good again.
+    PngImageDescription small;
+    small.width = 8;
+    small.height = 8;
+    small.colorType = kPngColorRGBA;
+    small.rows = MakeTestPattern(8, 8, 4);
+    Bytes png = EncodePng(small);
+    const size_t ihdr = FindChunk(png, "IHDR");
+    ASSERT_EQ(8u, ihdr);
+    for (size_t at : {ihdr + 8, ihdr + 12})
+    {
+        put16(png, at, 0);
+        put16(png, at + 2, 16384);
+    }
+    const uint32_t crc = Crc32::Finalize(Crc32::Update(Crc32::Init(), &png[ihdr + 4], 4 + 13));
+    for (int i = 0; i < 4; ++i)
+        png[ihdr + 8 + 13 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    const Bytes pngHeaderOnly(png.begin(), png.begin() + 47);
+
+    // Small JPEGs whose frame header says 16384 x 16384.
+    auto hugeJpeg = [&](bool progressive)
+    {
+        const Bytes pattern = MakeTestPattern(16, 16, 3);
+        Bytes jpeg = EncodeJpeg(pattern.data(), 16, 16, 3, 90, progressive);
+        for (size_t at = 2; at + 9 <= jpeg.size(); ++at)
+            if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2))
+            {
+                put16(jpeg, at + 5, 16384);
+                put16(jpeg, at + 7, 16384);
+                break;
+            }
+        return jpeg;
+    };
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        bool png;
+        const char* logged;
+    } cases[] = {
+        {"PNG header and 6 bytes of image data", pngHeaderOnly, true, "cannot come from the 6 bytes"},
+        {"PNG over the image data of 8 x 8", png, true, "16384 x 16384 pixels cannot come from"},
+        {"baseline JPEG", hugeJpeg(false), false, "16384 x 16384 pixels need at least 3145728 bytes"},
+        {"progressive JPEG", hugeJpeg(true), false, "16384 x 16384 pixels need at least 1572864 bytes"},
+    };
+    ASSERT_EQ(47u, cases[0].file.size());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        bool headerFailed = false;
+        DecodedImage image;
+        ImageDecodeResult result = kImageDecoded;
+        const size_t grown = PeakAllocationGrowth(
+            [&]
+            {
+                const Bytes pixels = c.png ? DecodeWith<PngDecoder>(c.file, kTexFormatARGB32, 4)
+                                           : DecodeWith<JpegDecoder>(c.file, kTexFormatRGB24, 3);
+                headerFailed = pixels.empty();
+                result = DecodeImage(c.file.data(), c.file.size(), image);
+            });
+        EXPECT_LT(grown, size_t(100) << 20);
+        EXPECT_TRUE(headerFailed);
+        EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
+        EXPECT_EQ(kImageDecodedErrorPicture, result);
+        EXPECT_EQ(ExpectedErrorPicture(), image.pixels);
+    }
+}
+
+// The bounds leave real files alone: flat pictures, as dense as their encoders make them, decode.
+TEST(ImageDecoders, FlatPicturesAsDenseAsTheirEncodersMakeThemDecode)
+{
+    constexpr uint32_t kSide = 2048;
+    PngImageDescription flat;
+    flat.width = kSide;
+    flat.height = kSide;
+    flat.colorType = kPngColorRGBA;
+    flat.rows = Bytes(size_t(kSide) * kSide * 4, 0x40);
+    const Bytes png = EncodePng(flat);
+    ASSERT_FALSE(png.empty());
+    const Bytes rgb(size_t(kSide) * kSide * 3, 0x80);
+    for (bool progressive : {false, true})
+    {
+        SCOPED_TRACE(progressive ? "progressive JPEG" : "baseline JPEG");
+        const Bytes jpeg = EncodeJpeg(rgb.data(), kSide, kSide, 3, 75, progressive);
+        ASSERT_LT(jpeg.size(), size_t(kSide / 8) * (kSide / 8) * 3) << "under a byte a block";
+        LogCapture capture;
+        const Bytes pixels = DecodeWith<JpegDecoder>(jpeg, kTexFormatRGB24, 3);
+        ASSERT_EQ(rgb.size(), pixels.size()) << capture.Text();
+        EXPECT_EQ("", capture.Text());
+    }
+    LogCapture capture;
+    EXPECT_LT(png.size() * 200, flat.rows.size()) << "denser than 200 to 1";
+    const Bytes pixels = DecodeWith<PngDecoder>(png, kTexFormatRGBA32, 4);
+    EXPECT_EQ(flat.rows, pixels) << capture.Text();
 }
 
 // Corrupt JPEG data: the library's message is logged, the decoder fails with size 0 x 0, and the

@@ -61,7 +61,8 @@ TEST_F(TextureImageLoading, TwoByTwoRgbPngBecomesOpaqueArgbWithItsTopRowInMemory
     EXPECT_EQ(Level(*texture, 0), Device().uploads[0].bytes);
 }
 
-TEST_F(TextureImageLoading, AJpegCutAfterItsHeaderStillFinishes)
+// A JPEG cut after its header holds no picture: the load finishes with the error picture.
+TEST_F(TextureImageLoading, AJpegCutAfterItsHeaderBecomesTheErrorPicture)
 {
     const std::vector<uint8_t> pattern = MakeTestPattern(16, 16, 3);
     Bytes file = EncodeJpeg(pattern.data(), 16, 16, 3, 90);
@@ -74,12 +75,14 @@ TEST_F(TextureImageLoading, AJpegCutAfterItsHeaderStillFinishes)
         }
     ASSERT_NE(0u, cut);
     file.resize(cut);
+    LogCapture capture;
     Texture2D* texture = Make();
     ASSERT_TRUE(LoadImageIntoTexture(*texture, file.data(), file.size()));
-    EXPECT_EQ(16, texture->GetDataWidth());
-    EXPECT_EQ(16, texture->GetDataHeight());
+    EXPECT_EQ(8, texture->GetDataWidth());
+    EXPECT_EQ(8, texture->GetDataHeight());
     EXPECT_EQ(kTexFormatRGB24, texture->GetTextureFormat());
     EXPECT_EQ(1u, Device().uploads.size());
+    EXPECT_TRUE(capture.Contains("Could not decode JPEG data")) << capture.Text();
 }
 
 TEST_F(TextureImageLoading, UndecodableDataBecomesTheErrorPictureAndTheLoadSucceeds)
