@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "Platform/AudioKit/AudioKitMixer.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace FMOD
 {
@@ -23,6 +24,9 @@ int BytesPerSample(FMOD_SOUND_FORMAT format)
 }
 
 constexpr unsigned int kMaxSoundBytes = 1u << 30;
+// A codec's sample is read in pieces of this much decoded PCM at first, the buffer doubling as the
+// codec delivers more: the stored length bounds it, and the data really there sizes it.
+constexpr unsigned int kFirstCodecReadBytes = 1u << 16;
 
 struct MemoryFile
 {
@@ -110,7 +114,10 @@ FMOD_RESULT ParseWav(const uint8_t* bytes, unsigned int size, WavInfo& info)
         }
         if (chunk > room)
             return FMOD_ERR_FILE_EOF;
-        at += 8 + chunk + (chunk & 1u);
+        // An odd chunk is padded to an even size; the pad byte of the last one may be missing.
+        at += 8 + chunk;
+        if ((chunk & 1u) != 0 && at < size)
+            ++at;
     }
     return FMOD_ERR_FILE_EOF;
 }
@@ -544,7 +551,14 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
             if (state.waveformat == nullptr)
                 return FMOD_ERR_FORMAT;
             const FMOD_CODEC_WAVEFORMAT& wave = state.waveformat[index];
-            Sound* made = make(wave.format, wave.channels, static_cast<float>(wave.frequency), wave.lengthpcm);
+            // The stored length is checked, not trusted: no buffer is sized by it before the
+            // codec has delivered the PCM it describes.
+            const uint64_t stored =
+                static_cast<uint64_t>(wave.lengthpcm) * static_cast<uint64_t>(BytesPerSample(wave.format) * std::max(wave.channels, 0));
+            FAIL_IF_V(stored > kMaxSoundBytes, FMOD_ERR_FORMAT,
+                      "Audio kit: sample %d ('%s') claims %u frames, more than a sound holds", index, wave.name,
+                      wave.lengthpcm);
+            Sound* made = make(wave.format, wave.channels, static_cast<float>(wave.frequency), 0);
             if (made == nullptr)
                 return FMOD_ERR_FORMAT;
             if (codec->setposition != nullptr && codec->setposition(&state, index, 0, FMOD_TIMEUNIT_PCM) != FMOD_OK)
@@ -552,16 +566,41 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
                 delete made;
                 return FMOD_ERR_FORMAT;
             }
-            const unsigned int total = made->m_LengthFrames * made->FrameBytes();
+            const unsigned int total = static_cast<unsigned int>(stored);
+            unsigned int capacity = 0;
             unsigned int at = 0;
             while (at < total)
             {
+                if (at == capacity)
+                {
+                    const unsigned int grown = std::min(total, std::max(kFirstCodecReadBytes, capacity * 2));
+                    uint8_t* data = static_cast<uint8_t*>(KitAlloc(grown, kKitMemorySample));
+                    if (data == nullptr)
+                    {
+                        delete made;
+                        return FMOD_ERR_MEMORY;
+                    }
+                    if (at > 0)
+                        std::memcpy(data, made->m_Data, at);
+                    KitFree(made->m_Data, kKitMemorySample);
+                    made->m_Data = data;
+                    capacity = grown;
+                }
                 unsigned int got = 0;
-                const FMOD_RESULT result = codec->read(&state, made->m_Data + at, total - at, &got);
-                at += std::min(got, total - at);
+                const FMOD_RESULT result = codec->read(&state, made->m_Data + at, capacity - at, &got);
+                at += std::min(got, capacity - at);
                 if (result != FMOD_OK || got == 0)
-                    break; // a short read leaves silence at the end
+                    break;
             }
+            if (at < total)
+            {
+                TEVRA_LOG_ERROR("Audio kit: sample %d ('%s') claims %u frames, but its data gives %u", index, wave.name,
+                                wave.lengthpcm, at / made->FrameBytes());
+                delete made;
+                return FMOD_ERR_FORMAT;
+            }
+            made->m_LengthFrames = wave.lengthpcm;
+            made->m_LoopEnd = wave.lengthpcm > 0 ? wave.lengthpcm - 1 : 0;
             if (wave.format == FMOD_SOUND_FORMAT_PCM8)
             {
                 // Codecs give signed 8-bit samples; sounds keep them unsigned, as WAV files do.

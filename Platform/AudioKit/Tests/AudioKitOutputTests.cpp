@@ -203,17 +203,30 @@ TEST(AudioKitOutput, BadSoundDataIsRefusedWithoutReadingPastIt)
     {
         std::vector<uint8_t> bytes;
         FMOD_RESULT result;
+        unsigned int frames = 0; // of a sound that opens
     };
     std::vector<uint8_t> header = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     std::vector<uint8_t> hugeChunk = header;
     hugeChunk.insert(hugeChunk.end(), {'f', 'm', 't', ' ', 0xff, 0xff, 0xff, 0x7f});
     std::vector<uint8_t> badFormat = header;
     badFormat.insert(badFormat.end(), {'f', 'm', 't', ' ', 16, 0, 0, 0, 7, 0, 2, 0, 0x80, 0xbb, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0});
+    // The fuzzer's 22 bytes (a mode byte, then this): a last chunk of one byte whose pad byte would
+    // lie past the end.
+    std::vector<uint8_t> oddLastChunk = header;
+    oddLastChunk.insert(oddLastChunk.end(), {'L', 'I', 'S', 'T', 1, 0, 0, 0, 0x2a});
+    ASSERT_EQ(21u, oddLastChunk.size());
+    // An odd chunk with its pad byte between the format and the data: the data is found after it.
+    std::vector<uint8_t> paddedChunk = header;
+    paddedChunk.insert(paddedChunk.end(), {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x80, 0xbb, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0});
+    paddedChunk.insert(paddedChunk.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 1, 2, 3, 0});
+    paddedChunk.insert(paddedChunk.end(), {'d', 'a', 't', 'a', 6, 0, 0, 0, 1, 0, 2, 0, 3, 0});
     const Case cases[] = {
         {{'n', 'o', 'p', 'e'}, FMOD_ERR_FORMAT},
         {header, FMOD_ERR_FILE_EOF},
         {hugeChunk, FMOD_ERR_FILE_EOF},
         {badFormat, FMOD_ERR_FORMAT},
+        {oddLastChunk, FMOD_ERR_FILE_EOF},
+        {paddedChunk, FMOD_OK, 3},
     };
     for (const Case& c : cases)
     {
@@ -222,7 +235,16 @@ TEST(AudioKitOutput, BadSoundDataIsRefusedWithoutReadingPastIt)
         info.length = static_cast<unsigned int>(c.bytes.size());
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(c.result, kit.system->createSound(reinterpret_cast<const char*>(c.bytes.data()), FMOD_OPENMEMORY, &info, &sound));
-        EXPECT_EQ(nullptr, sound);
+        if (c.result != FMOD_OK)
+        {
+            EXPECT_EQ(nullptr, sound);
+            continue;
+        }
+        ASSERT_NE(nullptr, sound);
+        unsigned int frames = 0;
+        sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+        EXPECT_EQ(c.frames, frames);
+        sound->release();
     }
     FMOD::Sound* sound = nullptr;
     EXPECT_EQ(FMOD_ERR_FILE_NOTFOUND, kit.system->createSound("/nonexistent/sound.wav", FMOD_DEFAULT, nullptr, &sound));
