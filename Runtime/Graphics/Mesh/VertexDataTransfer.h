@@ -59,6 +59,24 @@ void VertexData::Transfer(TransferFunction& transfer)
     transfer.TransferTypelessSize(size, "m_DataSize", kMetaHideInEditor);
     if constexpr (TransferFunction::IsReading())
     {
+        // A stream that ended (or refused a count) before the byte count says nothing of the bytes:
+        // its stored vertex count is not kept to size anything by.
+        if constexpr (requires { transfer.HasError(); })
+        {
+            if (transfer.HasError() && m_VertexCount != 0)
+            {
+                TEVRA_LOG_ERROR("Vertex data of %u vertices ends before its bytes (the stream is cut or its byte "
+                                "count refused); its vertices are dropped",
+                                m_VertexCount);
+                m_StoredFormRefused = true;
+                Deallocate();
+                m_Channels = VertexChannelsInfo{};
+                m_VertexCount = 0;
+                UpdateStreams();
+                m_StoredWithoutBytes = false;
+                return;
+            }
+        }
         Deallocate();
         const size_t stored = size > 0 ? static_cast<size_t>(size) : 0;
         m_Data = AllocateBlock(stored);

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Testing/AllocationPeakProbe.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -346,6 +347,20 @@ TEST(VertexData, StoredFormRoundTripsAndRefusesMismatchedBytes)
         {"a vertex count the bytes do not hold", [](dynamic_array<uint8_t>& b) { b[0] = 9; }, "its vertices are dropped"},
         {"a dimension of 9", [](dynamic_array<uint8_t>& b) { b[8 + 3] = 9; }, "cannot be read"},
         {"stream 7", [](dynamic_array<uint8_t>& b) { b[8] = 7; }, "cannot be read"},
+        // A cut stream: its byte count is refused, and the vertex count goes with it rather than
+        // standing for bytes stored elsewhere.
+        {"cut inside the bytes", [](dynamic_array<uint8_t>& b) { b.resize_uninitialized(b.size() - 5); },
+         "ends before its bytes"},
+        {"cut inside the byte count", [](dynamic_array<uint8_t>& b) { b.resize_uninitialized(8 + 14 * 4 + 2); },
+         "ends before its bytes"},
+        {"811 million vertices, cut after the byte count",
+         [](dynamic_array<uint8_t>& b)
+         {
+             for (int i = 0; i < 4; ++i)
+                 b[size_t(i)] = uint8_t(811000000u >> (8 * i));
+             b.resize_uninitialized(8 + 14 * 4 + 4 + 16);
+         },
+         "ends before its bytes"},
     };
     for (const Case& c : cases)
     {
@@ -353,8 +368,15 @@ TEST(VertexData, StoredFormRoundTripsAndRefusesMismatchedBytes)
         c.damage(damaged);
         LogCapture capture;
         VertexData bad;
-        BinaryRead reader(damaged.data(), damaged.size());
-        bad.Transfer(reader);
+        // What a mesh does with a layout it has read: resizes it, which sizes a block by its count.
+        const size_t grown = PeakAllocationGrowth(
+            [&]
+            {
+                BinaryRead reader(damaged.data(), damaged.size());
+                bad.Transfer(reader);
+                bad.Resize(bad.GetVertexCount() / 2, 0, 0, bad.GetChannelOrder(), formats.f);
+            });
+        EXPECT_LT(grown, size_t(100) << 20) << c.what;
         EXPECT_TRUE(capture.Contains(c.error)) << c.what << ": " << capture.Text();
         EXPECT_EQ(bad.GetDataPtr(), nullptr) << c.what;
         EXPECT_EQ(bad.GetVertexCount(), 0u) << c.what;
