@@ -1,6 +1,7 @@
 #include "DataBuilder/MeshContent.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tiny_gltf.h>
 #include "DataBuilder/SerializedFileWriter.h"
@@ -12,6 +13,28 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 // More than any model of the game needs; keeps a hostile count from asking for gigabytes.
 constexpr size_t kMaxGltfVertices = 1u << 22;
+// Blend-shape channels of one mesh: as many as authoring tools commonly export for a face, and
+// with the check that the targets read no more bytes than the model holds, a bound on the dense
+// copies a model can ask for.
+constexpr size_t kMaxGltfMorphTargets = 64;
+
+// The refusal of a model: its reason into error, false out (one line at each check).
+bool Refuse(std::string& error, std::string reason)
+{
+    error = std::move(reason);
+    return false;
+}
+
+// A value read from a model as it reads best in a refusal (20, -1, 1.5, 1e+20, nan): whole
+// numbers in full, others to the precision of the floats they were stored as.
+std::string NumberText(double value)
+{
+    if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0)
+        return std::to_string(int64_t(value));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.7g", value);
+    return text;
+}
 
 int ComponentCount(int type)
 {
@@ -40,54 +63,80 @@ int ComponentSize(int componentType)
     }
 }
 
-// Reads an accessor as doubles after checking every byte it names lies in its buffer.
+// Reads an accessor as doubles after checking every byte it names lies in its buffer; float
+// values must be finite. Refusals start with `what` and name the accessor or buffer view.
 class AccessorReader
 {
 public:
     explicit AccessorReader(const tinygltf::Model& model) : m_Model(model) {}
 
-    bool Read(int index, const char* what, int wantedComponents, std::vector<double>& out, std::string& error)
+    bool Read(int index, const std::string& what, int wantedComponents, std::vector<double>& out, std::string& error)
     {
         if (index < 0 || size_t(index) >= m_Model.accessors.size())
-            return Fail(error, what, "names accessor " + std::to_string(index) + ", which does not exist");
+            return Refuse(error, what + " names accessor " + std::to_string(index) + ", which does not exist");
+        const std::string name = what + ": accessor " + std::to_string(index);
         const tinygltf::Accessor& accessor = m_Model.accessors[size_t(index)];
         if (accessor.sparse.isSparse)
-            return Fail(error, what, "is a sparse accessor, which is not supported");
+            return Refuse(error, name + " is sparse, which is not supported");
         const int components = ComponentCount(accessor.type);
         if (components == 0 || (wantedComponents != 0 && components != wantedComponents))
-            return Fail(error, what, "has " + std::to_string(components) + " components where " +
-                                         std::to_string(wantedComponents) + " are needed");
+            return Refuse(error, name + " has " + std::to_string(components) + " components where " +
+                                     std::to_string(wantedComponents) + " are needed");
         const int size = ComponentSize(accessor.componentType);
         if (size == 0)
-            return Fail(error, what, "has an unknown component type " + std::to_string(accessor.componentType));
+            return Refuse(error, name + " has an unknown component type " + std::to_string(accessor.componentType));
         if (accessor.count > kMaxGltfVertices * 4)
-            return Fail(error, what, "has " + std::to_string(accessor.count) + " elements, too many");
+            return Refuse(error, name + " has " + std::to_string(accessor.count) + " elements, too many");
         if (accessor.bufferView < 0 || size_t(accessor.bufferView) >= m_Model.bufferViews.size())
-            return Fail(error, what, "names a buffer view that does not exist");
+            return Refuse(error, name + " names buffer view " + std::to_string(accessor.bufferView) +
+                                     ", which does not exist");
         const tinygltf::BufferView& view = m_Model.bufferViews[size_t(accessor.bufferView)];
+        const std::string viewName = name + "'s buffer view " + std::to_string(accessor.bufferView);
         if (view.buffer < 0 || size_t(view.buffer) >= m_Model.buffers.size())
-            return Fail(error, what, "names a buffer that does not exist");
+            return Refuse(error, viewName + " names buffer " + std::to_string(view.buffer) + ", which does not exist");
         const std::vector<unsigned char>& data = m_Model.buffers[size_t(view.buffer)].data;
         const uint64_t element = uint64_t(components) * uint64_t(size);
         const uint64_t stride = view.byteStride != 0 ? view.byteStride : element;
         if (stride < element)
-            return Fail(error, what, "has a stride shorter than its elements");
-        if (uint64_t(view.byteOffset) + view.byteLength > data.size())
-            return Fail(error, what, "has a buffer view past the end of its buffer");
-        const uint64_t needed = accessor.count == 0 ? 0 : accessor.byteOffset + stride * (accessor.count - 1) + element;
-        if (needed > view.byteLength)
-            return Fail(error, what, "reaches past the end of its buffer view (" + std::to_string(needed) + " of " +
-                                         std::to_string(view.byteLength) + " bytes)");
+            return Refuse(error, name + " has elements of " + std::to_string(element) + " bytes every " +
+                                     std::to_string(stride) + ", a stride shorter than its elements");
+        // Offsets and lengths are compared with what remains, never summed: a stored offset near
+        // the top of the range would wrap around to a small total.
+        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+            return Refuse(error, viewName + " (offset " + std::to_string(view.byteOffset) + ", " +
+                                     std::to_string(view.byteLength) + " bytes) lies past the end of buffer " +
+                                     std::to_string(view.buffer) + " (" + std::to_string(data.size()) + " bytes)");
+        bool fits = accessor.byteOffset <= view.byteLength;
+        if (fits && accessor.count > 0)
+        {
+            const uint64_t room = view.byteLength - accessor.byteOffset;
+            fits = element <= room && uint64_t(accessor.count - 1) <= (room - element) / stride;
+        }
+        if (!fits)
+            return Refuse(error, name + " (offset " + std::to_string(accessor.byteOffset) + ", " +
+                                     std::to_string(accessor.count) + " elements of " + std::to_string(element) +
+                                     " bytes every " + std::to_string(stride) +
+                                     ") reaches past the end of buffer view " + std::to_string(accessor.bufferView) +
+                                     " (" + std::to_string(view.byteLength) + " bytes)");
         out.resize(accessor.count * size_t(components));
         const unsigned char* base = data.data() + view.byteOffset + accessor.byteOffset;
+        const bool floats = accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
         for (size_t e = 0; e < accessor.count; ++e)
             for (int c = 0; c < components; ++c)
-                out[e * size_t(components) + size_t(c)] =
+            {
+                const double value =
                     Decode(base + e * stride + size_t(c) * size_t(size), accessor.componentType, accessor.normalized);
+                if (floats && !std::isfinite(value))
+                    return Refuse(error, name + " holds a value that is not finite (element " + std::to_string(e) + ")");
+                out[e * size_t(components) + size_t(c)] = value;
+            }
         m_Count = accessor.count;
+        m_ElementBytes = size_t(element);
         return true;
     }
     size_t GetCount() const { return m_Count; }
+    // The bytes of one element of the accessor last read.
+    size_t GetElementBytes() const { return m_ElementBytes; }
 
 private:
     static double Decode(const unsigned char* p, int type, bool normalized)
@@ -126,15 +175,40 @@ private:
             }
         }
     }
-    static bool Fail(std::string& error, const char* what, const std::string& reason)
-    {
-        error = std::string(what) + " " + reason;
-        return false;
-    }
 
     const tinygltf::Model& m_Model;
     size_t m_Count = 0;
+    size_t m_ElementBytes = 0;
 };
+
+// The mesh import reads no images, and tinygltf hands an image's buffer view over without
+// checking that it lies in its buffer: image bytes are left unread.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*)
+{
+    return true;
+}
+
+// The components of the COLOR_0 accessor at index, which glTF allows as 3 or 4 components of
+// floats or of normalized unsigned bytes or shorts, each then read by its own size; 0 when there
+// is no such accessor (the read refuses one that does not exist).
+bool ColorComponents(const tinygltf::Model& model, int index, const std::string& what, int& components,
+                     std::string& error)
+{
+    components = 0;
+    if (index < 0 || size_t(index) >= model.accessors.size())
+        return true;
+    const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
+    const int count = ComponentCount(accessor.type);
+    const bool floats = accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    const bool normalized = accessor.normalized && (accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                                                    accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
+    if ((count != 3 && count != 4) || !(floats || normalized))
+        return Refuse(error, what + ": accessor " + std::to_string(index) + " holds " + std::to_string(count) +
+                                 " components of type " + std::to_string(accessor.componentType) +
+                                 "; colours are 3 or 4 components of floats or of normalized unsigned bytes or shorts");
+    components = count;
+    return true;
+}
 
 // The vertices of all primitives, primitive after primitive.
 struct GltfGeometry
@@ -147,6 +221,8 @@ struct GltfGeometry
     std::vector<std::vector<uint32_t>> subMeshes;
     std::vector<MeshTopology> topologies;
     BlendShapeData shapes{kMemTempAlloc};
+    // The bytes the morph targets have read so far.
+    uint64_t morphBytes = 0;
 };
 
 bool TopologyOf(int mode, MeshTopology& out)
@@ -162,8 +238,10 @@ bool TopologyOf(int mode, MeshTopology& out)
     }
 }
 
-bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t p, GltfGeometry& g,
-                   std::string& error)
+// The primitive's vertices, indices and morph targets appended to g. jointCount: the joints of
+// the model's skin (none without one); modelBytes: the bytes of all its buffers.
+bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, size_t p, size_t jointCount,
+                   size_t modelBytes, GltfGeometry& g, std::string& error)
 {
     const std::string where = "primitive " + std::to_string(p);
     AccessorReader reader(model);
@@ -175,26 +253,16 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     };
     MeshTopology topology;
     if (!TopologyOf(primitive.mode, topology))
-    {
-        error = where + " has mode " + std::to_string(primitive.mode) + ", which meshes cannot draw";
-        return false;
-    }
+        return Refuse(error, where + " has mode " + std::to_string(primitive.mode) + ", which meshes cannot draw");
     const int position = attribute("POSITION");
     if (position < 0)
-    {
-        error = where + " has no POSITION attribute";
-        return false;
-    }
-    const std::string positionName = where + " POSITION";
-    if (!reader.Read(position, positionName.c_str(), 3, values, error))
+        return Refuse(error, where + " has no POSITION attribute");
+    if (!reader.Read(position, where + " POSITION", 3, values, error))
         return false;
     const size_t first = g.positions.size();
     const size_t count = reader.GetCount();
     if (first + count > kMaxGltfVertices)
-    {
-        error = where + " brings the mesh past " + std::to_string(kMaxGltfVertices) + " vertices";
-        return false;
-    }
+        return Refuse(error, where + " brings the mesh past " + std::to_string(kMaxGltfVertices) + " vertices");
     for (size_t v = 0; v < count; ++v)
         g.positions.emplace_back(float(values[3 * v]), float(values[3 * v + 1]), float(values[3 * v + 2]));
 
@@ -202,19 +270,15 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     auto optional = [&](const char* name, int components, auto&& store) -> bool
     {
         const int index = attribute(name);
-        const bool before = p > 0 && g.subMeshes.size() == p;
-        (void)before;
         if (index < 0)
             return true;
         const std::string label = where + " " + name;
-        if (!reader.Read(index, label.c_str(), components, values, error))
+        if (!reader.Read(index, label, components, values, error))
             return false;
         if (reader.GetCount() != count)
-        {
-            error = label + " has " + std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
-                    " vertices";
-            return false;
-        }
+            return Refuse(error, label + ": accessor " + std::to_string(index) + " has " +
+                                     std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
+                                     " vertices");
         store(values);
         return true;
     };
@@ -228,8 +292,10 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
         for (size_t i = 0; i < count; ++i)
             g.tangents.emplace_back(float(v[4 * i]), float(v[4 * i + 1]), float(v[4 * i + 2]), float(v[4 * i + 3]));
     });
-    ok = ok && optional("COLOR_0", 0, [&](const std::vector<double>& v) {
-        const size_t c = v.size() / std::max<size_t>(count, 1);
+    int colorComponents = 0;
+    ok = ok && ColorComponents(model, attribute("COLOR_0"), where + " COLOR_0", colorComponents, error);
+    ok = ok && optional("COLOR_0", colorComponents, [&](const std::vector<double>& v) {
+        const size_t c = size_t(colorComponents);
         g.colors.resize(first);
         for (size_t i = 0; i < count; ++i)
             g.colors.emplace_back(float(v[c * i]), float(v[c * i + 1]), float(v[c * i + 2]),
@@ -246,7 +312,16 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     }
     std::vector<double> joints;
     ok = ok && optional("JOINTS_0", 4, [&](const std::vector<double>& v) { joints = v; });
-    ok = ok && optional("WEIGHTS_0", 4, [&](const std::vector<double>& v) {
+    if (!ok)
+        return false;
+    // Every joint, weighted or not, names one of the skin's joints: checked as a number before
+    // it becomes an integer.
+    for (size_t i = 0; i < joints.size(); ++i)
+        if (!(joints[i] >= 0.0 && joints[i] < double(jointCount) && std::floor(joints[i]) == joints[i]))
+            return Refuse(error, where + " JOINTS_0: accessor " + std::to_string(attribute("JOINTS_0")) +
+                                     " names joint " + NumberText(joints[i]) + " at vertex " + std::to_string(i / 4) +
+                                     ", of a skin of " + std::to_string(jointCount) + " joints");
+    ok = optional("WEIGHTS_0", 4, [&](const std::vector<double>& v) {
         if (joints.empty())
             return;
         g.weights.resize(first);
@@ -261,24 +336,20 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     if (!ok)
         return false;
     if (!joints.empty() && g.weights.size() != first + count)
-    {
-        error = where + " has JOINTS_0 without WEIGHTS_0";
-        return false;
-    }
+        return Refuse(error, where + " has JOINTS_0 without WEIGHTS_0");
 
     std::vector<uint32_t> indices;
     if (primitive.indices >= 0)
     {
         const std::string label = where + " indices";
-        if (!reader.Read(primitive.indices, label.c_str(), 1, values, error))
+        if (!reader.Read(primitive.indices, label, 1, values, error))
             return false;
+        // Whole numbers below the vertex count, checked before they become integers.
         for (double value : values)
         {
-            if (value >= double(count))
-            {
-                error = label + " name vertex " + std::to_string(uint64_t(value)) + " of " + std::to_string(count);
-                return false;
-            }
+            if (!(value >= 0.0 && value < double(count) && std::floor(value) == value))
+                return Refuse(error, label + ": accessor " + std::to_string(primitive.indices) + " names vertex " +
+                                         NumberText(value) + " of " + std::to_string(count));
             indices.push_back(uint32_t(first + size_t(value)));
         }
     }
@@ -288,21 +359,30 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     g.subMeshes.push_back(std::move(indices));
     g.topologies.push_back(topology);
 
-    // Morph targets: one blend shape channel of one full-weight frame each.
+    // Morph targets: one blend shape channel of one full-weight frame each. Targets may share an
+    // accessor, so their number is bounded, and the bytes they read together by the model's.
+    const size_t channels = g.shapes.channels.size();
+    if (channels + primitive.targets.size() > kMaxGltfMorphTargets)
+        return Refuse(error, where + " has " + std::to_string(primitive.targets.size()) +
+                                 " morph targets; a mesh takes at most " + std::to_string(kMaxGltfMorphTargets) +
+                                 (channels != 0 ? " (it has " + std::to_string(channels) + " already)" : ""));
     for (size_t t = 0; t < primitive.targets.size(); ++t)
     {
         auto it = primitive.targets[t].find("POSITION");
         if (it == primitive.targets[t].end())
             continue;
         const std::string label = where + " morph target " + std::to_string(t);
-        if (!reader.Read(it->second, label.c_str(), 3, values, error))
+        if (!reader.Read(it->second, label, 3, values, error))
             return false;
         if (reader.GetCount() != count)
-        {
-            error = label + " has " + std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
-                    " vertices";
-            return false;
-        }
+            return Refuse(error, label + ": accessor " + std::to_string(it->second) + " has " +
+                                     std::to_string(reader.GetCount()) + " elements for " + std::to_string(count) +
+                                     " vertices");
+        g.morphBytes += uint64_t(reader.GetElementBytes()) * reader.GetCount();
+        if (g.morphBytes > modelBytes)
+            return Refuse(error, label + ": the morph targets read " + std::to_string(g.morphBytes) +
+                                     " bytes, more than the model's " + std::to_string(modelBytes) +
+                                     " bytes of buffers");
         MeshBlendShape shape;
         shape.firstVertex = uint32_t(g.shapes.vertices.size());
         for (size_t v = 0; v < count; ++v)
@@ -347,29 +427,58 @@ bool Consistent(const GltfGeometry& g, std::string& error)
     return ok;
 }
 
-void Fill(Mesh& mesh, GltfGeometry& g)
+// The geometry and bind poses into the mesh. The mesh's setters check what they are given and
+// may refuse it (a triangle list whose count is not a multiple of 3): every refusal refuses the
+// model, whatever the setter returns or logs.
+bool Fill(Mesh& mesh, const GltfGeometry& g, const std::vector<Matrix4x4f>& poses, std::string& error)
 {
     const uint32_t n = uint32_t(g.positions.size());
     mesh.Clear(false);
     if (n > 65535)
         mesh.SetIndexFormat(kIndexFormatUInt32);
     mesh.SetVertices(g.positions.data(), n);
+    if (mesh.GetVertexCount() != n)
+        return Refuse(error, "the mesh refused its " + std::to_string(n) + " vertices");
+    auto channel = [&](bool set, int id, const char* name)
+    { return !set || mesh.HasChannel(id) || Refuse(error, std::string("the mesh refused its ") + name); };
     if (!g.normals.empty())
         mesh.SetNormals(g.normals.data(), n);
     if (!g.tangents.empty())
         mesh.SetTangents(g.tangents.data(), n);
     if (!g.colors.empty())
         mesh.SetColors(g.colors.data(), n);
+    if (!channel(!g.normals.empty(), kShaderChannelNormal, "normals") ||
+        !channel(!g.tangents.empty(), kShaderChannelTangent, "tangents") ||
+        !channel(!g.colors.empty(), kShaderChannelColor, "colours"))
+        return false;
     for (int t = 0; t < 8; ++t)
+    {
         if (!g.uv[t].empty())
             mesh.SetUV(t, g.uv[t].data(), 2, n);
-    if (!g.weights.empty())
-        mesh.SetBoneWeights(g.weights.data(), n);
+        const std::string name = "texture coordinates " + std::to_string(t);
+        if (!channel(!g.uv[t].empty(), kShaderChannelTexCoord0 + t, name.c_str()))
+            return false;
+    }
+    if (!g.weights.empty() && !mesh.SetBoneWeights(g.weights.data(), n))
+        return Refuse(error, "the mesh refused its joints and weights");
     mesh.SetSubMeshCount(uint32_t(g.subMeshes.size()), false);
+    if (size_t(mesh.GetSubMeshCount()) != g.subMeshes.size())
+        return Refuse(error, "the mesh refused " + std::to_string(g.subMeshes.size()) + " sub-meshes");
     for (size_t s = 0; s < g.subMeshes.size(); ++s)
-        mesh.SetIndices(g.subMeshes[s].data(), uint32_t(g.subMeshes[s].size()), int(s), g.topologies[s], 0, 0);
+        if (!mesh.SetIndices(g.subMeshes[s].data(), uint32_t(g.subMeshes[s].size()), int(s), g.topologies[s], 0, 0))
+            return Refuse(error, "the mesh refused the " + std::to_string(g.subMeshes[s].size()) +
+                                     " indices of sub-mesh " + std::to_string(s) + " (see the log)");
+    if (!g.shapes.IsValid(n))
+        return Refuse(error, "the mesh's blend shapes name frames or vertices it does not have");
     mesh.SetBlendShapeData(g.shapes);
+    if (!poses.empty())
+    {
+        mesh.SetBindPoses(poses.data(), poses.size());
+        if (mesh.GetBindPoses().size() != poses.size())
+            return Refuse(error, "the mesh refused its " + std::to_string(poses.size()) + " bind poses");
+    }
     mesh.RecalculateBounds();
+    return true;
 }
 
 // Generated shapes ------------------------------------------------------------------------------
@@ -597,7 +706,8 @@ bool BuildGeneratedMesh(const std::string& shape, Mesh& mesh, std::string& error
     g.uv[0] = b.uv;
     g.subMeshes.push_back(b.indices);
     g.topologies.push_back(kMeshTopologyTriangles);
-    Fill(mesh, g);
+    if (!Fill(mesh, g, {}, error))
+        return false;
     mesh.SetName(shape.c_str());
     return true;
 }
@@ -607,19 +717,19 @@ namespace
 bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbackName, Mesh& mesh, std::string& error)
 {
     if (model.meshes.empty())
-    {
-        error = "holds no mesh";
-        return false;
-    }
+        return Refuse(error, "holds no mesh");
     const tinygltf::Mesh& source = model.meshes[0];
     if (source.primitives.empty())
-    {
-        error = "mesh 0 has no primitives";
-        return false;
-    }
+        return Refuse(error, "mesh 0 has no primitives");
+    const size_t jointCount = model.skins.empty() ? 0 : model.skins[0].joints.size();
+    if (jointCount > kMaxGltfVertices)
+        return Refuse(error, "skin 0 has too many joints");
+    size_t modelBytes = 0;
+    for (const tinygltf::Buffer& buffer : model.buffers)
+        modelBytes += buffer.data.size();
     GltfGeometry g;
     for (size_t p = 0; p < source.primitives.size(); ++p)
-        if (!ReadPrimitive(model, source.primitives[p], p, g, error))
+        if (!ReadPrimitive(model, source.primitives[p], p, jointCount, modelBytes, g, error))
             return false;
     if (!Consistent(g, error))
         return false;
@@ -627,43 +737,31 @@ bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbac
     if (!model.skins.empty())
     {
         const tinygltf::Skin& skin = model.skins[0];
-        if (skin.joints.size() > kMaxGltfVertices)
-        {
-            error = "skin 0 has too many joints";
-            return false;
-        }
         if (skin.inverseBindMatrices >= 0)
         {
             AccessorReader reader(model);
             std::vector<double> values;
             if (!reader.Read(skin.inverseBindMatrices, "skin 0 inverse bind matrices", 16, values, error))
                 return false;
-            if (reader.GetCount() != skin.joints.size())
-            {
-                error = "skin 0 has " + std::to_string(reader.GetCount()) + " inverse bind matrices for " +
-                        std::to_string(skin.joints.size()) + " joints";
-                return false;
-            }
+            if (reader.GetCount() != jointCount)
+                return Refuse(error, "skin 0 has " + std::to_string(reader.GetCount()) + " inverse bind matrices for " +
+                                         std::to_string(jointCount) + " joints");
             poses.resize(reader.GetCount());
             for (size_t j = 0; j < poses.size(); ++j)
                 for (int e = 0; e < 16; ++e)
                     poses[j].m_Data[e] = float(values[j * 16 + size_t(e)]);
         }
         else
-            poses.assign(skin.joints.size(), Matrix4x4f::identity);
+            poses.assign(jointCount, Matrix4x4f::identity);
     }
-    // Every weighted joint must have a bind pose (none at all without a skin).
-    for (const BoneWeights4& w : g.weights)
-        for (int k = 0; k < 4; ++k)
-            if (w.weight[k] > 0.0f && (w.boneIndex[k] < 0 || size_t(w.boneIndex[k]) >= poses.size()))
-            {
-                error = "a vertex is weighted to joint " + std::to_string(w.boneIndex[k]) + " of a skin with " +
-                        std::to_string(poses.size());
-                return false;
-            }
-    Fill(mesh, g);
-    if (!poses.empty())
-        mesh.SetBindPoses(poses.data(), poses.size());
+    // A dry run on a mesh of its own first, so that a setter's refusal leaves the target as it was.
+    Mesh* scratch = CreateObjectFromCode<Mesh>(kMemMesh);
+    if (scratch == nullptr)
+        return Refuse(error, "a mesh could not be made");
+    const bool filled = Fill(*scratch, g, poses, error);
+    DestroySingleObject(scratch);
+    if (!filled || !Fill(mesh, g, poses, error))
+        return false;
     mesh.SetName(!source.name.empty() ? source.name.c_str() : fallbackName.c_str());
     return true;
 }
@@ -672,6 +770,7 @@ bool BuildMeshFromModel(const tinygltf::Model& model, const std::string& fallbac
 bool BuildMeshFromGltf(const std::string& path, Mesh& mesh, std::string& error)
 {
     tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(SkipImage, nullptr);
     tinygltf::Model model;
     std::string warning;
     const bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
@@ -697,6 +796,7 @@ bool BuildMeshFromGltfBytes(const uint8_t* bytes, size_t size, const std::string
         return false;
     }
     tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(SkipImage, nullptr);
     tinygltf::Model model;
     std::string warning;
     const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;

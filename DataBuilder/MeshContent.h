@@ -9,8 +9,11 @@
 //
 // glTF attributes become channels (POSITION, NORMAL, TANGENT, COLOR_0, TEXCOORD_0..7, JOINTS_0
 // with WEIGHTS_0), each primitive a sub-mesh, the first skin's inverse bind matrices the bind
-// poses, and morph targets blend shapes. Every accessor is checked against its buffer before it
-// is read; a model that does not hold together is refused with the reason.
+// poses, and morph targets blend shapes (at most 64 to a mesh, reading no more bytes together
+// than the model's buffers hold). Every accessor is checked against its buffer before it is read,
+// float values must be finite, indices and joints whole numbers in range, colours of a form glTF
+// allows; images are not read. A model that does not hold together, or that a mesh setter
+// refuses, is refused with the accessor or buffer view and the reason.
 #include <cstdint>
 #include <string>
 #include <vector>
