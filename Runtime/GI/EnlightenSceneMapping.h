@@ -122,9 +122,10 @@ public:
     // Appends the source's records as the scene's part (their indices moved behind the records
     // already here) and rebuilds the lookup.
     void Merge(int32_t scene, const EnlightenSceneMapping& source);
-    // Cuts the part of scene range k out and moves the records behind it down; the shift the
-    // real-time lightmap indices of the other scenes' renderers need (none when k was the last
-    // range or removed no system). A range index outside the ranges changes nothing.
+    // Cuts the part of scene range k out and moves the records behind it down; the atlases that
+    // no remaining system names go with it. Returns the shift the real-time lightmap indices of
+    // the other scenes' renderers need (none when k was the last range or removed no atlas). A
+    // range index outside the ranges changes nothing.
     LightmapIndexRemap RemoveScene(int rangeIndex);
 
     dynamic_array<EnlightenRendererInformation> m_Renderers;
@@ -136,7 +137,18 @@ public:
     dynamic_array<RendererIdEntry> m_RendererIdMap;
 
 private:
+    // The atlases RemoveScene dropped: how many, and the highest of their former indices.
+    struct AtlasCut
+    {
+        int64_t count = 0;
+        int64_t last = -1;
+    };
+
     bool SystemFits(int32_t system) const;
+    // After systems [cutFirst, cutFirst + cutCount) were cut: drops the atlases that a cut system
+    // named or started (cutNamed, by atlas) and no remaining system names, renumbers the rest in
+    // the systems, and points each kept atlas that a system names at a remaining one that does.
+    AtlasCut DropCutAtlases(int64_t cutFirst, int64_t cutCount, const dynamic_array<uint8_t>& cutNamed);
 };
 
 // The renderer's lightmap scale and offset inside its system: the record's

@@ -55,6 +55,11 @@ bool EnlightenSceneMapping::Validate(core::string* error) const
         if (first < 0 || first >= systemCount)
             return SceneMappingFail(error, FormatString("atlas %lld starts at system %d of %lld", (long long)i, first,
                                                         (long long)systemCount));
+        // An atlas belongs to the systems that name it: one whose first system names another is
+        // left over from a cut and would shift the lightmap indices of the atlases behind it.
+        if (m_Systems[first].atlasIndex != i)
+            return SceneMappingFail(error, FormatString("atlas %lld starts at system %d, which names atlas %d",
+                                                        (long long)i, first, m_Systems[first].atlasIndex));
     }
     for (size_t i = 0; i < m_TerrainChunks.size(); ++i)
     {
@@ -188,32 +193,25 @@ LightmapIndexRemap EnlightenSceneMapping::RemoveScene(int rangeIndex)
         const int64_t h = m_Systems[a].rendererIndex;
         const EnlightenSystemInformation& last = m_Systems[a + b - 1];
         const int64_t l = std::max<int64_t>(h, int64_t(last.rendererIndex) + last.rendererSize);
-        int64_t o = 0;
-        int64_t m = int64_t(m_SystemAtlases.size());
-        for (int64_t s = a; s < a + b; ++s)
-        {
-            o = std::max<int64_t>(o, m_Systems[s].atlasIndex);
-            m = std::min<int64_t>(m, m_Systems[s].atlasIndex);
-        }
-        m = std::max<int64_t>(m, 0);
         const int64_t rendererCut = std::clamp<int64_t>(l, 0, int64_t(m_Renderers.size())) -
                                     std::clamp<int64_t>(h, 0, int64_t(m_Renderers.size()));
-        const int64_t atlasCut = std::clamp<int64_t>(o + 1, 0, int64_t(m_SystemAtlases.size())) -
-                                 std::clamp<int64_t>(m, 0, int64_t(m_SystemAtlases.size()));
+        // The atlases the cut systems name or start may go with them.
+        const int64_t atlasCount = int64_t(m_SystemAtlases.size());
+        dynamic_array<uint8_t> cutNamed(size_t(atlasCount), uint8_t(0), kMemGI);
+        for (int64_t s = a; s < a + b; ++s)
+            if (m_Systems[s].atlasIndex >= 0 && m_Systems[s].atlasIndex < atlasCount)
+                cutNamed[m_Systems[s].atlasIndex] = 1;
+        for (int64_t k = 0; k < atlasCount; ++k)
+            if (m_SystemAtlases[k].firstSystemId >= a && m_SystemAtlases[k].firstSystemId < a + b)
+                cutNamed[k] = 1;
         SceneMappingEraseClamped(m_Renderers, h, l);
         SceneMappingEraseClamped(m_Systems, a, a + b);
-        SceneMappingEraseClamped(m_SystemAtlases, m, o + 1);
 
         for (size_t k = size_t(std::min<int64_t>(h, int64_t(m_Renderers.size()))); k < m_Renderers.size(); ++k)
             if (m_Renderers[k].systemId != -1)
                 m_Renderers[k].systemId -= int32_t(b);
         for (size_t k = size_t(a); k < m_Systems.size(); ++k)
-        {
             m_Systems[k].rendererIndex -= uint32_t(std::max<int64_t>(rendererCut, 0));
-            m_Systems[k].atlasIndex -= int32_t(std::max<int64_t>(atlasCut, 0));
-        }
-        for (size_t k = size_t(std::min<int64_t>(m, int64_t(m_SystemAtlases.size()))); k < m_SystemAtlases.size(); ++k)
-            m_SystemAtlases[k].firstSystemId -= int32_t(b);
         for (size_t k = 0; k < m_TerrainChunks.size();)
         {
             EnlightenTerrainChunksInformation& t = m_TerrainChunks[k];
@@ -226,8 +224,9 @@ LightmapIndexRemap EnlightenSceneMapping::RemoveScene(int rangeIndex)
                 t.firstSystemId -= int32_t(b);
             ++k;
         }
-        if (!wasLast)
-            result = LightmapIndexRemap{uint32_t(o + 1), -int32_t(o + 1 - m)};
+        const AtlasCut atlases = DropCutAtlases(a, b, cutNamed);
+        if (atlases.count > 0 && !wasLast)
+            result = LightmapIndexRemap{uint32_t(atlases.last + 1), -int32_t(atlases.count)};
     }
     const int64_t e = std::clamp<int64_t>(range.secondFirstIndex, 0, int64_t(m_Probesets.size()));
     const int64_t q = std::clamp<int64_t>(range.secondCount, 0, int64_t(m_Probesets.size()) - e);
@@ -243,4 +242,48 @@ LightmapIndexRemap EnlightenSceneMapping::RemoveScene(int rangeIndex)
     }
     BuildRendererIdMap();
     return result;
+}
+
+EnlightenSceneMapping::AtlasCut EnlightenSceneMapping::DropCutAtlases(int64_t cutFirst, int64_t cutCount,
+                                                                      const dynamic_array<uint8_t>& cutNamed)
+{
+    // An atlas goes with the cut when a cut system named it or started it and no remaining system
+    // names it; the rest stay, renumbered in order. A scene's atlases form one block behind the
+    // scenes merged before it, so the dropped ones are consecutive and one shift moves the rest.
+    const int64_t atlasCount = int64_t(m_SystemAtlases.size());
+    dynamic_array<uint8_t> named(size_t(atlasCount), uint8_t(0), kMemGI);
+    for (const EnlightenSystemInformation& s : m_Systems)
+        if (s.atlasIndex >= 0 && s.atlasIndex < atlasCount)
+            named[s.atlasIndex] = 1;
+    dynamic_array<int32_t> newIndex(size_t(atlasCount), -1, kMemGI);
+    AtlasCut cut;
+    int32_t kept = 0;
+    for (int64_t i = 0; i < atlasCount; ++i)
+    {
+        if (cutNamed[i] != 0 && named[i] == 0)
+        {
+            cut.last = i;
+            ++cut.count;
+            continue;
+        }
+        newIndex[i] = kept;
+        // The atlas's first system moved past the cut; the first remaining system that names it
+        // when the cut took that one.
+        const int64_t first = m_SystemAtlases[i].firstSystemId;
+        int64_t moved = first < cutFirst ? first : first >= cutFirst + cutCount ? first - cutCount : -1;
+        if (named[i] != 0 &&
+            (moved < 0 || moved >= int64_t(m_Systems.size()) || m_Systems[moved].atlasIndex != int32_t(i)))
+        {
+            moved = 0;
+            while (m_Systems[moved].atlasIndex != int32_t(i))
+                ++moved;
+        }
+        m_SystemAtlases[i].firstSystemId = int32_t(moved);
+        m_SystemAtlases[kept++] = m_SystemAtlases[i];
+    }
+    m_SystemAtlases.resize_uninitialized(size_t(kept));
+    for (EnlightenSystemInformation& s : m_Systems)
+        if (s.atlasIndex >= 0 && s.atlasIndex < atlasCount)
+            s.atlasIndex = newIndex[s.atlasIndex];
+    return cut;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 
@@ -109,6 +110,84 @@ TEST(EnlightenSceneMapping, ABrokenMappingIsNotReadOutsideItsArrays)
     EXPECT_EQ(mapping.GetSystemRendererCount(1), 0u);
     EXPECT_EQ(mapping.FindRendererInformation(90), &mapping.m_Renderers[4]);
     EXPECT_EQ(mapping.FindInputSystemHash(90), Hash128());
+}
+
+// A scene's part as RemoveScene meets it: one system of one renderer (ID `renderer`) naming atlas
+// `namedAtlas`, and atlases with these first systems (by hash, atlas k has Hash128(hashBase + k)).
+EnlightenSceneMapping OneSystemScene(int32_t renderer, int32_t namedAtlas, std::initializer_list<int32_t> atlasFirsts,
+                                     uint64_t hashBase)
+{
+    EnlightenSceneMapping m;
+    EnlightenRendererInformation info;
+    info.renderer = renderer;
+    info.systemId = 0;
+    m.m_Renderers.push_back(info);
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = namedAtlas;
+    system.inputSystemHash = Hash128(uint64_t(renderer), 0);
+    m.m_Systems.push_back(system);
+    uint64_t k = 0;
+    for (int32_t first : atlasFirsts)
+    {
+        EnlightenSystemAtlasInformation atlas;
+        atlas.firstSystemId = first;
+        atlas.atlasHash = Hash128(hashBase + k++, 0);
+        m.m_SystemAtlases.push_back(atlas);
+    }
+    m.BuildRendererIdMap();
+    return m;
+}
+
+TEST(EnlightenSceneMapping, AnAtlasNoSystemNamesFailsValidation)
+{
+    // One system naming atlas 0, and a second atlas that also claims it as its first system.
+    const EnlightenSceneMapping leftOver = OneSystemScene(5, 0, {0, 0}, 10);
+    core::string error;
+    EXPECT_FALSE(leftOver.Validate(&error));
+    EXPECT_NE(error.find("atlas 1"), core::string::npos) << error.c_str();
+    EXPECT_TRUE(OneSystemScene(5, 0, {0}, 10).Validate(&error)) << error.c_str();
+}
+
+TEST(EnlightenSceneMapping, RemovingASceneTakesTheAtlasesItsSystemsNamedOrStarted)
+{
+    // Scene 1's atlases as its one system names and starts them; scene 2 behind it has one system
+    // naming its one atlas (hash 20), at index 2 before the cut.
+    struct Case
+    {
+        const char* what;
+        int32_t namedAtlas;
+        std::initializer_list<int32_t> atlasFirsts;
+    };
+    const Case cases[] = {
+        {"named first, a second atlas started by it", 0, {0, 0}},
+        {"named second, the first atlas started by it", 1, {0, 0}},
+        {"named first only", 0, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EnlightenSceneMapping merged;
+        // Placed as merging would place them, without the check a loaded mapping passes first.
+        const EnlightenSceneMapping first = OneSystemScene(7, c.namedAtlas, c.atlasFirsts, 10);
+        merged.m_Renderers = first.m_Renderers;
+        merged.m_Systems = first.m_Systems;
+        merged.m_SystemAtlases = first.m_SystemAtlases;
+        merged.m_SceneRanges.push_back(SceneRange{1, 0, 1, 0, 0});
+        const int32_t secondAtlas = int32_t(merged.m_SystemAtlases.size());
+        merged.Merge(2, OneSystemScene(8, 0, {0}, 20));
+        ASSERT_EQ(merged.m_Systems[1].atlasIndex, secondAtlas);
+
+        const LightmapIndexRemap remap = merged.RemoveScene(0);
+        core::string error;
+        EXPECT_TRUE(merged.Validate(&error)) << error.c_str();
+        ASSERT_EQ(merged.m_SystemAtlases.size(), 1u);
+        EXPECT_EQ(merged.m_SystemAtlases[0].atlasHash, Hash128(20, 0));
+        EXPECT_EQ(merged.m_SystemAtlases[0].firstSystemId, 0);
+        ASSERT_EQ(merged.m_Systems.size(), 1u);
+        EXPECT_EQ(merged.m_Systems[0].atlasIndex, 0);
+        EXPECT_EQ(remap.Apply(uint16_t(secondAtlas)), 0) << "scene 2's real-time lightmap moves to the front";
+    }
 }
 } // namespace
 
