@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
@@ -141,9 +142,16 @@ Shader* NameToObjectMap::FindByName(const char* name) const
     const auto range = m_NameIndex.equal_range(core::string(name, kMemString));
     for (auto it = range.first; it != range.second; ++it)
     {
-        Shader* shader = it->second;
+        // A stored reference may name an object of any class: only a shader is one.
+        Object* object = PPtr<Object>::FromInstanceID(it->second.GetInstanceID());
+        Shader* shader = DynamicObjectCast<Shader>(object);
         if (shader == nullptr)
+        {
+            if (object != nullptr)
+                TEVRA_LOG_WARNING("script mapper: \"%s\" names object %d, a %s, not a shader; skipped", name,
+                                  object->GetInstanceID(), object->GetClassName());
             continue;
+        }
         // The engine's own copies (hide flags 61) never replace a project shader of the name.
         if (result == nullptr || (shader->GetHideFlags() & kEngineHideFlags) != kEngineHideFlags)
             result = shader;

@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Tests/ShaderTestEngine.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
@@ -199,6 +201,58 @@ TEST_F(ScriptMapperTest, StoredDataWithOneReferenceTwiceKeepsTheFirstName)
     ASSERT_FALSE(reader.HasError());
     ASSERT_EQ(1u, read.GetShaders().GetObjectToName().size());
     EXPECT_EQ(std::string("First"), read.GetShaders().GetObjectToName().begin()->second.c_str());
+}
+
+// A stored reference may name an object of another class: it is skipped with a warning, and a
+// shader of the same name still answers.
+TEST_F(ScriptMapperTest, StoredReferencesToOtherClassesAreSkipped)
+{
+    Shader* shader = MadeShader("Tevra/Mixed");
+    // Made after the shader, so that their higher instance IDs would win the choice among a name.
+    Material* mixed = NewObjectUnregistered<Material>();
+    Object::AllocateInstanceIDAndRegister(mixed);
+    Material* alone = NewObjectUnregistered<Material>();
+    Object::AllocateInstanceIDAndRegister(alone);
+    std::vector<uint8_t> bytes;
+    auto add = [&bytes](const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    const struct
+    {
+        Object* object;
+        const char* name;
+    } pairs[] = {{shader, "Tevra/Mixed"}, {mixed, "Tevra/Mixed"}, {alone, "Tevra/NotAShader"}};
+    // The plain stream holds a reference as the instance ID and a path ID that is not read.
+    const int32_t count = 3;
+    const int64_t pathID = 0;
+    add(&count, 4);
+    for (const auto& pair : pairs)
+    {
+        const int32_t instanceID = pair.object->GetInstanceID();
+        add(&instanceID, 4);
+        add(&pathID, 8);
+        const int32_t length = int32_t(std::strlen(pair.name));
+        add(&length, 4);
+        add(pair.name, size_t(length));
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    ScriptMapper& read = m_Mapper.Install();
+    BinaryRead reader(bytes.data(), bytes.size());
+    read.VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    ASSERT_EQ(3u, read.GetShaders().GetObjectToName().size());
+    {
+        LogCapture capture;
+        EXPECT_EQ(shader, read.FindShader("Tevra/Mixed"));
+        EXPECT_EQ(nullptr, read.FindShader("Tevra/NotAShader"));
+        EXPECT_EQ(nullptr, FindShaderByName("Tevra/NotAShader"));
+        EXPECT_TRUE(capture.Contains("not a shader")) << capture.Text();
+    }
+    DestroySingleObject(mixed);
+    DestroySingleObject(alone);
 }
 
 // Damaged streams are refused by the reader and leave what the mapper listed before.
