@@ -108,6 +108,8 @@ void ClearReferences(const Class* klass, char* base, int32_t valueBias)
 
 // Static fields are roots of the collector: what the loaded images' statics hold would outlive
 // the runtime, finalisers never run and the engine memory those objects own never given back.
+// Their class constructors run again when a later start first uses the classes, so that the
+// statics hold what they are made to hold and not the nulls left here.
 void ReleaseStaticReferences()
 {
     for (Image* image : GetDefinedImages())
@@ -116,6 +118,7 @@ void ReleaseStaticReferences()
             continue;
         for (Class* klass : image->classes)
         {
+            klass->constructorState.store(0);
             for (const Field* field : klass->fields)
             {
                 if (!field->IsStatic() || field->staticAddress == nullptr || field->type->byRef)

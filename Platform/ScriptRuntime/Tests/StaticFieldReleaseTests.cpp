@@ -49,6 +49,26 @@ void DefineStatics(osk::Image& image)
 }
 osk::ImageRegistration s_Statics(rt::kImageName, &DefineStatics, 50);
 
+// RT.Constructed: a static reference its class constructor makes, as a script class's static
+// readonly field is made.
+rt::Node* s_Made = nullptr;
+int32_t s_ConstructorRuns = 0;
+
+void Constructed_StaticConstructor()
+{
+    s_Made = static_cast<rt::Node*>(osk::AllocateObject(rt::NodeClass()));
+    ++s_ConstructorRuns;
+}
+
+void DefineConstructed(osk::Image& image)
+{
+    osk::ClassBuilder(image, "RT", "Constructed", sizeof(osk::Object))
+        .StaticField("made", osk::ByVal(rt::NodeClass()), &s_Made)
+        .ClassConstructor(&Constructed_StaticConstructor)
+        .Done();
+}
+osk::ImageRegistration s_Constructed(rt::kImageName, &DefineConstructed, 51);
+
 // Allocates on a thread of its own, so that no stack the collector scans refers to the objects.
 template <class Work>
 void OnAttachedThread(Work work)
@@ -123,4 +143,27 @@ TEST(ScriptStatics, TheRuntimesEndFinalisesObjectsThatAStrayWordStillReaches)
     osk::Collect();
     osk::WaitForPendingFinalizers();
     EXPECT_EQ(runs + 1, record.runs.load());
+}
+
+// The end of the runtime lets go of what class constructors put in static fields; a later start of
+// the runtime in the same process runs them again when the class is first used, instead of leaving
+// their statics null (which a tool writing two bundles in one process met as an unhandled script
+// exception).
+TEST(ScriptStatics, ClassConstructorsRunAgainAfterTheRuntimeStartsAgain)
+{
+    osk::Class* klass = osk::FindClass(osk::FindImage(rt::kImageName), "RT", "Constructed");
+    ASSERT_NE(nullptr, klass);
+    osk::RunClassConstructor(klass);
+    ASSERT_NE(nullptr, s_Made);
+    const int32_t runs = s_ConstructorRuns;
+    osk::RunClassConstructor(klass);
+    EXPECT_EQ(runs, s_ConstructorRuns) << "a class is constructed once a run";
+
+    osk::Shutdown();
+    EXPECT_EQ(nullptr, s_Made);
+    osk::SetDirectories(GetTestManagedFolder(), GetTestManagedFolder());
+    ASSERT_NE(nullptr, osk::Initialize("OSKREL Root Domain"));
+    osk::RunClassConstructor(klass);
+    EXPECT_EQ(runs + 1, s_ConstructorRuns);
+    EXPECT_NE(nullptr, s_Made) << "the static holds what its constructor makes once more";
 }
