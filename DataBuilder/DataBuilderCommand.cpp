@@ -573,11 +573,16 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     if (positional.size() != 1)
         return Usage(err, kInspectUsage, "inspect takes one FILE");
     const std::string& path = positional[0];
+    // The report is kept until the whole file is read: a file refused part of the way through
+    // prints nothing on standard output, only the reason on standard error.
+    std::ostringstream report;
     if (!hasEntry && FolderIsEventContainer(path))
     {
-        const int result = InspectEventContainer(path, json, out);
+        const int result = InspectEventContainer(path, json, report);
         if (result != kExitOk)
             err << "DataBuilder inspect: the engine refused '" << path << "'\n";
+        else
+            out << report.str();
         return result;
     }
     std::error_code error;
@@ -594,23 +599,25 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     int result;
     if (hasEntry)
-        result = InspectArchiveEntry(path, entry, json, out, err);
+        result = InspectArchiveEntry(path, entry, json, report, err);
     else if (archive)
-        result = InspectArchive(path, json, out);
+        result = InspectArchive(path, json, report);
     else if (FileStartsWithScriptMetadataSignature(path))
-        result = InspectScriptMetadata(path, json, out);
+        result = InspectScriptMetadata(path, json, report);
     else if (FileStartsWithCrunchSignature(path))
-        result = InspectCrunchStream(path, json, out);
+        result = InspectCrunchStream(path, json, report);
     else if (FileStartsWithSampleBankSignature(path))
-        result = InspectSampleBank(path, json, out);
+        result = InspectSampleBank(path, json, report);
     else if (FileStartsWithAudioMixerConstantSignature(path))
-        result = InspectAudioMixerConstant(path, json, out);
+        result = InspectAudioMixerConstant(path, json, report);
     else if (!GIDataFileTagOfPath(path).empty())
-        result = InspectGIDataFile(path, json, out);
+        result = InspectGIDataFile(path, json, report);
     else
-        result = InspectSerializedFileAndNavigation(path, path, json, out, err);
+        result = InspectSerializedFileAndNavigation(path, path, json, report, err);
     if (result != kExitOk)
         err << "DataBuilder inspect: the engine refused '" << (hasEntry ? path + ":" + entry : path) << "'\n";
+    else
+        out << report.str();
     return result;
 }
 

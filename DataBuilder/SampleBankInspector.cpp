@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <utility>
 #include <vector>
 #include "Platform/AudioKit/SampleBankCodec.h"
@@ -197,8 +198,11 @@ int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string&
         writer.Key("sampleBanks");
         writer.StartArray();
     }
+    // Every bank is read before anything is printed: a refused later bank prints none of the
+    // earlier ones.
+    std::ostringstream text;
     for (const auto& [at, end] : banks)
-        if (!InspectOneSampleBank(bytes + at, static_cast<size_t>(end - at), shownName, at, json ? &writer : nullptr, out))
+        if (!InspectOneSampleBank(bytes + at, static_cast<size_t>(end - at), shownName, at, json ? &writer : nullptr, text))
             return 1;
     if (json && banks.size() > 1)
     {
@@ -207,5 +211,7 @@ int InspectSampleBankBytes(const uint8_t* bytes, size_t size, const std::string&
     }
     if (json)
         out << buffer.GetString() << "\n";
+    else
+        out << text.str();
     return 0;
 }

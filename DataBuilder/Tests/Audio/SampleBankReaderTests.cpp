@@ -885,6 +885,7 @@ TEST(SampleBankReader, InspectListsTheSamplesOrRefusesTheBank)
         file.resize(file.size() - 10);
         std::ostringstream cut;
         EXPECT_EQ(1, InspectSampleBankBytes(file.data(), file.size(), "sounds.resource", false, cut));
+        EXPECT_EQ("", cut.str()) << "the first bank's report is not printed either";
     }
     SampleBankPatch32(bytes, 4, 7);
     std::ostringstream refused;

@@ -240,6 +240,7 @@ TEST_F(NavMeshDataFile, InspectionSkipsABadLinkAsThePlayerDoes)
 }
 
 // The JSON form loads the navigation data as the text form does, so both refuse the same file.
+// A refused file prints nothing on standard output.
 TEST_F(NavMeshDataFile, InspectExitsAlikeWithAndWithoutJson)
 {
     NavMeshDataContents contents;
@@ -268,6 +269,12 @@ TEST_F(NavMeshDataFile, InspectExitsAlikeWithAndWithoutJson)
             if (json)
             {
                 EXPECT_EQ(std::string::npos, out.str().find("navigation data:")) << "one JSON document";
+            }
+            // A refused file prints no part of its report, only the reason on standard error.
+            if (expected != 0)
+            {
+                EXPECT_EQ("", out.str());
+                EXPECT_NE(std::string::npos, err.str().find("refused tile 1")) << err.str();
             }
         }
     }
