@@ -166,6 +166,7 @@ bool DataDispatcher::Initialize(const core::string& archiveFolder, char* readBuf
     m_Step.store(kStepIdle);
     m_IdleReported = false;
     m_GiveUpIdle.store(false);
+    m_StopAbandoned.store(false);
     m_Reader = nullptr;
     m_Downloader.SetListener(this);
     m_Client.SetDownloader(&m_Downloader);
@@ -220,6 +221,18 @@ bool DataDispatcher::Stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // A last event promised by the listener that never arrives must not hold the stop.
         const uint64_t wallClock = static_cast<uint64_t>(GetTimeSinceStartup() * 1000.0);
+        // Nor may a worker that does not come back: the application's exit waits for this.
+        if (wallClock - wallStart > m_StopWaitLimitMs)
+        {
+            m_StopAbandoned.store(true);
+            if (GetStep() == kStepRequestOutstanding)
+                m_Client.Abort();
+            TEVRA_LOG_WARNING("Analytics stopped waiting for its worker after %llu ms; the events not sent stay "
+                              "archived for the next launch",
+                              static_cast<unsigned long long>(m_StopWaitLimitMs));
+            m_Initialized = false;
+            return false;
+        }
         if (GetStep() != kStepIdle)
             idleSince = wallClock;
         else if (wallClock - idleSince > m_AbortLimit * 1000ull && !m_GiveUpIdle.exchange(true))
@@ -262,6 +275,12 @@ void DataDispatcher::ResetRetryBackoff()
 
 void DataDispatcher::RunStep()
 {
+    // The stop gave up on this worker: whatever is left stays archived, untouched.
+    if (m_StopAbandoned.load())
+    {
+        m_Step.store(kStepStopped);
+        return;
+    }
     const uint32_t state = GetState();
     switch (GetStep())
     {
@@ -762,7 +781,8 @@ void DataDispatcher::OnContainerReady(EventContainer& container)
     if (container.GetName().empty())
         return;
     m_LiveQueue.push_back(container.GetName());
-    if (m_Phase == 2 && GetStep() == kStepIdle && m_LiveQueue.size() == 1 && m_Reader == nullptr)
+    if (m_Phase == 2 && GetStep() == kStepIdle && m_LiveQueue.size() == 1 && m_Reader == nullptr &&
+        !m_StopAbandoned.load())
     {
         m_Reader = &container;
         m_Step.store(PrepareAndSend(0));

@@ -11,6 +11,10 @@
 //   dispatcher.CheckWait(); // every frame
 //   dispatcher.Stop();      // sends what remains live, reports idle, then returns
 //
+// Stop waits a bounded time (kStopWaitLimitMs of the wall clock): a worker that has not finished
+// by then is left to end on its own without sending or deleting anything more, so that whatever
+// was not sent stays archived for the next launch.
+//
 // Steps run as jobs on the analytics worker; Start, Suspend, Stop, CheckWait, ResetRetryBackoff
 // and WriteStatistics run on the main thread; the response arrives on the transport's thread.
 #include <atomic>
@@ -90,6 +94,7 @@ public:
                     CloudJobScheduler* scheduler);
     bool Start(const DispatchConfig* config, const std::vector<std::pair<core::string, core::string>>& headers);
     bool Suspend();
+    // False when not running, or when the worker did not finish within the stop limit.
     bool Stop();
     void CheckWait();
     void ResetRetryBackoff();
@@ -108,6 +113,10 @@ public:
     // The start-up clock in milliseconds that waits and response times count in (tests move it);
     // null restores it.
     void SetStartupClock(uint64_t (*clock)()) { m_Clock.store(clock, std::memory_order_release); }
+    // Longer than a hanging request's abort (two seconds) followed by a last event's wait (two more).
+    static constexpr uint64_t kStopWaitLimitMs = 5000;
+    // The most Stop waits for the worker, in wall-clock milliseconds (tests shorten it).
+    void SetStopWaitLimitMs(uint64_t limit) { m_StopWaitLimitMs = limit; }
     // The client, for tests that look at the last request's headers.
     WebRequestRestClient& GetClient() { return m_Client; }
 
@@ -190,6 +199,9 @@ private:
     std::atomic<uint32_t> m_Step{kStepIdle};
     bool m_IdleReported = false;
     std::atomic<bool> m_GiveUpIdle{false};
+    // Set when Stop stopped waiting: the worker's later steps only mark the dispatcher stopped.
+    std::atomic<bool> m_StopAbandoned{false};
+    uint64_t m_StopWaitLimitMs = kStopWaitLimitMs;
 
     std::atomic<uint32_t> m_Result{kBlockNone};
     Block m_Block;

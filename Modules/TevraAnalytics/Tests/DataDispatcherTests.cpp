@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include "Modules/JSONSerialize/Public/JSONWrite.h"
 #include "Modules/TevraAnalytics/Tests/ArchivedEventsTestContainer.h"
@@ -444,6 +447,75 @@ TEST_F(DataDispatcherTest, StopAbortsAHangingRequest)
     EXPECT_EQ(DataDispatcher::kStepStopped, m_Dispatcher.GetStep());
     EXPECT_TRUE(PathExists("archive/" + name)); // kept for the next launch
     EXPECT_EQ(1, m_Listener.idle.load());
+}
+
+namespace
+{
+// Holds the analytics worker until the flag is set: the jobs scheduled after it wait.
+void DispatchTestHoldWorker(void* userData)
+{
+    const std::atomic<bool>& release = *static_cast<std::atomic<bool>*>(userData);
+    while (!release.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+TEST_F(DataDispatcherTest, AStopWhoseWorkerDoesNotComeBackGivesUpAndKeepsTheEvents)
+{
+    const std::string name = Archive({"{\"a\":1}"});
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(m_Scheduler.ScheduleJob(&DispatchTestHoldWorker, &release));
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config, {}));
+    m_Dispatcher.SetStopWaitLimitMs(50);
+    LogCapture log;
+    std::atomic<bool> returned{false};
+    bool result = true;
+    std::thread stopper(
+        [&]
+        {
+            result = m_Dispatcher.Stop();
+            returned = true;
+        });
+    // Without a bound the stop would wait as long as the worker is held.
+    const bool gaveUp = WaitFor([&] { return returned.load(); });
+    release = true;
+    stopper.join();
+    EXPECT_TRUE(gaveUp);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.Contains("stay archived for the next launch")) << log.Text();
+    // The steps queued behind the held job run once it lets go: nothing more is sent or deleted.
+    m_Scheduler.Stop();
+    EXPECT_EQ(DataDispatcher::kStepStopped, m_Dispatcher.GetStep());
+    EXPECT_TRUE(s_DispatchTestServer.Sends().empty());
+    EXPECT_TRUE(PathExists("archive/" + name));
+    EXPECT_NE(std::string::npos, ReadFile("archive/" + name + "/e").find("{\"a\":1}"));
+    EXPECT_EQ(0, m_Listener.idle.load());
+    // The next launch sends them.
+    m_Scheduler.Start();
+    ASSERT_TRUE(m_Dispatcher.Initialize(m_Archive, m_Buffer, sizeof(m_Buffer), &m_Scheduler));
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config, {}));
+    ASSERT_TRUE(WaitFor([&] { return !PathExists("archive/" + name); }));
+    ASSERT_EQ(1u, s_DispatchTestServer.Sends().size());
+    EXPECT_EQ("{\"header\":{\"u\":1},\"events\":[{\"a\":1}]}", s_DispatchTestServer.Sends()[0].body);
+}
+
+// A pipe among a container's files neither holds the worker nor the exit: the container's events
+// still go out.
+TEST_F(DataDispatcherTest, APipeInAContainerDoesNotHoldTheWorker)
+{
+    const std::string name = Archive({"{\"a\":1}"});
+    const std::string pipe = PathOf("archive/" + name + "/p");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    ASSERT_TRUE(m_Dispatcher.Start(&m_Config, {}));
+    const bool sent = WaitForSends(1);
+    // A worker stuck opening the pipe is released by its other end, so that the test ends.
+    if (!sent)
+        close(open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(WaitFor([&] { return !PathExists("archive/" + name); }));
+    EXPECT_TRUE(m_Dispatcher.Stop());
+    ASSERT_EQ(1u, s_DispatchTestServer.Sends().size());
+    EXPECT_EQ("{\"header\":{\"u\":1},\"events\":[{\"a\":1}]}", s_DispatchTestServer.Sends()[0].body);
 }
 
 TEST_F(DataDispatcherTest, StatisticsGoIntoTheParameters)
