@@ -1,8 +1,12 @@
 #include "Modules/TevraAnalytics/EventContainer.h"
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 #include "Modules/TevraAnalytics/AnalyticsCoreStats.h"
@@ -50,23 +54,88 @@ bool EventContainerWriteFile(const core::string& folder, const char* fileName, c
     return complete;
 }
 
+// One container file open for reading; closed with the reader.
+class EventContainerFileReader
+{
+public:
+    EventContainerFileReader() = default;
+    ~EventContainerFileReader()
+    {
+        if (m_File != -1)
+            close(m_File);
+    }
+    EventContainerFileReader(const EventContainerFileReader&) = delete;
+    EventContainerFileReader& operator=(const EventContainerFileReader&) = delete;
+
+    // Opens the file at path (a file of a container's folder) as a plain file only. Neither the
+    // folder nor the file is followed when it is a symbolic link, as deletion never follows one;
+    // nothing waits on a pipe or a device. A missing file refuses quietly, anything else that is
+    // not a regular file with a log line.
+    bool Open(const core::string& path)
+    {
+        const core::string folderPath = DeleteLastPathNameComponent(path);
+        const core::string fileName = GetLastPathNameComponent(path);
+        const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (folder == -1)
+        {
+            const int error = errno;
+            struct stat status;
+            FAIL_IF_V(lstat(folderPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode), false,
+                      "Refusing the analytics container '%s': it is a symbolic link", folderPath.c_str());
+            FAIL_IF_V(error != ENOENT, false,
+                      "Refusing the analytics container '%s': it cannot be opened as a folder (%s)", folderPath.c_str(),
+                      strerror(error));
+            return false;
+        }
+        m_File = openat(folder, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int error = errno;
+        close(folder);
+        if (m_File == -1)
+        {
+            FAIL_IF_V(error == ELOOP, false, "Refusing the analytics file '%s': it is a symbolic link", path.c_str());
+            return false;
+        }
+        struct stat status;
+        FAIL_IF_V(fstat(m_File, &status) != 0 || !S_ISREG(status.st_mode), false,
+                  "Refusing the analytics file '%s': it is not a regular file", path.c_str());
+        m_Size = static_cast<uint64_t>(status.st_size);
+        return true;
+    }
+    uint64_t Size() const { return m_Size; }
+    // Up to size bytes at position; the count read, 0 at the end or on a failure.
+    uint64_t ReadAt(uint64_t position, uint64_t size, char* buffer)
+    {
+        ssize_t got;
+        do
+            got = pread(m_File, buffer, static_cast<size_t>(size), static_cast<off_t>(position));
+        while (got == -1 && errno == EINTR);
+        return got > 0 ? static_cast<uint64_t>(got) : 0;
+    }
+
+private:
+    int m_File = -1;
+    uint64_t m_Size = 0;
+};
+
 // The whole file; false when it cannot be opened or read completely.
 bool EventContainerReadFile(const core::string& path, core::string& content)
 {
     content.clear();
-    if (!IsFileCreated(path))
+    EventContainerFileReader file;
+    if (!file.Open(path))
         return false;
-    FileAccessor file;
-    if (!file.Open(path.c_str(), kFileOpenRead))
-    {
-        file.Close();
-        return false;
-    }
+    // The size of the file as it is on disk, read through to its end below.
     const uint64_t size = file.Size();
     content.resize(size);
-    uint64_t got = 0;
-    const bool complete = size == 0 || (file.ReadAt(0, size, content.data(), &got) && got == size);
-    file.Close();
+    uint64_t position = 0;
+    while (position < size)
+    {
+        const uint64_t got = file.ReadAt(position, size - position, content.data() + position);
+        if (got == 0)
+            break;
+        position += got;
+    }
+    const bool complete = position == size;
     if (!complete)
         content.clear();
     return complete;
@@ -309,23 +378,18 @@ bool ReadEventFile(const core::string& path, char* buffer, size_t bufferSize, Co
     if (buffer == nullptr || bufferSize == 0)
         return false;
     events.Clear();
-    if (!IsFileCreated(path))
+    EventContainerFileReader file;
+    if (!file.Open(path))
         return false;
-    FileAccessor file;
-    if (!file.Open(path.c_str(), kFileOpenRead))
-    {
-        file.Close();
-        return false;
-    }
     uint64_t remaining = file.Size();
     bool complete = remaining != 0;
     core::string carried;
     uint64_t position = 0;
     while (complete && remaining != 0)
     {
-        uint64_t got = 0;
         const uint64_t want = std::min<uint64_t>(remaining, bufferSize);
-        if (!file.ReadAt(position, want, buffer, &got) || got == 0)
+        const uint64_t got = file.ReadAt(position, want, buffer);
+        if (got == 0)
         {
             complete = false;
             break;
@@ -334,7 +398,6 @@ bool ReadEventFile(const core::string& path, char* buffer, size_t bufferSize, Co
         remaining -= std::min(got, remaining);
         position += got;
     }
-    file.Close();
     return complete;
 }
 

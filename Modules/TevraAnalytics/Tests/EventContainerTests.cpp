@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 #include "Modules/TevraAnalytics/EventContainer.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -243,4 +251,128 @@ TEST_F(EventContainerTest, ListingSortsByNumberOnceEachAndDeletionKeepsLinkTarge
     EXPECT_EQ("<missing>", ReadFile("outside/d"));
     EXPECT_FALSE(TevraEngine::Analytics::DeleteArchivedContainer(archive.c_str(), ".."));
     EXPECT_TRUE(PathExists("archive"));
+}
+
+namespace
+{
+// Runs the load on a thread of its own. A load still waiting after a long while is stuck on a
+// pipe: opening the pipe's other end releases it, and false reports that it had to be released.
+bool EventContainerTestLoadsWithoutWaiting(const std::function<void()>& load, const std::string& pipe)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread loader(
+        [&]
+        {
+            load();
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            done.notify_all();
+        });
+    bool inTime;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        inTime = done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; });
+    }
+    if (!inTime && !pipe.empty())
+        close(open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+    loader.join();
+    return inTime;
+}
+} // namespace
+
+// A container's files are read only as plain files of the folder itself: a pipe, a folder or a
+// symbolic link in place of one is refused with a log line (a pipe would block the reader for
+// good; a link would read what lies elsewhere) and left as it is.
+TEST_F(EventContainerTest, FilesThatAreNotPlainFilesAreRefusedWithoutBlocking)
+{
+    enum Kind
+    {
+        kPipe,
+        kFolder,
+        kLink,
+    };
+    struct Case
+    {
+        const char* file;
+        Kind kind;
+        size_t events;
+        uint64_t position;
+    };
+    // The container holds two events, position 1 and the session header in "s" and in "e" (either
+    // serves when the other is refused).
+    const Case cases[] = {
+        {"e", kPipe, 0, 1}, {"s", kPipe, 2, 1}, {"p", kPipe, 2, 0}, {"e", kFolder, 0, 1},
+        {"e", kLink, 0, 1}, {"s", kLink, 2, 1}, {"g", kLink, 2, 1}, {"p", kLink, 2, 0},
+    };
+    const char* const kindNames[] = {" as a pipe", " as a folder", " as a link"};
+    // What a link points to: a readable file outside the archive whose content would show.
+    MakeFolder("outside");
+    WriteFile("outside/target", "(s)|{\"other\":1}\n{\"elsewhere\":1}\n");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + kindNames[c.kind]);
+        MakeFolder("archive");
+        EventContainer container;
+        container.SetFolder(PathOf("archive").c_str());
+        container.SetSessionHeader("{\"u\":1}");
+        container.AddEvent("{\"a\":1}", 0);
+        container.AddEvent("{\"b\":2}", 0);
+        container.SetPosition(1);
+        ASSERT_TRUE(container.Save());
+        const std::string file = "archive/" + std::string(container.GetName().c_str()) + "/" + c.file;
+        unlink(PathOf(file).c_str());
+        if (c.kind == kPipe)
+            ASSERT_EQ(0, mkfifo(PathOf(file).c_str(), 0600));
+        else if (c.kind == kFolder)
+            MakeFolder(file);
+        else
+            ASSERT_EQ(0, symlink(PathOf("outside/target").c_str(), PathOf(file).c_str()));
+
+        LogCapture log;
+        EventContainer back;
+        back.SetFolder(PathOf("archive").c_str());
+        bool loaded = false;
+        EXPECT_TRUE(EventContainerTestLoadsWithoutWaiting(
+            [&] { loaded = back.Load(container.GetName(), m_Buffer, sizeof(m_Buffer)); },
+            c.kind == kPipe ? PathOf(file) : std::string()));
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(c.events, back.GetEventCount());
+        EXPECT_EQ("{\"u\":1}", back.GetSessionHeader());
+        EXPECT_EQ(c.position, back.GetPosition());
+        EXPECT_EQ("", back.GetGroupHeader());
+        EXPECT_TRUE(log.Contains("Refusing the analytics file")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.file)) << log.Text();
+
+        struct stat status;
+        ASSERT_EQ(0, lstat(PathOf(file).c_str(), &status));
+        EXPECT_EQ(c.kind == kPipe ? S_IFIFO : c.kind == kFolder ? S_IFDIR : S_IFLNK, status.st_mode & S_IFMT);
+        EXPECT_EQ("(s)|{\"other\":1}\n{\"elsewhere\":1}\n", ReadFile("outside/target"));
+        ASSERT_EQ(0, system(("rm -rf '" + PathOf("archive") + "'").c_str()));
+    }
+}
+
+// A container that is a symbolic link to a folder elsewhere is not read through.
+TEST_F(EventContainerTest, AContainerThatIsALinkIsRefused)
+{
+    MakeFolder("outside");
+    EventContainer elsewhere;
+    elsewhere.SetFolder(PathOf("outside").c_str());
+    elsewhere.SetSessionHeader("{\"u\":1}");
+    elsewhere.AddEvent("{\"a\":1}", 0);
+    ASSERT_TRUE(elsewhere.Save());
+    MakeFolder("archive");
+    const std::string link = "archive/" + std::string(elsewhere.GetName().c_str());
+    ASSERT_EQ(0, symlink(PathOf("outside/" + std::string(elsewhere.GetName().c_str())).c_str(), PathOf(link).c_str()));
+
+    LogCapture log;
+    EventContainer back;
+    back.SetFolder(PathOf("archive").c_str());
+    EXPECT_FALSE(back.Load(elsewhere.GetName(), m_Buffer, sizeof(m_Buffer)));
+    EXPECT_EQ(0u, back.GetEventCount());
+    EXPECT_TRUE(log.Contains("is a symbolic link")) << log.Text();
+    EXPECT_TRUE(PathExists(link));
+    EXPECT_EQ("<missing>", ReadFile("outside/" + std::string(elsewhere.GetName().c_str()) + "/p"));
+    EXPECT_EQ("<missing>", ReadFile("outside/" + std::string(elsewhere.GetName().c_str()) + "/d"));
 }
