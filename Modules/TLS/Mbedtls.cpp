@@ -440,10 +440,10 @@ uint32_t TlsVerifyWithAnchors(TlsListRef chainRef, TlsListRef anchorsRef, const 
     }
     TlsVerifyTrampolineData trampoline{callback, callbackData, state, 0, false};
     uint32_t flags = 0;
-    const int code = mbedtls_x509_crt_verify_with_profile(&chain->chain, &anchors->chain, nullptr,
-                                                          &mbedtls_x509_crt_profile_default, host, &flags,
-                                                          callback != nullptr ? &TlsVerifyTrampoline : nullptr,
-                                                          callback != nullptr ? &trampoline : nullptr);
+    // An address host is matched against the leaf's iPAddress entries, never its DNS names.
+    const int code = SecTrustVerifyChain(chain->chain, anchors->chain, mbedtls_x509_crt_profile_default, host, flags,
+                                         callback != nullptr ? &TlsVerifyTrampoline : nullptr,
+                                         callback != nullptr ? &trampoline : nullptr);
     uint32_t result = callback != nullptr && trampoline.called ? trampoline.result : TlsMapVerifyFlags(flags);
     if (callback == nullptr && flags == 0)
         result = kTlsVerifyOK;
@@ -528,6 +528,11 @@ int TlsContextVerifyTrampoline(void* userData, mbedtls_x509_crt* certificate, in
         return 0;
     }
     context.peerChain = certificate;
+    // mbed TLS was given no name for an address host (it would compare it with DNS names): the
+    // caller's callback sees the address check as it would see mbed TLS's name check.
+    if (context.hostName != nullptr && SecTrustHostIsAddress(context.hostName) &&
+        !SecTrustCertificateNamesAddress(*certificate, context.hostName))
+        *flags |= MBEDTLS_X509_BADCERT_CN_MISMATCH;
     TlsErrorState fresh = TlsCreateErrorState();
     TlsList peer;
     // The peer's chain as a list, without copying it (the list is not freed).
@@ -698,7 +703,10 @@ TlsContext* TlsCreateClientContext(TlsProtocolRange protocols, TlsIOCallbacks io
     memcpy(context->hostName, hostName, hostNameSize);
     context->hostName[hostNameSize] = 0;
     context->hostNameSize = hostNameSize;
-    const int code = mbedtls_ssl_set_hostname(&context->ssl, context->hostName);
+    // An address is neither sent as the server name (which must be a name) nor given to mbed
+    // TLS's name check (which would compare it with DNS names): the verification checks it.
+    const int code =
+        mbedtls_ssl_set_hostname(&context->ssl, SecTrustHostIsAddress(context->hostName) ? nullptr : context->hostName);
     if (code != 0)
     {
         TlsRaise(state, kTlsErrorInternal, static_cast<uint64_t>(code));

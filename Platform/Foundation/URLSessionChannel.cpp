@@ -247,7 +247,10 @@ int URLSessionChannel::StartTLS(const std::string& host, const std::string& caFi
     mbedtls_ssl_conf_authmode(&tls.config, MBEDTLS_SSL_VERIFY_OPTIONAL);
     if (haveAnchors)
         mbedtls_ssl_conf_ca_chain(&tls.config, &tls.anchors, nullptr);
-    if (mbedtls_ssl_setup(&tls.ssl, &tls.config) != 0 || mbedtls_ssl_set_hostname(&tls.ssl, host.c_str()) != 0)
+    // An address is neither sent as the server name (which must be a name) nor given to mbed
+    // TLS's name check (which compares it with DNS names): the trust evaluation checks it.
+    const char* serverName = SecTrustHostIsAddress(host) ? nullptr : host.c_str();
+    if (mbedtls_ssl_setup(&tls.ssl, &tls.config) != 0 || mbedtls_ssl_set_hostname(&tls.ssl, serverName) != 0)
         return kNSURLErrorSecureConnectionFailed;
     mbedtls_ssl_set_bio(&tls.ssl, &tls, &URLSessionTLSSend, &URLSessionTLSReceive, nullptr);
     int result = 0;

@@ -1,8 +1,11 @@
 #include "Runtime/Testing/TestCertificates.h"
+#include <arpa/inet.h>
 #include <cstring>
+#include <mbedtls/asn1write.h>
 #include <mbedtls/bignum.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/ecp.h>
+#include <mbedtls/oid.h>
 #include <mbedtls/pk.h>
 #include <mbedtls/x509_crt.h>
 
@@ -20,6 +23,47 @@ int TestCertificateEntropy(void* context, unsigned char* output, size_t size)
         output[i] = static_cast<unsigned char>((state * 0x2545F4914F6CDD1DULL) >> 56);
     }
     return 0;
+}
+
+// The DER value of a subjectAltName extension: a sequence of dNSName ([2]) and iPAddress ([7])
+// entries. mbed TLS writes ASN.1 backwards from the end of the buffer. Empty when an address
+// cannot be read or the names do not fit.
+std::string TestSubjectAltName(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses)
+{
+    unsigned char buffer[1024];
+    unsigned char* p = buffer + sizeof(buffer);
+    size_t length = 0;
+    for (size_t i = ipAddresses.size(); i-- > 0;)
+    {
+        unsigned char address[16];
+        size_t size = 4;
+        if (inet_pton(AF_INET, ipAddresses[i].c_str(), address) != 1)
+        {
+            size = 16;
+            if (inet_pton(AF_INET6, ipAddresses[i].c_str(), address) != 1)
+                return std::string();
+        }
+        const int written = mbedtls_asn1_write_tagged_string(&p, buffer, MBEDTLS_ASN1_CONTEXT_SPECIFIC | 7,
+                                                             reinterpret_cast<const char*>(address), size);
+        if (written < 0)
+            return std::string();
+        length += static_cast<size_t>(written);
+    }
+    for (size_t i = dnsNames.size(); i-- > 0;)
+    {
+        const int written = mbedtls_asn1_write_tagged_string(&p, buffer, MBEDTLS_ASN1_CONTEXT_SPECIFIC | 2,
+                                                             dnsNames[i].data(), dnsNames[i].size());
+        if (written < 0)
+            return std::string();
+        length += static_cast<size_t>(written);
+    }
+    const int lengthSize = mbedtls_asn1_write_len(&p, buffer, length);
+    const int tagSize = lengthSize < 0
+                            ? lengthSize
+                            : mbedtls_asn1_write_tag(&p, buffer, MBEDTLS_ASN1_CONSTRUCTED | MBEDTLS_ASN1_SEQUENCE);
+    if (tagSize < 0)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(p), buffer + sizeof(buffer) - p);
 }
 } // namespace
 
@@ -57,7 +101,8 @@ struct TestCertificateAuthority::State
     }
 
     std::string Certificate(mbedtls_pk_context& subjectKey, const std::string& subject, mbedtls_pk_context& issuerKey,
-                            const std::string& issuer, const char* notBefore, const char* notAfter, bool authority)
+                            const std::string& issuer, const char* notBefore, const char* notAfter, bool authority,
+                            const std::string& subjectAltName = std::string())
     {
         mbedtls_x509write_cert writer;
         mbedtls_x509write_crt_init(&writer);
@@ -74,6 +119,10 @@ struct TestCertificateAuthority::State
              mbedtls_x509write_crt_set_issuer_name(&writer, issuer.c_str()) == 0 &&
              mbedtls_x509write_crt_set_validity(&writer, notBefore, notAfter) == 0 &&
              mbedtls_x509write_crt_set_basic_constraints(&writer, authority ? 1 : 0, -1) == 0 &&
+             (subjectAltName.empty() ||
+              mbedtls_x509write_crt_set_extension(
+                  &writer, MBEDTLS_OID_SUBJECT_ALT_NAME, MBEDTLS_OID_SIZE(MBEDTLS_OID_SUBJECT_ALT_NAME), 0,
+                  reinterpret_cast<const unsigned char*>(subjectAltName.data()), subjectAltName.size()) == 0) &&
              mbedtls_x509write_crt_pem(&writer, buffer, sizeof(buffer), mbedtls_ctr_drbg_random, &random) == 0;
         mbedtls_mpi_free(&number);
         mbedtls_x509write_crt_free(&writer);
@@ -110,6 +159,27 @@ TestCertificate TestCertificateAuthority::IssueServer(const std::string& host, c
             selfSigned ? m_State->Certificate(key, subject, key, subject, notBefore, notAfter, false)
                        : m_State->Certificate(key, subject, m_State->rootKey, "CN=Tevra Test Root", notBefore, notAfter,
                                               false);
+    }
+    mbedtls_pk_free(&key);
+    return issued;
+}
+
+TestCertificate TestCertificateAuthority::IssueServerWithNames(const std::string& commonName,
+                                                               const std::vector<std::string>& dnsNames,
+                                                               const std::vector<std::string>& ipAddresses)
+{
+    TestCertificate issued;
+    const bool named = !dnsNames.empty() || !ipAddresses.empty();
+    const std::string subjectAltName = named ? TestSubjectAltName(dnsNames, ipAddresses) : std::string();
+    if (named && subjectAltName.empty())
+        return issued;
+    mbedtls_pk_context key;
+    mbedtls_pk_init(&key);
+    if (m_State->MakeKey(key))
+    {
+        issued.keyPEM = m_State->KeyPEM(key);
+        issued.certificatePEM = m_State->Certificate(key, "CN=" + commonName, m_State->rootKey, "CN=Tevra Test Root",
+                                                     "20200101000000", "20991231235959", false, subjectAltName);
     }
     mbedtls_pk_free(&key);
     return issued;

@@ -4,6 +4,7 @@
 // deterministic for a seed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TestCertificate
 {
@@ -24,6 +25,11 @@ public:
     // ("YYYYMMDDhhmmss"), signed by the authority, or by its own key when selfSigned.
     TestCertificate IssueServer(const std::string& host, const char* notBefore = "20200101000000",
                                 const char* notAfter = "20991231235959", bool selfSigned = false);
+    // A server certificate signed by the authority, of the common name, whose subjectAltName
+    // lists the DNS names and then the IP addresses (IPv4 or IPv6 texts); none of either leaves
+    // the extension out.
+    TestCertificate IssueServerWithNames(const std::string& commonName, const std::vector<std::string>& dnsNames,
+                                         const std::vector<std::string>& ipAddresses);
 
     struct State;
 

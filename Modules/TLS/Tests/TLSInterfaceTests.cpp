@@ -211,10 +211,20 @@ TEST(TLSInterface, PlatformTrustChecksTheChainAgainstTheAnchors)
         {"expired under the trusted root", authority.IssueServer("known.test", "20100101000000", "20110101000000"),
          "known.test", true, kTlsVerifyExpired},
         {"another host", authority.IssueServer("other.test"), "known.test", true, kTlsVerifyNameMismatch},
-        {"self-signed", authority.IssueServer("known.test", "20200101000000", "20991231235959", true), "known.test", true,
-         kTlsVerifyNotTrusted},
+        {"self-signed", authority.IssueServer("known.test", "20200101000000", "20991231235959", true), "known.test",
+         true, kTlsVerifyNotTrusted},
         {"the test root unknown to the system", authority.IssueServer("known.test"), "known.test", false,
          kTlsVerifyNotTrusted},
+        // An address host is named only by an iPAddress entry holding its bytes.
+        {"the IPv4 address listed", authority.IssueServerWithNames("loopback", {}, {"127.0.0.1"}), "127.0.0.1", true,
+         kTlsVerifyOK},
+        {"another IPv4 address", authority.IssueServerWithNames("loopback", {}, {"127.0.0.1"}), "127.0.0.2", true,
+         kTlsVerifyNameMismatch},
+        {"the IPv4 address only as a DNS name", authority.IssueServerWithNames("127.0.0.1", {"127.0.0.1"}, {}),
+         "127.0.0.1", true, kTlsVerifyNameMismatch},
+        {"the IPv6 address listed", authority.IssueServerWithNames("loopback", {}, {"::1"}), "::1", true, kTlsVerifyOK},
+        {"the IPv4 address listed, the test root unknown",
+         authority.IssueServerWithNames("loopback", {}, {"127.0.0.1"}), "127.0.0.1", false, kTlsVerifyNotTrusted},
     };
     for (const Case& c : cases)
     {
@@ -230,6 +240,52 @@ TEST(TLSInterface, PlatformTrustChecksTheChainAgainstTheAnchors)
         EXPECT_EQ(result & ~kTlsVerifyOther, c.result) << std::hex << result;
         Tls().listFree(chain);
     }
+}
+
+namespace
+{
+// What the caller's callback was told about the leaf.
+uint32_t TlsTestPassOnFlags(void* data, TlsCertificateRef, uint32_t result, TlsErrorState*)
+{
+    *static_cast<uint32_t*>(data) = result;
+    return result;
+}
+} // namespace
+
+// The caller's own verification callback sees an address that the leaf does not hold as the name
+// mismatch it sees for a name.
+TEST(TLSInterface, CallbacksSeeAddressMismatchesAsNameMismatches)
+{
+    TestCertificateAuthority& authority = TlsTestAuthority();
+    TlsList* anchors = TlsTestList(authority.GetRoot().certificatePEM);
+    struct Case
+    {
+        const char* name;
+        TestCertificate certificate;
+        const char* host;
+        uint32_t seen;
+    };
+    const Case cases[] = {
+        {"the address listed", authority.IssueServerWithNames("loopback", {}, {"127.0.0.1"}), "127.0.0.1",
+         kTlsVerifyOK},
+        {"the address only as a DNS name", authority.IssueServerWithNames("127.0.0.1", {"127.0.0.1"}, {}), "127.0.0.1",
+         kTlsVerifyNameMismatch},
+        {"a name host", authority.IssueServer("other.test"), "known.test", kTlsVerifyNameMismatch},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TlsList* chain = TlsTestList(c.certificate.certificatePEM);
+        TlsErrorState state = Tls().createErrorState();
+        uint32_t seen = kTlsVerifyFailed;
+        const uint32_t result =
+            Tls().verifyWithAnchors(Tls().listGetRef(chain, &state), Tls().listGetRef(anchors, &state), c.host,
+                                    strlen(c.host), &TlsTestPassOnFlags, &seen, &state);
+        EXPECT_EQ(seen & ~kTlsVerifyOther, c.seen) << std::hex << seen;
+        EXPECT_EQ(result, seen);
+        Tls().listFree(chain);
+    }
+    Tls().listFree(anchors);
 }
 
 TEST(TLSInterface, ContextsCheckTheirProtocolsAndCiphersuites)
@@ -336,4 +392,63 @@ TEST(TLSInterface, AClientAndAServerContextTalkThroughTheTable)
     EXPECT_EQ(after.code, kTlsErrorStreamClosed);
     Tls().freeContext(clientContext);
     Tls().freeContext(serverContext);
+}
+
+// A client context for an address host finishes the handshake only with a server certificate that
+// lists the address.
+TEST(TLSInterface, AClientContextForAnAddressChecksTheAddressEntries)
+{
+    TestCertificateAuthority& authority = TlsTestAuthority();
+    TlsTestAnchorFile anchors(authority.GetRoot().certificatePEM);
+    struct Case
+    {
+        const char* name;
+        TestCertificate certificate;
+        const char* host;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"the IPv4 address listed", authority.IssueServerWithNames("loopback", {}, {"127.0.0.1"}), "127.0.0.1",
+         kTlsVerifyOK},
+        {"another IPv4 address listed", authority.IssueServerWithNames("loopback", {}, {"127.0.0.2"}), "127.0.0.1",
+         kTlsVerifyNameMismatch},
+        {"the address only as a DNS name", authority.IssueServerWithNames("127.0.0.1", {"127.0.0.1"}, {}), "127.0.0.1",
+         kTlsVerifyNameMismatch},
+        {"the IPv6 address listed", authority.IssueServerWithNames("loopback", {"known.test"}, {"::1"}), "::1",
+         kTlsVerifyOK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TlsTestWire wire;
+        TlsTestEnd clientEnd{&wire, false};
+        TlsTestEnd serverEnd{&wire, true};
+        TlsErrorState setup = Tls().createErrorState();
+        TlsList* chain = TlsTestList(c.certificate.certificatePEM);
+        TlsKey* key = Tls().keyParsePem(c.certificate.keyPEM.c_str(), c.certificate.keyPEM.size(), nullptr, 0, &setup);
+        TlsContext* serverContext =
+            Tls().createServerContext(Tls().defaultProtocols, TlsIOCallbacks{&TlsTestRead, &TlsTestWrite, &serverEnd},
+                                      Tls().listGetRef(chain, &setup), Tls().keyGetRef(key, &setup), &setup);
+        TlsContext* clientContext =
+            Tls().createClientContext(Tls().defaultProtocols, TlsIOCallbacks{&TlsTestRead, &TlsTestWrite, &clientEnd},
+                                      c.host, strlen(c.host), &setup);
+        Tls().keyFree(key);
+        Tls().listFree(chain);
+        ASSERT_EQ(setup.code, kTlsErrorNone);
+        ASSERT_NE(serverContext, nullptr);
+        ASSERT_NE(clientContext, nullptr);
+        uint32_t clientResult = kTlsVerifyFailed;
+        for (int round = 0; round < 50; ++round)
+        {
+            TlsErrorState clientState = Tls().createErrorState();
+            clientResult = Tls().processHandshake(clientContext, &clientState);
+            TlsErrorState serverState = Tls().createErrorState();
+            Tls().processHandshake(serverContext, &serverState);
+            if (clientState.code != kTlsErrorWouldBlock && serverState.code != kTlsErrorWouldBlock)
+                break;
+        }
+        EXPECT_EQ(clientResult & ~kTlsVerifyOther, c.result) << std::hex << clientResult;
+        Tls().freeContext(clientContext);
+        Tls().freeContext(serverContext);
+    }
 }

@@ -307,3 +307,53 @@ TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
     }
     unlink(caPath);
 }
+
+// A URL whose host is an address trusts only a certificate that lists that address as an
+// iPAddress entry: a DNS name spelling the address is not enough.
+TEST(NSURLSession, SecureConnectionsToAnAddressTrustOnlyItsAddressEntries)
+{
+    TestCertificateAuthority authority(20261230);
+    ASSERT_FALSE(authority.GetRoot().certificatePEM.empty());
+    char caPath[] = "/tmp/tevra-test-ca-XXXXXX";
+    const int caFile = mkstemp(caPath);
+    ASSERT_GE(caFile, 0);
+    const std::string& root = authority.GetRoot().certificatePEM;
+    ASSERT_EQ(write(caFile, root.data(), root.size()), static_cast<ssize_t>(root.size()));
+    close(caFile);
+
+    struct Case
+    {
+        const char* name;
+        TestCertificate certificate;
+        int error;
+    };
+    const Case cases[] = {
+        {"the address listed", authority.IssueServerWithNames("loopback", {"known.test"}, {"127.0.0.1"}), 0},
+        {"another address listed", authority.IssueServerWithNames("loopback", {}, {"127.0.0.2"}),
+         kNSURLErrorServerCertificateUntrusted},
+        {"the address only as a DNS name", authority.IssueServerWithNames("127.0.0.1", {"127.0.0.1"}, {}),
+         kNSURLErrorServerCertificateUntrusted},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.certificate.certificatePEM.empty());
+        LogCapture log;
+        LocalHTTPServer server([](const LocalHTTPServer::Request&)
+                               { return LocalHTTPServer::Respond(200, {}, "secret"); },
+                               c.certificate.certificatePEM, c.certificate.keyPEM);
+        NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
+        session.SetCAFile(caPath);
+        NSURLSessionRequest request;
+        request.url = URLSessionLocalURL(server.GetPort(), "/", "127.0.0.1", "https");
+        request.timeoutInterval = 5.0;
+        auto recorder = URLSessionRun(session, request);
+        EXPECT_EQ(recorder->error, c.error);
+        EXPECT_EQ(recorder->body, c.error == 0 ? "secret" : "");
+        if (c.error != 0)
+        {
+            EXPECT_TRUE(log.Contains("is not trusted")) << log.Text();
+        }
+    }
+    unlink(caPath);
+}
