@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightTransformReplacement.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -185,7 +187,7 @@ void FlareManager::UpdateFlare(int32_t slot, const FlareAsset* asset, Transform*
         return;
     FlareRecord& record = m_Flares[slot];
     record.used = true;
-    record.transform = transform;
+    SetTransform(record, transform);
     record.asset = asset;
     record.flareInstanceID = 0;
     record.directional = directional;
@@ -209,8 +211,34 @@ void FlareManager::FreeFlare(int32_t slot)
 {
     if (slot < 0 || size_t(slot) >= m_Flares.size())
         return;
-    m_Flares[slot].transform = nullptr;
+    SetTransform(m_Flares[slot], nullptr);
     m_Flares[slot].used = false;
+}
+
+void FlareManager::SetTransform(FlareRecord& record, Transform* transform)
+{
+    if (record.transform == transform)
+        return;
+    MoveTransformReplacementInterest(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
+                                     transform);
+    record.transform = transform;
+    record.transformID = transform != nullptr ? transform->GetInstanceID() : 0;
+}
+
+void FlareManager::OnTransformsReplaced(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* replacement = nullptr;
+        const Light* light = FindLightOfReplacedTransform(transforms[i], replacement);
+        const int32_t slot = light != nullptr ? light->GetFlareSlot() : -1;
+        if (slot < 0 || size_t(slot) >= m_Flares.size() || !m_Flares[slot].used)
+            continue;
+        // The new transform holds the old one's slot, and with it the interest; the old one is
+        // gone, so only the pointer changes.
+        m_Flares[slot].transform = replacement;
+        m_Flares[slot].transformID = replacement->GetInstanceID();
+    }
 }
 
 const FlareRecord* FlareManager::GetFlare(int32_t slot) const
@@ -463,16 +491,26 @@ void FlareManager::RenderFlares(const FlareCameraView& view, float frameDelta, S
 namespace
 {
 FlareManager* s_FlareManager = nullptr;
+int32_t s_FlareHierarchySystems[2] = {-1, -1};
+
+void OnFlareTransformsReplaced(const TransformAccess* transforms, uint32_t count)
+{
+    if (s_FlareManager != nullptr)
+        s_FlareManager->OnTransformsReplaced(transforms, count);
+}
 
 void CreateFlareManager(void*)
 {
     s_FlareManager = TEVRA_NEW(FlareManager, kMemRenderer)();
+    RegisterTransformReplacementSystems("s_HierarchySystemFlareTransformReplacement", &OnFlareTransformsReplaced,
+                                        s_FlareHierarchySystems);
 }
 
 void DestroyFlareManager(void*)
 {
     TEVRA_DELETE(s_FlareManager, kMemRenderer);
     s_FlareManager = nullptr;
+    UnregisterTransformReplacementSystems(s_FlareHierarchySystems);
 }
 
 StaticCallbackNode s_FlareManagerNode(&CreateFlareManager, &DestroyFlareManager, kStaticCallbackOrderEarly);
@@ -481,4 +519,9 @@ StaticCallbackNode s_FlareManagerNode(&CreateFlareManager, &DestroyFlareManager,
 FlareManager* GetFlareManager()
 {
     return s_FlareManager;
+}
+
+int32_t FlareManager::GetHierarchySystem(int32_t hierarchySystem)
+{
+    return hierarchySystem == 0 || hierarchySystem == 1 ? s_FlareHierarchySystems[hierarchySystem] : -1;
 }

@@ -8,7 +8,8 @@
 //   manager.UpdateVisibility(view);                      // once per camera and frame
 //   manager.BuildFlareGeometry(view, geometry);          // quads and draw runs
 //
-// Main thread only. Lights hand in their stored flare asset (Flare.h), resolved when drawn; tests
+// A flare follows its transform's replacement (a light's flare takes the new transform of its
+// game object). Main thread only. Lights hand in their stored flare asset (Flare.h), resolved when drawn; tests
 // may hand in the in-memory asset below.
 #include <cstdint>
 #include <map>
@@ -54,6 +55,8 @@ struct FlareRecord
     // A stored flare asset, resolved when the flare is drawn (0: the in-memory asset above).
     int32_t flareInstanceID = 0;
     Transform* transform = nullptr;
+    // The transform's instance ID: the record lets go of its interest only while it lives.
+    int32_t transformID = 0;
     int32_t layerMask = -1;
     int32_t ignoreLayers = 0;
     float brightness = 0.0f;
@@ -123,6 +126,12 @@ public:
                            float fadeSpeed);
     void FreeFlare(int32_t slot);
     const FlareRecord* GetFlare(int32_t slot) const;
+    // The hierarchy-change systems of the flares (0: stand-alone flares, 1: lights' flares), -1
+    // when not registered. The manager of the process registers them when it is made.
+    static int32_t GetHierarchySystem(int32_t hierarchySystem);
+    // The replacement of transforms the flares follow: a light's flare takes its game object's
+    // new transform (LightTransformReplacement.h).
+    void OnTransformsReplaced(const struct TransformAccess* transforms, uint32_t count);
 
     // A camera's visibility array is made at its first flare pass and dropped with the camera.
     void AddCamera(int32_t cameraInstanceID);
@@ -143,6 +152,10 @@ public:
     void RenderFlares(const FlareCameraView& view, float frameDelta, ShaderPassContext& passContext);
 
 private:
+    // The old transform's interest in the record's hierarchy-change system is cleared and the new
+    // one's set, so that a replacement of it reaches the flares.
+    void SetTransform(FlareRecord& record, Transform* transform);
+
     dynamic_array<FlareRecord> m_Flares{kMemRenderer};
     std::map<int32_t, dynamic_array<float>> m_Visibility;
     PPtr<Material> m_FlareMaterial;

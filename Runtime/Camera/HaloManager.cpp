@@ -5,6 +5,7 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BuiltinShaderMaterial.h"
+#include "Runtime/Camera/LightTransformReplacement.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DrawUtil.h"
@@ -32,25 +33,15 @@ void OnHaloTransformsReplaced(const TransformAccess* transforms, uint32_t count)
 void CreateHaloManager(void*)
 {
     s_HaloManager = TEVRA_NEW(HaloManager, kMemDefault)();
-    if (!HasTransformHierarchyChangeDispatch())
-        return;
-    for (int32_t system = 0; system < 2; ++system)
-    {
-        char name[64];
-        std::snprintf(name, sizeof(name), "s_HierarchySystemHaloTransformReplacement%d", system);
-        s_HierarchySystems[system] = GetTransformHierarchyChangeDispatch().RegisterSystem(
-            name, kHierarchyChangeReplaced, &OnHaloTransformsReplaced);
-    }
+    RegisterTransformReplacementSystems("s_HierarchySystemHaloTransformReplacement", &OnHaloTransformsReplaced,
+                                        s_HierarchySystems);
 }
 
 void DestroyHaloManager(void*)
 {
     TEVRA_DELETE(s_HaloManager, kMemDefault);
     s_HaloManager = nullptr;
-    if (HasTransformHierarchyChangeDispatch())
-        for (int32_t& system : s_HierarchySystems)
-            GetTransformHierarchyChangeDispatch().UnregisterSystem(system);
-    s_HierarchySystems[0] = s_HierarchySystems[1] = -1;
+    UnregisterTransformReplacementSystems(s_HierarchySystems);
 }
 
 StaticCallbackNode s_HaloManagerNode(&CreateHaloManager, &DestroyHaloManager, kStaticCallbackOrderEarly);
@@ -253,24 +244,8 @@ void HaloManager::SetTransform(HaloRecord& record, Transform* transform)
 {
     if (record.transform == transform)
         return;
-    const int32_t system = GetHierarchySystem(record.hierarchySystem);
-    if (system >= 0)
-    {
-        // A transform destroyed before its halo has no interest left to clear.
-        if (record.transform != nullptr && Object::IDToPointer(record.transformID) == record.transform)
-        {
-            const TransformAccess old = record.transform->GetTransformAccess();
-            if (old.hierarchy != nullptr)
-                GetTransformHierarchyChangeDispatch().SetSystemInterested(*old.hierarchy, old.index, system, false);
-        }
-        if (transform != nullptr)
-        {
-            const TransformAccess access = transform->GetTransformAccess();
-            if (access.hierarchy != nullptr)
-                GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system,
-                                                                          true);
-        }
-    }
+    MoveTransformReplacementInterest(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
+                                     transform);
     record.transform = transform;
     record.transformID = transform != nullptr ? transform->GetInstanceID() : 0;
 }

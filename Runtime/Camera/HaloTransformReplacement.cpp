@@ -1,18 +1,14 @@
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightTransformReplacement.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformHierarchy.h"
 
 void HaloManager::OnTransformsReplaced(const TransformAccess* transforms, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (transforms[i].hierarchy == nullptr)
-            continue;
-        Transform* replacement = transforms[i].hierarchy->transforms[transforms[i].index];
-        GameObject* gameObject = replacement != nullptr ? replacement->GetGameObjectPtr() : nullptr;
-        const Light* light = gameObject != nullptr ? gameObject->QueryComponent<Light>() : nullptr;
+        Transform* replacement = nullptr;
+        const Light* light = FindLightOfReplacedTransform(transforms[i], replacement);
         if (light == nullptr || light->GetHaloHandle() == 0)
             continue;
         for (HaloRecord& record : m_Halos)

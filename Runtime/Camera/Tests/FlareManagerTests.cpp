@@ -1,10 +1,19 @@
 // Lens flares: the fade step (table), image rectangles of the texture layouts, slot reuse with
 // its visibility reset, visibility from the view, and one draw per run of a shared texture
-// (split where 16-bit indices end).
+// (split where 16-bit indices end), and a light's flare following the transform that replaces its
+// own.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 namespace
 {
@@ -175,5 +184,62 @@ TEST_F(FlareManagerTest, AFlareBeyondOneDrawsIndicesGoesOnInANewRun)
     const size_t second = size_t(kFlareQuadsPerDraw) * 6;
     EXPECT_EQ((std::vector<uint16_t>(geometry.indices.begin() + second, geometry.indices.end())),
               (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+}
+} // namespace
+
+namespace
+{
+class FlareTransformReplacementTest : public UnloadTestFixture
+{
+};
+
+// A rectangle transform takes the place of a flared light's transform, which the replacement
+// destroys: the flare's record holds the new transform, the next pass reads its position, and
+// letting the flare go clears the new transform's interest.
+TEST_F(FlareTransformReplacementTest, ALightsFlareTakesTheTransformThatReplacesItsOwn)
+{
+    FlareManager* flares = GetFlareManager();
+    ASSERT_NE(nullptr, flares);
+    const int32_t system = FlareManager::GetHierarchySystem(1);
+    ASSERT_GE(system, 0);
+    Flare* flare = Make<Flare>(false);
+    flare->GetElements().push_back(FlareElement());
+    GameObject& go = MakeGameObject("Beacon");
+    Light* light = static_cast<Light*>(AddComponent(go, TypeOf<Light>()));
+    ASSERT_NE(nullptr, light);
+    light->SetType(kLightPoint);
+    light->SetFlare(flare);
+    const int32_t slot = light->GetFlareSlot();
+    ASSERT_GE(slot, 0);
+    Transform* before = go.QueryComponent<Transform>();
+    ASSERT_EQ(before, flares->GetFlare(slot)->transform);
+    const TransformAccess access = before->GetTransformAccess();
+    EXPECT_TRUE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*access.hierarchy, access.index, system));
+
+    ASSERT_NE(nullptr, AddComponent(go, TypeOf<RectTransform>()));
+    Transform* after = go.QueryComponent<Transform>();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(after, flares->GetFlare(slot)->transform);
+    after->SetPosition(Vector3f(1.0f, 2.0f, -10.0f));
+
+    // Drawn again: the pass takes the flare's position from the transform it holds now.
+    const int32_t camera = 4343;
+    flares->AddCamera(camera);
+    FlareCameraView view;
+    view.cameraInstanceID = camera;
+    view.worldToCamera.SetIdentity();
+    view.worldToClip.SetPerspective(90.0f, 1.0f, 0.3f, 100.0f);
+    view.farClip = 100.0f;
+    flares->UpdateVisibility(view, 0.1f);
+    FlareGeometry geometry;
+    flares->BuildFlareGeometry(view, geometry);
+    flares->RemoveCamera(camera);
+    EXPECT_FLOAT_EQ(2.0f, flares->GetFlare(slot)->worldPosition.y);
+    EXPECT_FLOAT_EQ(-10.0f, flares->GetFlare(slot)->worldPosition.z);
+
+    light->SetFlare(nullptr);
+    EXPECT_EQ(-1, light->GetFlareSlot());
+    const TransformAccess now = after->GetTransformAccess();
+    EXPECT_FALSE(GetTransformHierarchyChangeDispatch().GetSystemInterested(*now.hierarchy, now.index, system));
 }
 } // namespace
