@@ -185,34 +185,57 @@ void DataBuffersGLES::Destroy()
 
 size_t DataBuffersGLES::GetPooledCount(uint32_t usage) const
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return usage < kDataBufferUsageCount ? m_Pools[usage].size() : 0;
+}
+
+size_t DataBuffersGLES::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Pending.size();
+}
+
+size_t DataBuffersGLES::GetFenceCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Fences.size();
+}
+
+DataBufferGLES* DataBuffersGLES::TakePooledBuffer(uint64_t size, uint32_t usage)
+{
+    if (usage >= kDataBufferUsageCount)
+        return nullptr;
+    const uint64_t minimum = static_cast<uint64_t>(std::max<int64_t>(m_Api.GetCaps().glesCaps.minBufferSize, 0));
+    const bool exact = IsExactFitUsage(usage);
+    const uint64_t wanted = exact ? size : std::max(size, minimum);
+    const uint64_t limit = exact ? size : std::max(size * 3 / 2, minimum);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::multimap<uint64_t, DataBufferGLES*>& pool = m_Pools[usage];
+    auto found = pool.lower_bound(wanted);
+    if (found == pool.end() || found->first > limit)
+        return nullptr;
+    DataBufferGLES* buffer = found->second;
+    pool.erase(found);
+    return buffer;
 }
 
 DataBufferGLES* DataBuffersGLES::AcquireBuffer(uint64_t size, uint32_t usage, bool clear)
 {
-    const uint64_t minimum = static_cast<uint64_t>(std::max<int64_t>(m_Api.GetCaps().glesCaps.minBufferSize, 0));
-    const bool exact = IsExactFitUsage(usage);
-    const uint64_t wanted = exact ? size : std::max(size, minimum);
-    DataBufferGLES* buffer = nullptr;
-    if (usage < kDataBufferUsageCount)
+    // The pool's lock covers only the pool: the buffer's GL work is the calling thread's.
+    DataBufferGLES* buffer = TakePooledBuffer(size, usage);
+    if (buffer != nullptr)
     {
-        std::multimap<uint64_t, DataBufferGLES*>& pool = m_Pools[usage];
-        auto found = pool.lower_bound(wanted);
-        const uint64_t limit = exact ? size : std::max(size * 3 / 2, minimum);
-        if (found != pool.end() && found->first <= limit)
+        if (clear)
         {
-            buffer = found->second;
-            pool.erase(found);
-            if (clear)
-            {
-                void* mapped = buffer->Map(0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-                if (mapped != nullptr)
-                    memset(mapped, 0, size);
-                buffer->Unmap();
-            }
-            return buffer;
+            void* mapped = buffer->Map(0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+            if (mapped != nullptr)
+                memset(mapped, 0, size);
+            buffer->Unmap();
         }
+        return buffer;
     }
+    const uint64_t minimum = static_cast<uint64_t>(std::max<int64_t>(m_Api.GetCaps().glesCaps.minBufferSize, 0));
+    const uint64_t wanted = IsExactFitUsage(usage) ? size : std::max(size, minimum);
     buffer = TEVRA_NEW(DataBufferGLES, kMemGfxDevice)(*this, wanted, usage);
     if (clear)
     {
@@ -229,17 +252,26 @@ void DataBuffersGLES::ReleaseBuffer(DataBufferGLES* buffer)
 {
     if (buffer == nullptr)
         return;
-    if (buffer->IsInFlight())
-        m_Pending.push_back(buffer);
-    else if (buffer->GetUsage() < kDataBufferUsageCount)
-        m_Pools[buffer->GetUsage()].emplace(buffer->GetSize(), buffer);
-    else
-        TEVRA_DELETE(buffer, kMemGfxDevice);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (buffer->IsInFlight())
+        {
+            m_Pending.push_back(buffer);
+            return;
+        }
+        if (buffer->GetUsage() < kDataBufferUsageCount)
+        {
+            m_Pools[buffer->GetUsage()].emplace(buffer->GetSize(), buffer);
+            return;
+        }
+    }
+    TEVRA_DELETE(buffer, kMemGfxDevice);
 }
 
 void DataBuffersGLES::AdvanceFrame()
 {
     const GraphicsCapsGLES& g = m_Api.GetCaps().glesCaps;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (g.hasFences && m_Api.gl.glFenceSync != nullptr)
     {
         // Oldest last: walk from the back and stop at the first fence the GPU has not passed.
@@ -248,17 +280,17 @@ void DataBuffersGLES::AdvanceFrame()
             const Fence& oldest = m_Fences.back();
             if (m_Api.gl.glClientWaitSync(oldest.sync, 0, 0) != GL_ALREADY_SIGNALED)
                 break;
-            m_LastCompletedFrame = oldest.frame;
+            m_LastCompletedFrame.store(oldest.frame, std::memory_order_relaxed);
             m_Api.gl.glDeleteSync(oldest.sync);
             m_Fences.pop_back();
         }
-        m_Fences.insert(m_Fences.begin(), Fence{m_Api.gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), m_CurrentFrame});
+        m_Fences.insert(m_Fences.begin(), Fence{m_Api.gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), GetCurrentFrame()});
     }
     else
     {
-        ++m_LastCompletedFrame;
+        m_LastCompletedFrame.fetch_add(1, std::memory_order_relaxed);
     }
-    ++m_CurrentFrame;
+    const uint32_t frame = m_CurrentFrame.fetch_add(1, std::memory_order_relaxed) + 1;
     for (size_t i = 0; i < m_Pending.size();)
     {
         DataBufferGLES* buffer = m_Pending[i];
@@ -274,7 +306,7 @@ void DataBuffersGLES::AdvanceFrame()
         else
             TEVRA_DELETE(buffer, kMemGfxDevice);
     }
-    if (m_CurrentFrame % 10 == 0)
+    if (frame % 10 == 0)
         CollectGarbage();
 }
 
@@ -286,7 +318,7 @@ void DataBuffersGLES::CollectGarbage()
         {
             DataBufferGLES* buffer = it->second;
             const float sizeScore = std::min(static_cast<float>(buffer->GetSize()) / 6000.0f, 50.0f);
-            const float age = static_cast<float>(m_CurrentFrame - buffer->GetLastUseFrame());
+            const float age = static_cast<float>(GetCurrentFrame() - buffer->GetLastUseFrame());
             if (sizeScore + age >= 59.0f && !buffer->IsInFlight())
             {
                 TEVRA_DELETE(buffer, kMemGfxDevice);

@@ -12,9 +12,14 @@
 //   pool.ReleaseBuffer(buffer);          // pending until the frame is complete
 //   pool.AdvanceFrame();                 // end of frame
 //
-// Only the thread that owns the GL context touches buffers and the pool.
+// A buffer's GL work is done by the thread that owns the GL context. The pool itself is shared:
+// buffers are taken and given back on the main thread (a mesh made at load) as well as on the
+// render thread, so the pool's operations hold its lock, and the frame counters a buffer reads
+// on every draw are atomics (a plain load), so that the draw path pays no lock.
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 
@@ -111,21 +116,26 @@ public:
     // their pools and, every 10th frame, deletes pooled buffers that aged out.
     void AdvanceFrame();
 
-    uint32_t GetCurrentFrame() const { return m_CurrentFrame; }
-    uint32_t GetLastCompletedFrame() const { return m_LastCompletedFrame; }
-    size_t GetPendingCount() const { return m_Pending.size(); }
+    uint32_t GetCurrentFrame() const { return m_CurrentFrame.load(std::memory_order_relaxed); }
+    uint32_t GetLastCompletedFrame() const { return m_LastCompletedFrame.load(std::memory_order_relaxed); }
+    size_t GetPendingCount() const;
     size_t GetPooledCount(uint32_t usage) const;
-    size_t GetFenceCount() const { return m_Fences.size(); }
+    size_t GetFenceCount() const;
     ApiGLES& GetApi() { return m_Api; }
 
     // The GL usage hint of a usage; outside 0 to 10 reported and GL_DYNAMIC_DRAW.
     static GLenum GetGLUsage(uint32_t usage);
 
 private:
+    // Pooled buffers of the usage that fit the size, taken out of the pool; null when none does.
+    DataBufferGLES* TakePooledBuffer(uint64_t size, uint32_t usage);
+    // With the lock held.
     void CollectGarbage();
 
     ApiGLES& m_Api;
-    uint32_t m_CurrentFrame = 4;
+    // Guards the pending list, the pools and the fences.
+    mutable std::mutex m_Mutex;
+    std::atomic<uint32_t> m_CurrentFrame{4};
     dynamic_array<DataBufferGLES*> m_Pending;
     std::multimap<uint64_t, DataBufferGLES*> m_Pools[kDataBufferUsageCount];
     struct Fence
@@ -135,7 +145,7 @@ private:
     };
     // Newest first.
     dynamic_array<Fence> m_Fences;
-    uint32_t m_LastCompletedFrame = 0;
+    std::atomic<uint32_t> m_LastCompletedFrame{0};
 };
 
 // Every draw records its buffers' use: kept inline so that the draw path pays no call for it.

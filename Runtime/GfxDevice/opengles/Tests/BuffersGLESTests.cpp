@@ -1,9 +1,11 @@
 // The GL buffer pool and the device's buffers on a real context: which pooled buffers are
 // reused, when released buffers come back (fences, or three frames without them), when pooled
-// ones are deleted, and how writes reach GL through mappings or the CPU shadow.
+// ones are deleted, how writes reach GL through mappings or the CPU shadow, and the pool shared by
+// a thread that takes buffers while another ends frames.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -160,6 +162,48 @@ TEST_F(BuffersGLESTest, PooledBuffersAreCollectedByAgeAndSize)
         ASSERT_EQ(alive, m_Pool->GetPooledCount(kDataBufferUsageVertexStatic)) << "frame " << frame;
     }
     EXPECT_EQ(4, m_Recorder.Count("glDeleteBuffers"));
+}
+
+// Meshes made at load take buffers from the pool and give them back on the main thread while the
+// render thread ends its frames (which moves pending buffers into the pools and collects old
+// ones): both at once leave the pool whole, and every buffer given back comes back to it.
+TEST_F(BuffersGLESTest, BuffersTakenOnOneThreadWhileAnotherEndsFramesAllComeBack)
+{
+    m_GLES.caps.glesCaps.hasFences = false;
+    constexpr int kRounds = 100000;
+    std::thread loader([this] {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            DataBufferGLES* buffer = m_Pool->AcquireBuffer(64 + uint64_t(i % 8) * 64, kDataBufferUsageVertexStatic, false);
+            // Every third one was drawn this frame and waits in the pending list.
+            if (i % 3 == 0)
+                buffer->RecordUse();
+            m_Pool->ReleaseBuffer(buffer);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i)
+        m_Pool->AdvanceFrame();
+    loader.join();
+    for (int i = 0; i < 4; ++i)
+        m_Pool->AdvanceFrame();
+    EXPECT_EQ(0u, m_Pool->GetPendingCount());
+    // Every pooled buffer can be taken out again, each one once.
+    std::vector<DataBufferGLES*> taken;
+    for (uint64_t size = 64; size <= 512; size += 64)
+    {
+        for (;;)
+        {
+            const size_t before = m_Pool->GetPooledCount(kDataBufferUsageVertexStatic);
+            taken.push_back(m_Pool->AcquireBuffer(size, kDataBufferUsageVertexStatic, false));
+            if (m_Pool->GetPooledCount(kDataBufferUsageVertexStatic) == before)
+                break; // a new one: none of this size is left
+        }
+    }
+    EXPECT_EQ(0u, m_Pool->GetPooledCount(kDataBufferUsageVertexStatic));
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken.end(), std::adjacent_find(taken.begin(), taken.end()));
+    for (DataBufferGLES* buffer : taken)
+        m_Pool->ReleaseBuffer(buffer);
 }
 
 TEST_F(BuffersGLESTest, AnInvalidUsageIsReportedAndKeptOutOfThePools)
