@@ -447,6 +447,18 @@ void TevraLowMemory()
     PlayerLowMemory();
 }
 
+namespace
+{
+void (*s_BeforeShutdownHook)(void*) = nullptr;
+void* s_BeforeShutdownUserData = nullptr;
+} // namespace
+
+void SetTevraBeforeShutdownHook(void (*hook)(void* userData), void* userData)
+{
+    s_BeforeShutdownHook = hook;
+    s_BeforeShutdownUserData = hook != nullptr ? userData : nullptr;
+}
+
 void TevraCleanup()
 {
     if (!s_Run.launched || s_Run.cleanedUp)
@@ -466,6 +478,9 @@ void TevraCleanup()
     CleanupScriptingRuntime();
     DestroyGfxDevice();
     SetMainContextShareGroupGLES(nullptr);
+    // Nothing presents any more; the shell's threads end while the engine's memory is there.
+    if (s_BeforeShutdownHook != nullptr)
+        s_BeforeShutdownHook(s_BeforeShutdownUserData);
     TevraPlayerShutdown();
 }
 

@@ -59,8 +59,14 @@ void TevraSetFocus(bool focused);
 // The system is short of memory: runs the player's low-memory callbacks.
 void TevraLowMemory();
 // Unloads "res:", quits the player (which stops the scripting runtime), removes the graphics
-// device and shuts the runtime down. Once only.
+// device (its render thread has presented its last frame then), runs the hook below and shuts
+// the runtime and its memory down. Once only.
 void TevraCleanup();
+// Threads of the shell's own that use the engine's memory (every allocation does: the global
+// operator new is the engine's), such as the PNG frame writer, must end before that memory goes.
+// TevraCleanup calls the hook once nothing is drawn or presented any more and before the runtime
+// shuts down, whether the run ends by termination, a quit or an unload. Null removes it.
+void SetTevraBeforeShutdownHook(void (*hook)(void* userData), void* userData);
 // For tests that launch the player, take its engine down themselves and keep the process: forgets
 // the launch, so that the next test launches anew (the player itself launches once a process).
 void TevraForgetLaunchForTests();

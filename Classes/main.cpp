@@ -6,6 +6,7 @@
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineGlue.h"
+#include "Classes/LibEntryPoint.h"
 #include "Classes/ShellEarlyInit.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
@@ -54,6 +55,15 @@ int main(int argc, char** argv)
     {
         pngFrames = std::make_unique<ShellPngFrameWriter>(options.pngFolder, options.pngFrames);
         SetPresentedFrameSink(pngFrames.get());
+        // The writing thread allocates through the engine's memory: it writes its last file and
+        // ends inside the engine's cleanup, after the last present and before that memory goes.
+        SetTevraBeforeShutdownHook(
+            [](void* writer)
+            {
+                SetPresentedFrameSink(nullptr);
+                static_cast<ShellPngFrameWriter*>(writer)->Finish();
+            },
+            pngFrames.get());
     }
 
     int status = 0;
@@ -75,7 +85,9 @@ int main(int argc, char** argv)
     }
     if (pngFrames != nullptr)
     {
-        // The engine has shut down, so no frame is presented any more.
+        // Finished already when the engine was cleaned up; this covers a launch that never got
+        // that far.
+        SetTevraBeforeShutdownHook(nullptr, nullptr);
         SetPresentedFrameSink(nullptr);
         pngFrames->Finish();
     }
