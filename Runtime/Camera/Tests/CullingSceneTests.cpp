@@ -14,6 +14,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedPlainRendererKinds.h"
 #include "Runtime/Testing/ScopedTestJobWorkers.h"
 
 namespace
@@ -183,12 +184,21 @@ TEST(SceneCulling, GeneratedSceneGivesTheSameListsWithAndWithoutWorkers)
     EXPECT_EQ(runs[0].willRender, will);
     EXPECT_EQ(runs[0].byType[kRendererSkinnedMesh], skinned);
     EXPECT_FALSE(runs[0].byType[kRendererLine].empty());
-    for (uint32_t type : {0u, 1u, 3u, 4u, 5u})
-        EXPECT_TRUE(runs[0].byType[type].empty()) << type;
+    // Every other type without a listener (the engine's renderer classes listen on some once the
+    // object model is up) gets none.
+    for (uint32_t type = 0; type < kRendererVisibilityTypeCount; ++type)
+    {
+        if (type != kRendererSkinnedMesh && type != kRendererLine &&
+            GetRendererVisibilityListeners(type).GetCount() == 0)
+        {
+            EXPECT_TRUE(runs[0].byType[type].empty()) << type;
+        }
+    }
 }
 
 TEST(CullResults, SharedRenderDataIsOneRecordPreparedOnce)
 {
+    ScopedPlainRendererKinds plainKinds;
     CullingTestScene scene(41, 300);
     CullResults results;
     scene.FillParameters(results.sceneCullingParameters);
@@ -237,15 +247,19 @@ TEST(CullResults, ListenersHearOnlyNonEmptyTypeLists)
         ++h.calls;
         h.count += count;
     };
-    GetRendererVisibilityListeners(kRendererTrail).Register(nullptr, listener, &heard);
+    // Kinds no engine class listens on: a listener of the engine's would take the test's plain
+    // renderers for its own class.
+    ASSERT_EQ(GetRendererVisibilityListeners(kRendererTilemap).GetCount(), 0u);
+    ASSERT_EQ(GetRendererVisibilityListeners(kRendererSprite).GetCount(), 0u);
+    GetRendererVisibilityListeners(kRendererTilemap).Register(nullptr, listener, &heard);
     GetRendererVisibilityListeners(kRendererSprite).Register(nullptr, listener, &heard);
     dynamic_array<BaseRenderer*> lists[kRendererVisibilityTypeCount];
-    CullingTestRenderer trail(kRendererTrail);
-    lists[kRendererTrail].push_back(&trail);
-    lists[kRendererTrail].push_back(&trail);
+    CullingTestRenderer tilemap(kRendererTilemap);
+    lists[kRendererTilemap].push_back(&tilemap);
+    lists[kRendererTilemap].push_back(&tilemap);
     ListenerViewParameters view{};
     InvokeRendererTypeListeners(lists, view);
-    GetRendererVisibilityListeners(kRendererTrail).Unregister(listener, &heard);
+    GetRendererVisibilityListeners(kRendererTilemap).Unregister(listener, &heard);
     GetRendererVisibilityListeners(kRendererSprite).Unregister(listener, &heard);
     EXPECT_EQ(heard.calls, 1);
     EXPECT_EQ(heard.count, 2u);

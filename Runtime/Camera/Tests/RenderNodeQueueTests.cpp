@@ -14,6 +14,7 @@
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Testing/ScopedPlainRendererKinds.h"
 
 namespace
 {
@@ -212,6 +213,9 @@ protected:
     }
     bool m_ChangedWorkers = false;
     bool m_HadJobSystem = false;
+    // The mesh kind fills by default and the billboard kind by this file's callbacks, whatever the
+    // engine's renderer classes registered for them.
+    ScopedPlainRendererKinds m_PlainKinds;
 };
 } // namespace
 

@@ -417,8 +417,34 @@ TEST_F(AsyncReadManagerTest, CommandsStillQueuedAtShutdownFail)
     EXPECT_TRUE(HoldsFileBytes(bytes.data(), 0, bytes.size()));
 }
 
+// The process's reader steps aside for a test of its whole lifetime and is there again after it,
+// as it was: a test that started the engine earlier in the run left one.
+class ProcessReadManagerSetAside
+{
+public:
+    ProcessReadManagerSetAside() : m_Had(GetAsyncReadManager() != nullptr)
+    {
+        if (m_Had)
+            DestroyAsyncReadManager();
+    }
+    ~ProcessReadManagerSetAside()
+    {
+        const bool has = GetAsyncReadManager() != nullptr;
+        if (m_Had && !has)
+            CreateAsyncReadManager();
+        else if (!m_Had && has)
+            DestroyAsyncReadManager();
+    }
+    ProcessReadManagerSetAside(const ProcessReadManagerSetAside&) = delete;
+    ProcessReadManagerSetAside& operator=(const ProcessReadManagerSetAside&) = delete;
+
+private:
+    bool m_Had;
+};
+
 TEST_F(AsyncReadManagerTest, TheProcessManagerServesTheFreeFunctions)
 {
+    ProcessReadManagerSetAside setAside;
     uint8_t buffer[32];
     {
         LogCapture capture;

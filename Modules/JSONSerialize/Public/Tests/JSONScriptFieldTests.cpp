@@ -100,8 +100,17 @@ protected:
     void SetUp() override
     {
         // The module's initialisation comes before the script classes load, as at start-up.
+        m_StartedModule = !IsJSONSerializeModuleInitialized();
         JSONSerializeModuleInitialize();
         ScriptFieldTest::SetUp();
+    }
+    // The module started here stops again: its hook would add JSON lists to the serialization
+    // cache entries of every later test in the process.
+    void TearDown() override
+    {
+        ScriptFieldTest::TearDown();
+        if (m_StartedModule)
+            JSONSerializeModuleCleanup();
     }
 
     std::string WriteJSON(osk::Object* object, uint32_t options = kTransferNoOptions)
@@ -118,6 +127,8 @@ protected:
         JSONRead reader(text.c_str(), options);
         EXPECT_TRUE(TransferScriptObjectFieldsJSON(reader, object, object->klass));
     }
+
+    bool m_StartedModule = false;
 };
 } // namespace
 
