@@ -14,10 +14,10 @@
 
 namespace
 {
-const char* const kContentShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
+const char* const kEveryContentShader[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                        "Internal-Colored.shader", "Unlit.shader", "Standard.shader", "Lit.shader"};
 
-std::string ContentPath(const char* name)
+std::string ContentShaderPath(const char* name)
 {
     return std::string(TEVRA_SHADERS_FOLDER) + "/" + name;
 }
@@ -262,11 +262,11 @@ const CompiledShaderProgram* FindProgram(const ShaderCompileResult& r, uint32_t 
 
 TEST(ShaderCompiler, EveryContentShaderCompilesToValidGlslEsAndMetalBlobs)
 {
-    for (const char* name : kContentShaders)
+    for (const char* name : kEveryContentShader)
     {
         SCOPED_TRACE(name);
         ShaderCompileResult result;
-        bool ok = CompileShaderFile(ContentPath(name), result);
+        bool ok = CompileShaderFile(ContentShaderPath(name), result);
         std::string errors;
         for (const std::string& e : result.errors)
             errors += e + "\n";
@@ -341,7 +341,7 @@ TEST(ShaderCompiler, EveryContentShaderCompilesToValidGlslEsAndMetalBlobs)
 TEST(ShaderCompiler, SubProgramRecordsPointAtEntriesOfTheirPlatformAndType)
 {
     ShaderCompileResult result;
-    ASSERT_TRUE(CompileShaderFile(ContentPath("Standard.shader"), result));
+    ASSERT_TRUE(CompileShaderFile(ContentShaderPath("Standard.shader"), result));
     const ShaderSourceParsedForm& form = result.shader.m_ParsedForm;
     ASSERT_EQ(form.m_SubShaders.size(), 1u);
     ASSERT_EQ(form.m_SubShaders[0].m_Passes.size(), 3u); // lit, shadow caster, meta
@@ -383,7 +383,7 @@ TEST(ShaderCompiler, SubProgramRecordsPointAtEntriesOfTheirPlatformAndType)
 TEST(ShaderCompiler, ClearShaderPassesFollowTheClearFlags)
 {
     ShaderCompileResult result;
-    ASSERT_TRUE(CompileShaderFile(ContentPath("Internal-Clear.shader"), result));
+    ASSERT_TRUE(CompileShaderFile(ContentShaderPath("Internal-Clear.shader"), result));
     ASSERT_EQ(result.shader.m_ParsedForm.m_SubShaders.size(), 1u);
     const std::vector<ShaderSourcePass>& passes = result.shader.m_ParsedForm.m_SubShaders[0].m_Passes;
     ASSERT_EQ(passes.size(), 8u);
@@ -736,7 +736,7 @@ TEST(ShaderCompiler, RefusesInputsWithoutChannelAndMissingFiles)
 TEST(ShaderCompiler, StageWithoutUniformsHasNoConstantBuffer)
 {
     ShaderCompileResult result;
-    ASSERT_TRUE(CompileShaderFile(ContentPath("Internal-Clear.shader"), result));
+    ASSERT_TRUE(CompileShaderFile(ContentShaderPath("Internal-Clear.shader"), result));
     const CompiledShaderProgram* fragment = FindProgram(result, kShaderPlatformMetal, 2);
     ASSERT_TRUE(fragment);
     ReadEntry entry = ReadProgramEntry(PartEntry(result.shader, kShaderPlatformMetal, fragment->blobIndex));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Platform/Metal/MTLDevice.h"
+#include "Platform/Metal/MTLStates.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
@@ -139,11 +140,14 @@ TEST_F(MetalFinalBlitTest, DestinationsOfOneFormatShareOnePipeline)
     ASSERT_TRUE(blit.Prepare(*m_Device, first));
     MTLRenderPipelineState* pipeline = blit.GetPipeline();
     ASSERT_NE(pipeline, nullptr);
+    // Held here, so that a new pipeline can never be made at the address of a freed first one.
+    pipeline->retain();
     ASSERT_TRUE(blit.Prepare(*m_Device, second));
     EXPECT_EQ(blit.GetPipeline(), pipeline);
     ASSERT_TRUE(blit.Prepare(*m_Device, other));
     EXPECT_NE(blit.GetPipeline(), nullptr);
     EXPECT_NE(blit.GetPipeline(), pipeline) << "another pixel format builds a new pipeline";
+    pipeline->release();
     EXPECT_EQ(capture.Text(), "");
 }
 } // namespace

@@ -674,8 +674,10 @@ TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFe
     m_Device->SetShadersThreadable(programs, parameters, values);
 
     m_Device->DrawBuffers(nullptr, 0, &vertices, nullptr, 1, &range, 1, declaration);
-    const MTLFence* first = context.TessellationFences().current;
+    MTLFence* first = const_cast<MTLFence*>(context.TessellationFences().current);
     ASSERT_NE(first, nullptr);
+    // Held here, so that a later fence can never be made at the address of a freed first one.
+    first->retain();
     EXPECT_EQ(first->label(), "[" + std::to_string(GetMetalCurrentFrame()) + "]TessFence");
     ASSERT_NE(context.GetOpenComputeEncoder(), nullptr);
     EXPECT_EQ(context.GetOpenComputeEncoder()->calls().count("waitForFence:"), 0u) << "nothing drew before";
@@ -696,6 +698,7 @@ TEST_F(RenderPipelineCacheTest, TessellationPrePassesAndPatchDrawsAreOrderedByFe
     ASSERT_NE(context.TessellationFences().current, nullptr);
     EXPECT_NE(context.TessellationFences().current, first);
     EXPECT_EQ(context.GetRenderEncoder()->calls().count("waitForFence:beforeStages:"), 1u);
+    first->release();
     m_Device->PresentFrame();
     m_Device->DeleteBuffer(vertices);
 }

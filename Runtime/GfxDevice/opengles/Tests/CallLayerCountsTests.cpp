@@ -300,6 +300,9 @@ TEST_F(CountedContextTest, TheWindingFlagsDecideTheFrontFace)
 
 TEST_F(CountedContextTest, AnOperationFromAThreadWithoutTheContextIsReported)
 {
+#if defined(NDEBUG)
+    GTEST_SKIP() << "optimised builds do not check the calling thread's context";
+#endif
     std::thread([this] { api.Enable(kCapScissorTest); }).join();
     EXPECT_TRUE(m_Capture.Contains("called on a thread where the device's context is not current")) << m_Capture.Text();
 }

@@ -326,7 +326,7 @@ TEST_F(MeshStoredFormTest, UnusableStoredGeometryIsRefusedAsAnEmptyMesh)
          [](Mesh& m)
          {
              BlendShapeData shapes(kMemTempAlloc);
-             BlendShapeVertex v;
+             BlendShapeVertex v{};
              v.index = 4;
              shapes.vertices.push_back(v);
              shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});

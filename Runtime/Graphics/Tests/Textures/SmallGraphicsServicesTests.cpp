@@ -12,6 +12,9 @@ TEST(MatrixStack, ANewStackHoldsTheIdentityAlone)
     // Built over garbage: only the first matrix and the depth are written.
     alignas(MatrixStack) unsigned char memory[sizeof(MatrixStack)];
     std::memset(memory, 0x7F, sizeof(memory));
+    // An optimised build may drop stores made before an object's lifetime begins: the barrier keeps
+    // the garbage in place for the constructor to leave alone.
+    asm volatile("" : : "r"(memory) : "memory");
     MatrixStack* stack = new (memory) MatrixStack();
     EXPECT_EQ(1, stack->depth);
     for (int i = 0; i < 16; ++i)
