@@ -196,7 +196,7 @@ function(tevra_player_tests_use_bundles)
   endif()
 endfunction()
 
-# tevra_test_executable(<name> <label> [OWN_MAIN] [ONE_PROCESS]): one GoogleTest executable per
+# tevra_test_executable(<name> <label> [OWN_MAIN]): one GoogleTest executable per
 # subsystem.
 # The environment of every test: the sanitizers' options, and a home folder of the build's own,
 # so that what tests store as the player's preferences never reaches the real user's.
@@ -214,11 +214,11 @@ set(TEVRA_TEST_ENVIRONMENT
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
 # linker then never pulls in, because main is already defined.
-# ONE_PROCESS: the whole executable also runs as one test, so that a test which leaves global
-# state behind (registrations, an initialised engine) fails there, where ctest's one process per
-# suite would hide it.
+# Every executable also runs whole as one test (<name>.AllInOneProcess), so that a test which
+# leaves global state behind (registrations, listeners, an initialised engine) fails there, where
+# ctest's one process per suite would hide it.
 function(tevra_test_executable name label)
-  cmake_parse_arguments(_arg "OWN_MAIN;ONE_PROCESS" "" "" ${ARGN})
+  cmake_parse_arguments(_arg "OWN_MAIN" "" "" ${ARGN})
   add_executable(${name})
   target_link_libraries(${name} PRIVATE TevraTestMain TevraEngine GTest::gtest GTest::gmock)
   tevra_target_defaults(${name})
@@ -263,12 +263,10 @@ endif()
 include([==[${_suites_file}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
-  if(_arg_ONE_PROCESS)
-    add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
-    # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
-    # starts costly tests first when it has no timings of an earlier run, as on a fresh checkout).
-    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
-  endif()
+  add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
+  # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
+  # starts costly tests first when it has no timings of an earlier run, as on a fresh checkout).
+  set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
 endfunction()
 
 # Precompiled headers. Two headers are compiled once per build: the standard headers most sources
@@ -362,10 +360,17 @@ function(_tevra_batch_target target size alone)
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_dir ${target} SOURCE_DIR)
   set(_kept)
-  set(_batched)
+  # Sources batch in groups: those without options of their own in one, and those whose only
+  # property is a list of compile options in one group per list, whose batches carry the list.
+  # A property is set alike in every configuration (a generator expression where its value
+  # depends on one), so the batches, and any clash of names within them, are the same in every
+  # build.
+  set(_groups "plain")
+  set(_group_plain)
   foreach(_source IN LISTS _sources)
     # Only plain C++ sources of the tree go into batches: generator expressions, headers, other
-    # languages, generated files and sources with options or definitions of their own stay.
+    # languages, generated files and sources with definitions, flags or include folders of their
+    # own stay.
     if(_source MATCHES "\\$<" OR NOT _source MATCHES "\\.cpp$")
       list(APPEND _kept ${_source})
       continue()
@@ -376,37 +381,51 @@ function(_tevra_batch_target target size alone)
     endif()
     file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_path})
     set(_own FALSE)
-    foreach(_property GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+    foreach(_property GENERATED COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
       get_source_file_property(_value ${_path} TARGET_DIRECTORY ${target} ${_property})
       if(_value)
         set(_own TRUE)
       endif()
     endforeach()
+    get_source_file_property(_options ${_path} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
     if(_own OR _relative IN_LIST alone OR _relative MATCHES "^\\.\\.")
       list(APPEND _kept ${_source})
+    elseif(_options)
+      string(MD5 _group "${_options}")
+      if(NOT _group IN_LIST _groups)
+        list(APPEND _groups ${_group})
+        set(_group_${_group})
+        set(_options_${_group} "${_options}")
+      endif()
+      list(APPEND _group_${_group} ${_path})
     else()
-      list(APPEND _batched ${_path})
+      list(APPEND _group_plain ${_path})
     endif()
   endforeach()
   # Each batch is a source of the build folder that includes its members in their order; it is
   # rewritten only when its members change.
   set(_batch_files)
-  set(_content "")
-  set(_members 0)
   set(_index 0)
-  list(LENGTH _batched _left)
-  foreach(_path IN LISTS _batched)
-    string(APPEND _content "#include \"${_path}\"\n")
-    math(EXPR _members "${_members} + 1")
-    math(EXPR _left "${_left} - 1")
-    if(_members EQUAL size OR _left EQUAL 0)
-      set(_batch ${CMAKE_BINARY_DIR}/Batches/${target}/batch_${_index}.cpp)
-      file(CONFIGURE OUTPUT ${_batch} CONTENT "${_content}" @ONLY)
-      list(APPEND _batch_files ${_batch})
-      set(_content "")
-      set(_members 0)
-      math(EXPR _index "${_index} + 1")
-    endif()
+  foreach(_group IN LISTS _groups)
+    set(_content "")
+    set(_members 0)
+    list(LENGTH _group_${_group} _left)
+    foreach(_path IN LISTS _group_${_group})
+      string(APPEND _content "#include \"${_path}\"\n")
+      math(EXPR _members "${_members} + 1")
+      math(EXPR _left "${_left} - 1")
+      if(_members EQUAL size OR _left EQUAL 0)
+        set(_batch ${CMAKE_BINARY_DIR}/Batches/${target}/batch_${_index}.cpp)
+        file(CONFIGURE OUTPUT ${_batch} CONTENT "${_content}" @ONLY)
+        list(APPEND _batch_files ${_batch})
+        if(NOT _group STREQUAL "plain")
+          set_source_files_properties(${_batch} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${_options_${_group}}")
+        endif()
+        set(_content "")
+        set(_members 0)
+        math(EXPR _index "${_index} + 1")
+      endif()
+    endforeach()
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${_kept} ${_batch_files})
 endfunction()

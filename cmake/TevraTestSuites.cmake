@@ -7,7 +7,7 @@
 # checks' data alone is tens of megabytes an executable), which over thousands of tests was most
 # of the whole run's time. The tests of a suite share a fixture written to be set up again and
 # again, so they are run together; every suite still starts from a fresh process, and the
-# executables that also run whole (ONE_PROCESS) check what crosses suites.
+# executables also run whole (<name>.AllInOneProcess) to check what crosses suites.
 #
 # Variables: TEST_EXECUTABLE, TEST_PREFIX (the executable's name), TEST_LABEL, TEST_HOME,
 # TEST_TIMEOUT, TEST_WORKING_DIRECTORY, TEST_DISCOVERY_TIMEOUT, CTEST_FILE.
