@@ -3,6 +3,7 @@
 // scenes through the scene manager, from the loose files of its "Data" folder or from its data
 // archive mounted on that folder (with the loose files gone).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/PersistentTestFiles.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -80,6 +82,14 @@ protected:
 
     void TearDown() override
     {
+        UnloadBundle();
+        ArchiveTest::TearDown();
+    }
+
+    // What the bundle brought in goes and the engine is as before it. TearDown calls it again
+    // after a test that did, and then finds nothing left to undo.
+    void UnloadBundle()
+    {
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         RuntimeSceneManager& manager = GetSceneManager();
         manager.GetDontDestroyOnLoadScene().DetachAllRoots();
@@ -90,22 +100,13 @@ protected:
             object->SetHideFlags(0);
         UnloadGameObjectsForSceneLoad();
 
-        // The managers and preload data read from the bundle go; the context is as it was.
+        // Everything read from the bundle's files goes: the managers, the preload data and the
+        // assets (the crate, the prefabs, the shaders, the scripts). Closing a file keeps its
+        // objects and their identity, so a survivor would stand in for the object of the same
+        // local ID when a later test loads another file of the same name.
+        DestroyObjectsOfBundleFiles();
         ManagerContext& context = GetManagerContext();
         PersistentManager& persistent = GetPersistentManager();
-        for (const std::string& name : GetSampleBundleDataFiles())
-        {
-            for (int64_t localID = 1; localID <= ManagerContext::kGlobalManagerCount; ++localID)
-            {
-                const int32_t id = persistent.PathAndLocalIDToInstanceID(core::string(name.c_str()), localID);
-                if (Object* object = Object::IDToPointer(id))
-                {
-                    if (!object->GetType()->IsDerivedFrom(TypeOf<GameObject>()) &&
-                        !object->GetType()->IsDerivedFrom(TypeOf<Transform>()))
-                        DestroySingleObject(object);
-                }
-            }
-        }
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
             context.m_Managers[slot] = m_SavedManagers[slot];
         for (const std::string& name : GetSampleBundleDataFiles())
@@ -117,8 +118,45 @@ protected:
         {
             GetVirtualFileSystem().UnmountHandler(m_Archive);
             TEVRA_DELETE(m_Archive, kMemFile);
+            m_Archive = nullptr;
         }
-        ArchiveTest::TearDown();
+    }
+
+    // Game objects go with their components and children, the rest one by one.
+    static void DestroyObjectsOfBundleFiles()
+    {
+        PersistentManager& persistent = GetPersistentManager();
+        std::vector<int32_t> fileIndices;
+        for (const std::string& name : GetSampleBundleDataFiles())
+        {
+            const int32_t fileIndex = persistent.PathNameToFileIndex(core::string(name.c_str()), false);
+            if (fileIndex >= 0)
+                fileIndices.push_back(fileIndex);
+        }
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<Object>(), loaded, false);
+        std::vector<int32_t> gameObjects;
+        std::vector<int32_t> others;
+        for (Object* object : loaded)
+        {
+            int32_t fileIndex = 0;
+            int64_t localID = 0;
+            persistent.InstanceIDToFileAndLocalID(object->GetInstanceID(), fileIndex, localID);
+            if (localID == 0 || std::find(fileIndices.begin(), fileIndices.end(), fileIndex) == fileIndices.end())
+                continue;
+            (object->GetType()->IsDerivedFrom(TypeOf<GameObject>()) ? gameObjects : others)
+                .push_back(object->GetInstanceID());
+        }
+        for (int32_t id : gameObjects)
+        {
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        }
+        for (int32_t id : others)
+        {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
     }
 
     // As the player's engine initialisation does with graphics.
@@ -276,6 +314,39 @@ TEST_P(SampleBundleTest, TheSecondSceneLoadsAdditivelyByItsNameInTheBuildSetting
     EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"Hangar", "Crane"}));
     EXPECT_EQ(manager.GetActiveScene(), first) << "an additive load keeps the active scene";
     EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"Arena", "Walker"}));
+}
+
+// What a later load in the same process meets: another file named as one of the bundle's, whose
+// local IDs the bundle's own objects held.
+TEST_P(SampleBundleTest, AnotherFileOfABundleFilesNameReadsItsOwnObjectsOnceTheBundleIsUnloaded)
+{
+    ASSERT_EQ(LoadManagers(), "");
+    GetSceneManager().CreateAndActivateEmptyScene();
+    ASSERT_NE(LoadFirstScene(), nullptr);
+    ASSERT_NE(FindGameObject("Crate", true), nullptr) << "the shared assets' crate, at local ID 2";
+    UnloadBundle();
+    EXPECT_EQ(FindGameObject("Crate", true), nullptr) << "the crate outlived its bundle";
+
+    LoadTestAsset* written = CreateObjectFromCode<LoadTestAsset>();
+    written->SetName("Replacement");
+    written->m_Value = 23;
+    const std::string other = PathOf("other.assets");
+    const bool wrote = WriteTestFile(other, {{written, 2}});
+    DestroySingleObject(written);
+    ASSERT_TRUE(wrote);
+    PersistentManager& persistent = GetPersistentManager();
+    const core::string shared("sharedassets0.assets");
+    persistent.SetPathRedirect(shared, core::string(other.c_str()));
+
+    const int32_t id = persistent.PathAndLocalIDToInstanceID(shared, 2);
+    Object* object = Object::IDToPointer(id);
+    EXPECT_EQ(object, nullptr) << "an object of the bundle's file still holds the ID";
+    if (object == nullptr)
+        object = persistent.LoadObject(id);
+    LoadTestAsset* loaded = DynamicObjectCast<LoadTestAsset>(object);
+    ASSERT_NE(loaded, nullptr) << "the new file's object is read";
+    EXPECT_STREQ(loaded->GetName(), "Replacement");
+    EXPECT_EQ(loaded->m_Value, 23);
 }
 
 TEST_P(SampleBundleTest, TheFirstScenesBarrelFallsOntoTheFloor)

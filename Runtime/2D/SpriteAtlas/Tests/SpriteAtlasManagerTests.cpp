@@ -1,6 +1,8 @@
 // The atlas manager without script listeners: requests, registration and linking, ambiguous
-// tags and the purge of atlases that went away. The manager is engine-wide, so every test uses
-// tags of its own.
+// tags and the purge of atlases that went away. Each test has a manager of its own: unanswered
+// requests stay listed for good, so the engine-wide manager holds whatever tags earlier tests
+// (and sprites read in other suites) requested, and they sort ahead of a test's own. Only a
+// sprite's awake goes to the engine-wide one; that test uses tags of its own.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -46,8 +48,9 @@ protected:
     {
         return ids != nullptr ? std::vector<int32_t>(ids->begin(), ids->end()) : std::vector<int32_t>();
     }
-    SpriteAtlasManager& Manager() { return GetSpriteAtlasManager(); }
+    SpriteAtlasManager& Manager() { return m_Manager; }
     std::vector<int32_t> m_Made;
+    SpriteAtlasManager m_Manager;
 };
 
 TEST_F(SpriteAtlasManagerTest, UnregisteredTagsAreRequestedInTextOrderAndTheFirstUnansweredIsNamed)
@@ -136,11 +139,12 @@ TEST_F(SpriteAtlasManagerTest, AwakeningFromCodeSkipsTheLookUpButStillCopiesALin
     SpriteAtlasRenderData region;
     region.downscaleMultiplier = 0.5f;
     atlas->AddRenderData(sprite->GetRenderDataKey(), region);
-    Manager().Register(atlas->GetInstanceID());
+    SpriteAtlasManager& manager = GetSpriteAtlasManager(); // the one a sprite's awake asks
+    manager.Register(atlas->GetInstanceID());
 
     Sprite* unlinked = NewSprite("Moon", {"awake-missing"});
     unlinked->AwakeFromLoad(kAwakeFromLoadFromCode);
-    EXPECT_EQ(nullptr, Manager().FindWaitingSprites(core::string("awake-missing"))) << "no look-up asked";
+    EXPECT_EQ(nullptr, manager.FindWaitingSprites(core::string("awake-missing"))) << "no look-up asked";
 
     sprite->AwakeFromLoad(kAwakeFromLoadFromFile);
     EXPECT_EQ(atlas->GetInstanceID(), sprite->GetSpriteAtlas().GetInstanceID());
