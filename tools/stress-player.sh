@@ -78,7 +78,11 @@ for round in $(seq 1 "$rounds"); do
     failures=$((failures + 1))
     echo "round $round: no test ran"
   fi
-  [ "$failed" -gt 0 ] && echo "round $round: $failed of $ran failed (log kept: $out)"
+  if [ "$failed" -gt 0 ]; then
+    echo "round $round: $failed of $ran failed (log kept: $out)"
+  else
+    echo "round $round: $ran passed ($(($(date +%s) - start)) s so far)"
+  fi
 done
 
 stop_beside
