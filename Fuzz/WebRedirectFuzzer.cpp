@@ -3,7 +3,7 @@
 // followed redirect is, the result through the session's reader again, and the header value
 // through the download handler's length reader. What a reader accepts must hold together: a
 // target with a host, a port and a path that reads back the same from its own parts, and a
-// resolved location that reads as a URL again resolves to itself.
+// resolved location that reads as a URL again and resolves to itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,11 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const std::string text(resolved.c_str(), resolved.size());
         WebRedirectFuzzCheckTarget(text);
-        // A result that reads as a URL again resolves to itself. (The resolver hands characters
-        // of the location that no URL holds, control bytes or '>', on into a result that does
-        // not read again: that is not trapped here.)
+        // A resolved location reads as a URL again and resolves to itself: a location with
+        // bytes no URL holds is refused, never handed on.
         core::string twice;
-        if (ResolveWebRequestRedirect(resolved, resolved, twice) && !(twice == resolved))
+        if (!ResolveWebRequestRedirect(resolved, resolved, twice) || !(twice == resolved))
             __builtin_trap();
     }
 

@@ -26,6 +26,23 @@ int32_t DefaultPort(const std::string& scheme)
         return 21;
     return -1;
 }
+// Controls, the space, DEL, the characters RFC 3986 leaves out of every part and the bytes past
+// ASCII: no URI holds them but percent-encoded.
+bool IsUriByte(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '<' && c != '>' && c != '"' && c != '{' && c != '}' && c != '|' &&
+           c != '\\' && c != '^' && c != '`';
+}
+bool HoldsOnlyUriBytes(const std::string& text)
+{
+    for (char c : text)
+    {
+        if (!IsUriByte(c))
+            return false;
+    }
+    return true;
+}
 int HexValue(char c)
 {
     if (IsDigit(c))
@@ -169,7 +186,9 @@ std::string RemoveDotSegments(std::string_view input)
     return output;
 }
 
-bool ResolveUriReference(const UriParts& base, std::string_view reference, UriParts& target)
+namespace
+{
+bool ResolveReferenceParts(const UriParts& base, std::string_view reference, UriParts& target)
 {
     // A reference with a scheme is absolute.
     size_t schemeEnd = 0;
@@ -188,9 +207,24 @@ bool ResolveUriReference(const UriParts& base, std::string_view reference, UriPa
         return true;
     }
     if (reference.starts_with("//"))
-        return ParseUri(base.scheme + ":" + std::string(reference), target);
+    {
+        // Another authority: the base gives only its scheme, and the path loses its dot segments
+        // as in every other form.
+        if (!ParseUri(base.scheme + ":" + std::string(reference), target))
+            return false;
+        target.path = RemoveDotSegments(target.path);
+        if (target.path.empty())
+            target.path = "/";
+        return true;
+    }
+    // The base is taken without dot segments in its path (RFC 3986 allows normalising it), so a
+    // reference without a path gives a result that is its own normal form, and a merged one
+    // starts from the directory the base really names.
     target = base;
     target.fragment.clear();
+    target.path = RemoveDotSegments(base.path);
+    if (target.path.empty() && !target.host.empty())
+        target.path = "/";
     std::string_view rest = reference;
     const size_t hash = rest.find('#');
     if (hash != std::string_view::npos)
@@ -211,9 +245,9 @@ bool ResolveUriReference(const UriParts& base, std::string_view reference, UriPa
     else
     {
         // Merged with the base path up to its last slash.
-        const size_t slash = base.path.rfind('/');
+        const size_t slash = target.path.rfind('/');
         std::string merged = slash == std::string::npos ? (base.host.empty() ? std::string() : std::string("/"))
-                                                        : base.path.substr(0, slash + 1);
+                                                        : target.path.substr(0, slash + 1);
         merged.append(path);
         target.path = RemoveDotSegments(merged);
     }
@@ -221,10 +255,27 @@ bool ResolveUriReference(const UriParts& base, std::string_view reference, UriPa
         target.path = "/";
     return true;
 }
+} // namespace
+
+bool ResolveUriReference(const UriParts& base, std::string_view reference, UriParts& target)
+{
+    if (!ResolveReferenceParts(base, reference, target))
+        return false;
+    // Without an authority the path is all there is: an empty one is no URI, and one starting
+    // with "//" would read back as an authority.
+    if (target.host.empty() && (target.path.empty() || (target.scheme != "file" && target.path.starts_with("//"))))
+        return false;
+    // A reference (a redirect's location among them) may carry bytes that no URI holds unescaped;
+    // nobody escapes them on the way, so what holds them is no URI.
+    return HoldsOnlyUriBytes(target.userInfo) && HoldsOnlyUriBytes(target.host) && HoldsOnlyUriBytes(target.path) &&
+           HoldsOnlyUriBytes(target.query) && HoldsOnlyUriBytes(target.fragment);
+}
 
 std::string FormatUri(const UriParts& parts)
 {
-    if (parts.host.empty() && parts.scheme != "file")
+    // A file URI without a host still has its (empty) authority, unless its path is not rooted
+    // ("file:name"): written with one, the path would read back as the host.
+    if (parts.host.empty() && (parts.scheme != "file" || !parts.path.starts_with('/')))
         return parts.scheme + ":" + parts.path + parts.query + parts.fragment;
     std::string text = parts.scheme + "://";
     if (!parts.userInfo.empty())

@@ -24,7 +24,9 @@ bool ParseUri(std::string_view text, UriParts& parts);
 std::string FormatUri(const UriParts& parts);
 // A URI reference (absolute, "//authority...", "/path", "path", "?query", "#fragment" or empty)
 // resolved against an absolute base as RFC 3986 section 5.2 says, dot segments removed. An empty
-// reference is the base itself without its fragment. False when the result is not a URI.
+// reference is the base itself without its fragment. False when the result is not a URI, as when
+// it holds bytes that a URI holds only percent-encoded (controls, space, DEL, < > " { } | \ ^ `
+// and bytes past ASCII): they are refused, not escaped.
 bool ResolveUriReference(const UriParts& base, std::string_view reference, UriParts& target);
 // RFC 3986's remove_dot_segments.
 std::string RemoveDotSegments(std::string_view path);

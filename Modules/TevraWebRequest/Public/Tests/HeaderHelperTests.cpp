@@ -151,7 +151,7 @@ TEST(WebRequestRedirect, LocationsResolveAgainstTheRequestURL)
     struct Case
     {
         const char* url;
-        const char* location;
+        std::string location;
         bool resolved;
         const char* target;
     };
@@ -160,15 +160,25 @@ TEST(WebRequestRedirect, LocationsResolveAgainstTheRequestURL)
         {"http://known.test/a/b?x=1", "/next", true, "http://known.test/next"},
         {"http://known.test:8080/a/b", "c?d=2", true, "http://known.test:8080/a/c?d=2"},
         {"http://known.test/a/b", "//cdn.test/x", true, "http://cdn.test/x"},
-        // An empty location is a relative reference: the URL itself.
+        // Dot segments leave a location on another host as they leave any other.
+        {"http://a.test/b", "//other.test/../x", true, "http://other.test/x"},
+        // An empty location is a relative reference: the URL itself, its dot segments gone.
         {"http://known.test/a/b?x=1#f", "", true, "http://known.test/a/b?x=1"},
+        {"http://known.test:8080/a/b/t:8080/a/.?y;x?y#z", "", true, "http://known.test:8080/a/b/t:8080/a/?y;x?y"},
         {"not a url", "/next", false, ""},
+        // A location with bytes no URL holds leads nowhere; escaped, the same bytes are taken.
+        {"http://known.t+sq=1#f", ">.?d;x?y#z", false, ""},
+        {"http://known.test/a", std::string("/x\0y", 4), false, ""},
+        {"http://known.test/a", "/next page", false, ""},
+        {"http://known.test/a", "https://other.test/\xc3\xa9", false, ""},
+        {"http://known.test/a", "https://other.test/%C3%A9", true, "https://other.test/%C3%A9"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.url) + " + " + c.location);
+        SCOPED_TRACE(testing::PrintToString(std::string(c.url) + " + " + c.location));
         core::string target;
-        EXPECT_EQ(ResolveWebRequestRedirect(c.url, c.location, target), c.resolved);
+        EXPECT_EQ(ResolveWebRequestRedirect(c.url, core::string(c.location.c_str(), c.location.size()), target),
+                  c.resolved);
         if (c.resolved)
         {
             EXPECT_STREQ(target.c_str(), c.target);
