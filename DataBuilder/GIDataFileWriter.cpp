@@ -196,6 +196,10 @@ void BuildGISceneMapping(const std::vector<GIDataSystemDescription>& systems,
                          const std::vector<GIDataProbeSetDescription>& probeSets, EnlightenSceneMapping& mapping)
 {
     mapping.Clear();
+    // An atlas belongs to the systems that name it, and the mapping's check refuses one that
+    // starts at a system of another: an atlas no system names is left out, and the systems name
+    // their atlases by where these end up.
+    std::vector<int32_t> atlasIndices(atlases.size(), -1);
     for (size_t i = 0; i < atlases.size(); ++i)
     {
         EnlightenSystemAtlasInformation atlas;
@@ -206,13 +210,15 @@ void BuildGISceneMapping(const std::vector<GIDataSystemDescription>& systems,
             if (systems[s].atlasIndex == int32_t(i) && atlas.firstSystemId < 0)
                 atlas.firstSystemId = int32_t(s);
         if (atlas.firstSystemId < 0)
-            atlas.firstSystemId = 0;
+            continue;
+        atlasIndices[i] = int32_t(mapping.m_SystemAtlases.size());
         mapping.m_SystemAtlases.push_back(atlas);
     }
     for (const GIDataSystemDescription& description : systems)
     {
         EnlightenSystemInformation system;
-        system.atlasIndex = description.atlasIndex;
+        const bool listedAtlas = description.atlasIndex >= 0 && size_t(description.atlasIndex) < atlases.size();
+        system.atlasIndex = listedAtlas ? atlasIndices[size_t(description.atlasIndex)] : description.atlasIndex;
         system.atlasOffsetX = description.atlasOffsetX;
         system.atlasOffsetY = description.atlasOffsetY;
         system.inputSystemHash = description.kitGuid;

@@ -56,6 +56,8 @@ bool WriteGISystemFiles(const std::string& giFolder, const GIDataSystemDescripti
 bool WriteGIProbeSetFiles(const std::string& giFolder, const GIDataProbeSetDescription& probeSet, std::string& error);
 
 // A scene mapping listing the systems (each with no renderer), their atlases and the probe sets.
+// Only atlases that some system names are listed, in their order; the systems' atlas indices
+// follow them.
 void BuildGISceneMapping(const std::vector<GIDataSystemDescription>& systems,
                          const std::vector<GIDataAtlasDescription>& atlases,
                          const std::vector<GIDataProbeSetDescription>& probeSets, EnlightenSceneMapping& mapping);

@@ -11,6 +11,7 @@
 #include "Platform/GIKit/GeoRGBXTexture.h"
 #include "Runtime/GI/ChartMask.h"
 #include "Runtime/GI/Enlighten/EnlightenKitServices.h"
+#include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GIDataReaders.h"
 #include "Runtime/GI/HashFile.h"
 #include "Runtime/GI/ProbeSetPositions.h"
@@ -369,4 +370,50 @@ TEST_F(HashFileTest, InspectTellsWhatTheWrittenFilesHold)
     std::ostringstream reasons;
     EXPECT_EQ(1, RunDataBuilder({"inspect", core}, refused, reasons));
     EXPECT_NE(std::string::npos, reasons.str().find("ReadRadSystemCore failed : invalid data format")) << reasons.str();
+}
+
+// The scene mapping lists only the atlases some system names, each starting at the first system
+// naming it, so that the mapping's check on load takes it; the systems follow their atlases.
+TEST(GISceneMappingWriter, AtlasesNoSystemNamesAreLeftOut)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> systemAtlases; // the atlas each system names, of three described
+        std::vector<int32_t> atlasesWritten; // the described atlases the mapping lists, in order
+        std::vector<int32_t> firstSystems;
+        std::vector<int32_t> systemAtlasesWritten;
+    };
+    const Case cases[] = {
+        {"every atlas named", {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
+        {"the middle atlas unnamed", {0, 2, 2}, {0, 2}, {0, 1}, {0, 1, 1}},
+        {"the first atlas unnamed, named out of order", {2, 1, 2}, {1, 2}, {1, 0}, {1, 0, 1}},
+        {"no system", {}, {}, {}, {}},
+    };
+    std::vector<GIDataAtlasDescription> atlases(3);
+    for (size_t i = 0; i < atlases.size(); ++i)
+        atlases[i].atlasHash = Hash128(0xA7, i + 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<GIDataSystemDescription> systems;
+        for (size_t s = 0; s < c.systemAtlases.size(); ++s)
+        {
+            systems.push_back(MakeGIDataSystem(40 + s));
+            systems.back().atlasIndex = c.systemAtlases[s];
+        }
+        EnlightenSceneMapping mapping;
+        BuildGISceneMapping(systems, atlases, {}, mapping);
+        core::string error;
+        EXPECT_TRUE(mapping.Validate(&error)) << error.c_str();
+        ASSERT_EQ(mapping.m_SystemAtlases.size(), c.atlasesWritten.size());
+        for (size_t i = 0; i < c.atlasesWritten.size(); ++i)
+        {
+            EXPECT_EQ(mapping.m_SystemAtlases[i].atlasHash, atlases[size_t(c.atlasesWritten[i])].atlasHash);
+            EXPECT_EQ(mapping.m_SystemAtlases[i].firstSystemId, c.firstSystems[i]);
+        }
+        ASSERT_EQ(mapping.m_Systems.size(), systems.size());
+        for (size_t s = 0; s < systems.size(); ++s)
+            EXPECT_EQ(mapping.m_Systems[s].atlasIndex, c.systemAtlasesWritten[s]);
+    }
 }
