@@ -6,9 +6,8 @@
 // and read back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
+#include "Fuzz/FuzzInspect.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Modules/TevraAnalytics/EventContainer.h"
 #include "Runtime/File/FileUtilities.h"
@@ -20,19 +19,9 @@ std::string s_EventArchiveFuzzRoot;
 bool EventArchiveFuzzStarted()
 {
     FuzzStartRuntime();
-    s_EventArchiveFuzzRoot = "/tmp/tevra-event-archive-fuzz-" + std::to_string(getpid());
+    s_EventArchiveFuzzRoot = FuzzInspectFolder("event-archive");
     CreateDirectoryRecursive(s_EventArchiveFuzzRoot.c_str());
     return true;
-}
-
-void EventArchiveFuzzWrite(const std::string& path, const uint8_t* data, size_t size)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return;
-    if (size != 0)
-        fwrite(data, 1, size, file);
-    fclose(file);
 }
 
 bool EventArchiveFuzzIsObject(const core::string& text)
@@ -54,18 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DeleteFileOrDirectory(archive.c_str(), true);
     CreateDirectoryRecursive((archive + "/" + name).c_str());
 
-    static const char* const kFiles[] = {"e", "s", "g", "p"};
-    size_t start = 1;
-    for (const char* file : kFiles)
-    {
-        if (start > size)
-            break;
-        size_t end = start;
-        while (end < size && data[end] != 0xff)
-            ++end;
-        EventArchiveFuzzWrite(archive + "/" + name + "/" + file, data + start, end - start);
-        start = end + 1;
-    }
+    FuzzInspectWriteParts(archive + "/" + name, {"e", "s", "g", "p"}, data, size, 1);
 
     EventContainer container;
     container.SetFolder(archive.c_str());

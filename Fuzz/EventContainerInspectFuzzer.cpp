@@ -33,18 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string folder = archive + "/" + kNames[data[0] & 3];
     DeleteFileOrDirectory(archive.c_str(), true);
     CreateDirectoryRecursive(folder.c_str());
-    static const char* const kFiles[] = {"e", "s", "g", "p"};
-    size_t start = 1;
-    for (const char* file : kFiles)
-    {
-        if (start > size)
-            break;
-        size_t end = start;
-        while (end < size && data[end] != 0xff)
-            ++end;
-        FuzzInspectWriteFile(folder + "/" + file, data + start, end - start);
-        start = end + 1;
-    }
+    FuzzInspectWriteParts(folder, {"e", "s", "g", "p"}, data, size, 1);
     FuzzInspectBothForms([&](bool json, std::ostream& out) { return InspectEventContainer(folder, json, out); });
     return 0;
 }

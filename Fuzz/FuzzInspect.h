@@ -1,8 +1,11 @@
 #pragma once
 // `DataBuilder inspect`'s readers as the fuzz targets drive them: the same bytes inspected as
 // text and as JSON must be refused or accepted alike; a refusal prints nothing, and an accepted
-// JSON form is one well-formed JSON document.
+// JSON form is one well-formed JSON document. The files such readers open are written from the
+// input, whole or cut into parts.
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -45,4 +48,21 @@ inline void FuzzInspectWriteFile(const std::string& path, const uint8_t* data, s
     if (size != 0)
         fwrite(data, 1, size, file);
     fclose(file);
+}
+
+// The input from byte `start` on, cut at 0xff bytes into the files named, in order, in `folder`:
+// a part the input runs out before leaves its file out.
+inline void FuzzInspectWriteParts(const std::string& folder, std::initializer_list<const char*> files,
+                                  const uint8_t* data, size_t size, size_t start)
+{
+    for (const char* file : files)
+    {
+        if (start > size)
+            break;
+        size_t end = start;
+        while (end < size && data[end] != 0xff)
+            ++end;
+        FuzzInspectWriteFile(folder + "/" + file, data + start, end - start);
+        start = end + 1;
+    }
 }

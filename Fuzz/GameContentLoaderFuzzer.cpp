@@ -36,18 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DeleteFileOrDirectory(folder.c_str(), true);
     CreateDirectoryRecursive((folder + "/Maps").c_str());
     CreateDirectoryRecursive((folder + "/Units").c_str());
-    static const char* const kFiles[] = {"Project.json", "Maps/Map.json", "Units/Unit.json", "Maps/Map.navmesh"};
-    size_t start = 0;
-    for (const char* file : kFiles)
-    {
-        if (start > size)
-            break;
-        size_t end = start;
-        while (end < size && data[end] != 0xff)
-            ++end;
-        FuzzInspectWriteFile(folder + "/" + file, data + start, end - start);
-        start = end + 1;
-    }
+    FuzzInspectWriteParts(folder, {"Project.json", "Maps/Map.json", "Units/Unit.json", "Maps/Map.navmesh"}, data, size,
+                          0);
     GameContent content;
     std::string error;
     if (!content.Load(folder, error, {"Arena", "Hangar"}) && error.empty())

@@ -217,12 +217,8 @@ void FlareManager::FreeFlare(int32_t slot)
 
 void FlareManager::SetTransform(FlareRecord& record, Transform* transform)
 {
-    if (record.transform == transform)
-        return;
-    MoveTransformReplacementInterest(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
-                                     transform);
-    record.transform = transform;
-    record.transformID = transform != nullptr ? transform->GetInstanceID() : 0;
+    SetTransformOfReplacementRecord(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
+                                    transform);
 }
 
 void FlareManager::OnTransformsReplaced(const TransformAccess* transforms, uint32_t count)

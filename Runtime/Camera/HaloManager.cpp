@@ -242,12 +242,8 @@ int32_t HaloManager::GetHierarchySystem(int32_t hierarchySystem)
 
 void HaloManager::SetTransform(HaloRecord& record, Transform* transform)
 {
-    if (record.transform == transform)
-        return;
-    MoveTransformReplacementInterest(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
-                                     transform);
-    record.transform = transform;
-    record.transformID = transform != nullptr ? transform->GetInstanceID() : 0;
+    SetTransformOfReplacementRecord(GetHierarchySystem(record.hierarchySystem), record.transform, record.transformID,
+                                    transform);
 }
 
 const HaloRecord* HaloManager::FindHalo(int32_t handle) const

@@ -28,9 +28,13 @@ void UnregisterTransformReplacementSystems(int32_t (&systems)[2])
     systems[0] = systems[1] = -1;
 }
 
+namespace
+{
+// Clears the old transform's interest in the system (unless it was destroyed since) and sets the
+// new one's.
 void MoveTransformReplacementInterest(int32_t system, Transform* old, int32_t oldID, Transform* transform)
 {
-    if (system < 0 || old == transform)
+    if (system < 0)
         return;
     if (old != nullptr && Object::IDToPointer(oldID) == old)
     {
@@ -44,6 +48,16 @@ void MoveTransformReplacementInterest(int32_t system, Transform* old, int32_t ol
         if (access.hierarchy != nullptr)
             GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
     }
+}
+} // namespace
+
+void SetTransformOfReplacementRecord(int32_t system, Transform*& held, int32_t& heldID, Transform* transform)
+{
+    if (held == transform)
+        return;
+    MoveTransformReplacementInterest(system, held, heldID, transform);
+    held = transform;
+    heldID = transform != nullptr ? transform->GetInstanceID() : 0;
 }
 
 const Light* FindLightOfReplacedTransform(const TransformAccess& access, Transform*& replacement)

@@ -7,7 +7,7 @@
 //
 //   int32_t systems[2] = {-1, -1};
 //   RegisterTransformReplacementSystems("s_HierarchySystemFlareTransformReplacement", &OnReplaced, systems);
-//   MoveTransformReplacementInterest(systems[1], record.transform, record.transformID, transform);
+//   SetTransformOfReplacementRecord(systems[1], record.transform, record.transformID, transform);
 //   // in OnReplaced, for each access:
 //   Transform* replacement = nullptr;
 //   if (const Light* light = FindLightOfReplacedTransform(access, replacement)) ...
@@ -24,9 +24,11 @@ class Transform;
 void RegisterTransformReplacementSystems(const char* prefix, TransformHierarchyChangeDispatch::Callback* callback,
                                          int32_t (&systems)[2]);
 void UnregisterTransformReplacementSystems(int32_t (&systems)[2]);
-// Clears the old transform's interest in the system (unless it was destroyed since: then it has
-// none left) and sets the new one's. Nothing for a system below 0 or when both are the same.
-void MoveTransformReplacementInterest(int32_t system, Transform* old, int32_t oldID, Transform* transform);
+// Makes a record that holds `held` (of instance ID `heldID`) hold `transform` and its ID instead
+// (null and 0 for none), nothing when it holds that one already. The interest in the record's
+// system moves along: the old transform's is cleared (unless it was destroyed since: then it has
+// none left) and the new one's set; a system below 0 has none to move.
+void SetTransformOfReplacementRecord(int32_t system, Transform*& held, int32_t& heldID, Transform* transform);
 // The transform that now holds the replaced one's slot (in replacement) and the light on its game
 // object; null when the slot is empty or no light is there.
 const Light* FindLightOfReplacedTransform(const TransformAccess& access, Transform*& replacement);

@@ -148,6 +148,14 @@ TestGltfModel GltfTriangle(const std::vector<float>& positions = {0, 0, 0, 1, 0,
     return model;
 }
 
+// The triangle with three float normals (accessor 1) read through a buffer view of the fields given.
+TestGltfModel GltfTriangleWithNormalsThroughView(const std::string& viewFields)
+{
+    TestGltfModel model = GltfTriangle();
+    model.Attribute("NORMAL", model.Accessor(model.RawView(viewFields), kGltfFloat, 3, "VEC3"));
+    return model;
+}
+
 // `count` points (accessor 0) and `targets` morph targets all made of accessor 1, one set of
 // deltas as large as the positions.
 TestGltfModel GltfPointsWithSharedTargets(size_t count, int targets)
@@ -238,6 +246,18 @@ protected:
         std::filesystem::remove_all(m_Folder);
         MeshTest::TearDown();
     }
+    // The model read into a new mesh of the name given; null, with the reason as a failure, when
+    // the model is refused.
+    Mesh* ReadAcceptedModel(const TestGltfModel& model, const char* name)
+    {
+        const std::string text = model.Text();
+        Mesh* mesh = NewMesh(name);
+        std::string error;
+        const bool read =
+            BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error);
+        EXPECT_TRUE(read) << error;
+        return read ? mesh : nullptr;
+    }
     std::filesystem::path m_Folder;
 };
 } // namespace
@@ -253,20 +273,13 @@ TEST_F(GltfModelRefusalTest, BadModelsAreRefusedWithTheirAccessorAndReasonAndNot
     const Case cases[] = {
         {"a buffer view whose offset wraps around",
          [] {
-             TestGltfModel m = GltfTriangle();
              // Offset plus length wraps around to 12: within the buffer, for a sum.
-             m.Attribute("NORMAL", m.Accessor(m.RawView("\"byteOffset\": 18446744073709551592, \"byteLength\": 36"),
-                                              kGltfFloat, 3, "VEC3"));
-             return m;
+             return GltfTriangleWithNormalsThroughView("\"byteOffset\": 18446744073709551592, \"byteLength\": 36");
          },
          "primitive 0 NORMAL: accessor 1's buffer view 1 (offset 18446744073709551592, 36 bytes) lies past the "
          "end of buffer 0 (36 bytes)"},
         {"a buffer view past its buffer",
-         [] {
-             TestGltfModel m = GltfTriangle();
-             m.Attribute("NORMAL", m.Accessor(m.RawView("\"byteOffset\": 24, \"byteLength\": 36"), kGltfFloat, 3, "VEC3"));
-             return m;
-         },
+         [] { return GltfTriangleWithNormalsThroughView("\"byteOffset\": 24, \"byteLength\": 36"); },
          "primitive 0 NORMAL: accessor 1's buffer view 1 (offset 24, 36 bytes) lies past the end of buffer 0 (36 bytes)"},
         {"an accessor whose offset wraps around",
          [] {
@@ -278,10 +291,7 @@ TEST_F(GltfModelRefusalTest, BadModelsAreRefusedWithTheirAccessorAndReasonAndNot
          "past the end of buffer view 0 (36 bytes)"},
         {"an accessor whose stride reaches past its view",
          [] {
-             TestGltfModel m = GltfTriangle();
-             m.Attribute("NORMAL", m.Accessor(m.RawView("\"byteOffset\": 0, \"byteLength\": 36, \"byteStride\": 16"),
-                                              kGltfFloat, 3, "VEC3"));
-             return m;
+             return GltfTriangleWithNormalsThroughView("\"byteOffset\": 0, \"byteLength\": 36, \"byteStride\": 16");
          },
          "primitive 0 NORMAL: accessor 1 (offset 0, 3 elements of 12 bytes every 16) reaches past the end of buffer "
          "view 1 (36 bytes)"},
@@ -397,11 +407,8 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
         TestGltfModel m = GltfTriangle();
         m.Attribute("COLOR_0", m.Accessor(m.View(std::vector<uint16_t>{65535, 0, 0, 0, 65535, 0, 0, 0, 65535}),
                                           kGltfUnsignedShort, 3, "VEC3", ", \"normalized\": true"));
-        const std::string text = m.Text();
-        Mesh* mesh = NewMesh("Colours");
-        std::string error;
-        ASSERT_TRUE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error))
-            << error;
+        Mesh* mesh = ReadAcceptedModel(m, "Colours");
+        ASSERT_NE(mesh, nullptr);
         std::vector<ColorRGBAf> colors(3);
         mesh->GetColors(colors.data());
         EXPECT_EQ(colors[0], ColorRGBAf(1, 0, 0, 1));
@@ -411,11 +418,8 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
         TestGltfModel m = GltfTriangle();
         m.Attribute("COLOR_0", m.Accessor(m.View(std::vector<uint8_t>{255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 255, 255}),
                                           kGltfUnsignedByte, 3, "VEC4", ", \"normalized\": true"));
-        const std::string text = m.Text();
-        Mesh* mesh = NewMesh("Colours");
-        std::string error;
-        ASSERT_TRUE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error))
-            << error;
+        Mesh* mesh = ReadAcceptedModel(m, "Colours");
+        ASSERT_NE(mesh, nullptr);
         std::vector<ColorRGBAf> colors(3);
         mesh->GetColors(colors.data());
         EXPECT_EQ(colors[0], ColorRGBAf(1, 0, 0, 0));
@@ -423,11 +427,8 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
         EXPECT_EQ(colors[2], ColorRGBAf(0, 0, 1, 1));
     }
     {
-        const std::string text = GltfSkinnedTriangle({1, 0, 0, 0}, {1, 0, 0, 0}).Text();
-        Mesh* mesh = NewMesh("Skinned");
-        std::string error;
-        ASSERT_TRUE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error))
-            << error;
+        Mesh* mesh = ReadAcceptedModel(GltfSkinnedTriangle({1, 0, 0, 0}, {1, 0, 0, 0}), "Skinned");
+        ASSERT_NE(mesh, nullptr);
         const auto* weights = static_cast<const BoneWeights4*>(mesh->GetWritableSharedMeshData().GetBoneWeights(4));
         ASSERT_NE(weights, nullptr);
         EXPECT_EQ(weights[2].boneIndex[0], 1);
@@ -436,11 +437,8 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
         TestGltfModel m = GltfTriangle();
         for (int t = 0; t < 64; ++t)
             m.Target(m.Floats({0, 0, float(t + 1), 0, 0, 0, 0, 0, 0}, "VEC3", 3));
-        const std::string text = m.Text();
-        Mesh* mesh = NewMesh("Shapes");
-        std::string error;
-        ASSERT_TRUE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error))
-            << error;
+        Mesh* mesh = ReadAcceptedModel(m, "Shapes");
+        ASSERT_NE(mesh, nullptr);
         const BlendShapeData& shapes = mesh->GetBlendShapeData();
         ASSERT_EQ(shapes.channels.size(), 64u);
         ASSERT_EQ(shapes.vertices.size(), 64u);
@@ -449,11 +447,8 @@ TEST_F(GltfModelRefusalTest, ModelsAtTheEdgesOfWhatIsAllowedAreRead)
     {
         TestGltfModel m = GltfTriangle();
         m.Image(m.RawView("\"byteOffset\": 4000000000000, \"byteLength\": 100000"));
-        const std::string text = m.Text();
-        Mesh* mesh = NewMesh("Imaged");
-        std::string error;
-        ASSERT_TRUE(BuildMeshFromGltfBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "", *mesh, error))
-            << error;
+        Mesh* mesh = ReadAcceptedModel(m, "Imaged");
+        ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetVertexCount(), 3u);
     }
 }

@@ -83,12 +83,62 @@ std::string URLSessionLocalURL(uint16_t port, const char* path, const char* host
     return std::string(scheme) + "://" + host + ":" + std::to_string(port) + path;
 }
 
+// A certificate authority's root in a temporary file of its own, for a session to anchor on;
+// the file goes with this.
+class URLSessionRootFile
+{
+public:
+    URLSessionRootFile() = default;
+    URLSessionRootFile(const URLSessionRootFile&) = delete;
+    URLSessionRootFile& operator=(const URLSessionRootFile&) = delete;
+    ~URLSessionRootFile()
+    {
+        if (m_Created)
+            unlink(m_Path);
+    }
+    void Write(const TestCertificateAuthority& authority)
+    {
+        ASSERT_FALSE(authority.GetRoot().certificatePEM.empty());
+        const int file = mkstemp(m_Path);
+        ASSERT_GE(file, 0);
+        m_Created = true;
+        const std::string& root = authority.GetRoot().certificatePEM;
+        const ssize_t written = write(file, root.data(), root.size());
+        close(file);
+        ASSERT_EQ(written, static_cast<ssize_t>(root.size()));
+    }
+    const char* Path() const { return m_Path; }
+
+private:
+    char m_Path[32] = "/tmp/tevra-test-ca-XXXXXX";
+    bool m_Created = false;
+};
+
 std::shared_ptr<URLSessionRecorder> URLSessionRun(NSURLSession& session, const NSURLSessionRequest& request)
 {
     auto recorder = std::make_shared<URLSessionRecorder>();
     session.StartTask(request, recorder);
     EXPECT_TRUE(recorder->Wait()) << request.url;
     return recorder;
+}
+
+// One GET of "/" over HTTPS to `host`, from a server of `certificate` that answers "secret", in a
+// session that anchors on `caFile`, run to its completion (a fatal failure when it does not come
+// in time); the recorder holds its reports.
+void URLSessionRunSecure(const TestCertificate& certificate, const std::string& caFile, const char* host,
+                         bool acceptAnyCertificate, std::shared_ptr<URLSessionRecorder>& recorder)
+{
+    LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "secret"); },
+                           certificate.certificatePEM, certificate.keyPEM);
+    NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
+    session.SetCAFile(caFile);
+    NSURLSessionRequest request;
+    request.url = URLSessionLocalURL(server.GetPort(), "/", host, "https");
+    request.timeoutInterval = 5.0;
+    recorder = std::make_shared<URLSessionRecorder>();
+    recorder->acceptAnyCertificate = acceptAnyCertificate;
+    session.StartTask(request, recorder);
+    ASSERT_TRUE(recorder->Wait()) << request.url;
 }
 } // namespace
 
@@ -251,13 +301,9 @@ TEST(NSURLSession, ACancelledTaskCompletesOnceWithTheCancelCode)
 TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
 {
     TestCertificateAuthority authority(20261229);
-    ASSERT_FALSE(authority.GetRoot().certificatePEM.empty());
-    char caPath[] = "/tmp/tevra-test-ca-XXXXXX";
-    const int caFile = mkstemp(caPath);
-    ASSERT_GE(caFile, 0);
-    const std::string& root = authority.GetRoot().certificatePEM;
-    ASSERT_EQ(write(caFile, root.data(), root.size()), static_cast<ssize_t>(root.size()));
-    close(caFile);
+    URLSessionRootFile caFile;
+    ASSERT_NO_FATAL_FAILURE(caFile.Write(authority));
+    const char* caPath = caFile.Path();
 
     struct Case
     {
@@ -286,17 +332,8 @@ TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
     {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        LocalHTTPServer server([](const LocalHTTPServer::Request&) { return LocalHTTPServer::Respond(200, {}, "secret"); },
-                               c.certificate.certificatePEM, c.certificate.keyPEM);
-        NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
-        session.SetCAFile(c.caFile);
-        NSURLSessionRequest request;
-        request.url = URLSessionLocalURL(server.GetPort(), "/", "known.test", "https");
-        request.timeoutInterval = 5.0;
-        auto recorder = std::make_shared<URLSessionRecorder>();
-        recorder->acceptAnyCertificate = c.acceptAny;
-        session.StartTask(request, recorder);
-        ASSERT_TRUE(recorder->Wait());
+        std::shared_ptr<URLSessionRecorder> recorder;
+        ASSERT_NO_FATAL_FAILURE(URLSessionRunSecure(c.certificate, c.caFile, "known.test", c.acceptAny, recorder));
         EXPECT_EQ(recorder->error, c.error);
         EXPECT_GT(recorder->leafSize, 0u);
         EXPECT_EQ(recorder->body, c.error == 0 ? "secret" : "");
@@ -305,7 +342,6 @@ TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
             EXPECT_TRUE(log.Contains("is not trusted")) << log.Text();
         }
     }
-    unlink(caPath);
 }
 
 // A URL whose host is an address trusts only a certificate that lists that address as an
@@ -313,13 +349,9 @@ TEST(NSURLSession, SecureConnectionsTrustOnlyCheckedChainsForTheirHost)
 TEST(NSURLSession, SecureConnectionsToAnAddressTrustOnlyItsAddressEntries)
 {
     TestCertificateAuthority authority(20261230);
-    ASSERT_FALSE(authority.GetRoot().certificatePEM.empty());
-    char caPath[] = "/tmp/tevra-test-ca-XXXXXX";
-    const int caFile = mkstemp(caPath);
-    ASSERT_GE(caFile, 0);
-    const std::string& root = authority.GetRoot().certificatePEM;
-    ASSERT_EQ(write(caFile, root.data(), root.size()), static_cast<ssize_t>(root.size()));
-    close(caFile);
+    URLSessionRootFile caFile;
+    ASSERT_NO_FATAL_FAILURE(caFile.Write(authority));
+    const char* caPath = caFile.Path();
 
     struct Case
     {
@@ -339,15 +371,8 @@ TEST(NSURLSession, SecureConnectionsToAnAddressTrustOnlyItsAddressEntries)
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.certificate.certificatePEM.empty());
         LogCapture log;
-        LocalHTTPServer server([](const LocalHTTPServer::Request&)
-                               { return LocalHTTPServer::Respond(200, {}, "secret"); },
-                               c.certificate.certificatePEM, c.certificate.keyPEM);
-        NSURLSession session(&LocalHTTPServer::ResolveKnownTestHost);
-        session.SetCAFile(caPath);
-        NSURLSessionRequest request;
-        request.url = URLSessionLocalURL(server.GetPort(), "/", "127.0.0.1", "https");
-        request.timeoutInterval = 5.0;
-        auto recorder = URLSessionRun(session, request);
+        std::shared_ptr<URLSessionRecorder> recorder;
+        URLSessionRunSecure(c.certificate, caPath, "127.0.0.1", false, recorder);
         EXPECT_EQ(recorder->error, c.error);
         EXPECT_EQ(recorder->body, c.error == 0 ? "secret" : "");
         if (c.error != 0)
@@ -355,5 +380,4 @@ TEST(NSURLSession, SecureConnectionsToAnAddressTrustOnlyItsAddressEntries)
             EXPECT_TRUE(log.Contains("is not trusted")) << log.Text();
         }
     }
-    unlink(caPath);
 }
