@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unistd.h>
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
@@ -29,6 +31,33 @@ std::string ReadWhole(FileSystemHandler& handler, const std::string& path)
     if (!text.empty() && (!file.Read(text.size(), text.data(), &count) || count != text.size()))
         return "<short>";
     return text;
+}
+
+// The first bytes of the file through the manager's worker (worker true) or its synchronous
+// path; "<failed>" when the read fails.
+std::string ReadThroughManager(AsyncReadManagerThreaded& manager, const std::string& path, size_t size, bool worker)
+{
+    std::string bytes(size, '\0');
+    AsyncReadCommand command;
+    command.path = core::string(path.c_str());
+    command.buffer = bytes.data();
+    command.size = size;
+    if (worker)
+    {
+        PlatformSemaphore done;
+        done.Create();
+        command.userData = &done;
+        command.callback = [](AsyncReadCommand& read, AsyncReadCommand::Status status) {
+            read.SetStatus(status);
+            static_cast<PlatformSemaphore*>(read.userData)->Signal();
+        };
+        manager.Request(command);
+        if (!done.WaitForSignal(10000))
+            return "<hung>";
+    }
+    else
+        manager.RequestSync(command);
+    return command.GetStatus() == AsyncReadCommand::kStatusDone ? bytes : "<failed>";
 }
 
 ArchiveInputFile TextFile(const std::string& path, const std::string& text)
@@ -235,4 +264,37 @@ TEST_F(ArchiveFileSystemTest, PlayerDataArchiveIsSearchedBeforeLocalFiles)
     EXPECT_STREQ("Archive", fileSystem.GetArchiveHandler()->GetName());
     EXPECT_EQ("from the archive", ReadWhole(*root, PathOf("globalgamemanagers")));
     EXPECT_EQ("local", ReadWhole(*root, PathOf("local.txt")));
+}
+
+// A game may unmount an archive and destroy it right after reading from it. The read manager's
+// caches keep the files they read open; the unmount closes those of the archive, so that neither
+// reading the same path again nor evicting the cached file later reaches the destroyed handler.
+TEST_F(ArchiveFileSystemTest, UnmountingClosesTheArchiveFilesTheReadManagerKeptOpen)
+{
+    const std::string archive = WriteSample("data.tevra3d");
+    for (int i = 0; i < OpenFileCache::kCacheSize; ++i)
+        WriteFile("loose" + std::to_string(i), "loose");
+    AsyncReadManagerThreaded manager(kMemFile);
+    ASSERT_TRUE(manager.Start());
+
+    const std::string inArchive = PathOf("Data/globalgamemanagers");
+    ArchiveFileSystem* fileSystem = TEVRA_NEW(ArchiveFileSystem, kMemFile)(kMemFile, PathOf("Data").c_str());
+    ASSERT_TRUE(fileSystem->MountArchive(archive.c_str(), nullptr));
+    ASSERT_TRUE(GetVirtualFileSystem().MountHandler(fileSystem));
+    EXPECT_EQ("managers", ReadThroughManager(manager, inArchive, 8, true));
+    EXPECT_EQ("managers", ReadThroughManager(manager, inArchive, 8, false));
+    EXPECT_TRUE(GetVirtualFileSystem().UnmountHandler(fileSystem));
+    TEVRA_DELETE(fileSystem, kMemFile);
+
+    LogCapture capture;
+    // No loose copy exists: without the archive the path names nothing, also for the cache that
+    // read it last.
+    EXPECT_EQ("<failed>", ReadThroughManager(manager, inArchive, 8, false));
+    EXPECT_TRUE(capture.Contains("Could not open file " + inArchive));
+    // As many other files as the worker's cache holds: the least recently used, the archive's,
+    // would be closed to make room.
+    for (int i = 0; i < OpenFileCache::kCacheSize; ++i)
+        EXPECT_EQ("loose", ReadThroughManager(manager, PathOf("loose" + std::to_string(i)), 5, true));
+    EXPECT_EQ("<failed>", ReadThroughManager(manager, inArchive, 8, true));
+    manager.Stop();
 }

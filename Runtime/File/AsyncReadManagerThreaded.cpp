@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HandlerReleaseListeners.h"
 
 namespace
 {
@@ -38,10 +39,12 @@ AsyncReadManagerThreaded::AsyncReadManagerThreaded(MemLabelId label)
 {
     m_Queue.reserve(16, true);
     m_WakeUp.Create();
+    AddHandlerReleasedListener(&AsyncReadManagerThreaded::OnHandlerReleased, this);
 }
 
 AsyncReadManagerThreaded::~AsyncReadManagerThreaded()
 {
+    RemoveHandlerReleasedListener(&AsyncReadManagerThreaded::OnHandlerReleased, this);
     Stop();
     {
         Mutex::AutoLock lock(m_SyncCacheMutex);
@@ -134,6 +137,21 @@ void AsyncReadManagerThreaded::CloseCachedFile(const core::string& path)
     }
     Mutex::AutoLock lock(m_SyncCacheMutex);
     m_SyncCache.CloseFile(path);
+}
+
+void AsyncReadManagerThreaded::CloseCachedFilesOf(const FileSystemHandler* handler)
+{
+    {
+        Mutex::AutoLock lock(m_WorkerCacheMutex);
+        m_WorkerCache.CloseFilesOf(handler);
+    }
+    Mutex::AutoLock lock(m_SyncCacheMutex);
+    m_SyncCache.CloseFilesOf(handler);
+}
+
+void AsyncReadManagerThreaded::OnHandlerReleased(FileSystemHandler* handler, void* manager)
+{
+    static_cast<AsyncReadManagerThreaded*>(manager)->CloseCachedFilesOf(handler);
 }
 
 void* AsyncReadManagerThreaded::WorkerEntry(void* manager)

@@ -9,7 +9,9 @@
 //
 // The files read stay open between requests in two caches of ten: one for the worker and one for
 // synchronous reads made on the callers' threads, so a synchronous read never waits for the
-// worker's current read.
+// worker's current read. A file system handler that is unmounted, or whose virtual file system
+// is destroyed, has its cached files closed first (see HandlerReleaseListeners.h): the caches
+// never hold a file through a handler that may be gone.
 #include "Runtime/File/AsyncReadCommand.h"
 #include "Runtime/File/OpenFileCache.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -42,8 +44,12 @@ public:
     void RequestSync(AsyncReadCommand& command);
     // Closes the path's file in both caches so that nothing keeps it open.
     void CloseCachedFile(const core::string& path);
+    // Closes the files of both caches that go through the handler (waits for the worker's
+    // current read).
+    void CloseCachedFilesOf(const FileSystemHandler* handler);
 
 private:
+    static void OnHandlerReleased(FileSystemHandler* handler, void* manager);
     static void* WorkerEntry(void* manager);
     void WorkerLoop();
     // Reads the command's ranges with the worker's cache; the result status.

@@ -2,6 +2,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
@@ -93,6 +94,16 @@ bool File::Seek(int64_t offset, FileOrigin origin)
 bool File::IsOpen() const
 {
     return m_Entry != nullptr && m_Accessor != nullptr;
+}
+
+bool File::UsesHandler(const FileSystemHandler* handler) const
+{
+    if (handler == nullptr || !IsOpen())
+        return false;
+    const FileAccessorHandler* accessor = handler;
+    const FileEntry& opened = m_Accessor->GetEntry();
+    return m_Entry->GetHandler() == handler || m_Entry->GetAccessor() == accessor || opened.GetHandler() == handler ||
+           opened.GetAccessor() == accessor;
 }
 
 bool File::Close()

@@ -8,6 +8,7 @@
 
 class FileEntry;
 class FileAccessor;
+class FileSystemHandler;
 
 class File
 {
@@ -47,6 +48,9 @@ public:
     bool Seek(int64_t offset, FileOrigin origin);
     bool IsOpen() const;
     uint64_t GetPosition() const { return m_Position; }
+    // Whether the open File goes through the handler: the entry it was opened from or the
+    // accessor's entry (re-bound by a chain to the handler that opened it) names it.
+    bool UsesHandler(const FileSystemHandler* handler) const;
 
     // Closes the accessor; a failed close is logged ("Closing file <path>") and returns false.
     // The File is closed in every case.

@@ -70,6 +70,15 @@ void OpenFileCache::CloseFile(const core::string& path)
         ClearSlot(slot);
 }
 
+void OpenFileCache::CloseFilesOf(const FileSystemHandler* handler)
+{
+    for (int i = 0; i < kCacheSize; ++i)
+    {
+        if (m_Files[i].UsesHandler(handler))
+            ClearSlot(i);
+    }
+}
+
 void OpenFileCache::CloseAll()
 {
     for (int i = 0; i < kCacheSize; ++i)

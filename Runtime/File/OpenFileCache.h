@@ -28,6 +28,8 @@ public:
     File* OpenFile(const core::string& path);
     // Closes the path's file when it is cached.
     void CloseFile(const core::string& path);
+    // Closes every cached file that goes through the handler (see File::UsesHandler).
+    void CloseFilesOf(const FileSystemHandler* handler);
     void CloseAll();
 
     // For tests: whether the path's file is open in the cache.

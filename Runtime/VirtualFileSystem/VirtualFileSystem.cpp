@@ -10,6 +10,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
+#include "Runtime/VirtualFileSystem/HandlerReleaseListeners.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 
@@ -41,6 +42,15 @@ VirtualFileSystem::VirtualFileSystem(MemLabelId label)
 
 VirtualFileSystem::~VirtualFileSystem()
 {
+    // Files still open through any handler routed here (cached by the read manager) are closed
+    // while every handler is alive: the mounted ones stop being routed, the own ones are freed.
+    for (FileSystemHandler* mounted : m_MountedHandlers)
+        NotifyHandlerReleased(mounted);
+    NotifyHandlerReleased(m_MemoryHandler);
+    NotifyHandlerReleased(m_ArchiveHandler);
+    NotifyHandlerReleased(m_Chain);
+    NotifyHandlerReleased(m_LocalHandler);
+
     if (m_MemoryHandler != nullptr)
         TEVRA_DELETE(m_MemoryHandler, m_Label);
     if (m_ArchiveHandler != nullptr && m_ArchiveFactory->destroy != nullptr)
@@ -84,16 +94,23 @@ bool VirtualFileSystem::MountHandler(FileSystemHandler* handler)
 
 bool VirtualFileSystem::UnmountHandler(FileSystemHandler* handler)
 {
-    ReadWriteLock::AutoWriteLock lock(*m_Lock);
-    for (size_t i = 0; i < m_MountedHandlers.size(); ++i)
+    bool removed = false;
     {
-        if (m_MountedHandlers[i] == handler)
+        ReadWriteLock::AutoWriteLock lock(*m_Lock);
+        for (size_t i = 0; i < m_MountedHandlers.size() && !removed; ++i)
         {
-            m_MountedHandlers.erase(m_MountedHandlers.begin() + i);
-            return true;
+            if (m_MountedHandlers[i] == handler)
+            {
+                m_MountedHandlers.erase(m_MountedHandlers.begin() + i);
+                removed = true;
+            }
         }
     }
-    return false;
+    // Outside the routing lock: a listener waits for its cache's reader, which may be routing.
+    // From here no new open reaches the handler, and the listeners close what is open through it.
+    if (removed)
+        NotifyHandlerReleased(handler);
+    return removed;
 }
 
 void VirtualFileSystem::SetArchiveFileSystemFactory(const ArchiveFileSystemFactory* factory)

@@ -34,6 +34,8 @@ class VirtualFileSystem
 {
 public:
     explicit VirtualFileSystem(MemLabelId label);
+    // Closes the files kept open through any of its handlers, mounted or own (see
+    // HandlerReleaseListeners.h), then frees its own handlers.
     ~VirtualFileSystem();
     VirtualFileSystem(const VirtualFileSystem&) = delete;
     VirtualFileSystem& operator=(const VirtualFileSystem&) = delete;
@@ -43,7 +45,9 @@ public:
     // Appends the handler to the mounted ones, asked before all mounted earlier. False for null
     // and for a handler already mounted. The caller keeps ownership.
     bool MountHandler(FileSystemHandler* handler);
-    // Removes the handler, keeping the order of the others; false when it was not mounted.
+    // Removes the handler, keeping the order of the others; false when it was not mounted. Before
+    // it returns, files kept open through the handler (see HandlerReleaseListeners.h) are closed,
+    // so the caller may then destroy the handler.
     bool UnmountHandler(FileSystemHandler* handler);
 
     // Mounts the player data archive (archivePath, inside dataFolder) and, the first time, makes

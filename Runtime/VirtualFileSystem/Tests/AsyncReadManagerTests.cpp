@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -474,6 +475,43 @@ TEST_F(AsyncReadManagerTest, TheProcessManagerServesTheFreeFunctions)
 
     DestroyAsyncReadManager();
     EXPECT_EQ(nullptr, GetAsyncReadManager());
+}
+
+// The process's file system may be destroyed and made anew while a read manager lives (tests do,
+// and a shutdown may): the files the caches hold through its handlers are closed first, and the
+// next read of the path opens it through the new file system.
+TEST_F(AsyncReadManagerTest, DestroyingTheFileSystemClosesTheFilesCachedThroughItsHandlers)
+{
+    AsyncReadManagerThreaded manager(kMemFile);
+    ASSERT_TRUE(manager.Start());
+    uint8_t buffer[32];
+    AsyncReadCommand queued = Command(100, 32, buffer);
+    manager.Request(queued);
+    ASSERT_TRUE(WaitForStatus(queued));
+    AsyncReadCommand sync = Command(100, 32, buffer);
+    manager.RequestSync(sync);
+    ASSERT_EQ(AsyncReadCommand::kStatusDone, sync.GetStatus());
+
+    DestroyVirtualFileSystem();
+    CreateVirtualFileSystem();
+    // A new file under the same name: a file still open from before would read the old bytes.
+    ASSERT_EQ(0, unlink(m_Path.c_str()));
+    WriteFile("data.bin", std::string(64, 'n'));
+    for (bool worker : {true, false})
+    {
+        std::memset(buffer, 0, sizeof(buffer));
+        AsyncReadCommand after = Command(16, 32, buffer);
+        if (worker)
+        {
+            manager.Request(after);
+            ASSERT_TRUE(WaitForStatus(after));
+        }
+        else
+            manager.RequestSync(after);
+        EXPECT_EQ(AsyncReadCommand::kStatusDone, after.GetStatus()) << worker;
+        EXPECT_EQ(std::string(32, 'n'), std::string(reinterpret_cast<const char*>(buffer), 32)) << worker;
+    }
+    manager.Stop();
 }
 
 // Reads of memory files: the caches keep them open until told to close them.
