@@ -21,7 +21,7 @@ tests='^TevraPlayer\.(WritesFramesOfTheViewsSize|DrawsTheGameAsItsGoldenFrames)$
 
 export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/Classes/Tests/tsan-mesa.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$root/tools/tsan-mesa.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work=$(mktemp -d) || exit 1

@@ -30,7 +30,9 @@ cmake --build "$builddir" -j "$jobs"
 # then crashes reading it, depending only on the process's memory layout.
 export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# Races inside the GL driver stack (Mesa), whose locks the sanitizer cannot see, are not the
+# engine's either: tools/tsan-mesa.supp lists them.
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tools/tsan-mesa.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # Leaks inside the GL driver stack (Mesa) are not the engine's: tools/lsan-mesa.supp lists them.
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$builddir"
