@@ -473,12 +473,13 @@ void CleanupEngine()
     ReleasePreloadManager();
     DestroyAllObjects();
     CleanupEngineGraphics();
-    // The no-graphics steps come down in reverse, but the batch-deletion thread, which deletes to
-    // the last what was handed to it while the objects went, stops once the classes' and the
-    // modules' cleanups have run and before the persistent manager and the asynchronous reader
-    // go: the destructors it runs may still use them.
-    RunCleanupSteps(kNoGraphicsSteps + kAsyncReadStep + 1, kNoGraphicsStepCount - kAsyncReadStep - 1);
+    // The no-graphics steps come down in reverse, but the batch-deletion thread first deletes to
+    // the last what was handed to it while the objects went, and stops: the destructors it runs
+    // may still use the managers, the modules, the persistent manager and the asynchronous
+    // reader, which the steps take down. What the cleanups destroy after this is deleted on the
+    // destroying thread.
     StopBatchDeleteThread();
+    RunCleanupSteps(kNoGraphicsSteps + kAsyncReadStep + 1, kNoGraphicsStepCount - kAsyncReadStep - 1);
     RunCleanupSteps(kNoGraphicsSteps, kAsyncReadStep + 1);
     s_Initialized = false;
 }

@@ -277,6 +277,24 @@ TEST(EngineInitialization, ShutdownRaisesItsEventsInOrderWithTheThreadsTheyNeed)
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
     EXPECT_EQ(nullptr, GetPreloadManagerPtr());
 }
+// The batch-deletion thread finishes what the destruction of every object handed it, and stops,
+// before the cleanup steps take down what its destructors use: the caller's cleanup, which runs
+// before the manager table's types are cleared, finds it gone (a destructor on that thread once
+// read the manager table while the main thread cleared it).
+bool s_BatchThreadRanAtCallerCleanup = true;
+
+TEST(EngineInitialization, BatchDeletionEndsBeforeTheCleanupStepsRun)
+{
+    StopObjectModelForTests(); // these tests bring the engine up themselves
+    EngineInitializationOptions options;
+    options.callerCleanup = [] { s_BatchThreadRanAtCallerCleanup = IsBatchDeleteThreadRunning(); };
+    ASSERT_TRUE(InitializeEngineNoGraphics(options));
+    ASSERT_TRUE(IsBatchDeleteThreadRunning());
+    ASSERT_NE(nullptr, CreateGameObject("Crate", "Transform", nullptr));
+    CleanupEngine();
+    EXPECT_FALSE(s_BatchThreadRanAtCallerCleanup);
+}
+
 TEST(EngineInitialization, SceneGameObjectsAreCollectedInTableOrderWithoutPersistentOrHiddenOnes)
 {
     ASSERT_TRUE(InitializeEngineNoGraphics());
