@@ -50,6 +50,7 @@ protected:
         if (m_Dispatcher.GetState() != DataDispatcher::kStateStopping)
             m_Dispatcher.Stop();
         m_Scheduler.Stop();
+        JoinWebRequestTransportShellTasks();
         SetWebRequestRedirectResolver(nullptr);
         SetWebRequestShellResolver(nullptr);
         TemporaryFolderTest::TearDown();

@@ -1,12 +1,15 @@
 #include "Runtime/Testing/LogCapture.h"
 #include <cstdio>
+#include <mutex>
 
 namespace
 {
-// Held by a print for as long as it uses the active capture, and by a capture while it becomes
-// or stops being the active one: a thread printing as a capture goes away (a worker thread
-// starting while a test ends) then either records before the capture is gone or finds the one
-// before it, never a capture being destroyed.
+// The one lock of every capture: held by a print for as long as it uses the active capture (and
+// its record), by a capture while it becomes or stops being the active one, and by the readers of
+// a record. A thread printing as a capture goes away (a worker thread starting while a test
+// ends) then either records before the capture is gone or finds the one before it, never a
+// capture being destroyed. A print never takes a second lock here: the code that logs may hold
+// its own locks, and a capture taking two in turn would order them against each of those.
 std::mutex s_ActiveMutex;
 LogCapture* s_Active = nullptr;
 } // namespace
@@ -44,14 +47,13 @@ int LogCapture::Hook(int outputType, const char* format, va_list args)
         vsnprintf(text.data(), text.size(), format, args);
         text.resize(static_cast<size_t>(length));
     }
-    std::lock_guard<std::mutex> lock(capture->m_Mutex);
     capture->m_Prints.push_back(Print{outputType, std::move(text)});
     return capture->m_PassThrough ? 1 : 0;
 }
 
 std::string LogCapture::Text() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(s_ActiveMutex);
     std::string all;
     for (const Print& print : m_Prints)
         all += print.text;
@@ -60,7 +62,7 @@ std::string LogCapture::Text() const
 
 std::vector<LogCapture::Print> LogCapture::Prints() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(s_ActiveMutex);
     return m_Prints;
 }
 
@@ -71,6 +73,6 @@ bool LogCapture::Contains(const std::string& fragment) const
 
 void LogCapture::Clear()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> lock(s_ActiveMutex);
     m_Prints.clear();
 }

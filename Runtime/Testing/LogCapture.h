@@ -35,8 +35,7 @@ public:
 private:
     static int Hook(int outputType, const char* format, va_list args);
 
-    mutable std::mutex m_Mutex;
-    std::vector<Print> m_Prints;
+    std::vector<Print> m_Prints; // guarded by the captures' one lock
     bool m_PassThrough;
     LogCapture* m_Previous;
     ConsolePrintHook m_PreviousHook;

@@ -6,6 +6,7 @@
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedTestJobWorkers.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -14,6 +15,10 @@ namespace
 class DebuggerWaitsTest : public testing::Test
 {
 protected:
+    // The tests rewrite the boot options, which job workers read as they start without a lock:
+    // no job worker runs meanwhile.
+    ScopedTestJobWorkers m_NoJobWorkers{0};
+
     void SetUp() override
     {
         unsetenv("TEVRA_GIVE_CHANCE_TO_ATTACH_DEBUGGER");

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 #include <dirent.h>
-#include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/Tests/RecordingOperation.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedBootOption.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/SystemInfo.h"
@@ -341,12 +341,13 @@ TEST_F(PreloadManagerTest, TheLoadingThreadRunsOnAMachineOfTwoProcessors)
 
 TEST_F(PreloadManagerTest, TheBootOptionSetsTheLoadingThreadStackSize)
 {
-    BootConfig::GetBootConfigData().Set("preload-manager-thread-stack-size", "1048576");
+    ScopedBootOption stackSize("preload-manager-thread-stack-size", "1048576");
     RecordingOperation* operation = Queue("stack");
     ASSERT_TRUE(PumpUntil([&] { return operation->IsDone(); }));
-    BootConfig::GetBootConfigData().Set("preload-manager-thread-stack-size", "0");
     EXPECT_GE(operation->performStackSize.load(), size_t(1048576));
     EXPECT_LT(operation->performStackSize.load(), size_t(2 * 1048576));
+    // The option is put back once the loading thread is gone.
+    StopPreloadManager();
 }
 
 TEST(PreloadManagerAffinity, TheMaskIsAHintSkippedWhenTheMachineHasTooFewProcessors)

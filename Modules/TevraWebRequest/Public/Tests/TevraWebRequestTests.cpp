@@ -39,6 +39,13 @@ public:
     static std::mutex s_Mutex;
     static bool s_Silent;
 
+    // Whether a send reached the transport yet: Send runs on the request's job worker.
+    static bool AnySent()
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        return !s_Sends.empty();
+    }
+
     ~WebRequestTestTransport() override
     {
         for (std::thread& thread : m_Threads)
@@ -266,7 +273,7 @@ TEST_F(TevraWebRequestTest, AbortBeforeBeginAndDuringATransfer)
     TevraWebRequest* running = NewRequest("http://known.test/slow");
     StringWebRequestDownload* download = m_Download;
     ASSERT_EQ(running->Begin(), kWebRequestOK);
-    for (int i = 0; i < 2000 && WebRequestTestTransport::s_Sends.empty(); ++i)
+    for (int i = 0; i < 2000 && !WebRequestTestTransport::AnySent(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     running->Abort();
     running->Abort();
@@ -303,7 +310,7 @@ TEST_F(TevraWebRequestTest, LocalFilesAndTheManager)
     WebRequestTestTransport::s_Silent = true;
     TevraWebRequest* running = NewRequest("http://known.test/slow");
     ASSERT_EQ(running->Begin(), kWebRequestOK);
-    for (int i = 0; i < 2000 && WebRequestTestTransport::s_Sends.empty(); ++i)
+    for (int i = 0; i < 2000 && !WebRequestTestTransport::AnySent(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     GetTevraWebRequestManager().Shutdown();
     ASSERT_TRUE(WaitDone(running));
