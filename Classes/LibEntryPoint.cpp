@@ -8,6 +8,7 @@
 #include "Classes/Tevra/MetalHelper.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/WebRequestTransportShell.h"
 #include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
@@ -472,6 +473,9 @@ void TevraCleanup()
     TevraUnmountAssetCatalog();
     LoadSceneOperation::SetIntegrationStartedHook(nullptr);
     PlayerCleanup(true);
+    // The URL session's request threads end with the engine that started them: a request the
+    // web request module aborted, or one that finished since the last start, still has its thread.
+    JoinWebRequestTransportShellTasks();
     // The displays' engine wrappers go while the device that made them is still there.
     ShellReleaseAllEngineWrappers();
     // Last of the engine: nothing of it calls scripts any more. The device goes after it.

@@ -104,6 +104,8 @@ void RemoteConfigSettings::RunQueuedJob(void* data)
                 if (settings->m_UpdateJob != nullptr)
                     settings->m_UpdateJob(settings);
             }
+            else if (job->kind == kBeforeFetchJob)
+                s_RemoteConfigSettingsNotices.beforeFetch();
             else
             {
                 // The values stored last: a second notice before this job ran is reported twice.
@@ -122,9 +124,10 @@ void RemoteConfigSettings::OnKey(void* self, const char*, JSONRead&, bool, bool)
     static_cast<RemoteConfigSettings*>(self)->Update();
 }
 
-void RemoteConfigSettings::OnBeforeFetch(void*)
+void RemoteConfigSettings::OnBeforeFetch(void* self)
 {
-    s_RemoteConfigSettingsNotices.beforeFetch();
+    // The request is built on a cloud job worker; script code hears of it on the main thread.
+    static_cast<RemoteConfigSettings*>(self)->QueueMainThreadJob(kBeforeFetchJob);
 }
 
 void RemoteConfigSettings::OnCompleted(void* self, bool fromServer, bool changed, int32_t response)

@@ -2,7 +2,8 @@
 // A subscription to one key of the remote configuration store. After each configuration that
 // changed, the subscription points at the key's value map (when the key holds a map) and runs
 // its update job on the main thread; unless built with server events off it also passes the
-// store's before-fetch and completion notices on to the script class RemoteSettings.
+// store's before-fetch and completion notices on to the script class RemoteSettings, on the
+// main thread too (the store raises them on whichever thread builds the request).
 //
 //   RemoteConfigSettings prefs("prefs", &CallRemoteSettingsUpdated, 0);
 //   prefs.Attach(store);     // one store reference; runs the update once at once
@@ -57,6 +58,7 @@ private:
     enum JobKind
     {
         kUpdateJob,
+        kBeforeFetchJob,
         kCompletionJob
     };
     struct QueuedJob

@@ -265,6 +265,13 @@ void TevraAnalytics::OnInitialize()
     const TevraConnectSettings* connect = AnalyticsServiceConnectSettings();
     m_InitializeOnStartup = connect != nullptr && connect->m_Analytics.m_InitializeOnStartup;
     UpdateServiceSet();
+    // Before m_DataMutex: the store calls its entries back with its own mutex held, and the
+    // "connect" entry takes m_DataMutex, so the store's mutex is never taken under it.
+    if (!m_Dispatcher.IsInitialized() && !m_ConnectCallbackRegistered)
+    {
+        m_Store->RegisterKeyCallback("connect", &TevraAnalytics::OnConnectEntry, this);
+        m_ConnectCallbackRegistered = true;
+    }
     Mutex::AutoLock lock(m_DataMutex);
     const char* vendor = GetVendorIdentifier();
     m_Header.deviceId = m_LimitUserTracking || vendor == nullptr ? "unknown" : vendor;
@@ -283,14 +290,7 @@ void TevraAnalytics::OnInitialize()
     m_Header.serviceDisabled = !IsServiceEnabled();
     m_HasPersistentDataPath = !GetLocalFileSystemHandler().GetPersistentDataPath().empty();
     if (!m_Dispatcher.IsInitialized())
-    {
         m_Dispatcher.SetServiceType(kCloudServiceAnalytics);
-        if (!m_ConnectCallbackRegistered)
-        {
-            m_Store->RegisterKeyCallback("connect", &TevraAnalytics::OnConnectEntry, this);
-            m_ConnectCallbackRegistered = true;
-        }
-    }
     m_Dispatcher.SetListener(this);
     m_Dispatcher.Initialize(m_AppId, m_StartFlags);
 }

@@ -67,6 +67,12 @@ TEST_F(RemoteConfigSettingsTest, MapsReachTheMainThreadOncePerChangeNumbersOnlyT
     RunMainThreadJobs();
     EXPECT_EQ(nullptr, prefs.GetConfigMap());
     m_Store->GetBeforeRequestCallbacks().Invoke();
+    // The store raises the notice on the thread that builds the request (a cloud job worker):
+    // script code hears of it only when the main thread runs its jobs.
+    const std::vector<std::string> beforeTheMainThreadRuns = {"updated server a", "completed server same 304",
+                                                              "completed server same 304", "completed cache changed 0"};
+    EXPECT_EQ(beforeTheMainThreadRuns, s_SubscriptionHeard);
+    RunMainThreadJobs();
     const std::vector<std::string> expected = {"updated server a", "completed server same 304",
                                                "completed server same 304", "completed cache changed 0",
                                                "before fetch"};
