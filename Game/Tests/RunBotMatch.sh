@@ -35,7 +35,7 @@ run() {
     -e '/^Renderer: /,/^OPENGL LOG: Creating /d' -e '/^TevraPlayer: OpenGL ES is not available /d' \
     "$work/$name.out" >"$work/$name.cmp"
   if [ "$status" -ne 0 ]; then
-    cat "$work/$1.out"
+    cat "$work/$name.out"
     echo "FAILED: the player ($count workers $*) exited with $status"
     exit 1
   fi
