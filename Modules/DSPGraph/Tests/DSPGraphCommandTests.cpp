@@ -177,8 +177,9 @@ TEST_F(DSPGraphCommandTest, EachCommandNamesTheBadHandleItWasGiven)
 
 TEST_F(DSPGraphCommandTest, JobUpdatesRunOnTheMixingSideAndReportBackOnTheMainThread)
 {
-    TestJob job;
-    const DSPHandle node = QueueStereoNode(&kTestJob, &job);
+    // The node is left to the graph's destructor, which frees its job: the fixture's job, which
+    // outlives the graph.
+    const DSPHandle node = QueueStereoNode(&kTestJob, &m_Job);
     struct Done
     {
         int completed = 0;
@@ -195,7 +196,7 @@ TEST_F(DSPGraphCommandTest, JobUpdatesRunOnTheMixingSideAndReportBackOnTheMainTh
     m_Graph.QueueUpdateJob(node, &kTestJob, update);
     m_Graph.QueueUpdateJob(node, &kOtherJob, update);
     MixOnAnotherThread();
-    EXPECT_EQ(1, job.updated) << "the mismatched request does not run";
+    EXPECT_EQ(1, m_Job.updated) << "the mismatched request does not run";
     EXPECT_EQ(0, done.completed) << "completion waits for the main thread";
     LogCapture capture;
     m_Graph.HandleEvents();
