@@ -7,9 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# -O2 rather than Release's -O3: it already inlines across sources and guesses virtual calls, which is
-# what the checks are for, and it compiles in less of CI's time.
-cmake -S . -B build/release-link-checks -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DTEVRA_TESTS=OFF -DTEVRA_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build/release-link-checks -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRA_TESTS=OFF \
+  -DTEVRA_BENCHMARKS=OFF >/dev/null
 cmake --build build/release-link-checks -j "$(nproc)" --target LinkChecks
 echo "release link checks: every layer library links whole against the layers below it"
