@@ -1,8 +1,10 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include <algorithm>
 #include <atomic>
-#include "Runtime/Allocator/MemoryMacros.h"
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
@@ -19,6 +21,12 @@ struct alignas(64) BatchDeleteThread
     ThreadedStreamBuffer stream;
     // Batches may be committed from more than one thread; the stream takes one writer.
     Mutex writerMutex;
+    // Batches sent and batches deleted, so that a caller can wait until everything sent so far
+    // is deleted (WaitForBatchDeletion).
+    std::atomic<uint64_t> sent{0};
+    uint64_t deleted = 0;
+    std::mutex deletedMutex;
+    std::condition_variable deletedChanged;
 
     explicit BatchDeleteThread(size_t streamSize)
         : stream(ThreadedStreamBuffer::kModeThreaded, streamSize, kMemGarbageCollector)
@@ -51,6 +59,11 @@ void* BatchDeleteLoop(void* userData)
             }
         }
         self.stream.ReadReleaseData();
+        {
+            std::lock_guard<std::mutex> lock(self.deletedMutex);
+            ++self.deleted;
+        }
+        self.deletedChanged.notify_all();
     }
 }
 
@@ -66,6 +79,8 @@ void SendToThread(BatchDeleteThread& self, Object* const* objects, uint32_t coun
             memcpy(slots, objects, sizeof(Object*) * count);
     }
     self.stream.WriteSubmitData();
+    if (count != 0)
+        self.sent.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Unregisters the non-null objects under one hold of the object-table lock, then hands them to
@@ -166,6 +181,20 @@ void StopBatchDeleteThread()
     SendToThread(*self, nullptr, 0);
     self->thread.WaitForExit(false);
     DeleteWithLabel(self, kMemGarbageCollector);
+}
+
+void WaitForBatchDeletion()
+{
+    BatchDeleteThread* self = s_Thread.load(std::memory_order_acquire);
+    if (self == nullptr)
+        return;
+    uint64_t sent;
+    {
+        Mutex::AutoLock lock(self->writerMutex);
+        sent = self->sent.load(std::memory_order_relaxed);
+    }
+    std::unique_lock<std::mutex> lock(self->deletedMutex);
+    self->deletedChanged.wait(lock, [&] { return self->deleted >= sent; });
 }
 
 bool IsBatchDeleteThreadRunning()

@@ -45,6 +45,9 @@ void DestroyObjectsBatched(const int32_t* instanceIDs, size_t count);
 void CreateBatchDeleteThread();
 void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
+// Returns once every batch committed before the call has been deleted (at once without the
+// thread). The caller must hold no lock that a destructor may take (the object table's).
+void WaitForBatchDeletion();
 // The stream's size: 256 KB below 2048 MB of physical memory, 1 MB from there on.
 size_t GetBatchDeleteStreamSize(int physicalMemoryMB);
 

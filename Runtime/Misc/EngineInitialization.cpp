@@ -440,6 +440,9 @@ void DestroyAllObjects()
         });
     if (s_DestroyAllObjectsScriptPass != nullptr)
         s_DestroyAllObjectsScriptPass();
+    // What the scene's destruction handed the batch-deletion thread is deleted before any manager
+    // goes: those destructors may still reach the managers (an audio source its audio manager).
+    WaitForBatchDeletion();
     {
         ObjectTableLock lock;
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });

@@ -124,6 +124,27 @@ TEST_F(BatchDeleteThreadTest, ManyBatchesPassThroughTheStreamWhileTheThreadCatch
     EXPECT_EQ(TakeDestructorThreadNames().size(), destroyed);
 }
 
+// Waiting for the thread leaves it running and returns once everything committed before has been
+// deleted: the engine's shutdown waits so before any manager goes, since the destructors it runs
+// may still reach them.
+TEST_F(BatchDeleteThreadTest, WaitingReturnsOnceEveryBatchCommittedBeforeIsDeleted)
+{
+    CreateBatchDeleteThread();
+    size_t destroyed = 0;
+    for (int round = 0; round < 4; ++round)
+    {
+        const std::vector<int32_t> ids = MakeAssets(1000);
+        DestroyObjectsBatched(ids.data(), ids.size());
+        destroyed += ids.size();
+    }
+    WaitForBatchDeletion();
+    EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(TakeDestructorThreadNames(), std::vector<std::string>(destroyed, kThreadName));
+    WaitForBatchDeletion(); // nothing sent since: returns at once
+    StopBatchDeleteThread();
+    WaitForBatchDeletion(); // without the thread: nothing to wait for
+}
+
 TEST(BatchDeleteStreamSize, FollowsTheDevicePhysicalMemory)
 {
     struct Case
