@@ -1,6 +1,5 @@
 #include "Runtime/Camera/HaloManager.h"
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"

@@ -21,9 +21,9 @@ struct alignas(64) BatchDeleteThread
     ThreadedStreamBuffer stream;
     // Batches may be committed from more than one thread; the stream takes one writer.
     Mutex writerMutex;
-    // Batches sent and batches deleted, so that a caller can wait until everything sent so far
-    // is deleted (WaitForBatchDeletion).
-    std::atomic<uint64_t> sent{0};
+    // Batches sent (under the writer's mutex) and batches deleted, so that a caller can wait until
+    // everything sent so far is deleted (WaitForBatchDeletion).
+    uint64_t sent = 0;
     uint64_t deleted = 0;
     std::mutex deletedMutex;
     std::condition_variable deletedChanged;
@@ -80,7 +80,7 @@ void SendToThread(BatchDeleteThread& self, Object* const* objects, uint32_t coun
     }
     self.stream.WriteSubmitData();
     if (count != 0)
-        self.sent.fetch_add(1, std::memory_order_relaxed);
+        ++self.sent;
 }
 
 // Unregisters the non-null objects under one hold of the object-table lock, then hands them to
@@ -191,7 +191,7 @@ void WaitForBatchDeletion()
     uint64_t sent;
     {
         Mutex::AutoLock lock(self->writerMutex);
-        sent = self->sent.load(std::memory_order_relaxed);
+        sent = self->sent;
     }
     std::unique_lock<std::mutex> lock(self->deletedMutex);
     self->deletedChanged.wait(lock, [&] { return self->deleted >= sent; });
