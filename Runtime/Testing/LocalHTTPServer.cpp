@@ -204,18 +204,22 @@ LocalHTTPServer::Answer LocalHTTPServer::Respond(int status, const std::vector<s
 
 uint16_t LocalHTTPServer::RefusingPort()
 {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    uint16_t port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(probe);
-    return port;
+    // A port closed again would be free for any process to take (a parallel test's server, say),
+    // and a connection to it would then be answered.
+    static const uint16_t s_Port = [] {
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address;
+        memset(&address, 0, sizeof(address));
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        uint16_t port = 0;
+        if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+        return port;
+    }();
+    return s_Port;
 }
 
 void LocalHTTPServer::Serve()

@@ -45,7 +45,8 @@ public:
     // An answer with the status, headers and body (Content-Length added).
     static Answer Respond(int status, const std::vector<std::pair<std::string, std::string>>& headers = {},
                           const std::string& body = std::string());
-    // A port on 127.0.0.1 that refuses connections (bound, never listened on, closed again).
+    // A port on 127.0.0.1 that refuses connections: bound for the rest of the process and never
+    // listened on, so that no other program can take it meanwhile.
     static uint16_t RefusingPort();
     // A name resolver for clients of the server: "known.test" and "127.0.0.1" name 127.0.0.1 at the
     // port, every other host is unknown (false, nothing added).

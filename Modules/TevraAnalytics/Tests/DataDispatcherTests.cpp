@@ -209,6 +209,9 @@ protected:
         GetTevraWebRequestManager().Initialize();
         SetURLSessionTransportFactory(&DispatchTestTransportFactory);
         EventContainer::SetIdClockForTests(&DispatchTestEpochClock);
+        // Container names from the same counter in every test, whatever ran before it: a test
+        // that names a folder of its own must not meet one the archive makes.
+        EventContainer::SetIdCounterForTests(0);
         s_DispatchTestStartupMs = 5000;
         m_Config.maxEventsInGroup = 30;
         m_Config.maxKBytesInGroup = 300;

@@ -48,17 +48,30 @@ public:
 
     ~WebRequestTestTransport() override
     {
+        // An answer's thread may drop the request's last reference itself, and so destroy the
+        // transport from inside that thread: it cannot join itself, and is ending anyway.
         for (std::thread& thread : m_Threads)
-            thread.join();
+        {
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
+        }
     }
     void Abort() override
     {
-        m_Aborted = true;
+        // Under the send's lock: an abort that comes while Send runs either stops it or finds
+        // the send pending and completes it; it never falls between the two.
+        {
+            std::lock_guard<std::mutex> lock(m_SendMutex);
+            m_Aborted = true;
+        }
         Complete(kWebRequestErrorAborted);
     }
     WebRequestResult GetResult() const override { return m_Aborted ? kWebRequestErrorAborted : kWebRequestOK; }
     WebRequestResult Send(const TransportRecord& record) override
     {
+        std::unique_lock<std::mutex> sending(m_SendMutex);
         if (m_Aborted)
             return kWebRequestErrorAborted;
         WebRequestTestAnswer answer;
@@ -69,6 +82,7 @@ public:
         }
         m_Response = record.response;
         m_Pending = true;
+        sending.unlock();
         if (s_Silent)
             return kWebRequestOK;
         DownloadHandler* download = record.downloadHandler;
@@ -97,6 +111,7 @@ private:
         if (m_Pending.exchange(false))
             request->TransportCompleted(result);
     }
+    std::mutex m_SendMutex;
     std::atomic<bool> m_Aborted{false};
     std::atomic<bool> m_Pending{false};
     std::atomic<int64_t> m_Status{0};
