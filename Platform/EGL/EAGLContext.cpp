@@ -143,11 +143,13 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* share)
     {
         context = eglCreateContext(display.display, EGL_NO_CONFIG_KHR, shared, es);
     }
+    // Read before the API is bound again: a successful call clears the error.
+    const EGLint createError = context == EGL_NO_CONTEXT ? eglGetError() : EGL_SUCCESS;
     // Later calls on this thread talk to the API of its current context again.
     if (t_Current != nullptr)
         eglBindAPI(BoundAPIOf(t_Current->m_API));
     FAIL_IF_V(context == EGL_NO_CONTEXT, nullptr, "EGL: the driver refused a context for API %d (error 0x%x)", api,
-              eglGetError());
+              createError);
     // System memory, as the platform's own objects are: the shell's display contexts go with
     // their connections, after the engine's memory manager has shut down.
     EAGLContext* made = new (std::nothrow) EAGLContext(api, context);

@@ -247,6 +247,9 @@ void Camera::CheckConsistency()
         {
             m_SensorSize.x = std::isfinite(m_SensorSize.x) ? std::max(m_SensorSize.x, 0.1f) : 36.0f;
             m_SensorSize.y = std::isfinite(m_SensorSize.y) ? std::max(m_SensorSize.y, 0.1f) : 24.0f;
+            // Clamping passes NaN through, and the projection would follow it.
+            if (!std::isfinite(m_FocalLength))
+                m_FocalLength = 50.0f;
             if (m_ImplicitAspect)
                 ResetAspect();
             CalculateFieldOfViewFromFocalLength();

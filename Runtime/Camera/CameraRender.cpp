@@ -50,6 +50,7 @@ namespace
 {
 constexpr uint32_t kHideFlagRendering = 0x40;
 constexpr int kCameraRenderStereoCubemapKeyword = 31;
+constexpr int kCameraRenderHDRKeyword = 23;
 
 enum CameraMessage
 {
@@ -509,15 +510,17 @@ void Camera::CopyTargetIntoIntermediate()
 
 void Camera::SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags)
 {
+    // Any floating-point colour target is HDR, the packed ones (RG11B10, RGB9E5) included; the
+    // shaders of every rendering path see it through the keyword.
     const RenderTexture* target = PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture);
-    if (target != nullptr)
+    const GraphicsFormat format = target != nullptr ? target->GetActualColorFormat() : kFormatNone;
+    m_HDRInUse = target != nullptr && IsIEEE754Format(format) && !IsDepthFormat(format);
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContextPtr())
     {
-        const GraphicsFormat format = target->GetActualColorFormat();
-        m_HDRInUse = IsFloat32Format(format) || IsHalfFormat(format);
-    }
-    else
-    {
-        m_HDRInUse = false;
+        if (m_HDRInUse)
+            passContext->keywords.Enable(kCameraRenderHDRKeyword);
+        else
+            passContext->keywords.Disable(kCameraRenderHDRKeyword);
     }
     if (!IsGfxDevice())
         return;

@@ -13,8 +13,8 @@ void CreateWithShader(osk::Object* self, Shader& shader)
 
 void CreateWithMaterial(osk::Object* self, const Material& source)
 {
-    Scripting::ConnectScriptingWrapperToObject(self,
-                                               Material::CreateMaterialFromMaterial(source, source.GetHideFlags()));
+    // A script's copy is its own ordinary material, whatever flags hid or kept the source.
+    Scripting::ConnectScriptingWrapperToObject(self, Material::CreateMaterialFromMaterial(source, 0));
 }
 
 void CreateWithString(osk::Object* self)

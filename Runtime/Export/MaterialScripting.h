@@ -14,7 +14,7 @@ namespace MaterialScripting
 {
 // A new material of the shader.
 void CreateWithShader(osk::Object* self, Shader& shader);
-// A copy of the source: its shader, name, hide flags, keywords, settings and saved values.
+// A copy of the source: its shader, name, keywords, settings and saved values; no hide flags.
 void CreateWithMaterial(osk::Object* self, const Material& source);
 // Refused with an error; the script object gets a material of the error shader all the same.
 void CreateWithString(osk::Object* self);

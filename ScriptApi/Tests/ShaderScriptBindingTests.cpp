@@ -57,12 +57,12 @@ TEST_F(EngineObjectsTest, FindKernelGivesTheIndexOrRaisesForAMissingName)
               CatchScriptException([&] { te::ComputeShader::FindKernel(shader, nullptr); }).className);
 }
 
-TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefused)
+TEST_F(EngineObjectsTest, AMaterialCopyKeepsTheNameButNotTheHideFlagsAndASourceTextIsRefused)
 {
     ::Material* source = ::Material::CreateMaterial(nullptr, 0);
     m_Created.push_back(source->GetInstanceID());
     source->SetName("Hull");
-    source->SetHideFlags(4);
+    source->SetHideFlags(61);
     te::Material* copy = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));
     te::Material::CtorWithMaterial(copy, Wrap<te::Material>(source));
     ::Material* made = reinterpret_cast<::Material*>(copy->m_CachedPtr);
@@ -70,7 +70,7 @@ TEST_F(EngineObjectsTest, AMaterialCopyKeepsNameAndHideFlagsAndASourceTextIsRefu
     m_Created.push_back(made->GetInstanceID());
     EXPECT_NE(source, made);
     EXPECT_STREQ("Hull", made->GetName());
-    EXPECT_EQ(4u, made->GetHideFlags());
+    EXPECT_EQ(0u, made->GetHideFlags());
 
     LogCapture capture;
     te::Material* fromText = static_cast<te::Material*>(osk::AllocateObject(te::Material::GetClass()));

@@ -329,4 +329,40 @@ TEST_F(CameraComponentTest, DamagedStoredCamerasAreRefusedOrRepaired)
         DestroySingleObject(read);
     }
 }
+
+// A stored physical camera whose focal length is not a number gets the default lens back: its
+// field of view and projection stay finite.
+TEST_F(CameraComponentTest, StoredPhysicalCamerasWithoutAFiniteFocalLengthGetTheDefaultLens)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TypeTree tree;
+    Camera& source = MakeCamera("Lens", 0.0f, false);
+    TypeTreeGenerate generate(tree);
+    source.VirtualTransfer(generate);
+    source.SetProjectionMatrixMode(Camera::kProjectionMatrixModePhysicalPropertiesBased);
+    source.SetSensorSize(Vector2f(36.0f, 24.0f));
+    source.SetFocalLength(42.5f);
+    for (const float focal : {nan, inf, -inf})
+    {
+        BinaryWrite writer;
+        source.VirtualTransfer(writer);
+        std::vector<uint8_t> bytes(writer.GetData(), writer.GetData() + writer.GetSize());
+        ASSERT_TRUE(ReplaceStoredFloat(bytes, 42.5f, focal)) << focal;
+        Camera* read = CreateObjectFromCode<Camera>();
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size(), 0);
+        read->VirtualTransfer(reader);
+        read->SetGameObjectInternal(nullptr);
+        ASSERT_FALSE(reader.HasError()) << focal;
+        read->CheckConsistency();
+        EXPECT_EQ(Camera::kProjectionMatrixModePhysicalPropertiesBased, read->GetProjectionMatrixMode()) << focal;
+        EXPECT_FLOAT_EQ(50.0f, read->GetFocalLength()) << focal;
+        EXPECT_NEAR(2.0f * std::atan(12.0f / 50.0f) * 57.29578f, read->GetFov(), 1e-3f) << focal;
+        EXPECT_TRUE(std::isfinite(read->GetEffectiveFieldOfView())) << focal;
+        const Matrix4x4f& projection = read->GetProjectionMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(std::isfinite(projection.GetPtr()[i])) << focal << " " << i;
+        DestroySingleObject(read);
+    }
+}
 } // namespace

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Streaming/Textures/TextureStreamingJob.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -88,6 +89,35 @@ TEST_F(RenderManagerTest, ACameraWithATargetTextureRendersOnlyWithTheOffscreenCa
     EXPECT_TRUE(GetRenderManager().GetOffscreenCameras().empty());
     ASSERT_EQ(2u, GetRenderManager().GetOnscreenCameras().size());
     EXPECT_EQ(offscreen.GetInstanceID(), GetRenderManager().GetOnscreenCameras()[1]);
+}
+
+// A camera drawing into a floating-point target (packed floats too) draws in HDR, and its
+// shaders see the HDR keyword; an 8-bit target clears it again.
+TEST_F(RenderManagerTest, AFloatingPointTargetTurnsTheHDRKeywordOnForTheCamerasDraws)
+{
+    constexpr int kHDRKeyword = 23;
+    Camera& camera = MakeCamera("Texture", 0.0f, false);
+    RenderTexture& target = MakeTarget();
+    camera.SetTargetTexture(&target);
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(CreateGlobalShaderPassContext());
+    const struct
+    {
+        GraphicsFormat format;
+        bool hdr;
+    } cases[] = {{kFormatRG11B10_UFloat, true}, {kFormatRGBA8_UNorm, false}, {kFormatRGBA16_SFloat, true}};
+    for (const auto& c : cases)
+    {
+        target.Release();
+        target.SetColorFormat(c.format);
+        ASSERT_EQ(c.format, target.GetActualColorFormat()) << int(c.format);
+        PlayerRenderOnlyFrame(false);
+        EXPECT_EQ(c.hdr, camera.IsHDRInUse()) << int(c.format);
+        EXPECT_EQ(c.hdr, GetGlobalShaderPassContextPtr()->keywords.IsEnabled(kHDRKeyword)) << int(c.format);
+    }
+    DeleteGlobalShaderPassContext();
+    RenderTexture::ReleaseAll();
+    DestroyGfxDevice();
 }
 
 TEST_F(RenderManagerTest, ATargetTextureMovesACameraIntoTheOffscreenListAtItsDepth)

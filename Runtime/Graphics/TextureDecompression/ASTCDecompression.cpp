@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/TextureDecompression/ASTCDecompression.h"
 #include <astcenc.h>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <vector>
 #include "External/VindraskSDK/BlitOperations/BlitFloatPixelWriter.h"
@@ -158,6 +159,7 @@ bool DecompressASTC(TextureFormat sourceFormat, TextureFormat targetFormat, int 
     image.data = slices;
     const astcenc_swizzle swizzle = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
 
+    const bool errorsAsMagenta = !hdr || !IsHDRTextureFormat(targetFormat);
     const size_t pixelBytes = GetBytesPerPixelForTextureFormat(targetFormat);
     const size_t rowPitch = static_cast<size_t>(destinationWidth) * pixelBytes;
     const int columns = std::min(stripWidth, destinationWidth);
@@ -170,6 +172,23 @@ bool DecompressASTC(TextureFormat sourceFormat, TextureFormat targetFormat, int 
         {
             ASTCInternalError(__FILE__, __LINE__);
             continue;
+        }
+        // The decoder marks error blocks' texels NaN; as bytes they would store as black. LDR
+        // blocks always show the format's error colour, opaque magenta, and so do HDR blocks
+        // decoded into targets that cannot hold the NaN.
+        if (errorsAsMagenta)
+        {
+            for (size_t i = 0; i < stripFloats; i += 4)
+            {
+                if (std::isnan(strip[i]) || std::isnan(strip[i + 1]) || std::isnan(strip[i + 2]) ||
+                    std::isnan(strip[i + 3]))
+                {
+                    strip[i] = 1.0f;
+                    strip[i + 1] = 0.0f;
+                    strip[i + 2] = 1.0f;
+                    strip[i + 3] = 1.0f;
+                }
+            }
         }
         const int rows = std::min(blockHeight, destinationHeight - by * blockHeight);
         for (int j = 0; j < rows; ++j)

@@ -1,6 +1,7 @@
 // Headless contexts on Mesa's software driver: one per API, current per thread, and a view whose
 // pixels read back top row first.
 #include <gtest/gtest.h>
+#include <EGL/egl.h>
 #include <thread>
 #include <vector>
 #include "Platform/EGL/EAGLContext.h"
@@ -71,6 +72,25 @@ TEST(EAGLContext, BadRequestsAreRefused)
     std::vector<uint8_t> pixels;
     EXPECT_FALSE(view.ReadPixels(pixels));
     EXPECT_TRUE(capture.Contains("no context is current")) << capture.Text();
+}
+
+// The driver's reason for a refused context reaches the log even when another context is
+// current: the API bound again for it afterwards must not clear the error first.
+TEST(EAGLContext, ARefusedContextLogsTheDriversError)
+{
+    ASSERT_TRUE(IsDisplayAvailableEGL());
+    EAGLContext* current = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(nullptr, current);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(current));
+    // A context to share with whose driver context is gone: the driver refuses it (bad context).
+    EAGLContext* gone = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_TRUE(eglDestroyContext(eglGetCurrentDisplay(), static_cast<EGLContext>(gone->GetNativeContext())));
+    LogCapture capture;
+    EXPECT_EQ(nullptr, EAGLContext::Create(kEAGLRenderingAPIOpenGLES3, gone));
+    EXPECT_TRUE(capture.Contains("(error 0x3006)")) << capture.Text();
+    EAGLContext::Destroy(gone);
+    EAGLContext::Destroy(current);
 }
 
 TEST(EAGLView, PixelsReadBackTopRowFirst)

@@ -93,6 +93,21 @@ std::vector<float> ReferenceDecode(const ASTCFootprint& footprint, astcenc_profi
     return cut;
 }
 
+// LDR blocks show the format's error colour, opaque magenta, where the library's float decode
+// leaves NaN.
+std::vector<float> WithLDRErrorColour(std::vector<float> decoded)
+{
+    for (size_t i = 0; i < decoded.size(); i += 4)
+        if (std::isnan(decoded[i]))
+        {
+            decoded[i] = 1.0f;
+            decoded[i + 1] = 0.0f;
+            decoded[i + 2] = 1.0f;
+            decoded[i + 3] = 1.0f;
+        }
+    return decoded;
+}
+
 // Bit-exact comparison (NaN error colours included); the first difference is reported.
 void ExpectSameFloats(const std::vector<float>& expected, const std::vector<float>& actual, int width)
 {
@@ -125,8 +140,10 @@ TEST(ASTCDecompression, FloatOutputEqualsTheLibrarysOwnDecode)
             SCOPED_TRACE(testing::Message() << footprint.format << " " << size.width << "x" << size.height);
             const std::vector<uint8_t> blocks = MakeASTCBlocks(footprint, size.width, size.height, 7);
             // A float target has alpha: HDR blocks decode with HDR alpha.
-            const std::vector<float> expected = ReferenceDecode(
+            // HDR error blocks stay NaN in a float target.
+            const std::vector<float> reference = ReferenceDecode(
                 footprint, footprint.hdr ? ASTCENC_PRF_HDR : ASTCENC_PRF_LDR, size.width, size.height, blocks);
+            const std::vector<float> expected = footprint.hdr ? reference : WithLDRErrorColour(reference);
             std::vector<float> decoded(static_cast<size_t>(size.width) * size.height * 4 + 64, -1.0f);
             ASSERT_TRUE(DecompressNativeTextureFormat(footprint.format, kTexFormatRGBAFloat, size.width, size.height,
                                                       blocks.data(), size.width, size.height, decoded.data()));
@@ -159,7 +176,8 @@ TEST(ASTCDecompression, ByteTargetsRoundTheLibrarysFloats)
     const ASTCFootprint footprint = {kTexFormatASTC_8x8, 8, false};
     const int width = 20, height = 20;
     const std::vector<uint8_t> blocks = MakeASTCBlocks(footprint, width, height, 3);
-    const std::vector<float> expected = ReferenceDecode(footprint, ASTCENC_PRF_LDR, width, height, blocks);
+    const std::vector<float> expected =
+        WithLDRErrorColour(ReferenceDecode(footprint, ASTCENC_PRF_LDR, width, height, blocks));
     std::vector<uint8_t> decoded(static_cast<size_t>(width) * height * 4);
     ASSERT_TRUE(DecompressNativeTextureFormat(footprint.format, kTexFormatBGRA32, width, height, blocks.data(), width,
                                               height, decoded.data()));
@@ -180,7 +198,8 @@ TEST(ASTCDecompression, ConcurrentDecodesGiveTheSameResult)
     const ASTCFootprint footprint = {kTexFormatASTC_6x6, 6, false};
     const int width = 48, height = 48;
     const std::vector<uint8_t> blocks = MakeASTCBlocks(footprint, width, height, 5);
-    const std::vector<float> expected = ReferenceDecode(footprint, ASTCENC_PRF_LDR, width, height, blocks);
+    const std::vector<float> expected =
+        WithLDRErrorColour(ReferenceDecode(footprint, ASTCENC_PRF_LDR, width, height, blocks));
     const int threadCount = 4;
     std::vector<int> mismatches(threadCount, 0);
     std::vector<std::thread> threads;
