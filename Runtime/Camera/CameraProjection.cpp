@@ -15,6 +15,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -54,14 +57,7 @@ bool HasObliqueTerms(const Matrix4x4f& m)
 
 void BuiltinVector(GfxDevice& device, const char* name, float x, float y, float z, float w)
 {
-    int32_t index = 0;
-    if (!FindBuiltinVectorParam(name, &index))
-        return;
-    float* v = device.GetBuiltinParamValues().vectors[index];
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    v[3] = w;
+    WriteBuiltinVector(device.GetBuiltinParamValues(), name, x, y, z, w);
     device.GetBuiltinParamValues().dirty = true;
 }
 } // namespace
@@ -408,8 +404,27 @@ void Camera::SetupShaderGlobals(const MatricesSnapshot& snapshot) const
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
+    SetBuiltinTimeParameters(-1.0);
     const Vector3f& p = snapshot.position;
     BuiltinVector(device, "_WorldSpaceCameraPos", p.x, p.y, p.z, 0.0f);
+    // The camera's own space looks down +Z: the view matrix with its Z turned back.
+    Matrix4x4f flipZ;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToCamera = flipZ * snapshot.view;
+    Matrix4x4f cameraToWorld;
+    const float determinant = worldToCamera.GetDeterminant();
+    if (determinant * determinant < 1e-25f || !worldToCamera.Invert_Full(cameraToWorld))
+        cameraToWorld = Matrix4x4f(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    BuiltinShaderValues& builtins = device.GetBuiltinParamValues();
+    WriteBuiltinMatrix(builtins, "tevra_WorldToCamera", worldToCamera);
+    WriteBuiltinMatrix(builtins, "tevra_CameraToWorld", cameraToWorld);
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContextPtr())
+    {
+        static const FastPropertyName s_Reflection = FastPropertyName::FromName("_Reflection");
+        Matrix4x4f flipY;
+        flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+        passContext->properties.SetMatrix(s_Reflection.index, worldToCamera * flipY, 0);
+    }
     const float n = GetProjectionNear();
     const float f = GetProjectionFar();
     BuiltinVector(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f,
@@ -431,6 +446,12 @@ void Camera::SetupShaderGlobals(const MatricesSnapshot& snapshot) const
                               projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
     BuiltinVector(device, "tevra_OrthoParams", m_OrthographicSize * GetAspect(), m_OrthographicSize, 0.0f,
                   orthographic ? 1.0f : 0.0f);
+    Matrix4x4f inverseProjection;
+    if (!projection.Invert_Full(inverseProjection))
+        inverseProjection = Matrix4x4f(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    WriteBuiltinMatrix(builtins, "tevra_CameraProjection", projection);
+    WriteBuiltinMatrix(builtins, "tevra_CameraInvProjection", inverseProjection);
+    builtins.dirty = true;
 }
 
 bool Camera::GetEyeMatrices(int, Matrix4x4f& cameraToWorld, Matrix4x4f& worldToClip) const

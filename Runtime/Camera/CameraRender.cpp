@@ -35,6 +35,7 @@
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -532,6 +533,15 @@ void Camera::SetupRender(const MatricesSnapshot& snapshot, uint32_t renderFlags)
     device.SetProjectionMatrix(snapshot.projection);
     device.SetViewMatrix(snapshot.view);
     SetupShaderGlobals(snapshot);
+    // Billboards (grass, tree impostors) turn to this camera, to its position when the quality
+    // level asks for that.
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContextPtr())
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        const bool faceCameraPosition = quality != nullptr && quality->GetCurrent().billboardsFaceCameraPosition;
+        SetBillboardShaderParams(passContext->keywords, device.GetBuiltinParamValues(), faceCameraPosition,
+                                 snapshot.view, snapshot.position);
+    }
 }
 
 void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -27,13 +28,6 @@ namespace
 {
 // The collector's material, made once from the settings' shader and kept for the process.
 PPtr<Material> s_ScreenSpaceShadowsMaterial;
-
-void ScreenSpaceShadowsSetMatrix(BuiltinShaderValues& builtins, const char* name, const Matrix4x4f& value)
-{
-    int32_t index = -1;
-    if (FindBuiltinMatrixProperty(name, &index) && index >= 0 && index < kBuiltinMatrixCount)
-        builtins.matrices[index] = value;
-}
 } // namespace
 
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, const SharedLightData& light,
@@ -87,11 +81,11 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, Texture& shadowMap, con
     // The pixel's camera-space position comes from its depth along the corner rays; cameras with
     // an explicit perspective projection rebuild it with the inverse projection instead.
     BuiltinShaderValues& builtins = device.GetBuiltinParamValues();
-    ScreenSpaceShadowsSetMatrix(builtins, "tevra_CameraToWorld", camera.GetCameraToWorldMatrix());
+    WriteBuiltinMatrix(builtins, "tevra_CameraToWorld", camera.GetCameraToWorldMatrix());
     Matrix4x4f inverseProjection;
     if (!camera.GetProjectionMatrix().Invert_Full(inverseProjection))
         inverseProjection.SetIdentity();
-    ScreenSpaceShadowsSetMatrix(builtins, "tevra_CameraInvProjection", inverseProjection);
+    WriteBuiltinMatrix(builtins, "tevra_CameraInvProjection", inverseProjection);
     builtins.dirty = true;
 
     static const FastPropertyName s_CollectorShadowMapName = FastPropertyName::FromName("_ShadowMapTexture");

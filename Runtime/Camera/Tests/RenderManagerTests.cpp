@@ -15,7 +15,13 @@
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Streaming/Textures/TextureStreamingJob.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -115,6 +121,72 @@ TEST_F(RenderManagerTest, AFloatingPointTargetTurnsTheHDRKeywordOnForTheCamerasD
         EXPECT_EQ(c.hdr, camera.IsHDRInUse()) << int(c.format);
         EXPECT_EQ(c.hdr, GetGlobalShaderPassContextPtr()->keywords.IsEnabled(kHDRKeyword)) << int(c.format);
     }
+    DeleteGlobalShaderPassContext();
+    RenderTexture::ReleaseAll();
+    DestroyGfxDevice();
+}
+
+// A camera's frame hands its shaders the time and its own matrices: world to camera (+Z
+// forward), camera to world, the projection and its inverse, and the reflection matrix.
+TEST_F(RenderManagerTest, ACamerasFrameSetsTheTimeAndTheCameraMatricesForItsShaders)
+{
+    Camera& camera = MakeCamera("Eye", 0.0f, false);
+    camera.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 2.0f, -7.0f));
+    camera.SetFov(50.0f);
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(CreateGlobalShaderPassContext());
+    BuiltinShaderValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+    int32_t time = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_Time", &time));
+    std::fill(builtins.vectors[time], builtins.vectors[time] + 4, -123.0f);
+    const Matrix4x4f garbage(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9);
+    auto matrix = [&](const char* name) -> Matrix4x4f& {
+        int32_t index = -1;
+        EXPECT_TRUE(FindBuiltinMatrixProperty(name, &index)) << name;
+        return builtins.matrices[index];
+    };
+    for (const char* name : {"tevra_WorldToCamera", "tevra_CameraToWorld", "tevra_CameraProjection",
+                             "tevra_CameraInvProjection"})
+        matrix(name) = garbage;
+
+    PlayerRenderOnlyFrame(false);
+
+    const TimeManager* clock = GetTimeManagerPtr();
+    const float now = clock != nullptr ? static_cast<float>(clock->GetCurTime()) : 0.0f;
+    EXPECT_FLOAT_EQ(now, builtins.vectors[time][1]);
+    // The camera's view matrix looks down -Z; its shaders' camera space looks down +Z.
+    Matrix4x4f flipZ;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToCamera = flipZ * camera.GetWorldToCameraMatrix();
+    Matrix4x4f cameraToWorld;
+    ASSERT_TRUE(worldToCamera.Invert_Full(cameraToWorld));
+    Matrix4x4f inverseProjection;
+    ASSERT_TRUE(camera.GetProjectionMatrix().Invert_Full(inverseProjection));
+    Matrix4x4f flipY;
+    flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    const dynamic_array<Matrix4x4f> reflection = GetGlobalShaderPassContextPtr()->properties.GetMatrixArray(
+        FastPropertyName::FromName("_Reflection").index);
+    ASSERT_EQ(1u, reflection.size());
+    const Matrix4x4f expectedReflection = worldToCamera * flipY;
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(worldToCamera.GetPtr()[i], matrix("tevra_WorldToCamera").GetPtr()[i], 1e-5f) << i;
+        EXPECT_NEAR(cameraToWorld.GetPtr()[i], matrix("tevra_CameraToWorld").GetPtr()[i], 1e-5f) << i;
+        EXPECT_NEAR(camera.GetProjectionMatrix().GetPtr()[i], matrix("tevra_CameraProjection").GetPtr()[i], 1e-5f)
+            << i;
+        EXPECT_NEAR(inverseProjection.GetPtr()[i], matrix("tevra_CameraInvProjection").GetPtr()[i], 1e-4f) << i;
+        EXPECT_NEAR(expectedReflection.GetPtr()[i], reflection[0].GetPtr()[i], 1e-5f) << i;
+    }
+    // The camera sits at (3, 2, -7) looking down +Z: its camera-to-world matrix carries the
+    // origin there and its forward axis is the world's.
+    EXPECT_NEAR(3.0f, matrix("tevra_CameraToWorld").Get(0, 3), 1e-5f);
+    EXPECT_NEAR(-7.0f, matrix("tevra_CameraToWorld").Get(2, 3), 1e-5f);
+    EXPECT_NEAR(1.0f, matrix("tevra_CameraToWorld").Get(2, 2), 1e-5f);
+    // Billboards turn to the camera: their camera parameters hold its position.
+    const float* billboardCamera = builtins.vectors[GetBillboardBatchManager().GetCameraParamsSlot()];
+    EXPECT_NEAR(3.0f, billboardCamera[0], 1e-5f);
+    EXPECT_NEAR(2.0f, billboardCamera[1], 1e-5f);
+    EXPECT_NEAR(-7.0f, billboardCamera[2], 1e-5f);
     DeleteGlobalShaderPassContext();
     RenderTexture::ReleaseAll();
     DestroyGfxDevice();

@@ -52,35 +52,20 @@ void CleanupShaderSubsystem()
     }
 }
 
-namespace
-{
-void WriteVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w)
-{
-    int32_t index = -1;
-    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
-        return;
-    float* vector = values.vectors[index];
-    vector[0] = x;
-    vector[1] = y;
-    vector[2] = z;
-    vector[3] = w;
-}
-} // namespace
-
 void WriteBuiltinTimeParameters(BuiltinShaderValues& values, float t, float dt, float smoothDt)
 {
     const float last = t - dt;
-    WriteVector(values, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
-    WriteVector(values, "_LastTime", last / 20.0f, last, last * 2.0f, last * 3.0f);
-    WriteVector(values, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
-    WriteVector(values, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+    WriteBuiltinVector(values, "_Time", t / 20.0f, t, t * 2.0f, t * 3.0f);
+    WriteBuiltinVector(values, "_LastTime", last / 20.0f, last, last * 2.0f, last * 3.0f);
+    WriteBuiltinVector(values, "_SinTime", std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+    WriteBuiltinVector(values, "_CosTime", std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
     const float pi = 3.1415927f;
-    WriteVector(values, "_PiTime", std::fmod(t, pi), std::fmod(t * 2.0f, pi), std::fmod(t * 3.0f, pi),
-                std::fmod(t * 4.0f, pi));
+    WriteBuiltinVector(values, "_PiTime", std::fmod(t, pi), std::fmod(t * 2.0f, pi), std::fmod(t * 3.0f, pi),
+                       std::fmod(t * 4.0f, pi));
     // Clamped so that shaders dividing by them never see a stall's or a first frame's extremes.
     const float d = std::clamp(dt, 0.005f, 0.2f);
     const float s = std::clamp(smoothDt, 0.005f, 0.2f);
-    WriteVector(values, "tevra_DeltaTime", d, 1.0f / d, s, 1.0f / s);
+    WriteBuiltinVector(values, "tevra_DeltaTime", d, 1.0f / d, s, 1.0f / s);
     values.dirty = true;
 }
 
@@ -95,4 +80,23 @@ void SetBuiltinTimeParameters(double t)
     WriteBuiltinTimeParameters(GetGfxDevice().GetBuiltinParamValues(), static_cast<float>(t),
                                time != nullptr ? time->GetDeltaTime() : 0.0f,
                                time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
+}
+
+void WriteBuiltinVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w)
+{
+    int32_t index = -1;
+    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
+        return;
+    float* vector = values.vectors[index];
+    vector[0] = x;
+    vector[1] = y;
+    vector[2] = z;
+    vector[3] = w;
+}
+
+void WriteBuiltinMatrix(BuiltinShaderValues& values, const char* name, const Matrix4x4f& value)
+{
+    int32_t index = -1;
+    if (FindBuiltinMatrixProperty(name, &index) && index >= 0 && index < kBuiltinMatrixCount)
+        values.matrices[index] = value;
 }

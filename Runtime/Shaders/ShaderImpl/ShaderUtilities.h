@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
 struct BuiltinShaderValues;
+class Matrix4x4f;
 
 // The label shader data is allocated with ("Shader"); kMemShader outside the subsystem's lifetime.
 MemLabelId GetShaderAllocationLabel();
@@ -20,3 +21,7 @@ void CleanupShaderSubsystem();
 void SetBuiltinTimeParameters(double t);
 // The same into given values, with the frame's times given (what the above hands on).
 void WriteBuiltinTimeParameters(BuiltinShaderValues& values, float t, float dt, float smoothDt);
+// One built-in vector or matrix property by name; nothing for a name that is not built in. The
+// caller marks the values changed.
+void WriteBuiltinVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w);
+void WriteBuiltinMatrix(BuiltinShaderValues& values, const char* name, const Matrix4x4f& value);
