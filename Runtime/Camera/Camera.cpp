@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
@@ -189,6 +190,8 @@ void Camera::CleanupBeforeDestroy()
     // A camera destroyed without leaving the managers first still leaves the render manager.
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
+    if (LODGroupManager* lod = GetLODGroupManagerPtr())
+        lod->RemoveCamera(GetInstanceID());
     Super::CleanupBeforeDestroy();
 }
 

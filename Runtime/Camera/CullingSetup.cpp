@@ -293,6 +293,9 @@ void PrepareCullingNodeLists(const CameraCullingInputs& camera, CullResults& res
         manager->UpdateTransforms();
         const LODCameraResult chosen = manager->UpdateCamera(camera.instanceID, lod, camera.lodDeltaTime);
         selection = LODSelection{chosen.states, chosen.fades, chosen.groupCount};
+        // States of cameras that stopped culling (longer ago than a cross-fade lasts) go; this
+        // camera's was just updated and stays.
+        manager->GarbageCollectCameraStates();
     }
     results.lodSelection.push_back(selection);
     parameters.lodSelection = results.lodSelection.data();

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Billboard/BillboardBatchManager.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
@@ -246,6 +247,24 @@ TEST_F(RenderManagerTest, ACameraDestroyedDuringThePassLeavesTheListsAtItsEnd)
     EXPECT_EQ(TakeMessages("OnPreRender"), (Log{"A.OnPreRender"}));
     ASSERT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
     EXPECT_EQ(a.GetInstanceID(), GetRenderManager().GetOnscreenCameras()[0]);
+}
+
+// Each camera's culling keeps a level-of-detail state for it, and a camera that goes takes its
+// state along.
+TEST_F(RenderManagerTest, CullingKeepsALODStateForEachCameraUntilTheCameraIsDestroyed)
+{
+    LODGroupManager* lod = GetLODGroupManagerPtr();
+    ASSERT_NE(nullptr, lod);
+    const size_t before = lod->GetCameraStateCount();
+    MakeCamera("A", 0.0f, false);
+    Camera* doomed = &MakeCamera("Doomed", 1.0f, false);
+    ASSERT_TRUE(CreateNullGfxDevice());
+    PlayerRenderOnlyFrame(false);
+    EXPECT_EQ(before + 2, lod->GetCameraStateCount());
+    DestroyObjectHighLevel(doomed->GetGameObjectPtr());
+    EXPECT_EQ(before + 1, lod->GetCameraStateCount());
+    RenderTexture::ReleaseAll();
+    DestroyGfxDevice();
 }
 
 TEST_F(RenderManagerTest, OnlyDisplayZeroRendersCameras)
