@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/StreamingCameras.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
@@ -121,6 +122,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_PreviousViewProjection.SetIdentity();
     m_NonJitteredViewProjection.SetIdentity();
     m_PersistentShadowMaps = CreatePersistentShadowMaps();
+    m_RenderEvents = TEVRA_NEW(RenderEventsContext, kMemCamera)(kMemCamera, kCameraEventCount);
     TakeDefaultTransparencySort();
 }
 
@@ -143,6 +145,27 @@ Camera::~Camera()
     m_PersistentShadowMaps = nullptr;
     if (m_ImageFilters != nullptr)
         TEVRA_DELETE(m_ImageFilters, kMemCamera);
+    TEVRA_DELETE(m_RenderEvents, kMemCamera);
+}
+
+bool Camera::AddCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    return m_RenderEvents->AddCommandBuffer(event, buffer, ~0u);
+}
+
+void Camera::RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    m_RenderEvents->RemoveCommandBuffer(event, buffer);
+}
+
+void Camera::RemoveAllCommandBuffers()
+{
+    m_RenderEvents->RemoveAllCommandBuffers();
+}
+
+bool Camera::HasAnyCommandBuffers() const
+{
+    return m_RenderEvents->GetCommandBufferCount() != 0;
 }
 
 ImageFilters& Camera::GetImageFilters()
@@ -181,6 +204,7 @@ void Camera::LeaveTargetBufferList()
 
 void Camera::CleanupBeforeDestroy()
 {
+    m_RenderEvents->RemoveAllCommandBuffers();
     LeaveCameraList();
     ResetTargetBuffers();
     ReleaseCameraTextures();

@@ -31,6 +31,8 @@ class CullResults;
 class Material;
 class ImageFilters;
 class PersistentShadowMaps;
+class RenderEventsContext;
+class RenderingCommandBuffer;
 struct CameraCullingInputs;
 struct AABB;
 struct IndexList;
@@ -391,7 +393,7 @@ class Camera : public Behaviour
     void RenderSkybox();
     void UpdateVelocity();
     bool IsRendering() const { return m_IsRendering; }
-    // The command buffers attached to the camera event run (nothing without an executor).
+    // The command buffers attached to the event run, then the event observer (if any).
     void ExecuteCameraEvent(int event);
     // The camera's render loop, made at first use and kept until the camera goes.
     RenderLoop& GetRenderLoop();
@@ -399,9 +401,15 @@ class Camera : public Behaviour
     ImageFilters& GetImageFilters();
     bool HasImageFilters() const;
     bool ImageFiltersUseCommandBuffers() const;
-    // Whether command buffers are attached to any of the camera's events. Command buffers reach
-    // a camera only through the event executor, which keeps no per-camera lists: always false.
-    bool HasAnyCommandBuffers() const { return false; }
+    // The command buffers attached to the camera's events (CameraEvent): each event runs its
+    // list where the frame reaches it. Adding takes a reference; false (logged) for an event
+    // outside 0-24 or a null buffer.
+    bool AddCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveAllCommandBuffers();
+    const RenderEventsContext& GetRenderEvents() const { return *m_RenderEvents; }
+    // Whether command buffers are attached to any of the camera's events.
+    bool HasAnyCommandBuffers() const;
     bool IsCulling() const { return m_IsCulling; }
     bool IsRenderingExplicitly() const { return m_IsRenderingExplicitly; }
 
@@ -488,6 +496,7 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     ImageFilters* m_ImageFilters = nullptr;
     PersistentShadowMaps* m_PersistentShadowMaps = nullptr;
+    RenderEventsContext* m_RenderEvents = nullptr;
     Vector3f m_Velocity = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     int32_t m_CurrentTargetTexture = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Where a camera's render hands its events (CameraEvent) to the command buffers attached to
-// them: the command-buffer code installs the executor; without one an event runs nothing.
+// An observer of the events (CameraEvent) a camera's render reaches, called after the camera's
+// own command buffers for the event have run (frame captures, tools). Null: none.
 class Camera;
 
 typedef void (*CameraEventExecutor)(Camera& camera, int event);

@@ -26,6 +26,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderLoop.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
@@ -151,6 +152,11 @@ const Camera::DefaultPerformRenderFunction& Camera::DefaultPerformRenderFunction
 
 void Camera::ExecuteCameraEvent(int event)
 {
+    // The camera's own command buffers for the event, into what it currently draws into.
+    ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+    if (passContext != nullptr && !m_RenderEvents->GetCommandBuffers(event).empty())
+        m_RenderEvents->ExecuteCommandBuffers(event, ~0u, *passContext, GetCameraEventMarkers(), nullptr,
+                                              PPtr<RenderTexture>::FromInstanceID(m_CurrentTargetTexture));
     if (s_EventExecutor != nullptr)
         s_EventExecutor(*this, event);
 }

@@ -26,6 +26,8 @@
 #include "Runtime/Testing/MarkerEventRecorder.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -244,6 +246,52 @@ TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
     camera.CullWithReplacement(nullptr, "", results);
     camera.Render(results, nullptr, kCameraRenderReplacement, Camera::DefaultPerformRenderFunction::Instance());
     EXPECT_EQ(TakeLog(), (Log{"Replace.Event23", "Replace.Event24", "Drawn.OnRenderObject", "Replace.Event20"}));
+}
+
+// Command buffers attached to a camera's events run when its frame reaches them, in the frame's
+// order and before the event's observer; a camera that goes drops them.
+TEST_F(CameraRenderTest, CommandBuffersAttachedToACamerasEventsRunInItsFrame)
+{
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(CreateGlobalShaderPassContext());
+    Camera& camera = MakeCamera("Eye");
+    EXPECT_FALSE(camera.HasAnyCommandBuffers());
+    static std::vector<int>* s_Ran = nullptr;
+    std::vector<int> ran;
+    s_Ran = &ran;
+    auto attach = [&](int event, int id) {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Probe");
+        buffer->IssuePluginEvent(+[](int eventId) { s_Ran->push_back(eventId); }, id);
+        EXPECT_TRUE(camera.AddCommandBuffer(event, buffer));
+        buffer->Release();
+        return buffer;
+    };
+    attach(kCameraEventAfterEverything, 20);
+    attach(kCameraEventBeforeForwardOpaque, 10);
+    attach(kCameraEventBeforeHaloAndLensFlares, 23);
+    RenderingCommandBuffer* afterHalos = attach(kCameraEventAfterHaloAndLensFlares, 24);
+    attach(kCameraEventAfterHaloAndLensFlares, 124);
+    EXPECT_TRUE(camera.HasAnyCommandBuffers());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(camera.AddCommandBuffer(kCameraEventCount, afterHalos)) << "no such event";
+        EXPECT_FALSE(camera.AddCommandBuffer(kCameraEventAfterEverything, nullptr));
+    }
+    SetCameraEventExecutor(+[](Camera&, int event) { s_Ran->push_back(1000 + event); });
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    // The forward loop's events, then the halo step's, the image effects' and the last.
+    EXPECT_EQ((std::vector<int>{10, 1010, 1011, 1016, 1017, 23, 1023, 24, 124, 1024, 1018, 1019, 20, 1020}), ran);
+
+    ran.clear();
+    camera.RemoveCommandBuffer(kCameraEventAfterHaloAndLensFlares, afterHalos);
+    SetCameraEventExecutor(nullptr);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ((std::vector<int>{10, 23, 124, 20}), ran);
+    camera.RemoveAllCommandBuffers();
+    EXPECT_FALSE(camera.HasAnyCommandBuffers());
+    s_Ran = nullptr;
+    DeleteGlobalShaderPassContext();
+    DestroyGfxDevice();
 }
 
 TEST_F(CameraRenderTest, ACameraMadeInvalidByItsPreRenderWarnsAndRendersAgainLater)
