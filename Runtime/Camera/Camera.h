@@ -393,6 +393,8 @@ class Camera : public Behaviour
     void RenderSkybox();
     void UpdateVelocity();
     bool IsRendering() const { return m_IsRendering; }
+    // The opaque-only image filters between its events (the render loop, after the halos).
+    void RenderOpaqueImageEffects();
     // The command buffers attached to the event run, then the event observer (if any).
     void ExecuteCameraEvent(int event);
     // The camera's render loop, made at first use and kept until the camera goes.

@@ -489,6 +489,34 @@ void Camera::RenderGUILayer()
     layer->Render(GetEventMask(), *passContext, GetScreenViewportRect());
 }
 
+// Between the opaque and the transparent geometry: the opaque-only image filters, with their
+// events; the filters' result is what the transparent geometry draws into.
+void Camera::RenderOpaqueImageEffects()
+{
+    // The filters draw plain quads: not in the stereo cube-map variants.
+    ShaderPassContext* passContext = GetGlobalShaderPassContextPtr();
+    const bool cubemap = passContext != nullptr && passContext->keywords.IsEnabled(kCameraRenderStereoCubemapKeyword);
+    if (cubemap)
+        passContext->keywords.Disable(kCameraRenderStereoCubemapKeyword);
+    ExecuteCameraEvent(kCameraEventBeforeImageEffectsOpaque);
+    if (m_ImageFilters != nullptr && !m_ImageFilters->GetOpaqueFilters().empty())
+    {
+        if (RenderTexture* next = ImageFilters::RenderOpaqueImageFilters(m_ImageFilters->GetOpaqueFilters()))
+        {
+            m_CurrentTargetTexture = next->GetInstanceID();
+            if (RenderManager* manager = GetRenderManagerPtr())
+                manager->SetCurrentTargetTextureInstanceID(m_CurrentTargetTexture);
+            RenderTexture::SetActive(next, 0, -1, 0);
+            MatricesSnapshot snapshot;
+            GetMatricesSnapshot(snapshot);
+            SetupRender(snapshot, kCameraRenderApplyViewport);
+        }
+    }
+    ExecuteCameraEvent(kCameraEventAfterImageEffectsOpaque);
+    if (cubemap)
+        passContext->keywords.Enable(kCameraRenderStereoCubemapKeyword);
+}
+
 // The first camera of a stack that keeps what is already there (depth-only or no clear) starts
 // from a copy of its final target's contents in the stack's intermediate.
 void Camera::CopyTargetIntoIntermediate()

@@ -354,7 +354,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
             halos->RenderHalos(haloContext, camera.GetWorldToCameraMatrix());
     }
 
-    // No image filters exist yet: the opaque image effects and their camera events are not run.
+    camera.RenderOpaqueImageEffects();
 
     SetCameraViewProjection(camera);
     {

@@ -236,8 +236,9 @@ TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
     TakeLog();
     SetCameraEventExecutor(&RecordCameraEvent);
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
-    EXPECT_EQ(TakeLog(), (Log{"Eye.OnPreCull", "Eye.OnPreRender", "Eye.OnPostRender", "Eye.Event23", "Eye.Event24",
-                              "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event18", "Eye.Event19", "Eye.Event20"}));
+    EXPECT_EQ(TakeLog(), (Log{"Eye.OnPreCull", "Eye.OnPreRender", "Eye.Event12", "Eye.Event13", "Eye.OnPostRender",
+                              "Eye.Event23", "Eye.Event24", "Drawn.Start", "Drawn.OnRenderObject", "Eye.Event18",
+                              "Eye.Event19", "Eye.Event20"}));
     // A replacement-shader render sends no messages; its events still run.
     Camera& camera = MakeCamera("Replace");
     camera.SetDepth(10.0f);
@@ -245,7 +246,8 @@ TEST_F(CameraRenderTest, TheStepsOfARenderRunInOrderWithAfterEverythingLast)
     CullResults results;
     camera.CullWithReplacement(nullptr, "", results);
     camera.Render(results, nullptr, kCameraRenderReplacement, Camera::DefaultPerformRenderFunction::Instance());
-    EXPECT_EQ(TakeLog(), (Log{"Replace.Event23", "Replace.Event24", "Drawn.OnRenderObject", "Replace.Event20"}));
+    EXPECT_EQ(TakeLog(), (Log{"Replace.Event12", "Replace.Event13", "Replace.Event23", "Replace.Event24",
+                              "Drawn.OnRenderObject", "Replace.Event20"}));
 }
 
 // Command buffers attached to a camera's events run when its frame reaches them, in the frame's
@@ -268,6 +270,7 @@ TEST_F(CameraRenderTest, CommandBuffersAttachedToACamerasEventsRunInItsFrame)
     };
     attach(kCameraEventAfterEverything, 20);
     attach(kCameraEventBeforeForwardOpaque, 10);
+    attach(kCameraEventBeforeImageEffectsOpaque, 12);
     attach(kCameraEventBeforeHaloAndLensFlares, 23);
     RenderingCommandBuffer* afterHalos = attach(kCameraEventAfterHaloAndLensFlares, 24);
     attach(kCameraEventAfterHaloAndLensFlares, 124);
@@ -279,14 +282,17 @@ TEST_F(CameraRenderTest, CommandBuffersAttachedToACamerasEventsRunInItsFrame)
     }
     SetCameraEventExecutor(+[](Camera&, int event) { s_Ran->push_back(1000 + event); });
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
-    // The forward loop's events, then the halo step's, the image effects' and the last.
-    EXPECT_EQ((std::vector<int>{10, 1010, 1011, 1016, 1017, 23, 1023, 24, 124, 1024, 1018, 1019, 20, 1020}), ran);
+    // The forward loop's events with the opaque image effects' between the opaque and the
+    // transparent geometry, then the halo step's, the image effects' and the last.
+    EXPECT_EQ((std::vector<int>{10, 1010, 1011, 12, 1012, 1013, 1016, 1017, 23, 1023, 24, 124, 1024, 1018, 1019, 20,
+                                1020}),
+              ran);
 
     ran.clear();
     camera.RemoveCommandBuffer(kCameraEventAfterHaloAndLensFlares, afterHalos);
     SetCameraEventExecutor(nullptr);
     GetRenderManager().RenderCameras(0, nullptr, nullptr);
-    EXPECT_EQ((std::vector<int>{10, 23, 124, 20}), ran);
+    EXPECT_EQ((std::vector<int>{10, 12, 23, 124, 20}), ran);
     camera.RemoveAllCommandBuffers();
     EXPECT_FALSE(camera.HasAnyCommandBuffers());
     s_Ran = nullptr;
