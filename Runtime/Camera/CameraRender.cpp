@@ -328,6 +328,7 @@ void Camera::GetCullingInputs(CameraCullingInputs& inputs) const
     {
         inputs.qualityShadowDistance = quality->GetCurrent().shadowDistance;
         inputs.qualityShadows = quality->GetCurrent().shadows;
+        inputs.qualityShadowProjection = quality->GetCurrent().shadowProjection;
     }
     if (const TimeManager* time = GetTimeManagerPtr())
         inputs.lodDeltaTime = time->GetDeltaTime();

@@ -392,7 +392,8 @@ void RunCameraCull(const CameraCullingInputs& camera, uint32_t requestFlags, int
     {
         void* memory = TEVRA_MALLOC(kMemTempJobAlloc, sizeof(ShadowCullData));
         results.shadowCullData = new (memory) ShadowCullData();
-        PrepareShadowCullData(cullingData, results.replacementShader, &results.sceneCullingParameters, 0,
+        PrepareShadowCullData(cullingData, results.replacementShader, &results.sceneCullingParameters,
+                              camera.qualityShadowProjection,
                               std::min(camera.farClip, camera.qualityShadowDistance), *results.shadowCullData);
     }
     ScheduleCullingJobs(results);

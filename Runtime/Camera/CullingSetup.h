@@ -64,6 +64,8 @@ struct CameraCullingInputs
     bool renderPipelineAssetSet = false;
     float qualityShadowDistance = 150.0f;
     int32_t qualityShadows = 2;
+    // 0 close fit, 1 stable fit: how the shadow cascades fit the view.
+    int32_t qualityShadowProjection = 1;
     // The time LOD cross-fades advance by.
     float lodDeltaTime = 0.0f;
 };

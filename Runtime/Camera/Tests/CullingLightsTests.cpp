@@ -3,6 +3,7 @@
 // the active lights, shadowed-light records per rendering path, unsupported types, and the same
 // lights and per-object lists with and without job workers.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/ShadowCullData.h"
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -285,6 +286,25 @@ TEST_F(LightCullingTest, ShadowedLightsGetRecordsLocalOnesOnlyOutsideTheVertexLi
         EXPECT_FALSE(farRecord->needsShadows);
         EXPECT_EQ(nearRecord->shadowedLightIndex, c.renderingPath != 0 ? 1 : -1);
         EXPECT_EQ(farRecord->shadowedLightIndex, -1);
+    }
+}
+
+// The shadow culling data fits the cascades as the camera's quality level says.
+TEST_F(LightCullingTest, TheShadowCullingDataTakesTheQualityLevelsShadowProjection)
+{
+    CulledLightSpec directional;
+    directional.type = kLightDirectional;
+    directional.shadows = 1;
+    AddCulledLight(directional);
+    for (const int32_t projection : {0, 1})
+    {
+        CameraCullingInputs camera = LightCullingCamera();
+        camera.qualityShadowProjection = projection;
+        CullResults results;
+        RunCameraCull(camera, kCullFlagNeedsLighting, 1, results);
+        SyncFence(results.lightsReadyFence);
+        ASSERT_NE(nullptr, results.shadowCullData);
+        EXPECT_EQ(projection, results.shadowCullData->shadowProjection);
     }
 }
 
