@@ -4,6 +4,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
@@ -51,13 +52,7 @@ const ForwardLightSlots& Slots()
 
 void WriteVector(BuiltinShaderValues& values, int32_t slot, float x, float y, float z, float w)
 {
-    if (slot < 0 || slot >= BuiltinShaderValues::kVectorCount)
-        return;
-    float* v = values.vectors[slot];
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    v[3] = w;
+    WriteBuiltinVectorAt(values, slot, x, y, z, w);
     values.dirty = true;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Mesh/VertexFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderUtilities.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
@@ -26,17 +27,6 @@ int BuiltinVectorSlot(const FastPropertyName& name)
         return -1;
     const int slot = static_cast<int>(static_cast<uint32_t>(name.index) & FastPropertyName::kBuiltinIndexMask);
     return slot < BuiltinShaderValues::kVectorCount ? slot : -1;
-}
-
-void WriteVector(BuiltinShaderValues& builtins, int slot, float x, float y, float z, float w)
-{
-    if (slot < 0)
-        return;
-    float* v = builtins.vectors[slot];
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-    v[3] = w;
 }
 
 Vector3f Row(const Matrix4x4f& m, int row)
@@ -102,9 +92,10 @@ void SetBillboardShaderParams(ShaderKeywordSet& keywords, BuiltinShaderValues& b
     if (angle < 0.0f)
         angle += 6.2831855f;
 
-    WriteVector(builtins, manager.GetTangentSlot(), tangent.x, tangent.y, tangent.z, 0.0f);
-    WriteVector(builtins, manager.GetNormalSlot(), normal.x, normal.y, normal.z, 0.0f);
-    WriteVector(builtins, manager.GetCameraParamsSlot(), cameraPosition.x, cameraPosition.y, cameraPosition.z, angle);
+    WriteBuiltinVectorAt(builtins, manager.GetTangentSlot(), tangent.x, tangent.y, tangent.z, 0.0f);
+    WriteBuiltinVectorAt(builtins, manager.GetNormalSlot(), normal.x, normal.y, normal.z, 0.0f);
+    WriteBuiltinVectorAt(builtins, manager.GetCameraParamsSlot(), cameraPosition.x, cameraPosition.y,
+                         cameraPosition.z, angle);
     builtins.dirty = true;
 }
 

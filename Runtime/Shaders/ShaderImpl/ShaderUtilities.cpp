@@ -85,9 +85,15 @@ void SetBuiltinTimeParameters(double t)
 void WriteBuiltinVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w)
 {
     int32_t index = -1;
-    if (!FindBuiltinVectorParam(name, &index) || index < 0 || index >= BuiltinShaderValues::kVectorCount)
+    if (FindBuiltinVectorParam(name, &index))
+        WriteBuiltinVectorAt(values, index, x, y, z, w);
+}
+
+void WriteBuiltinVectorAt(BuiltinShaderValues& values, int slot, float x, float y, float z, float w)
+{
+    if (slot < 0 || slot >= BuiltinShaderValues::kVectorCount)
         return;
-    float* vector = values.vectors[index];
+    float* vector = values.vectors[slot];
     vector[0] = x;
     vector[1] = y;
     vector[2] = z;

@@ -21,7 +21,8 @@ void CleanupShaderSubsystem();
 void SetBuiltinTimeParameters(double t);
 // The same into given values, with the frame's times given (what the above hands on).
 void WriteBuiltinTimeParameters(BuiltinShaderValues& values, float t, float dt, float smoothDt);
-// One built-in vector or matrix property by name; nothing for a name that is not built in. The
-// caller marks the values changed.
+// One built-in vector or matrix property by name (or a vector by slot); nothing for a name that
+// is not built in or a slot outside the table. The caller marks the values changed.
 void WriteBuiltinVector(BuiltinShaderValues& values, const char* name, float x, float y, float z, float w);
+void WriteBuiltinVectorAt(BuiltinShaderValues& values, int slot, float x, float y, float z, float w);
 void WriteBuiltinMatrix(BuiltinShaderValues& values, const char* name, const Matrix4x4f& value);
