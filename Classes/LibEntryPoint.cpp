@@ -182,14 +182,21 @@ void TevraLaunchNoGraphics(const char* bundlePath)
 
 namespace
 {
-// Frames asked for (--shell-png) on a device that presents none: said once, and no file appears.
-void ReportFramesOnTheNullDevice(const GfxDevice& device)
+// Frames asked for (--shell-png) on a device whose frames cannot be read back: said once, and
+// no file appears. The null device draws nothing; the Metal layer records draws without
+// rasterising them and hands its drawables to no frame writer.
+void ReportFramesNotWritten(const GfxDevice& device)
 {
     static bool s_Reported = false;
-    if (s_Reported || GetPresentedFrameSink() == nullptr || device.GetRenderer() != kGfxRendererNull)
+    if (s_Reported || GetPresentedFrameSink() == nullptr)
+        return;
+    const char* reason = device.GetRenderer() == kGfxRendererNull    ? "the null device draws nothing"
+                         : device.GetRenderer() == kGfxRendererMetal ? "the Metal layer rasterises no meshes"
+                                                                     : nullptr;
+    if (reason == nullptr)
         return;
     s_Reported = true;
-    NSLog("TevraPlayer: --shell-png writes no frames: the null device draws nothing");
+    NSLog("TevraPlayer: --shell-png writes no frames: %s", reason);
 }
 } // namespace
 
@@ -223,7 +230,7 @@ void TevraLaunchGraphics()
     // The displays' buffers are GL buffers once an OpenGL ES device draws into them.
     if (GetRunningDeviceGLES() != nullptr)
         SetDisplaySurfaceBuilders(&GetGLESDisplaySurfaceBuilders());
-    ReportFramesOnTheNullDevice(*device);
+    ReportFramesNotWritten(*device);
     // The screen manager's blit texture exists before the engine's graphics half starts.
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->GetBlitTexture();
