@@ -31,6 +31,18 @@ protected:
             ids.push_back(Make<UnloadTestAsset>(true)->GetInstanceID());
         return ids;
     }
+    // Rounds of count new assets each handed to the batch deletion; the number handed over.
+    size_t DestroyInRounds(int rounds, int count)
+    {
+        size_t destroyed = 0;
+        for (int round = 0; round < rounds; ++round)
+        {
+            const std::vector<int32_t> ids = MakeAssets(count);
+            DestroyObjectsBatched(ids.data(), ids.size());
+            destroyed += ids.size();
+        }
+        return destroyed;
+    }
 };
 
 std::vector<uint32_t> s_Commits;
@@ -113,13 +125,7 @@ TEST_F(BatchDeleteThreadTest, ManyBatchesPassThroughTheStreamWhileTheThreadCatch
 {
     // Far more pointer bytes than the smallest stream holds: the writer waits for the reader.
     CreateBatchDeleteThread();
-    size_t destroyed = 0;
-    for (int round = 0; round < 8; ++round)
-    {
-        const std::vector<int32_t> ids = MakeAssets(2000);
-        DestroyObjectsBatched(ids.data(), ids.size());
-        destroyed += ids.size();
-    }
+    const size_t destroyed = DestroyInRounds(8, 2000);
     StopBatchDeleteThread();
     EXPECT_EQ(TakeDestructorThreadNames().size(), destroyed);
 }
@@ -130,13 +136,7 @@ TEST_F(BatchDeleteThreadTest, ManyBatchesPassThroughTheStreamWhileTheThreadCatch
 TEST_F(BatchDeleteThreadTest, WaitingReturnsOnceEveryBatchCommittedBeforeIsDeleted)
 {
     CreateBatchDeleteThread();
-    size_t destroyed = 0;
-    for (int round = 0; round < 4; ++round)
-    {
-        const std::vector<int32_t> ids = MakeAssets(1000);
-        DestroyObjectsBatched(ids.data(), ids.size());
-        destroyed += ids.size();
-    }
+    const size_t destroyed = DestroyInRounds(4, 1000);
     WaitForBatchDeletion();
     EXPECT_TRUE(IsBatchDeleteThreadRunning());
     EXPECT_EQ(TakeDestructorThreadNames(), std::vector<std::string>(destroyed, kThreadName));
