@@ -358,9 +358,61 @@ void MTLRenderCommandEncoder::setTessellationFactorBuffer(MTLBuffer* buffer, uin
         static_cast<unsigned long long>(offset), static_cast<unsigned long long>(instanceStride));
 }
 
+bool MTLRenderCommandEncoder::PipelineFitsPass(const char* selector) const
+{
+    const MTLRenderPipelineState* pipeline = m_DrawState.pipeline;
+    if (pipeline == nullptr)
+    {
+        TEVRA_LOG_ERROR("MTLRenderCommandEncoder %s: no render pipeline state is set", selector);
+        return false;
+    }
+    const MTLRenderPipelineValues& values = pipeline->descriptor();
+    auto formatOf = [](const MTLRenderPassAttachment& attachment) {
+        return attachment.texture() != nullptr ? attachment.texture()->pixelFormat() : MTLPixelFormatInvalid;
+    };
+    uint64_t passSamples = 0;
+    auto samplesOf = [&passSamples](const MTLRenderPassAttachment& attachment) {
+        if (attachment.texture() != nullptr && passSamples == 0)
+            passSamples = attachment.texture()->sampleCount();
+    };
+    for (uint32_t i = 0; i < kMTLMaxColorAttachments; ++i)
+    {
+        const MTLPixelFormat pass = formatOf(m_Pass->colorAttachments[i]);
+        if (values.colorAttachments[i].pixelFormat != pass)
+        {
+            TEVRA_LOG_ERROR("MTLRenderCommandEncoder %s: the pipeline's colour attachment %u format %u is not the pass's %u",
+                            selector, i, static_cast<unsigned>(values.colorAttachments[i].pixelFormat),
+                            static_cast<unsigned>(pass));
+            return false;
+        }
+        samplesOf(m_Pass->colorAttachments[i]);
+    }
+    const MTLPixelFormat depth = formatOf(m_Pass->depthAttachment);
+    const MTLPixelFormat stencil = formatOf(m_Pass->stencilAttachment);
+    if (values.depthAttachmentPixelFormat != depth || values.stencilAttachmentPixelFormat != stencil)
+    {
+        TEVRA_LOG_ERROR("MTLRenderCommandEncoder %s: the pipeline's depth and stencil formats %u, %u are not the pass's %u, %u",
+                        selector, static_cast<unsigned>(values.depthAttachmentPixelFormat),
+                        static_cast<unsigned>(values.stencilAttachmentPixelFormat), static_cast<unsigned>(depth),
+                        static_cast<unsigned>(stencil));
+        return false;
+    }
+    samplesOf(m_Pass->depthAttachment);
+    samplesOf(m_Pass->stencilAttachment);
+    if (passSamples != 0 && values.sampleCount != passSamples)
+    {
+        TEVRA_LOG_ERROR("MTLRenderCommandEncoder %s: the pipeline's sample count %llu is not the pass's %llu", selector,
+                        static_cast<unsigned long long>(values.sampleCount), static_cast<unsigned long long>(passSamples));
+        return false;
+    }
+    return true;
+}
+
 void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t vertexStart, uint64_t vertexCount,
                                              uint64_t instanceCount, uint64_t baseInstance)
 {
+    if (!PipelineFitsPass("drawPrimitives"))
+        return;
     if (Log("drawPrimitives:vertexStart:vertexCount:instanceCount:baseInstance:", "%u %llu %llu %llu %llu",
             static_cast<unsigned>(type), static_cast<unsigned long long>(vertexStart),
             static_cast<unsigned long long>(vertexCount), static_cast<unsigned long long>(instanceCount),
@@ -375,6 +427,8 @@ void MTLRenderCommandEncoder::drawPrimitives(MTLPrimitiveType type, uint64_t ver
 void MTLRenderCommandEncoder::drawPrimitivesIndirect(MTLPrimitiveType type, MTLBuffer* indirectBuffer, uint64_t indirectOffset)
 {
     FAIL_IF(!FitsBuffer(indirectBuffer, indirectOffset, 16), "MTLRenderCommandEncoder drawPrimitives: the arguments pass the buffer");
+    if (!PipelineFitsPass("drawPrimitives"))
+        return;
     if (Log("drawPrimitives:indirectBuffer:indirectBufferOffset:", "%u %p %llu", static_cast<unsigned>(type),
             static_cast<void*>(indirectBuffer), static_cast<unsigned long long>(indirectOffset)))
         ++m_Draws;
@@ -389,6 +443,8 @@ void MTLRenderCommandEncoder::drawIndexedPrimitives(MTLPrimitiveType type, uint6
             "MTLRenderCommandEncoder drawIndexedPrimitives: %llu indices pass the index buffer",
             static_cast<unsigned long long>(indexCount));
     FAIL_IF(indexBufferOffset % indexBytes != 0, "MTLRenderCommandEncoder drawIndexedPrimitives: misaligned index offset");
+    if (!PipelineFitsPass("drawIndexedPrimitives"))
+        return;
     if (Log("drawIndexedPrimitives:indexCount:indexType:indexBuffer:indexBufferOffset:instanceCount:baseVertex:baseInstance:",
             "%u %llu %u %p %llu %llu %lld %llu", static_cast<unsigned>(type), static_cast<unsigned long long>(indexCount),
             static_cast<unsigned>(indexType), static_cast<void*>(indexBuffer),
@@ -481,6 +537,8 @@ void MTLRenderCommandEncoder::drawIndexedPrimitivesIndirect(MTLPrimitiveType typ
 {
     FAIL_IF(indexBuffer == nullptr || !FitsBuffer(indirectBuffer, indirectOffset, 20),
             "MTLRenderCommandEncoder drawIndexedPrimitives: the arguments pass the buffer");
+    if (!PipelineFitsPass("drawIndexedPrimitives"))
+        return;
     if (Log("drawIndexedPrimitives:indexType:indexBuffer:indexBufferOffset:indirectBuffer:indirectBufferOffset:",
             "%u %u %p %llu %p %llu", static_cast<unsigned>(type), static_cast<unsigned>(indexType),
             static_cast<void*>(indexBuffer), static_cast<unsigned long long>(indexBufferOffset),
@@ -497,6 +555,8 @@ void MTLRenderCommandEncoder::drawPatches(uint64_t controlPoints, uint64_t patch
                                           MTLBuffer* patchIndexBuffer, uint64_t patchIndexBufferOffset,
                                           uint64_t instanceCount, uint64_t baseInstance)
 {
+    if (!PipelineFitsPass("drawPatches"))
+        return;
     if (Log("drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:",
             "%llu %llu %llu %p %llu %llu %llu", static_cast<unsigned long long>(controlPoints),
             static_cast<unsigned long long>(patchStart), static_cast<unsigned long long>(patchCount),

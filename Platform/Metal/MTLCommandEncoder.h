@@ -118,6 +118,9 @@ public:
 
 private:
     ~MTLRenderCommandEncoder() override;
+    // Whether a draw may be encoded: a pipeline is set and its attachment formats and sample count
+    // are the pass's, as the real driver's validation demands; logs the refusal otherwise.
+    bool PipelineFitsPass(const char* selector) const;
     // A draw that was encoded, into the device's draw log with the state it was encoded under.
     void RecordDraw(MTLPrimitiveType type, const MTLBuffer* indexBuffer, uint64_t start, uint64_t count,
                     uint32_t indexBytes, uint64_t instanceCount);

@@ -53,6 +53,27 @@ protected:
         descriptor.usage = MTLTextureUsageRenderTarget | MTLTextureUsageShaderRead;
         return m_Device->newTextureWithDescriptor(&descriptor);
     }
+    // A pipeline of two empty functions for passes of these formats (released by the caller).
+    MTLRenderPipelineState* NewPipeline(MTLPixelFormat color, MTLPixelFormat depth = MTLPixelFormatInvalid,
+                                        uint64_t samples = 1)
+    {
+        MTLLibrary* library = m_Device->newLibraryWithSource(
+            "vertex float4 v() { return float4(0); }\nfragment float4 f() { return float4(1); }\n", nullptr, nullptr);
+        MTLFunction* vertex = library->newFunctionWithName("v");
+        MTLFunction* fragment = library->newFunctionWithName("f");
+        MTLRenderPipelineDescriptor* descriptor = new MTLRenderPipelineDescriptor();
+        descriptor->setVertexFunction(vertex);
+        descriptor->setFragmentFunction(fragment);
+        descriptor->colorAttachments[0].pixelFormat = color;
+        descriptor->depthAttachmentPixelFormat = depth;
+        descriptor->sampleCount = samples;
+        MTLRenderPipelineState* state = m_Device->newRenderPipelineStateWithDescriptor(descriptor, nullptr);
+        descriptor->release();
+        fragment->release();
+        vertex->release();
+        library->release();
+        return state;
+    }
 
     NSAutoreleasePool m_Pool;
     MTLDevice* m_Device = nullptr;
@@ -263,20 +284,88 @@ TEST_F(MetalLayerTest, EncodersLogTheirCallsAndRefuseMessagesAfterEnding)
     EXPECT_TRUE(encoder->conformsToProtocol("MTLCommandEncoder"));
     EXPECT_FALSE(encoder->conformsToProtocol("MTLBlitCommandEncoder"));
     EXPECT_EQ(buffer->blitCommandEncoder(), nullptr) << "one open encoder per buffer";
+    MTLRenderPipelineState* pipeline = NewPipeline(MTLPixelFormatInvalid);
+    ASSERT_NE(pipeline, nullptr);
     encoder->pushDebugGroup("Camera.Render");
+    encoder->setRenderPipelineState(pipeline);
     encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
     encoder->popDebugGroup();
     encoder->endEncoding();
     encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
     EXPECT_TRUE(capture.Contains("the encoder has ended"));
     const std::vector<MTLCall>& calls = encoder->calls().calls();
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].selector, "pushDebugGroup:");
     EXPECT_EQ(calls[0].arguments, "Camera.Render");
-    EXPECT_EQ(calls[1].arguments, "3 0 3 1 0");
-    EXPECT_EQ(calls[3].selector, "endEncoding");
+    EXPECT_EQ(calls[2].arguments, "3 0 3 1 0");
+    EXPECT_EQ(calls[4].selector, "endEncoding");
     EXPECT_EQ(encoder->drawCount(), 1u);
     buffer->commit();
+    pipeline->release();
+}
+
+// The real driver refuses a draw with no pipeline, or with one built for other attachment formats
+// or another sample count than the pass has; so does the layer, or a device fault would pass here.
+TEST_F(MetalLayerTest, DrawsOutsideTheirPipelinesFormatsAreRefused)
+{
+    MTLTexture* color = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLStorageModePrivate);
+    MTLTexture* depth = NewTexture(MTLPixelFormatDepth32Float, 4, 4, MTLStorageModePrivate);
+    MTLTexture* multisampled = NewTexture(MTLPixelFormatRGBA8Unorm, 4, 4, MTLStorageModePrivate, 4);
+    struct Case
+    {
+        const char* name;
+        MTLTexture* passColor;
+        MTLTexture* passDepth;
+        bool setPipeline;
+        MTLPixelFormat pipelineColor;
+        MTLPixelFormat pipelineDepth;
+        uint64_t pipelineSamples;
+        const char* refusal; // null: the draw is encoded
+    };
+    const Case cases[] = {
+        {"matching colour and depth", color, depth, true, MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float, 1, nullptr},
+        {"no pipeline", color, nullptr, false, MTLPixelFormatRGBA8Unorm, MTLPixelFormatInvalid, 1, "no render pipeline state is set"},
+        {"another colour format", color, nullptr, true, MTLPixelFormatBGRA8Unorm, MTLPixelFormatInvalid, 1, "colour attachment 0 format"},
+        {"a depth format without depth", color, nullptr, true, MTLPixelFormatRGBA8Unorm, MTLPixelFormatDepth32Float, 1, "depth and stencil formats"},
+        {"no depth format over depth", color, depth, true, MTLPixelFormatRGBA8Unorm, MTLPixelFormatInvalid, 1, "depth and stencil formats"},
+        {"one sample over four", multisampled, nullptr, true, MTLPixelFormatRGBA8Unorm, MTLPixelFormatInvalid, 1, "sample count 1 is not the pass's 4"},
+        {"four samples", multisampled, nullptr, true, MTLPixelFormatRGBA8Unorm, MTLPixelFormatInvalid, 4, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        MTLRenderPipelineState* pipeline = NewPipeline(c.pipelineColor, c.pipelineDepth, c.pipelineSamples);
+        ASSERT_NE(pipeline, nullptr) << c.name;
+        MTLBuffer* indices = m_Device->newBufferWithLength(64, MTLResourceStorageModeShared);
+        MTLCommandBuffer* buffer = m_Queue->commandBuffer();
+        MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
+        pass->colorAttachments[0].setTexture(c.passColor);
+        pass->depthAttachment.setTexture(c.passDepth);
+        MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+        if (c.setPipeline)
+            encoder->setRenderPipelineState(pipeline);
+        encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
+        encoder->drawIndexedPrimitives(MTLPrimitiveTypeTriangle, 3, MTLIndexTypeUInt16, indices, 0);
+        encoder->endEncoding();
+        if (c.refusal == nullptr)
+        {
+            EXPECT_EQ(encoder->drawCount(), 2u) << c.name;
+            EXPECT_FALSE(capture.Contains("MTLRenderCommandEncoder draw")) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(encoder->drawCount(), 0u) << c.name;
+            EXPECT_TRUE(capture.Contains(c.refusal)) << c.name;
+            EXPECT_TRUE(capture.Contains("drawIndexedPrimitives: ")) << c.name << ": the indexed draw is refused too";
+        }
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        indices->release();
+        pipeline->release();
+    }
+    multisampled->release();
+    depth->release();
+    color->release();
 }
 
 TEST_F(MetalLayerTest, OutOfBoundsBlitsAreRefusedWhenRecorded)
@@ -441,13 +530,17 @@ TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
     MTLRenderPassDescriptor* pass = MTLRenderPassDescriptor::renderPassDescriptor();
     pass->colorAttachments[0].setTexture(target);
 
+    MTLRenderPipelineState* pipeline = NewPipeline(MTLPixelFormatRGBA8Unorm);
+    ASSERT_NE(pipeline, nullptr);
     MTLRenderCommandEncoder* unlogged = buffer->renderCommandEncoderWithDescriptor(pass);
+    unlogged->setRenderPipelineState(pipeline);
     unlogged->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3);
     unlogged->endEncoding();
     EXPECT_TRUE(m_Device->drawLog().empty()) << "off unless turned on";
 
     m_Device->setDrawLogEnabled(true);
     MTLRenderCommandEncoder* encoder = buffer->renderCommandEncoderWithDescriptor(pass);
+    encoder->setRenderPipelineState(pipeline);
     encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 3, 6, 2);
     encoder->setDepthStencilState(depthState);
     encoder->setCullMode(MTLCullModeBack);
@@ -480,6 +573,7 @@ TEST_F(MetalLayerTest, TheDrawLogKeepsEachDrawWithTheStateItWasEncodedUnder)
     EXPECT_TRUE(m_Device->drawLog().empty());
     buffer->commit();
     buffer->waitUntilCompleted();
+    pipeline->release();
     depthState->release();
     depth->release();
     indices->release();
