@@ -343,7 +343,10 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     const uint64_t dataOffset = ((bits >> 7) & ((1ull << 27) - 1)) * 32;
     const uint32_t length = static_cast<uint32_t>(bits >> 34);
     uint32_t loopStart = 0, loopEnd = 0;
-    uint32_t channelMask = channels == 6 ? 0x3Fu : channels == 4 ? 0x33u : 0u;
+    // A speakers chunk names the mask; otherwise it follows the channel count, once a channels
+    // chunk has had its say.
+    uint32_t channelMask = 0;
+    bool speakersChunk = false;
     bool vorbisChunk = false;
     const uint8_t* vorbisPayload = nullptr;
     uint32_t vorbisPayloadBytes = 0;
@@ -370,6 +373,7 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
             break;
         case kSampleBankChunkSpeakers:
             channelMask = payload[0] <= 2 ? 1u << (28 + payload[0]) : 0u;
+            speakersChunk = true;
             break;
         case kSampleBankChunkVorbis:
             vorbisChunk = true;
@@ -383,6 +387,8 @@ FMOD_RESULT SampleBankDescribe(FMOD_CODEC_STATE* state, SampleBankReader& reader
     }
     FAIL_IF_V(channels < 1 || rate < 1, FMOD_ERR_INVALID_HANDLE, "Sample bank: sample %d has %d channels at %d Hz", index,
               channels, rate);
+    if (!speakersChunk)
+        channelMask = channels == 6 ? 0x3Fu : channels == 4 ? 0x33u : 0u;
     if (reader.codec == FMOD_SOUND_FORMAT_VORBIS)
     {
         FAIL_IF_V(!vorbisChunk, FMOD_ERR_FORMAT, "Sample bank: Vorbis sample %d has no set-up chunk", index);

@@ -203,6 +203,31 @@ TEST(SampleBankReader, DescribesEachSampleFromItsHeaderChunksAndNames)
     EXPECT_EQ(256u, open.Wave(2).lengthbytes) << "the last sample runs to the end of the data block (240 bytes padded to 32)";
 }
 
+// The channel mask follows the channel count the sample ends with: four channels, which only a
+// channel chunk can give, are a quad layout like six in the header are 5.1; a speakers chunk wins.
+TEST(SampleBankReader, TheChannelMaskFollowsTheChannelsTheChunksSet)
+{
+    struct Case
+    {
+        int channels;
+        int speakerLayout; // -1: no speakers chunk
+        uint32_t mask;
+    };
+    const Case cases[] = {{1, -1, 0u}, {2, -1, 0u}, {4, -1, 0x33u}, {6, -1, 0x3Fu}, {3, -1, 0u}, {4, 2, 1u << 30}};
+    for (const Case& c : cases)
+    {
+        SampleBankToWrite bank;
+        bank.codec = FMOD_SOUND_FORMAT_PCM16;
+        bank.samples.push_back(SampleBankTestPcm16("only", 16, c.channels));
+        if (c.speakerLayout >= 0)
+            bank.samples.back().speakerLayout = c.speakerLayout;
+        OpenSampleBank open(WriteSampleBank(bank));
+        ASSERT_EQ(FMOD_OK, open.result) << c.channels;
+        EXPECT_EQ(c.channels, open.Wave(0).channels);
+        EXPECT_EQ(c.mask, open.Wave(0).channelmask) << c.channels << " channels, speakers " << c.speakerLayout;
+    }
+}
+
 TEST(SampleBankReader, RefusesDamagedOrUnsupportedBanksWithTheirCodes)
 {
     const std::vector<uint8_t> good = WriteSampleBank(SampleBankTestPcmBank());
