@@ -1,6 +1,6 @@
 """The battle maps' grounds as the picture-making scripts draw them: seen from above with north up,
 48 x 32 map units at two pixels a unit (96 x 64 pixels), the map's centre in the middle. The map
-pictures (tools/make-textures.py) put the sides' homes on them; the minimap grounds
+pictures (tools/make_pictures.py) put the sides' homes on them; the minimap grounds
 (tools/make_interface_textures.py) show them as they are, under the minimap's markers.
 """
 

@@ -8,7 +8,7 @@ screens load them when they show them).
 
 Plain Python (zlib only), so that the pictures can be made again on any machine:
 
-    python3 tools/make-textures.py [CONTENT_FOLDER]
+    python3 tools/make_pictures.py [CONTENT_FOLDER]
 """
 import json
 import math
