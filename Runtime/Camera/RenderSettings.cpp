@@ -419,6 +419,9 @@ void RenderSettings::UpdateDefaultReflection()
     const Cubemap* resolved = cube;
     m_DefaultReflectionInUse = resolved != nullptr ? resolved->GetInstanceID() : 0;
     m_DefaultReflectionIntensityInUse = m_ReflectionIntensity;
+    // Objects outside every probe reflect this: the probe manager's default record.
+    if (ReflectionProbes* probes = GetReflectionProbes())
+        probes->SetDefaultTexture(m_DefaultReflectionInUse, m_ReflectionIntensity);
 }
 
 void RenderSettings::UpdateIndirectSpecularColor()

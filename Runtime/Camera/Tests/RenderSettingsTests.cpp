@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -270,6 +272,34 @@ TEST_F(RenderSettingsTest, OnlyTheSettingsInForceApplyTheirValues)
     EXPECT_EQ(&active, GetRenderSettings());
     // Without a skybox material the indirect specular colour is opaque black.
     EXPECT_EQ(ColorRGBAf(0, 0, 0, 1), active.GetIndirectSpecularColor());
+}
+
+// The settings in force hand their default reflection to the probe manager, whose default record
+// is what objects outside every probe reflect: the custom cube in mode 1, at the settings'
+// intensity, and the black cube once there is none.
+TEST_F(RenderSettingsTest, TheDefaultReflectionReachesTheProbeManager)
+{
+    const bool madeProbes = GetReflectionProbes() == nullptr;
+    if (madeProbes)
+        ReflectionProbes::Initialize();
+    Cubemap* cube = Make<Cubemap>(false);
+    ASSERT_TRUE(cube->InitTexture(4, 4, kFormatRGBA8_UNorm, 0, 1));
+    RenderSettings& settings = InForce();
+    settings.SetDefaultReflectionMode(1);
+    settings.SetCustomReflection(PPtr<Cubemap>(cube));
+    settings.SetReflectionIntensity(0.5f);
+    LogCapture capture; // the built-in spot cookie cannot be loaded here
+    settings.ApplySettings();
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(nullptr, probes);
+    EXPECT_EQ(0.5f, probes->GetDefaultIntensity());
+    EXPECT_EQ(int32_t(cube->GetTextureID()), probes->GetDefaultData()[0].textureID);
+
+    settings.SetCustomReflection(PPtr<Cubemap>());
+    settings.ApplySettings();
+    EXPECT_NE(int32_t(cube->GetTextureID()), probes->GetDefaultData()[0].textureID);
+    if (madeProbes)
+        ReflectionProbes::Cleanup();
 }
 
 TEST_F(RenderSettingsTest, AmbientShaderValuesFollowTheColourSpace)
