@@ -143,6 +143,9 @@ GfxDeviceClient::~GfxDeviceClient()
         m_DefaultVertexBuffers[0] = m_DefaultVertexBuffers[1] = nullptr;
     if (m_RealDevice != nullptr)
         ReleaseDeviceBuffers();
+    // The dynamic buffer's job buffers are the client's: they go while the client is whole, not
+    // from the base destructor.
+    DestroyDynamicVBO();
     // The real device is destroyed on this thread: the render thread hands it back and quits
     // first, unless the engine's shutdown already stopped it.
     StopWorkerThread();

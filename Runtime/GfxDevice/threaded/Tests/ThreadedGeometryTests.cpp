@@ -131,6 +131,27 @@ TEST(ThreadedDynamicVBO, ChunksReachTheRealBufferAsTheyDoDirectly)
         EXPECT_TRUE(RunChunks(mode, ringSize) == direct) << "mode " << mode << ", ring " << ringSize;
 }
 
+// Job geometry buffers the client's dynamic buffer still holds when the client goes (line and
+// trail renderers leave some at shutdown) are deleted while the client is whole, in both threaded
+// modes: deleting them from the base device's destructor called a method of a half-destroyed
+// client.
+TEST(ThreadedDynamicVBO, JobBuffersStillHeldAreDeletedWithTheClient)
+{
+    for (int mode : {1, 2})
+    {
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, mode == 2, 1 << 16);
+        ASSERT_NE(client, nullptr) << mode;
+        DynamicVBO& vbo = client->GetDynamicVBO();
+        ASSERT_NE(vbo.AllocateJobGeometryBuffer(kDynamicVBOVertices, 256).buffer, nullptr) << mode;
+        ASSERT_NE(vbo.AllocateJobGeometryBuffer(kDynamicVBOIndices, 64).buffer, nullptr) << mode;
+        vbo.RecycleJobGeometryBuffers(); // one frame's buffers on the free lists
+        ASSERT_NE(vbo.AllocateJobGeometryBuffer(kDynamicVBOVertices, 128).buffer, nullptr) << mode;
+        client->FinishRendering();
+        TEVRA_DELETE(client, kMemGfxDevice);
+    }
+}
+
 TEST(ThreadedDynamicVBO, NothingIsSentForAChunkWithoutVertices)
 {
     ModeSetup setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)(), GfxDeviceClient::kMainRingSize);
