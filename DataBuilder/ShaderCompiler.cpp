@@ -640,6 +640,12 @@ bool CompileShaderSource(const std::string& path, const std::string& text, Shade
             ShaderSourcePass outPass = pass.pass;
             // The state carries the pass's tags too: its build looks for the light mode there.
             outPass.m_State.m_Tags = outPass.m_Tags;
+            // A grab pass has no programs: the player builds it from its kind and texture name.
+            if (outPass.m_Type == kShaderSourceGrabPass)
+            {
+                outSub.m_Passes.push_back(std::move(outPass));
+                continue;
+            }
             if (!HasStageBlock(file, pass, "VERTEX") || !HasStageBlock(file, pass, "FRAGMENT"))
             {
                 out.errors.push_back(path + ":" + std::to_string(pass.line) + ": pass '" + pass.pass.m_State.m_Name +

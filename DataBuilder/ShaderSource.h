@@ -96,6 +96,9 @@ struct ShaderSourceProgram
     std::vector<ShaderSourceSubProgram> m_SubPrograms;
 };
 
+// `m_Type` of a grab pass.
+constexpr int kShaderSourceGrabPass = 2;
+
 struct ShaderSourcePass
 {
     int m_Type = 0; // 0 normal, 1 use-pass, 2 grab pass

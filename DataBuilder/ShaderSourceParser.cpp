@@ -16,6 +16,10 @@
 //   tags <Key>=<Value> ...                         tags of the sub-shader, or of the pass once
 //                                                  one is open
 //   pass "<name>"                                  opens a pass of the current sub-shader
+//   grabpass [<texture>]                           a grab pass of the current sub-shader: it
+//                                                  copies what the camera drew so far into the
+//                                                  texture property (default "_GrabTexture");
+//                                                  it takes tags only, no states, keywords or code
 //   state <name> <value> ...                       a render state of the current pass, below
 //   keywords [local] <keyword|_> ...               a keyword set of the pass: each variant takes
 //                                                  one of them, "_" for none; the variants are
@@ -226,7 +230,15 @@ private:
         if (m_Out.subShaders.empty())
             code = &m_Out.commonCode;
         else if (ShaderSourceFilePass* pass = CurrentPass())
+        {
+            if (pass->pass.m_Type == kShaderSourceGrabPass)
+            {
+                if (!blank)
+                    Error("code in a grab pass: a grab pass draws nothing");
+                return;
+            }
             code = &pass->code;
+        }
         else
         {
             if (!blank)
@@ -280,13 +292,15 @@ private:
             Tags(args);
         else if (key == "pass")
             Pass(args);
+        else if (key == "grabpass")
+            GrabPass(args);
         else if (key == "state")
             State(args);
         else if (key == "keywords")
             Keywords(args);
         else
             Error("unknown directive '" + key +
-                  "' (shader, property, fallback, subshader, lod, tags, pass, state, keywords)");
+                  "' (shader, property, fallback, subshader, lod, tags, pass, grabpass, state, keywords)");
     }
 
     void Shader(const std::vector<Token>& args)
@@ -487,6 +501,27 @@ private:
         m_InPass = true;
     }
 
+    void GrabPass(const std::vector<Token>& args)
+    {
+        if (m_Out.subShaders.empty())
+        {
+            Error("a grab pass belongs to a sub-shader: `subshader` first");
+            return;
+        }
+        if (args.size() > 1 || (args.size() == 1 && !IsIdentifier(args[0].text)))
+        {
+            Error("`grabpass` takes at most one texture property name: grabpass [_BehindTex]");
+            return;
+        }
+        ShaderSourceFilePass pass;
+        pass.line = m_Line;
+        pass.pass.m_Type = kShaderSourceGrabPass;
+        if (!args.empty())
+            pass.pass.m_TextureName = args[0].text;
+        m_Out.subShaders.back().passes.push_back(pass);
+        m_InPass = true;
+    }
+
     // One value: a number, a word of `words`, or "[_Property]".
     template <size_t N>
     bool Value(const std::string& stateName, const Token& token, const WordValue (&words)[N],
@@ -563,6 +598,11 @@ private:
         if (!pass)
         {
             Error("`state` belongs to a pass");
+            return;
+        }
+        if (pass->pass.m_Type == kShaderSourceGrabPass)
+        {
+            Error("`state` belongs to a pass that draws, not to a grab pass");
             return;
         }
         if (args.size() < 2)
@@ -681,6 +721,11 @@ private:
         if (!pass)
         {
             Error("`keywords` belongs to a pass");
+            return;
+        }
+        if (pass->pass.m_Type == kShaderSourceGrabPass)
+        {
+            Error("`keywords` belongs to a pass that draws, not to a grab pass");
             return;
         }
         ShaderSourceKeywordSet set;

@@ -20,6 +20,8 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/GpuPrograms/GpuProgramManager.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPassesEngineServices.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -184,6 +186,10 @@ void InstallGfxDevice(GfxDevice& device)
     SetGfxDevice(&device);
     RenderTextureMap::Initialize();
     SetShaderVariantWarmUpDraw(&WarmUpCollectionOnMainDevice);
+    // Grab passes copy from this device's targets into the pool's textures; nothing grabbed
+    // before it is known any more.
+    ForgetGrabTextures();
+    SetGrabPassServices(&GetEngineGrabPassServices());
     ResolvePredefinedMeshVertexFormats();
     if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
     {
@@ -198,6 +204,9 @@ void DestroyGfxDevice()
         return;
     SetBehaviourUpdateHooks(nullptr, nullptr);
     ClearPredefinedMeshVertexFormats();
+    ForgetGrabTextures();
+    if (GetGrabPassServices() == &GetEngineGrabPassServices())
+        SetGrabPassServices(nullptr);
     ReleaseSkyboxBuffers();
     GfxDevice* device = &GetGfxDevice();
     // Pooled buffers are the device's; they go while it can still delete them.

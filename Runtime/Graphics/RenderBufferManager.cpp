@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -395,6 +396,8 @@ void RenderBufferManager::Cleanup()
         RingUnlink(m_InUse, entry);
         DestroyEntry(entry);
     }
+    // The grab passes' textures were among them.
+    ForgetGrabTextures();
     DeleteFreeGfxBuffers();
 }
 

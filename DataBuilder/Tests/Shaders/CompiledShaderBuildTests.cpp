@@ -11,6 +11,8 @@
 #include "DataBuilder/ShaderProgramEntryWriter.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderKeywordMap.h"
 #include "Runtime/Shaders/Tests/ShaderBuildTestFixture.h"
@@ -224,5 +226,49 @@ TEST_P(CompiledShaderBuildTest, EveryBundleShaderBuildsWithAVariantForEachPass)
             }
         }
     }
+}
+
+// A compiled grab pass reaches the player as a grab pass into the texture it names, before the
+// pass that samples it.
+TEST_P(CompiledShaderBuildTest, AGrabPassDirectiveBuildsAGrabPass)
+{
+    const char text[] = R"(#pragma tevra shader "Test/GrabBuild"
+#pragma tevra subshader
+#pragma tevra grabpass _BehindTex
+#pragma tevra pass "P"
+#ifdef VERTEX
+in vec4 in_POSITION0;
+void main() { gl_Position = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _BehindTex;
+layout(location = 0) out vec4 c;
+void main() { c = texture(_BehindTex, vec2(0.5)); }
+#endif
+)";
+    ShaderCompileResult compiled;
+    ASSERT_TRUE(CompileShaderSource("grab.shader", text, compiled)) << compiled.errors[0];
+    std::string error;
+    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
+    ASSERT_NE(nullptr, source) << error;
+    BinaryWrite writer;
+    source->VirtualTransfer(writer);
+    DestroySingleObject(source);
+    Shader* shader = NewObjectUnregistered<Shader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    m_Shaders.push_back(shader);
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    shader->VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    shader->AwakeOnLoadingThread();
+    if (shader->IsBuildPending())
+        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_TRUE(shader->IsSupported());
+    const SubShader& sub = shader->GetRuntimeShader()->GetSubShader(0);
+    ASSERT_EQ(2, sub.GetPassCount());
+    EXPECT_EQ(ShaderPass::kPassGrab, sub.GetPass(0)->GetKind());
+    EXPECT_EQ(FastPropertyName::FromName("_BehindTex"), sub.GetPass(0)->m_GrabTextureName);
+    EXPECT_EQ(ShaderPass::kPassNormal, sub.GetPass(1)->GetKind());
+    EXPECT_NE(nullptr, sub.GetPass(1)->m_State.GetProgram(kShaderStageVertex));
 }
 } // namespace

@@ -683,6 +683,73 @@ void main()
     EXPECT_EQ(errors[0].rfind("many.shader:12: the pass's keyword sets make 512 variants", 0), 0u) << errors[0];
 }
 
+// A grab pass is a pass of the grab kind without programs, into the texture it names (none: the
+// default one); the passes around it compile as usual. It takes tags, but no states, keywords or
+// code.
+TEST(ShaderCompiler, GrabPassDirectiveMakesAGrabPassWithoutPrograms)
+{
+    const char text[] = R"(#pragma tevra shader "Test/Grab"
+#pragma tevra subshader
+#pragma tevra grabpass _BehindTex
+#pragma tevra tags LightMode=Always
+#pragma tevra pass "P"
+#ifdef VERTEX
+in vec4 in_POSITION0;
+void main() { gl_Position = in_POSITION0; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _BehindTex;
+layout(location = 0) out vec4 c;
+void main() { c = texture(_BehindTex, vec2(0.5)); }
+#endif
+#pragma tevra grabpass
+)";
+    ShaderCompileResult result;
+    ASSERT_TRUE(CompileShaderSource("grab.shader", text, result)) << result.errors[0];
+    const std::vector<ShaderSourcePass>& passes = result.shader.m_ParsedForm.m_SubShaders.at(0).m_Passes;
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0].m_Type, 2);
+    EXPECT_EQ(passes[0].m_TextureName, "_BehindTex");
+    EXPECT_EQ(passes[0].m_Tags.at("LightMode"), "Always");
+    EXPECT_EQ(passes[0].m_ProgramMask, 0u);
+    EXPECT_TRUE(passes[0].progVertex.m_SubPrograms.empty());
+    EXPECT_TRUE(passes[0].progFragment.m_SubPrograms.empty());
+    EXPECT_EQ(passes[1].m_Type, 0);
+    EXPECT_EQ(passes[1].progVertex.m_SubPrograms.size(), 2u) << "the drawing pass keeps its programs";
+    EXPECT_EQ(passes[2].m_Type, 2);
+    EXPECT_TRUE(passes[2].m_TextureName.empty()) << "no name: the default grab texture";
+    for (const CompiledShaderProgram& p : result.programs)
+        EXPECT_EQ(p.pass, 1);
+
+    struct Case
+    {
+        const char* lines;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"#pragma tevra grabpass _A _B", "dir/t.shader:3: `grabpass` takes at most one texture property name"},
+        {"#pragma tevra grabpass \"not a name\"", "dir/t.shader:3: `grabpass` takes at most one texture property name"},
+        {"#pragma tevra grabpass\n#pragma tevra state cull off", "dir/t.shader:4: `state` belongs to a pass that draws"},
+        {"#pragma tevra grabpass\n#pragma tevra keywords A", "dir/t.shader:4: `keywords` belongs to a pass that draws"},
+        {"#pragma tevra grabpass\nvoid f();", "dir/t.shader:4: code in a grab pass"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lines);
+        const std::string source = std::string("#pragma tevra shader \"T\"\n#pragma tevra subshader\n") + c.lines + "\n";
+        ShaderSourceFile file;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(ParseShaderSource("dir/t.shader", source, file, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << errors[0];
+    }
+    ShaderSourceFile file;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseShaderSource("dir/t.shader", "#pragma tevra shader \"T\"\n#pragma tevra grabpass\n", file, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("dir/t.shader:2: a grab pass belongs to a sub-shader", 0), 0u) << errors[0];
+}
+
 TEST(ShaderCompiler, RefusesInputsWithoutChannelAndMissingFiles)
 {
     const char text[] = "#pragma tevra shader \"T\"\n#pragma tevra subshader\n#pragma tevra pass \"P\"\n"

@@ -378,7 +378,8 @@ void RenderForwardPassEntries(GfxDeviceAsyncScratch* baseScratch, const GfxDevic
                 pass.keywords.Disable(kDynamicLightmapOnKeyword);
             }
             job.batcher.ApplyPass(pass, *material, item.shader, *entry.pass, entry.GetPassIndex(),
-                                  uint32_t(node.nodeFlags), (entry.passWord & kForwardPassItemHasTwo) != 0);
+                                  uint32_t(node.nodeFlags), (entry.passWord & kForwardPassItemHasTwo) != 0,
+                                  loop.grabTable);
         }
         job.batcher.Add(item.nodeIndex, item.subMeshIndex, slot);
     }

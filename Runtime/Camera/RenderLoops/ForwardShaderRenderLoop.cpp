@@ -18,6 +18,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
@@ -90,6 +91,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       shadowCullData(nullptr),
       mainShadowedLight(nullptr),
       additionalShadows(kMemTempJobAlloc),
+      grabTable(CreateGrabTextureTable(memoryLabel)),
       flags(0),
       vertexLit(false),
       pixelLightCount(0),
@@ -98,6 +100,11 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(RenderLoopContext& inContext)
       queueEnd(kLastOpaqueRenderQueue + 1)
 {
     probeContext.ambientProbe.SetZero();
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    DestroyGrabTextureTable(grabTable);
 }
 
 ForwardShaderRenderLoopScratch::ForwardShaderRenderLoopScratch(RenderLoopContext& inContext)
@@ -399,7 +406,9 @@ void BuildForwardPassEntries(ForwardShaderRenderLoop& loop)
                     word |= kForwardPassFirstOfItem;
                 if (accepted >= 2)
                     word |= kForwardPassItemHasTwo;
-                if (pass.GetKind() == ShaderPass::kPassGrab)
+                // The grab is prepared now, while the camera's target is the active one; the
+                // pass grabs at its draw.
+                if (pass.GetKind() == ShaderPass::kPassGrab && PrepareGrabPass(*loop.grabTable, pass))
                     word |= kForwardPassGrabDone;
                 first = false;
                 passMemo.entries.push_back(ForwardPassEntry{&pass, 0, word});
@@ -577,4 +586,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     if (loop->lightmaps != nullptr)
         loop->lightmaps->Release();
     TEVRA_DELETE(loop, kMemTempJobAlloc);
+    // The transparent list is the last the camera's loop draws: what its grab passes grabbed
+    // goes back to the pool, so that the next frame grabs anew.
+    if (!opaque)
+        ReleaseGrabTextures();
 }

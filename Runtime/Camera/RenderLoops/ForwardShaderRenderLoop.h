@@ -19,6 +19,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 
 class ShaderPass;
+struct GrabTextureTable;
 struct ShadowCullData;
 
 // Bits of a pass entry's word above the pass index (bits 0-7) and light mode (bits 8-15).
@@ -26,6 +27,7 @@ enum ForwardPassWordBits : uint32_t
 {
     kForwardPassFirstOfItem = 1u << 24,
     kForwardPassItemHasTwo = 1u << 25,
+    // A grab pass the loop prepared a grab for: it grabs at its draw.
     kForwardPassGrabDone = 1u << 26,
 };
 
@@ -93,6 +95,9 @@ class SharedLightmapSettingsData;
 struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
 {
     explicit ForwardShaderRenderLoop(RenderLoopContext& context);
+    ~ForwardShaderRenderLoop();
+    ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
+    ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
 
     MemLabelId memoryLabel;
     RenderLoopContext* context;
@@ -125,6 +130,8 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncArg
     const ActiveLight* mainShadowedLight;
     ForwardShadowedLight mainShadow;
     dynamic_array<ForwardShadowedLight> additionalShadows;
+    // The grabs this loop's grab passes take, prepared while the entries are built.
+    GrabTextureTable* grabTable;
     uint8_t flags;
     bool vertexLit;
     int pixelLightCount;

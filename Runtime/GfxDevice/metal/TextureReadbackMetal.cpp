@@ -12,6 +12,7 @@
 #include "Platform/Metal/MTLCommandEncoder.h"
 #include "Platform/Metal/MTLTexture.h"
 #include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/GI/MemorylessAutoFlag.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -215,6 +216,9 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
         const PlayerSettings* settings = GetPlayerSettings();
         if (settings != nullptr && settings->framebufferDepthMemorylessMode == kFramebufferDepthMemorylessAlways)
             TEVRA_LOG_WARNING("%s", kGrabMemorylessDepthMessage);
+        // Grabbing needs the depth stored: the back buffers made from now on get stored depth
+        // in the automatic mode too.
+        SetMemorylessAutoFlag(false);
         return;
     }
     const GraphicsCaps& caps = GetGraphicsCaps();

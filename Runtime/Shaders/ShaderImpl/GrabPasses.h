@@ -7,7 +7,7 @@
 // loop in its table and performed at the first draw.
 //
 // The camera, the active render texture and the temporary render-texture pool are reached
-// through GrabPassServices, which the cameras and render-texture code install.
+// through GrabPassServices; the device set-up installs the engine's (GrabPassesEngineServices.h).
 //
 //   GrabTextureTable* table = CreateGrabTextureTable(kMemRenderer);   // per forward loop
 //   if (PrepareGrabPass(*table, *pass))  ... mark the draw grab-dependent

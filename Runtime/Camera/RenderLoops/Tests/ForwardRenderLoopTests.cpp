@@ -16,12 +16,17 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/GrabPasses.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
@@ -524,6 +529,73 @@ TEST_F(ForwardRenderLoopTest, TheBatcherDropsDrawsAfterAFailedPassAndKeepsCallba
     EXPECT_EQ(3, m_Drawn[0].batchSize);
     EXPECT_EQ(3, m_Drawn[1].node);
     EXPECT_EQ(1, m_Drawn[1].batchSize);
+}
+
+// The transparent list of a camera drawn twice (two frames) with two objects whose shader has a
+// grab pass before its drawing pass: the loop prepares the grab (the entry's grab bit) and the
+// pass grabs at its draw; a named texture is grabbed once a frame and shared by both objects, the
+// default one at each object; without a current camera nothing is prepared or grabbed.
+TEST_F(ForwardRenderLoopTest, GrabPassesGrabOncePerFrameForANameAndAtEachDrawForTheDefault)
+{
+    struct Case
+    {
+        const char* texture;
+        bool camera;
+        size_t grabsPerFrame;
+    } cases[] = {{"_Behind", true, 1}, {nullptr, true, 2}, {"_Behind", false, 0}};
+    GameObject* cameraObject = CreateGameObject("Grab Camera", "Transform", "Camera", nullptr);
+    ASSERT_NE(nullptr, cameraObject);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>();
+    target->SetWidth(64);
+    target->SetHeight(32);
+    camera->SetTargetTexture(target);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.texture != nullptr ? c.texture : "default");
+        GetRenderManager().SetCurrentCamera(c.camera ? camera : nullptr);
+        Shader* shader = MakeShader({{"Always"}}, "Transparent");
+        ShaderPass* grab = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassGrab);
+        if (c.texture != nullptr)
+            grab->m_GrabTextureName.Init(c.texture);
+        grab->ComputeTypeAndFlags();
+        shader->GetRuntimeShader()->GetSubShader(0).AddPass(grab);
+        SharedMaterialData* material = MakeMaterial(shader, 1);
+        m_Queue.Clear(true);
+        AddNode({material}, Vector3f(0, 0, -4));
+        AddNode({material}, Vector3f(0, 0, -6));
+        BuildRenderLoopItems(*m_Context, nullptr, 0);
+        ForwardShaderRenderLoop loop(*m_Context);
+        loop.items.assign(m_Context->transparentItems.begin(), m_Context->transparentItems.end());
+        BuildForwardPassEntries(loop);
+        ASSERT_EQ(4u, loop.entries.size());
+        EXPECT_EQ(c.camera, (loop.flags & kForwardLoopGrabPass) != 0);
+        for (const ForwardPassEntry& entry : loop.entries)
+        {
+            const bool prepared = (entry.passWord & kForwardPassGrabDone) != 0;
+            EXPECT_EQ(entry.pass == grab && c.camera, prepared) << "pass " << entry.GetPassIndex();
+        }
+        // As at the end of a camera's loop: the prepared texture goes back.
+        ReleaseGrabTextures();
+        NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const size_t before = device.CountCalls("GrabIntoRenderTexture");
+            BuildRenderLoopItems(*m_Context, nullptr, 0);
+            ASSERT_EQ(2u, m_Context->transparentItems.size());
+            CullResults results;
+            DoForwardShaderRenderLoop(*m_Context, m_Context->transparentItems, results, false, false, false);
+            EXPECT_EQ(c.grabsPerFrame, device.CountCalls("GrabIntoRenderTexture") - before);
+        }
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    camera->SetTargetTexture(nullptr);
+    DestroyObjectHighLevel(cameraObject);
+    DestroySingleObject(target);
+    // The pooled grab textures go while the device that made them is there.
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->GarbageCollect(0);
 }
 
 TEST_F(ForwardRenderLoopTest, LODFadingNodesBatchOnlyWhenTheShaderDisablesBatchingForFadingAlone)

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTest.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GI/MemorylessAutoFlag.h"
 #include "Runtime/Graphics/Image/ImageReference.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Half.h"
@@ -352,6 +353,41 @@ TEST_F(MetalReadbackTest, GrabsCopyTheRectangleFromTheBottomIntoTheTextureOrigin
         }
         m_Device->DestroyRenderSurface(grab);
     }
+}
+
+// Over a memoryless depth buffer the grab copies nothing (the pass could not keep its depth), and
+// the back buffers made after it store their depth also in the automatic memoryless mode.
+TEST_F(MetalReadbackTest, AGrabOverMemorylessDepthCopiesNothingAndEndsAutomaticMemorylessDepth)
+{
+    FillRowsFromTheTop();
+    MTLTextureDescriptor descriptor;
+    descriptor.pixelFormat = MTLPixelFormatDepth32Float_Stencil8;
+    descriptor.width = kWidth;
+    descriptor.height = kHeight;
+    descriptor.usage = MTLTextureUsageRenderTarget;
+    descriptor.storageMode = MTLStorageModeMemoryless;
+    MTLTexture* depth = m_Shell.device->newTextureWithDescriptor(&descriptor);
+    ASSERT_NE(depth, nullptr);
+    SetDisplaySurfaceTexture(m_Shell.depth, depth);
+    depth->release();
+    GfxRenderTargetSetup setup;
+    setup.color[0] = m_Surface;
+    setup.colorCount = 1;
+    setup.depth = &m_Shell.depth;
+    m_Device->SetRenderTargets(setup);
+    RenderSurfaceBase* grab =
+        m_Device->CreateRenderColorSurface(m_Device->AllocTextureID(), 3, 2, 1, 1, -1, 2, kFormatRGBA8_UNorm, 0);
+    ASSERT_NE(grab, nullptr);
+    SetMemorylessAutoFlag(true);
+    LogCapture capture;
+    m_Device->GrabIntoRenderTexture(grab, nullptr, 1, 1, 3, 2);
+    m_Device->FlushCommands();
+    m_Shell.device->waitUntilIdle();
+    EXPECT_FALSE(GetMemorylessAutoFlag());
+    uint8_t texel[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(AsMetalSurface(grab)->mainTexture->getBytes(texel, 3 * 4, MTLRegionMake2D(2, 0, 1, 1), 0));
+    EXPECT_EQ(texel[0], 0) << "nothing is copied";
+    m_Device->DestroyRenderSurface(grab);
 }
 
 TEST_F(MetalReadbackTest, AWholeTargetGrabIntoAnotherFormatIsADrawnCopy)
