@@ -8,6 +8,8 @@
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/CameraBindings.h"
+#include "Runtime/Export/CameraCommandBufferBindings.h"
+#include "Runtime/Export/CommandBufferBindings.h"
 #include "Runtime/Export/LightBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/ComputeShaderBindings.h"
@@ -115,6 +117,13 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Camera::get_targetTexture", &Camera_get_targetTexture),
     MakeInternalCallEntry("TevraEngine.Camera::GetAllCamerasCount", &Camera_GetAllCamerasCount),
     MakeInternalCallEntry("TevraEngine.Camera::GetAllCamerasImpl", &Camera_GetAllCamerasImpl),
+    MakeInternalCallEntry("TevraEngine.Camera::AddCommandBufferImpl", &Camera_AddCommandBufferImpl),
+    MakeInternalCallEntry("TevraEngine.Camera::RemoveCommandBufferImpl", &Camera_RemoveCommandBufferImpl),
+    MakeInternalCallEntry("TevraEngine.Camera::RemoveCommandBuffersImpl", &Camera_RemoveCommandBuffersImpl),
+    MakeInternalCallEntry("TevraEngine.Camera::RemoveAllCommandBuffers", &Camera_RemoveAllCommandBuffers),
+    MakeInternalCallEntry("TevraEngine.Camera::get_commandBufferCount", &Camera_get_commandBufferCount),
+    MakeInternalCallEntry("TevraEngine.Camera::GetCommandBufferCountImpl", &Camera_GetCommandBufferCountImpl),
+    MakeInternalCallEntry("TevraEngine.Camera::GetCommandBufferImpl", &Camera_GetCommandBufferImpl),
     // TevraEngine.Component
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),
@@ -291,6 +300,17 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Rendering.BatchRendererGroup
     MakeInternalCallEntry("TevraEngine.Rendering.BatchRendererGroup::Create", &BatchRendererGroup_Create),
     MakeInternalCallEntry("TevraEngine.Rendering.BatchRendererGroup::Destroy", &BatchRendererGroup_Destroy),
+    // TevraEngine.Rendering.CommandBuffer
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::InitBuffer", &CommandBuffer_InitBuffer),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::ReleaseBuffer", &CommandBuffer_ReleaseBuffer),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::get_name", &CommandBuffer_get_name),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::set_name", &CommandBuffer_set_name),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::get_sizeInBytes", &CommandBuffer_get_sizeInBytes),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::Clear", &CommandBuffer_Clear),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::ClearRenderTarget_Injected", &CommandBuffer_ClearRenderTarget_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::Internal_DrawMesh_Injected", &CommandBuffer_Internal_DrawMesh_Injected),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::Internal_DrawRenderer", &CommandBuffer_Internal_DrawRenderer),
+    MakeInternalCallEntry("TevraEngine.Rendering.CommandBuffer::Blit_Texture", &CommandBuffer_Blit_Texture),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.RenderTexture

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CameraEvent.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
@@ -48,6 +49,33 @@ InternalCall<osk::Object* (*)(osk::Object*)> s_GetTargetTexture("TevraEngine.Cam
 InternalCall<int32_t (*)()> s_GetAllCamerasCount("TevraEngine.Camera::GetAllCamerasCount()");
 InternalCall<int32_t (*)(osk::Array*)>
     s_GetAllCamerasImpl("TevraEngine.Camera::GetAllCamerasImpl(TevraEngine.Camera[])");
+
+InternalCall<void (*)(osk::Object*, int32_t, void*)>
+    s_AddCommandBuffer("TevraEngine.Camera::AddCommandBufferImpl(TevraEngine.Rendering.CameraEvent,System.IntPtr)");
+InternalCall<void (*)(osk::Object*, int32_t, void*)> s_RemoveCommandBuffer(
+    "TevraEngine.Camera::RemoveCommandBufferImpl(TevraEngine.Rendering.CameraEvent,System.IntPtr)");
+InternalCall<void (*)(osk::Object*, int32_t)>
+    s_RemoveCommandBuffers("TevraEngine.Camera::RemoveCommandBuffersImpl(TevraEngine.Rendering.CameraEvent)");
+InternalCall<void (*)(osk::Object*)> s_RemoveAllCommandBuffers("TevraEngine.Camera::RemoveAllCommandBuffers()");
+InternalCall<int32_t (*)(osk::Object*)> s_GetCommandBufferCount("TevraEngine.Camera::get_commandBufferCount()");
+InternalCall<int32_t (*)(osk::Object*, int32_t)> s_GetEventCommandBufferCount(
+    "TevraEngine.Camera::GetCommandBufferCountImpl(TevraEngine.Rendering.CameraEvent)");
+InternalCall<void* (*)(osk::Object*, int32_t, int32_t)>
+    s_GetEventCommandBuffer("TevraEngine.Camera::GetCommandBufferImpl(TevraEngine.Rendering.CameraEvent,System.Int32)");
+
+osk::Class* CommandBufferArrayClass()
+{
+    return osk::GetArrayClass(Rendering::CommandBuffer::GetClass(), 1);
+}
+
+// The engine buffer of a script buffer; a null buffer raises ArgumentNullException (a disposed
+// one gives null, which the engine refuses the same way).
+void* EngineBuffer(Rendering::CommandBuffer* buffer)
+{
+    if (buffer == nullptr)
+        osk::RaiseArgumentNullException("buffer");
+    return reinterpret_cast<void*>(buffer->m_Ptr);
+}
 
 osk::Class* CameraArrayClass()
 {
@@ -222,6 +250,45 @@ int32_t Camera::GetAllCamerasImpl(osk::Array* cameras)
     return s_GetAllCamerasImpl.Resolve()(cameras);
 }
 
+void Camera::AddCommandBuffer(Camera* self, int32_t evt, Rendering::CommandBuffer* buffer)
+{
+    s_AddCommandBuffer.Resolve()(self, evt, EngineBuffer(buffer));
+}
+
+void Camera::RemoveCommandBuffer(Camera* self, int32_t evt, Rendering::CommandBuffer* buffer)
+{
+    s_RemoveCommandBuffer.Resolve()(self, evt, EngineBuffer(buffer));
+}
+
+void Camera::RemoveCommandBuffers(Camera* self, int32_t evt)
+{
+    s_RemoveCommandBuffers.Resolve()(self, evt);
+}
+
+void Camera::RemoveAllCommandBuffers(Camera* self)
+{
+    s_RemoveAllCommandBuffers.Resolve()(self);
+}
+
+osk::Array* Camera::GetCommandBuffers(Camera* self, int32_t evt)
+{
+    const int32_t count = s_GetEventCommandBufferCount.Resolve()(self, evt);
+    osk::Array* buffers = osk::NewArray(Rendering::CommandBuffer::GetClass(), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // Each element owns the reference the engine handed out with it.
+        void* engineBuffer = s_GetEventCommandBuffer.Resolve()(self, evt, i);
+        if (engineBuffer != nullptr)
+            osk::SetArrayElement(buffers, i, Rendering::CommandBuffer::Wrap(reinterpret_cast<intptr_t>(engineBuffer)));
+    }
+    return buffers;
+}
+
+int32_t Camera::get_commandBufferCount(Camera* self)
+{
+    return s_GetCommandBufferCount.Resolve()(self);
+}
+
 void Camera::FireOnPreCull(Camera* camera)
 {
     Fire(s_OnPreCull, camera);
@@ -279,6 +346,13 @@ OSK_DEFINE_CLASS(Camera, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(get_allCamerasCount);
     OSK_METHOD(GetAllCameras, osk::Param("cameras", &CameraArrayClass));
     OSK_METHOD(GetAllCamerasImpl, kPrivate, osk::Param("cam", &CameraArrayClass));
+    OSK_METHOD(AddCommandBuffer, osk::Param("evt", &Rendering::GetCameraEventClass), "buffer", kReceiverFirst);
+    OSK_METHOD(RemoveCommandBuffer, osk::Param("evt", &Rendering::GetCameraEventClass), "buffer", kReceiverFirst);
+    OSK_METHOD(RemoveCommandBuffers, osk::Param("evt", &Rendering::GetCameraEventClass), kReceiverFirst);
+    OSK_METHOD(RemoveAllCommandBuffers, kReceiverFirst);
+    OSK_METHOD(GetCommandBuffers, osk::TypeIs(&CommandBufferArrayClass),
+               osk::Param("evt", &Rendering::GetCameraEventClass), kReceiverFirst);
+    OSK_METHOD(get_commandBufferCount, kReceiverFirst);
     OSK_METHOD(FireOnPreCull, kPrivate, "cam");
     OSK_METHOD(FireOnPreRender, kPrivate, "cam");
     OSK_METHOD(FireOnPostRender, kPrivate, "cam");

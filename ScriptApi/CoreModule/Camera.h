@@ -1,10 +1,12 @@
 #pragma once
 // TevraEngine.Camera, the script side of the camera component: the projection, culling and
 // clear settings, the conversions between screen and world space (the stereo eye defaults to the
-// camera's own view, 2), the main camera, and the three camera events the engine fires around
-// each camera's rendering. It adds no instance field.
+// camera's own view, 2), the main camera, the command buffers attached to its rendering events,
+// and the three camera events the engine fires around each camera's rendering. It adds no
+// instance field.
 #include <cstdint>
 #include "Platform/ScriptRuntime/LibraryClasses.h"
+#include "ScriptApi/CoreModule/CommandBuffer.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Ray.h"
 #include "ScriptApi/CoreModule/Rect.h"
@@ -66,6 +68,23 @@ struct Camera : Behaviour
     static int32_t get_allCamerasCount();
     static int32_t GetAllCameras(osk::Array* cameras);
     static int32_t GetAllCamerasImpl(osk::Array* cameras);
+
+    // The command buffers of the camera's events (evt: a Rendering.CameraEvent). Adding gives
+    // the camera a reference of its own, so the buffer runs at the event in every frame until it
+    // is removed, also after the script object is disposed. An event outside 0 to 24 raises
+    // ArgumentOutOfRangeException, a null or disposed buffer ArgumentNullException, before the
+    // camera is changed.
+    static void AddCommandBuffer(Camera* self, int32_t evt, Rendering::CommandBuffer* buffer);
+    // Every occurrence of the buffer (the same engine buffer) in the event's list.
+    static void RemoveCommandBuffer(Camera* self, int32_t evt, Rendering::CommandBuffer* buffer);
+    // Every buffer of the event.
+    static void RemoveCommandBuffers(Camera* self, int32_t evt);
+    static void RemoveAllCommandBuffers(Camera* self);
+    // The event's buffers in the order they run, each a new script object over the same engine
+    // buffer.
+    static osk::Array* GetCommandBuffers(Camera* self, int32_t evt);
+    // The number of buffers over all events.
+    static int32_t get_commandBufferCount(Camera* self);
 
     // Engine-called around each camera's rendering: the handlers of the event, if any, with the
     // camera.

@@ -42,6 +42,11 @@ RenderingCommandBuffer* RenderingCommandBuffer::Create(MemLabelId label, const c
     return TEVRA_NEW(RenderingCommandBuffer, label)(label, name);
 }
 
+void RenderingCommandBuffer::SetName(const char* name)
+{
+    m_Name = name != nullptr ? name : "";
+}
+
 RenderingCommandBuffer* RenderingCommandBuffer::Copy(const RenderingCommandBuffer& source, MemLabelId label)
 {
     RenderingCommandBuffer* copy = Create(label, source.m_Name.c_str());

@@ -64,6 +64,8 @@ public:
     void Clear();
 
     const core::string& GetName() const { return m_Name; }
+    // Null names the buffer "".
+    void SetName(const char* name);
     const dynamic_array<uint8_t>& GetData() const { return m_Data; }
     MemLabelId GetLabel() const { return m_Label; }
     int32_t GetQueueType() const { return m_QueueType; }
