@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Threads/Mutex.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -46,10 +47,18 @@ struct StoredBitField
     }
 };
 
+// Every existing camera in creation order. Cameras are constructed on loading threads too: the
+// list is changed and copied under its lock.
 dynamic_array<Camera*>& AllCameras()
 {
     static dynamic_array<Camera*> cameras(kMemCamera);
     return cameras;
+}
+
+Mutex& AllCamerasMutex()
+{
+    static Mutex mutex;
+    return mutex;
 }
 
 // Cameras holding explicit target buffers, enabled or not: those a destroyed surface may leave
@@ -79,9 +88,10 @@ float FarForNear(float farPlane, float nearPlane)
 }
 } // namespace
 
-const dynamic_array<Camera*>& Camera::GetAllCameras()
+dynamic_array<Camera*> Camera::GetAllCameras()
 {
-    return AllCameras();
+    Mutex::AutoLock lock(AllCamerasMutex());
+    return dynamic_array<Camera*>(AllCameras(), kMemTempAlloc);
 }
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
@@ -124,6 +134,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     m_PersistentShadowMaps = CreatePersistentShadowMaps();
     m_RenderEvents = TEVRA_NEW(RenderEventsContext, kMemCamera)(kMemCamera, kCameraEventCount);
     TakeDefaultTransparencySort();
+    Mutex::AutoLock lock(AllCamerasMutex());
+    AllCameras().push_back(this);
 }
 
 void Camera::TakeDefaultTransparencySort()
@@ -135,11 +147,12 @@ void Camera::TakeDefaultTransparencySort()
     }
 }
 
-// The list is the main thread's: a camera joins it when it is added to the managers and leaves
-// it when it is removed or cleaned up for destruction, never from its constructor or destructor,
-// which run on the loading and batch-deletion threads.
+// A camera leaves the list in its clean-up before destruction, on the main thread, before the
+// batch deleter runs the destructor on its own thread.
 Camera::~Camera()
 {
+    // Still listed only when it was never cleaned up (a load that failed).
+    LeaveCameraList();
     DestroyRenderLoop(m_RenderLoop);
     DestroyPersistentShadowMaps(m_PersistentShadowMaps);
     m_PersistentShadowMaps = nullptr;
@@ -194,7 +207,18 @@ RenderLoop& Camera::GetRenderLoop()
 
 void Camera::LeaveCameraList()
 {
-    EraseCamera(AllCameras(), this);
+    // The last camera takes the leaving one's place.
+    Mutex::AutoLock lock(AllCamerasMutex());
+    dynamic_array<Camera*>& cameras = AllCameras();
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        if (cameras[i] == this)
+        {
+            cameras[i] = cameras.back();
+            cameras.pop_back();
+            return;
+        }
+    }
 }
 
 void Camera::LeaveTargetBufferList()
@@ -301,7 +325,6 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Camera::AddToManager()
 {
-    AllCameras().push_back(this);
     GetRenderManager().AddCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
@@ -314,7 +337,6 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager()
 {
-    LeaveCameraList();
     GetRenderManager().RemoveCamera(this);
 }
 
@@ -561,7 +583,7 @@ void Camera::OnRenderTextureReleased(int32_t textureInstanceID)
         return;
     // A copy: going back to the display re-sorts the render manager's lists, not this one, but a
     // camera's release may still reach back here.
-    dynamic_array<Camera*> cameras(AllCameras(), kMemTempAlloc);
+    dynamic_array<Camera*> cameras = GetAllCameras();
     for (Camera* camera : cameras)
     {
         if (camera->GetTargetTextureInstanceID() != textureInstanceID)

@@ -124,9 +124,9 @@ class Camera : public Behaviour
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
 
-    // Every camera that is enabled on an active game object, in the order they became so (the
-    // render-texture release walks it).
-    static const dynamic_array<Camera*>& GetAllCameras();
+    // A copy of the list of every existing camera, enabled or not, in creation order (the last
+    // one takes the place of one that is destroyed); the render-texture release walks it.
+    static dynamic_array<Camera*> GetAllCameras();
 
     void Reset() override;
     void CleanupBeforeDestroy() override;

@@ -44,6 +44,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -432,12 +433,12 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     {
         if (results.replacementShader == nullptr)
         {
-            // The render loop draws the halos; the lens flares follow, then the behaviours'
-            // OnRenderObject runs.
+            // The render loop draws the halos; the lens flares follow, then the caller's step
+            // before the image effects, then the behaviours' OnRenderObject.
             ExecuteCameraEvent(kCameraEventBeforeHaloAndLensFlares);
+            CameraRenderLensFlares(*this);
             if (pre != nullptr)
                 pre(*this);
-            CameraRenderLensFlares(*this);
             ExecuteCameraEvent(kCameraEventAfterHaloAndLensFlares);
             manager.InvokeOnRenderObject();
         }
@@ -478,6 +479,8 @@ void Camera::Render(CullResults& results, const MatricesSnapshot* snapshot, uint
     if (m_PersistentShadowMaps != nullptr)
         ClearPersistentShadowMaps(*m_PersistentShadowMaps);
     m_CurrentTargetTexture = 0;
+    // Shaders whose passes failed for good while this camera drew drop what cannot run.
+    Shader::PruneQueued();
 }
 
 void Camera::RenderGUILayer()

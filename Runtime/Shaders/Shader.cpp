@@ -596,7 +596,8 @@ void Shader::QueueForPruning(const Shader* shader)
 
 void Shader::PruneQueued()
 {
-    if (s_PruningQueue == nullptr)
+    // Runs after every camera: nothing queued, nothing to tell the materials.
+    if (s_PruningQueue == nullptr || s_PruningQueue->empty())
         return;
     for (int32_t id : *s_PruningQueue)
     {
@@ -609,7 +610,7 @@ void Shader::PruneQueued()
             shader->m_ShadowCasterPass = FindShadowCasterPass(shader->m_Shader, shader->m_ShadowCasterPassIndex);
         if (shader->m_Shader->GetSubShaderCount() == 0)
         {
-            Material::OnShaderUnloaded(shader);
+            // Its materials keep it: it now draws with the error shader's runtime shader.
             TEVRA_DELETE(shader->m_Shader, kMemShader);
             shader->m_Shader = s_DefaultRuntimeShader;
             shader->m_ShadowCasterPass = nullptr;
@@ -617,6 +618,8 @@ void Shader::PruneQueued()
         }
     }
     s_PruningQueue->clear();
+    // The materials drop what they built from the sub-shaders that are gone.
+    Material::OnShaderUnloaded(nullptr);
 }
 
 int32_t Shader::GetGlobalMaximumLOD()

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -142,5 +143,76 @@ TEST_F(LensFlareGLESTest, AFlareShowsThenAColliderInFrontOfTheLightHidesIt)
     EXPECT_TRUE(MatchesGoldenImage(std::string(TEVRA_GLES_GOLDEN_FOLDER) + "/LensFlareHidden.png",
                                    frames.frames[1].data(), frames.width, frames.height, 2));
     EXPECT_FALSE(m_Capture.Contains("GLSL")) << m_Capture.Text();
+}
+// The caller's step of a frame's render runs after the camera's lens flares: a frame's first
+// flare pass has already run for the camera when the step comes.
+Camera* s_FlareStepCamera = nullptr;
+float s_FlareVisibilityAtStep = -1.0f;
+int32_t s_FlareStepSlot = -1;
+
+void RecordFlareVisibilityAtStep(Camera& camera)
+{
+    if (&camera != s_FlareStepCamera)
+        return;
+    const dynamic_array<float>* visibility = GetFlareManager()->GetVisibility(camera.GetInstanceID());
+    s_FlareVisibilityAtStep =
+        visibility != nullptr && s_FlareStepSlot >= 0 && size_t(s_FlareStepSlot) < visibility->size()
+            ? (*visibility)[size_t(s_FlareStepSlot)]
+            : 0.0f;
+}
+
+TEST_F(LensFlareGLESTest, TheFramesStepBeforeImageEffectsRunsAfterTheFlares)
+{
+    std::string colored;
+    ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, colored));
+    GfxDevice* device = StartForwardLoopDeviceGLES(0);
+    ASSERT_NE(nullptr, device) << m_Capture.Text();
+    ASSERT_NE(nullptr, GetFlareManager());
+    const bool wasSimulating = IsSimulationActive();
+    SetSimulationActive(false);
+    std::string error;
+    Shader* flareShader = LoadFlareShaderGLES(error);
+    {
+        TestManagerSlot<GraphicsSettings> graphicsSettings{ManagerContext::kGraphicsSettings};
+        graphicsSettings.Install().GetBuiltinShaderSettings(BuiltinShaderType::LensFlare).m_Shader = flareShader;
+        ForwardLoopSceneGLES scene;
+        ASSERT_TRUE(flareShader != nullptr && scene.Create(colored)) << error;
+        ASSERT_NE(nullptr, AddComponent(*scene.cameraObject, "FlareLayer"));
+        Texture* glow = MakeFlareGlowGLES();
+        Flare* asset = CreateObjectFromCode<Flare>();
+        asset->SetTexture(glow);
+        asset->SetUseFog(false);
+        FlareElement core;
+        core.size = 40.0f;
+        asset->GetElements().push_back(core);
+        GameObject* lightObject = CreateGameObject("FlareLight", "Transform", nullptr);
+        lightObject->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 0.4f, 4.0f));
+        Light* light = static_cast<Light*>(AddComponent(*lightObject, "Light"));
+        ASSERT_NE(nullptr, light);
+        light->SetType(kLightPoint);
+        light->SetFlare(asset);
+        GetRendererUpdateManager().UpdateAll(GetRendererScene());
+
+        s_FlareStepCamera = scene.camera;
+        s_FlareStepSlot = light->GetFlareSlot();
+        s_FlareVisibilityAtStep = -1.0f;
+        scene.camera->SetClearFlags(Camera::kSolidColor);
+        device->BeginFrame();
+        GetRenderManager().RenderCameras(0, &RecordFlareVisibilityAtStep, nullptr);
+        device->EndFrame();
+        device->FinishRendering();
+        EXPECT_GT(s_FlareVisibilityAtStep, 0.0f) << "the flare pass ran before the step";
+        s_FlareStepCamera = nullptr;
+
+        GetFlareManager()->RemoveCamera(scene.camera->GetInstanceID());
+        DestroyObjectHighLevel(lightObject);
+        DestroySingleObject(asset);
+        scene.Release();
+        DestroyWhiteTextureGLES(glow);
+    }
+    SetSimulationActive(wasSimulating);
+    if (flareShader != nullptr)
+        DestroySingleObject(flareShader);
+    DestroyGfxDevice();
 }
 } // namespace

@@ -9,7 +9,8 @@
 //   dynamic_array<RenderLoopItem> leftovers(kMemTempJobAlloc);
 //   RenderTexture* depth = nullptr; RenderTexture* depthNormals = nullptr; bool own = false;
 //   DoDeferredRenderLoop(context, context.opaqueItems, leftovers, results, depth, depthNormals, own);
-//   DoForwardShaderRenderLoop(context, leftovers, results, true, false, false);
+//   // DoRenderLoop draws the leftovers forward (without dynamic batching) and adds them to the
+//   // depth textures (RenderForwardObjectsIntoDepthTextures).
 #include <cstdint>
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Containers/DynamicArray.h"

@@ -7,15 +7,18 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DepthReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopMarkers.h"
 #include "Runtime/Camera/RenderLoops/ReplacementSubShader.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -29,6 +32,58 @@ namespace
 ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeometry");
 ProfilerMarker s_MotionVectorsMarker(kProfilerCategoryRender, "Render.MotionVectors");
 ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
+ProfilerMarker s_ForwardObjectsIntoDepthMarker(kProfilerCategoryRender, "RenderDeferred.ForwardObjectsIntoDepth");
+ProfilerMarker s_ForwardObjectsIntoDepthNormalsMarker(kProfilerCategoryRender,
+                                                      "RenderDeferred.ForwardObjectsIntoDepthNormals");
+
+// The depth surface the camera draws with: its explicit depth buffer, its target's, else the
+// one bound now.
+RenderSurfaceBase* CameraTargetDepthSurface(const Camera& camera)
+{
+    if (camera.GetTargetDepthBuffer() != nullptr)
+        return camera.GetTargetDepthBuffer();
+    if (RenderTexture* target = PPtr<RenderTexture>::FromInstanceID(camera.GetCurrentTargetTextureInstanceID()))
+        return target->GetDepthSurface();
+    return GetGfxDevice().GetActiveRenderDepthSurface();
+}
+
+// The camera's own target bound again (with its explicit depth buffer when it has one), and its
+// render set-up applied with the flags.
+void RestoreCameraRenderSetup(Camera& camera, uint32_t setupFlags)
+{
+    RenderTexture* target = PPtr<RenderTexture>::FromInstanceID(camera.GetCurrentTargetTextureInstanceID());
+    if (target != nullptr || camera.GetTargetDepthBuffer() == nullptr)
+        RenderTexture::SetActive(target, 0, -1, 0);
+    if (camera.GetTargetDepthBuffer() != nullptr && target != nullptr)
+    {
+        RenderSurfaceBase* color = target->GetColorSurface();
+        RenderTexture::SetActive(1, &color, camera.GetTargetDepthBuffer(), target, 0, -1, 0, 0);
+    }
+    Camera::MatricesSnapshot snapshot;
+    camera.GetMatricesSnapshot(snapshot);
+    camera.SetupRender(snapshot, setupFlags);
+}
+
+// What a deferred path could not draw deferred, drawn forward over its result (without dynamic
+// batching, and in deferred shading without fog, which its lighting already applied), then added
+// to its depth textures.
+void RenderDeferredForwardObjects(int renderingPath, RenderLoopContext& context, CullResults& results,
+                                  bool ownDepthTarget, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                  const dynamic_array<RenderLoopItem>& items)
+{
+    if (items.empty())
+        return;
+    RenderSettings* settings = renderingPath == kRenderPathDeferred ? GetRenderSettings() : nullptr;
+    const bool fog = settings != nullptr && settings->GetUseFog();
+    if (fog)
+        settings->SetUseFog(false);
+    DoForwardShaderRenderLoop(context, items, results, true, true, false);
+    if (ShaderPassContext* passContext = GetGlobalShaderPassContextPtr())
+        RenderForwardObjectsIntoDepthTextures(context, depthTexture, depthNormalsTexture, items, ownDepthTarget, true,
+                                              kCameraRenderApplyViewport, *passContext);
+    if (fog)
+        settings->SetUseFog(true);
+}
 
 // The queue a material slot draws in: its own custom queue, else the chosen replacement
 // sub-shader's, else its shader's active sub-shader's.
@@ -278,14 +333,44 @@ void BuildRenderLoopItems(RenderLoopContext& context, Shader* replacementShader,
     }
 }
 
-void RenderForwardObjectsIntoDepthTextures(RenderLoopContext&, Texture* depthTexture, Texture*,
-                                           const dynamic_array<RenderLoopItem>& items, bool, bool, uint32_t,
-                                           ShaderPassContext&)
+void RenderForwardObjectsIntoDepthTextures(RenderLoopContext& context, Texture* depthTexture,
+                                           Texture* depthNormalsTexture, const dynamic_array<RenderLoopItem>& items,
+                                           bool depthIsOwnTarget, bool skipDepth, uint32_t setupFlags,
+                                           ShaderPassContext& passContext)
 {
-    // Only the deferred paths hand textures here; the depth and depth-normals passes that would
-    // draw the items into them are not built yet.
-    if (depthTexture == nullptr || items.empty())
+    // Only the deferred paths hand textures here: what they drew forward is missing from them.
+    if (depthTexture == nullptr || items.empty() || context.camera == nullptr || context.sharedRenderData == nullptr ||
+        !IsGfxDevice())
         return;
+    Camera& camera = *context.camera;
+    SharedRenderData& shared = *context.sharedRenderData;
+    RenderSurfaceBase* cameraDepth = CameraTargetDepthSurface(camera);
+    if (!skipDepth && GetGraphicsCaps().hasNativeDepthTexture && (camera.GetDepthTextureMode() & 1) != 0)
+    {
+        RenderLoopMarkerScope marker(s_ForwardObjectsIntoDepthMarker);
+        RenderTexture* depth = static_cast<RenderTexture*>(depthTexture);
+        if (depthIsOwnTarget)
+            RenderTexture::SetActive(depth, 0, -1, 0);
+        else
+        {
+            RenderSurfaceBase* color = depth->GetColorSurface();
+            RenderTexture::SetActive(1, &color, cameraDepth, depth, 0, -1, 0, 0);
+        }
+        RenderDepthPassForItems(items, shared, nullptr, 0, false, context.worldToCamera, passContext);
+        RestoreCameraRenderSetup(camera, setupFlags);
+    }
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (depthNormalsTexture == nullptr || (camera.GetDepthTextureMode() & 2) == 0 || settings == nullptr)
+        return;
+    const BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals);
+    Shader* shader = entry.m_Shader;
+    if (entry.m_Mode == 0 || shader == nullptr)
+        return;
+    RenderLoopMarkerScope marker(s_ForwardObjectsIntoDepthNormalsMarker);
+    RenderSurfaceBase* color = static_cast<RenderTexture*>(depthNormalsTexture)->GetColorSurface();
+    RenderTexture::SetActive(1, &color, cameraDepth, static_cast<RenderTexture*>(depthNormalsTexture), 0, -1, 0, 0);
+    RenderReplacementPassForItems(items, shared, *shader, "RenderType", context.worldToCamera, passContext);
+    RestoreCameraRenderSetup(camera, setupFlags);
 }
 
 bool IsMotionVectorRenderingSupported()
@@ -314,6 +399,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
     // The projectors' nodes draw between the items at their queues.
     AddProjectorCustomNodes(*context);
 
+    // The deferred paths' depth textures, which the transparent objects are added to as well.
+    RenderTexture* transparentDepthTexture = nullptr;
+    RenderTexture* transparentDepthNormalsTexture = nullptr;
+    bool transparentOwnDepthTarget = false;
     {
         RenderLoopMarkerScope marker(s_OpaqueGeometryMarker);
         if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathPrePass)
@@ -329,7 +418,11 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
             else
                 DoPrePassRenderLoop(*context, context->opaqueItems, leftovers, results, depthTexture,
                                     depthNormalsTexture, ownDepthTarget);
-            DoForwardShaderRenderLoop(*context, leftovers, results, true, false, false);
+            RenderDeferredForwardObjects(renderingPath, *context, results, ownDepthTarget, depthTexture,
+                                         depthNormalsTexture, leftovers);
+            transparentDepthTexture = depthTexture;
+            transparentDepthNormalsTexture = depthNormalsTexture;
+            transparentOwnDepthTarget = ownDepthTarget;
         }
         else
             DoForwardShaderRenderLoop(*context, context->opaqueItems, results, true, false, true);
@@ -360,6 +453,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results)
     {
         RenderLoopMarkerScope marker(s_TransparentGeometryMarker);
         DoForwardShaderRenderLoop(*context, context->transparentItems, results, false, false, false);
+        if (ShaderPassContext* passContext = GetGlobalShaderPassContextPtr())
+            RenderForwardObjectsIntoDepthTextures(*context, transparentDepthTexture, transparentDepthNormalsTexture,
+                                                  context->transparentItems, transparentOwnDepthTarget, false, 36u,
+                                                  *passContext);
     }
     SetCameraViewProjection(camera);
 }

@@ -1,6 +1,5 @@
-// The list of cameras the renderers and the camera queries walk: cameras that are enabled on
-// active game objects, kept on the main thread as cameras are added to and removed from the
-// managers, and left by a camera before it is handed to another thread for deletion.
+// The list of every existing camera: joined when a camera is made, enabled or not, and left in
+// its clean-up before destruction, before it is handed to another thread for deletion.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -32,31 +31,56 @@ protected:
 };
 } // namespace
 
-TEST_F(CameraList, HoldsTheEnabledCamerasOfActiveObjectsInTheOrderTheyBecameSo)
+TEST_F(CameraList, HoldsEveryCameraFromItsConstructionInCreationOrder)
 {
     const size_t before = Camera::GetAllCameras().size();
     GameObject* first = &MakeGameObject("First");
     GameObject* second = &MakeGameObject("Second");
+    GameObject* third = &MakeGameObject("Third");
+    third->SetActive(false);
     Camera* a = &AddCamera(*first);
     Camera* b = &AddCamera(*second);
-    ASSERT_EQ(before + 2, Camera::GetAllCameras().size());
+    Camera* c = &AddCamera(*third);
+    ASSERT_EQ(before + 3, Camera::GetAllCameras().size());
+    EXPECT_EQ(a, Camera::GetAllCameras()[before]);
+    EXPECT_EQ(b, Camera::GetAllCameras()[before + 1]);
+    EXPECT_EQ(c, Camera::GetAllCameras()[before + 2]) << "a camera on an inactive object is listed";
+
+    // Disabling and deactivating neither remove nor reorder.
+    a->SetEnabled(false);
+    EXPECT_TRUE(Listed(a));
+    a->SetEnabled(true);
+    second->SetActive(false);
+    EXPECT_TRUE(Listed(b));
+    second->SetActive(true);
+    ASSERT_EQ(before + 3, Camera::GetAllCameras().size());
     EXPECT_EQ(a, Camera::GetAllCameras()[before]);
     EXPECT_EQ(b, Camera::GetAllCameras()[before + 1]);
 
-    a->SetEnabled(false);
-    EXPECT_FALSE(Listed(a));
-    a->SetEnabled(true);
-    ASSERT_EQ(before + 2, Camera::GetAllCameras().size());
-    EXPECT_EQ(a, Camera::GetAllCameras()[before + 1]);
-
-    second->SetActive(false);
-    EXPECT_FALSE(Listed(b));
-    second->SetActive(true);
-    EXPECT_TRUE(Listed(b));
-
+    // The last camera takes the place of a destroyed one.
     DestroyObjectHighLevel(a);
+    ASSERT_EQ(before + 2, Camera::GetAllCameras().size());
+    EXPECT_EQ(c, Camera::GetAllCameras()[before]);
+    EXPECT_EQ(b, Camera::GetAllCameras()[before + 1]);
     DestroyObjectHighLevel(b);
+    DestroyObjectHighLevel(c);
     EXPECT_EQ(before, Camera::GetAllCameras().size());
+}
+
+// A disabled camera rendering into a texture lets go of it too when the texture is destroyed,
+// without the error an active camera's target gets.
+TEST_F(CameraList, ADestroyedRenderTextureLeavesADisabledCameraThatRendersIntoIt)
+{
+    Camera* camera = &AddCamera(MakeGameObject("Idle"));
+    camera->SetEnabled(false);
+    RenderTexture* target = CreateObjectFromCode<RenderTexture>(kMemRenderTexture);
+    camera->SetTargetTexture(target);
+    ASSERT_EQ(target, camera->GetTargetTexture());
+    LogCapture capture;
+    DestroySingleObject(target);
+    EXPECT_FALSE(capture.Contains("Releasing render texture that is set as Camera.targetTexture!"));
+    EXPECT_EQ(0, camera->GetTargetTextureInstanceID());
+    DestroyObjectHighLevel(camera);
 }
 
 // A camera destroyed without being removed from the managers first (its game object untouched)

@@ -31,6 +31,13 @@
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderSubProgram.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/SharedMaterialData.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 
@@ -546,4 +553,70 @@ TEST_F(CameraRenderTest, ACameraThatAsksForTheGIDebugViewDrawsItAfterRendering)
     DestroyObjectHighLevel(selected);
     DestroyGIDebugView();
     CreateGIDebugView();
+}
+
+namespace
+{
+Shader* s_ShaderFailingInFrame = nullptr;
+
+// What the pass application does when a pass of the shader failed for good while the camera draws.
+void QueueShaderWhileDrawing(Camera&, int event)
+{
+    if (event == kCameraEventBeforeImageEffectsOpaque && s_ShaderFailingInFrame != nullptr)
+        Shader::QueueForPruning(s_ShaderFailingInFrame);
+}
+
+// One sub-shader whose one pass has a vertex program and a fragment program left without
+// variants.
+ShaderImpl* MakeUnrunnableRuntimeShader()
+{
+    ShaderPass* pass = TEVRA_NEW(ShaderPass, kMemShader)(ShaderPass::kPassNormal);
+    pass->m_Name = "FORWARDBASE";
+    pass->m_Tags[kTagLightMode] = ShaderTags::GetTagID("ForwardBase");
+    for (int stage : {int(kShaderStageVertex), int(kShaderStageFragment)})
+    {
+        const size_t variants = stage == kShaderStageVertex ? 1 : 0;
+        ShaderProgram* program = TEVRA_NEW(ShaderProgram, kMemShader)(stage, -1, variants);
+        for (size_t i = 0; i < variants; ++i)
+            program->AddVariant(TEVRA_NEW(ShaderSubProgram, kMemShader)());
+        pass->m_State.SetProgram(stage, program);
+        program->Release();
+    }
+    pass->ComputeTypeAndFlags();
+    SubShader* subShader = TEVRA_NEW(SubShader, kMemShader)();
+    subShader->AddPass(pass);
+    ShaderImpl* runtime = TEVRA_NEW(ShaderImpl, kMemShader)();
+    runtime->AddSubShader(subShader);
+    return runtime;
+}
+} // namespace
+
+// A shader queued while a camera draws drops what cannot run when that camera's render ends;
+// left with nothing it draws with the error shader's runtime shader, and its materials keep it.
+TEST_F(CameraRenderTest, AShaderQueuedWhileACameraDrawsIsPrunedWhenItsRenderEnds)
+{
+    MakeCamera("Eye");
+    ShaderImpl* runtime = MakeUnrunnableRuntimeShader();
+    Shader* shader = NewObjectUnregistered<Shader>();
+    Object::AllocateInstanceIDAndRegister(shader);
+    shader->SetName("Test/FailsInFrame");
+    runtime->m_Name = "Test/FailsInFrame";
+    shader->SetRuntimeShader(runtime);
+    shader->PostBuild();
+    Material* material = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(nullptr, material->GetSharedMaterialData());
+
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    EXPECT_EQ(runtime, shader->GetRuntimeShader()) << "nothing queued, nothing pruned";
+    s_ShaderFailingInFrame = shader;
+    SetCameraEventExecutor(&QueueShaderWhileDrawing);
+    GetRenderManager().RenderCameras(0, nullptr, nullptr);
+    SetCameraEventExecutor(nullptr);
+    s_ShaderFailingInFrame = nullptr;
+    EXPECT_EQ(Shader::GetDefaultRuntimeShader(), shader->GetRuntimeShader());
+    EXPECT_FALSE(shader->IsSupported());
+    ASSERT_NE(nullptr, material->GetSharedMaterialData());
+    EXPECT_EQ(shader, material->GetSharedMaterialData()->shader) << "the material keeps its shader";
+    DestroySingleObject(material);
+    DestroySingleObject(shader);
 }
