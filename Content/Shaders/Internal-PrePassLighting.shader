@@ -64,7 +64,7 @@ uniform vec4 _LightShadowData;
 #endif
 #ifdef DEFERRED_SHADOWS
 // 1 lit, the shadow darkness in shadow; a directional light's shadows end with its last cascade.
-float LightShadow(vec3 world, float viewDepth, vec2 uv)
+float LightShadowTerm(vec3 world, float viewDepth, vec2 uv)
 {
 #if defined(SHADOWS_SCREEN)
     return texture(_ShadowMapTexture, uv).r;
@@ -101,6 +101,23 @@ float LightShadow(vec3 world, float viewDepth, vec2 uv)
                  (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
     return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, CompareShadow(coord)) : 1.0;
 #endif
+}
+
+#ifndef SHADOWS_SCREEN
+// 0 where shadows are whole, 1 where they have faded out: by the distance from the stable fit's
+// sphere centre (w 1) or by the view depth (w 0), scaled and offset by z and w of the data. A
+// resolved mask has faded already.
+uniform vec4 tevra_ShadowFadeCenterAndType;
+#endif
+
+float LightShadow(vec3 world, float viewDepth, vec2 uv)
+{
+    float shadow = LightShadowTerm(world, viewDepth, uv);
+#ifndef SHADOWS_SCREEN
+    float d = mix(viewDepth, distance(world, tevra_ShadowFadeCenterAndType.xyz), tevra_ShadowFadeCenterAndType.w);
+    shadow = mix(shadow, 1.0, clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0));
+#endif
+    return shadow;
 }
 #endif
 #endif

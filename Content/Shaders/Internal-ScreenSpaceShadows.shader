@@ -48,6 +48,16 @@ vec3 CollectorViewPosition(vec2 screen, vec3 ray, float depth, bool inverse)
     return view;
 }
 
+// 0 where shadows are whole, 1 where they have faded out: by the distance from the stable fit's
+// sphere centre (w 1) or by the view depth (w 0), scaled and offset by z and w of the data.
+uniform vec4 tevra_ShadowFadeCenterAndType;
+float ShadowFade(vec3 world, float viewDepth)
+{
+    float sphereDistance = distance(world, tevra_ShadowFadeCenterAndType.xyz);
+    float d = mix(viewDepth, sphereDistance, tevra_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+
 // 1 where the point is nearer the light than the map's depth there, else 0.
 float CompareShadowMap(vec3 coord)
 {
@@ -124,7 +134,7 @@ void main()
     vec3 coord = ShadowCoord(world, weights);
     float lit = CompareShadowMap(coord);
     // Shadow strength, and nothing beyond the last cascade.
-    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    float shadow = mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world, viewDepth));
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
     SV_Target0 = vec4(shadow);
 }
@@ -170,7 +180,7 @@ void main()
             lit += CompareShadowMap(vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
     lit /= 9.0;
     // Shadow strength, and nothing beyond the last cascade.
-    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    float shadow = mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world, viewDepth));
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
     SV_Target0 = vec4(shadow);
 }
@@ -213,7 +223,7 @@ void main()
     vec3 coord = ShadowCoord(world, weights);
     float lit = CompareShadowMap(coord);
     // Shadow strength, and nothing beyond the last cascade.
-    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    float shadow = mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world, viewDepth));
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
     SV_Target0 = vec4(shadow);
 }
@@ -261,7 +271,7 @@ void main()
             lit += CompareShadowMap(vec3(coord.xy + vec2(x, y) * _ShadowMapTexture_TexelSize.xy, coord.z));
     lit /= 9.0;
     // Shadow strength, and nothing beyond the last cascade.
-    float shadow = mix(_LightShadowData.x, 1.0, lit);
+    float shadow = mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world, viewDepth));
     shadow = dot(weights, vec4(1.0)) > 0.0 ? shadow : 1.0;
     SV_Target0 = vec4(shadow);
 }

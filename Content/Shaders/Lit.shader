@@ -122,6 +122,17 @@ uniform vec4 _ShadowOffsets0;
 uniform vec4 _ShadowOffsets1;
 uniform vec4 _ShadowOffsets2;
 uniform vec4 _ShadowOffsets3;
+uniform vec4 tevra_ShadowFadeCenterAndType;
+
+// 0 where shadows are whole, 1 where they have faded out: by the distance from the stable fit's
+// sphere centre (w 1) or by the view depth (w 0), scaled and offset by z and w of the data.
+float ShadowFade(vec3 world)
+{
+    float viewDepth = -(tevra_MatrixV * vec4(world, 1.0)).z;
+    float sphereDistance = distance(world, tevra_ShadowFadeCenterAndType.xyz);
+    float d = mix(viewDepth, sphereDistance, tevra_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
 
 float CompareMainShadow(vec3 coord)
 {
@@ -158,7 +169,7 @@ float MainLightShadow(vec3 world)
     vec3 coord = (tevra_WorldToShadow0 * p).xyz * weights.x + (tevra_WorldToShadow1 * p).xyz * weights.y +
                  (tevra_WorldToShadow2 * p).xyz * weights.z + (tevra_WorldToShadow3 * p).xyz * weights.w;
     float lit = CompareMainShadow(coord);
-    return dot(weights, vec4(1.0)) > 0.0 ? mix(_LightShadowData.x, 1.0, lit) : 1.0;
+    return dot(weights, vec4(1.0)) > 0.0 ? mix(mix(_LightShadowData.x, 1.0, lit), 1.0, ShadowFade(world)) : 1.0;
 }
 #endif
 uniform vec4 _WorldSpaceLightPos0;
@@ -324,6 +335,20 @@ uniform vec4 _LightPositionRange;
 uniform vec4 _LightProjectionParams;
 uniform vec4 _LightShadowData;
 #endif
+#if (defined(SHADOWS_DEPTH) && defined(SPOT)) || (defined(SHADOWS_CUBE) && defined(POINT))
+uniform mat4 tevra_MatrixV;
+uniform vec4 tevra_ShadowFadeCenterAndType;
+
+// 0 where shadows are whole, 1 where they have faded out: by the distance from the stable fit's
+// sphere centre (w 1) or by the view depth (w 0), scaled and offset by z and w of the data.
+float ShadowFade(vec3 world)
+{
+    float viewDepth = -(tevra_MatrixV * vec4(world, 1.0)).z;
+    float sphereDistance = distance(world, tevra_ShadowFadeCenterAndType.xyz);
+    float d = mix(viewDepth, sphereDistance, tevra_ShadowFadeCenterAndType.w);
+    return clamp(d * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+}
+#endif
 in vec2 vs_TEXCOORD0;
 in vec3 vs_NORMAL0;
 in vec3 vs_TEXCOORD1;
@@ -356,14 +381,14 @@ void main()
     vec4 shadowCoord = tevra_WorldToShadow0 * vec4(world, 1.0);
     vec3 shadowPoint = shadowCoord.xyz / max(shadowCoord.w, 1e-6);
     float shadowLit = CompareSpotShadow(shadowPoint);
-    atten *= shadowCoord.w > 0.0 ? mix(_LightShadowData.x, 1.0, shadowLit) : 1.0;
+    atten *= shadowCoord.w > 0.0 ? mix(mix(_LightShadowData.x, 1.0, shadowLit), 1.0, ShadowFade(world)) : 1.0;
 #endif
 #endif
 #if defined(SHADOWS_CUBE) && defined(POINT)
     vec3 fromLight = world - _LightPositionRange.xyz;
     float receiverDistance = length(fromLight) * _LightPositionRange.w * _LightProjectionParams.w;
     float cubeLit = receiverDistance <= texture(_ShadowMapTexture, fromLight).r ? 1.0 : 0.0;
-    atten *= mix(_LightShadowData.x, 1.0, cubeLit);
+    atten *= mix(mix(_LightShadowData.x, 1.0, cubeLit), 1.0, ShadowFade(world));
 #endif
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
     SV_Target0 = vec4(albedo.rgb * _LightColor0.rgb * (max(dot(n, toLight), 0.0) * atten), 0.0);

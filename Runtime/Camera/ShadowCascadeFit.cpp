@@ -78,6 +78,23 @@ void SetCascadeFallback(ShadowCascade& cascade)
 }
 } // namespace
 
+float CalculateStableFitDepthScale(const Matrix4x4f& projection, float sphereFactor)
+{
+    Matrix4x4f inverse;
+    if (!projection.Invert_Full(inverse))
+        return 1.0f;
+    // The far plane's corner in camera space; h = (its distance / its depth)^2.
+    Vector3f corner;
+    if (!CascadeFitUnproject(inverse, 1.0f, 1.0f, 1.0f, corner) || !(std::fabs(corner.z) > 1e-7f))
+        return 1.0f;
+    const float g = sphereFactor;
+    const float h = SqrMagnitude(corner) / (corner.z * corner.z);
+    const float root = g * g + (1.0f - g) * (1.0f - g) * h - g * g * h;
+    if (!(h > 0.0f) || !(root >= 0.0f))
+        return 1.0f;
+    return (g + std::sqrt(root)) / h;
+}
+
 Vector4f CalculateFrustumSliceSphere(const Vector3f nearCorners[4], const Vector3f farCorners[4])
 {
     Vector3f nearCentre(0, 0, 0);
@@ -132,7 +149,9 @@ int FitDirectionalShadowCascades(const ShadowCascadeFitInput& input, ShadowCasca
     const bool hasCasters = input.casterBounds.min.x <= input.casterBounds.max.x &&
                             input.casterBounds.min.y <= input.casterBounds.max.y &&
                             input.casterBounds.min.z <= input.casterBounds.max.z;
-    const float e = depthRange > 0.0f ? (input.shadowDistance - nearClip) / depthRange : 0.0f;
+    // A stable fit covers the view only as deep as its sphere reaches at the view's corners.
+    const float reach = input.projectionMode == 1 ? input.stableFitDepthScale : 1.0f;
+    const float e = depthRange > 0.0f ? (reach * input.shadowDistance - nearClip) / depthRange : 0.0f;
     if (!cornersOk || !hasCasters || e <= 0.00001f)
         return 0;
 

@@ -25,6 +25,9 @@ struct ShadowCascadeFitInput
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float shadowDistance = 50.0f;
+    // Stable fit: the fraction of the shadow distance the cascades cover along the view
+    // (CalculateStableFitDepthScale); close fit ignores it.
+    float stableFitDepthScale = 1.0f;
     // The light's world matrix: x right, y up, z the direction the light travels.
     Matrix4x4f lightToWorld = Matrix4x4f::identity;
     // The casters' world bounds (empty: no caster).
@@ -62,6 +65,11 @@ struct ShadowCascade
     // The tile in map pixels.
     Rectf tile{0, 0, 0, 0};
 };
+
+// Stable fit: the fraction of the shadow distance at which the view's far corners leave the
+// sphere of radius (1 - g) x shadow distance centred g x shadow distance ahead of the camera (1
+// when the projection cannot be inverted). The cascades cover the view only up to that depth.
+float CalculateStableFitDepthScale(const Matrix4x4f& projection, float sphereFactor);
 
 // Fits the cascades; returns how many are valid. `splitDistances` gets the five view depths of
 // the splits (the stable fit ends each cascade where its sphere ends); `splitSpheres` the stable

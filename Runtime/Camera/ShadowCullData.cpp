@@ -1,5 +1,8 @@
 #include "Runtime/Camera/ShadowCullData.h"
+#include <algorithm>
+#include <cmath>
 #include "Runtime/Camera/Culling/Intersection.h"
+#include "Runtime/Camera/ShadowCascadeFit.h"
 #include "Runtime/Camera/CullingSetup.h"
 
 void PrepareShadowCullData(const CameraCullingData& camera, const Shader* replacementShader,
@@ -18,6 +21,19 @@ void PrepareShadowCullData(const CameraCullingData& camera, const Shader* replac
     out.eyeWorldToClip[0] = camera.stereoWorldToClip[0];
     out.eyeWorldToClip[1] = camera.stereoWorldToClip[1];
     out.stereo = (camera.cullingOptions & (1u << 4)) != 0;
+    const Matrix4x4f& projection = camera.cleanProjection;
+    out.projection = projection;
+    out.orthographic = projection.Get(3, 3) == 1.0f && projection.Get(3, 2) == 0.0f;
+    const float focal = projection.Get(1, 1);
+    out.fieldOfView = !out.orthographic && focal > 0.0f ? 2.0f * std::atan(1.0f / focal) * 57.29578f : 60.0f;
+    if (shadowProjection == 1)
+    {
+        const float g = GetStableFitSphereFactor(out.orthographic, out.fieldOfView);
+        out.useStableFitSphere = true;
+        out.stableFitCenter = out.cameraPosition + camera.viewDirection * (g * shadowDistance);
+        out.stableFitRadius = (1.0f - g) * shadowDistance;
+        out.stableFitDepthScale = CalculateStableFitDepthScale(projection, g);
+    }
     // Without cascades there is no receiver sphere: receivers lie in front of the plane at the
     // shadow distance along the view.
     const Vector3f v = camera.viewDirection;
@@ -33,4 +49,11 @@ bool IntersectsShadowCullingRegion(const ShadowCullData& data, const AABB& bound
     if (SqrMagnitude(bounds.m_Center - data.receiverSphereCenter) < data.receiverInnerRadiusSquared)
         return true;
     return IntersectAABBSphere(bounds, Sphere{data.receiverSphereCenter, data.receiverSphereRadius});
+}
+
+float GetStableFitSphereFactor(bool orthographic, float fieldOfViewDegrees)
+{
+    if (orthographic)
+        return 0.4f;
+    return 0.4f * std::clamp(1.0f - fieldOfViewDegrees / 180.0f, 0.0f, 1.0f);
 }

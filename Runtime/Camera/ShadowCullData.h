@@ -29,6 +29,19 @@ struct ShadowCullData
     int32_t shadowProjection = 0;
     Matrix4x4f worldToClip = Matrix4x4f::identity;
     Matrix4x4f eyeWorldToClip[2] = {Matrix4x4f::identity, Matrix4x4f::identity};
+    // The camera's own projection (camera space to clip space), its kind and vertical field of
+    // view in degrees.
+    Matrix4x4f projection = Matrix4x4f::identity;
+    bool orthographic = false;
+    float fieldOfView = 60.0f;
+    // Stable fit only: the sphere ahead of the camera that the cascades and the shadow fade keep
+    // to (the radius is 1e15 and the flag clear for close fit).
+    bool useStableFitSphere = false;
+    Vector3f stableFitCenter{0, 0, 0};
+    float stableFitRadius = 1e15f;
+    // The fraction of the shadow distance the cascades cover along the view: where the view's far
+    // corners leave the stable fit's sphere (1 for close fit).
+    float stableFitDepthScale = 1.0f;
     bool stereo = false;
     bool fullScreenLightRects = false;
     // The region shadows are received in: a sphere when set, else the half-space of one plane.
@@ -44,6 +57,10 @@ struct ShadowCullData
 void PrepareShadowCullData(const CameraCullingData& camera, const Shader* replacementShader,
                            const SceneCullingParameters* parameters, int32_t shadowProjection, float shadowDistance,
                            ShadowCullData& out);
+
+// How far ahead of the camera the stable fit's sphere sits, as a fraction of the shadow distance:
+// 0.4 for an orthographic camera, less for wider perspective views.
+float GetStableFitSphereFactor(bool orthographic, float fieldOfViewDegrees);
 
 // True when a box lies in the region shadows are received in.
 bool IntersectsShadowCullingRegion(const ShadowCullData& data, const AABB& bounds);

@@ -15,10 +15,12 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEvents.h"
 #include "Runtime/Graphics/CommandBuffer/RenderEventsContext.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureDesc.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
@@ -75,6 +77,24 @@ GraphicsFormat ShadowMapCubeFormat(const GraphicsCaps& caps)
         if (caps.IsFormatSupported(format, kUsageRender, 0))
             return format;
     return kFormatNone;
+}
+
+// The tier's higher depth precision only on the renderers whose depth formats give it; 16 bits on
+// all others.
+uint32_t ShadowMapDepthFormat(const ShadowMapJobHeader& header, int renderer)
+{
+    switch (renderer)
+    {
+    case kGfxRendererD3D11:
+    case kGfxRendererPS4:
+    case kGfxRendererMetal:
+    case kGfxRendererD3D12:
+    case kGfxRendererSwitch:
+    case kGfxRendererXboxOneD3D12:
+        return header.depthCode == 2u ? uint32_t(kDepthFormatMin24bits) : uint32_t(kDepthFormatMin16bits);
+    default:
+        return kDepthFormatMin16bits;
+    }
 }
 
 Vector4f ShadowMapBiasOf(const ShadowMapJobHeader& header, int split, const Matrix4x4f& deviceProjection)
@@ -276,6 +296,7 @@ void ShadowMapSetupJob(ShadowMapJobHeader& header)
         fit.nearClip = camera.nearClip;
         fit.farClip = camera.farClip;
         fit.shadowDistance = std::min(camera.shadowDistance, camera.farClip);
+        fit.stableFitDepthScale = camera.stableFitDepthScale;
         fit.lightToWorld = header.lightToWorld;
         fit.casterBounds = header.casterBounds;
         fit.receiverBounds = header.receiverBounds;
@@ -454,9 +475,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, const ShaderPassConte
         return nullptr;
     SyncFence(header.setupFence);
     const ShadowMapDimensions& dims = header.dimensions;
-    // The higher depth precision only where the device asks for it (none of this build's).
     // A distance cube keeps its depth buffer for the faces' depth test.
-    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, 1, kDepthFormatMin16bits, header.format,
+    RenderTexture* map = pool->GetTempBuffer(dims.width, dims.height, 1,
+                                             ShadowMapDepthFormat(header, GetGfxDevice().GetRenderer()), header.format,
                                              kTempFlagNoAutoGenerateMips | (header.cube ? kTempFlagCube : 0u), 1, 0);
     if (map == nullptr)
         return nullptr;

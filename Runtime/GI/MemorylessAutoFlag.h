@@ -1,18 +1,9 @@
 #pragma once
-// Raised by the lighting code while the frame's lights allow depth without backing memory; the
-// display surfaces read it when the memoryless depth mode is automatic. Main thread only.
+// Whether the automatic memoryless depth mode may give the display's depth no backing memory.
+// Raised when first asked for and again whenever a scene is unloaded; a pixel grab that needs
+// the depth stored lowers it, so the back buffers made after it keep their depth until the next
+// unload. The display surfaces read it when the memoryless depth mode is automatic. Main thread
+// only.
 
-namespace gi_detail
-{
-inline bool g_MemorylessAutoFlag = false;
-}
-
-inline bool GetMemorylessAutoFlag()
-{
-    return gi_detail::g_MemorylessAutoFlag;
-}
-
-inline void SetMemorylessAutoFlag(bool raised)
-{
-    gi_detail::g_MemorylessAutoFlag = raised;
-}
+bool GetMemorylessAutoFlag();
+void SetMemorylessAutoFlag(bool raised);

@@ -269,6 +269,9 @@ struct ShadowSceneCaseGLES
     // light's map drawn as the light is drawn over the G-buffer (the normals) and compared by the
     // deferred shading (pre-pass lighting) shader.
     int renderingPath = 1;
+    // The quality level's shadow distance: shadows fade out over its last fifth (measured from the
+    // stable fit's sphere centre), so a short one fades the box's shadow across the floor.
+    float shadowDistance = 20.0f;
 };
 
 // The light events the sun's probe command buffers ran, in order.
@@ -311,7 +314,7 @@ void RenderShadowSceneGLES(LogCapture& capture, const ShadowSceneCaseGLES& c)
         QualitySettings::QualitySetting level;
         level.shadows = 2;
         level.shadowResolution = 3;
-        level.shadowDistance = 20.0f;
+        level.shadowDistance = c.shadowDistance;
         level.shadowCascades = c.cascades;
         level.shadowCascade2Split = 0.25f;
         level.pixelLightCount = 4;
@@ -485,7 +488,12 @@ INSTANTIATE_TEST_SUITE_P(Lights, ForwardShadowGLESTest,
                                          ShadowSceneCaseGLES{"ShadowPointHard.png", kLightPoint, 1, 1, false, false, 3},
                                          // And so does the light pre-pass path.
                                          ShadowSceneCaseGLES{"ShadowDirectionalHard.png", kLightDirectional, 1, 1,
-                                                             false, false, 2}),
+                                                             false, false, 2},
+                                         // Near the shadow distance the shadow fades out, alike on both paths.
+                                         ShadowSceneCaseGLES{"ShadowDirectionalFaded.png", kLightDirectional, 1, 1,
+                                                             false, false, 1, 8.0f},
+                                         ShadowSceneCaseGLES{"ShadowDirectionalFaded.png", kLightDirectional, 1, 1,
+                                                             false, false, 3, 8.0f}),
                          [](const testing::TestParamInfo<ShadowSceneCaseGLES>& info) {
                              const std::string name = info.param.golden;
                              const int path = info.param.renderingPath;

@@ -116,6 +116,8 @@ RenderTexture* SetupDeferredLightShadow(RenderLoopContext& context, Material& ma
     Camera& camera = *context.camera;
     ForwardShadowedLight record;
     record.light = &active;
+    // The collected mask fades as the light's own draw does.
+    record.shadowFade = state.fade;
     {
         // Drawing the map and the mask moves the matrices; the light's draw needs the camera's.
         DeviceMatrixScope matrices(device);

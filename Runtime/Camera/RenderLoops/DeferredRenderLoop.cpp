@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ShadowFade.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
@@ -505,7 +506,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 
     s_DeferredLightmapFade.Set(device, Vector4f(0, 0, 1, 1));
     RenderDeferredLights(context, *shading, prepared_lights, gbuffer, loop->layerTable, hdr, depthSurface,
-                         MakeDeferredLightingState(loop->forwardReceivers, Vector4f(0, 0, 1, 1)));
+                         MakeDeferredLightingState(loop->forwardReceivers, SetupCameraShadowFade(results)));
 
     global->setStencilState = true;
     global->keywords.Disable(kDeferredStereoCubemapKeyword);

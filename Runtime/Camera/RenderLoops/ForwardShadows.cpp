@@ -8,11 +8,13 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Camera/ShadowFade.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapCameras.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -131,8 +133,11 @@ void StartForwardShadowJobs(ForwardShaderRenderLoop& loop, CullResults& results)
     const Rectf& pixels = loop.context->pixelRect;
     const PersistentShadowMaps* store =
         loop.context->camera != nullptr ? loop.context->camera->GetPersistentShadowMaps() : nullptr;
+    // Shadows fade out towards the camera's shadow distance (or the stable fit's sphere).
+    const Vector4f fade = SetupCameraShadowFade(results);
     auto startJob = [&](ForwardShadowedLight& record) {
         const ActiveLight& light = *record.light;
+        record.shadowFade = fade;
         if (store != nullptr && light.data != nullptr)
             if (const PersistentShadowMapData* stored = FindPersistentShadowMap(*store, light.data->m_LightInstanceID))
             {
@@ -286,6 +291,11 @@ bool CollectShadowedLightMask(ForwardShadowedLight& record, Camera& camera)
     ShaderKeywordSet cascadeKeywords;
     ShaderPropertySheet unused(kMemTempAlloc);
     SetupForwardShadowReceiver(&record, true, cascadeKeywords, unused, builtins);
+    // A stable fit's cascades are chosen by their spheres, as the lit passes choose them: the
+    // split distances reach past the spheres at the view's edges.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality != nullptr && quality->GetCurrent().shadowProjection == 1 && light->data->m_Shadows.m_Type != 0)
+        cascadeKeywords.Enable(kShadowKeywordSplitSpheres);
     ShaderPassContext empty;
     const ShaderPassContext* global = GetGlobalShaderPassContextPtr();
     RenderTexture* mask = CollectScreenSpaceShadows(camera, *record.shadowMap, *light->data, cascadeKeywords,
@@ -320,6 +330,12 @@ void SetForwardShadowVector(BuiltinShaderValues& builtins, const char* name, con
     builtins.vectors[index][2] = value.z;
     builtins.vectors[index][3] = value.w;
 }
+
+// The shadow darkness and the camera's fade.
+Vector4f ForwardShadowData(const ForwardShadowedLight& record)
+{
+    return Vector4f(1.0f - record.shadowStrength, record.shadowFade.y, record.shadowFade.z, record.shadowFade.w);
+}
 } // namespace
 
 void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receives, ShaderKeywordSet& keywords,
@@ -341,7 +357,7 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
         properties.SetTextureByID(s_ShadowMapTexture, record->shadowTexture.id, kTexDimCube, 0);
         SetForwardShadowVector(builtins, "_LightPositionRange", record->lightPositionRange);
         SetForwardShadowVector(builtins, "_LightProjectionParams", record->lightProjectionParams);
-        SetForwardShadowVector(builtins, "_LightShadowData", Vector4f(1.0f - record->shadowStrength, 0, 0, 0));
+        SetForwardShadowVector(builtins, "_LightShadowData", ForwardShadowData(*record));
         builtins.dirty = true;
         return;
     }
@@ -365,7 +381,7 @@ void SetupForwardShadowReceiver(const ForwardShadowedLight* record, bool receive
             builtins.matrices[first + k] = record->worldToShadow[k];
     const CascadeShadowValues cascades = CalculateCascadeShadowValues(
         record->worldToShadow, record->cascadeCount, record->splitDistances, record->splitSpheres, keywords);
-    SetForwardShadowVector(builtins, "_LightShadowData", Vector4f(1.0f - record->shadowStrength, 0, 0, 0));
+    SetForwardShadowVector(builtins, "_LightShadowData", ForwardShadowData(*record));
     SetForwardShadowVector(builtins, "_LightSplitsNear", cascades.splitsNear);
     SetForwardShadowVector(builtins, "_LightSplitsFar", cascades.splitsFar);
     const char* const spheres[4] = {"tevra_ShadowSplitSpheres0", "tevra_ShadowSplitSpheres1",

@@ -47,6 +47,9 @@ struct ForwardShadowedLight
     RenderTexture* screenMask = nullptr;
     // The shadow darkness (1 - strength) and, for directional lights, the cascade values.
     float shadowStrength = 1.0f;
+    // The camera's shadow fade: y, z and w of the light's shadow data (z and w its scale and
+    // bias over the fade distance; 0 and 0 do not fade).
+    Vector4f shadowFade{0, 0, 0, 0};
     int32_t cascadeCount = 1;
     float splitDistances[5] = {};
     Vector4f splitSpheres[4];

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ShadowFade.h"
 #include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
@@ -350,7 +351,8 @@ void DoPrePassRenderLoop(RenderLoopContext& context, const dynamic_array<RenderL
                 identity.SetIdentity();
                 device.SetWorldMatrix(identity);
                 camera.ExecuteCameraEvent(6);
-                const DeferredLightingState state = MakeDeferredLightingState(forwardReceivers, Vector4f(0, 0, 1, 1));
+                const DeferredLightingState state =
+                    MakeDeferredLightingState(forwardReceivers, SetupCameraShadowFade(results));
                 auto drawLight = [&](PreparedLight& light) {
                     if (lightBuffer == nullptr)
                         lightBuffer = MakePrePassLightBuffer(hdr, width, height, "Light Buffer", depthSurface);

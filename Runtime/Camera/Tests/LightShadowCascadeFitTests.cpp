@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Camera/ShadowCascadeFit.h"
+#include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Math/Quaternion.h"
 
 namespace
@@ -170,4 +171,42 @@ TEST(ShadowCascadeFit, TheSliceSphereHoldsTheSlice)
     // The far corners alone decide here: the centre sits at the far plane.
     EXPECT_NEAR(sphere.z, 5.0f, 1e-4f);
     EXPECT_NEAR(sphere.w, std::sqrt(50.0f), 1e-4f);
+}
+
+// A stable fit covers the view as deep as its sphere (radius (1 - g) D, centred g D ahead of the
+// camera) reaches at the view's corners: a corner ray's point at that depth lies on the sphere.
+TEST(ShadowCascadeFit, StableFitCoversTheViewUpToWhereItsCornersLeaveTheSphere)
+{
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        float fieldOfView;
+        float aspect;
+    };
+    const Case cases[] = {{"narrow", false, 30.0f, 1.0f}, {"default", false, 60.0f, 4.0f / 3.0f},
+                          {"wide", false, 100.0f, 16.0f / 9.0f}, {"orthographic", true, 0.0f, 1.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Matrix4x4f projection;
+        if (c.orthographic)
+            projection.SetOrtho(-3.0f * c.aspect, 3.0f * c.aspect, -3.0f, 3.0f, 0.3f, 100.0f);
+        else
+            projection.SetPerspective(c.fieldOfView, c.aspect, 0.3f, 100.0f);
+        const float g = GetStableFitSphereFactor(c.orthographic, c.fieldOfView);
+        const float a = CalculateStableFitDepthScale(projection, g);
+        ASSERT_GT(a, 0.0f);
+        ASSERT_LE(a, 1.0f);
+        // The far corner's direction, at view depth a (shadow distance 1).
+        const float halfTan = std::tan(c.fieldOfView * 0.5f * 0.0174533f);
+        const float x = c.orthographic ? 3.0f * c.aspect / 100.0f : halfTan * c.aspect;
+        const float y = c.orthographic ? 3.0f / 100.0f : halfTan;
+        const float dz = a - g;
+        EXPECT_NEAR(std::sqrt(a * x * a * x + a * y * a * y + dz * dz), 1.0f - g, 1e-4f);
+    }
+    // A projection that cannot be inverted leaves the whole shadow distance.
+    Matrix4x4f degenerate = Matrix4x4f::identity;
+    degenerate.Get(3, 3) = 0.0f;
+    EXPECT_EQ(1.0f, CalculateStableFitDepthScale(degenerate, 0.3f));
 }
