@@ -76,8 +76,15 @@ std::vector<uint8_t> BuildGIInputWorkspaceFile(const GIDataSystemDescription& sy
     GIFileBytes bytes;
     bytes.PutPreamble(kInputWorkspaceVersion);
     bytes.PutHash(system.kitGuid);
-    // The main block starts with the number of input sample points.
-    bytes.PutBlock(16 + system.inputPoints * 16, 0x11, &system.inputPoints, sizeof(system.inputPoints));
+    // The main block starts with the number of input sample points; a placed one lists them.
+    if (!system.inputPlacement.empty() && int32_t(system.inputPlacement.size()) == system.inputPoints)
+    {
+        std::vector<uint8_t> main(Enlighten::CalcPlacedInputWorkspaceMainSize(system.inputPoints));
+        Enlighten::WritePlacedInputWorkspaceMain(system.inputPlacement.data(), system.inputPoints, main.data());
+        bytes.PutBlock(int32_t(main.size()), 0, main.data(), main.size());
+    }
+    else
+        bytes.PutBlock(16 + system.inputPoints * 16, 0x11, &system.inputPoints, sizeof(system.inputPoints));
     bytes.PutBlock(32, 0x12);
     bytes.PutBlock(16, 0x13);
     bytes.PutBlock(8, 0x14);

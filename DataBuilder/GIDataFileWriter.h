@@ -2,11 +2,13 @@
 // DataBuilder's writer of real-time GI data files: per system its workspace, visibility, core,
 // albedo, chart mask and material data; per probe set its core and positions; and the scene
 // mapping that lists them. The block data is made up (the GI kit of this engine reads only the
-// headers and sizes); its sizes and GUIDs are what a description asks for.
+// headers and sizes, and the input workspace's point placement when a description gives one);
+// its sizes and GUIDs are what a description asks for.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Platform/GIKit/InputWorkspacePoints.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class EnlightenSceneMapping;
@@ -18,6 +20,8 @@ struct GIDataSystemDescription
     int32_t outputWidth = 8;
     int32_t outputHeight = 8;
     int32_t inputPoints = 16;
+    // Where the input points lie (empty: unplaced); when given, one per input point.
+    std::vector<Enlighten::InputSamplePoint> inputPlacement;
     std::array<uint8_t, 4> albedo = {255, 255, 255, 255};
     int32_t albedoWidth = 4;
     int32_t albedoHeight = 4;

@@ -1,7 +1,9 @@
 #pragma tevra shader "Standard"
 // Vertex-lit and textured: the ambient light and up to four lights (positions in view space, w 0
 // for a directional light) summed per vertex, times the texture and the colour, with linear fog
-// as a variant; and a shadow caster that writes depth, or the light distance for point lights.
+// as a variant; an object with a real-time lightmap takes its indirect light from it (at its
+// third texture coordinates) in place of the ambient; and a shadow caster that writes depth, or
+// the light distance for point lights.
 #pragma tevra property _Color color "Color" 1 1 1 1
 #pragma tevra property _MainTex texture "Albedo" 2D white
 #pragma tevra fallback "Unlit/Texture"
@@ -16,6 +18,7 @@ uniform mat4 tevra_MatrixVP;
 #pragma tevra pass "VERTEXLIT"
 #pragma tevra tags LightMode=Vertex
 #pragma tevra keywords _ FOG_LINEAR
+#pragma tevra keywords _ DYNAMICLIGHTMAP_ON
 #ifdef VERTEX
 uniform mat4 tevra_MatrixV;
 uniform vec4 _MainTex_ST;
@@ -41,6 +44,11 @@ in vec3 in_NORMAL0;
 in vec2 in_TEXCOORD0;
 out vec2 vs_TEXCOORD0;
 out vec3 vs_COLOR0;
+#ifdef DYNAMICLIGHTMAP_ON
+uniform vec4 tevra_DynamicLightmapST;
+in vec2 in_TEXCOORD2;
+out vec2 vs_TEXCOORD1;
+#endif
 
 vec3 Light(vec4 colour, vec4 position, vec4 atten, vec3 viewPos, vec3 viewNormal)
 {
@@ -56,7 +64,13 @@ void main()
     vec4 world = tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0);
     vec3 viewPos = (tevra_MatrixV * world).xyz;
     vec3 viewNormal = normalize(mat3(tevra_MatrixV) * (mat3(tevra_ObjectToWorld) * in_NORMAL0));
+#ifdef DYNAMICLIGHTMAP_ON
+    // The real-time lightmap's indirect light stands in for the ambient.
+    vec3 light = vec3(0.0);
+    vs_TEXCOORD1 = in_TEXCOORD2 * tevra_DynamicLightmapST.xy + tevra_DynamicLightmapST.zw;
+#else
     vec3 light = glstate_lightmodel_ambient.rgb * 2.0;
+#endif
     light += Light(tevra_LightColor0, tevra_LightPosition0, tevra_LightAtten0, viewPos, viewNormal);
     light += Light(tevra_LightColor1, tevra_LightPosition1, tevra_LightAtten1, viewPos, viewNormal);
     light += Light(tevra_LightColor2, tevra_LightPosition2, tevra_LightAtten2, viewPos, viewNormal);
@@ -79,11 +93,20 @@ in float vs_FOG0;
 #endif
 in vec2 vs_TEXCOORD0;
 in vec3 vs_COLOR0;
+#ifdef DYNAMICLIGHTMAP_ON
+// The renderer's tile of the real-time GI irradiance (linear, shared-exponent texels).
+uniform sampler2D tevra_DynamicLightmap;
+in vec2 vs_TEXCOORD1;
+#endif
 layout(location = 0) out vec4 SV_Target0;
 void main()
 {
     vec4 albedo = texture(_MainTex, vs_TEXCOORD0) * _Color;
-    vec4 colour = vec4(albedo.rgb * vs_COLOR0, albedo.a);
+    vec3 light = vs_COLOR0;
+#ifdef DYNAMICLIGHTMAP_ON
+    light += texture(tevra_DynamicLightmap, vs_TEXCOORD1).rgb;
+#endif
+    vec4 colour = vec4(albedo.rgb * light, albedo.a);
 #ifdef FOG_LINEAR
     colour.rgb = mix(tevra_FogColor.rgb, colour.rgb, vs_FOG0);
 #endif

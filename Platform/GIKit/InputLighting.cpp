@@ -1,5 +1,6 @@
 #include "Platform/GIKit/InputLighting.h"
 #include <cstring>
+#include "Platform/GIKit/InputWorkspacePoints.h"
 
 namespace Enlighten
 {
@@ -49,12 +50,31 @@ void FillInputLightingBuffer(InputLightingBuffer* buffer, const float rgb[3])
     }
 }
 
+void FillInputLightingBufferPoints(InputLightingBuffer* buffer, const float* rgb, size_t count)
+{
+    if (buffer == nullptr || rgb == nullptr)
+        return;
+    float* values = buffer->Values();
+    const size_t points = count < size_t(buffer->m_NumPoints) ? count : size_t(buffer->m_NumPoints);
+    for (size_t i = 0; i < points; ++i)
+    {
+        memcpy(values + i * 4, rgb + i * 3, 3 * sizeof(float));
+        values[i * 4 + 3] = 1.0f;
+    }
+}
+
 bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, InputWorkspaceDebugPoint* point, int32_t index)
 {
     if (workspace == nullptr || point == nullptr || index < 0 || index >= GetInputWorkspaceNumPoints(*workspace))
         return false;
     *point = InputWorkspaceDebugPoint();
     point->m_Index = index;
+    InputSamplePoint placed;
+    if (GetInputWorkspaceSamplePoint(*workspace, index, placed))
+    {
+        memcpy(point->m_Position, placed.m_Position, sizeof(point->m_Position));
+        memcpy(point->m_Normal, placed.m_Normal, sizeof(point->m_Normal));
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The kit's input lighting of a system: the light arriving at each input sample point of its
 // workspace, copied out for debugging into a host-allocated buffer by a worker command, and read
-// back point by point. The stand-in's sample points have no placement (position and normal
-// zero) and receive the system's current estimate (the environment average times its albedo).
+// back point by point. A point lies where the workspace places it (InputWorkspacePoints.h;
+// position and normal zero when it is unplaced) and receives the system's estimate (the
+// environment average times its albedo) plus, when placed, the direct light of the kit's lights.
 #include <cstddef>
 #include <cstdint>
 #include "Platform/GIKit/GeoGuid.h"
@@ -18,6 +19,8 @@ InputLightingBuffer* CreateInputLightingBuffer(const InputWorkspace* workspace, 
 int32_t GetInputLightingBufferNumPoints(const InputLightingBuffer* buffer);
 // Every point of the buffer gets the colour (the update manager's copy).
 void FillInputLightingBuffer(InputLightingBuffer* buffer, const float rgb[3]);
+// Point i of the buffer gets rgb[3i .. 3i + 2], for the first count points the buffer holds.
+void FillInputLightingBufferPoints(InputLightingBuffer* buffer, const float* rgb, size_t count);
 
 // What the worker copies: the system and the buffer to write.
 struct CopyInputLightingBufferInfo

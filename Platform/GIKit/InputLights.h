@@ -2,6 +2,10 @@
 // The kit's input lights: the light structs of the kinds it solves with (spot, directional,
 // point), the falloff table a light carries (16 samples over the normalised distance, last entry
 // 1.0) and the command that adds or replaces a light of a GUID in the update manager.
+//
+// A light's colour is what it adds to a surface facing it (intensity already applied); a spot or
+// directional light's direction is the one its light travels; spot angles are whole cone angles
+// in radians.
 #include <cstdint>
 #include "Platform/GIKit/GeoGuid.h"
 
@@ -15,6 +19,13 @@ struct InputLightFalloffTable
     InputLightFalloffTable();
     float m_Values[kSampleCount];
 };
+
+// The normalised distance (distance over range) each table entry holds the falloff at, from 1
+// (entries 0 and 1) down to 0 (entry 15).
+extern const float kInputLightFalloffSamplePositions[InputLightFalloffTable::kSampleCount];
+// The table's falloff at a normalised distance: linear between the entries around it, 0 at 1
+// and beyond.
+float EvaluateInputLightFalloff(const InputLightFalloffTable& table, float normalisedDistance);
 
 enum InputLightKind : int32_t
 {

@@ -92,6 +92,8 @@ struct ProbeSet
     Geo::GeoGuid m_Guid = Geo::GeoGuid::Invalid();
     const RadProbeSetCore* m_Core = nullptr;
     int32_t m_NumProbes = 0;
+    // numProbes x 4 floats (x, y, z, unused) where the probes lie, the host's; null when not given.
+    const float* m_Positions = nullptr;
     // numProbes x 27 floats (9 coefficients per colour channel) the solve writes.
     float* m_Output = nullptr;
     size_t m_OutputFloats = 0;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include "Platform/GIKit/DirectLight.h"
 #include "Platform/GIKit/GeoMemory.h"
 #include "Platform/GIKit/GpuTexture.h"
+#include "Platform/GIKit/InputWorkspacePoints.h"
 #include "Platform/GIKit/MaterialBuffers.h"
 #include "Platform/GIKit/PrecomputedData.h"
 
@@ -204,6 +206,13 @@ CpuSystem* MultithreadCpuUpdateManager::AllocateSystem(const InputWorkspace* wor
 {
     if (core == nullptr || workspace == nullptr)
         return nullptr;
+    if (IsInputWorkspacePlacementCut(*workspace))
+        Geo::GeoReport(Geo::kGeoSeverityError,
+                       "Input workspace placement is cut short: %d points need %zu bytes, the block holds %d; its "
+                       "points take no direct light.",
+                       GetInputWorkspaceNumPoints(*workspace),
+                       CalcPlacedInputWorkspaceMainSize(GetInputWorkspaceNumPoints(*workspace)),
+                       int(workspace->m_Main.m_Length));
     return CreateCpuSystem(workspace, visibility, core);
 }
 
@@ -283,14 +292,18 @@ void MultithreadCpuUpdateManager::SetSystemAlbedo(const Geo::GeoGuid& system, co
 void MultithreadCpuUpdateManager::EnqueueCopyInputLightingBuffer(const CopyInputLightingBufferInfo& info)
 {
     EnqueueCommand([info](MultithreadCpuUpdateManager& manager) {
-        float light[3] = {0.0f, 0.0f, 0.0f};
-        if (CpuSystem* system = manager.FindSystem(info.m_SystemId))
-            manager.GetSystemEstimate(*system, light);
-        FillInputLightingBuffer(info.m_InputLightingBuffer, light);
+        float estimate[3] = {0.0f, 0.0f, 0.0f};
+        CpuSystem* system = manager.FindSystem(info.m_SystemId);
+        if (system != nullptr)
+            manager.GetSystemEstimate(*system, estimate);
+        FillInputLightingBuffer(info.m_InputLightingBuffer, estimate);
+        std::vector<float> light;
+        if (system != nullptr && manager.GetSystemInputLighting(*system, light))
+            FillInputLightingBufferPoints(info.m_InputLightingBuffer, light.data(), light.size() / 3);
     });
 }
 
-ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const void*, int32_t,
+ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* core, const void* positions, int32_t,
                                                         float* output, size_t outputFloats)
 {
     if (core == nullptr || output == nullptr || core->m_Header.m_NumProbes < 0 ||
@@ -302,6 +315,7 @@ ProbeSet* MultithreadCpuUpdateManager::AllocateProbeSet(const RadProbeSetCore* c
     probeSet->m_Guid = core->m_Header.m_Guid;
     probeSet->m_Core = core;
     probeSet->m_NumProbes = core->m_Header.m_NumProbes;
+    probeSet->m_Positions = static_cast<const float*>(positions);
     probeSet->m_Output = output;
     probeSet->m_OutputFloats = outputFloats;
     return probeSet;
@@ -407,7 +421,8 @@ void UpdateManagerPackRGBM(const float rgb[3], uint8_t out[4])
     out[3] = uint8_t(m * 255.0f + 0.5f);
 }
 
-void UpdateManagerWriteOutput(IGpuTexture* texture, int32_t width, int32_t height, int32_t format, const float rgb[3],
+// The texels of the output, row by row: three floats a texel (null for the directionality).
+void UpdateManagerWriteOutput(IGpuTexture* texture, int32_t width, int32_t height, int32_t format, const float* rgb,
                               bool directionality)
 {
     IGpuTextureUpdater* updater = texture != nullptr ? texture->GetTextureUpdater() : nullptr;
@@ -418,22 +433,25 @@ void UpdateManagerWriteOutput(IGpuTexture* texture, int32_t width, int32_t heigh
     if (texels == nullptr || pitch < width * 4)
         return;
     uint8_t value[4];
-    if (directionality)
-    {
-        // No dominant direction: the neutral vector and no directional weight.
-        value[0] = value[1] = value[2] = 128;
-        value[3] = 0;
-    }
-    else if (format == kSolutionSpaceRGB9E5)
-    {
-        const uint32_t packed = UpdateManagerPackRGB9E5(rgb);
-        memcpy(value, &packed, sizeof(packed));
-    }
-    else
-        UpdateManagerPackRGBM(rgb, value);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
+        {
+            const float* texel = rgb != nullptr ? rgb + (size_t(y) * size_t(width) + size_t(x)) * 3 : nullptr;
+            if (directionality || texel == nullptr)
+            {
+                // No dominant direction: the neutral vector and no directional weight.
+                value[0] = value[1] = value[2] = 128;
+                value[3] = 0;
+            }
+            else if (format == kSolutionSpaceRGB9E5)
+            {
+                const uint32_t packed = UpdateManagerPackRGB9E5(texel);
+                memcpy(value, &packed, sizeof(packed));
+            }
+            else
+                UpdateManagerPackRGBM(texel, value);
             memcpy(texels + size_t(y) * size_t(pitch) + size_t(x) * 4, value, 4);
+        }
     updater->EndUpdate();
 }
 } // namespace
@@ -486,19 +504,75 @@ void MultithreadCpuUpdateManager::GetSystemEstimate(const CpuSystem& system, flo
         rgb[c] = environment[c] * albedo[c];
 }
 
-void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+bool MultithreadCpuUpdateManager::GetSystemInputLighting(const CpuSystem& system, std::vector<float>& rgb) const
 {
+    rgb.clear();
+    // Only placed points are lit one by one: their records bound their count.
+    const InputWorkspace* workspace = system.GetInputWorkspace();
+    if (workspace == nullptr || !HasInputWorkspacePlacement(*workspace))
+        return false;
     float estimate[3];
     GetSystemEstimate(system, estimate);
+    const int32_t points = GetInputWorkspaceNumPoints(*workspace);
+    rgb.resize(size_t(points) * 3);
+    for (int32_t i = 0; i < points; ++i)
+    {
+        float* light = rgb.data() + size_t(i) * 3;
+        memcpy(light, estimate, sizeof(estimate));
+        InputSamplePoint point;
+        if (!GetInputWorkspaceSamplePoint(*workspace, i, point))
+            continue;
+        for (const auto& [guid, state] : m_Lights)
+            AddDirectLightAtSurface(state, point.m_Position, point.m_Normal, light);
+    }
+    return true;
+}
+
+void MultithreadCpuUpdateManager::SolveSystem(CpuSystem& system)
+{
     if (SystemSolutionSpace* space = system.GetSolutionSpace())
     {
         const int32_t width = system.GetCore()->m_Header.m_OutputWidth;
         const int32_t height = system.GetCore()->m_Header.m_OutputHeight;
-        UpdateManagerWriteOutput(space->m_Irradiance, width, height, space->m_Format, estimate, false);
-        UpdateManagerWriteOutput(space->m_Directionality, width, height, space->m_Format, estimate, true);
+        std::vector<float> texels;
+        if (width > 0 && height > 0)
+        {
+            float estimate[3];
+            GetSystemEstimate(system, estimate);
+            std::vector<float> points;
+            GetSystemInputLighting(system, points);
+            const uint64_t count = uint64_t(width) * uint64_t(height);
+            const uint64_t pointCount = points.size() / 3;
+            texels.resize(size_t(count) * 3);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                const float* light = pointCount > 0 ? points.data() + size_t(i * pointCount / count) * 3 : estimate;
+                memcpy(texels.data() + size_t(i) * 3, light, 3 * sizeof(float));
+            }
+        }
+        UpdateManagerWriteOutput(space->m_Irradiance, width, height, space->m_Format, texels.data(), false);
+        UpdateManagerWriteOutput(space->m_Directionality, width, height, space->m_Format, nullptr, true);
         system.OnOutputWritten();
     }
     system.MarkSolved();
+}
+
+void MultithreadCpuUpdateManager::SolveProbeSet(ProbeSet& probeSet) const
+{
+    float environment[3];
+    GetEnvironmentAverage(probeSet.m_Environment, environment);
+    for (int32_t probe = 0; probe < probeSet.m_NumProbes; ++probe)
+    {
+        float* coefficients = probeSet.m_Output + size_t(probe) * 27;
+        std::fill(coefficients, coefficients + 27, 0.0f);
+        // The constant term of each channel's nine coefficients (Y00 = 0.2820948).
+        for (int c = 0; c < 3; ++c)
+            coefficients[c * 9] = environment[c] / 0.2820948f;
+        const float* position = probeSet.m_Positions != nullptr ? probeSet.m_Positions + size_t(probe) * 4 : nullptr;
+        for (const auto& [guid, state] : m_Lights)
+            AddDirectLightToProbe(state, position, coefficients);
+    }
+    probeSet.m_UpdateCounter.fetch_add(1, std::memory_order_release);
 }
 
 void MultithreadCpuUpdateManager::SolveAll()
@@ -525,19 +599,7 @@ void MultithreadCpuUpdateManager::SolveAll()
             SolveSystem(*system);
     }
     for (auto& [guid, probeSet] : m_ProbeSets)
-    {
-        float environment[3];
-        GetEnvironmentAverage(probeSet->m_Environment, environment);
-        // The constant term of each channel's nine coefficients (Y00 = 0.2820948).
-        for (int32_t probe = 0; probe < probeSet->m_NumProbes; ++probe)
-        {
-            float* coefficients = probeSet->m_Output + size_t(probe) * 27;
-            std::fill(coefficients, coefficients + 27, 0.0f);
-            for (int c = 0; c < 3; ++c)
-                coefficients[c * 9] = environment[c] / 0.2820948f;
-        }
-        probeSet->m_UpdateCounter.fetch_add(1, std::memory_order_release);
-    }
+        SolveProbeSet(*probeSet);
 }
 
 const InputLightState* MultithreadCpuUpdateManager::FindLight(const Geo::GeoGuid& guid) const

@@ -73,7 +73,8 @@ public:
     // A worker command: the system's input lighting into the info's buffer (zero for a system the
     // kit does not hold); the host waits for it with FlushCommands.
     void EnqueueCopyInputLightingBuffer(const CopyInputLightingBufferInfo& info);
-    // Probe sets write numProbes x 27 floats into the host's output from the given address.
+    // Probe sets write numProbes x 27 floats into the host's output from the given address; the
+    // positions, when given, are numProbes x 4 floats (x, y, z, unused) the host keeps alive.
     ProbeSet* AllocateProbeSet(const RadProbeSetCore* core, const void* positions, int32_t coefficients,
                                float* output, size_t outputFloats);
     bool EnqueueAddProbeSet(ProbeSet* probeSet);
@@ -83,8 +84,12 @@ public:
     void UpdateWorkerProperties(int32_t mode, float indirectOutputScale, float bounceScale);
     // Whether commands are queued that the worker has not run yet.
     bool IsBusy();
-    // One solve of every system and probe set: each output holds its environment's average
-    // times its albedo (1 without albedo) and counts as converged.
+    // One solve of every system and probe set, converged at once. A system's output texel holds
+    // its environment's average times its albedo (1 without albedo), plus the direct light of
+    // every light at the input point the texel takes (texel i of W x H takes point i * N / (W * H)
+    // of the workspace's N; unplaced points get no direct light). A probe holds the environment's
+    // average as its constant term plus the projection of every light seen from its position
+    // (directional lights only without positions).
     void EnqueueUpdate();
 
     // Worker state; read after a flush.
@@ -119,6 +124,11 @@ private:
     void SolveSystem(CpuSystem& system);
     // What the solve writes for the system: the environment average times its albedo.
     void GetSystemEstimate(const CpuSystem& system, float rgb[3]) const;
+    // The light at each input point of a system whose points are placed (three floats a point):
+    // the estimate plus the lights' direct light; false (rgb empty) for unplaced points, which
+    // receive the estimate alone.
+    bool GetSystemInputLighting(const CpuSystem& system, std::vector<float>& rgb) const;
+    void SolveProbeSet(ProbeSet& probeSet) const;
     void StartThreadGroup();
     void StopThreadGroup();
     bool m_ThreadGroupStarted = false;

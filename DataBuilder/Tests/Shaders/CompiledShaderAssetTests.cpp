@@ -365,18 +365,21 @@ TEST_F(CompiledShaderAsset, ConversionKeepsTheBlobArraysAndNumbersTheKeywords)
                            result.shader.decompressedLengths.begin(), result.shader.decompressedLengths.end()));
     EXPECT_TRUE(std::equal(programs.compressedBlob.begin(), programs.compressedBlob.end(),
                            result.shader.compressedBlob.begin(), result.shader.compressedBlob.end()));
-    // The lit pass's variants: without keywords, and with FOG_LINEAR, the only name of its table.
+    // The lit pass's variants: without keywords, with FOG_LINEAR and with DYNAMICLIGHTMAP_ON (two
+    // sets, so never both), the two names of its table.
     const SerializedPass& lit = form.m_SubShaders[0].m_Passes[0];
-    ASSERT_EQ(1u, lit.m_NameIndices.GetIndices().size());
+    ASSERT_EQ(2u, lit.m_NameIndices.GetIndices().size());
     const int32_t fog = lit.m_NameIndices.GetIndices().at("FOG_LINEAR");
-    bool plain = false, fogged = false;
+    const int32_t lightmap = lit.m_NameIndices.GetIndices().at("DYNAMICLIGHTMAP_ON");
+    bool plain = false, fogged = false, lightmapped = false;
     for (const SerializedSubProgram& variant : lit.m_Programs[kProgramSlotVertex].m_SubPrograms)
     {
         EXPECT_TRUE(variant.m_LocalKeywordIndices.empty());
         plain = plain || variant.m_GlobalKeywordIndices.empty();
         fogged = fogged || variant.m_GlobalKeywordIndices == StoredKeywordIndices{uint16_t(fog)};
+        lightmapped = lightmapped || variant.m_GlobalKeywordIndices == StoredKeywordIndices{uint16_t(lightmap)};
     }
-    EXPECT_TRUE(plain && fogged);
+    EXPECT_TRUE(plain && fogged && lightmapped);
     DestroySingleObject(shader);
 }
 

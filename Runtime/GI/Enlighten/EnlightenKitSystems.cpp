@@ -139,8 +139,12 @@ bool EnlightenRuntimeManager::AddKitProbeSet(const Hash128& hash, const ProbeSet
     const int32_t count = data.probeSetCore->m_Header.m_NumProbes;
     // The set's probes must lie inside the output: the kit writes them without further checks.
     Enlighten::ProbeSet* probeSet = nullptr;
+    // The kit reads a position for every probe: a shorter position list gives it none.
+    const float* positions = data.positions != nullptr && count > 0 && data.positions->positions.size() >= size_t(count)
+                                 ? &data.positions->positions.data()->x
+                                 : nullptr;
     if (count >= 0 && int64_t(first) + count <= int64_t(m_ProbeOutput.size()))
-        probeSet = kit->AllocateProbeSet(data.probeSetCore, data.positions, 9, m_ProbeOutput[size_t(first)].sh,
+        probeSet = kit->AllocateProbeSet(data.probeSetCore, positions, 9, m_ProbeOutput[size_t(first)].sh,
                                          size_t(count) * SphericalHarmonicsL2::kFloatCount);
     if (probeSet == nullptr)
     {
