@@ -1,4 +1,5 @@
 #include "DataBuilder/SampleBundle.h"
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -6,7 +7,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <utility>
+#include <stdlib.h>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/CompiledShaderAsset.h"
 #include "DataBuilder/ContentLook.h"
@@ -14,7 +17,9 @@
 #include "DataBuilder/MeshContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "DataBuilder/ShaderAssetFile.h"
 #include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/ShaderSourceParser.h"
 #include "DataBuilder/SoundContent.h"
 #include "DataBuilder/TextureContent.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -123,13 +128,38 @@ constexpr ReferencedBuiltinShader kReferencedBuiltinShaders[] = {
 };
 // Where the managers reach the built-in resources file.
 constexpr const char* kBuiltinResourcesPath = "Library/tevra default resources";
-// The blit copy resolves a camera stack's intermediate into the back buffer (HDR cameras draw
-// through one); GUI texture drawing finds its two shaders by name, and so does the GI debug view
-// its three.
-const char* const kGameShaderFiles[] = {"Unlit.shader",      "Standard.shader",  "Lit.shader", "Skybox-Procedural.shader",
-                                        "Interface.shader", "BlitCopy.shader",  "Internal-GUITexture.shader",
-                                        "Internal-GUIRoundedRect.shader", "Unlit-Color.shader",
-                                        "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader"};
+// Every shader the engine finds by name is among them: the blit copy resolves a camera stack's
+// intermediate into the back buffer (HDR cameras draw through one); GUI texture drawing finds its
+// two shaders by name, and so does the GI debug view its three; then the render context's blit
+// of colour and depth, the image filters' other blits and texture conversion, the reflection
+// probes' cube map filters, the deferred paths' stencil and depth-normals shaders and the
+// omni-directional stereo world texture.
+const char* const kGameShaderFiles[] = {"Unlit.shader",
+                                        "Standard.shader",
+                                        "Lit.shader",
+                                        "Skybox-Procedural.shader",
+                                        "Interface.shader",
+                                        "BlitCopy.shader",
+                                        "Internal-GUITexture.shader",
+                                        "Internal-GUIRoundedRect.shader",
+                                        "Unlit-Color.shader",
+                                        "GIDebug-TextureUV.shader",
+                                        "GIDebug-UV1sAsPositions.shader",
+                                        "BlitCopyWithDepth.shader",
+                                        "BlitCopyDepth.shader",
+                                        "ConvertTexture.shader",
+                                        "BlitToDepth.shader",
+                                        "BlitToDepth_MSAA.shader",
+                                        "BlitTexArraySlice.shader",
+                                        "BlitTexArraySliceToDepth.shader",
+                                        "BlitTexArraySliceToDepth_MSAA.shader",
+                                        "BlitFromTex2DToTexArraySlice.shader",
+                                        "CubeBlend.shader",
+                                        "CubeBlur.shader",
+                                        "CubeCopy.shader",
+                                        "Internal-StencilWrite.shader",
+                                        "Internal-CombineDepthNormals.shader",
+                                        "Internal-ODSWorldTexture.shader"};
 // The built-in compute shaders, in the built-in resources file under their file names.
 const char* const kBuiltinComputeFiles[] = {"Internal-Skinning.compute", "Internal-BlendShape.compute"};
 constexpr int64_t kGameShaderFirstLocalID = 2;
@@ -175,6 +205,30 @@ bool CompileBundleShaders(const std::string& contentFolder, BundleShaders& shade
         return true;
     error = "the shaders could not be compiled:" + errors;
     return false;
+}
+
+// The names of the game's shaders, in the order of kGameShaderFiles, read from their sources
+// without compiling them: what the managers and the content's materials refer to. False when a
+// file cannot be read or parsed (compiling it reports why).
+bool ReadGameShaderNames(const std::string& contentFolder, std::vector<std::string>& names)
+{
+    const std::filesystem::path folder = std::filesystem::path(contentFolder) / "Shaders";
+    names.clear();
+    for (const char* file : kGameShaderFiles)
+    {
+        const std::string path = (folder / file).string();
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream text;
+        text << in.rdbuf();
+        ShaderSourceFile parsed;
+        std::vector<std::string> errors;
+        if (in.bad() || !ParseShaderSource(path, text.str(), parsed, errors))
+            return false;
+        names.push_back(parsed.name);
+    }
+    return true;
 }
 
 // Every object the sample makes, destroyed (children before parents) whatever happens to the
@@ -436,17 +490,20 @@ std::vector<SceneSlot> SceneOrder(const GameContent* game)
     return order;
 }
 
-// "resources.assets" and the managers that reach its prefab by path.
-bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                   GameContent* game, const BundleShaders& bundleShaders)
+// "resources.assets" and the managers that reach its prefab by path. The game's shaders live in
+// the managers' assets (BuildManagerAssets), which load with the managers: here they are stand-ins
+// that carry only their names, so that all of this is built, and the content checked, before any
+// shader is compiled.
+bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options, GameContent* game,
+                   const std::vector<std::string>& gameShaderNames)
 {
     MadeObjects made;
-    // The game's shaders live in the managers' assets, which load with the managers.
     std::vector<Shader*> gameShaders;
-    if (!CreateBundleShaders(made, bundleShaders.game, gameShaders, error))
+    for (const std::string& name : gameShaderNames)
     {
-        error = "the game's shaders could not be built: " + error;
-        return false;
+        Shader* standIn = CreateShaderToWrite(name.c_str(), nullptr);
+        made.Adopt({{standIn->GetInstanceID(), false}});
+        gameShaders.push_back(standIn);
     }
     // Where the content's materials find them: by name, from any file.
     ContentLookPlaces places;
@@ -704,9 +761,20 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         error = "the connect settings of 'globalgamemanagers' could not be added";
         return false;
     }
-    if (!Finish(managers, "globalgamemanagers", files, error))
-        return false;
+    return Finish(managers, "globalgamemanagers", files, error);
+}
 
+// "globalgamemanagers.assets": the preload data and the game's compiled shaders, at the local IDs
+// the managers and the content's materials refer to them by.
+bool BuildManagerAssets(const std::vector<ShaderSourceCompiled>& compiled, WrittenFiles& files, std::string& error)
+{
+    MadeObjects made;
+    std::vector<Shader*> gameShaders;
+    if (!CreateBundleShaders(made, compiled, gameShaders, error))
+    {
+        error = "the game's shaders could not be built: " + error;
+        return false;
+    }
     SerializedFileWriter managerAssets{SerializedFileWriter::Settings{}};
     PreloadData* preload = made.Create<PreloadData>();
     if (preload == nullptr || !managerAssets.AddObject(*preload, 1))
@@ -1406,6 +1474,47 @@ private:
     bool m_Started = false;
 };
 
+// A folder of its own under the temporary folder, removed with everything in it when done.
+class ScratchFolder
+{
+public:
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        if (m_Path.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+
+    bool Make()
+    {
+        std::error_code fileError;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(fileError);
+        if (fileError)
+        {
+            m_Error = fileError.message();
+            return false;
+        }
+        std::string pattern = (base / "tevra-bundle-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+        {
+            m_Error = "'" + pattern + "': " + std::strerror(errno);
+            return false;
+        }
+        m_Path = pattern;
+        return true;
+    }
+    const std::filesystem::path& Path() const { return m_Path; }
+    const std::string& Error() const { return m_Error; }
+
+private:
+    std::filesystem::path m_Path;
+    std::string m_Error;
+};
+
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -1452,31 +1561,86 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    // The game's content, when this program holds the game: read before anything is compiled or
-    // written, so that a fault in it stops the bundle at once (and before the shaders, the slow part).
+    // Everything that can refuse the content comes before the shaders, the slow part, and nothing
+    // is written until all of it is built: the game's content is read and checked, the files that
+    // hold it are built on the shaders' names alone, then the shaders are compiled.
+    const std::string contentFolder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
     osk::DefineImages();
     std::unique_ptr<GameContent> game;
     if (osk::FindImage(Game::kGameImageName) != nullptr)
     {
         game = std::make_unique<GameContent>();
-        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
         // The sample's own scenes by the names the game loads them with ("Arena").
         std::vector<std::string> sampleScenes;
         for (const std::string& scene : GetSampleBundleScenes())
             sampleScenes.push_back(std::filesystem::path(scene).stem().string());
         std::string contentError;
-        if (!game->Load(folder, contentError, sampleScenes))
+        if (!game->Load(contentFolder, contentError, sampleScenes))
         {
             error = "the game's content could not be read: " + contentError;
             return false;
         }
     }
+    std::vector<std::string> gameShaderNames;
+    if (!ReadGameShaderNames(contentFolder, gameShaderNames))
+    {
+        // A shader source that does not parse is refused as the compiler refuses it.
+        BundleShaders unused;
+        if (CompileBundleShaders(contentFolder, unused, error))
+            error = "the game's shaders could not be read";
+        return false;
+    }
+    namespace fs = std::filesystem;
+    // Test behaviours are stored with field values that their script instances hold: the
+    // runtime runs on a scripting metadata of the bundle's images while the scenes are built,
+    // written to a folder of its own until the bundle is.
+    ScratchFolder scratch;
+    ScriptRuntimeForBundle runtime;
+    if (options.testScripts || game != nullptr)
+    {
+        if (!scratch.Make())
+        {
+            error = "cannot create a scratch folder for the scripting metadata: " + scratch.Error();
+            return false;
+        }
+        if (!WriteScriptMetadata(scratch.Path(), options))
+        {
+            error = "cannot write the scripting metadata into '" + scratch.Path().string() + "'";
+            return false;
+        }
+        if (!runtime.Start(scratch.Path()))
+        {
+            error = "the scripting runtime could not start on '" + scratch.Path().string() + "'";
+            return false;
+        }
+    }
+    WrittenFiles files;
+    if (!BuildManagers(files, error, options, game.get(), gameShaderNames))
+        return false;
+    // The managers' assets follow the managers in the archive.
+    const size_t managerAssetsPlace = files.size();
+    const std::vector<SceneSlot> order = SceneOrder(game.get());
+    for (size_t buildIndex = 0; buildIndex < order.size(); ++buildIndex)
+    {
+        const SceneSlot& slot = order[buildIndex];
+        const int index = static_cast<int>(buildIndex);
+        if (slot.sampleIndex >= 0 ? !BuildScene(slot.sampleIndex, index, files, error, options, game.get())
+                                  : !BuildGameScene(index, slot.mapIndex, files, error, options, *game))
+            return false;
+    }
     // Then the shaders, compiled before anything is written: a refused shader stops the bundle at once.
     BundleShaders shaders;
-    if (!CompileBundleShaders(options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder,
-                              shaders, error))
+    if (!CompileBundleShaders(contentFolder, shaders, error))
         return false;
-    namespace fs = std::filesystem;
+    WrittenFiles managerAssets;
+    if (!BuildManagerAssets(shaders.game, managerAssets, error))
+        return false;
+    files.insert(files.begin() + static_cast<std::ptrdiff_t>(managerAssetsPlace),
+                 std::make_move_iterator(managerAssets.begin()), std::make_move_iterator(managerAssets.end()));
+    // The built-in resources stay a file of their own beside the archive.
+    WrittenFiles builtins;
+    if (!BuildBuiltinResources(shaders, builtins, error))
+        return false;
     const fs::path data = fs::path(folder) / "Data";
     std::error_code fileError;
     fs::create_directories(data / "Managed", fileError);
@@ -1490,30 +1654,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
         error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
         return false;
     }
-    // Test behaviours are stored with field values that their script instances hold: the
-    // runtime runs on the bundle's own Managed folder while the scenes are built.
-    ScriptRuntimeForBundle runtime;
-    if ((options.testScripts || game != nullptr) && !runtime.Start(data / "Managed"))
-    {
-        error = "the scripting runtime could not start on '" + (data / "Managed").string() + "'";
-        return false;
-    }
-    WrittenFiles files;
-    if (!BuildManagers(files, error, options, game.get(), shaders))
-        return false;
-    const std::vector<SceneSlot> order = SceneOrder(game.get());
-    for (size_t buildIndex = 0; buildIndex < order.size(); ++buildIndex)
-    {
-        const SceneSlot& slot = order[buildIndex];
-        const int index = static_cast<int>(buildIndex);
-        if (slot.sampleIndex >= 0 ? !BuildScene(slot.sampleIndex, index, files, error, options, game.get())
-                                  : !BuildGameScene(index, slot.mapIndex, files, error, options, *game))
-            return false;
-    }
-    // The built-in resources stay a file of their own beside the archive.
-    WrittenFiles builtins;
-    if (!BuildBuiltinResources(shaders, builtins, error))
-        return false;
     if (!WriteBytes(data / builtins[0].first, builtins[0].second))
     {
         error = "cannot write '" + (data / builtins[0].first).string() + "'";

@@ -26,8 +26,10 @@
 //                                "Unlit/Texture" and has it among its dependency shaders),
 //                                "Lit/Diffuse" (4), "Skybox/Procedural" (5) and
 //                                "Interface/Transparent" (6) and "Hidden/BlitCopy" (7, which
-//                                resolves camera stacks' intermediates); the content's
-//                                materials name them (ContentLook.h)
+//                                resolves camera stacks' intermediates), then from 8 on the
+//                                GUI texture and GI debug shaders and every other shader the
+//                                engine finds by name; the content's materials name them
+//                                (ContentLook.h)
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
 //   "level0", "level1"           the scenes, in build order, each game object of
@@ -169,7 +171,8 @@ constexpr int64_t kSampleBundleGameFirstSoundLocalID = 950000;
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, when a shader does not compile (the
 // reason then lists each of the compiler's errors on a line of its own, "<file>:<line>: ..."), or
-// when the test scripts are asked for and this program does not hold them. Needs the object model
-// running.
+// when the test scripts are asked for and this program does not hold them. The content is read,
+// checked and built before any shader is compiled, and nothing is written until all of it is
+// built: a refused content or shader writes nothing. Needs the object model running.
 bool WriteSampleBundle(const std::string& folder, std::string& error,
                        const SampleBundleOptions& options = SampleBundleOptions());

@@ -124,6 +124,8 @@ def main():
             expected = "'%s': %s: %s" % (path, place, reason.replace("{content}", bad))
             if status != 1:
                 failures.append("%s: exit status %d, not 1" % (what, status))
+            elif os.path.exists(out):
+                failures.append("%s: the refused bundle made %s" % (what, out))
             elif not any(expected in line for line in lines):
                 failures.append("%s: no line holds\n    %s\n  the refusal reads\n    %s" % (what, expected, "\n    ".join(lines)))
     for failure in failures:

@@ -261,7 +261,13 @@ ScriptMapper& GetScriptMapper()
 Shader* FindShaderByName(const char* name)
 {
     const ScriptMapper* mapper = GetScriptMapperPtr();
-    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    if (mapper == nullptr || name == nullptr)
+        return nullptr;
+    Shader* shader = mapper->FindShader(name);
+    // What asked for it draws without it (or not at all): say which shader the data lacks.
+    if (shader == nullptr)
+        TEVRA_LOG_ERROR("Shader \"%s\" is not among the shaders that can be found by name", name);
+    return shader;
 }
 
 Shader* FindDependencyShader(const char* name, Shader::DependencyIDs& list, bool listOnly)
@@ -284,7 +290,9 @@ Shader* FindDependencyShader(const char* name, Shader::DependencyIDs& list, bool
         }
         return nullptr;
     }
-    Shader* found = FindShaderByName(name);
+    // A named shader that is not there is the naming shader's to report, not an error here.
+    const ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* found = mapper != nullptr ? mapper->FindShader(name) : nullptr;
     if (found == nullptr)
         return nullptr;
     if (found->IsBuildPending())
