@@ -11,6 +11,7 @@
 #include "DataBuilder/ComponentToWrite.h"
 #include "DataBuilder/ContentLook.h"
 #include "DataBuilder/GameContentChecks.h"
+#include "DataBuilder/LineRendererContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/RendererContent.h"
 #include "DataBuilder/SerializedFileWriter.h"
@@ -33,7 +34,9 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -736,11 +739,28 @@ private:
                 return true;
             }
         }
-        // A mesh renderer among the object's native components, for a field of the renderer
-        // classes.
+        // A renderer among the object's native components, for a field of the renderer classes:
+        // the mesh renderer for a field of the base class, the line or trail renderer for one of
+        // their own.
         if (klass == EngineClass("Renderer") || klass == EngineClass("MeshRenderer"))
         {
             if (MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(renderer).Get();
+                return true;
+            }
+        }
+        if (klass == EngineClass("Renderer") || klass == EngineClass("LineRenderer"))
+        {
+            if (LineRenderer* renderer = gameObject.QueryComponent<LineRenderer>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(renderer).Get();
+                return true;
+            }
+        }
+        if (klass == EngineClass("Renderer") || klass == EngineClass("TrailRenderer"))
+        {
+            if (TrailRenderer* renderer = gameObject.QueryComponent<TrailRenderer>())
             {
                 object = Scripting::GetOrCreateScriptingWrapper(renderer).Get();
                 return true;
@@ -833,6 +853,10 @@ namespace
 //    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
 //   {"class": "MeshRenderer", "castShadows": 1, "materials": [null], "probeAnchor": "@Name", ...}
 //    (every stored field, RendererContent.h; its references are set once every object exists)
+//   {"class": "LineRenderer", "materials": ["Beam"], "positions": [[0, 0, 0], [0, 0, 1]], ...}
+//   {"class": "TrailRenderer", "materials": ["Trail"], "time": 0.2, "widthMultiplier": 0.1, ...}
+//    (every renderer setting as a mesh renderer's, and every stored field of their own,
+//    LineRendererContent.h)
 //   {"class": "Light", "type": 1, "color": [r, g, b, a], "intensity": 1.2, "range": 20,
 //    "spotAngle": 40, "renderMode": 1, "drawHalo": false, "shadows": 2}   (0 none, 1 hard, 2 soft)
 //   {"class": "MeshFilter", "mesh": "cube"}   (a generated shape or a model: "Models/Crate.gltf";
@@ -1049,6 +1073,8 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
                              : className == "Camera"         ? TypeOf<Camera>()
                              : className == "MeshRenderer"   ? TypeOf<MeshRenderer>()
+                             : className == "LineRenderer"   ? TypeOf<LineRenderer>()
+                             : className == "TrailRenderer"  ? TypeOf<TrailRenderer>()
                              : className == "Light"          ? TypeOf<Light>()
                              : className == "MeshFilter"     ? TypeOf<MeshFilter>()
                              : className == "ReflectionProbe" ? TypeOf<ReflectionProbe>()
@@ -1060,7 +1086,8 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
     if (type == nullptr)
     {
         error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, "
-                "MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer";
+                "LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox "
+                "or FlareLayer";
         return nullptr;
     }
     Object* component = AddComponentToWrite(gameObject, type);
@@ -1070,6 +1097,10 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         return nullptr;
     }
     auto* collider = dynamic_cast<Collider*>(component);
+    // The settings every renderer has, for the three renderer kinds.
+    auto* renderer = type == TypeOf<MeshRenderer>() || type == TypeOf<LineRenderer>() || type == TypeOf<TrailRenderer>()
+                         ? static_cast<Renderer*>(component)
+                         : nullptr;
     for (const auto& member : description.GetObject())
     {
         const std::string name = member.name.GetString();
@@ -1099,8 +1130,15 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         else if (type == TypeOf<Camera>() && SetCameraValue(*static_cast<Camera*>(component), name, value))
         {
         }
-        else if (type == TypeOf<MeshRenderer>() &&
-                 SetRendererValue(*static_cast<MeshRenderer*>(component), name, value, rendererReferences))
+        else if (renderer != nullptr && SetRendererValue(*renderer, name, value, rendererReferences))
+        {
+        }
+        else if (type == TypeOf<LineRenderer>() &&
+                 SetLineRendererValue(*static_cast<LineRenderer*>(component), name, value))
+        {
+        }
+        else if (type == TypeOf<TrailRenderer>() &&
+                 SetTrailRendererValue(*static_cast<TrailRenderer*>(component), name, value))
         {
         }
         else if (type == TypeOf<Light>() && SetLightValue(*static_cast<Light*>(component), name, value))
@@ -1149,7 +1187,7 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
             return nullptr;
         }
     }
-    if (type == TypeOf<MeshRenderer>() && !CheckRendererSettings(*static_cast<MeshRenderer*>(component), error))
+    if (renderer != nullptr && !CheckRendererSettings(*renderer, error))
     {
         error = className + ": " + error;
         return nullptr;
@@ -1239,8 +1277,9 @@ public:
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
     }
 
-    // Plain child objects of a prefab at local positions (a weapon's muzzle points), each filed
-    // as "<object name>/<child name>" so that fields refer to it as "@Howitzer/Muzzle".
+    // Child objects of a prefab at local positions (a weapon's muzzle points, a projectile's
+    // trail), with native components and behaviours of their own, each filed as
+    // "<object name>/<child name>" so that fields refer to it as "@Howitzer/Muzzle".
     bool AddChildren(MadeObject& target, const std::string& prefabName, const Json* list, std::string& error)
     {
         if (list == nullptr)
@@ -1309,6 +1348,10 @@ public:
                     made.components.push_back(madeComponent);
                 }
             }
+            // A child's own behaviours (a projectile's trail that follows it).
+            if (!AddBehaviours(m_Objects[key], Member(description, "behaviours"), where + ": the child \"" + name + "\"",
+                               error))
+                return false;
         }
         return true;
     }
@@ -1358,7 +1401,8 @@ public:
                 Material* material = m_Look.MaterialNamed(reference.objectName, error);
                 if (material == nullptr)
                 {
-                    error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) + "\": MeshRenderer: " + error;
+                    error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) + "\": " +
+                            reference.renderer->GetClassName() + ": " + error;
                     return false;
                 }
                 static_cast<Renderer*>(reference.renderer)->SetMaterialID(material->GetInstanceID(), reference.slot);
@@ -1368,7 +1412,8 @@ public:
             if (it == m_Objects.end())
             {
                 error = "\"" + std::string(reference.renderer->GetGameObject().GetName()) +
-                        "\": MeshRenderer: no object is named \"" + reference.objectName + "\"";
+                        "\": " + reference.renderer->GetClassName() + ": no object is named \"" +
+                        reference.objectName + "\"";
                 return false;
             }
             ApplyRendererReference(reference, *it->second.gameObject);

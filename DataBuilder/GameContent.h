@@ -21,7 +21,8 @@
 //                            inactive, as a prefab that pooled copies are made from),
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "components": [...],
-//                            "children": [{"name", "position"}], "behaviours": [...]}
+//                            "children": [{"name", "position", "rotation", "scale",
+//                            "components", "behaviours"}], "behaviours": [...]}
 //
 // A field value is a number, a bool, a text, an array of numbers (a vector or colour), an object
 // (a serializable class held inline, or a value type of mixed fields, filled by name), "@Name" (the component of the field's class
@@ -31,8 +32,10 @@
 // settings: {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger"},
 // {"class": "SphereCollider", "radius", "center", "isTrigger"}, {"class": "Rigidbody",
 // "isKinematic", "useGravity"}, or {"class": "MeshRenderer", ...} with every stored renderer
-// field (RendererContent.h; its "@Name" references name objects of the same file). Its children
-// are plain objects under it at local positions, referred to as "@<prefab name>/<child name>".
+// field (RendererContent.h; its "@Name" references name objects of the same file), or a
+// "LineRenderer" or "TrailRenderer" with those and their own (LineRendererContent.h). Its children
+// are objects under it at local positions, with components and behaviours of their own, referred
+// to as "@<prefab name>/<child name>".
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -22,7 +22,8 @@ const KnownKeys kMapObjectKeys = {"a map object",
                                   {"comment", "name", "parent", "tag", "position", "rotation", "prefab", "layer",
                                    "components", "active", "behaviours"}};
 const KnownKeys kPrefabKeys = {"a prefab", {"comment", "name", "layer", "components", "children", "behaviours"}};
-const KnownKeys kChildKeys = {"a prefab's child", {"comment", "name", "position", "rotation", "scale", "components"}};
+const KnownKeys kChildKeys = {"a prefab's child",
+                               {"comment", "name", "position", "rotation", "scale", "components", "behaviours"}};
 const KnownKeys kBehaviourKeys = {"a behaviour", {"comment", "class", "fields"}};
 
 // Fields that hold costs or prices, at any depth of a behaviour's fields: by their whole name, or

@@ -48,6 +48,8 @@ const int32_t kMeshClassID = 43;
 const int32_t kMaterialClassID = 21;
 const int32_t kScriptMapperClassID = 94;
 const int32_t kMeshRendererClassID = 23;
+const int32_t kTrailRendererClassID = 96;
+const int32_t kLineRendererClassID = 120;
 const int32_t kRenderTextureClassID = 84;
 const int32_t kSpriteClassID = 213;
 const int32_t kLightClassID = 108;
@@ -686,6 +688,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
                 << "\n";
         if (classID == kMeshRendererClassID)
             out << "    " << DescribeStoredMeshRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kLineRendererClassID)
+            out << "    " << DescribeStoredLineRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
+                << "\n";
+        if (classID == kTrailRendererClassID)
+            out << "    " << DescribeStoredTrailRenderer(*tree, bytes.data(), bytes.size(), file.IsBigEndian())
                 << "\n";
         if (classID == kRenderTextureClassID)
             out << "    " << DescribeStoredRenderTexture(*tree, bytes.data(), bytes.size(), file.IsBigEndian())

@@ -264,12 +264,15 @@ grep -q '\[4\] (string) = "Assets/Scenes/Menu.tevrascene"' "$work/plain-managers
 grep -q 'm_Name (string) = "Blue Outpost"' "$work/plain-level0.txt" || fail "without a first scene level0 is not the arena"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
+# A refused content writes nothing: the bundle's folder is not even made.
 refuse() {
   what=$1 expected=$2
+  rm -rf "$work/out"
   "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1
   status=$?
   [ $status -eq 1 ] || fail "$what: exit status $status, not 1"
   grep -q "$expected" "$work/err.txt" || fail "$what: no '$expected' in: $(grep 'DataBuilder bundle' "$work/err.txt")"
+  [ ! -e "$work/out" ] || fail "$what: the refused bundle wrote $(cd "$work/out" && find . -type f | head -3)"
 }
 fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
 
@@ -365,6 +368,42 @@ fresh; with_renderer '{"class": "MeshRenderer", "materials": [null, null], "stat
 refuse "a static batch past the material slots" 'MeshRenderer: the static batch range counts more sub-meshes (3) than the renderer has material slots (2)'
 fresh; with_renderer '{"class": "MeshRenderer", "probeAnchor": "@Nobody"}'
 refuse "a probe anchor of no object" '"Match Rules": MeshRenderer: no object is named "Nobody"'
+
+# A line and a trail renderer with every stored field of their own set from the content, beside
+# the settings every renderer has, read back by the engine's reader; values they do not take are
+# refused with the object and the setting.
+line='{"class": "LineRenderer", "castShadows": 0, "materials": ["Projectile"], "positions": [[0, 0, 0], [1, 2, 3], [0, 0, 6]], "useWorldSpace": false, "loop": true, "widthMultiplier": 0.25, "widthCurve": [[0, 0.5], [0.5, 1, 0, 0], [1, 0]], "colorGradient": {"colors": [[0, 1, 0, 0], [1, 0, 0, 1]], "alphas": [[0, 1], [0.5, 0.5], [1, 0]], "mode": 1}, "numCornerVertices": 3, "numCapVertices": 4, "alignment": 1, "textureMode": 2, "shadowBias": 0.25, "generateLightingData": true}'
+trail='{"class": "TrailRenderer", "time": 0.75, "minVertexDistance": 0.3, "autodestruct": true, "emitting": false, "widthMultiplier": 0.5}'
+fresh; with_renderer "$line, $trail"
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the line and trail settings are refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/renderer.txt" || fail "level1 with the line and trail does not open"
+id=$(component_of "$work/renderer.txt" LineRenderer "Match Rules")
+[ -n "$id" ] || fail "level1 holds no line renderer on Match Rules"
+object_block "$work/renderer.txt" "$id" > "$work/fields.txt"
+for line in 'renderer: enabled; cast shadows 0,' '1 material slot' 'line: 3 positions (0, 0, 0) .. (0, 0, 6), local space, closed' \
+  'width 0.25 over 3 keys (0, 0.5) .. (1, 0); colours 2 keys, alphas 3 keys (0, 1) .. (1, 0), fixed' \
+  '3 corner and 4 cap vertices, alignment 1, texture mode 2, shadow bias 0.25, lighting data'; do
+  grep -qF "$line" "$work/fields.txt" || fail "the line read back lacks '$line': $(grep -A6 '^    renderer:' "$work/fields.txt")"
+done
+id=$(component_of "$work/renderer.txt" TrailRenderer "Match Rules")
+[ -n "$id" ] || fail "level1 holds no trail renderer on Match Rules"
+object_block "$work/renderer.txt" "$id" > "$work/fields.txt"
+for line in 'trail: time 0.75 s, min vertex distance 0.3, not emitting, autodestruct' 'width 0.5 over 1 key (0, 1) .. (0, 1)'; do
+  grep -qF "$line" "$work/fields.txt" || fail "the trail read back lacks '$line': $(grep -A6 '^    renderer:' "$work/fields.txt")"
+done
+for case in 'LineRenderer|"positions": [[0, 0]]|positions' 'LineRenderer|"loop": 1|loop' 'LineRenderer|"widthMultiplier": 0|widthMultiplier' \
+  'LineRenderer|"widthCurve": [[0, 1], [0, 2]]|widthCurve' 'LineRenderer|"widthCurve": [[0, -1]]|widthCurve' \
+  'LineRenderer|"colorGradient": {"colors": [[0, 2, 0, 0]]}|colorGradient' 'LineRenderer|"colorGradient": {"alphas": []}|colorGradient' \
+  'LineRenderer|"colorGradient": {"mode": 2}|colorGradient' 'LineRenderer|"numCapVertices": 91|numCapVertices' \
+  'LineRenderer|"alignment": 2|alignment' 'LineRenderer|"textureMode": 4|textureMode' 'LineRenderer|"time": 1|time' \
+  'TrailRenderer|"time": -1|time' 'TrailRenderer|"minVertexDistance": "far"|minVertexDistance' \
+  'TrailRenderer|"shadowBias": -0.5|shadowBias' 'TrailRenderer|"positions": []|positions' 'TrailRenderer|"castShadows": 4|castShadows'; do
+  kind=${case%%|*} rest=${case#*|}
+  fresh; with_renderer "{\"class\": \"$kind\", ${rest%|*}}"
+  refuse "a $kind with ${rest%|*}" "map object \"Match Rules\": $kind ${rest#*|}: not a setting of that component"
+done
+fresh; with_renderer '{"class": "TrailRenderer", "materials": ["Nothing"]}'
+refuse "a trail of an unknown material" '"Match Rules": TrailRenderer: no material is named "Nothing"'
 
 # The content's look: a map object drawn with a generated mesh and a content material, both
 # objects of the scene, the material on its shader in the managers' assets by name.
@@ -464,7 +503,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent, Camera, MeshRenderer, LineRenderer, TrailRenderer, MeshFilter, Light, ReflectionProbe, AudioSource, AudioListener, Skybox or FlareLayer'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "Light"/' "$work/bad/Units/Walker.json"
 refuse "a collider's setting on a light" 'Light [a-z]*: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
