@@ -1,8 +1,9 @@
 #!/bin/sh
 # The game as a person sees it: fixed frames of the shipped bundle drawn by TevraPlayer through
 # OpenGL ES on llvmpipe, each compared with its golden PNG (every channel within the tolerance). The
-# battle: the bot match of seed 55 at 30 s of game time (frame 900 at the game's 30 frames a
-# second), both sides' structures, their first mechs and the ground; the player's skirmish at 1 s,
+# battle: the bot match of seed 55 at 24.5 s of game time (frame 735 at the game's 30 frames a
+# second), both sides' structures, their first mechs fighting with shots in flight (the tracers'
+# thin fading trails) and the ground; the player's skirmish at 1 s,
 # its briefing over the battle (a dark panel, the map's name and caption, and the Begin button); the
 # skirmish at 20 s after a tap on Begin at 1.3 s, seen from its battle camera above under the HUD
 # (its buttons, resources and supply, and the minimap: the ground, the areas and sites, the units as
@@ -48,7 +49,7 @@ frame() {
   python3 "$compare" "$golden/$name.png" "$shot" 4 "$PWD" "$name" || { echo "FAILED: $name"; failed=1; }
 }
 
-frame BotMatch-30s BotMatch 900
+frame BotMatch-24s BotMatch 735
 frame Briefing-1s Skirmish 30
 frame Skirmish-20s Skirmish 600 --shell-events "$work/begin.events"
 frame Menu-1s Menu 30

@@ -13,8 +13,11 @@
 #include "Game/Units/Mechs/WreckSet.h"
 #include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/TrailRenderer.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -79,6 +82,14 @@ struct DuelProbe : te::ScriptBehaviour
     float shellLargestHit;
     bool missilesReported;
     bool shellsReported;
+    // The trails of the shots in flight: the instance of the trail first seen drawing, per kind
+    // of shot (0 while none has been), until its shot is back in the pool and it is reported.
+    int32_t missileTrail;
+    int32_t shellTrail;
+    int32_t tracerTrail;
+    bool missileTrailReported;
+    bool shellTrailReported;
+    bool tracerTrailReported;
 
     void Start();
     void Update();
@@ -93,6 +104,7 @@ struct DuelProbe : te::ScriptBehaviour
     void WatchWreck();
     void Volleys();
     void WatchPods();
+    void WatchTrails();
 };
 
 namespace
@@ -482,6 +494,63 @@ void DuelProbe::WatchPods()
     redPod->Finished.Unsubscribe<&DuelProbe::OnPodFinished>(this);
 }
 
+// A shot's trail is drawn while the shot flies: the trail renderer under a copy in flight is
+// enabled, in the renderer scene, and its strip has vertices. Once the shot is back in the pool
+// the trail leaves the scene, so no camera draws it. Each kind is reported once, at the first shot
+// seen both ways.
+void DuelProbe::WatchTrails()
+{
+    struct Watch
+    {
+        const char* shot;
+        int32_t& trail;
+        bool& reported;
+    };
+    Watch watches[] = {{"Missile", missileTrail, missileTrailReported},
+                       {"Shell", shellTrail, shellTrailReported},
+                       {"Tracer", tracerTrail, tracerTrailReported}};
+    for (Watch& watch : watches)
+    {
+        if (watch.reported)
+            continue;
+        if (watch.trail == 0)
+        {
+            te::GameObject* flying = te::GameObject::Find(osk::NewString(watch.shot));
+            if (flying == nullptr)
+                continue;
+            auto* found = static_cast<te::TrailRenderer*>(te::GameObject::GetComponentInChildren(
+                flying, te::TypeObjectFromHandle(te::TrailRenderer::GetClass()), false));
+            if (found == nullptr)
+            {
+                watch.reported = true;
+                Say(std::string(watch.shot) + " in flight: no trail renderer under it");
+                continue;
+            }
+            const int32_t id = te::Object::GetInstanceID(found);
+            auto* trail = static_cast<::TrailRenderer*>(::Object::IDToPointer(id));
+            int points = 0;
+            size_t vertices = 0;
+            if (trail != nullptr)
+                trail->GetVertexCount(points, vertices);
+            if (trail != nullptr && trail->GetEnabled() && trail->IsInScene() && vertices > 0)
+                watch.trail = id;
+            continue;
+        }
+        auto* trail = static_cast<::TrailRenderer*>(::Object::IDToPointer(watch.trail));
+        if (trail == nullptr)
+        {
+            watch.reported = true;
+            Say(std::string(watch.shot) + " trail: no trail renderer left while its shot flew");
+            continue;
+        }
+        if (trail->GetGameObject().IsActive())
+            continue;
+        watch.reported = true;
+        Say(std::string(watch.shot) + " trail drawn while it flies: yes; back in the pool with its shot, out of "
+                                      "the scene: " + Yes(!trail->IsInScene()));
+    }
+}
+
 void DuelProbe::Update()
 {
     if (EnteredFromTheMenu())
@@ -490,6 +559,7 @@ void DuelProbe::Update()
     Duel();
     WatchWreck();
     Volleys();
+    WatchTrails();
 }
 
 OSK_DEFINE_CLASS(DuelProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
@@ -542,6 +612,12 @@ OSK_DEFINE_CLASS(DuelProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_FIELD(shellLargestHit, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(missilesReported, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(shellsReported, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(missileTrail, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(shellTrail, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(tracerTrail, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(missileTrailReported, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(shellTrailReported, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(tracerTrailReported, osk::kPrivate, osk::kNotSerialized);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
     OSK_METHOD(OnPodFinished, "effect");

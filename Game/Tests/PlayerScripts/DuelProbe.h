@@ -7,5 +7,6 @@
 // probe reports the hits, the dead mech back in the pool whole with its parts, its wreck on the
 // ground and the wreck going back to the pool once when it has played. Meanwhile a mech with a
 // missile launcher and one with a howitzer each release one volley at a mech standing still,
-// and the probe reports the shots and the damage of each hit.
+// and the probe reports the shots and the damage of each hit. For a missile, a shell and a tracer it
+// reports that the shot's trail is drawn while it flies and leaves the scene with the shot.
 inline constexpr const char* kDuelProbeClassName = "DuelProbe";
