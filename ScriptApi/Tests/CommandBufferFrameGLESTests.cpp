@@ -9,7 +9,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "DataBuilder/Tests/OpenGLES/BlitPassShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/CameraStackInvertFilterGLES.h"
+#include "DataBuilder/Tests/OpenGLES/CameraStackInvertShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
@@ -31,7 +33,6 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
-#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/CameraEvent.h"
@@ -52,35 +53,6 @@ public:
     int GetWidth() const override { return kFrameSize; }
     int GetHeight() const override { return kFrameSize; }
 };
-
-const char* const kInvertShaderSource = R"(#pragma tevra shader "Test/Invert"
-#pragma tevra property _MainTex texture "Texture" 2D white
-uniform mat4 tevra_ObjectToWorld;
-uniform mat4 tevra_MatrixVP;
-#pragma tevra subshader
-#pragma tevra pass "INVERT"
-#ifdef VERTEX
-uniform vec4 _MainTex_ST;
-in vec4 in_POSITION0;
-in vec2 in_TEXCOORD0;
-out vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
-    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in vec2 vs_TEXCOORD0;
-layout(location = 0) out vec4 SV_Target0;
-void main()
-{
-    vec4 c = texture(_MainTex, vs_TEXCOORD0);
-    SV_Target0 = vec4(1.0 - c.rgb, 1.0);
-}
-#endif
-)";
 
 te::Matrix4x4 Placement(const Vector3f& position, float scale)
 {
@@ -170,12 +142,7 @@ protected:
         std::string copyText;
         if (!FindContentPassTextGLES("BlitCopy.shader", "COPY", {}, copyText))
             return nullptr;
-        LinkedPassStateGLES state;
-        state.zTest = 8;
-        state.zWrite = 0;
-        ShaderPass* pass = MakeLinkedPassGLES("Hidden/BlitCopy", copyText, kShaderProgramTypeGLES3,
-                                              (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), state);
-        Shader* shader = MakeLinkedPassShaderGLES("Hidden/BlitCopy", {pass}, LinkedPassShaderFinishGLES::kBuilt);
+        Shader* shader = MakeBlitPassShaderGLES("Hidden/BlitCopy", copyText);
         GetScriptMapper().AddShader(shader);
         // A built shader declares its texture: the copy then binds its source as it.
         if (Material* copy = GetBlitMaterial(kBlitMaterialCopy))
@@ -238,16 +205,11 @@ TEST_F(CommandBufferFrameGLESTest, AnAttachedScriptBufferDrawsInTheFrameUntilItI
 TEST_F(CommandBufferFrameGLESTest, OpaqueImageFilterInvertsTheOpaqueWorldBetweenItsEvents)
 {
     ShaderCompileResult invert;
-    ASSERT_TRUE(CompileShaderSource("Invert.shader", kInvertShaderSource, invert))
+    ASSERT_TRUE(CompileShaderSource("Invert.shader", kCameraStackInvertShaderSourceGLES, invert))
         << (invert.errors.empty() ? "" : invert.errors[0]);
     std::string invertText;
     ASSERT_TRUE(FindPassTextGLES(invert, "INVERT", {}, invertText));
-    LinkedPassStateGLES state;
-    state.zTest = 8;
-    state.zWrite = 0;
-    ShaderPass* pass = MakeLinkedPassGLES("Test/Invert", invertText, kShaderProgramTypeGLES3,
-                                          (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), state);
-    Shader* invertShader = MakeLinkedPassShaderGLES("Test/Invert", {pass}, LinkedPassShaderFinishGLES::kBuilt);
+    Shader* invertShader = MakeCameraStackInvertShaderGLES(invertText);
     Material* invertMaterial = Material::CreateMaterial(invertShader, 0);
     SetCameraStackInvertMaterialGLES(invertMaterial);
     Shader* copyShader = MakeBlitCopyShader();

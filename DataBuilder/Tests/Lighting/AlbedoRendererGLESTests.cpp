@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
+#include "DataBuilder/Tests/Lighting/SingleRendererSystemGI.h"
 #include "Platform/GIKit/MaterialBuffers.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GI/AlbedoRenderer.h"
@@ -174,14 +175,7 @@ TEST_F(AlbedoRendererGLESTest, APendingSystemLeavesWithTheAlbedoOfItsRenderer)
     EnlightenSceneMapping& mapping = settings.Install().GetEnlightenSceneMapping();
     BuildGISceneMapping({system}, {atlas}, {}, mapping);
     // The system is the quad, filling its whole chart space.
-    EnlightenRendererInformation renderer;
-    renderer.renderer = m_Renderer->GetInstanceID();
-    renderer.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
-    renderer.systemId = 0;
-    mapping.m_Renderers.push_back(renderer);
-    mapping.m_Systems[0].rendererIndex = 0;
-    mapping.m_Systems[0].rendererSize = 1;
-    mapping.BuildRendererIdMap();
+    MapSingleRendererToFirstSystemGI(mapping, m_Renderer->GetInstanceID());
 
     EnlightenRuntimeManager manager;
     manager.LoadSceneGIDataForHandle(3, m_Root.c_str(), mapping);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "DataBuilder/GIDataFileWriter.h"
+#include "DataBuilder/Tests/Lighting/SingleRendererSystemGI.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "Platform/GIKit/UpdateManager.h"
@@ -77,30 +78,8 @@ std::vector<Enlighten::InputSamplePoint> GIPlanePlacement()
     return points;
 }
 
-class GIRealtimeLightmapGLESTest : public TemporaryFolderTest
+class GIRealtimeLightmapGLESTest : public ForwardLoopPictureFixtureGLES<TemporaryFolderTest>
 {
-protected:
-    void SetUp() override
-    {
-        TemporaryFolderTest::SetUp();
-        StartObjectModelForTests();
-        m_SavedCaps = GetGraphicsCaps();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(m_SavedScreen);
-        SetRenderingInterfaceGLES(3);
-        SetGfxThreadingMode(0);
-        GetGraphicsCaps() = m_SavedCaps;
-        TemporaryFolderTest::TearDown();
-    }
-
-    LogCapture m_Capture;
-    GraphicsCaps m_SavedCaps;
-    ForwardLoopScreenGLES m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 void DrawGIFrameGLES(GfxDevice& device, Camera& camera)
@@ -193,14 +172,7 @@ TEST_F(GIRealtimeLightmapGLESTest, ALightsNewColourReachesTheRealtimeLightmapInT
         TestManagerSlot<LightmapSettings> settings{ManagerContext::kLightmapSettings};
         EnlightenSceneMapping& mapping = settings.Install().GetEnlightenSceneMapping();
         BuildGISceneMapping({system}, {atlas}, {}, mapping);
-        EnlightenRendererInformation record;
-        record.renderer = renderer->GetInstanceID();
-        record.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
-        record.systemId = 0;
-        mapping.m_Renderers.push_back(record);
-        mapping.m_Systems[0].rendererIndex = 0;
-        mapping.m_Systems[0].rendererSize = 1;
-        mapping.BuildRendererIdMap();
+        MapSingleRendererToFirstSystemGI(mapping, renderer->GetInstanceID());
         constexpr int32_t kScene = 15;
         gi.LoadSceneGIDataForHandle(kScene, m_Root.c_str(), mapping);
         gi.SyncWithSceneMappingForHandle(kScene, mapping);

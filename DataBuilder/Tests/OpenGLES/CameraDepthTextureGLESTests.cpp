@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include "DataBuilder/Tests/OpenGLES/BlitPassShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/CameraDepthBlitFilterGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
@@ -70,12 +71,7 @@ Shader* MakeDepthCasterShaderGLES(const std::string& coloredText, const std::str
 // The depth copy drawn over the whole target.
 Shader* MakeDepthCopyShaderGLES(const std::string& text)
 {
-    LinkedPassStateGLES state;
-    state.zTest = 8;
-    state.zWrite = 0;
-    ShaderPass* pass = MakeLinkedPassGLES("Hidden/BlitCopyDepth", text, kShaderProgramTypeGLES3,
-                                          (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), state);
-    return MakeLinkedPassShaderGLES("Hidden/BlitCopyDepth", {pass}, LinkedPassShaderFinishGLES::kBuilt);
+    return MakeBlitPassShaderGLES("Hidden/BlitCopyDepth", text);
 }
 
 class CameraDepthTextureGLESTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<int>>
@@ -210,12 +206,7 @@ TEST_F(CameraDepthNormalsGLESTest, ABoxInTheDepthNormalsTextureMatchesTheGoldenP
         BuiltinShaderSettings& entry = graphics.GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals);
         entry.m_Shader = normals;
         entry.m_Mode = 1;
-        LinkedPassStateGLES copyState;
-        copyState.zTest = 8;
-        copyState.zWrite = 0;
-        ShaderPass* copyPass = MakeLinkedPassGLES("Hidden/BlitCopy", copyText, kShaderProgramTypeGLES3,
-                                                  (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), copyState);
-        Shader* copyShader = MakeLinkedPassShaderGLES("Hidden/BlitCopy", {copyPass}, LinkedPassShaderFinishGLES::kBuilt);
+        Shader* copyShader = MakeBlitPassShaderGLES("Hidden/BlitCopy", copyText);
         Material* copyMaterial = Material::CreateMaterial(copyShader, 0);
         SetCameraDepthBlitMaterialGLES(copyMaterial, 4);
 

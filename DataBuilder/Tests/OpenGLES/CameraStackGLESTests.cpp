@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include "DataBuilder/Tests/OpenGLES/CameraStackInvertFilterGLES.h"
+#include "DataBuilder/Tests/OpenGLES/CameraStackInvertShaderGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/DirectDeviceGLES.h"
 #include "Runtime/Testing/GoldenImage.h"
-#include "Runtime/Testing/LinkedPassShaderGLES.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
@@ -39,46 +39,6 @@ public:
     int GetHeight() const override { return kCameraStackHeightGLES; }
 };
 
-const char* const kInvertShaderSourceGLES = R"(#pragma tevra shader "Test/Invert"
-#pragma tevra property _MainTex texture "Texture" 2D white
-uniform mat4 tevra_ObjectToWorld;
-uniform mat4 tevra_MatrixVP;
-#pragma tevra subshader
-#pragma tevra pass "INVERT"
-#ifdef VERTEX
-uniform vec4 _MainTex_ST;
-in vec4 in_POSITION0;
-in vec2 in_TEXCOORD0;
-out vec2 vs_TEXCOORD0;
-void main()
-{
-    vs_TEXCOORD0 = in_TEXCOORD0 * _MainTex_ST.xy + _MainTex_ST.zw;
-    gl_Position = tevra_MatrixVP * (tevra_ObjectToWorld * vec4(in_POSITION0.xyz, 1.0));
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in vec2 vs_TEXCOORD0;
-layout(location = 0) out vec4 SV_Target0;
-void main()
-{
-    vec4 c = texture(_MainTex, vs_TEXCOORD0);
-    SV_Target0 = vec4(1.0 - c.rgb, 1.0);
-}
-#endif
-)";
-
-// The inverting pass as a build makes it: drawn over everything, both faces, no depth write.
-Shader* MakeInvertShaderGLES(const std::string& text)
-{
-    LinkedPassStateGLES state;
-    state.zTest = 8;
-    state.zWrite = 0;
-    ShaderPass* pass = MakeLinkedPassGLES("Test/Invert", text, kShaderProgramTypeGLES3,
-                                          (1 << kShaderChannelVertex) | (1 << kShaderChannelTexCoord0), state);
-    return MakeLinkedPassShaderGLES("Test/Invert", {pass}, LinkedPassShaderFinishGLES::kBuilt);
-}
-
 TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
 {
     StartObjectModelForTests();
@@ -87,7 +47,7 @@ TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
     std::string coloredText, invertText;
     ASSERT_TRUE(FindContentPassTextGLES("Internal-Colored.shader", "COLORED", {}, coloredText)) << capture.Text();
     ShaderCompileResult invert;
-    ASSERT_TRUE(CompileShaderSource("Invert.shader", kInvertShaderSourceGLES, invert))
+    ASSERT_TRUE(CompileShaderSource("Invert.shader", kCameraStackInvertShaderSourceGLES, invert))
         << (invert.errors.empty() ? "" : invert.errors[0]);
     ASSERT_TRUE(FindPassTextGLES(invert, "INVERT", {}, invertText));
 
@@ -110,7 +70,7 @@ TEST(CameraStackGLES, TwoCamerasWithAnInvertingFilterMatchTheGoldenPicture)
 
     PresentedFramesGLES frames;
     {
-        Shader* invertShader = MakeInvertShaderGLES(invertText);
+        Shader* invertShader = MakeCameraStackInvertShaderGLES(invertText);
         Material* invertMaterial = Material::CreateMaterial(invertShader, 0);
         SetCameraStackInvertMaterialGLES(invertMaterial);
         ForwardLoopSceneGLES scene;

@@ -12,6 +12,7 @@
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/FrameServicesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/TemporaryReadbackGLES.h"
@@ -71,8 +72,7 @@ TEST_P(DeferredForwardObjectsGLESTest, AForwardBoxReachesTheDepthNormalsTextureA
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
     std::vector<float> depthNormals;
-    const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-    const bool ownPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    const FrameServicesGLES services = OpenFrameServicesGLES();
     Object* savedRenderSettings = GetManagerFromContext(ManagerContext::kRenderSettings);
     RenderSettings* renderSettings = CreateObjectFromCode<RenderSettings>();
     ASSERT_TRUE(SetManagerInContext(ManagerContext::kRenderSettings, renderSettings));
@@ -160,13 +160,7 @@ TEST_P(DeferredForwardObjectsGLESTest, AForwardBoxReachesTheDepthNormalsTextureA
         DestroySingleObject(shader);
     SetManagerInContext(ManagerContext::kRenderSettings, savedRenderSettings);
     DestroySingleObject(renderSettings);
-    if (ownPassContext)
-        DeleteGlobalShaderPassContext();
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->GarbageCollect(0);
-    DestroyGfxDevice();
-    if (ownPool)
-        CleanupRenderBufferManager();
+    CloseFrameServicesAndDeviceGLES(services);
 
     ASSERT_EQ(size_t(kForwardLoopWidth) * kForwardLoopHeight * 4, depthNormals.size());
     const auto depthAt = [&](int x, int y) {
@@ -206,8 +200,7 @@ TEST_P(DeferredForwardBatchingGLESTest, TheDeferredPathsDrawTheirForwardObjectsU
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
     GetGraphicsCaps().UpdateDeferredSupport();
-    const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-    const bool ownPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    const FrameServicesGLES services = OpenFrameServicesGLES();
     std::vector<Shader*> shaders;
     std::vector<uint32_t> drawCalls;
     {
@@ -258,13 +251,7 @@ TEST_P(DeferredForwardBatchingGLESTest, TheDeferredPathsDrawTheirForwardObjectsU
     }
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
-    if (ownPassContext)
-        DeleteGlobalShaderPassContext();
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->GarbageCollect(0);
-    DestroyGfxDevice();
-    if (ownPool)
-        CleanupRenderBufferManager();
+    CloseFrameServicesAndDeviceGLES(services);
     // Batched, the second box joins the first one's draw; unbatched, it takes a draw of its own.
     ASSERT_EQ(2u, drawCalls.size());
     EXPECT_EQ(c.batched ? drawCalls[0] : drawCalls[0] + 1, drawCalls[1]);

@@ -11,6 +11,7 @@
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/FrameServicesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/PresentedFramesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/TemporaryReadbackGLES.h"
@@ -92,10 +93,7 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
     PresentedFramesGLES frames;
     std::vector<Shader*> shaders;
     std::vector<float> depthNormals;
-    // The pool of temporaries lives with this device only.
-    const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-    // The loops draw with the global pass context, which the player's graphics start-up makes.
-    const bool ownPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    const FrameServicesGLES services = OpenFrameServicesGLES();
     {
         std::string error;
         const bool loaded = LoadContentShadersGLES({"Lit.shader", "Standard.shader", "Unlit.shader",
@@ -176,14 +174,8 @@ TEST_P(DeferredLoopGLESTest, LitBoxesThroughTheDeferredPathsMatchTheGoldenPictur
     }
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
-    if (ownPassContext)
-        DeleteGlobalShaderPassContext();
     // The G-buffer and the other temporaries went back to the pool: freed before the device goes.
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->GarbageCollect(0);
-    DestroyGfxDevice();
-    if (ownPool)
-        CleanupRenderBufferManager();
+    CloseFrameServicesAndDeviceGLES(services);
 
     // The background keeps the flat clear (0.5, 0.5, 1, 1); the near box is closer than the far plane.
     ASSERT_EQ(size_t(kForwardLoopWidth) * kForwardLoopHeight * 4, depthNormals.size());

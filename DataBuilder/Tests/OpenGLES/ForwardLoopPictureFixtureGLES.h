@@ -5,6 +5,9 @@
 //
 //   class MyPictureTest : public ForwardLoopPictureFixtureGLES<> {};
 //   class MyCaseTest : public ForwardLoopPictureFixtureGLES<testing::TestWithParam<Case>> {};
+//   class MyFilesTest : public ForwardLoopPictureFixtureGLES<TemporaryFolderTest> {};
+//
+// The base fixture is set up before the picture fixture and torn down after it.
 #include <gtest/gtest.h>
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -48,6 +51,7 @@ class ForwardLoopPictureFixtureGLES : public Base
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         StartObjectModelForTests();
         m_SavedCaps = GetGraphicsCaps();
         m_SavedScreen = GetScreenManagerPtr();
@@ -59,6 +63,7 @@ protected:
         SetRenderingInterfaceGLES(3);
         SetGfxThreadingMode(0);
         GetGraphicsCaps() = m_SavedCaps;
+        Base::TearDown();
     }
 
     LogCapture m_Capture;

@@ -9,8 +9,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "DataBuilder/CompiledShaderAsset.h"
-#include "DataBuilder/ShaderCompiler.h"
+#include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
@@ -22,8 +21,6 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderBufferPool.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/GoldenImage.h"
@@ -70,38 +67,6 @@ std::string GrabInvertShaderText(const std::string& texture)
            "#endif\n";
 }
 
-// The shader as the player loads it: compiled, written, read back and awakened.
-Shader* LoadCompiledShader(const std::string& text, std::string& error)
-{
-    ShaderCompileResult compiled;
-    if (!CompileShaderSource("GrabInvert.shader", text, compiled))
-    {
-        for (const std::string& line : compiled.errors)
-            error += line + "\n";
-        return nullptr;
-    }
-    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-    if (source == nullptr)
-        return nullptr;
-    BinaryWrite writer;
-    source->VirtualTransfer(writer);
-    DestroySingleObject(source);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    BinaryRead reader(writer.GetData(), writer.GetSize());
-    shader->VirtualTransfer(reader);
-    if (reader.HasError())
-    {
-        error = "reading the shader";
-        DestroySingleObject(shader);
-        return nullptr;
-    }
-    shader->AwakeOnLoadingThread();
-    if (shader->IsBuildPending())
-        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    return shader;
-}
-
 struct GrabPassCaseGLES
 {
     int threadingMode;
@@ -137,7 +102,7 @@ TEST_P(GrabPassGLESTest, QuadsInvertWhatIsBehindThem)
     ASSERT_TRUE(SetManagerInContext(ManagerContext::kRenderSettings, settings));
 
     std::string error;
-    Shader* grabShader = LoadCompiledShader(GrabInvertShaderText(param.texture), error);
+    Shader* grabShader = LoadSourceShaderGLES("GrabInvert.shader", GrabInvertShaderText(param.texture), error);
     ASSERT_NE(nullptr, grabShader) << error;
     Material* grabMaterial = Material::CreateMaterial(grabShader, 0);
 

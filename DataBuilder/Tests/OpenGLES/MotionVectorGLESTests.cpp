@@ -9,6 +9,7 @@
 #include "DataBuilder/Tests/OpenGLES/ContentShadersGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopPictureFixtureGLES.h"
 #include "DataBuilder/Tests/OpenGLES/ForwardLoopSceneGLES.h"
+#include "DataBuilder/Tests/OpenGLES/FrameServicesGLES.h"
 #include "DataBuilder/Tests/OpenGLES/LitQuadSceneGLES.h"
 #include "DataBuilder/Tests/OpenGLES/TemporaryReadbackGLES.h"
 #include "DataBuilder/Tests/OpenGLES/WhiteTextureGLES.h"
@@ -61,8 +62,7 @@ TEST_F(MotionVectorGLESTest, AMovingBoxHasMotionAndTheStillBackgroundNone)
     ASSERT_NE(nullptr, device) << m_Capture.Text();
     InstallGfxDevice(*device);
     static_cast<GfxDeviceGLES&>(GetRealGfxDevice()).SetBackBufferSize(kForwardLoopWidth, kForwardLoopHeight);
-    const bool ownPool = !IsRenderBufferPoolOpen() && InitializeRenderBufferManager();
-    const bool ownPassContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    const FrameServicesGLES services = OpenFrameServicesGLES();
 
     std::vector<float> motion;
     std::vector<Shader*> shaders;
@@ -107,13 +107,7 @@ TEST_F(MotionVectorGLESTest, AMovingBoxHasMotionAndTheStillBackgroundNone)
     }
     for (Shader* shader : shaders)
         DestroySingleObject(shader);
-    if (ownPassContext)
-        DeleteGlobalShaderPassContext();
-    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-        pool->GarbageCollect(0);
-    DestroyGfxDevice();
-    if (ownPool)
-        CleanupRenderBufferManager();
+    CloseFrameServicesAndDeviceGLES(services);
 
     ASSERT_EQ(size_t(kForwardLoopWidth) * kForwardLoopHeight * 4, motion.size()) << "the texture was read back";
     const auto at = [&](int x, int y, int c) { return motion[(size_t(y) * kForwardLoopWidth + size_t(x)) * 4 + size_t(c)]; };

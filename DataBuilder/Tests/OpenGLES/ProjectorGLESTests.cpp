@@ -66,39 +66,6 @@ void main()
 #endif
 )";
 
-// The shader compiled, written and read back as the player loads it.
-Shader* LoadProjectorStripesShaderGLES(std::string& error)
-{
-    ShaderCompileResult compiled;
-    if (!CompileShaderSource("ProjectorStripes.shader", kProjectorStripesShaderGLES, compiled))
-    {
-        error = "compiling the projector shader";
-        for (const std::string& line : compiled.errors)
-            error += "\n" + line;
-        return nullptr;
-    }
-    Shader* source = CreateCompiledShaderToWrite(compiled.shader, error);
-    if (source == nullptr)
-        return nullptr;
-    BinaryWrite writer;
-    source->VirtualTransfer(writer);
-    DestroySingleObject(source);
-    Shader* shader = NewObjectUnregistered<Shader>();
-    Object::AllocateInstanceIDAndRegister(shader);
-    BinaryRead reader(writer.GetData(), writer.GetSize());
-    shader->VirtualTransfer(reader);
-    std::vector<Shader*> loaded{shader};
-    if (reader.HasError() || !LinkShaderDependencies(loaded, error))
-    {
-        DestroySingleObject(shader);
-        return nullptr;
-    }
-    shader->AwakeOnLoadingThread();
-    if (shader->IsBuildPending())
-        shader->AwakeFromLoad(kAwakeFromLoadFromFile);
-    return shader;
-}
-
 class ProjectorGLESTest : public ForwardLoopPictureFixtureGLES<>
 {
 };
@@ -110,7 +77,7 @@ TEST_F(ProjectorGLESTest, StripesLandOnTheCoveredBoxOnly)
     GfxDevice* device = StartForwardLoopDeviceGLES(0);
     ASSERT_NE(nullptr, device) << m_Capture.Text();
     std::string error;
-    Shader* stripes = LoadProjectorStripesShaderGLES(error);
+    Shader* stripes = LoadSourceShaderGLES("ProjectorStripes.shader", kProjectorStripesShaderGLES, error);
     ASSERT_NE(nullptr, stripes) << error;
     Material* material = Material::CreateMaterial(stripes, 0);
 

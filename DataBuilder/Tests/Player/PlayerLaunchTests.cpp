@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -39,23 +40,9 @@
 
 namespace
 {
-class PlayerLaunchTest : public TemporaryFolderTest
+class PlayerLaunchTest : public PlayerLaunchFixture
 {
 protected:
-    void SetUp() override
-    {
-        TemporaryFolderTest::SetUp();
-        // These tests bring the engine up themselves: the tests' shared object model goes first.
-        StopObjectModelForTests();
-    }
-    void TearDown() override
-    {
-        PlayerCleanup(true);
-        DestroyGfxDevice();
-        CleanupScriptingRuntime();
-        TemporaryFolderTest::TearDown();
-    }
-
     void WriteBundle(bool packed)
     {
         // The bundle is written from engine objects, by an engine brought up and down again for it

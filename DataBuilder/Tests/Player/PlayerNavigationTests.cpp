@@ -5,6 +5,7 @@
 // (No script bindings for navigation exist yet, so this goes through the engine's own calls.)
 #include <gtest/gtest.h>
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -22,21 +23,8 @@
 
 namespace
 {
-class PlayerNavigationTest : public TemporaryFolderTest
+class PlayerNavigationTest : public PlayerLaunchFixture
 {
-protected:
-    void SetUp() override
-    {
-        TemporaryFolderTest::SetUp();
-        StopObjectModelForTests();
-    }
-    void TearDown() override
-    {
-        PlayerCleanup(true);
-        DestroyGfxDevice();
-        CleanupScriptingRuntime();
-        TemporaryFolderTest::TearDown();
-    }
 };
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -49,23 +50,9 @@ constexpr const char* kShadersTheEngineFindsByName[] = {
 
 constexpr const char* kNotFoundByName = "is not among the shaders that can be found by name";
 
-class PlayerShaderLookupTest : public TemporaryFolderTest
+class PlayerShaderLookupTest : public PlayerLaunchFixture
 {
 protected:
-    void SetUp() override
-    {
-        TemporaryFolderTest::SetUp();
-        // These tests bring the engine up themselves: the tests' shared object model goes first.
-        StopObjectModelForTests();
-    }
-    void TearDown() override
-    {
-        PlayerCleanup(true);
-        DestroyGfxDevice();
-        CleanupScriptingRuntime();
-        TemporaryFolderTest::TearDown();
-    }
-
     // The sample bundle, written as the DataBuilder command writes it, launched with graphics on
     // the null device.
     void LaunchTheSampleBundle(LogCapture& capture)
