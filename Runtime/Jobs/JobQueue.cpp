@@ -555,7 +555,9 @@ void JobQueue::WorkerLoop()
     t_HandOffSlot = &m_WorkerLines[t_WorkerIndex].handOff;
     t_HandOffDepth = 0;
     t_HandOffQueue = this;
-    const int idleLimit = s_MaxLoopsWithoutJob.Get();
+    // Read by the constructor before the workers start: the boot options are no worker's to read
+    // while the main thread may set them.
+    const int idleLimit = m_IdleLoopLimit;
     AtomicAdd(&m_WorkerCounts, 1ull);
 
     int emptyLoops = 0;
