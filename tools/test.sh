@@ -20,9 +20,11 @@ jobs="$(nproc)"
 # while the build tree stays a fraction of a full -g build's size and links faster; a machine
 # whose disk fills mid-build fails the run for nothing the code did.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Benchmarks are the Release tree's (figures under a sanitizer mean nothing, and none of them is a
+# test): TEVRA_BENCHMARKS=ON builds them here too.
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-  -DTEVRA_SANITIZE="$sanitize" -DTEVRA_WERROR=ON >/dev/null
+  -DTEVRA_SANITIZE="$sanitize" -DTEVRA_WERROR=ON -DTEVRA_BENCHMARKS="${TEVRA_BENCHMARKS:-OFF}" >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
 # intercept_tls_get_addr=0: the sanitizer runtime's tracking of dynamic thread-local blocks can
