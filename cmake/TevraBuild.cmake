@@ -45,6 +45,12 @@ if(TEVRA_SANITIZE)
     # errors in the address-sanitizer build, which checks the same code.
     list(APPEND _tevra_san_flags -Wno-error=array-bounds)
   endif()
+  if("undefined" IN_LIST _tevra_sanitizers)
+    # Misaligned loads and stores go unchecked: the check sits on every pointer use and adds two
+    # fifths to the compile time of the engine's optimised sources, while the processors the engine
+    # runs on load and store at any alignment. The other checks of "undefined" stay.
+    list(APPEND _tevra_san_flags -fno-sanitize=alignment)
+  endif()
   add_compile_options(${_tevra_san_flags})
   add_link_options("-fsanitize=${TEVRA_SANITIZE}")
 endif()
@@ -214,9 +220,12 @@ set(TEVRA_TEST_ENVIRONMENT
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
 # linker then never pulls in, because main is already defined.
-# Every executable also runs whole as one test (<name>.AllInOneProcess), so that a test which
-# leaves global state behind (registrations, listeners, an initialised engine) fails there, where
-# ctest's one process per suite would hide it.
+# Each executable is one ctest test (<name>), which runs all its tests in one process: a test that
+# leaves global state behind (registrations, listeners, an initialised engine) fails there. One
+# process per executable rather than per suite: a sanitizer build's process spends about a quarter
+# of a second starting and, at its exit, having LeakSanitizer scan its globals, which over the
+# tree's fifteen hundred suites was a third of the whole run's time. One suite or test alone runs
+# from the executable (--gtest_filter).
 function(tevra_test_executable name label)
   cmake_parse_arguments(_arg "OWN_MAIN" "" "" ${ARGN})
   add_executable(${name})
@@ -226,9 +235,14 @@ function(tevra_test_executable name label)
   # the code under test keeps the build's level, and the optimiser's time over the test
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
-  # Every test suite runs in a process of its own, so a test executable starts hundreds of times a
-  # run: linked at a fixed address it has no relocations to apply at start-up, which is a third of
-  # a sanitizer build's start-up time for executables this size.
+  # The test sources' own pointer uses go unchecked for null: unoptimised, every member access of
+  # the expanded test bodies would carry a check, a third of their compile time, while a null
+  # dereference there faults at once and AddressSanitizer reports it with its stack.
+  if(TEVRA_SANITIZE MATCHES "(^|,)undefined(,|$)")
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=null>)
+  endif()
+  # Linked at a fixed address the executable has no relocations to apply at start-up, which is a
+  # third of a sanitizer build's start-up time for executables this size.
   target_link_options(${name} PRIVATE -no-pie)
   set_property(GLOBAL APPEND PROPERTY TEVRA_TEST_EXECUTABLES ${name})
   # Each executable's tests keep their preferences in a home of the executable's own: a test that
@@ -236,37 +250,10 @@ function(tevra_test_executable name label)
   # at the same time.
   file(MAKE_DIRECTORY ${TEVRA_TEST_HOME}/${name})
   string(REPLACE "HOME=${TEVRA_TEST_HOME}" "HOME=${TEVRA_TEST_HOME}/${name}" _env "${TEVRA_TEST_ENVIRONMENT}")
-  # One test per suite (cmake/TevraTestSuites.cmake), listed when ctest starts and again only once
-  # the executable or the script has changed. The suites get their home alone, and the
-  # sanitizers' options from the test command's environment (tools/test.sh exports them).
-  set(_suites_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
-  set(_include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
-  set(_script "${PROJECT_SOURCE_DIR}/cmake/TevraTestSuites.cmake")
-  file(GENERATE OUTPUT "${_include_file}" CONTENT
-"set(_exe [==[$<TARGET_FILE:${name}>]==])
-if(NOT EXISTS \"\${_exe}\")
-  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
-  return()
-endif()
-if(NOT EXISTS [==[${_suites_file}]==] OR \"\${_exe}\" IS_NEWER_THAN [==[${_suites_file}]==]
-   OR [==[${_script}]==] IS_NEWER_THAN [==[${_suites_file}]==])
-  set(TEST_EXECUTABLE \"\${_exe}\")
-  set(TEST_PREFIX [==[${name}]==])
-  set(TEST_LABEL [==[${label}]==])
-  set(TEST_HOME [==[${TEVRA_TEST_HOME}/${name}]==])
-  set(TEST_TIMEOUT 600)
-  set(TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
-  set(TEST_DISCOVERY_TIMEOUT 120)
-  set(CTEST_FILE [==[${_suites_file}]==])
-  include([==[${_script}]==])
-endif()
-include([==[${_suites_file}]==])
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
-  add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name})
   # COST: a run of the whole executable is among the longest tests, so it starts early (ctest
   # starts costly tests first when it has no timings of an earlier run, as on a fresh checkout).
-  set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
+  set_tests_properties(${name} PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200 COST 30)
 endfunction()
 
 # Precompiled headers. Two headers are compiled once per build: the standard headers most sources

@@ -11,8 +11,8 @@
 # Without --player and --databuilder it builds the release configuration (build/release, as
 # tools/run.sh does) first; --content plays another content folder than the tree's Content; at
 # most 6 matches run at once. With --check the run fails (status 1) unless the figures hold: every
-# match has a winner within the time limit, each side wins between 35 % and 65 % of the matches
-# (7 to 13 of 20), every chassis and weapon is bought in at least a quarter of them, both sides
+# match has a winner within the time limit, each side wins between 40 % and 60 % of the matches
+# (24 to 36 of 60), every chassis and weapon is bought in at least a quarter of them, both sides
 # research in most of them, and no build site takes more than 10 turrets in one match. With
 # --winners it fails unless every match has a winner within the time limit (the short form for a
 # few seeds).
@@ -128,7 +128,7 @@ awk -v check="$check" -v winners="$winners" '
     if (winners && wins["none"] > 0) { print "FAILED: " wins["none"] " matches without a winner within the time limit"; exit 1 }
     if (!check) exit 0
     bad = 0
-    low = int(n * 0.35 + 0.5); high = n - low; need = int((n + 3) / 4); most = int(n / 2) + 1
+    low = int(n * 0.40 + 0.5); high = n - low; need = int((n + 3) / 4); most = int(n / 2) + 1
     if (wins["none"] > 0) { print "FAILED: " wins["none"] " matches without a winner within the time limit"; bad = 1 }
     if (wins["Blue"] < low || wins["Blue"] > high) { print "FAILED: Blue won " wins["Blue"] + 0 ", outside " low " to " high; bad = 1 }
     split("Sprinter Crawler Autocannon Howitzer Launcher", parts, " ")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything with sanitizers (address,undefined unless
-# TEVRA_SANITIZE says otherwise; "thread" gives a ThreadSanitizer build) and runs the tests.
-# Extra arguments go to ctest (for example: -L core).
+# TEVRA_SANITIZE says otherwise; "thread" gives a ThreadSanitizer build) and runs the tests, then
+# the release stage: the optimised tree's link checks and the game's long bot-versus-bot runs
+# (tools/release-checks.sh). Extra arguments go to both trees' ctest (for example: -L core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,5 +38,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tools/tsan-mesa.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 # Leaks inside the GL driver stack (Mesa) are not the engine's: tools/lsan-mesa.supp lists them.
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-mesa.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-cd "$builddir"
-ctest --output-on-failure -j "$jobs" "$@"
+(cd "$builddir" && ctest --output-on-failure -j "$jobs" "$@")
+
+# The release tree's link checks and the game's long runs (tools/release-checks.sh).
+bash tools/release-checks.sh "$@"

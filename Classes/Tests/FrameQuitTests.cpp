@@ -7,6 +7,7 @@
 #include "Classes/LibEntryPoint.h"
 #include "Classes/TevraAppController.h"
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -31,11 +32,8 @@ protected:
         TemporaryFolderTest::SetUp();
         // This fixture brings the engine up itself: the tests' shared object model goes first.
         StopObjectModelForTests();
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         s_Quits = 0;
         m_Controller.SetQuitHandler(&CountQuit, nullptr);
     }

@@ -8,6 +8,7 @@
 #include "Classes/LibEntryPoint.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -50,11 +51,8 @@ protected:
         TemporaryFolderTest::SetUp();
         // This fixture brings the engine up itself: the tests' shared object model goes first.
         StopObjectModelForTests();
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         KeyboardDelegate::Destroy();
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include <string>
 #include "Classes/LibEntryPoint.h"
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -37,11 +38,8 @@ protected:
         // The bundle is written by an engine brought up and down for it, as DataBuilder does.
         // This fixture brings the engine up itself: the tests' shared object model goes first.
         StopObjectModelForTests();
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         SetSplashScreenClock(&TestClock);
         // The process-wide splash starts as a new process's would, whatever ran before.
         GetSplashScreen().Reset();

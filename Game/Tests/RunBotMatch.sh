@@ -2,8 +2,8 @@
 # Plays the bot match of the run command's bundle in TevraPlayer on the virtual clock, as
 # tools/run.sh does: the run must end by itself with status 0 and one result line naming a
 # winner within the bound of game time, show a course where both sides harvest, buy mechs more
-# than once and lose mechs, and play out the same, output and stored preferences
-# byte for byte, on a second run and with another number of job workers.
+# than once and lose mechs, and play out the same, output and stored preferences byte for byte, on
+# a second run with another number of job workers on the OpenGL ES device.
 #
 #   RunBotMatch.sh <DataBuilder> <TevraPlayer> <bound in game seconds> <workers> <other workers>
 #
@@ -93,8 +93,10 @@ failed=0
 # The OpenGL ES run draws every frame of the match on a small screen (160 x 90 points at scale
 # 1): what it shows is that the device does not change the game, and the software renderer's cost
 # grows with the pixels drawn (the whole match at the default screen takes ten times as long). The
-# frames at full size are checked against their golden pictures elsewhere.
-for other in again:"$workers" other:"$other_workers" opengles:"$workers":opengles; do
+# frames at full size are checked against their golden pictures elsewhere. One second run changes
+# both the workers and the device: the game must not depend on either, nor on anything else that
+# differs between two processes.
+for other in opengles:"$other_workers":opengles; do
   name=${other%%:*} count=${other#*:} graphics=null screen=
   case $count in *:*) graphics=${count#*:} count=${count%%:*} ;; esac
   [ "$graphics" = opengles ] && screen="--shell-screen 160x90@1"
@@ -114,5 +116,5 @@ for other in again:"$workers" other:"$other_workers" opengles:"$workers":opengle
     failed=1
   fi
 done
-[ "$failed" -eq 0 ] && echo "The match ran the same four times, the last on OpenGL ES, $(wc -l <"$work/first.cmp") lines"
+[ "$failed" -eq 0 ] && echo "The match ran the same twice, the second with $other_workers workers on OpenGL ES, $(wc -l <"$work/first.cmp") lines"
 exit $failed

@@ -13,6 +13,7 @@
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "Modules/Physics/PhysicsModule.h"
 #include "Modules/Physics/PhysicsModuleStartup.h"
 #include "Modules/Physics/PhysicsSimulation.h"
@@ -63,7 +64,9 @@ protected:
             m_SavedManagers[slot] = context.m_Managers[slot];
 
         std::string error;
-        ASSERT_TRUE(WriteSampleBundle(PathOf("bundle"), error)) << error;
+        ASSERT_TRUE(CopySampleBundle(PathOf("bundle"), error, [](const std::string& folder, std::string& failure) {
+            return WriteSampleBundle(folder, failure);
+        })) << error;
         m_Data = PathOf("bundle/Data");
         if (GetParam())
         {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 #include "DataBuilder/SampleBundle.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Platform/AudioKit/fmod.h"
@@ -51,11 +52,8 @@ protected:
     // The bundle written and the player's engine launched on it, on the null device.
     void Launch(LogCapture& capture)
     {
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         const std::string managed = PathOf("bundle/Data/Managed");
         const char* arguments[] = {"TevraPlayer", nullptr};
         ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));

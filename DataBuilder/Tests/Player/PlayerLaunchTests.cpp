@@ -5,6 +5,7 @@
 #include <string>
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -47,11 +48,8 @@ protected:
     {
         // The bundle is written from engine objects, by an engine brought up and down again for it
         // as the DataBuilder command does, before the launch brings up its own.
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         if (packed)
         {
             // The player finds its files in the data archive only.

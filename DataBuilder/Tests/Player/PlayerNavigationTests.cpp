@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -37,11 +38,8 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
 
 TEST_F(PlayerNavigationTest, TheFirstSceneLoadsItsNavigationAndUnloadingItRemovesTheSurface)
 {
-    ASSERT_TRUE(InitializeEngineNoGraphics());
     std::string error;
-    const bool written = WriteSampleBundle(PathOf("bundle"), error);
-    CleanupEngine();
-    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
     const std::string managed = PathOf("bundle/Data/Managed");
     const char* arguments[] = {"TevraPlayer", nullptr};
     ASSERT_TRUE(InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments));

@@ -5,6 +5,7 @@
 #include <string>
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/Tests/Player/PlayerLaunchFixture.h"
+#include "DataBuilder/Tests/SampleBundleCopy.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -57,11 +58,8 @@ protected:
     // the null device.
     void LaunchTheSampleBundle(LogCapture& capture)
     {
-        ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
-        const bool written = WriteSampleBundle(PathOf("bundle"), error);
-        CleanupEngine();
-        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(CopySampleBundleWrittenByItsOwnEngine(PathOf("bundle"), error)) << error;
         const core::string data(PathOf("bundle/Data").c_str());
         ASSERT_TRUE(PlayerInitEngineNoGraphics(data, core::string(PathOf("bundle").c_str()))) << capture.Text();
         ASSERT_TRUE(CreateNullGfxDevice());
