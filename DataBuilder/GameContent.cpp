@@ -20,6 +20,7 @@
 #include "Modules/Audio/AudioClip.h"
 #include "Modules/Audio/AudioListener.h"
 #include "Modules/Audio/AudioSource.h"
+#include "Modules/Audio/AudioSourceCache.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -466,16 +467,22 @@ bool GameContent::Load(const std::string& folder, std::string& error, const std:
     }
     // What the content means, now that every file is read.
     ContentToCheck checks;
-    checks.project = {projectPath, &data.project, std::string()};
+    checks.project = {projectPath, &data.project, std::string(), std::string()};
     for (const std::unique_ptr<GameMap>& map : data.maps)
-        checks.maps.push_back({map->path, &map->map, std::string()});
+        checks.maps.push_back({map->path, &map->map, std::string(), std::string()});
     for (const auto* table : {&data.prefabs, &data.parts})
     {
         for (const auto& [name, prefab] : *table)
-            checks.prefabs.push_back({folder + "/Units/" + name + ".json", prefab.get(), name});
+        {
+            // Under the path AddPrefabs files it in the resources.
+            std::string path = "units/" + name;
+            for (char& c : path)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            checks.prefabs.push_back({folder + "/Units/" + name + ".json", prefab.get(), name, path});
+        }
     }
     for (const auto& [path, prefab] : data.resources)
-        checks.prefabs.push_back({data.resourceFiles[path], prefab.get(), std::string()});
+        checks.prefabs.push_back({data.resourceFiles[path], prefab.get(), std::string(), path});
     checks.sceneNames = bundleScenes;
     for (size_t i = 1; i < data.maps.size(); ++i)
         checks.sceneNames.push_back(data.maps[i]->sceneName);
@@ -863,7 +870,8 @@ namespace
 //    ContentLook.h)
 //   {"class": "AudioListener"}   (no settings)
 //   {"class": "AudioSource", "clip": "sounds/click", "playOnAwake": false, "loop": false, "volume": 1,
-//    "priority": 128}
+//    "priority": 128, "spatialBlend": 1, "rolloffMode": 0, "minDistance": 30, "maxDistance": 120,
+//    "dopplerLevel": 0.5, "spread": 60, "reverbZoneMix": 1}   (SetAudioSourceValue)
 //   {"class": "ReflectionProbe", "mode": 1, "refreshMode": 1, "timeSlicingMode": 1, "resolution": 64,
 //    "boxSize": [x, y, z], "boxOffset": [x, y, z], "boxProjection": true, "importance": 2,
 //    "intensity": 1}
@@ -1044,21 +1052,93 @@ bool SetReflectionProbeValue(ReflectionProbe& probe, const std::string& name, co
     return true;
 }
 
+// An audio source curve that holds one value at every distance.
+void SetFlatCurve(AnimationCurve& curve, float value)
+{
+    curve = AnimationCurve();
+    curve.AddKey(Keyframe(0.0f, value));
+}
+
+// A custom roll-off: [[distance, gain], ...] or [[distance, gain, in slope, out slope], ...], the
+// distances fractions of the maximum distance (0..1, each once), the gains 0..1.
+bool ToRolloffCurve(const Json& value, AnimationCurve& curve)
+{
+    constexpr rapidjson::SizeType kMaxRolloffKeys = 32;
+    if (!value.IsArray() || value.Size() == 0 || value.Size() > kMaxRolloffKeys)
+        return false;
+    AnimationCurve read;
+    for (const Json& key : value.GetArray())
+    {
+        if (!key.IsArray() || (key.Size() != 2 && key.Size() != 4))
+            return false;
+        float time = 0.0f, gain = 0.0f;
+        if (!ToFloat(key[0], time) || time < 0.0f || time > 1.0f || !ToFloat(key[1], gain) || gain < 0.0f ||
+            gain > 1.0f)
+            return false;
+        Keyframe frame(time, gain);
+        if (key.Size() == 4 && (!ToFloat(key[2], frame.inSlope) || !ToFloat(key[3], frame.outSlope)))
+            return false;
+        if (read.AddKey(frame) < 0)
+            return false;
+    }
+    curve = read;
+    return true;
+}
+
 // One setting of an audio source besides its clip; false for a name it does not have or a value
-// it does not take: "playOnAwake", "loop", "volume" 0..1, "priority" 0..256.
+// it does not take: "playOnAwake", "loop", "volume" 0..1, "priority" 0..256, and its placement in
+// the world: "spatialBlend" 0 (2D) .. 1 (3D), "rolloffMode" 0 logarithmic, 1 linear, 2 custom
+// (with "rolloffCustomCurve", ToRolloffCurve), "minDistance" and "maxDistance" (not below 0; the
+// maximum above the minimum, checked once the source is made), "dopplerLevel" 0..5, "spread" in
+// degrees 0..360 and "reverbZoneMix" 0..1.1.
 bool SetAudioSourceValue(AudioSource& source, const std::string& name, const Json& value)
 {
     float number = 0.0f;
+    const bool isNumber = ToFloat(value, number);
     if (name == "playOnAwake" && value.IsBool())
         source.SetPlayOnAwake(value.GetBool());
     else if (name == "loop" && value.IsBool())
         source.SetLoop(value.GetBool());
-    else if (name == "volume" && ToFloat(value, number) && number >= 0.0f && number <= 1.0f)
+    else if (name == "volume" && isNumber && number >= 0.0f && number <= 1.0f)
         source.SetVolume(number);
     else if (name == "priority" && value.IsInt() && value.GetInt() >= 0 && value.GetInt() <= 256)
         source.SetPriority(value.GetInt());
+    else if (name == "spatialBlend" && isNumber && number >= 0.0f && number <= 1.0f)
+        SetFlatCurve(source.GetPanLevelCustomCurve(), number);
+    else if (name == "rolloffMode" && value.IsInt() && value.GetInt() >= kAudioRolloffLogarithmic &&
+             value.GetInt() <= kAudioRolloffCustom)
+        source.SetRolloffMode(value.GetInt());
+    else if (name == "rolloffCustomCurve" && ToRolloffCurve(value, source.GetRolloffCustomCurve()))
+    {
+    }
+    else if (name == "minDistance" && isNumber && number >= 0.0f)
+        source.SetMinDistance(number);
+    else if (name == "maxDistance" && isNumber && number >= 0.0f)
+        source.SetMaxDistance(number);
+    else if (name == "dopplerLevel" && isNumber && number >= 0.0f && number <= 5.0f)
+        source.SetDopplerLevel(number);
+    else if (name == "spread" && isNumber && number >= 0.0f && number <= 360.0f)
+        SetFlatCurve(source.GetSpreadCustomCurve(), number / 360.0f);
+    else if (name == "reverbZoneMix" && isNumber && number >= 0.0f && number <= 1.1f)
+        SetFlatCurve(source.GetReverbZoneMixCustomCurve(), number);
     else
         return false;
+    return true;
+}
+
+// The distances of an audio source hold together: the maximum above the minimum (the component
+// would move it there on loading).
+bool CheckAudioSourceSettings(const AudioSource& source, std::string& error)
+{
+    const float low = source.GetMinDistance(), high = source.GetMaxDistance();
+    if (!(high > low && high >= low + 0.000001f))
+    {
+        std::ostringstream text;
+        text << "AudioSource maxDistance: the maximum distance " << high << " is not above the minimum distance "
+             << low;
+        error = text.str();
+        return false;
+    }
     return true;
 }
 
@@ -1192,6 +1272,8 @@ Object* AddNativeComponent(GameObject& gameObject, const Json& description,
         error = className + ": " + error;
         return nullptr;
     }
+    if (type == TypeOf<AudioSource>() && !CheckAudioSourceSettings(*static_cast<AudioSource*>(component), error))
+        return nullptr;
     return component;
 }
 

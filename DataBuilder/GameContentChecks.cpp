@@ -3,10 +3,17 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include "DataBuilder/ContentCheckSupport.h"
+#include "DataBuilder/GameSideChecks.h"
+#include "Game/Screens/FlowSceneNames.h"
 
 namespace
 {
 typedef rapidjson::Value Json;
+using content_checks::Member;
+using content_checks::Quoted;
+using content_checks::Refuse;
+using content_checks::Text;
 
 // The keys each kind of description takes. A key the loader learns to read goes here too.
 struct KnownKeys
@@ -61,20 +68,6 @@ constexpr int kStructureKind = 1;
 // field filler, which follows the nesting, is spared a file that nests without end.
 constexpr int kDeepestField = 64;
 
-const Json* Member(const Json& object, const char* name)
-{
-    if (!object.IsObject())
-        return nullptr;
-    const auto it = object.FindMember(name);
-    return it != object.MemberEnd() ? &it->value : nullptr;
-}
-
-std::string Text(const Json* value)
-{
-    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
-                                                 : std::string();
-}
-
 template <typename List>
 bool Contains(const List& list, const std::string& text)
 {
@@ -90,17 +83,6 @@ bool EndsWith(const std::string& text, const char* ending)
 {
     const size_t length = strlen(ending);
     return text.size() > length && text.compare(text.size() - length, length, ending) == 0;
-}
-
-bool Refuse(const ContentFile& file, const std::string& place, const std::string& reason, std::string& error)
-{
-    error = "'" + file.path + "': " + place + ": " + reason;
-    return false;
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
 }
 
 std::string ListOf(const std::vector<const char*>& keys)
@@ -437,12 +419,71 @@ bool CheckMap(const ContentToCheck& content, const ContentFile& file, std::strin
     }
     return true;
 }
+
+// Match rules that end their match by going back to the game's menu scene.
+const char* const kMatchRulesLeavingForTheMenu[] = {"EliminationMatch", "ObjectiveMatch"};
+
+bool PlaysAMatch(const ContentToCheck& content)
+{
+    for (const ContentFile& map : content.maps)
+    {
+        const Json* objects = map.document != nullptr ? Member(*map.document, "objects") : nullptr;
+        if (objects == nullptr || !objects->IsArray())
+            continue;
+        for (const Json& object : objects->GetArray())
+        {
+            const Json* behaviours = Member(object, "behaviours");
+            if (behaviours == nullptr || !behaviours->IsArray())
+                continue;
+            for (const Json& behaviour : behaviours->GetArray())
+            {
+                const Json* klass = Member(behaviour, "class");
+                for (const char* rules : kMatchRulesLeavingForTheMenu)
+                {
+                    if (klass != nullptr && klass->IsString() && strcmp(klass->GetString(), rules) == 0)
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The game's flow loads these scenes by name whatever the content holds (a match ends by going
+// back to the menu), so the project of content that plays a match must hold them. Content without
+// a match (a scene to look at) never reaches them.
+bool CheckFlowScenes(const ContentToCheck& content, std::string& error)
+{
+    if (!PlaysAMatch(content))
+        return true;
+    const ContentFile& project = content.project;
+    const Json* scenes = Member(*project.document, "scenes");
+    const bool listed = scenes != nullptr && scenes->IsObject();
+    for (const char* name : Game::FlowScenes::kLoadedByName)
+    {
+        if (listed && scenes->HasMember(name))
+            continue;
+        std::string list;
+        if (listed)
+        {
+            for (const auto& member : scenes->GetObject())
+                list += (list.empty() ? "" : ", ") + Quoted(member.name.GetString());
+        }
+        return Refuse(project, "key \"scenes\"",
+                      "the scene " + Quoted(name) + " that the game's flow loads by name is not one of the project's (" +
+                          list + ")",
+                      error);
+    }
+    return true;
+}
 } // namespace
 
 bool CheckGameContent(const ContentToCheck& content, std::string& error)
 {
     if (content.project.document != nullptr &&
         !CheckKeys(content.project, std::string(), *content.project.document, kProjectKeys, error))
+        return false;
+    if (content.project.document != nullptr && !CheckFlowScenes(content, error))
         return false;
     for (const ContentFile& prefab : content.prefabs)
     {
@@ -453,7 +494,7 @@ bool CheckGameContent(const ContentToCheck& content, std::string& error)
         return false;
     for (const ContentFile& map : content.maps)
     {
-        if (!CheckMap(content, map, error))
+        if (!CheckMap(content, map, error) || !CheckMapSides(content, map, error))
             return false;
     }
     return true;

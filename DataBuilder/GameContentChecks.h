@@ -8,7 +8,10 @@
 //   - a map object named like the child of a prefab placed in the same map ("Autocannon/Muzzle");
 //   - negative costs and prices, and amounts above their caps;
 //   - scene names the bundle does not hold;
-//   - a map whose match ends when a side has no structure, with a side that starts with none.
+//   - a map whose match ends when a side has no structure, with a side that starts with none;
+//   - product ids and structure paths that name nothing of a side's unit factory, and a side of
+//     a fought match that has nothing to act with (GameSideChecks.h);
+//   - a project without a scene the game's flow loads by name (Game/Screens/FlowSceneNames.h).
 // The tables of keys and rules are in GameContentChecks.cpp.
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ struct ContentFile
     std::string path;                           // as refusals name it
     const rapidjson::Value* document = nullptr; // the file's object
     std::string prefabName;                     // a unit prefab's name in the maps ("Walker"); empty for others
+    std::string resourcePath;                   // a prefab's path in the resources ("units/walker"); empty for others
 };
 
 struct ContentToCheck

@@ -405,6 +405,36 @@ done
 fresh; with_renderer '{"class": "TrailRenderer", "materials": ["Nothing"]}'
 refuse "a trail of an unknown material" '"Match Rules": TrailRenderer: no material is named "Nothing"'
 
+# An audio source placed in the world: every setting a 3D sound has, read back under its stored
+# name (the spatial blend and the spread are one-key curves, the spread a fraction of 360
+# degrees); values it does not take are refused with the object and the setting.
+fresh; with_renderer '{"class": "AudioSource", "clip": "sounds/explosion", "spatialBlend": 0.75, "rolloffMode": 2, "rolloffCustomCurve": [[0, 1], [0.5, 0.25, -1, -1], [1, 0]], "minDistance": 12, "maxDistance": 80, "dopplerLevel": 2.5, "spread": 90, "reverbZoneMix": 1.05}'
+"$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1 || fail "the audio source's settings are refused: $(tail -3 "$work/err.txt")"
+"$builder" inspect "$work/out/Data/level1" > "$work/audio.txt" || fail "level1 with the audio source does not open"
+id=$(component_of "$work/audio.txt" AudioSource "Match Rules")
+[ -n "$id" ] || fail "level1 holds no audio source on Match Rules"
+object_block "$work/audio.txt" "$id" | tr -s ' ' > "$work/fields.txt"
+for field in 'DopplerLevel (float) = 2.5' 'MinDistance (float) = 12' 'MaxDistance (float) = 80' 'rolloffMode (int) = 2'; do
+  grep -qF "$field" "$work/fields.txt" || fail "the audio source does not store $field"
+done
+for curve in 'rolloffCustomCurve|3|time (float) = 0.5 value (float) = 0.25 inSlope (float) = -1' \
+  'panLevelCustomCurve|1|time (float) = 0 value (float) = 0.75' 'spreadCustomCurve|1|time (float) = 0 value (float) = 0.25' \
+  'reverbZoneMixCustomCurve|1|time (float) = 0 value (float) = 1.04999995'; do
+  name=${curve%%|*} rest=${curve#*|}
+  keys=$(sed -n "/ $name (AnimationCurve)/,/m_RotationOrder/p" "$work/fields.txt" | tr '\n' ' ' | tr -s ' ')
+  case "$keys" in *"m_Curve (vector) [${rest%%|*}]"*"${rest#*|}"*) ;; *) fail "the audio source's $name is not ${rest#*|}: $keys" ;; esac
+done
+for case in '"spatialBlend": 1.5|spatialBlend' '"spatialBlend": "3D"|spatialBlend' '"rolloffMode": 3|rolloffMode' \
+  '"rolloffMode": 1.5|rolloffMode' '"minDistance": -1|minDistance' '"maxDistance": -5|maxDistance' \
+  '"dopplerLevel": 6|dopplerLevel' '"spread": 361|spread' '"reverbZoneMix": 1.2|reverbZoneMix' \
+  '"rolloffCustomCurve": [[0, 1], [0, 0.5]]|rolloffCustomCurve' '"rolloffCustomCurve": [[1.5, 1]]|rolloffCustomCurve' \
+  '"rolloffCustomCurve": [[0, 2]]|rolloffCustomCurve' '"rolloffCustomCurve": []|rolloffCustomCurve'; do
+  fresh; with_renderer "{\"class\": \"AudioSource\", ${case%|*}}"
+  refuse "an audio source with ${case%|*}" "map object \"Match Rules\": AudioSource ${case#*|}: not a setting of that component, or not a value it takes"
+done
+fresh; with_renderer '{"class": "AudioSource", "minDistance": 40, "maxDistance": 40}'
+refuse "an audio source whose maximum distance is its minimum" 'map object "Match Rules": AudioSource maxDistance: the maximum distance 40 is not above the minimum distance 40'
+
 # The content's look: a map object drawn with a generated mesh and a content material, both
 # objects of the scene, the material on its shader in the managers' assets by name.
 look='{"class": "MeshFilter", "mesh": "cube"}, {"class": "MeshRenderer", "materials": ["Wall", null]}'

@@ -58,6 +58,8 @@ void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
         return;
     TunedBehaviour* wanted =
         FirstBuyable(productSource, factory, chosenProduct, [this](TunedBehaviour* prefab) { return CanBuy(prefab); });
+    // The held site may be chosen again below, or a better one, or none when the side wants nothing.
+    ReleaseHeldSite();
     if (wanted == nullptr)
         return;
     chosenSite = reservations->ChooseSite();
@@ -71,6 +73,18 @@ void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
     // Short of the price: a fixed part of the base, and more of it the fuller the side.
     const float base = static_cast<float>(saveBase);
     PayInstalment(economy, TruncateToInt(base * 0.4f) + TruncateToInt(base * 0.6f * economy->GetUsedShare()), saved);
+    // Saving for it: the site stays this purchase's until the next decision.
+    reservations->Reserve(chosenSite);
+    heldSite = chosenSite;
+}
+
+void PlacerBot::ReleaseHeldSite()
+{
+    if (heldSite == nullptr)
+        return;
+    if (te::Object::op_Implicit(reservations.Get()))
+        reservations->Release(heldSite);
+    heldSite = nullptr;
 }
 
 void PlacerBot::OnTaskStateChanged(TimedTask*, int32_t state)
@@ -91,6 +105,7 @@ OSK_DEFINE_CLASS(PlacerBot, kGameImageName, kGameNamespace)
     OSK_FIELD(registry, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(task, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(chosenSite, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(heldSite, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(chosenProduct, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(saved, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
@@ -99,5 +114,6 @@ OSK_DEFINE_CLASS(PlacerBot, kGameImageName, kGameNamespace)
     OSK_METHOD(IsReady, osk::kVirtual);
     OSK_METHOD(OnTaskStateChanged, "task", "state");
     OSK_METHOD(CanBuy, "prefab");
+    OSK_METHOD(ReleaseHeldSite);
 }
 } // namespace Game

@@ -1,8 +1,10 @@
 #pragma once
 // Game.PlacerBot: the bot module that buys the structures of its product list, the first it may
 // still buy, for the own area where building is safest. Short of money, it pays instalments
-// that grow with the side's used capacity; paid, it reserves the site, thinks for its task's
-// duration and then places the structure, or refunds the price when the site was lost.
+// that grow with the side's used capacity and keeps the chosen site reserved while it saves, so the
+// side's cheaper purchases cannot fill the last site the structure could stand on (a side that
+// lost its headquarters to a full home area could never field a mech again); paid, it thinks for
+// its task's duration and then places the structure, or refunds the price when the site was lost.
 #include <cstdint>
 #include "Game/Battle/BotController.h"
 #include "Game/Battle/IProductSource.h"
@@ -33,12 +35,14 @@ struct PlacerBot : BotController
     osk::Ref<UnitComponentRegistry> registry;
     osk::Ref<TimedTask> task;
     osk::Ref<BuildSite> chosenSite;
+    osk::Ref<BuildSite> heldSite; // reserved while saving for chosenProduct; null when none
     osk::Ref<TunedBehaviour> chosenProduct;
     int32_t saved;
 
     void Ctor();
     void Start();
-    // Override: decides when (tick + 2) is a multiple of 100 and no purchase is pending.
+    // Override: decides when (tick + 2) is a multiple of 100 and no purchase is pending. Each
+    // decision first gives back the site it held, then chooses afresh.
     void OnTick(int32_t tick, TaskManager* manager);
     // Override: only with its economy, factory, registry and reservations.
     bool IsReady();
@@ -46,5 +50,6 @@ struct PlacerBot : BotController
     // Not while the side has one standing; a tiered product not while the list offers a later
     // tier of its group.
     bool CanBuy(TunedBehaviour* prefab);
+    void ReleaseHeldSite();
 };
 } // namespace Game

@@ -158,7 +158,13 @@ void TechPlan::SetMode(BotDirector* director, int32_t newMode, float)
     if (director == nullptr)
         return;
     if (te::Object::op_Implicit(director->buyer.Get()))
+    {
+        // How strongly a drawing buyer leans to the higher-rated designs: the rush mode takes the
+        // cheap ones nearly as readily, the modes that start further along lean harder.
+        static constexpr float kHeavyBias[kModeCount] = {0.5f, 1.0f, 1.5f, 2.0f, 1.0f};
         director->buyer->thresholds = reinterpret_cast<IDesignThresholds*>(this);
+        director->buyer->heavyBias = kHeavyBias[mode];
+    }
     if (te::Object::op_Implicit(director->placer.Get()))
         director->placer->productSource = reinterpret_cast<IProductSource*>(this);
     if (te::Object::op_Implicit(director->defencePlacer.Get()))
@@ -169,6 +175,12 @@ void TechPlan::Update(BotDirector* director, float x)
 {
     if (director == nullptr)
         return;
+    // A side that lost what researches its mechs' parts cannot field one: the next extra (the
+    // armoury, then the headquarters) goes on the placers' list at once, in every mode, instead of
+    // waiting for a fill the side can no longer reach.
+    if (te::Object::op_Implicit(director->buyer.Get()) && director->buyer->IsReady() &&
+        !director->buyer->HasResearchedDesign())
+        ReleaseExtra();
     if (mode == 0)
     {
         TeamInfo* side = director->GetSide();

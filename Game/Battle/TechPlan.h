@@ -5,7 +5,7 @@
 // the match it advances along the lines when the enemy fields stronger mechs or money piles up,
 // and releases an extra once the side is near its unit cap. It answers the mech buyer's rating
 // limits (the slope from the lines' length, the cap from its progress) and the placers' product
-// list.
+// list, and sets how strongly the buyer's draw leans to higher-rated designs.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"

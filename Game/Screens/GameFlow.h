@@ -3,6 +3,7 @@
 // flags, a saved value, pausing by time scale and the scene loads (each asynchronous, replacing
 // the open scenes). Stored values live in the player preferences.
 #include <cstdint>
+#include "Game/Screens/FlowSceneNames.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 
 namespace Game
@@ -11,7 +12,7 @@ struct GameFlow : osk::Object
 {
     OSK_CLASS(osk::Object);
 
-    static constexpr const char* kMenuSceneName = "Menu";
+    static constexpr const char* kMenuSceneName = FlowScenes::kMenu;
 
     static void SetSoundOn(bool on);
     static bool IsSoundOn();

@@ -1,5 +1,5 @@
 // The buyer bots: the mech buyer's choice of design by resolved rating above a limit that rises
-// with the side's used share, its payment when it decides and its order when its task finishes;
+// with the side's used share, or its seeded weighted draw among those designs, its payment when it decides and its order when its task finishes;
 // the clocked buyer that never buys; and the research buyer's watch of its side's upgrade
 // structure, its tick schedule and the order in which it starts items.
 #include <gtest/gtest.h>
@@ -14,8 +14,10 @@
 #include "Game/Units/Mechs/ChassisPart.h"
 #include "Game/Units/Spawning/MechOrder.h"
 #include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace gametests
 {
@@ -255,6 +257,75 @@ TEST_F(MechBuyerTest, TheBotsSpendAndRefundThroughTheResourcesOverrides)
     const Lines log = gametests::TakeLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "spend 90"), log.end());
     EXPECT_EQ(ledger->GetAmount(), 380);
+}
+
+// A drawing buyer (fresh weight above 0) spreads one seed's purchases over every design it may
+// buy, where the best-rated design wins every comparison without it; a drawn design it cannot
+// pay yet is saved for rather than swapped for a cheaper one.
+TEST_F(MechBuyerTest, ADrawingBuyerSpreadsItsPurchasesOverTheDesignsForOneSeed)
+{
+    Part(true, 1.0f, 30);
+    Part(true, 1.6f, 45);
+    Part(false, 1.0f, 30);
+    Part(false, 1.6f, 45);
+    economy->supplyLimit = 200;
+    struct Case
+    {
+        const char* what;
+        float freshWeight;
+        int32_t fewestPerDesign;
+        int32_t mostPerDesign;
+    };
+    const Case cases[] = {
+        {"the best design every time", 0.0f, 0, 12},
+        {"drawn: every design, none more than half", 3.0f, 1, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        te::Random::InitState(7);
+        mechFactory->orders = nullptr;
+        mechFactory->queuedStrength = 0;
+        MechBuyerBot* buyer = MakeBuyer({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        buyer->thresholds = Thresholds(0.0f, 0.0f);
+        buyer->freshWeight = c.freshWeight;
+        std::vector<int32_t> perDesign(4, 0);
+        for (int32_t k = 1; k <= 12; ++k)
+        {
+            economy->amount = 300;
+            buyer->OnTick(20 * k, manager);
+            FinishTask();
+        }
+        ASSERT_EQ(mechFactory->GetOrderCount(), 12);
+        for (int32_t i = 0; i < 12; ++i)
+        {
+            auto* order = static_cast<Game::MechOrder*>(osk::ListElementAddress(mechFactory->orders, i));
+            ++perDesign[static_cast<size_t>(order->partA + 2 * order->partB)];
+        }
+        if (c.freshWeight <= 0.0f)
+        {
+            EXPECT_EQ(perDesign[3], 12);
+        }
+        EXPECT_GE(*std::min_element(perDesign.begin(), perDesign.end()), c.fewestPerDesign);
+        EXPECT_LE(*std::max_element(perDesign.begin(), perDesign.end()), c.mostPerDesign);
+    }
+
+    // Short of the drawn design's price: nothing is bought, and the same design once it is paid.
+    te::Random::InitState(7);
+    MechBuyerBot* saver = MakeBuyer({{0, 0}, {1, 1}});
+    saver->thresholds = Thresholds(0.0f, 0.0f);
+    saver->freshWeight = 3.0f;
+    economy->amount = 300;
+    MechDesign* drawn = saver->ChooseDesign();
+    ASSERT_NE(drawn, nullptr);
+    const int32_t price = mechFactory->GetDesignCost(drawn->partA, drawn->partB);
+    for (int32_t money : {price - 1, 0, price - 1})
+    {
+        economy->amount = money;
+        EXPECT_EQ(saver->ChooseDesign(), nullptr);
+    }
+    economy->amount = price;
+    EXPECT_EQ(saver->ChooseDesign(), drawn);
 }
 
 TEST_F(MechBuyerTest, TheClockedBuyerKeepsItsClockAndNeverBuys)

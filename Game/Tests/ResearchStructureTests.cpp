@@ -43,6 +43,27 @@ TEST_F(StructureTest, ResearchAdvancesInTenthsWhileBuildingAndIsLostWithTheBuild
     EXPECT_FALSE(registry->HasBuilding(lab));
 }
 
+// The object pool hands a destroyed side's structure to the other side, retagged: placed again it
+// registers and researches for its new side, not for the one it first looked up.
+TEST_F(StructureTest, AStructureRespawnedForTheOtherSideResearchesForThatSide)
+{
+    Game::UnitComponentRegistry* first = MakeRegistry("Player");
+    Game::UnitComponentRegistry* second = MakeRegistry("Finish");
+    te::GameObject* subject = Wrap<te::GameObject>(MakeGameObject("Lance"));
+    auto* lab = MakeStructure<Game::ResearchStructure>("ResearchStructure", "Lab");
+    lab->researchSubject = subject;
+    lab->buildTime = 0.0f;
+    osk::CallVirtual<&TunedBehaviour::Place>(static_cast<TunedBehaviour*>(lab), false);
+    EXPECT_TRUE(first->IsResearched(subject));
+    osk::CallVirtual<&Game::CombatUnit::RemoveFromPlay>(static_cast<Game::CombatUnit*>(lab));
+    te::GameObject::set_tag(te::Component::get_gameObject(lab), osk::NewString("Finish"));
+    osk::CallVirtual<&TunedBehaviour::Place>(static_cast<TunedBehaviour*>(lab), false);
+    EXPECT_TRUE(second->HasBuilding(lab));
+    EXPECT_TRUE(second->IsResearched(subject));
+    EXPECT_FALSE(first->HasBuilding(lab));
+    EXPECT_FALSE(first->IsResearched(subject));
+}
+
 // A build time made too small for the steps to count in an int while the building goes up (a
 // tuning change): no overflow, and the research still ends with the building.
 TEST_F(StructureTest, ResearchWithATinyBuildTimeCountsNoStepBeyondAnInt)

@@ -401,6 +401,59 @@ TEST_F(SitePlacementTest, TwoPlacersOfOneSideNeverChooseTheSameFreeSite)
     EXPECT_EQ(economy->amount, 0);
 }
 
+// A side whose headquarters fell has one free site left at home. Its placer, saving for a new
+// headquarters, keeps that site while it saves: the defence placer, rich enough for a turret
+// meanwhile, finds no site for it, and the headquarters goes up once the money is there. Without
+// the hold the turret fills the last site and the side can never rebuild what researches its
+// mechs' parts. Wanting nothing any more gives the site back.
+TEST_F(SitePlacementTest, ThePlacerKeepsItsSiteWhileSavingSoCheaperPurchasesCannotFillIt)
+{
+    Product<TunedBehaviour>("TunedBehaviour", "Headquarters", 3, 100);
+    ControlArea* home = Area("Home", Vector3{}, 2);
+    home->owner = blue;
+    reservations->Start();
+    Stand(turret, SiteOf(home, 0));
+    Rated(blue, Vector3{}, 1.0f);
+    Rated(red, Vector3{30.0f, 0.0f, 0.0f}, 1.0f);
+    Rated(red, Vector3{31.0f, 0.0f, 0.0f}, 1.0f);
+    DefencePlacer* defence = MakeDefencePlacer();
+    defence->maxPerArea = 2;
+    PlacerBot* placer = MakePlacer(Products({3}));
+    manager->controllers = osk::NewArray(Game::BotController::GetClass(), 2);
+    osk::SetArrayElement(manager->controllers, 0, defence);
+    osk::SetArrayElement(manager->controllers, 1, placer);
+    BuildSite* last = SiteOf(home, 1);
+    int32_t tick = 0;
+    const auto runThrough = [&](int32_t lastTick) {
+        for (; tick <= lastTick; ++tick)
+            manager->Advance(0.1f);
+    };
+    economy->amount = 0;
+    runThrough(98); // the defence placer has nothing to pay at 94; the placer saves from 98
+    EXPECT_TRUE(reservations->IsReserved(last));
+    EXPECT_EQ(placer->task->state, TimedTask::kIdle);
+    economy->amount = 40;
+    runThrough(194); // the turret's price is there, not the headquarters'
+    EXPECT_EQ(defence->task->state, TimedTask::kIdle);
+    EXPECT_EQ(economy->amount, 40);
+    economy->amount = 100;
+    runThrough(230);
+    TunedBehaviour* placed = OccupantOf(last);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(osk::ToUtf8(te::Object::get_name(placed)), "Headquarters");
+    EXPECT_FALSE(reservations->IsReserved(last));
+
+    // Saving again, then wanting nothing: the held site is free for the others at once.
+    osk::CallVirtual<&Game::CombatUnit::RemoveFromPlay>(static_cast<Game::CombatUnit*>(placed));
+    economy->amount = 0;
+    runThrough(298);
+    EXPECT_TRUE(reservations->IsReserved(last));
+    placer->productSource = Products({});
+    runThrough(398);
+    EXPECT_FALSE(reservations->IsReserved(last));
+    EXPECT_EQ(reservations->FreeSite(home), last);
+}
+
 // Ticked by the side's manager: it decides on tick 98 and places when its task has run its 2.0
 // seconds of task time, after the manager's frame that starts it.
 TEST_F(SitePlacementTest, TheSidesTaskManagerRunsAPurchaseFromDecisionToPlacement)

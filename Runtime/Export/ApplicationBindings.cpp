@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/CommandLine.h"
 
 int32_t Application_get_platform()
 {
@@ -36,4 +37,15 @@ void Application_Quit(int32_t exitCode)
         return;
     input->SetShouldQuit(true);
     input->SetExitCode(exitCode);
+}
+
+osk::String* Application_GetArgumentValue(osk::String* name)
+{
+    if (name == nullptr)
+        osk::RaiseArgumentNullException("name");
+    const std::string key = osk::ToUtf8(name);
+    if (key.empty() || !HasARGV(key.c_str()))
+        return nullptr;
+    const core::string value = GetValueForARG(key.c_str());
+    return osk::NewString(std::string(value.c_str(), value.size()));
 }

@@ -14,3 +14,6 @@ void Application_set_targetFrameRate(int32_t framesPerSecond);
 int32_t Application_get_targetFrameRate();
 // Asks the player to quit after the current frame, the process ending with that exit status.
 void Application_Quit(int32_t exitCode);
+// The value the process's arguments give the switch ("-name value"): null when the switch is
+// absent, empty when it has no value. Raises ArgumentNullException for a null name.
+osk::String* Application_GetArgumentValue(osk::String* name);

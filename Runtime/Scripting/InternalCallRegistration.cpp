@@ -82,6 +82,7 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Application::set_targetFrameRate", &Application_set_targetFrameRate),
     MakeInternalCallEntry("TevraEngine.Application::get_targetFrameRate", &Application_get_targetFrameRate),
     MakeInternalCallEntry("TevraEngine.Application::Quit", &Application_Quit),
+    MakeInternalCallEntry("TevraEngine.Application::GetArgumentValue", &Application_GetArgumentValue),
     // TevraEngine.AsyncOperation
     MakeInternalCallEntry("TevraEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy),
     MakeInternalCallEntry("TevraEngine.AsyncOperation::get_isDone", &AsyncOperation_get_isDone),

@@ -38,6 +38,7 @@ InternalCall<void (*)(osk::String*)> s_OpenURL("TevraEngine.Application::OpenURL
 InternalCall<int32_t (*)()> s_GetTargetFrameRate("TevraEngine.Application::get_targetFrameRate()");
 InternalCall<void (*)(int32_t)> s_SetTargetFrameRate("TevraEngine.Application::set_targetFrameRate(System.Int32)");
 InternalCall<void (*)(int32_t)> s_Quit("TevraEngine.Application::Quit(System.Int32)");
+InternalCall<osk::String* (*)(osk::String*)> s_GetArgumentValue("TevraEngine.Application::GetArgumentValue(System.String)");
 
 // Calls every delegate of the handler in order; an exception ends the call and propagates.
 void CallHandlers(osk::Object* handlers, void** args)
@@ -71,6 +72,11 @@ void Application::set_targetFrameRate(int32_t framesPerSecond)
 void Application::Quit(int32_t exitCode)
 {
     s_Quit.Resolve()(exitCode);
+}
+
+osk::String* Application::GetArgumentValue(osk::String* name)
+{
+    return s_GetArgumentValue.Resolve()(name);
 }
 
 void Application::CallLowMemory()
@@ -168,6 +174,7 @@ OSK_DEFINE_CLASS(Application, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(get_targetFrameRate);
     OSK_METHOD(set_targetFrameRate, "value");
     OSK_METHOD(Quit, "exitCode");
+    OSK_METHOD(GetArgumentValue, "name");
     OSK_METHOD(CallLowMemory, kPrivate);
     OSK_METHOD(CallLogCallback, kPrivate, "logString", "stackTrace", osk::Param("type", &GetLogTypeClass),
                "invokedOnMainThread");

@@ -17,6 +17,8 @@ struct Application : osk::Object
     static void set_targetFrameRate(int32_t framesPerSecond);
     // The player quits after the current frame; the process ends with the exit code.
     static void Quit(int32_t exitCode);
+    // The value the player's arguments give the switch "-name": null when it is absent.
+    static osk::String* GetArgumentValue(osk::String* name);
 
     static void CallLowMemory();
     static void CallLogCallback(osk::String* message, osk::String* stackTrace, int32_t logType,

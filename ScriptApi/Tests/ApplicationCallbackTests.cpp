@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
@@ -258,6 +259,44 @@ TEST(ApplicationForwards, ThePlatformCodeComesFromTheEngineAndANullURLIsRefused)
 {
     EXPECT_EQ(Application::get_platform(), kApplicationPlatformCode);
     const RaisedScriptException raised = CatchScriptException([] { Application::OpenURL(nullptr); });
+    EXPECT_EQ(raised.className, "System.ArgumentNullException");
+}
+
+// A launch option reaches scripts as the value after its switch: null when the switch is absent,
+// empty when nothing follows it; the switch matches without regard to case and a null name is
+// refused.
+TEST(ApplicationForwards, ALaunchSwitchGivesScriptsTheValueAfterIt)
+{
+    const int savedArgc = GetArgc();
+    const char* const* savedArgv = GetArgv();
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* name;
+        const char* expected; // null: no value
+    };
+    const std::vector<Case> cases = {
+        {{"TevraPlayer", "-botMatchLevel", "3"}, "botMatchLevel", "3"},
+        {{"TevraPlayer", "-stackTraceLogType", "None", "-BOTMATCHLEVEL", "5"}, "botMatchLevel", "5"},
+        {{"TevraPlayer", "-botMatchLevel"}, "botMatchLevel", ""},
+        {{"TevraPlayer", "-botMatchLevel", "-other", "4"}, "botMatchLevel", ""},
+        {{"TevraPlayer", "botMatchLevel", "3"}, "botMatchLevel", nullptr},
+        {{"TevraPlayer", "-botMatchLevel", "3"}, "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SetupArgv(static_cast<int>(c.arguments.size()), c.arguments.data());
+        osk::String* value = Application::GetArgumentValue(osk::NewString(c.name));
+        if (c.expected == nullptr)
+            EXPECT_EQ(value, nullptr) << c.name << " of " << c.arguments.size() << " arguments";
+        else
+        {
+            ASSERT_NE(value, nullptr) << c.name << " of " << c.arguments.size() << " arguments";
+            EXPECT_EQ(osk::ToUtf8(value), c.expected);
+        }
+    }
+    SetupArgv(savedArgc, savedArgv);
+    const RaisedScriptException raised = CatchScriptException([] { Application::GetArgumentValue(nullptr); });
     EXPECT_EQ(raised.className, "System.ArgumentNullException");
 }
 } // namespace

@@ -2,9 +2,11 @@
 // The two generic look-ups the game's scene objects share: FindByTag<T>, the first loaded T whose
 // game object carries a side's tag, and SpawnPooled<T>, an active copy of a prefab from the
 // object pool. FindByTagCached keeps the answer in the caller's field and looks again only while
-// that field is null or its object destroyed.
+// that field is null or its object destroyed; FindByTagCachedRetagged also when that object
+// carries another side's tag.
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Units/Common/ObjectPool.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -29,6 +31,17 @@ T* FindByTagCached(osk::Ref<T>& cache, osk::String* tag)
     if (!TevraEngine::Object::op_Implicit(cache))
         cache = FindByTag<T>(tag);
     return cache;
+}
+
+// The same, and it looks again when the cached object carries another tag than a known tag: a
+// pooled structure placed for the other side must not keep the first side's object.
+template <class T>
+T* FindByTagCachedRetagged(osk::Ref<T>& cache, osk::String* tag)
+{
+    if (tag != nullptr && TevraEngine::Object::op_Implicit(cache) &&
+        !osk::StringEquals(TevraEngine::Component::get_tag(cache.Get()), tag))
+        cache = nullptr;
+    return FindByTagCached(cache, tag);
 }
 
 // A copy of the prefab's game object from the object pool at the pose, activated, and its T;

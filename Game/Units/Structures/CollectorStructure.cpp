@@ -108,7 +108,7 @@ void CollectorStructure::OnDelivered(HarvestOrder* order)
 
 UnitComponentRegistry* CollectorStructure::GetRegistry()
 {
-    return FindByTagCached<UnitComponentRegistry>(registry, GetTag());
+    return FindByTagCachedRetagged<UnitComponentRegistry>(registry, GetTag());
 }
 
 int32_t CollectorStructure::GetHarvesterCount()

@@ -25,7 +25,7 @@ void ResearchStructure::Ctor()
 
 UnitComponentRegistry* ResearchStructure::GetRegistry()
 {
-    return FindByTagCached<UnitComponentRegistry>(registry, GetTag());
+    return FindByTagCachedRetagged<UnitComponentRegistry>(registry, GetTag());
 }
 
 void ResearchStructure::Place(bool instant)

@@ -54,7 +54,7 @@ UpgradeStructure* UpgradeStructure::FindByTag(osk::String* tag)
 
 UnitComponentRegistry* UpgradeStructure::GetRegistry()
 {
-    return FindByTagCached<UnitComponentRegistry>(registry, GetTag());
+    return FindByTagCachedRetagged<UnitComponentRegistry>(registry, GetTag());
 }
 
 int32_t UpgradeStructure::GetRunningCount()
