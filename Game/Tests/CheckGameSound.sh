@@ -1,35 +1,52 @@
 #!/bin/sh
-# Runs TevraPlayer on the sample bundle's menu (its first scene) with the sound written to a WAV
-# file and checks that the file holds sound: the menu's music plays through its listener.
+# Runs TevraPlayer on the sample bundle with the sound written to a WAV file and checks what the
+# file holds. Without a scene it plays the menu (the bundle's first scene), whose music plays
+# through its listener: the file must not be silent. With a scene (the bot match) the battle's
+# weapons, impacts and engines play in 3D around the battle camera's listener, so the two channels
+# must also differ: their correlation over the whole run below 0.99 (sounds that all play in 2D
+# give both channels the same samples).
 #
-#   CheckGameSound.sh <bundles> <TevraPlayer> <frames>
+#   CheckGameSound.sh <bundles> <TevraPlayer> <frames> [scene]
 #
-# bundles: the folder WriteTestBundles.sh wrote. Passes when the player exits 0 and the WAV's
+# bundles: the folder WriteTestBundles.sh wrote. Fails unless the player exits 0 and the WAV's
 # 16-bit samples reach a peak of at least 1000 (silence is all zeros).
 set -u
-bundles=$1 player=$2 frames=$3
+bundles=$1 player=$2 frames=$3 scene=${4:-}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 if [ ! -f "$bundles/sample/Data/globalgamemanagers" ]; then
   echo "FAILED: no sample bundle in $bundles (the test TevraPlayer.WritesTheBundlesItsTestsRunOn writes it)"
   exit 1
 fi
-"$player" --shell-bundle "$bundles/sample" --shell-home "$work/home" --shell-virtual-clock \
-  --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
+"$player" --shell-bundle "$bundles/sample" --shell-home "$work/home" ${scene:+--shell-scene "$scene"} \
+  --shell-virtual-clock --shell-frames "$frames" --shell-audio-wav "$work/sound.wav" >"$work/out.txt" 2>&1
 status=$?
-cat "$work/out.txt"
 if [ "$status" -ne 0 ]; then
+  cat "$work/out.txt"
   echo "FAILED: the player exited with $status"
   exit 1
 fi
-python3 - "$work/sound.wav" <<'PY'
-import struct, sys, wave
+python3 - "$work/sound.wav" "${scene:+stereo}" <<'PY'
+import math, struct, sys, wave
+stereo = sys.argv[2] == "stereo"
 with wave.open(sys.argv[1], "rb") as f:
-    if f.getsampwidth() != 2:
-        sys.exit("FAILED: the WAV is not 16-bit")
+    if f.getsampwidth() != 2 or (stereo and f.getnchannels() != 2):
+        sys.exit("FAILED: the WAV is not 16-bit%s (%d bytes, %d channels)" % (" stereo" if stereo else "", f.getsampwidth(), f.getnchannels()))
     frames = f.readframes(f.getnframes())
 samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
 peak = max((abs(s) for s in samples), default=0)
-print("WAV: %d samples, peak %d" % (len(samples), peak))
-sys.exit(0 if peak >= 1000 else "FAILED: the WAV is silent (peak %d)" % peak)
+if peak < 1000:
+    sys.exit("FAILED: the WAV is silent (peak %d)" % peak)
+if not stereo:
+    print("WAV: %d samples, peak %d" % (len(samples), peak))
+    sys.exit(0)
+left, right = samples[0::2], samples[1::2]
+n = len(left)
+sum_l, sum_r = float(sum(left)), float(sum(right))
+var_l = sum(l * l for l in left) - sum_l * sum_l / n
+var_r = sum(r * r for r in right) - sum_r * sum_r / n
+cov = sum(l * r for l, r in zip(left, right)) - sum_l * sum_r / n
+correlation = cov / math.sqrt(var_l * var_r) if var_l > 0 and var_r > 0 else 1.0
+print("WAV: %d frames, peak %d, left-right correlation %.4f" % (n, peak, correlation))
+sys.exit(0 if correlation < 0.99 else "FAILED: the channels are the same sound (correlation %.4f): nothing is placed in the world" % correlation)
 PY
