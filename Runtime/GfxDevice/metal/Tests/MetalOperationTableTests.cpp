@@ -110,7 +110,8 @@ int MetalOpTableSlotOf(Member member)
 const void* MetalOpTableEntry(const GfxDevice& device, int slot)
 {
     const void* const* table;
-    std::memcpy(&table, &device, sizeof(table));
+    // The object's first word is its table pointer: read as bytes, not as the class.
+    std::memcpy(&table, static_cast<const void*>(&device), sizeof(table));
     return table[slot];
 }
 
