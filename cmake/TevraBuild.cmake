@@ -238,7 +238,7 @@ function(tevra_test_executable name label)
   # The test sources' own pointer uses go unchecked for null: unoptimised, every member access of
   # the expanded test bodies would carry a check, a third of their compile time, while a null
   # dereference there faults at once and AddressSanitizer reports it with its stack.
-  if(TEVRA_SANITIZE MATCHES "(^|,)undefined(,|$)")
+  if("undefined" IN_LIST _tevra_sanitizers)
     target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=null>)
   endif()
   # Linked at a fixed address the executable has no relocations to apply at start-up, which is a
