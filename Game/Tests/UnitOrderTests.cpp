@@ -432,4 +432,37 @@ TEST_F(UnitOrdersTest, OrdersOfAPooledMechComeBackWithoutTheirEarlierLifesTarget
     RunFrame();
     EXPECT_EQ(simple->target, enemy);
 }
+
+// Both sides' mechs come off one pooled body: a copy that fought for blue and comes back enlisted
+// for red (red's tag, on red's list) chooses its targets among red's enemies, never among its new
+// side's own units.
+TEST_F(UnitOrdersTest, AutoAttackOfAPooledMechEnlistedForTheOtherSideFightsForThatSide)
+{
+    Mech* prefab = MakeMechPrefab();
+    AddOrder<AutoAttackOrder>(prefab, "AutoAttackOrder");
+    Mech* mech = prefab->SpawnCopy(Vector3{}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(mech, nullptr);
+    Track(mech);
+    blue->AddUnit(mech);
+    auto* order = te::Component::GetComponent<AutoAttackOrder>(mech);
+    ASSERT_NE(order, nullptr);
+    RunFrame();
+    ASSERT_EQ(order->team, blue);
+
+    Kill(mech);
+    Mech* again = prefab->SpawnCopy(Vector3{}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(again, mech);
+    te::Component::set_tag(mech, te::Component::get_tag(red));
+    red->AddUnit(mech);
+    order->weaponRange = 10.0f; // the body has no weapon of its own here; the assembly brings it
+    // A red unit (now a friend) and a blue mech (now an enemy) in range, the friend of higher
+    // priority.
+    CombatUnit* friendUnit = MakeEnemy("Friend", Vector3{3.0f, 0.0f, 0.0f}, 3);
+    Mech* foe = MakeMech(Vector3{0.0f, 0.0f, 4.0f}, "Foe");
+    foe->targetPriority = 1;
+    EXPECT_FALSE(Update(order, kRetarget));
+    EXPECT_EQ(order->team, red);
+    EXPECT_EQ(order->target, foe);
+    (void)friendUnit;
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include "Game/Units/Orders/AutoAttackOrder.h"
 #include "Game/Battle/NavUtility.h"
+#include "Game/Units/Common/SceneLookups.h"
 #include "Game/Units/Orders/EnemyList.h"
 #include "Game/Units/Common/GameImage.h"
 #include "Game/Units/Mechs/Mech.h"
@@ -110,6 +111,9 @@ bool AutoAttackOrder::Update(float dt)
         return true;
     if (!HasUnit())
         return false;
+    // Both sides' mechs come off one pooled body: a copy that fought for one side and comes back
+    // enlisted for the other carries the other side's tag, and its enemies are that side's.
+    team = FindByTagCachedRetagged<TeamInfo>(team, TagOrNull(this));
     const te::Vector3 position = unit->GetPosition();
     if (te::Object::op_Implicit(target))
     {

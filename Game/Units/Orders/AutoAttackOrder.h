@@ -3,7 +3,8 @@
 // target is in play and within weapon range, looks for a better target every half second (a
 // strictly higher target priority within range), and, unless told to hold its position, goes
 // after a unit that damaged it from out of range. It never reports the frame as handled, so an
-// order holding it still runs. A unit taken from the pool starts with no target and no attacker.
+// order holding it still runs. A unit taken from the pool starts with no target and no attacker,
+// and fights for the side whose tag it carries now.
 #include <cstdint>
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Units/Orders/TargetOrder.h"
