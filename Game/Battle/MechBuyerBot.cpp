@@ -180,6 +180,20 @@ bool MechBuyerBot::HasResearchedDesign()
     return false;
 }
 
+bool MechBuyerBot::UsesPart(te::Object* part)
+{
+    if (!IsReady() || designs == nullptr || part == nullptr)
+        return false;
+    for (int32_t i = 0; i < designs->size; ++i)
+    {
+        MechDesign* design = *static_cast<MechDesign**>(osk::ListElementAddress(designs, i));
+        if (design != nullptr && (static_cast<te::Object*>(factory->GetPartA(design->partA)) == part ||
+                                  static_cast<te::Object*>(factory->GetPartB(design->partB)) == part))
+            return true;
+    }
+    return false;
+}
+
 void MechBuyerBot::Qualifying(osk::ListObject* indices)
 {
     if (indices == nullptr || thresholds == nullptr || !IsReady() || designs == nullptr)
@@ -333,6 +347,7 @@ OSK_DEFINE_CLASS(MechBuyerBot, kGameImageName, kGameNamespace)
     OSK_METHOD(OnTaskStateChanged, "task", "state");
     OSK_METHOD(ChooseDesign);
     OSK_METHOD(HasResearchedDesign);
+    OSK_METHOD(UsesPart, "part");
     OSK_METHOD(Qualifying, osk::Param("indices", &IntListClass));
     OSK_METHOD(DrawWeight, "index", "enemyRating");
     OSK_METHOD(EnemyMechRating);

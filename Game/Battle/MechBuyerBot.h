@@ -60,6 +60,8 @@ struct MechBuyerBot : BotController
     // Whether one design of the list has both its parts researched: a side that lost the
     // structures researching them has none.
     bool HasResearchedDesign();
+    // Whether a design of the list names the part (as its chassis or its weapon).
+    bool UsesPart(TevraEngine::Object* part);
     // The designs that qualify now (indices in the list), paid for or not; for a drawing buyer
     // with the store full and none above the limit, those it can pay whatever their rating.
     void Qualifying(osk::ListObject* indices);

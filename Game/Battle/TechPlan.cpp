@@ -10,6 +10,10 @@
 #include "Game/Battle/PlacerBot.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Units/Common/GameImage.h"
+#include "Game/Units/Spawning/UnitFactory.h"
+#include "Game/Units/Structures/ResearchStructure.h"
+#include "Game/Units/Structures/UnitComponentRegistry.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -175,12 +179,13 @@ void TechPlan::Update(BotDirector* director, float x)
 {
     if (director == nullptr)
         return;
-    // A side that lost what researches its mechs' parts cannot field one: the next extra (the
-    // armoury, then the headquarters) goes on the placers' list at once, in every mode, instead of
-    // waiting for a fill the side can no longer reach.
+    // A side that lost what researches its mechs' parts cannot field one: the structure that
+    // researches a missing part goes to the front of the placers' list at once, in every mode,
+    // instead of waiting for a fill the side can no longer reach; ahead of it, a structure that
+    // keeps falling would take every site that frees up and the side would never buy again.
     if (te::Object::op_Implicit(director->buyer.Get()) && director->buyer->IsReady() &&
         !director->buyer->HasResearchedDesign())
-        ReleaseExtra();
+        PutFirst(RestoringProduct(director));
     if (mode == 0)
     {
         TeamInfo* side = director->GetSide();
@@ -254,6 +259,56 @@ void TechPlan::ReleaseExtra()
     *static_cast<int32_t*>(osk::ListElementAddress(products, 0)) = id;
 }
 
+int32_t TechPlan::RestoringProduct(BotDirector* director)
+{
+    MechBuyerBot* buyer = director != nullptr ? director->buyer.Get() : nullptr;
+    PlacerBot* placer = director != nullptr ? director->placer.Get() : nullptr;
+    if (!te::Object::op_Implicit(buyer) || !buyer->IsReady() || !te::Object::op_Implicit(placer) ||
+        !te::Object::op_Implicit(placer->factory.Get()))
+        return -1;
+    auto restores = [&](int32_t id)
+    {
+        TunedBehaviour* prefab = id >= 0 ? placer->factory->GetPrefab(id) : nullptr;
+        auto* research = te::Object::op_Implicit(prefab) ? te::Component::GetComponent<ResearchStructure>(prefab) : nullptr;
+        te::Object* subject = research != nullptr ? research->researchSubject.Get() : nullptr;
+        return te::Object::op_Implicit(subject) && !buyer->registry->IsResearched(subject) && buyer->UsesPart(subject);
+    };
+    for (osk::Array* line : {lineA.Get(), lineB.Get(), extras.Get()})
+    {
+        for (int32_t i = 0; i < LengthOf(line); ++i)
+            if (restores(EntryOf(line, i)))
+                return EntryOf(line, i);
+    }
+    for (int32_t i = 0; products != nullptr && i < products->size; ++i)
+    {
+        const int32_t id = *static_cast<int32_t*>(osk::ListElementAddress(products, i));
+        if (restores(id))
+            return id;
+    }
+    return -1;
+}
+
+void TechPlan::PutFirst(int32_t productId)
+{
+    if (productId < 0 || products == nullptr)
+        return;
+    int32_t at = -1;
+    for (int32_t i = 0; i < products->size && at < 0; ++i)
+        if (*static_cast<int32_t*>(osk::ListElementAddress(products, i)) == productId)
+            at = i;
+    if (at == 0)
+        return;
+    if (at < 0)
+    {
+        osk::ListAdd(products, &productId);
+        at = products->size - 1;
+    }
+    for (int32_t i = at; i > 0; --i)
+        *static_cast<int32_t*>(osk::ListElementAddress(products, i)) =
+            *static_cast<int32_t*>(osk::ListElementAddress(products, i - 1));
+    *static_cast<int32_t*>(osk::ListElementAddress(products, 0)) = productId;
+}
+
 void TechPlan::Allow(int32_t productId)
 {
     if (productId < 0 || products == nullptr)
@@ -294,6 +349,8 @@ OSK_DEFINE_CLASS(TechPlan, kGameImageName, kGameNamespace)
     OSK_METHOD(AdvanceA);
     OSK_METHOD(AdvanceB);
     OSK_METHOD(ReleaseExtra);
+    OSK_METHOD(RestoringProduct, "director");
+    OSK_METHOD(PutFirst, "productId");
     OSK_METHOD(Allow, "productId");
 }
 } // namespace Game

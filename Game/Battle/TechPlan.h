@@ -49,6 +49,11 @@ struct TechPlan : TevraEngine::ScriptBehaviour
     bool AdvanceB();
     void ReleaseExtra();
     void Allow(int32_t productId);
+    // The id, among the lines, the extras and the placers' list, whose structure researches a
+    // part the buyer's designs use and the side does not hold; -1 when there is none.
+    int32_t RestoringProduct(BotDirector* director);
+    // Moves the id to the front of the placers' list, adding it when it is not there.
+    void PutFirst(int32_t productId);
 
     static osk::Class* IntArrayClass();
     static osk::Class* IntListClass();

@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Game/Battle/BotDirector.h"
 #include "Game/Battle/ClockedBuyerBot.h"
 #include "Game/Battle/MechBuyerBot.h"
+#include "Game/Battle/PlacerBot.h"
 #include "Game/Battle/ResearchBuyerBot.h"
+#include "Game/Battle/TechPlan.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Tests/EconomyBotFixture.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 #include "Game/Units/Mechs/ChassisPart.h"
 #include "Game/Units/Spawning/MechOrder.h"
+#include "Game/Units/Structures/ResearchStructure.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -326,6 +331,57 @@ TEST_F(MechBuyerTest, ADrawingBuyerSpreadsItsPurchasesOverTheDesignsForOneSeed)
     }
     economy->amount = price;
     EXPECT_EQ(saver->ChooseDesign(), drawn);
+}
+
+// A side that lost the structure researching its mechs' chassis can field no mech: its plan puts
+// that structure at the front of the placers' list, ahead of a workshop that keeps falling and
+// would otherwise take every site that frees up, also when no extra is left to release for it.
+TEST_F(MechBuyerTest, APlanWhoseSideCannotFieldAMechPutsTheStructureResearchingTheMissingPartFirst)
+{
+    MechPart* chassis = Part(true, 1.0f, 50);
+    Part(false, 1.0f, 50);
+    MechBuyerBot* buyer = MakeBuyer({{0, 0}});
+    auto* headquarters = Product<Game::ResearchStructure>("ResearchStructure", "Headquarters", 40, 250);
+    headquarters->researchSubject = chassis;
+    Product<Game::TunedBehaviour>("TunedBehaviour", "Workshop", 30, 70);
+    Product<Game::TunedBehaviour>("TunedBehaviour", "Lab", 20, 100);
+    auto* placer = MakeModule<Game::PlacerBot>("PlacerBot");
+    placer->Start();
+    auto* director = MakeModule<Game::BotDirector>("BotDirector");
+    director->buyer = buyer;
+    director->placer = placer;
+    ::GameObject& planObject = *MakeGameObject("Plan");
+    auto* plan = AddGame<Game::TechPlan>(planObject, "TechPlan");
+    plan->lineA = ArrayOf(osk::Corlib().int32, std::vector<int32_t>{30});
+    plan->lineB = ArrayOf(osk::Corlib().int32, std::vector<int32_t>{20, 40});
+    plan->extras = ArrayOf(osk::Corlib().int32, std::vector<int32_t>{20});
+    plan->mode = 1;
+    plan->products = osk::NewList(Game::TechPlan::IntListClass());
+    for (int32_t id : {30, 20, 40})
+        osk::ListAdd(plan->products, &id);
+    auto products = [plan]
+    {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < plan->products->size; ++i)
+            ids.push_back(*static_cast<int32_t*>(osk::ListElementAddress(plan->products, i)));
+        return ids;
+    };
+    // While the chassis is researched the list stays as it is.
+    ASSERT_TRUE(buyer->HasResearchedDesign());
+    plan->Update(director, 0.0f);
+    EXPECT_EQ(products(), (std::vector<int32_t>{30, 20, 40}));
+    // The headquarters fell: its research is gone and no design can be fielded.
+    registry->GetOrCreateResearch(chassis)->Reset();
+    ASSERT_FALSE(buyer->HasResearchedDesign());
+    EXPECT_TRUE(buyer->UsesPart(chassis));
+    EXPECT_EQ(plan->RestoringProduct(director), 40);
+    plan->Update(director, 0.0f);
+    const std::vector<int32_t> after = products();
+    EXPECT_EQ(after.front(), 40);
+    EXPECT_EQ(std::count(after.begin(), after.end(), 40), 1);
+    // Again: it stays first, once.
+    plan->Update(director, 0.0f);
+    EXPECT_EQ(products(), (std::vector<int32_t>{40, 30, 20}));
 }
 
 TEST_F(MechBuyerTest, TheClockedBuyerKeepsItsClockAndNeverBuys)
