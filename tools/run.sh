@@ -4,7 +4,7 @@
 # player plays one whole bot-versus-bot match (the BotMatch scene) on the virtual clock, with log
 # lines free of script stack traces: the bots' purchases, placements and research as they happen,
 # each side's store and units and the deposits' mined amounts every 30 s of game time, and at the
-# end one result line ("Match over: Blue won after 176.6 s of game time; losses: ...") and status
+# end one result line ("Match over: Blue won after 279.4 s of game time; losses: ...") and status
 # 0. A match that no side has won within the match report's 600 s of game time ends the run with
 # status 1 and a line saying so; should the player still be running after 40000 frames, the run
 # stops there and fails with a message too. The match is drawn through the OpenGL ES back end on
